@@ -1,0 +1,31 @@
+# Shared build rules.
+
+function(velmora_warnings target)
+  target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(VELMORA_WERROR)
+    target_compile_options(${target} PRIVATE -Werror)
+  endif()
+endfunction()
+
+# velmora_add_test(<name> SOURCES files... [LIBS libs...] [LABELS labels...]
+#                  [NEEDS_DISPLAY] [TIMEOUT seconds])
+# One GoogleTest executable, run by CTest as one test. Tests without
+# NEEDS_DISPLAY run on the offscreen platform; every test is a test host.
+function(velmora_add_test name)
+  cmake_parse_arguments(T "NEEDS_DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE velmora_testsupport velmora_core ${T_LIBS})
+  velmora_warnings(${name})
+  add_test(NAME ${name} COMMAND ${name})
+  set(env "VELMORA_TEST_HOST=1")
+  if(NOT T_NEEDS_DISPLAY)
+    list(APPEND env "QT_QPA_PLATFORM=offscreen")
+  endif()
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 300)
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+  if(T_LABELS)
+    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  endif()
+endfunction()

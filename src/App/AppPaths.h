@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+
+#include <optional>
+
+enum class MeetingTrack { me, them };
+
+// Where everything the application keeps (besides settings and secrets)
+// lives. Nothing here touches the disk except ensureDirectories().
+namespace AppPaths {
+
+// VELMORA_DATA_DIR when set and not empty ("~" expanded); fixed at first use.
+std::optional<QString> dataDirectoryOverride();
+// The override, else $XDG_DATA_HOME/Velmora; fixed at first use.
+QString dataDirectory();
+
+QString recordingsDirectory();
+QString notesDirectory();
+QString meetingsDirectory();
+
+// The canonical text of an identifier: upper case, hyphens, no braces.
+QString idText(const QUuid &id);
+
+QString recordingURL(const QUuid &id);
+QString recordingURL(const QString &fileName);
+QString noteAudioURL(const QUuid &id);
+QString noteAudioURL(const QString &fileName);
+QString meetingFolder(const QUuid &meetingID);
+QString meetingTrackURL(const QUuid &meetingID, MeetingTrack track);
+
+QString storeURL();
+QString searchIndexURL();
+QString dictionaryURL();
+QString learningURL();
+QString deviceIdentityURL();
+
+// Creates the data folder, "Recordings", "Meetings" and "Notes" in this
+// order; throws std::runtime_error naming the first folder that failed.
+void ensureDirectories();
+
+// Expands a leading "~" to the home folder.
+QString expandTilde(const QString &path);
+
+} // namespace AppPaths
+
+namespace DiskSpace {
+// Free bytes on the volume holding `path`, or nothing when it cannot be read.
+std::optional<qint64> availableBytes(const QString &path);
+} // namespace DiskSpace

@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QElapsedTimer>
+#include <QLoggingCategory>
+#include <QString>
+
+#include <optional>
+
+// One logger per category, all under "com.velmora.app". Every part of the
+// program logs through these and never makes a category of its own.
+// Messages are English; durations are whole milliseconds ("%ld ms").
+namespace Log {
+
+const QLoggingCategory &app();
+const QLoggingCategory &audio();
+const QLoggingCategory &hotkey();
+const QLoggingCategory &transcription();
+const QLoggingCategory &enhancement();
+const QLoggingCategory &output();
+const QLoggingCategory &data();
+const QLoggingCategory &ui();
+const QLoggingCategory &learning();
+const QLoggingCategory &calendar();
+const QLoggingCategory &account();
+// Timed intervals on the latency paths.
+const QLoggingCategory &hotpath();
+
+// The category part of a logger's name: "com.velmora.app.audio" -> "audio".
+QString shortCategoryName(const char *categoryName);
+
+// Stands in for a value that must not reach the log (a private placeholder).
+QString redacted(const QString &value);
+
+// One begun interval of the signposter ("CaptureStart", "transcribe", ...);
+// ends when end() is called or the object goes away, logging its length.
+class Interval
+{
+public:
+    explicit Interval(const char *name);
+    ~Interval();
+    Interval(const Interval &) = delete;
+    Interval &operator=(const Interval &) = delete;
+
+    void end();
+
+private:
+    const char *m_name;
+    QElapsedTimer m_timer;
+    bool m_open = true;
+};
+
+} // namespace Log
+
+// The process's memory use, for developer reports.
+namespace PeakMemory {
+
+struct Footprint
+{
+    qint64 current = 0;
+    qint64 peak = 0;
+    bool operator==(const Footprint &) const = default;
+};
+
+std::optional<Footprint> footprint();
+
+} // namespace PeakMemory

@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonObject>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <mutex>
+#include <optional>
+
+// A typed key-value store: one JSON document per suite, kept in
+// $XDG_CONFIG_HOME/Velmora/<suite>.json. Values keep their type (flag,
+// number, text, data, date, list, map). Every write lands on disk at once,
+// atomically; a change made by another process is seen at the next read.
+// Safe to use from any thread.
+class UserDefaults
+{
+public:
+    // The suite named after the application ("com.velmora.app").
+    static UserDefaults &standard();
+    static QString standardSuiteName();
+    // The folder that holds every suite's file.
+    static QString suitesDirectory();
+
+    explicit UserDefaults(const QString &suiteName);
+    // A store on an explicit file, for tools and tests.
+    static UserDefaults atPath(const QString &filePath);
+
+    UserDefaults(UserDefaults &&other) noexcept;
+    UserDefaults(const UserDefaults &) = delete;
+    UserDefaults &operator=(const UserDefaults &) = delete;
+
+    QString filePath() const { return m_path; }
+
+    // Reading. object() is invalid when the key is absent; the typed readers
+    // follow the usual conversions (a number read as a flag is "not zero",
+    // text "true"/"yes"/"1" reads as true, and so on).
+    QVariant object(const QString &key) const;
+    bool contains(const QString &key) const;
+    bool boolValue(const QString &key) const;
+    qint64 integer(const QString &key) const;
+    double doubleValue(const QString &key) const;
+    std::optional<QString> string(const QString &key) const;
+    std::optional<QByteArray> data(const QString &key) const;
+    std::optional<QDateTime> date(const QString &key) const;
+    std::optional<QStringList> stringList(const QString &key) const;
+    QVariantMap dictionaryRepresentation() const;
+
+    // Writing. An invalid QVariant removes the key.
+    void set(const QString &key, const QVariant &value);
+    void remove(const QString &key);
+    // Removes every key of the suite (its file too).
+    void removeAll();
+
+private:
+    explicit UserDefaults(const QString &filePath, bool);
+
+    void refreshLocked() const;
+    void loadLocked() const;
+    void saveLocked();
+    void moveAsideLocked(const QString &reason) const;
+
+    QString m_path;
+    mutable std::mutex m_mutex;
+    mutable QJsonObject m_values;
+    // Identity of the file last read: an atomic write makes a new inode.
+    struct FileStamp
+    {
+        bool exists = false;
+        quint64 inode = 0;
+        qint64 size = -1;
+        qint64 modifiedNs = 0;
+        bool operator==(const FileStamp &) const = default;
+    };
+    static FileStamp stampOf(const QString &path);
+    mutable FileStamp m_loaded;
+};
+
+// Encoding of one value in the suite's JSON document, shared with tests.
+namespace UserDefaultsCoding {
+QJsonValue encode(const QVariant &value);
+QVariant decode(const QJsonValue &value);
+} // namespace UserDefaultsCoding

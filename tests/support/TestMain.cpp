@@ -1,0 +1,25 @@
+// Shared entry of every test program: a private home for settings and data
+// so that no test touches the user's files, and a QApplication so that
+// event loops, timers and widgets work.
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    QTemporaryDir home;
+    const QByteArray root = home.path().toLocal8Bit();
+    setenv("XDG_CONFIG_HOME", (root + "/config").constData(), 1);
+    setenv("XDG_DATA_HOME", (root + "/data").constData(), 1);
+    setenv("XDG_CACHE_HOME", (root + "/cache").constData(), 1);
+    setenv("VELMORA_TEST_HOST", "1", 1);
+    setenv("VELMORA_LOG_STDERR", "1", 1);
+
+    ::testing::InitGoogleMock(&argc, argv);
+    QApplication application(argc, argv);
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <functional>
+
+namespace TestSupport {
+
+// Runs the event loop until `done` holds or `timeoutMs` passes; returns
+// whether it held.
+bool waitUntil(const std::function<bool()> &done, int timeoutMs = 5000);
+
+// A scratch folder removed with the object.
+class ScratchDir
+{
+public:
+    ScratchDir();
+    QString path() const { return m_dir.path(); }
+    QString file(const QString &name) const { return m_dir.filePath(name); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+QByteArray readFile(const QString &path);
+void writeFile(const QString &path, const QByteArray &content);
+
+} // namespace TestSupport
