@@ -50,8 +50,9 @@ auto SerialExecutor::run(Work work) -> QFuture<std::invoke_result_t<Work>>
     using Result = std::invoke_result_t<Work>;
     auto promise = std::make_shared<QPromise<Result>>();
     QFuture<Result> future = promise->future();
+    // Started here, so that a reader waits for the result instead of finding none.
+    promise->start();
     post([promise, work = std::move(work)]() mutable {
-        promise->start();
         try {
             if constexpr (std::is_void_v<Result>) {
                 work();
