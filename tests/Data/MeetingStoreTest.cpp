@@ -1,28 +1,10 @@
-#include "DatabaseFixture.h"
+#include "MeetingFixture.h"
 
 namespace {
 
-class MeetingStoreTest : public DatabaseTest
+class MeetingStoreTest : public MeetingFixture
 {
 protected:
-    MeetingRecord meeting(const QString &title, QDateTime createdAt)
-    {
-        MeetingRecord m;
-        m.title = title;
-        m.createdAt = createdAt;
-        return m;
-    }
-    MeetingSegmentRecord segment(const QUuid &meetingID, const QString &text, double start,
-                                 MeetingTrack track = MeetingTrack::me)
-    {
-        MeetingSegmentRecord s;
-        s.meetingID = meetingID;
-        s.text = text;
-        s.start = start;
-        s.end = start + 1;
-        s.track = track;
-        return s;
-    }
     QList<QUuid> ids(const QList<MeetingRecord> &records)
     {
         QList<QUuid> result;
@@ -30,20 +12,6 @@ protected:
             result.append(r.id);
         }
         return result;
-    }
-    QString searchText(const QUuid &id)
-    {
-        auto raw = peek();
-        Sql::Statement select(*raw, "SELECT searchText FROM meetings WHERE id = ?1");
-        select.bind(1, id);
-        return select.step() ? select.text(0) : QStringLiteral("<none>");
-    }
-    qint64 updatedAt(const QUuid &id)
-    {
-        auto raw = peek();
-        Sql::Statement select(*raw, "SELECT updatedAt FROM meetings WHERE id = ?1");
-        select.bind(1, id);
-        return select.step() ? select.integer(0) : -1;
     }
 };
 
