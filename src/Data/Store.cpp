@@ -138,7 +138,7 @@ void checkTables(Sql::Connection &connection)
         "SELECT kind, entityID, deletedAt, deviceID FROM tombstones LIMIT 0;");
 }
 
-void migrate(Sql::Connection &connection)
+qint64 usableVersion(Sql::Connection &connection)
 {
     const qint64 version = connection.queryInteger("PRAGMA user_version");
     if (version > schemaVersion || version < 0) {
@@ -147,6 +147,19 @@ void migrate(Sql::Connection &connection)
                              .arg(version)
                              .arg(schemaVersion));
     }
+    return version;
+}
+
+void refuseUnusable(Sql::Connection &connection)
+{
+    if (usableVersion(connection) == schemaVersion) {
+        checkTables(connection);
+    }
+}
+
+void migrate(Sql::Connection &connection)
+{
+    const qint64 version = usableVersion(connection);
     for (qint64 step = version; step < schemaVersion; ++step) {
         Sql::Transaction transaction(connection);
         connection.execute(migrations[size_t(step)]);
@@ -172,6 +185,8 @@ ModelContainer openContainer(const QString &path)
                          QStringLiteral("Cannot create folder %1").arg(folder));
     }
     auto connection = std::make_shared<Sql::Connection>(path, Sql::Connection::Mode::readWrite);
+    // Refuse a file this build cannot use before anything is written to it.
+    refuseUnusable(*connection);
     // FULL syncs the log on every commit: a committed entry survives a crash
     // of the process and of the machine.
     connection->execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
