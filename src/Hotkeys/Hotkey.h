@@ -40,10 +40,28 @@ struct Hotkey
     // reading does not validate.
     static Hotkey fromStoredData(const QByteArray &data);
 
+    // The text shown for the shortcut: the side name of a single sided
+    // modifier, else the modifier names, then the key name for a key chord
+    // ("Prawy Alt", "Shift+Super", "Ctrl+F5").
+    QString displayName() const;
+
+    // Linux names of the set modifiers joined by "+", in the order Fn, Ctrl,
+    // Alt, Shift, Super; empty for no modifiers.
+    static QString glyphs(quint64 modifiers);
+
+    // Nothing when the shortcut may be used, else the message to show.
+    static std::optional<QString> validate(const Hotkey &hotkey);
+
+    // Key chords the desktop keeps for itself; membership is exact.
+    static const QSet<Hotkey> &reserved();
+
     static QString kindRawValue(Kind kind);
     static std::optional<Kind> kindFromRawValue(const QString &raw);
 
     bool operator==(const Hotkey &) const = default;
+
+private:
+    static std::optional<QString> sideName(quint16 keyCode);
 };
 
 size_t qHash(const Hotkey &hotkey, size_t seed = 0) noexcept;
