@@ -1,9 +1,12 @@
 #pragma once
 
+#include "Audio/AudioInputSelection.h"
 #include "Data/TrendMode.h"
+#include "Hotkeys/Hotkey.h"
 #include "Meetings/MeetingAudioRetention.h"
 #include "Output/OutputSettings.h"
 #include "Transcription/STTEngine.h"
+#include "UI/Glass/WindowBackgroundStyle.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -35,6 +38,10 @@ public:
 
     UserDefaults &defaults() const { return *m_defaults; }
 
+    // The dictation shortcut; right Alt alone by default.
+    Hotkey hotkey() const;
+    void setHotkey(const Hotkey &value);
+
     // "language": a language code, or "auto" to detect it.
     QString language() const;
     void setLanguage(const QString &value);
@@ -55,6 +62,8 @@ public:
     bool aiVelmora() const;
     void setAiVelmora(bool value);
 
+    AudioInputSelection micSelection() const;
+    void setMicSelection(const AudioInputSelection &value);
     bool sounds() const;
     void setSounds(bool value);
     bool muteWhileRecording() const;
@@ -81,12 +90,16 @@ public:
 
     bool menuBarOnly() const;
     void setMenuBarOnly(bool value);
+    WindowBackgroundStyle windowBackground() const;
+    void setWindowBackground(WindowBackgroundStyle value);
     // Percent, 0...40 (clamped on read and write).
     int backgroundDim() const;
     void setBackgroundDim(int value);
     // Percent, 0...50 (clamped on read and write).
     int panelSmoke() const;
     void setPanelSmoke(int value);
+    // Both tone values, clamped.
+    WindowTone windowTone() const;
 
     // Days dictation audio is kept; 0 keeps it forever.
     int audioRetentionDays() const;
@@ -152,6 +165,7 @@ public:
     void setAccountRefreshedAt(const std::optional<QDateTime> &value);
 
 Q_SIGNALS:
+    void hotkeyChanged();
     void languageChanged();
     void sttEngineChanged();
     void sttVelmoraChanged();
@@ -159,6 +173,7 @@ Q_SIGNALS:
     void aiEnabledChanged();
     void aiModelChanged();
     void aiVelmoraChanged();
+    void micSelectionChanged();
     void soundsChanged();
     void muteWhileRecordingChanged();
     void restoreClipboardChanged();
@@ -170,6 +185,7 @@ Q_SIGNALS:
     void learningExcludedAppsChanged();
     void learningFixShortcutChanged();
     void menuBarOnlyChanged();
+    void windowBackgroundChanged();
     void backgroundDimChanged();
     void panelSmokeChanged();
     void audioRetentionDaysChanged();
