@@ -34,6 +34,8 @@ public:
     UserDefaults &operator=(const UserDefaults &) = delete;
 
     QString filePath() const { return m_path; }
+    // The suite's name: the file name without ".json".
+    QString suiteName() const;
 
     // Reading. object() is invalid when the key is absent; the typed readers
     // follow the usual conversions (a number read as a flag is "not zero",
@@ -48,6 +50,9 @@ public:
     std::optional<QDateTime> date(const QString &key) const;
     std::optional<QStringList> stringList(const QString &key) const;
     QVariantMap dictionaryRepresentation() const;
+    // Every key of the suite named `name`: this store's own when the name is
+    // its own, else that suite's file next to this one.
+    QVariantMap persistentDomain(const QString &name) const;
 
     // Writing. An invalid QVariant removes the key.
     void set(const QString &key, const QVariant &value);

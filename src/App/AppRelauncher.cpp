@@ -1,0 +1,27 @@
+#include "App/AppRelauncher.h"
+
+#include "App/Log.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTimer>
+
+namespace AppRelauncher {
+
+void relaunch()
+{
+    QProcess process;
+    process.setProgram(QCoreApplication::applicationFilePath());
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELMORA_REPLACES_PID"),
+                       QString::number(QCoreApplication::applicationPid()));
+    process.setProcessEnvironment(environment);
+    if (!process.startDetached()) {
+        qCCritical(Log::app(), "Relaunch failed: %s", qUtf8Printable(process.errorString()));
+        return;
+    }
+    // The normal way out, so that services stop as on any quit.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+}
+
+} // namespace AppRelauncher
