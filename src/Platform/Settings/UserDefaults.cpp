@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -298,6 +299,14 @@ void UserDefaults::removeAll()
     m_loaded = FileStamp();
 }
 
+bool UserDefaults::FileStamp::isRecent() const
+{
+    constexpr qint64 window = 2'000'000'000;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return exists && qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec - modifiedNs < window;
+}
+
 UserDefaults::FileStamp UserDefaults::stampOf(const QString &path)
 {
     struct stat info
@@ -310,10 +319,13 @@ UserDefaults::FileStamp UserDefaults::stampOf(const QString &path)
 }
 
 // Re-reads the file when it changed since it was last read, so that a
-// value written by another process is seen.
+// value written by another process is seen. File times can be coarser
+// than two quick writes, so a file changed in the last two seconds is
+// read again even when its stamp looks the same.
 void UserDefaults::refreshLocked() const
 {
-    if (stampOf(m_path) == m_loaded) {
+    const FileStamp stamp = stampOf(m_path);
+    if (stamp == m_loaded && !stamp.isRecent()) {
         return;
     }
     loadLocked();

@@ -79,6 +79,8 @@ private:
         qint64 size = -1;
         qint64 modifiedNs = 0;
         bool operator==(const FileStamp &) const = default;
+        // Changed so lately that a later change might share its stamp.
+        bool isRecent() const;
     };
     static FileStamp stampOf(const QString &path);
     mutable FileStamp m_loaded;
