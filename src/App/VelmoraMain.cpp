@@ -149,16 +149,15 @@ int main(int argc, char *argv[])
     }
 
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    if (!isTestHost(environment)) {
-        const auto command = DebugCommand::parse(arguments);
-        if (!command || command->is<DebugCommand::OpenSection>()) {
-            if (SingleInstance::handOffIfRunning(environment, arguments)) {
-                return 0;
-            }
-        }
-    }
     const auto command = DebugCommand::parse(arguments);
-    if (command && !command->is<DebugCommand::OpenSection>()) {
+    const bool headless = command && !command->is<DebugCommand::OpenSection>();
+    // A headless run works while the application is open; a test host never
+    // hands off.
+    if (!headless && !isTestHost(environment) &&
+        SingleInstance::handOffIfRunning(environment, arguments)) {
+        return 0;
+    }
+    if (headless) {
         return runHeadless();
     }
     return runApplication(argc, argv, environment);
