@@ -10,18 +10,25 @@ namespace AppRelauncher {
 
 void relaunch()
 {
+    relaunch(QCoreApplication::applicationFilePath(), {});
+}
+
+bool relaunch(const QString &program, const QStringList &arguments)
+{
     QProcess process;
-    process.setProgram(QCoreApplication::applicationFilePath());
+    process.setProgram(program);
+    process.setArguments(arguments);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("VELMORA_REPLACES_PID"),
                        QString::number(QCoreApplication::applicationPid()));
     process.setProcessEnvironment(environment);
     if (!process.startDetached()) {
         qCCritical(Log::app(), "Relaunch failed: %s", qUtf8Printable(process.errorString()));
-        return;
+        return false;
     }
     // The normal way out, so that services stop as on any quit.
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    return true;
 }
 
 } // namespace AppRelauncher
