@@ -3,39 +3,14 @@
 #include "Data/DeviceIdentity.h"
 #include "Data/Sql.h"
 
-QString rawValue(DictationStatus status)
-{
-    return status == DictationStatus::failed ? QStringLiteral("failed")
-                                             : QStringLiteral("completed");
-}
-
-QString rawValue(DictationSource source)
-{
-    switch (source) {
-    case DictationSource::file:
-        return QStringLiteral("file");
-    case DictationSource::imported:
-        return QStringLiteral("imported");
-    case DictationSource::dictation:
-        break;
-    }
-    return QStringLiteral("dictation");
-}
-
 DictationStatus dictationStatus(const QString &raw)
 {
-    return raw == QLatin1String("failed") ? DictationStatus::failed : DictationStatus::completed;
+    return fromRawValue<DictationStatus>(raw).value_or(DictationStatus::completed);
 }
 
 DictationSource dictationSource(const QString &raw)
 {
-    if (raw == QLatin1String("file")) {
-        return DictationSource::file;
-    }
-    if (raw == QLatin1String("imported")) {
-        return DictationSource::imported;
-    }
-    return DictationSource::dictation;
+    return fromRawValue<DictationSource>(raw).value_or(DictationSource::dictation);
 }
 
 Dictation Dictation::make(const DictationRecord &record, const QDateTime &now)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/RawValue.h"
+
 #include <QDateTime>
 #include <QString>
 #include <QUuid>
@@ -9,8 +11,25 @@
 enum class DictationStatus { completed, failed };
 enum class DictationSource { dictation, file, imported };
 
-QString rawValue(DictationStatus status);
-QString rawValue(DictationSource source);
+template<>
+struct RawValues<DictationStatus>
+{
+    static constexpr std::array<std::pair<DictationStatus, const char *>, 2> table{{
+        {DictationStatus::completed, "completed"},
+        {DictationStatus::failed, "failed"},
+    }};
+};
+
+template<>
+struct RawValues<DictationSource>
+{
+    static constexpr std::array<std::pair<DictationSource, const char *>, 3> table{{
+        {DictationSource::dictation, "dictation"},
+        {DictationSource::file, "file"},
+        {DictationSource::imported, "imported"},
+    }};
+};
+
 // Stored texts read leniently: anything but "failed" is completed, anything
 // but "file" or "imported" is a dictation.
 DictationStatus dictationStatus(const QString &raw);

@@ -5,35 +5,6 @@
 #include "Data/MeetingSearch.h"
 #include "Data/Sql.h"
 
-QString rawValue(MeetingStatus status)
-{
-    switch (status) {
-    case MeetingStatus::recording:
-        return QStringLiteral("recording");
-    case MeetingStatus::processing:
-        return QStringLiteral("processing");
-    case MeetingStatus::completed:
-        return QStringLiteral("completed");
-    case MeetingStatus::interrupted:
-        return QStringLiteral("interrupted");
-    case MeetingStatus::failed:
-        break;
-    }
-    return QStringLiteral("failed");
-}
-
-std::optional<MeetingStatus> meetingStatus(const QString &raw)
-{
-    for (const MeetingStatus status :
-         {MeetingStatus::recording, MeetingStatus::processing, MeetingStatus::completed,
-          MeetingStatus::interrupted, MeetingStatus::failed}) {
-        if (rawValue(status) == raw) {
-            return status;
-        }
-    }
-    return std::nullopt;
-}
-
 Meeting Meeting::make(const MeetingRecord &record, const QDateTime &now)
 {
     Meeting row;
@@ -85,7 +56,7 @@ MeetingRecord Meeting::record() const
     r.id = id;
     r.createdAt = createdAt;
     r.title = title;
-    r.status = meetingStatus(status).value_or(MeetingStatus::interrupted);
+    r.status = fromRawValue<MeetingStatus>(status).value_or(MeetingStatus::interrupted);
     r.duration = duration;
     r.appName = appName;
     r.notes = notes;

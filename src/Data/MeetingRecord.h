@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/RawValue.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QMap>
@@ -10,9 +12,17 @@
 
 enum class MeetingStatus { recording, processing, completed, interrupted, failed };
 
-QString rawValue(MeetingStatus status);
-// Nothing for any text but the five raw values.
-std::optional<MeetingStatus> meetingStatus(const QString &raw);
+template<>
+struct RawValues<MeetingStatus>
+{
+    static constexpr std::array<std::pair<MeetingStatus, const char *>, 5> table{{
+        {MeetingStatus::recording, "recording"},
+        {MeetingStatus::processing, "processing"},
+        {MeetingStatus::completed, "completed"},
+        {MeetingStatus::interrupted, "interrupted"},
+        {MeetingStatus::failed, "failed"},
+    }};
+};
 
 // One of the user's timestamped note lines, `at` seconds into the meeting.
 struct MeetingNoteLine

@@ -5,11 +5,6 @@
 
 #include <algorithm>
 
-QString rawValue(MeetingTrack track)
-{
-    return track == MeetingTrack::them ? QStringLiteral("them") : QStringLiteral("me");
-}
-
 MeetingSegment MeetingSegment::make(const MeetingSegmentRecord &record)
 {
     MeetingSegment row;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/AppPaths.h" // MeetingTrack
+#include "Support/RawValue.h"
 
 #include <QList>
 #include <QString>
@@ -8,7 +9,14 @@
 
 #include <optional>
 
-QString rawValue(MeetingTrack track);
+template<>
+struct RawValues<MeetingTrack>
+{
+    static constexpr std::array<std::pair<MeetingTrack, const char *>, 2> table{{
+        {MeetingTrack::me, "me"},
+        {MeetingTrack::them, "them"},
+    }};
+};
 
 // One recognised word, in seconds from the beginning of the meeting.
 struct MeetingWord
