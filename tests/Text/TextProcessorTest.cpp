@@ -65,6 +65,8 @@ TEST(TextProcessorStripTags, RemovesTagsBracketsAndShortAsides)
         {"liczba (٣) arabska", "liczba (٣) arabska"},
         {"[wiele\nlinii] zostaje", "[wiele\nlinii] zostaje"},
         {"[a [b] c]", "[a  c]"},
+        {"koniec <br/>", "koniec "},
+        {"Done {cough}", "Done "},
         {"", ""},
     };
     for (const Case &c : cases) {
@@ -90,6 +92,8 @@ TEST(TextProcessorFillers, RemovesFillersAndCapitalisesTheNextSentence)
         {"To no  wiesz dobre", "To dobre"},
         {"Jest eee", "Jest"},
         {"um", ""},
+        {"Um, so we start. UM? Right.", "So we start. Right."},
+        {"Hello um.", "Hello."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);
