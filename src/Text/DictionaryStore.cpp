@@ -238,10 +238,20 @@ void DictionaryStore::save() const
     const QFileInfo info(m_fileURL);
     if (!QDir().mkpath(info.absolutePath()))
         throw std::runtime_error("cannot create the folder " + info.absolutePath().toStdString());
-    QSaveFile file(m_fileURL);
+    writeAtomically(m_fileURL, encoded(m_data));
+}
+
+void DictionaryStore::exportJSON(const QString &path) const
+{
+    writeAtomically(path, encoded(m_data));
+}
+
+void DictionaryStore::writeAtomically(const QString &path, const QByteArray &bytes)
+{
+    // The old file is replaced only by a complete new one.
+    QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         throw std::runtime_error(file.errorString().toStdString());
-    const QByteArray bytes = encoded(m_data);
     if (file.write(bytes) != bytes.size() || !file.commit())
         throw std::runtime_error(file.errorString().toStdString());
 }

@@ -63,6 +63,9 @@ public:
 
     // The bytes of the file: pretty-printed, members sorted by name.
     static QByteArray encoded(const DictionaryData &data);
+    // Writes `encoded(data())` atomically to a place the user picked; throws
+    // std::runtime_error with the file system's description.
+    void exportJSON(const QString &path) const;
 
     static QStringList normalizedFillers(const QStringList &words);
     static QStringList normalizedTriggers(const QStringList &triggers);
@@ -86,8 +89,9 @@ private:
 
     static Loaded load(const QString &fileURL, const Clock &clock);
     static std::optional<QString> moveAside(const QString &fileURL, const Clock &clock);
-    // Throws std::runtime_error with the file system's description.
+    // Both throw std::runtime_error with the file system's description.
     void save() const;
+    static void writeAtomically(const QString &path, const QByteArray &bytes);
 
     std::optional<QString> firstConflict(const QStringList &triggers,
                                          const std::optional<QUuid> &excluding) const;

@@ -32,6 +32,17 @@ Compiled compileICU(const QString &pattern, uint32_t flags)
     return {std::move(regex), {}};
 }
 
+ICUPattern::Match currentMatch(const icu::RegexMatcher &matcher)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    ICUPattern::Match match;
+    for (int group = 0; group <= matcher.groupCount(); ++group) {
+        match.starts.append(matcher.start(group, status));
+        match.ends.append(matcher.end(group, status));
+    }
+    return match;
+}
+
 } // namespace
 
 QString ICUPattern::Match::captured(const QString &text, int group) const
@@ -71,25 +82,19 @@ QList<ICUPattern::Match> ICUPattern::matches(const QString &text) const
     QList<Match> found;
     if (U_FAILURE(status))
         return found;
-    const int groups = matcher->groupCount();
-    while (matcher->find(status) && U_SUCCESS(status)) {
-        Match match;
-        for (int group = 0; group <= groups; ++group) {
-            match.starts.append(matcher->start(group, status));
-            match.ends.append(matcher->end(group, status));
-        }
-        found.append(std::move(match));
-    }
+    while (matcher->find(status) && U_SUCCESS(status))
+        found.append(currentMatch(*matcher));
     return found;
 }
 
 std::optional<ICUPattern::Match> ICUPattern::firstMatch(const QString &text) const
 {
-    // A full scan is cheap for the short texts that ask for one match.
-    QList<Match> all = matches(text);
-    if (all.isEmpty())
+    const icu::UnicodeString input = toICU(text);
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::RegexMatcher> matcher(m_regex->matcher(input, status));
+    if (U_FAILURE(status) || !matcher->find(status) || U_FAILURE(status))
         return std::nullopt;
-    return all.first();
+    return currentMatch(*matcher);
 }
 
 QString ICUPattern::replaceAll(const QString &text, const QString &replacementTemplate) const

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 namespace {
 
 QString u8(const char *text)
@@ -99,6 +101,23 @@ TEST_F(DictionaryStoreTest, AddVocabularyValidatesAndWritesOnlyNewWords)
         EXPECT_EQ(store->data().vocabulary, step.vocabulary);
         EXPECT_EQ(fileExists(), !step.message.has_value());
     }
+}
+
+TEST_F(DictionaryStoreTest, SavesReplaceTheFileInsteadOfRewritingIt)
+{
+    auto store = makeStore();
+    ASSERT_EQ(store->addVocabulary("pierwsze"), std::nullopt);
+    const QByteArray before = TestSupport::readFile(fileURL);
+    // A second name for the old file keeps its content only when the save
+    // puts a complete new file in its place.
+    const QString oldCopy = scratch.file("old.json");
+    ASSERT_EQ(
+        ::link(QFile::encodeName(fileURL).constData(), QFile::encodeName(oldCopy).constData()), 0);
+    ASSERT_EQ(store->addVocabulary("drugie"), std::nullopt);
+    EXPECT_EQ(TestSupport::readFile(oldCopy), before);
+    EXPECT_EQ(onDisk().vocabulary, (QStringList{"pierwsze", "drugie"}));
+    EXPECT_EQ(QDir(QFileInfo(fileURL).absolutePath()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{"dictionary.json"});
 }
 
 TEST_F(DictionaryStoreTest, RemoveAndContainIgnoreCase)
@@ -236,7 +255,8 @@ TEST_F(DictionaryStoreTest, ExportImportRoundTripAddsNothing)
     ASSERT_EQ(store->addVocabulary("Velmora, Kraków"), std::nullopt);
     ASSERT_EQ(store->upsert(rule({"vel mora"}, "Velmora")), std::nullopt);
     const QString exported = scratch.file("Velmora-slownik.json");
-    TestSupport::writeFile(exported, DictionaryStore::encoded(store->data()));
+    store->exportJSON(exported);
+    EXPECT_EQ(TestSupport::readFile(exported), TestSupport::readFile(fileURL));
 
     forgetFile();
     EXPECT_EQ(store->importJSON(exported), 0);
