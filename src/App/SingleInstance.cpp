@@ -338,12 +338,14 @@ void SingleInstanceServer::accept()
         if (!peerIsThisUser(*socket)) {
             qCWarning(Log::app(), "Refused a launch request from another user");
             socket->abort();
+            socket->deleteLater();
             continue;
         }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > kMaxRequestBytes) {
                     socket->abort();
+                    socket->deleteLater();
                 }
                 return;
             }
