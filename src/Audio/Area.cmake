@@ -1,0 +1,7 @@
+# Sound server, file decoding and writing, resampling, sound cues.
+pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample)
+pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
+find_package(Qt6 REQUIRED COMPONENTS Multimedia)
+target_link_libraries(velmora_core PUBLIC
+  PkgConfig::PULSE PkgConfig::FFMPEG PkgConfig::SNDFILE Qt6::Multimedia)
