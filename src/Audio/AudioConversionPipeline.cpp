@@ -33,16 +33,19 @@ QString averror(int code)
 
 } // namespace
 
-AudioConversionPipeline::AudioConversionPipeline(const AudioFormat &native, const AudioFormat &target)
+AudioConversionPipeline::AudioConversionPipeline(const AudioFormat &native,
+                                                 const AudioFormat &target)
     : m_native(native)
     , m_target(target)
     , m_ratio(target.sampleRate / native.sampleRate)
     , m_mixdown(native.channels > 1 && native.sample == AudioFormat::Sample::Float32 &&
                 !native.interleaved)
-{
-}
+{}
 
-AudioConversionPipeline::~AudioConversionPipeline() { swr_free(&m_converter); }
+AudioConversionPipeline::~AudioConversionPipeline()
+{
+    swr_free(&m_converter);
+}
 
 std::unique_ptr<AudioConversionPipeline> AudioConversionPipeline::create(const AudioFormat &native,
                                                                          const AudioFormat &target)
@@ -85,7 +88,8 @@ float AudioConversionPipeline::rms(const float *samples, int count)
     return static_cast<float>(std::sqrt(sum / count));
 }
 
-int AudioConversionPipeline::louderChannel(const float *const *channels, int channelCount, int frames)
+int AudioConversionPipeline::louderChannel(const float *const *channels, int channelCount,
+                                           int frames)
 {
     int best = 0;
     float bestRms = -1;
@@ -99,7 +103,8 @@ int AudioConversionPipeline::louderChannel(const float *const *channels, int cha
     return best;
 }
 
-std::optional<std::span<const float>> AudioConversionPipeline::convert(const AudioBufferView &buffer)
+std::optional<std::span<const float>>
+AudioConversionPipeline::convert(const AudioBufferView &buffer)
 {
     if (!buffer.channelData || buffer.frames <= 0)
         return std::nullopt;
@@ -115,13 +120,14 @@ std::optional<std::span<const float>> AudioConversionPipeline::convert(const Aud
         m_output.resize(static_cast<size_t>(needed));
 
     auto *out = reinterpret_cast<uint8_t *>(m_output.data());
-    const int produced = swr_convert(m_converter, &out, outputCapacity(),
-                                     reinterpret_cast<const uint8_t **>(const_cast<const void **>(source)),
-                                     buffer.frames);
+    const int produced = swr_convert(
+        m_converter, &out, outputCapacity(),
+        reinterpret_cast<const uint8_t **>(const_cast<const void **>(source)), buffer.frames);
     if (produced < 0) {
         if (!m_errorLogged) {
             m_errorLogged = true;
-            qCCritical(Log::audio(), "Audio converter failed: %s", qUtf8Printable(averror(produced)));
+            qCCritical(Log::audio(), "Audio converter failed: %s",
+                       qUtf8Printable(averror(produced)));
         }
         return std::nullopt;
     }

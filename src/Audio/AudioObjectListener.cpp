@@ -12,11 +12,15 @@ AudioObjectListener::AudioObjectListener(std::shared_ptr<AudioServer> server,
     if (QCoreApplication::instance())
         m_receiver->moveToThread(QCoreApplication::instance()->thread());
     QPointer<QObject> receiver = m_receiver.get();
-    m_token = m_server->addChangeListener([receiver, property, handler](AudioServer::Change change) {
-        if (change != property || !receiver)
-            return;
-        QMetaObject::invokeMethod(receiver, handler, Qt::QueuedConnection);
-    });
+    m_token =
+        m_server->addChangeListener([receiver, property, handler](AudioServer::Change change) {
+            if (change != property || !receiver)
+                return;
+            QMetaObject::invokeMethod(receiver, handler, Qt::QueuedConnection);
+        });
 }
 
-AudioObjectListener::~AudioObjectListener() { m_server->removeChangeListener(m_token); }
+AudioObjectListener::~AudioObjectListener()
+{
+    m_server->removeChangeListener(m_token);
+}

@@ -1,6 +1,9 @@
 #include "Audio/SampleBuffer.h"
 
-SampleBuffer::SampleBuffer(size_t reservingCapacity) { m_storage.reserve(reservingCapacity); }
+SampleBuffer::SampleBuffer(size_t reservingCapacity)
+{
+    m_storage.reserve(reservingCapacity);
+}
 
 void SampleBuffer::append(const float *samples, size_t count)
 {

@@ -11,7 +11,11 @@ namespace {
 class MainloopLock
 {
 public:
-    explicit MainloopLock(pa_threaded_mainloop *loop) : m_loop(loop) { pa_threaded_mainloop_lock(loop); }
+    explicit MainloopLock(pa_threaded_mainloop *loop)
+        : m_loop(loop)
+    {
+        pa_threaded_mainloop_lock(loop);
+    }
     ~MainloopLock() { pa_threaded_mainloop_unlock(m_loop); }
     MainloopLock(const MainloopLock &) = delete;
     MainloopLock &operator=(const MainloopLock &) = delete;
@@ -36,7 +40,10 @@ struct Request
     void *result;
 };
 
-void signalLoop(pa_threaded_mainloop *loop) { pa_threaded_mainloop_signal(loop, 0); }
+void signalLoop(pa_threaded_mainloop *loop)
+{
+    pa_threaded_mainloop_signal(loop, 0);
+}
 
 QString property(pa_proplist *list, const char *key)
 {
@@ -76,7 +83,8 @@ void subscriptionEvent(pa_context *, pa_subscription_event_type_t type, uint32_t
     auto *server = static_cast<PulseAudioServer *>(userdata);
     const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
     const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
-    const bool addedOrRemoved = kind == PA_SUBSCRIPTION_EVENT_NEW || kind == PA_SUBSCRIPTION_EVENT_REMOVE;
+    const bool addedOrRemoved =
+        kind == PA_SUBSCRIPTION_EVENT_NEW || kind == PA_SUBSCRIPTION_EVENT_REMOVE;
     if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && addedOrRemoved) {
         server->notify(AudioServer::Change::Sources);
     } else if (facility == PA_SUBSCRIPTION_EVENT_SINK) {
@@ -92,8 +100,8 @@ void subscriptionEvent(pa_context *, pa_subscription_event_type_t type, uint32_t
 class PulseRecordStream final : public AudioRecordStream
 {
 public:
-    PulseRecordStream(pa_threaded_mainloop *loop, pa_context *context, const AudioSourceInfo &source,
-                      Callbacks callbacks);
+    PulseRecordStream(pa_threaded_mainloop *loop, pa_context *context,
+                      const AudioSourceInfo &source, Callbacks callbacks);
     ~PulseRecordStream() override;
     PulseRecordStream(const PulseRecordStream &) = delete;
     PulseRecordStream &operator=(const PulseRecordStream &) = delete;
@@ -319,7 +327,8 @@ bool PulseAudioServer::ensureConnectedLocked()
     const auto mask = static_cast<pa_subscription_mask_t>(
         PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
     awaitOperation(m_mainloop, pa_context_subscribe(
-                                   m_context, mask, [](pa_context *, int, void *loop) {
+                                   m_context, mask,
+                                   [](pa_context *, int, void *loop) {
                                        signalLoop(static_cast<pa_threaded_mainloop *>(loop));
                                    },
                                    m_mainloop));
@@ -340,7 +349,8 @@ std::vector<AudioSourceInfo> PulseAudioServer::sources()
             return;
         }
         if (info->monitor_of_sink == PA_INVALID_INDEX && info->sample_spec.channels > 0)
-            static_cast<std::vector<AudioSourceInfo> *>(request->result)->push_back(sourceInfo(info));
+            static_cast<std::vector<AudioSourceInfo> *>(request->result)
+                ->push_back(sourceInfo(info));
     };
     awaitOperation(m_mainloop, pa_context_get_source_info_list(m_context, callback, &request));
     return result;
@@ -402,7 +412,8 @@ std::vector<QString> PulseAudioServer::sinkNames()
             signalLoop(request->loop);
             return;
         }
-        static_cast<std::vector<QString> *>(request->result)->push_back(QString::fromUtf8(info->name));
+        static_cast<std::vector<QString> *>(request->result)
+            ->push_back(QString::fromUtf8(info->name));
     };
     awaitOperation(m_mainloop, pa_context_get_sink_info_list(m_context, callback, &request));
     return names;
@@ -424,8 +435,8 @@ std::optional<bool> PulseAudioServer::sinkMuted(const QString &sink)
         *static_cast<std::optional<bool> *>(request->result) = info->mute != 0;
     };
     const QByteArray name = sink.toUtf8();
-    awaitOperation(m_mainloop,
-                   pa_context_get_sink_info_by_name(m_context, name.constData(), callback, &request));
+    awaitOperation(m_mainloop, pa_context_get_sink_info_by_name(m_context, name.constData(),
+                                                                callback, &request));
     return muted;
 }
 
@@ -470,8 +481,8 @@ void PulseAudioServer::notify(Change change)
         listener(change);
 }
 
-std::unique_ptr<AudioRecordStream> PulseAudioServer::openRecordStream(const QString &source,
-                                                                      AudioRecordStream::Callbacks callbacks)
+std::unique_ptr<AudioRecordStream>
+PulseAudioServer::openRecordStream(const QString &source, AudioRecordStream::Callbacks callbacks)
 {
     std::optional<AudioSourceInfo> info;
     for (const auto &candidate : sources()) {
