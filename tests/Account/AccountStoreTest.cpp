@@ -1,6 +1,7 @@
 #include "Account/AccountStore.h"
 #include "Account/AccountSettings.h"
 #include "Account/Await.h"
+#include "Account/CloudRouter.h"
 #include "Account/FakeAccountService.h"
 #include "Account/LogCapture.h"
 #include "Networking/FakeSecretStorage.h"
@@ -473,6 +474,42 @@ TEST_F(AccountStoreTest, pinnedStoreIsInert)
     EXPECT_EQ(Await::result(store->relayToken(1s)), KeyLookup<QString>::nothing());
     EXPECT_EQ(store->state(), pinned);
     EXPECT_TRUE(fake.calls().empty());
+}
+
+// A relayed chat call goes to the account service's base with the session
+// token; after sign-out the route is gone and the old token is refused.
+TEST_F(AccountStoreTest, relayRouteCarriesTheSessionToken)
+{
+    auto store = makeStore();
+    AccountStore *account = store.get();
+    const CloudRouter router(
+        keys, [account](CloudRouter::Budget budget) { return account->relayToken(budget); },
+        fake.base(), QUrl(QStringLiteral("https://chat.example/api/v1")),
+        QUrl(QStringLiteral("https://speech.example/v1")));
+    EXPECT_EQ(Await::result(router.aiRoute(3s, QStringLiteral("m"), true)),
+              KeyLookup<AIRoute>::nothing());
+
+    signIn(*store, QStringLiteral("anna@example.com"));
+    const auto route = Await::result(router.aiRoute(3s, QStringLiteral("m"), true));
+    ASSERT_TRUE(route.value());
+    EXPECT_TRUE(route.value()->isRelay());
+    EXPECT_EQ(route.value()->baseURL, fake.base());
+
+    const auto chat = [&](const AIRoute &via) {
+        QNetworkRequest request(QUrl(via.baseURL.toString() + QStringLiteral("/chat/completions")));
+        request.setRawHeader("Authorization", "Bearer " + via.key.toUtf8());
+        request.setHeader(QNetworkRequest::ContentTypeHeader,
+                          QByteArrayLiteral("application/json"));
+        return Await::result(session->send(request, "POST", R"({"messages":[]})"));
+    };
+    EXPECT_EQ(chat(*route.value()).status, 200);
+    fake.setUsage(3);
+    EXPECT_EQ(chat(*route.value()).status, 402);
+
+    Await::result(store->signOut());
+    EXPECT_EQ(Await::result(router.aiRoute(3s, QStringLiteral("m"), true)),
+              KeyLookup<AIRoute>::nothing());
+    EXPECT_EQ(chat(*route.value()).status, 401);
 }
 
 TEST(AccountSettingsStorage, keysAndForms)
