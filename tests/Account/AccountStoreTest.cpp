@@ -527,6 +527,13 @@ TEST(AccountSettingsStorage, keysAndForms)
     settings.setAccountRefreshedAt(std::nullopt);
     EXPECT_FALSE(defaults.contains(QStringLiteral("account.cache")));
     EXPECT_FALSE(defaults.contains(QStringLiteral("account.refreshedAt")));
+
+    MemorySettings target;
+    AccountSettingsView<MemorySettings> view(target);
+    view.setAccountCache(QStringLiteral("x"));
+    view.setAccountRefreshedAt(at);
+    EXPECT_EQ(target.cache, QStringLiteral("x"));
+    EXPECT_EQ(view.accountRefreshedAt(), at);
 }
 
 } // namespace
