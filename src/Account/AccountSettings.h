@@ -48,8 +48,7 @@ class AccountSettingsView : public AccountSettings
 public:
     explicit AccountSettingsView(Settings &settings)
         : m_settings(settings)
-    {
-    }
+    {}
 
     std::optional<QString> accountCache() const override { return m_settings.accountCache(); }
     void setAccountCache(const std::optional<QString> &text) override
