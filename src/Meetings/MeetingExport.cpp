@@ -34,7 +34,8 @@ QString dateLine(const MeetingRecord &meeting, const QList<MeetingSegmentRecord>
 std::optional<QString> questionsBlock(const MeetingRecord &meeting)
 {
     QStringList items;
-    static const QRegularExpression newline(QStringLiteral("[\\n\\x0B\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
+    static const QRegularExpression newline(
+        QStringLiteral("[\\n\\x0B\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
     for (const MeetingQuestion &question : meeting.questions) {
         const QString answer = question.answer.value_or(QString()).trimmed();
         if (answer.isEmpty()) {
@@ -42,7 +43,8 @@ std::optional<QString> questionsBlock(const MeetingRecord &meeting)
         }
         QString asked = question.question;
         asked.replace(newline, QStringLiteral(" "));
-        items.append(QStringLiteral("### ") + asked + QStringLiteral("\n\n") + demoted(demoted(answer)));
+        items.append(QStringLiteral("### ") + asked + QStringLiteral("\n\n") +
+                     demoted(demoted(answer)));
     }
     if (items.isEmpty()) {
         return std::nullopt;
@@ -63,7 +65,8 @@ std::optional<QString> transcriptBlock(const MeetingRecord &meeting,
                      [](const auto &a, const auto &b) { return a.start < b.start; });
     QStringList lines;
     for (const MeetingSegmentRecord &segment : spoken) {
-        lines.append(QStringLiteral("**[") + MeetingTime::clock(segment.start) + QStringLiteral("] ") +
+        lines.append(QStringLiteral("**[") + MeetingTime::clock(segment.start) +
+                     QStringLiteral("] ") +
                      MeetingLabel::label(meeting, segment.track, segment.speaker) +
                      QStringLiteral(":** ") + segment.text);
     }

@@ -10,7 +10,8 @@ QString defaultLabel(MeetingTrack track)
                                      : QCoreApplication::translate("MeetingLabel", "Rozmówcy");
 }
 
-QString label(const MeetingRecord &meeting, MeetingTrack track, const std::optional<QString> &speaker)
+QString label(const MeetingRecord &meeting, MeetingTrack track,
+              const std::optional<QString> &speaker)
 {
     if (!speaker) {
         return defaultLabel(track);

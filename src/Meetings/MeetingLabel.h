@@ -1,5 +1,6 @@
 #pragma once
 
+#include "App/AppPaths.h"
 #include "Data/MeetingRecord.h"
 
 #include <QString>

@@ -8,8 +8,8 @@
 
 #include <QCoroFuture>
 #include <QDateTime>
-#include <QElapsedTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -17,25 +17,25 @@
 
 namespace {
 
-const QString schemaScript = QStringLiteral(
-    "CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts5(\n"
-    "    body,\n"
-    "    meeting UNINDEXED,\n"
-    "    segment UNINDEXED,\n"
-    "    kind UNINDEXED,\n"
-    "    start UNINDEXED,\n"
-    "    track UNINDEXED,\n"
-    "    tokenize = 'trigram'\n"
-    ");\n"
-    "CREATE TABLE IF NOT EXISTS keys (\n"
-    "    key TEXT PRIMARY KEY,\n"
-    "    meeting TEXT NOT NULL,\n"
-    "    kind TEXT NOT NULL,\n"
-    "    entry INTEGER NOT NULL\n"
-    ") WITHOUT ROWID;\n"
-    "CREATE INDEX IF NOT EXISTS keys_meeting ON keys(meeting);\n"
-    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);\n"
-    "PRAGMA user_version = 2;");
+const QString schemaScript =
+    QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts5(\n"
+                   "    body,\n"
+                   "    meeting UNINDEXED,\n"
+                   "    segment UNINDEXED,\n"
+                   "    kind UNINDEXED,\n"
+                   "    start UNINDEXED,\n"
+                   "    track UNINDEXED,\n"
+                   "    tokenize = 'trigram'\n"
+                   ");\n"
+                   "CREATE TABLE IF NOT EXISTS keys (\n"
+                   "    key TEXT PRIMARY KEY,\n"
+                   "    meeting TEXT NOT NULL,\n"
+                   "    kind TEXT NOT NULL,\n"
+                   "    entry INTEGER NOT NULL\n"
+                   ") WITHOUT ROWID;\n"
+                   "CREATE INDEX IF NOT EXISTS keys_meeting ON keys(meeting);\n"
+                   "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);\n"
+                   "PRAGMA user_version = 2;");
 const QString dropScript = QStringLiteral(
     "DROP TABLE IF EXISTS entries; DROP TABLE IF EXISTS keys; DROP TABLE IF EXISTS meta;");
 constexpr qint64 schemaVersion = 2;
@@ -48,23 +48,24 @@ const QString meetingHitSQL =
     QStringLiteral("WITH scored AS MATERIALIZED (\n"
                    "    SELECT meeting, segment, kind, start, track, ") +
     scoreExpression +
-    QStringLiteral(" AS score\n"
-                   "    FROM entries WHERE entries MATCH ?1 AND kind IN ('title', 'notes', 'segment')\n"
-                   "    AND (?4 IS NULL OR meeting IN (SELECT value FROM json_each(?4)))\n"
-                   "),\n"
-                   "best AS (\n"
-                   "    SELECT meeting, min(score) AS best FROM scored GROUP BY meeting ORDER BY best, "
-                   "meeting LIMIT ?2\n"
-                   "),\n"
-                   "numbered AS (\n"
-                   "    SELECT scored.*, best.best AS best,\n"
-                   "           row_number() OVER (PARTITION BY scored.meeting, scored.kind ORDER BY "
-                   "scored.score) AS place\n"
-                   "    FROM scored JOIN best ON best.meeting = scored.meeting\n"
-                   ")\n"
-                   "SELECT meeting, segment, kind, start, track, score FROM numbered\n"
-                   "WHERE kind != 'segment' OR place <= ?3\n"
-                   "ORDER BY best, meeting, score");
+    QStringLiteral(
+        " AS score\n"
+        "    FROM entries WHERE entries MATCH ?1 AND kind IN ('title', 'notes', 'segment')\n"
+        "    AND (?4 IS NULL OR meeting IN (SELECT value FROM json_each(?4)))\n"
+        "),\n"
+        "best AS (\n"
+        "    SELECT meeting, min(score) AS best FROM scored GROUP BY meeting ORDER BY best, "
+        "meeting LIMIT ?2\n"
+        "),\n"
+        "numbered AS (\n"
+        "    SELECT scored.*, best.best AS best,\n"
+        "           row_number() OVER (PARTITION BY scored.meeting, scored.kind ORDER BY "
+        "scored.score) AS place\n"
+        "    FROM scored JOIN best ON best.meeting = scored.meeting\n"
+        ")\n"
+        "SELECT meeting, segment, kind, start, track, score FROM numbered\n"
+        "WHERE kind != 'segment' OR place <= ?3\n"
+        "ORDER BY best, meeting, score");
 
 const QString noteHitSQL =
     QStringLiteral("WITH scored AS MATERIALIZED (\n"
@@ -99,7 +100,8 @@ std::optional<QUuid> uuid(const QString &text)
 void deleteRows(SQLiteConnection &db, const QString &owner)
 {
     for (const QString &sql :
-         {QStringLiteral("DELETE FROM entries WHERE rowid IN (SELECT entry FROM keys WHERE meeting = ?)"),
+         {QStringLiteral(
+              "DELETE FROM entries WHERE rowid IN (SELECT entry FROM keys WHERE meeting = ?)"),
           QStringLiteral("DELETE FROM keys WHERE meeting = ?")}) {
         SQLiteStatement &statement = db.statement(sql);
         statement.bind(1, owner);
@@ -110,7 +112,8 @@ void deleteRows(SQLiteConnection &db, const QString &owner)
 void deleteRow(SQLiteConnection &db, const QString &key)
 {
     for (const QString &sql :
-         {QStringLiteral("DELETE FROM entries WHERE rowid IN (SELECT entry FROM keys WHERE key = ?)"),
+         {QStringLiteral(
+              "DELETE FROM entries WHERE rowid IN (SELECT entry FROM keys WHERE key = ?)"),
           QStringLiteral("DELETE FROM keys WHERE key = ?")}) {
         SQLiteStatement &statement = db.statement(sql);
         statement.bind(1, key);
@@ -148,18 +151,25 @@ void addRow(SQLiteConnection &db, const Row &row)
     key.step();
 }
 
+// A row of an item that is not a segment: no segment, start or track.
+void addItemRow(SQLiteConnection &db, const QString &key, const QString &owner, const QString &kind,
+                const QString &text)
+{
+    addRow(db, Row{key, owner, kind, text, QString(), 0, QString()});
+}
+
 void insertTitleNotes(SQLiteConnection &db, const MeetingRecord &meeting)
 {
     const QString id = AppPaths::idText(meeting.id);
-    addRow(db, {QStringLiteral("title:") + id, id, QStringLiteral("title"), meeting.title});
-    addRow(db, {QStringLiteral("notes:") + id, id, QStringLiteral("notes"), meeting.notes});
+    addItemRow(db, QStringLiteral("title:") + id, id, QStringLiteral("title"), meeting.title);
+    addItemRow(db, QStringLiteral("notes:") + id, id, QStringLiteral("notes"), meeting.notes);
 }
 
 void insertSegment(SQLiteConnection &db, const MeetingSegmentRecord &segment)
 {
     const QString id = AppPaths::idText(segment.id);
-    addRow(db, {id, AppPaths::idText(segment.meetingID), QStringLiteral("segment"), segment.text, id,
-                segment.start, trackText(segment.track)});
+    addRow(db, Row{id, AppPaths::idText(segment.meetingID), QStringLiteral("segment"), segment.text,
+                   id, segment.start, trackText(segment.track)});
 }
 
 void runTransaction(SQLiteConnection &db, const std::function<void(SQLiteConnection &)> &body)
@@ -241,8 +251,7 @@ MeetingSearchIndex::MeetingSearchIndex(std::optional<QString> path, bool readOnl
     , m_readOnly(readOnly && m_path.has_value())
     , m_ready(!m_path.has_value() || m_readOnly)
     , m_queue(std::make_unique<SerialExecutor>(QStringLiteral("com.velmora.app.search-index")))
-{
-}
+{}
 
 MeetingSearchIndex::~MeetingSearchIndex()
 {
@@ -320,7 +329,8 @@ void MeetingSearchIndex::openReadOnly()
         }
         m_connection = std::move(connection);
     } catch (const SQLiteConnection::Failure &failure) {
-        qCCritical(Log::data(), "Read-only search index could not be opened: SQLite %d", failure.code);
+        qCCritical(Log::data(), "Read-only search index could not be opened: SQLite %d",
+                   failure.code);
     }
 }
 
@@ -344,7 +354,8 @@ void MeetingSearchIndex::write(std::function<void(SQLiteConnection &)> body)
         try {
             runTransaction(*db, body);
         } catch (const std::exception &error) {
-            qCCritical(Log::data(), "Search index write failed: %s", qUtf8Printable(describe(error)));
+            qCCritical(Log::data(), "Search index write failed: %s",
+                       qUtf8Printable(describe(error)));
         }
     });
 }
@@ -414,15 +425,17 @@ void MeetingSearchIndex::indexNote(const NoteRecord &note)
     write([note](SQLiteConnection &db) {
         const QString id = AppPaths::idText(note.id);
         deleteRows(db, id);
-        addRow(db, {QStringLiteral("notetitle:") + id, id, QStringLiteral("noteTitle"), note.title});
-        addRow(db, {QStringLiteral("notebody:") + id, id, QStringLiteral("noteBody"), note.body});
+        addItemRow(db, QStringLiteral("notetitle:") + id, id, QStringLiteral("noteTitle"),
+                   note.title);
+        addItemRow(db, QStringLiteral("notebody:") + id, id, QStringLiteral("noteBody"), note.body);
     });
 }
 
 bool MeetingSearchIndex::hasCompletedBuild(SQLiteConnection &connection) const
 {
     try {
-        return connection.integer(QStringLiteral("SELECT count(*) FROM meta WHERE key = 'meetings'")) == 1;
+        return connection.integer(
+                   QStringLiteral("SELECT count(*) FROM meta WHERE key = 'meetings'")) == 1;
     } catch (const SQLiteConnection::Failure &) {
         return false;
     }
@@ -437,7 +450,9 @@ MeetingSearchIndex::meetingHits(QStringList terms, bool all, int meetings, int s
     }
     const QString expression = SearchQuery::match(terms, all);
     const std::optional<QString> ids = within ? std::optional(idArray(*within)) : std::nullopt;
-    co_return co_await m_queue->run([=, this]() -> std::optional<QList<SearchHit>> {
+    // Bound first: a temporary inside a co_await expression is destroyed
+    // twice by this compiler.
+    auto query = m_queue->run([=, this]() -> std::optional<QList<SearchHit>> {
         SQLiteConnection *db = openIfNeeded();
         if (!db || (m_readOnly && !hasCompletedBuild(*db))) {
             return std::nullopt;
@@ -462,6 +477,7 @@ MeetingSearchIndex::meetingHits(QStringList terms, bool all, int meetings, int s
             return std::nullopt;
         }
     });
+    co_return co_await query;
 }
 
 QCoro::Task<std::optional<QList<NoteHit>>> MeetingSearchIndex::noteHits(QStringList terms, bool all,
@@ -471,7 +487,7 @@ QCoro::Task<std::optional<QList<NoteHit>>> MeetingSearchIndex::noteHits(QStringL
         co_return std::nullopt;
     }
     const QString expression = SearchQuery::match(terms, all);
-    co_return co_await m_queue->run([=, this]() -> std::optional<QList<NoteHit>> {
+    auto query = m_queue->run([=, this]() -> std::optional<QList<NoteHit>> {
         SQLiteConnection *db = openIfNeeded();
         if (!db || (m_readOnly && !hasCompletedBuild(*db))) {
             return std::nullopt;
@@ -497,6 +513,7 @@ QCoro::Task<std::optional<QList<NoteHit>>> MeetingSearchIndex::noteHits(QStringL
             return std::nullopt;
         }
     });
+    co_return co_await query;
 }
 
 std::optional<MeetingSearchIndex::Counts>
@@ -506,7 +523,8 @@ MeetingSearchIndex::indexCounts(SQLiteConnection &connection) const
         return Counts{
             connection.integer(QStringLiteral("SELECT count(*) FROM keys WHERE kind = 'title'")),
             connection.integer(QStringLiteral("SELECT count(*) FROM keys WHERE kind = 'segment'")),
-            connection.integer(QStringLiteral("SELECT count(*) FROM keys WHERE kind = 'noteTitle'"))};
+            connection.integer(
+                QStringLiteral("SELECT count(*) FROM keys WHERE kind = 'noteTitle'"))};
     } catch (const SQLiteConnection::Failure &) {
         return std::nullopt;
     }
@@ -524,7 +542,7 @@ QCoro::Task<MeetingSearchIndex::Preparation> MeetingSearchIndex::prepare(Databas
         bool needsRebuild = false;
         std::optional<Counts> counts;
     };
-    const Check check = co_await m_queue->run([this] {
+    auto checking = m_queue->run([this] {
         Check result;
         SQLiteConnection *db = openIfNeeded();
         if (!db) {
@@ -535,6 +553,7 @@ QCoro::Task<MeetingSearchIndex::Preparation> MeetingSearchIndex::prepare(Databas
         result.counts = indexCounts(*db);
         return result;
     });
+    const Check check = co_await checking;
     if (!check.opened) {
         setReady(false);
         co_return Preparation{Outcome::unavailable, std::nullopt};
@@ -542,7 +561,8 @@ QCoro::Task<MeetingSearchIndex::Preparation> MeetingSearchIndex::prepare(Databas
     bool inStep = false;
     if (!check.needsRebuild && check.counts) {
         try {
-            const SearchIndexCounts store = co_await database.searchIndexCounts();
+            auto counting = database.searchIndexCounts();
+            const SearchIndexCounts store = co_await counting;
             inStep = store.meetings == check.counts->meetings &&
                      store.segments == check.counts->segments && store.notes == check.counts->notes;
         } catch (const std::exception &) {
@@ -554,7 +574,8 @@ QCoro::Task<MeetingSearchIndex::Preparation> MeetingSearchIndex::prepare(Databas
         co_return Preparation{Outcome::ready, std::nullopt};
     }
     try {
-        const Rebuild outcome = co_await rebuild(database);
+        auto rebuilding = rebuild(database);
+        const Rebuild outcome = co_await rebuilding;
         co_return Preparation{Outcome::rebuilt, outcome};
     } catch (const std::exception &error) {
         qCCritical(Log::data(), "Search index rebuild failed: %s", qUtf8Printable(describe(error)));
@@ -570,19 +591,22 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
     QElapsedTimer clock;
     clock.start();
     setReady(false);
-    co_await withConnection([](SQLiteConnection &db) {
+    auto clearing = withConnection([](SQLiteConnection &db) {
         runTransaction(db, [](SQLiteConnection &inner) {
             inner.execute(
                 QStringLiteral("DELETE FROM entries; DELETE FROM keys; DELETE FROM meta;"));
         });
     });
+    co_await clearing;
     const QList<QUuid> meetingIDs = co_await database.meetingIDs();
     for (const QUuid &id : meetingIDs) {
-        co_await database.reindexMeeting(id, shared_from_this());
+        auto reindexing = database.reindexMeeting(id, shared_from_this());
+        co_await reindexing;
     }
     const QList<QUuid> noteIDs = co_await database.noteIDs();
     for (const QUuid &id : noteIDs) {
-        const std::optional<NoteRecord> note = co_await database.note(id);
+        auto fetching = database.note(id);
+        const std::optional<NoteRecord> note = co_await fetching;
         if (note) {
             indexNote(*note);
         } else {
@@ -590,7 +614,7 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
         }
     }
     Rebuild result;
-    co_await withConnection([this, &result](SQLiteConnection &db) {
+    auto finishing = withConnection([this, &result](SQLiteConnection &db) {
         result.meetings =
             db.integer(QStringLiteral("SELECT count(*) FROM keys WHERE kind = 'title'"));
         result.rows = db.integer(QStringLiteral("SELECT count(*) FROM keys"));
@@ -599,8 +623,7 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
                 QStringLiteral("INSERT OR REPLACE INTO meta(key, value) VALUES (?, ?)");
             const std::pair<QString, QString> rows[] = {
                 {QStringLiteral("meetings"), QString::number(result.meetings)},
-                {QStringLiteral("builtAt"),
-                 QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+                {QStringLiteral("builtAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
             };
             for (const auto &[key, value] : rows) {
                 SQLiteStatement &statement = inner.statement(sql);
@@ -611,6 +634,7 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
         });
         m_needsRebuild = false;
     });
+    co_await finishing;
     setReady(true);
     result.ms = clock.elapsed();
     qCInfo(Log::data(), "Search index rebuilt: %lld meetings, %lld rows in %lld ms",

@@ -30,7 +30,9 @@ public:
 
     struct Failure : std::runtime_error
     {
-        Failure() : std::runtime_error("The search index could not be opened") {}
+        Failure()
+            : std::runtime_error("The search index could not be opened")
+        {}
     };
 
     struct Counts

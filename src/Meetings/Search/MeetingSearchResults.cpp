@@ -19,7 +19,7 @@ constexpr int segmentLinesPerMeeting = 2;
 } // namespace
 
 QCoro::Task<std::optional<Loaded>> load(QString query, MeetingSearchIndex &index,
-                                         Database &database, int limit)
+                                        Database &database, int limit)
 {
     const QString trimmed = query.trimmed();
     if (TextCharacters::count(trimmed) < 3) {
@@ -29,7 +29,8 @@ QCoro::Task<std::optional<Loaded>> load(QString query, MeetingSearchIndex &index
     if (!terms) {
         co_return std::nullopt;
     }
-    const auto hits = co_await index.meetingHits(*terms, true, limit, segmentLinesPerMeeting);
+    auto querying = index.meetingHits(*terms, true, limit, segmentLinesPerMeeting);
+    const auto hits = co_await querying;
     if (!hits) {
         co_return std::nullopt;
     }
@@ -38,7 +39,8 @@ QCoro::Task<std::optional<Loaded>> load(QString query, MeetingSearchIndex &index
     for (const MeetingSearchMatch &match : matches) {
         meetingIDs.append(match.meetingID);
     }
-    const QList<MeetingRecord> fetched = co_await database.meetings(meetingIDs);
+    auto fetchingMeetings = database.meetings(meetingIDs);
+    const QList<MeetingRecord> fetched = co_await fetchingMeetings;
     Loaded loaded;
     loaded.meetings = ordered(matches, fetched, limit);
 
@@ -55,7 +57,9 @@ QCoro::Task<std::optional<Loaded>> load(QString query, MeetingSearchIndex &index
         }
     }
     QHash<QUuid, MeetingSegmentRecord> segments;
-    for (const MeetingSegmentRecord &segment : co_await database.segments(segmentIDs)) {
+    auto fetchingSegments = database.segments(segmentIDs);
+    const QList<MeetingSegmentRecord> fetchedSegments = co_await fetchingSegments;
+    for (const MeetingSegmentRecord &segment : fetchedSegments) {
         if (!segments.contains(segment.id)) {
             segments.insert(segment.id, segment);
         }

@@ -39,7 +39,7 @@ struct Loaded
 // Nothing when the index cannot answer (the caller then searches the store);
 // store errors are thrown.
 QCoro::Task<std::optional<Loaded>> load(QString query, MeetingSearchIndex &index,
-                                         Database &database, int limit);
+                                        Database &database, int limit);
 
 QList<MeetingSearchMatch> group(QList<SearchHit> hits, int segmentLimit);
 QList<MeetingRecord> ordered(const QList<MeetingSearchMatch> &matches,

@@ -16,7 +16,8 @@ struct Folded
 
 Folded fold(const QStringList &characters)
 {
-    const QStringList whole = TextCharacters::split(MeetingSearch::fold(characters.join(QString())));
+    const QStringList whole =
+        TextCharacters::split(MeetingSearch::fold(characters.join(QString())));
     if (whole.size() == characters.size()) {
         return {whole, std::nullopt};
     }
@@ -75,7 +76,8 @@ QList<MeetingSearchSnippet::Range> MeetingSearchSnippet::matchesIn(const QString
         for (qsizetype p = 0; p + k <= folded.characters.size();) {
             if (std::equal(needle.begin(), needle.end(), folded.characters.begin() + p)) {
                 Range range{owner(p), owner(p + k - 1) + 1};
-                while (range.start > 0 && TextCharacters::isLetterOrNumber(characters[range.start - 1])) {
+                while (range.start > 0 &&
+                       TextCharacters::isLetterOrNumber(characters[range.start - 1])) {
                     --range.start;
                 }
                 while (range.end < characters.size() &&

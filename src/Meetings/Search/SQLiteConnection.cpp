@@ -3,11 +3,11 @@
 #include <sqlite3.h>
 
 SQLiteConnection::Failure::Failure(int failureCode, QString failureMessage)
-    : std::runtime_error(QStringLiteral("SQLite %1: %2").arg(failureCode).arg(failureMessage).toStdString())
+    : std::runtime_error(
+          QStringLiteral("SQLite %1: %2").arg(failureCode).arg(failureMessage).toStdString())
     , code(failureCode)
     , message(std::move(failureMessage))
-{
-}
+{}
 
 QString SQLiteConnection::Failure::description() const
 {
@@ -17,8 +17,7 @@ QString SQLiteConnection::Failure::description() const
 SQLiteStatement::SQLiteStatement(sqlite3_stmt *pointer, SQLiteConnection &connection)
     : m_pointer(pointer)
     , m_connection(connection)
-{
-}
+{}
 
 SQLiteStatement::~SQLiteStatement()
 {
@@ -126,7 +125,8 @@ SQLiteStatement &SQLiteConnection::statement(const QString &sql)
         return *it->second;
     }
     sqlite3_stmt *pointer = nullptr;
-    const int result = sqlite3_prepare_v2(m_handle, sql.toUtf8().constData(), -1, &pointer, nullptr);
+    const int result =
+        sqlite3_prepare_v2(m_handle, sql.toUtf8().constData(), -1, &pointer, nullptr);
     if (result != SQLITE_OK || !pointer) {
         throw Failure(result, errorMessage());
     }

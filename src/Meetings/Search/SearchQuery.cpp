@@ -32,10 +32,9 @@ QString stem(const QString &word)
     const auto prefix = [&characters](qsizetype count) {
         return characters.mid(0, count).join(QString());
     };
-    static const QStringList suffixes{QStringLiteral("cie"), QStringLiteral("ach"),
-                                      QStringLiteral("ami"), QStringLiteral("ie"),
-                                      QStringLiteral("om"),  QStringLiteral("ow"),
-                                      QStringLiteral("em")};
+    static const QStringList suffixes{
+        QStringLiteral("cie"), QStringLiteral("ach"), QStringLiteral("ami"), QStringLiteral("ie"),
+        QStringLiteral("om"),  QStringLiteral("ow"),  QStringLiteral("em")};
     for (const QString &suffix : suffixes) {
         if (word.endsWith(suffix) && characters.size() - suffix.size() > 2) {
             return prefix(std::min<qsizetype>(characters.size() - suffix.size(), 6));

@@ -1,7 +1,7 @@
 #include "Meetings/Search/MeetingSearchIndex.h"
 
 #include "Meetings/Search/SearchQuery.h"
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -59,7 +59,8 @@ QStringList bodies(MeetingSearchIndex &index)
     QStringList rows;
     index
         .withConnection([&rows](SQLiteConnection &db) {
-            SQLiteStatement &statement = db.statement(QStringLiteral("SELECT body FROM entries ORDER BY body"));
+            SQLiteStatement &statement =
+                db.statement(QStringLiteral("SELECT body FROM entries ORDER BY body"));
             while (statement.step()) {
                 rows.append(statement.columnText(0));
             }
@@ -68,8 +69,8 @@ QStringList bodies(MeetingSearchIndex &index)
     return rows;
 }
 
-std::optional<QList<SearchHit>> hits(MeetingSearchIndex &index, const QString &query, bool all = true,
-                                     int meetings = 10, int perMeeting = 2,
+std::optional<QList<SearchHit>> hits(MeetingSearchIndex &index, const QString &query,
+                                     bool all = true, int meetings = 10, int perMeeting = 2,
                                      std::optional<QList<QUuid>> within = std::nullopt)
 {
     return QCoro::waitFor(index.meetingHits(SearchQuery::terms(query).value_or(QStringList{}), all,
@@ -93,8 +94,9 @@ TEST(MeetingSearchIndexTest, MeetingRowsFollowTheWrites)
     index.indexMeeting(m, {kept, echo, segment(other, QStringLiteral("obce"), 3)});
 
     const QString id = AppPaths::idText(m.id);
-    EXPECT_EQ(keyRows(index), (QStringList{"notes|notes:" + id, "segment|" + AppPaths::idText(kept.id),
-                                           "title|title:" + id}));
+    EXPECT_EQ(keyRows(index),
+              (QStringList{"notes|notes:" + id, "segment|" + AppPaths::idText(kept.id),
+                           "title|title:" + id}));
     EXPECT_EQ(bodies(index), (QStringList{"", "laka", "zolw budzet"}));
 
     // Marking the segment as echo drops its row; a title change keeps segments.
@@ -120,7 +122,8 @@ TEST(MeetingSearchIndexTest, NotesAreReplacedNotDuplicated)
     n.body = QStringLiteral("herbata");
     index.indexNote(n);
     const QString id = AppPaths::idText(n.id);
-    EXPECT_EQ(keyRows(index), (QStringList{"noteBody|notebody:" + id, "noteTitle|notetitle:" + id}));
+    EXPECT_EQ(keyRows(index),
+              (QStringList{"noteBody|notebody:" + id, "noteTitle|notetitle:" + id}));
 
     auto found = QCoro::waitFor(index.noteHits({QStringLiteral("herbat")}, true, 5));
     ASSERT_TRUE(found.has_value());
@@ -159,8 +162,8 @@ TEST(MeetingSearchIndexTest, SegmentsPerMeetingAreCappedAndNotesStayOut)
     const MeetingRecord m = meeting(QStringLiteral("Przegląd"), QStringLiteral("budżet na jutro"));
     QList<MeetingSegmentRecord> segments;
     for (int i = 0; i < 30; ++i) {
-        segments.append(segment(m, QStringLiteral("rozmowa o budżecie numer %1").arg(i), i,
-                                false, MeetingTrack::them));
+        segments.append(segment(m, QStringLiteral("rozmowa o budżecie numer %1").arg(i), i, false,
+                                MeetingTrack::them));
     }
     index.indexMeeting(m, segments);
     index.indexNote(note(QStringLiteral("budżet domowy"), QString()));
@@ -207,8 +210,9 @@ TEST(MeetingSearchIndexTest, EqualScoresOrderByMeetingIdText)
         ids.append(m.id);
         index.indexMeeting(m, {});
     }
-    std::sort(ids.begin(), ids.end(),
-              [](const QUuid &x, const QUuid &y) { return AppPaths::idText(x) < AppPaths::idText(y); });
+    std::sort(ids.begin(), ids.end(), [](const QUuid &x, const QUuid &y) {
+        return AppPaths::idText(x) < AppPaths::idText(y);
+    });
     const auto found = hits(index, QStringLiteral("retro"), true, 3);
     ASSERT_TRUE(found.has_value());
     ASSERT_EQ(found->size(), 3);
@@ -254,7 +258,8 @@ TEST_F(SearchIndexFileTest, ReadOnlyIndexNeverCreatesOrWrites)
         MeetingSearchIndex missing(path(), true);
         EXPECT_TRUE(missing.isReady());
         missing.indexNote(note(QStringLiteral("a"), QStringLiteral("b")));
-        EXPECT_FALSE(QCoro::waitFor(missing.noteHits({QStringLiteral("aaa")}, true, 5)).has_value());
+        EXPECT_FALSE(
+            QCoro::waitFor(missing.noteHits({QStringLiteral("aaa")}, true, 5)).has_value());
         EXPECT_THROW(missing.withConnection([](SQLiteConnection &) {}).waitForFinished(),
                      MeetingSearchIndex::Failure);
     }
@@ -274,8 +279,9 @@ TEST_F(SearchIndexFileTest, ReadOnlyIndexOfAnotherVersionIsNotUsed)
 {
     {
         SQLiteConnection old(path(), false);
-        old.execute(QStringLiteral("CREATE TABLE meta(key, value); INSERT INTO meta VALUES ('meetings', '0');"
-                                   "PRAGMA user_version = 1;"));
+        old.execute(QStringLiteral(
+            "CREATE TABLE meta(key, value); INSERT INTO meta VALUES ('meetings', '0');"
+            "PRAGMA user_version = 1;"));
     }
     MeetingSearchIndex reader(path(), true);
     EXPECT_THROW(reader.withConnection([](SQLiteConnection &) {}).waitForFinished(),

@@ -30,10 +30,17 @@ TEST(MeetingSearchSnippetTest, CutsAtEightyOneCharacters)
 {
     const QString exact(80, QLatin1Char('a'));
     EXPECT_EQ(MeetingSearchSnippet::make(exact, {}, 80).text, exact);
-    const QString longer = QString(40, QLatin1Char('a')) + QLatin1Char(' ') + QString(40, QLatin1Char('b'));
-    const auto snippet = MeetingSearchSnippet::make(longer, {}, 80);
-    EXPECT_TRUE(snippet.text.endsWith(QStringLiteral("…")));
-    EXPECT_EQ(snippet.text, QString(40, QLatin1Char('a')) + QStringLiteral("…"));
+    // One character too many: the end is pulled back to a space only when one
+    // lies within the last 16 characters of the window.
+    const QString far =
+        QString(40, QLatin1Char('a')) + QLatin1Char(' ') + QString(40, QLatin1Char('b'));
+    EXPECT_EQ(MeetingSearchSnippet::make(far, {}, 80).text,
+              QString(40, QLatin1Char('a')) + QLatin1Char(' ') + QString(39, QLatin1Char('b')) +
+                  QStringLiteral("…"));
+    const QString near =
+        QString(70, QLatin1Char('a')) + QLatin1Char(' ') + QString(10, QLatin1Char('b'));
+    EXPECT_EQ(MeetingSearchSnippet::make(near, {}, 80).text,
+              QString(70, QLatin1Char('a')) + QStringLiteral("…"));
 }
 
 TEST(MeetingSearchSnippetTest, MatchesIgnoreCaseAndDiacriticsAndWidenToWords)
@@ -99,7 +106,8 @@ TEST(MeetingSearchSnippetTest, OffsetsCountCharactersWhenFoldingChangesLength)
 {
     // "ß" and the ligature fold to more than one character on some systems;
     // the offsets must still point at the original characters.
-    const auto snippet = MeetingSearchSnippet::make(QStringLiteral("ﬁrma Straße kawa"), {"kawa"}, 80);
+    const auto snippet =
+        MeetingSearchSnippet::make(QStringLiteral("ﬁrma Straße kawa"), {"kawa"}, 80);
     ASSERT_EQ(snippet.matches.size(), 1);
     EXPECT_EQ(snippet.text.mid(snippet.matches[0].start, 4), QStringLiteral("kawa"));
 }

@@ -1,6 +1,6 @@
 #include "Meetings/Search/SQLiteConnection.h"
 
-#include "TestSupport.h"
+#include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,8 @@ TEST(SQLiteConnectionTest, InMemoryDatabaseIsPrivate)
         EXPECT_EQ(first.integer(QStringLiteral("SELECT count(*) FROM t")), 1);
     }
     SQLiteConnection second(std::nullopt, false);
-    EXPECT_THROW(second.integer(QStringLiteral("SELECT count(*) FROM t")), SQLiteConnection::Failure);
+    EXPECT_THROW(second.integer(QStringLiteral("SELECT count(*) FROM t")),
+                 SQLiteConnection::Failure);
 }
 
 TEST(SQLiteConnectionTest, SingleValueQueriesOnNoRowAndNull)
@@ -58,7 +59,8 @@ TEST(SQLiteConnectionTest, ScriptStopsAtTheFailingStatement)
 {
     SQLiteConnection db(std::nullopt, false);
     try {
-        db.execute(QStringLiteral("CREATE TABLE a(x); CREATE TABLE b(x); INSERT INTO missing VALUES (1);"));
+        db.execute(QStringLiteral(
+            "CREATE TABLE a(x); CREATE TABLE b(x); INSERT INTO missing VALUES (1);"));
         FAIL() << "the third statement should fail";
     } catch (const SQLiteConnection::Failure &failure) {
         EXPECT_EQ(failure.code, 1);
