@@ -14,6 +14,21 @@
 #include <thread>
 
 namespace MCPServing {
+namespace {
+
+// Answers one line; nothing that goes wrong inside may stop the serving.
+QCoro::Task<std::optional<QByteArray>> answer(MCPServer &server, QByteArray line)
+{
+    try {
+        auto handling = server.handle(std::move(line));
+        co_return co_await handling;
+    } catch (const std::exception &error) {
+        qCCritical(Log::app(), "MCP request failed: %s", error.what());
+        co_return MCPMessage::internalErrorLine();
+    }
+}
+
+} // namespace
 
 int run(int argc, char *argv[], const char *version)
 {
@@ -28,14 +43,14 @@ int run(int argc, char *argv[], const char *version)
     std::thread serving([&io, &server] {
         qCInfo(Log::app(), "MCP server started");
         while (const std::optional<QByteArray> line = io.nextLine()) {
-            const std::optional<QByteArray> reply = QCoro::waitFor(server.handle(*line));
+            const std::optional<QByteArray> reply = QCoro::waitFor(answer(server, *line));
             if (reply) {
                 io.write(*reply);
             }
         }
         qCInfo(Log::app(), "MCP server stopped: input closed");
-        QMetaObject::invokeMethod(QCoreApplication::instance(), [] { QCoreApplication::exit(0); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
     });
     const int status = QCoreApplication::exec();
     serving.join();

@@ -42,7 +42,9 @@ bool isBlank(QChar c)
 
 QString trimmed(const QString &text, bool lineBreaksToo)
 {
-    const auto drop = [lineBreaksToo](QChar c) { return isBlank(c) || (lineBreaksToo && isLineBreak(c)); };
+    const auto drop = [lineBreaksToo](QChar c) {
+        return isBlank(c) || (lineBreaksToo && isLineBreak(c));
+    };
     qsizetype start = 0;
     qsizetype end = text.size();
     while (start < end && drop(text[start])) {
@@ -117,7 +119,8 @@ bool transcriptArgument(const JSONValue &arguments)
 }
 
 JSONValue property(const char *type, const char *description = nullptr,
-                   std::optional<int> minimum = std::nullopt, std::optional<int> maximum = std::nullopt,
+                   std::optional<int> minimum = std::nullopt,
+                   std::optional<int> maximum = std::nullopt,
                    std::optional<JSONValue> fallback = std::nullopt)
 {
     JSONValue::Object schema{{QStringLiteral("type"), JSONValue(type)}};
@@ -155,11 +158,12 @@ JSONValue tool(const char *name, const char *title, const char *description,
         {QStringLiteral("idempotentHint"), JSONValue(true)},
         {QStringLiteral("openWorldHint"), JSONValue(false)},
     };
-    return JSONValue::Object{{QStringLiteral("name"), JSONValue(name)},
-                             {QStringLiteral("title"), JSONValue(title)},
-                             {QStringLiteral("description"), JSONValue(QString::fromUtf8(description))},
-                             {QStringLiteral("inputSchema"), JSONValue(std::move(schema))},
-                             {QStringLiteral("annotations"), annotations}};
+    return JSONValue::Object{
+        {QStringLiteral("name"), JSONValue(name)},
+        {QStringLiteral("title"), JSONValue(title)},
+        {QStringLiteral("description"), JSONValue(QString::fromUtf8(description))},
+        {QStringLiteral("inputSchema"), JSONValue(std::move(schema))},
+        {QStringLiteral("annotations"), annotations}};
 }
 
 template<typename Record>
@@ -233,8 +237,7 @@ QCoro::Task<QList<NoteRecord>> matchingNotes(QString query, int limit,
 MCPTools::MCPTools(MeetingLibraryReader &library, QTimeZone timeZone)
     : m_library(library)
     , m_timeZone(std::move(timeZone))
-{
-}
+{}
 
 bool MCPTools::knows(const QString &name) const
 {
@@ -243,46 +246,64 @@ bool MCPTools::knows(const QString &name) const
 
 JSONValue::Array MCPTools::definitions() const
 {
-    const char *since = "ISO 8601 date (2026-10-01) or date and time; only meetings that started then or later.";
-    const char *notesSince = "ISO 8601 date (2026-10-01) or date and time; only notes created then or later.";
+    const char *since =
+        "ISO 8601 date (2026-10-01) or date and time; only meetings that started then or later.";
+    const char *notesSince =
+        "ISO 8601 date (2026-10-01) or date and time; only notes created then or later.";
     return {
-        tool("list_meetings", "List meetings",
-             "List the meetings recorded with Velmora on this computer, newest first: date and time, "
-             "title, length, the call app and the meeting id. Optionally only meetings whose title, "
-             "notes or transcript contain the query, or that started on or after a date.",
-             {{QStringLiteral("query"),
-               property("string", "Words to look for in the title, notes and transcript (any Polish word form).")},
-              {QStringLiteral("since"), property("string", since)},
-              {QStringLiteral("limit"), property("integer", nullptr, 1, 50, JSONValue(20))}},
-             {}),
+        tool(
+            "list_meetings", "List meetings",
+            "List the meetings recorded with Velmora on this computer, newest first: date and "
+            "time, "
+            "title, length, the call app and the meeting id. Optionally only meetings whose title, "
+            "notes or transcript contain the query, or that started on or after a date.",
+            {{QStringLiteral("query"),
+              property(
+                  "string",
+                  "Words to look for in the title, notes and transcript (any Polish word form).")},
+             {QStringLiteral("since"), property("string", since)},
+             {QStringLiteral("limit"), property("integer", nullptr, 1, 50, JSONValue(20))}},
+            {}),
         tool("get_meeting", "Get a meeting",
-             "One meeting as Markdown: title, date and length, participants, the user's notes, the AI "
+             "One meeting as Markdown: title, date and length, participants, the user's notes, the "
+             "AI "
              "notes, answered questions and the transcript with [mm:ss] times and speakers.",
-             {{QStringLiteral("id"), property("string", "The meeting id from list_meetings or search_meetings.")},
+             {{QStringLiteral("id"),
+               property("string", "The meeting id from list_meetings or search_meetings.")},
               {QStringLiteral("transcript"),
-               property("boolean", "Include the transcript (default true). False for the notes only.",
+               property("boolean",
+                        "Include the transcript (default true). False for the notes only.",
                         std::nullopt, std::nullopt, JSONValue(true))}},
              {QStringLiteral("id")}),
         tool("search_meetings", "Search meetings",
-             "Full-text search over every meeting's title, notes and transcript (Polish word forms and "
-             "missing diacritics match). Best meetings first, each with up to two matching transcript "
-             "lines: [mm:ss] speaker and the text around the match, plus the meeting id for get_meeting. "
+             "Full-text search over every meeting's title, notes and transcript (Polish word forms "
+             "and "
+             "missing diacritics match). Best meetings first, each with up to two matching "
+             "transcript "
+             "lines: [mm:ss] speaker and the text around the match, plus the meeting id for "
+             "get_meeting. "
              "Then the user's notes that match (\"Notatka:\" lines with a note id for get_note).",
-             {{QStringLiteral("query"), property("string", "Words to find, e.g. \"budżet kampanii\".")},
-              {QStringLiteral("limit"), property("integer", "Most meetings to return.", 1, 30, JSONValue(10))}},
+             {{QStringLiteral("query"),
+               property("string", "Words to find, e.g. \"budżet kampanii\".")},
+              {QStringLiteral("limit"),
+               property("integer", "Most meetings to return.", 1, 30, JSONValue(10))}},
              {QStringLiteral("query")}),
         tool("list_notes", "List notes",
-             "List the user's notes in Velmora (typed, dictated or voice notes), newest first: date and "
-             "time, title (or the first line), the length of a recording and the note id. Optionally "
+             "List the user's notes in Velmora (typed, dictated or voice notes), newest first: "
+             "date and "
+             "time, title (or the first line), the length of a recording and the note id. "
+             "Optionally "
              "only notes whose title or text contain the query, or created on or after a date.",
              {{QStringLiteral("query"),
-               property("string", "Words to look for in the title and text (any Polish word form).")},
+               property("string",
+                        "Words to look for in the title and text (any Polish word form).")},
               {QStringLiteral("since"), property("string", notesSince)},
               {QStringLiteral("limit"), property("integer", nullptr, 1, 50, JSONValue(20))}},
              {}),
         tool("get_note", "Get a note",
              "One note as Markdown: title, date, the length of its recording and the full text.",
-             {{QStringLiteral("id"), property("string", "The note id from list_notes or search_meetings.")}},
+             {{QStringLiteral("id"),
+               property("string", "The note id from list_notes or search_meetings.")}},
              {QStringLiteral("id")}),
     };
 }
@@ -381,7 +402,8 @@ static ListArguments listArguments(const MCPTools &tools, const JSONValue &argum
     ListArguments read;
     read.limit = limitArgument(arguments, 20, 50);
     if (const JSONValue *since = member(arguments, "since")) {
-        if (const QString *text = since->stringPayload(); text && !trimmed(*text, false).isEmpty()) {
+        if (const QString *text = since->stringPayload();
+            text && !trimmed(*text, false).isEmpty()) {
             read.since = tools.parseDate(*text);
             read.badSince = !read.since;
         }
@@ -392,9 +414,10 @@ static ListArguments listArguments(const MCPTools &tools, const JSONValue &argum
 
 static MCPToolbox::Result badSinceResult()
 {
-    return {translated("Nieprawidłowa data w „since”. Podaj datę jak 2026-10-01 albo datę z godziną "
-                       "w ISO 8601."),
-            true};
+    return {
+        translated("Nieprawidłowa data w „since”. Podaj datę jak 2026-10-01 albo datę z godziną "
+                   "w ISO 8601."),
+        true};
 }
 
 QCoro::Task<MCPToolbox::Result> MCPTools::listMeetings(JSONValue arguments)
@@ -407,7 +430,8 @@ QCoro::Task<MCPToolbox::Result> MCPTools::listMeetings(JSONValue arguments)
     const MeetingLibraryReader::Library library = co_await opening;
     std::optional<QList<MeetingRecord>> candidates;
     if (!read.query.isEmpty() && library.index) {
-        auto loading = MeetingSearchResults::load(read.query, *library.index, *library.database, 200);
+        auto loading =
+            MeetingSearchResults::load(read.query, *library.index, *library.database, 200);
         if (auto loaded = co_await loading) {
             candidates = loaded->meetings;
             newestFirst(*candidates);
@@ -429,7 +453,8 @@ QCoro::Task<MCPToolbox::Result> MCPTools::getMeeting(JSONValue arguments)
 {
     const std::optional<QUuid> id = idArgument(arguments);
     if (!id) {
-        co_return Result{translated("Podaj id spotkania z list_meetings albo search_meetings."), true};
+        co_return Result{translated("Podaj id spotkania z list_meetings albo search_meetings."),
+                         true};
     }
     auto opening = m_library.library();
     const MeetingLibraryReader::Library library = co_await opening;
@@ -440,7 +465,8 @@ QCoro::Task<MCPToolbox::Result> MCPTools::getMeeting(JSONValue arguments)
     }
     auto fetchingSegments = library.database->segments(*id);
     const QList<MeetingSegmentRecord> segments = co_await fetchingSegments;
-    co_return Result{MeetingExport::markdown(*meeting, segments, transcriptArgument(arguments)), false};
+    co_return Result{MeetingExport::markdown(*meeting, segments, transcriptArgument(arguments)),
+                     false};
 }
 
 QCoro::Task<MCPToolbox::Result> MCPTools::searchMeetings(JSONValue arguments)
@@ -468,8 +494,9 @@ QCoro::Task<MCPToolbox::Result> MCPTools::searchMeetings(JSONValue arguments)
     }
     QStringList lines;
     for (const auto &[meeting, hitLines] : *entries) {
-        const QString heading = QStringLiteral("- ") + flattened(meeting.title) + QStringLiteral(" (") +
-                                dateText(meeting.createdAt) + QLatin1Char(')');
+        const QString heading = QStringLiteral("- ") + flattened(meeting.title) +
+                                QStringLiteral(" (") + dateText(meeting.createdAt) +
+                                QLatin1Char(')');
         const QString idPart = QStringLiteral("· id: ") + AppPaths::idText(meeting.id);
         if (hitLines.isEmpty()) {
             lines.append(heading + QLatin1Char(' ') + idPart);
@@ -477,10 +504,11 @@ QCoro::Task<MCPToolbox::Result> MCPTools::searchMeetings(JSONValue arguments)
         for (const MeetingSearchHitLine &line : hitLines) {
             QString text = heading;
             if (const auto *segment = std::get_if<MeetingSearchHitLine::Segment>(&line.source)) {
-                text += QStringLiteral(" [") + MeetingTime::clock(segment->start) + QLatin1Char(']');
+                text +=
+                    QStringLiteral(" [") + MeetingTime::clock(segment->start) + QLatin1Char(']');
             }
-            lines.append(text + QLatin1Char(' ') + line.label + QStringLiteral(": ") + line.snippet.text +
-                         QLatin1Char(' ') + idPart);
+            lines.append(text + QLatin1Char(' ') + line.label + QStringLiteral(": ") +
+                         line.snippet.text + QLatin1Char(' ') + idPart);
         }
     }
     try {
@@ -488,8 +516,9 @@ QCoro::Task<MCPToolbox::Result> MCPTools::searchMeetings(JSONValue arguments)
         const QList<NoteRecord> notes = co_await searchingNotes;
         for (const NoteRecord &note : notes) {
             lines.append(QStringLiteral("- ") + translated("Notatka") + QStringLiteral(": ") +
-                         flattened(displayTitle(note)) + QStringLiteral(" (") + dateText(note.createdAt) +
-                         QStringLiteral(") · note id: ") + AppPaths::idText(note.id));
+                         flattened(displayTitle(note)) + QStringLiteral(" (") +
+                         dateText(note.createdAt) + QStringLiteral(") · note id: ") +
+                         AppPaths::idText(note.id));
         }
     } catch (const std::exception &) {
         // A failed note search only drops the note lines.
@@ -538,7 +567,8 @@ QCoro::Task<MCPToolbox::Result> MCPTools::getNote(JSONValue arguments)
     QStringList blocks{QStringLiteral("# ") + flattened(displayTitle(*note))};
     QString dateLine = dateText(note->createdAt);
     if (note->audioFileName) {
-        dateLine += separator + translated("nagranie %1").arg(MeetingTime::clock(note->audioDuration));
+        dateLine +=
+            separator + translated("nagranie %1").arg(MeetingTime::clock(note->audioDuration));
     }
     blocks.append(dateLine);
     if (const QString body = trimmed(note->body, true); !body.isEmpty()) {

@@ -21,8 +21,7 @@ MeetingLibraryReader::MeetingLibraryReader(QString storePath, QString indexPath)
     : m_storePath(std::move(storePath))
     , m_indexPath(std::move(indexPath))
     , m_executor(std::make_unique<SerialExecutor>(QStringLiteral("com.velmora.app.mcp-library")))
-{
-}
+{}
 
 MeetingLibraryReader::~MeetingLibraryReader()
 {
@@ -31,7 +30,8 @@ MeetingLibraryReader::~MeetingLibraryReader()
 
 QString MeetingLibraryReader::attributeText(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         return QStringLiteral("-");
     }

@@ -75,15 +75,19 @@ public:
         const auto answer = reply();
         EXPECT_TRUE(answer.has_value()) << line.left(200).constData();
         QJsonParseError error{};
-        const QJsonDocument document = QJsonDocument::fromJson(answer.value_or(QByteArray()), &error);
+        const QJsonDocument document =
+            QJsonDocument::fromJson(answer.value_or(QByteArray()), &error);
         EXPECT_EQ(error.error, QJsonParseError::NoError) << answer.value_or("").constData();
         return document.object();
     }
 
     QJsonObject callTool(const char *name, const QJsonObject &arguments, int id = 1)
     {
-        const QJsonObject request{{"jsonrpc", "2.0"}, {"id", id}, {"method", "tools/call"},
-                                  {"params", QJsonObject{{"name", name}, {"arguments", arguments}}}};
+        const QJsonObject request{
+            {"jsonrpc", "2.0"},
+            {"id", id},
+            {"method", "tools/call"},
+            {"params", QJsonObject{{"name", name}, {"arguments", arguments}}}};
         return ask(QJsonDocument(request).toJson(QJsonDocument::Compact));
     }
 
@@ -122,7 +126,8 @@ protected:
     {
         setAccess(true);
         auto container = Store::openContainer(data.file(QStringLiteral("Velmora.store")));
-        auto index = std::make_shared<MeetingSearchIndex>(data.file(QStringLiteral("Search.sqlite")), false);
+        auto index =
+            std::make_shared<MeetingSearchIndex>(data.file(QStringLiteral("Search.sqlite")), false);
         Database database(container, index);
 
         budget.title = QStringLiteral("Budżet\nkampanii");
@@ -180,16 +185,20 @@ TEST_F(MCPEndToEndTest, HandshakeListingPingAndNotifications)
     for (const Case c : {Case{"2025-06-18", "2025-06-18"}, Case{"2025-03-26", "2025-03-26"},
                          Case{"2024-11-05", "2024-11-05"}, Case{"2030-01-01", "2025-06-18"}}) {
         const QJsonObject reply = mcp.ask(
-            QByteArray(R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":")") +
+            QByteArray(
+                R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":")") +
             c.requested + R"("}})");
         EXPECT_EQ(reply["result"]["protocolVersion"].toString(), c.answered);
     }
-    const QJsonArray tools = mcp.ask(R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})")["result"]["tools"].toArray();
+    const QJsonArray tools = mcp.ask(R"({"jsonrpc":"2.0","id":2,"method":"tools/list"})")
+                                 .value("result")["tools"]
+                                 .toArray();
     QStringList names;
     for (const QJsonValue &tool : tools) {
         names.append(tool["name"].toString());
     }
-    EXPECT_EQ(names, (QStringList{"list_meetings", "get_meeting", "search_meetings", "list_notes", "get_note"}));
+    EXPECT_EQ(names, (QStringList{"list_meetings", "get_meeting", "search_meetings", "list_notes",
+                                  "get_note"}));
     EXPECT_FALSE(tools[0].toObject()["inputSchema"].toObject().contains("required"));
     EXPECT_EQ(tools[1]["inputSchema"]["required"].toArray(), QJsonArray{"id"});
 
@@ -200,8 +209,13 @@ TEST_F(MCPEndToEndTest, HandshakeListingPingAndNotifications)
     EXPECT_EQ(ping["id"].toString(), "p");
     EXPECT_TRUE(ping["result"].toObject().isEmpty());
 
-    EXPECT_EQ(mcp.ask(R"({"jsonrpc":"2.0","id":4,"method":"prompts/list"})")["error"]["code"].toInt(), -32601);
-    EXPECT_EQ(mcp.ask(R"([{"jsonrpc":"2.0","id":5,"method":"ping"}])")["error"]["code"].toInt(), -32600);
+    EXPECT_EQ(mcp.ask(R"({"jsonrpc":"2.0","id":4,"method":"prompts/list"})")
+                  .value("error")["code"]
+                  .toInt(),
+              -32601);
+    EXPECT_EQ(
+        mcp.ask(R"([{"jsonrpc":"2.0","id":5,"method":"ping"}])").value("error")["code"].toInt(),
+        -32600);
 
     EXPECT_EQ(mcp.close(), 0);
     EXPECT_TRUE(mcp.restOfOutput().isEmpty());
@@ -218,9 +232,12 @@ TEST_F(MCPEndToEndTest, ToolsAnswerFromTheStoreAndIndex)
     EXPECT_EQ(listed, "- 2026-10-02 09:30 · Budżet kampanii · 2:05 · Zoom · id: " + budgetID +
                           "\n- 2026-09-01 08:00 · Stand-up · 0:00 · nagrywa się teraz · id: " +
                           live.id.toString(QUuid::WithoutBraces).toUpper());
-    EXPECT_TRUE(toolText(mcp.callTool("list_meetings", {{"since", "2026-10-01"}})).contains("Budżet"));
-    EXPECT_FALSE(toolText(mcp.callTool("list_meetings", {{"since", "2026-10-01"}})).contains("Stand-up"));
-    EXPECT_EQ(toolText(mcp.callTool("list_meetings", {{"since", "2027-01-01T00:00:00Z"}})), "Brak spotkań.");
+    EXPECT_TRUE(
+        toolText(mcp.callTool("list_meetings", {{"since", "2026-10-01"}})).contains("Budżet"));
+    EXPECT_FALSE(
+        toolText(mcp.callTool("list_meetings", {{"since", "2026-10-01"}})).contains("Stand-up"));
+    EXPECT_EQ(toolText(mcp.callTool("list_meetings", {{"since", "2027-01-01T00:00:00Z"}})),
+              "Brak spotkań.");
 
     const QJsonObject meeting = mcp.callTool("get_meeting", {{"id", budgetID.toLower()}});
     EXPECT_FALSE(toolError(meeting));
@@ -230,17 +247,20 @@ TEST_F(MCPEndToEndTest, ToolsAnswerFromTheStoreAndIndex)
                      .contains("Transkrypt"));
 
     const QString found = toolText(mcp.callTool("search_meetings", {{"query", "reklamami"}}));
-    EXPECT_EQ(found, "- Budżet kampanii (2026-10-02 09:30) [1:05] Ania: Na reklamy wydamy sto zł. · id: " +
-                         budgetID);
+    EXPECT_EQ(found,
+              "- Budżet kampanii (2026-10-02 09:30) [1:05] Ania: Na reklamy wydamy sto zł. · id: " +
+                  budgetID);
     const QString notes = toolText(mcp.callTool("search_meetings", {{"query", "kawy"}}));
-    EXPECT_TRUE(notes.startsWith("- Notatka: Kupić kawę dla zespołu (2026-10-03 12:00) · note id: "));
+    EXPECT_TRUE(
+        notes.startsWith("- Notatka: Kupić kawę dla zespołu (2026-10-03 12:00) · note id: "));
 
     const QString noteID = note.id.toString(QUuid::WithoutBraces).toUpper();
     EXPECT_EQ(toolText(mcp.callTool("list_notes", {})),
               "- 2026-10-03 12:00 · Kupić kawę dla zespołu · nagranie 0:42 · id: " + noteID);
-    EXPECT_EQ(toolText(mcp.callTool("get_note", {{"id", " " + noteID}})),
-              "# Kupić kawę dla zespołu\n\n2026-10-03 12:00 · nagranie 0:42\n\nKupić kawę dla zespołu. "
-              "Potem reszta.");
+    EXPECT_EQ(
+        toolText(mcp.callTool("get_note", {{"id", " " + noteID}})),
+        "# Kupić kawę dla zespołu\n\n2026-10-03 12:00 · nagranie 0:42\n\nKupić kawę dla zespołu. "
+        "Potem reszta.");
     EXPECT_EQ(mcp.close(), 0);
 }
 
@@ -258,24 +278,35 @@ TEST_F(MCPEndToEndTest, ArgumentRulesGiveToolErrors)
         {"list_notes", {{"since", "yesterday"}}, "Nieprawidłowa data w „since”."},
         {"search_meetings", {}, "Podaj, czego szukać (query)."},
         {"search_meetings", {{"query", 5}}, "Podaj, czego szukać (query)."},
-        {"get_meeting", {{"id", "nope"}}, "Podaj id spotkania z list_meetings albo search_meetings."},
-        {"get_meeting", {{"id", "\n" + QUuid::createUuid().toString(QUuid::WithoutBraces)}},
+        {"get_meeting",
+         {{"id", "nope"}},
          "Podaj id spotkania z list_meetings albo search_meetings."},
-        {"get_meeting", {{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)}}, "Nie ma spotkania o tym id."},
+        {"get_meeting",
+         {{"id", "\n" + QUuid::createUuid().toString(QUuid::WithoutBraces)}},
+         "Podaj id spotkania z list_meetings albo search_meetings."},
+        {"get_meeting",
+         {{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)}},
+         "Nie ma spotkania o tym id."},
         {"get_note", {}, "Podaj id notatki z list_notes albo search_meetings."},
-        {"get_note", {{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)}}, "Nie ma notatki o tym id."},
+        {"get_note",
+         {{"id", QUuid::createUuid().toString(QUuid::WithoutBraces)}},
+         "Nie ma notatki o tym id."},
     };
     for (const Case &c : cases) {
         const QJsonObject reply = mcp.callTool(c.tool, c.arguments);
         EXPECT_TRUE(toolError(reply)) << c.tool;
-        EXPECT_TRUE(toolText(reply).startsWith(QString::fromUtf8(c.text))) << c.tool << " " << toolText(reply).toStdString();
+        EXPECT_TRUE(toolText(reply).startsWith(QString::fromUtf8(c.text)))
+            << c.tool << " " << toolText(reply).toStdString();
     }
     // Limits clamp; a limit of the wrong kind falls back to the default.
-    for (const QJsonValue limit : {QJsonValue(0), QJsonValue(-5), QJsonValue("7"), QJsonValue(1.0)}) {
+    for (const QJsonValue &limit :
+         {QJsonValue(0), QJsonValue(-5), QJsonValue("7"), QJsonValue(1.0)}) {
         const QString text = toolText(mcp.callTool("list_meetings", {{"limit", limit}}));
         EXPECT_EQ(text.count('\n'), limit.isString() ? 1 : 0);
     }
-    EXPECT_EQ(mcp.ask(R"({"id":9,"method":"tools/call","params":{"name":"drop"}})")["error"]["message"].toString(),
+    EXPECT_EQ(mcp.ask(R"({"id":9,"method":"tools/call","params":{"name":"drop"}})")
+                  .value("error")["message"]
+                  .toString(),
               "Unknown tool: drop");
     EXPECT_EQ(mcp.close(), 0);
 }
@@ -283,9 +314,11 @@ TEST_F(MCPEndToEndTest, ArgumentRulesGiveToolErrors)
 TEST_F(MCPEndToEndTest, AccessSwitchedOffWhileServing)
 {
     MCPProcess mcp(data.path(), config.path());
-    EXPECT_EQ(mcp.ask(R"({"id":1,"method":"tools/list"})")["result"]["tools"].toArray().size(), 5);
+    EXPECT_EQ(
+        mcp.ask(R"({"id":1,"method":"tools/list"})").value("result")["tools"].toArray().size(), 5);
     setAccess(false);
-    EXPECT_TRUE(mcp.ask(R"({"id":2,"method":"tools/list"})")["result"]["tools"].toArray().isEmpty());
+    EXPECT_TRUE(
+        mcp.ask(R"({"id":2,"method":"tools/list"})").value("result")["tools"].toArray().isEmpty());
     const QJsonObject call = mcp.callTool("list_meetings", {});
     EXPECT_TRUE(toolError(call));
     EXPECT_TRUE(toolText(call).startsWith("Włącz dostęp w Velmora"));
@@ -308,7 +341,10 @@ TEST_F(MCPEndToEndTest, BadInputIsAnsweredAndServingGoesOn)
         {QByteArray(10000, '[') + QByteArray(10000, ']'), -32700},
         {"{\"id\":1,\"method\":\"ping\",\"x\":\"" + QByteArray(4 * 1024 * 1024, 'a') + "\"}", 0},
         {"{\"id\":\"\xff\xfe\",\"method\":\"ping\"}", 0},
-        {"{\"id\":1e400,\"method\":\"ping\"}", -32603},
+        // A number no double can hold is not readable JSON here.
+        {"{\"id\":1e400,\"method\":\"ping\"}", -32700},
+        // An integer past 64 bits is read as a double and echoed.
+        {"{\"id\":99999999999999999999,\"method\":\"ping\"}", 0},
         {"{\"id\":7,\"method\":5}", -32600},
     };
     for (const Case &c : cases) {
@@ -319,7 +355,8 @@ TEST_F(MCPEndToEndTest, BadInputIsAnsweredAndServingGoesOn)
             EXPECT_EQ(reply["error"]["code"].toInt(), c.code) << c.line.left(60).constData();
         }
     }
-    EXPECT_EQ(mcp.ask("{\"id\":\"\xff\",\"method\":\"ping\"}")["id"].toString(), QString(QChar(0xFFFD)));
+    EXPECT_EQ(mcp.ask("{\"id\":\"\xff\",\"method\":\"ping\"}")["id"].toString(),
+              QString(QChar(0xFFFD)));
     EXPECT_EQ(mcp.ask(R"({"id":8,"method":"ping"})")["id"].toInt(), 8);
     EXPECT_EQ(mcp.close(), 0);
 }
@@ -351,7 +388,8 @@ TEST(MCPWithoutStoreTest, EveryToolCallReportsTheMissingStore)
     MCPProcess mcp(data.path(), config.path());
     const QJsonObject reply = mcp.callTool("list_notes", {});
     EXPECT_EQ(reply["error"]["code"].toInt(), -32603);
-    EXPECT_TRUE(reply["error"]["message"].toString().startsWith("Nie mogę odczytać spotkań Velmora."));
+    EXPECT_TRUE(
+        reply["error"]["message"].toString().startsWith("Nie mogę odczytać spotkań Velmora."));
     // A bad "since" is reported even without a store.
     EXPECT_TRUE(toolError(mcp.callTool("list_notes", {{"since", "jutro"}})));
     EXPECT_EQ(mcp.close(), 0);
