@@ -6,6 +6,7 @@
 #include "App/AppTranslations.h"
 #include "App/DebugCommand.h"
 #include "App/Log.h"
+#include "Meetings/MCP/MCPServing.h"
 #include "App/SingleInstance.h"
 #include "Platform/Logging/SystemLog.h"
 #include "Platform/Settings/UserDefaults.h"
@@ -72,11 +73,6 @@ void printLine(const QString &text)
     std::fflush(stdout);
 }
 
-int serveMCP()
-{
-    qCCritical(Log::app(), "The MCP server is not available in this build yet");
-    return 1;
-}
 
 int runHeadless()
 {
@@ -143,7 +139,7 @@ int main(int argc, char *argv[])
         printLine(QStringLiteral("Velmora ") + versionString());
         return 0;
     case Mode::mcp:
-        return serveMCP();
+        return MCPServing::run(argc, argv, versionString().toUtf8().constData());
     case Mode::app:
         break;
     }

@@ -64,15 +64,16 @@ TEST_F(VelmoraProcessTest, HelpAndVersionPrintAndExitZero)
     }
 }
 
-TEST_F(VelmoraProcessTest, McpWinsOverHelpAndIsRefusedUntilTheServerExists)
+TEST_F(VelmoraProcessTest, McpWinsOverHelpAndEndsWhenInputCloses)
 {
+    // The child's standard input is closed at once: the server starts and
+    // stops cleanly without printing anything but replies.
     for (const QStringList &arguments : {QStringList{"--help", "--mcp"}, {"--mcp", "--version"}}) {
         const auto result = ProcessRunner::run(binary, arguments, environment);
         ASSERT_TRUE(result.finished);
-        EXPECT_NE(result.exitCode, 0);
+        EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.out, QByteArray());
-        EXPECT_TRUE(result.err.contains("[app] error: The MCP server is not available"))
-            << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains("MCP server stopped: input closed")) << result.err.toStdString();
     }
 }
 

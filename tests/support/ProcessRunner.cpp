@@ -21,6 +21,7 @@ Result run(const QString &program, const QStringList &arguments,
 {
     QProcess process;
     process.setProcessEnvironment(environment);
+    process.setStandardInputFile(QProcess::nullDevice()); // a child that reads sees the end at once
     process.start(program, arguments);
     Result result;
     result.finished = process.waitForFinished(timeoutMs);

@@ -29,3 +29,11 @@ QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &content);
 
 } // namespace TestSupport
+
+#include <ostream>
+
+// Readable QString values in test failure messages.
+inline void PrintTo(const QString &text, std::ostream *out)
+{
+    *out << '"' << text.toStdString() << '"';
+}

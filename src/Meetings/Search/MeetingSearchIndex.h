@@ -1,0 +1,111 @@
+#pragma once
+
+#include "Meetings/Search/MeetingIndexing.h"
+#include "Meetings/Search/SQLiteConnection.h"
+#include "Meetings/Search/SearchHit.h"
+#include "Support/SerialExecutor.h"
+
+#include <QCoroTask>
+#include <QFuture>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+
+class Database;
+
+// The full-text index of meetings and notes in its own SQLite file. Holds
+// only derived data: the store feeds it and can always rebuild it. Every
+// SQLite call runs on the index's own serial executor. Always owned by a
+// shared pointer: the store holds it as its indexing target.
+class MeetingSearchIndex : public MeetingIndexing,
+                           public std::enable_shared_from_this<MeetingSearchIndex>
+{
+public:
+    static constexpr const char *fileName = "Search.sqlite";
+
+    struct Failure : std::runtime_error
+    {
+        Failure()
+            : std::runtime_error("The search index could not be opened")
+        {}
+    };
+
+    struct Counts
+    {
+        qint64 meetings = 0;
+        qint64 segments = 0;
+        qint64 notes = 0;
+        bool operator==(const Counts &) const = default;
+    };
+    struct Rebuild
+    {
+        qint64 meetings = 0;
+        qint64 rows = 0;
+        qint64 ms = 0;
+        bool operator==(const Rebuild &) const = default;
+    };
+    struct Preparation
+    {
+        enum class Outcome { rebuilt, ready, unavailable };
+        Outcome outcome = Outcome::unavailable;
+        std::optional<Rebuild> rebuild;
+        bool operator==(const Preparation &) const = default;
+    };
+
+    // No path: an in-memory index, empty and ready.
+    MeetingSearchIndex(std::optional<QString> path, bool readOnly);
+    ~MeetingSearchIndex() override;
+
+    bool isReady() const { return m_ready.load(); }
+    bool isReadOnly() const { return m_readOnly; }
+
+    // Writes: each queues one transaction and returns at once.
+    void indexMeeting(const MeetingRecord &meeting,
+                      const QList<MeetingSegmentRecord> &segments) override;
+    void indexNote(const NoteRecord &note) override;
+    void indexSegments(const QList<MeetingSegmentRecord> &segments) override;
+    void indexTitleNotes(const MeetingRecord &meeting) override;
+    void removeMeeting(const QUuid &meetingID) override;
+    void removeNote(const QUuid &noteID) override;
+
+    // Queries: nothing when the index cannot answer, so that the caller
+    // falls back to the store's own search.
+    QCoro::Task<std::optional<QList<SearchHit>>>
+    meetingHits(QStringList terms, bool all, int meetings, int segmentsPerMeeting,
+                std::optional<QList<QUuid>> within = std::nullopt);
+    QCoro::Task<std::optional<QList<NoteHit>>> noteHits(QStringList terms, bool all, int limit);
+
+    // The start-up comparison with the store, and the full rebuild.
+    QCoro::Task<Preparation> prepare(Database &database);
+    QCoro::Task<Rebuild> rebuild(Database &database);
+
+    // Runs `body` with the connection on the index's executor; throws
+    // Failure when there is no connection. For tests and tools.
+    QFuture<void> withConnection(std::function<void(SQLiteConnection &)> body);
+
+private:
+    SQLiteConnection *openIfNeeded();
+    void openFile();
+    void openReadOnly();
+    void removeFiles() const;
+    void write(std::function<void(SQLiteConnection &)> body);
+    std::optional<Counts> indexCounts(SQLiteConnection &connection) const;
+    bool hasCompletedBuild(SQLiteConnection &connection) const;
+    void setReady(bool ready) { m_ready.store(ready); }
+
+    std::optional<QString> m_path;
+    bool m_readOnly;
+    std::atomic<bool> m_ready;
+    // Touched only on the executor.
+    std::unique_ptr<SQLiteConnection> m_connection;
+    bool m_openAttempted = false;
+    bool m_needsRebuild = false;
+    // Declared last: it is stopped, running what is queued, before the
+    // connection goes away.
+    std::unique_ptr<SerialExecutor> m_queue;
+};

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// Text as user-perceived characters (grapheme clusters), for rules that
+// count or slice characters the way a reader sees them.
+namespace TextCharacters {
+
+QStringList split(const QString &text);
+qsizetype count(const QString &text);
+bool isLetterOrNumber(const QString &character);
+bool isWhiteSpace(const QString &character);
+
+} // namespace TextCharacters

@@ -1,0 +1,291 @@
+#include "Meetings/Search/MeetingSearchIndex.h"
+
+#include "Meetings/Search/SearchQuery.h"
+#include "support/TestSupport.h"
+
+#include <QCoroTask>
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+MeetingRecord meeting(const QString &title, const QString &notes = QString())
+{
+    MeetingRecord record;
+    record.title = title;
+    record.notes = notes;
+    return record;
+}
+
+MeetingSegmentRecord segment(const MeetingRecord &owner, const QString &text, double start,
+                             bool echo = false, MeetingTrack track = MeetingTrack::me)
+{
+    MeetingSegmentRecord record;
+    record.meetingID = owner.id;
+    record.text = text;
+    record.start = start;
+    record.isEcho = echo;
+    record.track = track;
+    return record;
+}
+
+NoteRecord note(const QString &title, const QString &body)
+{
+    NoteRecord record;
+    record.title = title;
+    record.body = body;
+    return record;
+}
+
+// Rows of the keys table as "kind|key", for looking inside the index.
+QStringList keyRows(MeetingSearchIndex &index)
+{
+    QStringList rows;
+    index
+        .withConnection([&rows](SQLiteConnection &db) {
+            SQLiteStatement &statement =
+                db.statement(QStringLiteral("SELECT kind, key FROM keys ORDER BY kind, key"));
+            while (statement.step()) {
+                rows.append(statement.columnText(0) + QLatin1Char('|') + statement.columnText(1));
+            }
+        })
+        .waitForFinished();
+    return rows;
+}
+
+QStringList bodies(MeetingSearchIndex &index)
+{
+    QStringList rows;
+    index
+        .withConnection([&rows](SQLiteConnection &db) {
+            SQLiteStatement &statement =
+                db.statement(QStringLiteral("SELECT body FROM entries ORDER BY body"));
+            while (statement.step()) {
+                rows.append(statement.columnText(0));
+            }
+        })
+        .waitForFinished();
+    return rows;
+}
+
+std::optional<QList<SearchHit>> hits(MeetingSearchIndex &index, const QString &query,
+                                     bool all = true, int meetings = 10, int perMeeting = 2,
+                                     std::optional<QList<QUuid>> within = std::nullopt)
+{
+    return QCoro::waitFor(index.meetingHits(SearchQuery::terms(query).value_or(QStringList{}), all,
+                                            meetings, perMeeting, within));
+}
+
+TEST(MeetingSearchIndexTest, InMemoryIndexIsReadyAndEmpty)
+{
+    MeetingSearchIndex index(std::nullopt, false);
+    EXPECT_TRUE(index.isReady());
+    EXPECT_EQ(hits(index, QStringLiteral("budżet")), std::optional(QList<SearchHit>{}));
+}
+
+TEST(MeetingSearchIndexTest, MeetingRowsFollowTheWrites)
+{
+    MeetingSearchIndex index(std::nullopt, false);
+    const MeetingRecord m = meeting(QStringLiteral("Łąka"), QString());
+    const MeetingRecord other = meeting(QStringLiteral("Inne"));
+    const auto kept = segment(m, QStringLiteral("Żółw budżet"), 1);
+    const auto echo = segment(m, QStringLiteral("echo"), 2, true);
+    index.indexMeeting(m, {kept, echo, segment(other, QStringLiteral("obce"), 3)});
+
+    const QString id = AppPaths::idText(m.id);
+    EXPECT_EQ(keyRows(index),
+              (QStringList{"notes|notes:" + id, "segment|" + AppPaths::idText(kept.id),
+                           "title|title:" + id}));
+    EXPECT_EQ(bodies(index), (QStringList{"", "laka", "zolw budzet"}));
+
+    // Marking the segment as echo drops its row; a title change keeps segments.
+    auto echoed = kept;
+    echoed.isEcho = true;
+    index.indexSegments({echoed});
+    auto renamed = m;
+    renamed.title = QStringLiteral("Nowy");
+    index.indexTitleNotes(renamed);
+    EXPECT_EQ(bodies(index), (QStringList{"", "nowy"}));
+
+    index.indexSegments({kept});
+    index.removeMeeting(m.id);
+    index.removeMeeting(QUuid::createUuid()); // nothing to remove, nothing fails
+    EXPECT_TRUE(keyRows(index).isEmpty());
+}
+
+TEST(MeetingSearchIndexTest, NotesAreReplacedNotDuplicated)
+{
+    MeetingSearchIndex index(std::nullopt, false);
+    NoteRecord n = note(QStringLiteral("Zakupy"), QStringLiteral("kawa i mleko"));
+    index.indexNote(n);
+    n.body = QStringLiteral("herbata");
+    index.indexNote(n);
+    const QString id = AppPaths::idText(n.id);
+    EXPECT_EQ(keyRows(index),
+              (QStringList{"noteBody|notebody:" + id, "noteTitle|notetitle:" + id}));
+
+    auto found = QCoro::waitFor(index.noteHits({QStringLiteral("herbat")}, true, 5));
+    ASSERT_TRUE(found.has_value());
+    ASSERT_EQ(found->size(), 1);
+    EXPECT_EQ(found->first().noteID, n.id);
+    EXPECT_EQ(QCoro::waitFor(index.noteHits({QStringLiteral("kawa")}, true, 5)),
+              std::optional(QList<NoteHit>{}));
+    index.removeNote(n.id);
+    EXPECT_TRUE(keyRows(index).isEmpty());
+}
+
+TEST(MeetingSearchIndexTest, AllTermsMustMeetInOneRow)
+{
+    MeetingSearchIndex index(std::nullopt, false);
+    const MeetingRecord together = meeting(QStringLiteral("Budżet kampanii"));
+    const MeetingRecord apart = meeting(QStringLiteral("Budżet"), QStringLiteral("kampania"));
+    index.indexMeeting(together, {});
+    index.indexMeeting(apart, {});
+    const auto all = hits(index, QStringLiteral("budżet kampanii"), true);
+    ASSERT_TRUE(all.has_value());
+    ASSERT_EQ(all->size(), 1);
+    EXPECT_EQ(all->first().meetingID, together.id);
+    EXPECT_EQ(all->first().kind, SearchHit::Kind::title);
+
+    const auto any = hits(index, QStringLiteral("budżet kampanii"), false);
+    QSet<QUuid> meetings;
+    for (const SearchHit &hit : *any) {
+        meetings.insert(hit.meetingID);
+    }
+    EXPECT_EQ(meetings, (QSet<QUuid>{together.id, apart.id}));
+}
+
+TEST(MeetingSearchIndexTest, SegmentsPerMeetingAreCappedAndNotesStayOut)
+{
+    MeetingSearchIndex index(std::nullopt, false);
+    const MeetingRecord m = meeting(QStringLiteral("Przegląd"), QStringLiteral("budżet na jutro"));
+    QList<MeetingSegmentRecord> segments;
+    for (int i = 0; i < 30; ++i) {
+        segments.append(segment(m, QStringLiteral("rozmowa o budżecie numer %1").arg(i), i, false,
+                                MeetingTrack::them));
+    }
+    index.indexMeeting(m, segments);
+    index.indexNote(note(QStringLiteral("budżet domowy"), QString()));
+    const auto found = hits(index, QStringLiteral("budżet"), true, 10, 2);
+    ASSERT_TRUE(found.has_value());
+    int segmentHits = 0;
+    int notesHits = 0;
+    for (const SearchHit &hit : *found) {
+        EXPECT_EQ(hit.meetingID, m.id);
+        if (hit.kind == SearchHit::Kind::segment) {
+            ++segmentHits;
+            EXPECT_EQ(hit.track, std::optional(MeetingTrack::them));
+            EXPECT_TRUE(hit.segmentID.has_value());
+        } else if (hit.kind == SearchHit::Kind::notes) {
+            ++notesHits;
+        }
+    }
+    EXPECT_EQ(segmentHits, 2);
+    EXPECT_EQ(notesHits, 1);
+}
+
+TEST(MeetingSearchIndexTest, WithinRestrictsAndEmptyWithinGivesNothing)
+{
+    MeetingSearchIndex index(std::nullopt, false);
+    const MeetingRecord a = meeting(QStringLiteral("plan kwartału"));
+    const MeetingRecord b = meeting(QStringLiteral("plan roczny"));
+    index.indexMeeting(a, {});
+    index.indexMeeting(b, {});
+    const auto found = hits(index, QStringLiteral("plan"), true, 10, 2, QList<QUuid>{b.id});
+    ASSERT_TRUE(found.has_value());
+    ASSERT_EQ(found->size(), 1);
+    EXPECT_EQ(found->first().meetingID, b.id);
+    EXPECT_FALSE(hits(index, QStringLiteral("plan"), true, 10, 2, QList<QUuid>{}).has_value());
+    EXPECT_FALSE(hits(index, QStringLiteral("ok")).has_value());
+    EXPECT_FALSE(hits(index, QStringLiteral("plan"), true, 0).has_value());
+}
+
+TEST(MeetingSearchIndexTest, EqualScoresOrderByMeetingIdText)
+{
+    MeetingSearchIndex index(std::nullopt, false);
+    QList<QUuid> ids;
+    for (int i = 0; i < 4; ++i) {
+        const MeetingRecord m = meeting(QStringLiteral("retro"));
+        ids.append(m.id);
+        index.indexMeeting(m, {});
+    }
+    std::sort(ids.begin(), ids.end(), [](const QUuid &x, const QUuid &y) {
+        return AppPaths::idText(x) < AppPaths::idText(y);
+    });
+    const auto found = hits(index, QStringLiteral("retro"), true, 3);
+    ASSERT_TRUE(found.has_value());
+    ASSERT_EQ(found->size(), 3);
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ((*found)[i].meetingID, ids[i]);
+    }
+}
+
+class SearchIndexFileTest : public ::testing::Test
+{
+protected:
+    QString path() const { return dir.file(QStringLiteral("Search.sqlite")); }
+    TestSupport::ScratchDir dir;
+};
+
+TEST_F(SearchIndexFileTest, OldSchemaVersionIsDroppedAndRecreated)
+{
+    {
+        SQLiteConnection old(path(), false);
+        old.execute(QStringLiteral("CREATE TABLE entries(x); PRAGMA user_version = 1;"));
+    }
+    MeetingSearchIndex index(path(), false);
+    EXPECT_FALSE(index.isReady());
+    index.indexNote(note(QStringLiteral("a"), QStringLiteral("b")));
+    EXPECT_EQ(keyRows(index).size(), 2);
+    SQLiteConnection check(path(), true);
+    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 2);
+    EXPECT_EQ(check.text(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
+}
+
+TEST_F(SearchIndexFileTest, CorruptFileIsDeletedAndCreatedAnew)
+{
+    TestSupport::writeFile(path(), QByteArray("SQLite format 3") + QByteArray(4096, '\x7f'));
+    TestSupport::writeFile(path() + "-wal", QByteArray("junk"));
+    MeetingSearchIndex index(path(), false);
+    index.indexNote(note(QStringLiteral("a"), QStringLiteral("b")));
+    EXPECT_EQ(keyRows(index).size(), 2);
+}
+
+TEST_F(SearchIndexFileTest, ReadOnlyIndexNeverCreatesOrWrites)
+{
+    {
+        MeetingSearchIndex missing(path(), true);
+        EXPECT_TRUE(missing.isReady());
+        missing.indexNote(note(QStringLiteral("a"), QStringLiteral("b")));
+        EXPECT_FALSE(
+            QCoro::waitFor(missing.noteHits({QStringLiteral("aaa")}, true, 5)).has_value());
+        EXPECT_THROW(missing.withConnection([](SQLiteConnection &) {}).waitForFinished(),
+                     MeetingSearchIndex::Failure);
+    }
+    EXPECT_FALSE(QFile::exists(path()));
+
+    {
+        MeetingSearchIndex writer(path(), false);
+        writer.indexNote(note(QStringLiteral("kawa"), QStringLiteral("mleko")));
+        keyRows(writer); // waits for the write
+    }
+    // A file without a completed build answers nothing read-only.
+    MeetingSearchIndex reader(path(), true);
+    EXPECT_FALSE(QCoro::waitFor(reader.noteHits({QStringLiteral("kawa")}, true, 5)).has_value());
+}
+
+TEST_F(SearchIndexFileTest, ReadOnlyIndexOfAnotherVersionIsNotUsed)
+{
+    {
+        SQLiteConnection old(path(), false);
+        old.execute(QStringLiteral(
+            "CREATE TABLE meta(key, value); INSERT INTO meta VALUES ('meetings', '0');"
+            "PRAGMA user_version = 1;"));
+    }
+    MeetingSearchIndex reader(path(), true);
+    EXPECT_THROW(reader.withConnection([](SQLiteConnection &) {}).waitForFinished(),
+                 MeetingSearchIndex::Failure);
+}
+
+} // namespace

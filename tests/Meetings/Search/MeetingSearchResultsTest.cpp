@@ -1,0 +1,277 @@
+#include "Meetings/Search/MeetingSearchResults.h"
+
+#include "Data/Database.h"
+#include "Data/Store.h"
+#include "Meetings/Search/MeetingSearchIndex.h"
+#include "support/TestSupport.h"
+
+#include <QCoroTask>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+template<typename T>
+T await(QFuture<T> future)
+{
+    future.waitForFinished();
+    if constexpr (!std::is_void_v<T>) {
+        return future.result();
+    }
+}
+
+SearchHit hit(const QUuid &meeting, SearchHit::Kind kind, double rank, double start = 0)
+{
+    SearchHit result;
+    result.meetingID = meeting;
+    result.kind = kind;
+    result.rank = rank;
+    result.start = start;
+    if (kind == SearchHit::Kind::segment) {
+        result.segmentID = QUuid::createUuid();
+    }
+    return result;
+}
+
+TEST(MeetingSearchResultsTest, GroupKeepsTheBestSegmentsInTimeOrder)
+{
+    const QUuid a = QUuid::createUuid();
+    const QUuid b = QUuid::createUuid();
+    const QList<SearchHit> hits{
+        hit(a, SearchHit::Kind::segment, -1.0, 50), hit(b, SearchHit::Kind::title, -3.0),
+        hit(a, SearchHit::Kind::segment, -2.0, 90), hit(a, SearchHit::Kind::notes, -0.5),
+        hit(a, SearchHit::Kind::segment, -1.5, 10),
+    };
+    const auto matches = MeetingSearchResults::group(hits, 2);
+    ASSERT_EQ(matches.size(), 2);
+    EXPECT_EQ(matches[0].meetingID, b);
+    EXPECT_TRUE(matches[0].titleMatched);
+    EXPECT_EQ(matches[1].meetingID, a);
+    EXPECT_DOUBLE_EQ(matches[1].bestRank, -2.0);
+    EXPECT_TRUE(matches[1].notesMatched);
+    ASSERT_EQ(matches[1].segmentHits.size(), 2);
+    // The two best (-2.0 at 90 s, -1.5 at 10 s), shown in time order.
+    EXPECT_DOUBLE_EQ(matches[1].segmentHits[0].start, 10);
+    EXPECT_DOUBLE_EQ(matches[1].segmentHits[1].start, 90);
+}
+
+TEST(MeetingSearchResultsTest, OrderedBreaksTiesByNewestThenIdText)
+{
+    const QDateTime day(QDate(2026, 10, 1), QTime(9, 0), Qt::UTC);
+    MeetingRecord older, newer, twinLow, twinHigh, gone;
+    older.createdAt = day;
+    newer.createdAt = day.addDays(1);
+    twinLow.createdAt = twinHigh.createdAt = day.addDays(-1);
+    if (AppPaths::idText(twinLow.id) > AppPaths::idText(twinHigh.id)) {
+        std::swap(twinLow.id, twinHigh.id);
+    }
+    const QList<MeetingSearchMatch> matches{
+        {older.id, -1.0, {}, true, false},   {gone.id, -9.0, {}, true, false},
+        {newer.id, -1.0, {}, true, false},   {twinHigh.id, -0.5, {}, true, false},
+        {twinLow.id, -0.5, {}, true, false},
+    };
+    const auto result =
+        MeetingSearchResults::ordered(matches, {older, newer, twinHigh, twinLow}, 10);
+    QList<QUuid> ids;
+    for (const auto &m : result) {
+        ids.append(m.id);
+    }
+    EXPECT_EQ(ids, (QList<QUuid>{newer.id, older.id, twinLow.id, twinHigh.id}));
+    EXPECT_EQ(MeetingSearchResults::ordered(matches, {older}, 0).size(), 0);
+}
+
+TEST(MeetingSearchResultsTest, LinesSkipEchoesAndAddNotesOnlyWhenThereIsRoom)
+{
+    MeetingRecord meeting;
+    meeting.notes = QStringLiteral("  budżet na Q3  ");
+    meeting.speakerNames.insert(QStringLiteral("2"), QStringLiteral("Ania"));
+    MeetingSegmentRecord named, echo, anonymous;
+    named.speaker = QStringLiteral("2");
+    named.text = QStringLiteral("mówię o budżecie");
+    named.start = 5;
+    echo.isEcho = true;
+    anonymous.track = MeetingTrack::them;
+    anonymous.text = QStringLiteral("budżet jest duży");
+    anonymous.start = 9;
+    QHash<QUuid, MeetingSegmentRecord> segments{
+        {named.id, named}, {echo.id, echo}, {anonymous.id, anonymous}};
+    const auto segmentHit = [](const MeetingSegmentRecord &s) {
+        SearchHit h;
+        h.kind = SearchHit::Kind::segment;
+        h.segmentID = s.id;
+        h.start = s.start;
+        return h;
+    };
+    const QStringList terms{QStringLiteral("budzet")};
+
+    MeetingSearchMatch withEcho{meeting.id, -1, {segmentHit(named), segmentHit(echo)}, false, true};
+    auto lines = MeetingSearchResults::lines(withEcho, meeting, segments, terms);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].label, QStringLiteral("Ania"));
+    EXPECT_EQ(lines[0].source,
+              MeetingSearchHitLine::Source(MeetingSearchHitLine::Segment{named.id, 5}));
+    EXPECT_EQ(lines[1].label, QStringLiteral("Notatki"));
+    EXPECT_EQ(lines[1].snippet.text, QStringLiteral("budżet na Q3"));
+    EXPECT_EQ(lines[1].id(), QStringLiteral("notes"));
+
+    MeetingSearchMatch full{
+        meeting.id, -1, {segmentHit(named), segmentHit(anonymous)}, false, true};
+    lines = MeetingSearchResults::lines(full, meeting, segments, terms);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[1].label, QStringLiteral("Rozmówcy"));
+    EXPECT_EQ(lines[1].id(), AppPaths::idText(anonymous.id));
+
+    meeting.notes = QStringLiteral(" \n ");
+    MeetingSearchMatch blankNotes{meeting.id, -1, {}, true, true};
+    EXPECT_TRUE(MeetingSearchResults::lines(blankNotes, meeting, segments, terms).isEmpty());
+}
+
+TEST(MeetingSearchResultsTest, CountTextFollowsPolishPlurals)
+{
+    struct Case
+    {
+        qint64 count;
+        const char *text;
+    };
+    const Case cases[] = {{1, "1 spotkanie"},   {2, "2 spotkania"},     {3, "3 spotkania"},
+                          {23, "23 spotkania"}, {104, "104 spotkania"}, {0, "0 spotkań"},
+                          {5, "5 spotkań"},     {11, "11 spotkań"},     {12, "12 spotkań"},
+                          {13, "13 spotkań"},   {111, "111 spotkań"},   {1000, "1000 spotkań"},
+                          {-2, "-2 spotkań"}};
+    for (const Case &c : cases) {
+        EXPECT_EQ(MeetingSearchResults::countText(c.count), QString::fromUtf8(c.text)) << c.count;
+    }
+}
+
+// A real store feeding a real index, as the application wires them.
+class SearchWithStoreTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { openIndex(std::nullopt); }
+    void openIndex(std::optional<QString> path)
+    {
+        index = std::make_shared<MeetingSearchIndex>(std::move(path), false);
+        database = std::make_unique<Database>(Store::makeInMemoryContainer(), index);
+    }
+    MeetingRecord addMeeting(const QString &title, const QString &notes, QDateTime createdAt,
+                             const QStringList &segmentTexts)
+    {
+        MeetingRecord meeting;
+        meeting.title = title;
+        meeting.notes = notes;
+        meeting.createdAt = createdAt;
+        meeting.status = MeetingStatus::completed;
+        await(database->createMeeting(meeting));
+        double start = 0;
+        for (const QString &text : segmentTexts) {
+            MeetingSegmentRecord segment;
+            segment.meetingID = meeting.id;
+            segment.text = text;
+            segment.start = start;
+            segment.end = start + 2;
+            start += 3;
+            await(database->appendSegment(segment));
+        }
+        return meeting;
+    }
+    std::optional<MeetingSearchResults::Loaded> load(const QString &query, int limit = 200)
+    {
+        return QCoro::waitFor(MeetingSearchResults::load(query, *index, *database, limit));
+    }
+
+    std::shared_ptr<MeetingSearchIndex> index;
+    std::unique_ptr<Database> database;
+};
+
+TEST_F(SearchWithStoreTest, LoadFindsMeetingsWithHitLines)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const auto budget =
+        addMeeting(QStringLiteral("Przegląd"), QStringLiteral("ustalić budżet"), now,
+                   {QStringLiteral("Zaczynamy."), QStringLiteral("Budżet kampanii rośnie.")});
+    addMeeting(QStringLiteral("Kawa"), QString(), now.addSecs(-60), {QStringLiteral("nic")});
+
+    const auto loaded = load(QStringLiteral("budżetu"));
+    ASSERT_TRUE(loaded.has_value());
+    ASSERT_EQ(loaded->meetings.size(), 1);
+    EXPECT_EQ(loaded->meetings[0].id, budget.id);
+    const auto lines = loaded->hitLines.value(budget.id);
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_EQ(lines[0].label, QStringLiteral("Ja"));
+    EXPECT_EQ(lines[0].snippet.text, QStringLiteral("Budżet kampanii rośnie."));
+    EXPECT_EQ(lines[1].label, QStringLiteral("Notatki"));
+
+    const auto nothing = load(QStringLiteral("xyzzy"));
+    ASSERT_TRUE(nothing.has_value());
+    EXPECT_TRUE(nothing->meetings.isEmpty());
+
+    for (const char *unanswerable : {" ab ", "ok do"}) {
+        EXPECT_FALSE(load(QString::fromUtf8(unanswerable)).has_value()) << unanswerable;
+    }
+    EXPECT_FALSE(load(QStringLiteral("budżet"), 0).has_value());
+}
+
+TEST_F(SearchWithStoreTest, DeletedMeetingsLeaveTheResults)
+{
+    const auto meeting =
+        addMeeting(QStringLiteral("Sprint"), QString(), QDateTime::currentDateTimeUtc(), {});
+    ASSERT_EQ(load(QStringLiteral("sprint"))->meetings.size(), 1);
+    await(database->deleteMeeting(meeting.id));
+    EXPECT_TRUE(load(QStringLiteral("sprint"))->meetings.isEmpty());
+}
+
+TEST_F(SearchWithStoreTest, FileIndexIsRebuiltFromTheStoreAndThenTrusted)
+{
+    TestSupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("Search.sqlite"));
+    // The store first, with an index that swallows nothing yet.
+    database = std::make_unique<Database>(Store::makeInMemoryContainer(), nullptr);
+    index = std::make_shared<MeetingSearchIndex>(path, false);
+    addMeeting(QStringLiteral("Plan"), QString(), QDateTime::currentDateTimeUtc(),
+               {QStringLiteral("pierwszy"), QStringLiteral("drugi")});
+    NoteRecord note;
+    note.title = QStringLiteral("Zakupy");
+    await(database->createNote(note));
+
+    EXPECT_FALSE(index->isReady());
+    EXPECT_FALSE(load(QStringLiteral("plan")).has_value());
+    const auto first = QCoro::waitFor(index->prepare(*database));
+    EXPECT_EQ(first.outcome, MeetingSearchIndex::Preparation::Outcome::rebuilt);
+    ASSERT_TRUE(first.rebuild.has_value());
+    EXPECT_EQ(first.rebuild->meetings, 1);
+    EXPECT_EQ(first.rebuild->rows, 2 + 2 + 2); // title, notes, two segments, two note rows
+    EXPECT_TRUE(index->isReady());
+    EXPECT_EQ(load(QStringLiteral("plan"))->meetings.size(), 1);
+
+    // A new instance on the same file finds it in step with the store.
+    index = std::make_shared<MeetingSearchIndex>(path, false);
+    EXPECT_EQ(QCoro::waitFor(index->prepare(*database)).outcome,
+              MeetingSearchIndex::Preparation::Outcome::ready);
+
+    // A meeting added while the index was away makes the counts differ.
+    addMeeting(QStringLiteral("Nowe"), QString(), QDateTime::currentDateTimeUtc(), {});
+    index = std::make_shared<MeetingSearchIndex>(path, false);
+    EXPECT_EQ(QCoro::waitFor(index->prepare(*database)).outcome,
+              MeetingSearchIndex::Preparation::Outcome::rebuilt);
+
+    // Read-only: never prepared, never rebuilt, but answers from a built file.
+    MeetingSearchIndex reader(path, true);
+    EXPECT_EQ(QCoro::waitFor(reader.prepare(*database)).outcome,
+              MeetingSearchIndex::Preparation::Outcome::unavailable);
+    EXPECT_TRUE(reader.isReady());
+    const auto refused = [&]() -> QCoro::Task<bool> {
+        try {
+            auto rebuilding = reader.rebuild(*database);
+            co_await rebuilding;
+        } catch (const MeetingSearchIndex::Failure &) {
+            co_return true;
+        }
+        co_return false;
+    };
+    EXPECT_TRUE(QCoro::waitFor(refused()));
+    const auto notes = QCoro::waitFor(reader.noteHits({QStringLiteral("zakup")}, true, 5));
+    ASSERT_TRUE(notes.has_value());
+    EXPECT_EQ(notes->size(), 1);
+}
+
+} // namespace
