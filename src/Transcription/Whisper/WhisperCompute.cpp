@@ -174,11 +174,13 @@ ComputePool::~ComputePool()
 }
 
 void ComputePool::parallelFor(std::size_t count,
-                              const std::function<void(std::size_t, std::size_t)> &body)
+                              const std::function<void(std::size_t, std::size_t)> &body,
+                              std::size_t itemCost)
 {
+    constexpr std::size_t worthSharing = 1 << 16;
     if (count == 0)
         return;
-    if (m_workers.empty() || count == 1) {
+    if (m_workers.empty() || count == 1 || count * itemCost < worthSharing) {
         body(0, count);
         return;
     }
@@ -229,9 +231,12 @@ void linear(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const
 {
     const int out = w.rows, in = w.cols;
     if (n <= fusedRowLimit) {
-        pool.parallelFor(static_cast<std::size_t>(out), [&](std::size_t b, std::size_t e) {
-            dotRows(x, n, in, w.data, static_cast<int>(b), static_cast<int>(e), y, out);
-        });
+        pool.parallelFor(
+            static_cast<std::size_t>(out),
+            [&](std::size_t b, std::size_t e) {
+                dotRows(x, n, in, w.data, static_cast<int>(b), static_cast<int>(e), y, out);
+            },
+            static_cast<std::size_t>(in) * n);
     } else {
         const int blockRows = static_cast<int>(
             std::clamp<std::size_t>(widenBlockFloats / static_cast<std::size_t>(in), 1, out));
@@ -248,66 +253,78 @@ void linear(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const
         }
     }
     if (bias) {
-        pool.parallelFor(static_cast<std::size_t>(n), [&](std::size_t b, std::size_t e) {
-            for (std::size_t i = b; i < e; ++i) {
-                float *row = y + i * out;
-                for (int j = 0; j < out; ++j)
-                    row[j] += bias[j];
-            }
-        });
+        pool.parallelFor(
+            static_cast<std::size_t>(n),
+            [&](std::size_t b, std::size_t e) {
+                for (std::size_t i = b; i < e; ++i) {
+                    float *row = y + i * out;
+                    for (int j = 0; j < out; ++j)
+                        row[j] += bias[j];
+                }
+            },
+            static_cast<std::size_t>(out));
     }
 }
 
 void layerNorm(ComputePool &pool, const float *x, int n, int d, const float *gamma,
                const float *beta, float *out)
 {
-    pool.parallelFor(static_cast<std::size_t>(n), [&](std::size_t b, std::size_t e) {
-        for (std::size_t i = b; i < e; ++i) {
-            const float *row = x + i * d;
-            float *dst = out + i * d;
-            float mean = 0;
-            for (int j = 0; j < d; ++j)
-                mean += row[j];
-            mean /= static_cast<float>(d);
-            float variance = 0;
-            for (int j = 0; j < d; ++j) {
-                const float centred = row[j] - mean;
-                variance += centred * centred;
+    pool.parallelFor(
+        static_cast<std::size_t>(n),
+        [&](std::size_t b, std::size_t e) {
+            for (std::size_t i = b; i < e; ++i) {
+                const float *row = x + i * d;
+                float *dst = out + i * d;
+                float mean = 0;
+                for (int j = 0; j < d; ++j)
+                    mean += row[j];
+                mean /= static_cast<float>(d);
+                float variance = 0;
+                for (int j = 0; j < d; ++j) {
+                    const float centred = row[j] - mean;
+                    variance += centred * centred;
+                }
+                variance /= static_cast<float>(d);
+                const float scale = 1.0f / std::sqrt(variance + 1e-5f);
+                for (int j = 0; j < d; ++j)
+                    dst[j] = (row[j] - mean) * scale * gamma[j] + beta[j];
             }
-            variance /= static_cast<float>(d);
-            const float scale = 1.0f / std::sqrt(variance + 1e-5f);
-            for (int j = 0; j < d; ++j)
-                dst[j] = (row[j] - mean) * scale * gamma[j] + beta[j];
-        }
-    });
+        },
+        static_cast<std::size_t>(d) * 4);
 }
 
 void geluInPlace(ComputePool &pool, float *x, std::size_t count)
 {
-    pool.parallelFor(count, [&](std::size_t b, std::size_t e) {
-        for (std::size_t i = b; i < e; ++i)
-            x[i] = 0.5f * x[i] * (1.0f + std::erf(x[i] * 0.70710678118654752f));
-    });
+    pool.parallelFor(
+        count,
+        [&](std::size_t b, std::size_t e) {
+            for (std::size_t i = b; i < e; ++i)
+                x[i] = 0.5f * x[i] * (1.0f + std::erf(x[i] * 0.70710678118654752f));
+        },
+        std::size_t(20));
 }
 
 void softmaxRows(ComputePool &pool, float *x, int n, int len)
 {
-    pool.parallelFor(static_cast<std::size_t>(n), [&](std::size_t b, std::size_t e) {
-        for (std::size_t i = b; i < e; ++i) {
-            float *row = x + i * len;
-            float peak = row[0];
-            for (int j = 1; j < len; ++j)
-                peak = std::max(peak, row[j]);
-            float sum = 0;
-            for (int j = 0; j < len; ++j) {
-                row[j] = std::exp(row[j] - peak);
-                sum += row[j];
+    pool.parallelFor(
+        static_cast<std::size_t>(n),
+        [&](std::size_t b, std::size_t e) {
+            for (std::size_t i = b; i < e; ++i) {
+                float *row = x + i * len;
+                float peak = row[0];
+                for (int j = 1; j < len; ++j)
+                    peak = std::max(peak, row[j]);
+                float sum = 0;
+                for (int j = 0; j < len; ++j) {
+                    row[j] = std::exp(row[j] - peak);
+                    sum += row[j];
+                }
+                const float inv = 1.0f / sum;
+                for (int j = 0; j < len; ++j)
+                    row[j] *= inv;
             }
-            const float inv = 1.0f / sum;
-            for (int j = 0; j < len; ++j)
-                row[j] *= inv;
-        }
-    });
+        },
+        static_cast<std::size_t>(len) * 4);
 }
 
 void attention(ComputePool &pool, const float *q, const float *k, const float *v, int t, int d,

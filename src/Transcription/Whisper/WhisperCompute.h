@@ -26,8 +26,10 @@ public:
 
     int threads() const { return static_cast<int>(m_workers.size()) + 1; }
     // Splits [0, count) into contiguous ranges and runs `body(begin, end)` on
-    // them in parallel; returns when all have ended.
-    void parallelFor(std::size_t count, const std::function<void(std::size_t, std::size_t)> &body);
+    // them in parallel; returns when all have ended. Work below a few tens of
+    // thousands of operations (count * itemCost) runs on the caller alone.
+    void parallelFor(std::size_t count, const std::function<void(std::size_t, std::size_t)> &body,
+                     std::size_t itemCost = 1);
 
 private:
     void workerLoop(std::size_t index);

@@ -159,34 +159,40 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel) const
 
     // conv1: kernel 3, padding 1, as a product of the unfolded input.
     std::vector<float> unfolded(static_cast<std::size_t>(frames) * bands * 3, 0.0f);
-    pool.parallelFor(static_cast<std::size_t>(frames), [&](std::size_t b, std::size_t e) {
-        for (std::size_t f = b; f < e; ++f)
-            for (int c = 0; c < bands; ++c)
-                for (int k = 0; k < 3; ++k) {
-                    const long src = static_cast<long>(f) + k - 1;
-                    if (src >= 0 && src < frames)
-                        unfolded[(f * bands + c) * 3 + k] =
-                            mel[static_cast<std::size_t>(src) * bands + c];
-                }
-    });
+    pool.parallelFor(
+        static_cast<std::size_t>(frames),
+        [&](std::size_t b, std::size_t e) {
+            for (std::size_t f = b; f < e; ++f)
+                for (int c = 0; c < bands; ++c)
+                    for (int k = 0; k < 3; ++k) {
+                        const long src = static_cast<long>(f) + k - 1;
+                        if (src >= 0 && src < frames)
+                            unfolded[(f * bands + c) * 3 + k] =
+                                mel[static_cast<std::size_t>(src) * bands + c];
+                    }
+        },
+        static_cast<std::size_t>(bands) * 3);
     std::vector<float> conv1(static_cast<std::size_t>(frames) * d);
     linear(pool, unfolded.data(), frames, m_conv1, m_conv1Bias.data(), conv1.data(), weightScratch);
     geluInPlace(pool, conv1.data(), conv1.size());
 
     // conv2: kernel 3, stride 2, padding 1.
     unfolded.assign(static_cast<std::size_t>(t) * d * 3, 0.0f);
-    pool.parallelFor(static_cast<std::size_t>(t), [&](std::size_t b, std::size_t e) {
-        for (std::size_t o = b; o < e; ++o)
-            for (int k = 0; k < 3; ++k) {
-                const long src = 2 * static_cast<long>(o) + k - 1;
-                if (src < 0 || src >= frames)
-                    continue;
-                const float *row = conv1.data() + static_cast<std::size_t>(src) * d;
-                float *dst = unfolded.data() + o * d * 3 + k;
-                for (int c = 0; c < d; ++c)
-                    dst[static_cast<std::size_t>(c) * 3] = row[c];
-            }
-    });
+    pool.parallelFor(
+        static_cast<std::size_t>(t),
+        [&](std::size_t b, std::size_t e) {
+            for (std::size_t o = b; o < e; ++o)
+                for (int k = 0; k < 3; ++k) {
+                    const long src = 2 * static_cast<long>(o) + k - 1;
+                    if (src < 0 || src >= frames)
+                        continue;
+                    const float *row = conv1.data() + static_cast<std::size_t>(src) * d;
+                    float *dst = unfolded.data() + o * d * 3 + k;
+                    for (int c = 0; c < d; ++c)
+                        dst[static_cast<std::size_t>(c) * 3] = row[c];
+                }
+        },
+        static_cast<std::size_t>(d) * 3);
     std::vector<float> x(static_cast<std::size_t>(t) * d);
     linear(pool, unfolded.data(), t, m_conv2, m_conv2Bias.data(), x.data(), weightScratch);
     geluInPlace(pool, x.data(), x.size());
@@ -289,36 +295,39 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
                cacheK + static_cast<std::size_t>(m_length) * d, m_scratch);
         linear(pool, normed.data(), n, block.self.v, block.self.vBias.data(),
                cacheV + static_cast<std::size_t>(m_length) * d, m_scratch);
-        pool.parallelFor(static_cast<std::size_t>(n) * heads, [&](std::size_t b, std::size_t e) {
-            std::vector<float> weights(static_cast<std::size_t>(m_length + n));
-            for (std::size_t job = b; job < e; ++job) {
-                const int i = static_cast<int>(job) / heads, h = static_cast<int>(job) % heads;
-                const int visible = m_length + i + 1;
-                const float *qi = q.data() + static_cast<std::size_t>(i) * d + h * hd;
-                float peak = -1e30f;
-                for (int j = 0; j < visible; ++j) {
-                    const float *kj = cacheK + static_cast<std::size_t>(j) * d + h * hd;
-                    float dot = 0;
-                    for (int c = 0; c < hd; ++c)
-                        dot += qi[c] * kj[c];
-                    weights[j] = dot * scale;
-                    peak = std::max(peak, weights[j]);
+        pool.parallelFor(
+            static_cast<std::size_t>(n) * heads,
+            [&](std::size_t b, std::size_t e) {
+                std::vector<float> weights(static_cast<std::size_t>(m_length + n));
+                for (std::size_t job = b; job < e; ++job) {
+                    const int i = static_cast<int>(job) / heads, h = static_cast<int>(job) % heads;
+                    const int visible = m_length + i + 1;
+                    const float *qi = q.data() + static_cast<std::size_t>(i) * d + h * hd;
+                    float peak = -1e30f;
+                    for (int j = 0; j < visible; ++j) {
+                        const float *kj = cacheK + static_cast<std::size_t>(j) * d + h * hd;
+                        float dot = 0;
+                        for (int c = 0; c < hd; ++c)
+                            dot += qi[c] * kj[c];
+                        weights[j] = dot * scale;
+                        peak = std::max(peak, weights[j]);
+                    }
+                    float sum = 0;
+                    for (int j = 0; j < visible; ++j) {
+                        weights[j] = std::exp(weights[j] - peak);
+                        sum += weights[j];
+                    }
+                    float *out = mixed.data() + static_cast<std::size_t>(i) * d + h * hd;
+                    std::fill(out, out + hd, 0.0f);
+                    for (int j = 0; j < visible; ++j) {
+                        const float w = weights[j] / sum;
+                        const float *vj = cacheV + static_cast<std::size_t>(j) * d + h * hd;
+                        for (int c = 0; c < hd; ++c)
+                            out[c] += w * vj[c];
+                    }
                 }
-                float sum = 0;
-                for (int j = 0; j < visible; ++j) {
-                    weights[j] = std::exp(weights[j] - peak);
-                    sum += weights[j];
-                }
-                float *out = mixed.data() + static_cast<std::size_t>(i) * d + h * hd;
-                std::fill(out, out + hd, 0.0f);
-                for (int j = 0; j < visible; ++j) {
-                    const float w = weights[j] / sum;
-                    const float *vj = cacheV + static_cast<std::size_t>(j) * d + h * hd;
-                    for (int c = 0; c < hd; ++c)
-                        out[c] += w * vj[c];
-                }
-            }
-        });
+            },
+            static_cast<std::size_t>(m_length + n) * hd * 2);
         linear(pool, mixed.data(), n, block.self.out, block.self.outBias.data(), projected.data(),
                m_scratch);
         addInPlace(x.data(), projected.data(), x.size());
@@ -330,42 +339,45 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
                m_scratch);
         const std::vector<int> captured = alignmentFor(static_cast<int>(layer));
         const float *crossK = m_crossK[layer].data(), *crossV = m_crossV[layer].data();
-        pool.parallelFor(static_cast<std::size_t>(n) * heads, [&](std::size_t b, std::size_t e) {
-            std::vector<float> weights(static_cast<std::size_t>(sourceLength));
-            for (std::size_t job = b; job < e; ++job) {
-                const int i = static_cast<int>(job) / heads, h = static_cast<int>(job) % heads;
-                const float *qi = q.data() + static_cast<std::size_t>(i) * d + h * hd;
-                float peak = -1e30f;
-                for (int j = 0; j < sourceLength; ++j) {
-                    const float *kj = crossK + static_cast<std::size_t>(j) * d + h * hd;
-                    float dot = 0;
-                    for (int c = 0; c < hd; ++c)
-                        dot += qi[c] * kj[c];
-                    weights[j] = dot * scale;
-                    peak = std::max(peak, weights[j]);
+        pool.parallelFor(
+            static_cast<std::size_t>(n) * heads,
+            [&](std::size_t b, std::size_t e) {
+                std::vector<float> weights(static_cast<std::size_t>(sourceLength));
+                for (std::size_t job = b; job < e; ++job) {
+                    const int i = static_cast<int>(job) / heads, h = static_cast<int>(job) % heads;
+                    const float *qi = q.data() + static_cast<std::size_t>(i) * d + h * hd;
+                    float peak = -1e30f;
+                    for (int j = 0; j < sourceLength; ++j) {
+                        const float *kj = crossK + static_cast<std::size_t>(j) * d + h * hd;
+                        float dot = 0;
+                        for (int c = 0; c < hd; ++c)
+                            dot += qi[c] * kj[c];
+                        weights[j] = dot * scale;
+                        peak = std::max(peak, weights[j]);
+                    }
+                    float sum = 0;
+                    for (int j = 0; j < sourceLength; ++j) {
+                        weights[j] = std::exp(weights[j] - peak);
+                        sum += weights[j];
+                    }
+                    const float inv = 1.0f / sum;
+                    float *out = mixed.data() + static_cast<std::size_t>(i) * d + h * hd;
+                    std::fill(out, out + hd, 0.0f);
+                    for (int j = 0; j < sourceLength; ++j) {
+                        weights[j] *= inv;
+                        const float *vj = crossV + static_cast<std::size_t>(j) * d + h * hd;
+                        for (int c = 0; c < hd; ++c)
+                            out[c] += weights[j] * vj[c];
+                    }
+                    if (i == n - 1)
+                        for (const int a : captured)
+                            if (m_heads[static_cast<std::size_t>(a)].second == h)
+                                std::copy(weights.begin(), weights.end(),
+                                          m_alignment.begin() +
+                                              static_cast<std::ptrdiff_t>(a) * sourceLength);
                 }
-                float sum = 0;
-                for (int j = 0; j < sourceLength; ++j) {
-                    weights[j] = std::exp(weights[j] - peak);
-                    sum += weights[j];
-                }
-                const float inv = 1.0f / sum;
-                float *out = mixed.data() + static_cast<std::size_t>(i) * d + h * hd;
-                std::fill(out, out + hd, 0.0f);
-                for (int j = 0; j < sourceLength; ++j) {
-                    weights[j] *= inv;
-                    const float *vj = crossV + static_cast<std::size_t>(j) * d + h * hd;
-                    for (int c = 0; c < hd; ++c)
-                        out[c] += weights[j] * vj[c];
-                }
-                if (i == n - 1)
-                    for (const int a : captured)
-                        if (m_heads[static_cast<std::size_t>(a)].second == h)
-                            std::copy(weights.begin(), weights.end(),
-                                      m_alignment.begin() +
-                                          static_cast<std::ptrdiff_t>(a) * sourceLength);
-            }
-        });
+            },
+            static_cast<std::size_t>(sourceLength) * hd * 2);
         linear(pool, mixed.data(), n, block.cross.out, block.cross.outBias.data(), projected.data(),
                m_scratch);
         addInPlace(x.data(), projected.data(), x.size());
