@@ -218,21 +218,28 @@ QCoro::Task<std::vector<VerifiedFile>> downloadHubFiles(QString base, std::vecto
             QFile::rename(file.destination, partPath); // verified again below like a fresh one
             present = true;
         }
-        if (!present) {
-            QCoro::Task<void> fetching = fetch(network, urls[i], partPath, expected[i], report);
-            co_await std::move(fetching);
-        }
-        QFile part(partPath);
-        QCryptographicHash hash(QCryptographicHash::Sha256);
-        if (!part.open(QIODevice::ReadOnly) || !hash.addData(&part))
-            throw damaged(file.file);
-        const qint64 size = part.size();
-        part.close();
-        const QByteArray digest = hash.result().toHex();
-        if ((expected[i].size >= 0 && size != expected[i].size) ||
-            (!expected[i].sha256.isEmpty() && digest != expected[i].sha256)) {
+        QByteArray digest;
+        qint64 size = 0;
+        for (;;) {
+            if (!present) {
+                QCoro::Task<void> fetching = fetch(network, urls[i], partPath, expected[i], report);
+                co_await std::move(fetching);
+            }
+            QFile part(partPath);
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            if (!part.open(QIODevice::ReadOnly) || !hash.addData(&part))
+                throw damaged(file.file);
+            size = part.size();
+            part.close();
+            digest = hash.result().toHex();
+            const bool intact = (expected[i].size < 0 || size == expected[i].size) &&
+                                (expected[i].sha256.isEmpty() || digest == expected[i].sha256);
+            if (intact)
+                break;
             QFile::remove(partPath);
-            throw damaged(file.file);
+            if (!present)
+                throw damaged(file.file);
+            present = false; // a damaged copy from before: fetch it afresh
         }
         QFile::remove(file.destination);
         if (!QFile::rename(partPath, file.destination))

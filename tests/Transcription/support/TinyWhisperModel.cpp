@@ -155,12 +155,18 @@ std::vector<Planned> plan(const Dimensions &dims)
     for (int i = 0; i < dims.encoderLayers; ++i)
         block("model.encoder.layers." + std::to_string(i) + ".", false);
     norm("model.encoder.layer_norm");
-    add("model.decoder.embed_tokens.weight", {vocabularySize(), d}, Planned::embedding);
+    add("model.decoder.embed_tokens.weight",
+        {dims.vocabSize > 0 ? dims.vocabSize : vocabularySize(), d}, Planned::embedding);
     add("model.decoder.embed_positions.weight", {dims.targetPositions, d}, Planned::embedding);
     for (int i = 0; i < dims.decoderLayers; ++i)
         block("model.decoder.layers." + std::to_string(i) + ".", true);
     norm("model.decoder.layer_norm");
     return tensors;
+}
+
+bool asF32Tensor(Damage damage, const std::string &name)
+{
+    return damage == Damage::wrongDtype && name == "model.encoder.conv2.weight";
 }
 
 } // namespace
@@ -250,7 +256,7 @@ void writeConfigs(const QString &modelFolder, const Dimensions &dims)
                           {"encoder_ffn_dim", dims.ffn},
                           {"decoder_ffn_dim", dims.ffn},
                           {"num_mel_bins", dims.melBins},
-                          {"vocab_size", vocabularySize()},
+                          {"vocab_size", dims.vocabSize > 0 ? dims.vocabSize : vocabularySize()},
                           {"max_source_positions", dims.sourcePositions},
                           {"max_target_positions", dims.targetPositions}});
     QJsonObject languages;
@@ -321,7 +327,7 @@ void writeWeights(const QString &modelFolder, const Dimensions &dims, Damage dam
                             : t.kind == Planned::embedding ? 0.5f
                                                            : 0.1f;
         const bool tokens = t.name == "model.decoder.embed_tokens.weight";
-        std::vector<float> values(count);
+        std::vector<float> values(kept || asF32Tensor(damage, t.name) ? count : 0);
         std::vector<std::uint16_t> halves(count);
         for (std::size_t i = 0; i < count; ++i) {
             float value = random.uniform() * scale;
@@ -331,7 +337,8 @@ void writeWeights(const QString &modelFolder, const Dimensions &dims, Damage dam
             if (tokens && static_cast<int>(i / static_cast<std::size_t>(dims.dModel)) >= eot)
                 value = 0.0f;
             halves[i] = floatToHalf(value);
-            values[i] = value;
+            if (!values.empty())
+                values[i] = value;
         }
         const bool asF32 = damage == Damage::wrongDtype && t.name == "model.encoder.conv2.weight";
         if (asF32)

@@ -22,6 +22,7 @@ struct Dimensions
     int melBins = 128;
     int sourcePositions = 1500;
     int targetPositions = 448;
+    int vocabSize = 0; // 0: the synthetic vocabulary's size
     std::vector<std::pair<int, int>> alignmentHeads{{1, 0}, {1, 1}};
     unsigned seed = 7;
 };
