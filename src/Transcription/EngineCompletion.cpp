@@ -39,15 +39,16 @@ QCoro::Task<void> EngineCompletion::wait(std::shared_ptr<EngineCompletion> compl
 {
     if (!completion->m_finished) {
         auto waiter = std::make_shared<Waiter>();
+        // Plain pointers only: the awaiter is a temporary of the co_await.
         struct Suspend
         {
             EngineCompletion *completion;
-            std::shared_ptr<Waiter> waiter;
+            std::shared_ptr<Waiter> *waiter;
             bool await_ready() const noexcept { return false; }
             void await_suspend(std::coroutine_handle<> handle)
             {
-                waiter->handle = handle;
-                completion->m_waiters.push_back(waiter);
+                (*waiter)->handle = handle;
+                completion->m_waiters.push_back(*waiter);
             }
             void await_resume() const noexcept {}
         };
@@ -64,7 +65,7 @@ QCoro::Task<void> EngineCompletion::wait(std::shared_ptr<EngineCompletion> compl
                 },
                 Qt::QueuedConnection);
         });
-        co_await Suspend{completion.get(), waiter};
+        co_await Suspend{completion.get(), &waiter};
         if (!completion->m_finished) {
             auto &list = completion->m_waiters;
             list.erase(std::remove(list.begin(), list.end(), waiter), list.end());
