@@ -113,6 +113,8 @@ void BM_SgemmEncoderShapes(benchmark::State &state)
     std::vector<float> a(static_cast<std::size_t>(t) * ffn, 0.01f),
         b(static_cast<std::size_t>(ffn) * d, 0.02f), c(static_cast<std::size_t>(t) * ffn);
     double flops = 0, seconds = 0;
+    // The matrix library's own threading, as many threads as the engine uses.
+    openblas_set_num_threads(f.model->pool().threads());
     for (auto _ : state) {
         const auto begin = std::chrono::steady_clock::now();
         for (int i = 0; i < 4; ++i) // q, k, v, out
@@ -125,6 +127,7 @@ void BM_SgemmEncoderShapes(benchmark::State &state)
         seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
         flops += 2.0 * t * d * d * 4 + 2.0 * t * d * ffn * 2;
     }
+    openblas_set_num_threads(1);
     f.sgemmRate = flops / seconds / 1e9;
     state.counters["GFLOP/s"] = f.sgemmRate;
 }

@@ -107,12 +107,30 @@ void dotRows(const float *x, int n, int cols, const std::uint16_t *w, int rowBeg
     }
 }
 
+// The matrix library's own thread count, read before the pool takes over.
 int defaultThreads()
 {
-    const int blas = openblas_get_num_threads();
-    if (blas > 0)
-        return blas;
-    return std::max(1u, std::thread::hardware_concurrency());
+    static const int initial = [] {
+        const int blas = openblas_get_num_threads();
+        return blas > 0 ? blas
+                        : static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+    }();
+    return initial;
+}
+
+void rowSoftmax(float *row, int len)
+{
+    float peak = row[0];
+    for (int j = 1; j < len; ++j)
+        peak = std::max(peak, row[j]);
+    float sum = 0;
+    for (int j = 0; j < len; ++j) {
+        row[j] = std::exp(row[j] - peak);
+        sum += row[j];
+    }
+    const float inv = 1.0f / sum;
+    for (int j = 0; j < len; ++j)
+        row[j] *= inv;
 }
 
 constexpr int fusedRowLimit = 8;
@@ -158,6 +176,9 @@ void widenHalf(const std::uint16_t *src, float *dst, std::size_t count)
 ComputePool::ComputePool(int threads)
 {
     const int total = threads > 0 ? threads : defaultThreads();
+    // The pool splits every product itself; matrix library threads spinning
+    // beside it would only compete for the same cores.
+    openblas_set_num_threads(1);
     for (int i = 1; i < total; ++i)
         m_workers.emplace_back([this, i] { workerLoop(static_cast<std::size_t>(i)); });
 }
@@ -248,8 +269,14 @@ void linear(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const
                              [&](std::size_t b, std::size_t e) {
                                  widenHalf(src + b, scratch.data() + b, e - b);
                              });
-            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, n, rows, in, 1.0f, x, in,
-                        scratch.data(), in, 0.0f, y + r0, out);
+            pool.parallelFor(
+                static_cast<std::size_t>(n),
+                [&](std::size_t b, std::size_t e) {
+                    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(e - b),
+                                rows, in, 1.0f, x + b * in, in, scratch.data(), in, 0.0f,
+                                y + b * out + r0, out);
+                },
+                static_cast<std::size_t>(rows) * in * 2);
         }
     }
     if (bias) {
@@ -309,37 +336,33 @@ void softmaxRows(ComputePool &pool, float *x, int n, int len)
     pool.parallelFor(
         static_cast<std::size_t>(n),
         [&](std::size_t b, std::size_t e) {
-            for (std::size_t i = b; i < e; ++i) {
-                float *row = x + i * len;
-                float peak = row[0];
-                for (int j = 1; j < len; ++j)
-                    peak = std::max(peak, row[j]);
-                float sum = 0;
-                for (int j = 0; j < len; ++j) {
-                    row[j] = std::exp(row[j] - peak);
-                    sum += row[j];
-                }
-                const float inv = 1.0f / sum;
-                for (int j = 0; j < len; ++j)
-                    row[j] *= inv;
-            }
+            for (std::size_t i = b; i < e; ++i)
+                rowSoftmax(x + i * len, len);
         },
         static_cast<std::size_t>(len) * 4);
 }
 
 void attention(ComputePool &pool, const float *q, const float *k, const float *v, int t, int d,
-               int heads, float *out, std::vector<float> &scores)
+               int heads, float *out, std::vector<float> &)
 {
     const int hd = d / heads;
     const float scale = 1.0f / std::sqrt(static_cast<float>(hd));
-    scores.resize(static_cast<std::size_t>(t) * t);
-    for (int h = 0; h < heads; ++h) {
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, t, t, hd, scale, q + h * hd, d,
-                    k + h * hd, d, 0.0f, scores.data(), t);
-        softmaxRows(pool, scores.data(), t, t);
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, t, hd, t, 1.0f, scores.data(), t,
-                    v + h * hd, d, 0.0f, out + h * hd, d);
-    }
+    // One head per worker at a time, each with its own scores.
+    pool.parallelFor(
+        static_cast<std::size_t>(heads),
+        [&](std::size_t b, std::size_t e) {
+            std::vector<float> scores(static_cast<std::size_t>(t) * t);
+            for (std::size_t h = b; h < e; ++h) {
+                const std::size_t offset = h * hd;
+                cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, t, t, hd, scale, q + offset, d,
+                            k + offset, d, 0.0f, scores.data(), t);
+                for (int i = 0; i < t; ++i)
+                    rowSoftmax(scores.data() + static_cast<std::size_t>(i) * t, t);
+                cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, t, hd, t, 1.0f,
+                            scores.data(), t, v + offset, d, 0.0f, out + offset, d);
+            }
+        },
+        static_cast<std::size_t>(t) * t * hd * 4);
 }
 
 } // namespace Whisper
