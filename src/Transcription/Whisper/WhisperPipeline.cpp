@@ -347,7 +347,7 @@ std::vector<std::pair<std::size_t, std::size_t>> chunkAtSilences(std::span<const
     std::vector<std::pair<std::size_t, std::size_t>> chunks;
     std::size_t begin = 0;
     while (samples.size() - begin > longest) {
-        // The quietest frame in the second half of the longest piece.
+        // The quietest frame in the second half of the longest chunk.
         std::size_t best = begin + longest;
         double bestEnergy = std::numeric_limits<double>::infinity();
         for (std::size_t at = begin + longest / 2; at + frame <= begin + longest; at += frame) {

@@ -59,7 +59,7 @@ public:
 std::unique_ptr<Pipeline> createPipeline(const PipelineConfiguration &configuration);
 
 // Splits audio longer than `longest` samples at its quietest moments, each
-// piece at most `longest` long. Ranges are [begin, end).
+// chunk at most `longest` long. Ranges are [begin, end).
 std::vector<std::pair<std::size_t, std::size_t>> chunkAtSilences(std::span<const float> samples,
                                                                  std::size_t longest);
 
