@@ -1,0 +1,54 @@
+#pragma once
+
+#include "UI/Glass/GlassShape.h"
+#include "UI/Glass/GlassSurface.h"
+
+#include <QCache>
+#include <QImage>
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+
+// Blurs the alpha of `image` (Format_Alpha8) in place with a Gaussian of
+// `sigma` pixels (three box passes).
+void blurAlpha(QImage &image, double sigma);
+
+struct GlassShadowImage
+{
+    QImage image;
+    // Where the image's top-left corner goes, relative to the shape's.
+    QPointF offset;
+};
+
+// Shadows are blurred once per size, shape and spec and then reused.
+class GlassShadowCache
+{
+public:
+    static GlassShadowCache &shared();
+
+    GlassShadowImage image(const QSizeF &size, const GlassShape &shape,
+                           const GlassShadowSpec &shadow);
+    int renders() const { return m_renders; }
+
+private:
+    QCache<QString, GlassShadowImage> m_cache{64};
+    int m_renders = 0;
+};
+
+// A sibling that stays just below a glass surface and paints its shadow
+// onto the parent, outside the surface's own bounds and outside any layout.
+class GlassShadowCaster : public QWidget
+{
+public:
+    explicit GlassShadowCaster(GlassSurfaceWidget *surface);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void follow();
+    QRectF margins() const;
+
+    QPointer<GlassSurfaceWidget> m_surface;
+};
