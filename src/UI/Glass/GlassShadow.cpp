@@ -106,9 +106,11 @@ GlassShadowImage GlassShadowCache::image(const QSizeF &size, const GlassShape &s
     return result;
 }
 
-GlassShadowCaster::GlassShadowCaster(GlassSurfaceWidget *surface)
+GlassShadowCaster::GlassShadowCaster(QWidget *surface, SpecSource spec, ShapeSource shape)
     : QWidget(surface->parentWidget())
     , m_surface(surface)
+    , m_spec(std::move(spec))
+    , m_shape(std::move(shape))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
@@ -119,8 +121,9 @@ GlassShadowCaster::GlassShadowCaster(GlassSurfaceWidget *surface)
 
 QRectF GlassShadowCaster::margins() const
 {
-    const double margin = m_surface ? marginFor(m_surface->currentLook().shadow.radius) : 0;
-    const double dy = m_surface ? m_surface->currentLook().shadow.offsetY : 0;
+    const GlassShadowSpec spec = m_spec();
+    const double margin = marginFor(spec.radius);
+    const double dy = spec.offsetY;
     return QRectF(QPointF(-margin, -margin + std::min(0.0, dy)),
                   QPointF(margin, margin + std::max(0.0, dy)));
 }
@@ -164,6 +167,5 @@ void GlassShadowCaster::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRectF surfaceRect(m_surface->geometry().topLeft() - geometry().topLeft(),
                              QSizeF(m_surface->size()));
-    GlassSurface::paintShadow(painter, surfaceRect, m_surface->shape(),
-                              m_surface->currentLook().shadow);
+    GlassSurface::paintShadow(painter, surfaceRect, m_shape(), m_spec());
 }

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
+
 // Blurs the alpha of `image` (Format_Alpha8) in place with a Gaussian of
 // `sigma` pixels (three box passes).
 void blurAlpha(QImage &image, double sigma);
@@ -35,12 +37,15 @@ private:
     int m_renders = 0;
 };
 
-// A sibling that stays just below a glass surface and paints its shadow
-// onto the parent, outside the surface's own bounds and outside any layout.
+// A sibling that stays just below a widget and paints its shadow (or glow)
+// onto the parent, outside the widget's own bounds and outside any layout.
 class GlassShadowCaster : public QWidget
 {
 public:
-    explicit GlassShadowCaster(GlassSurfaceWidget *surface);
+    using SpecSource = std::function<GlassShadowSpec()>;
+    using ShapeSource = std::function<GlassShape()>;
+
+    GlassShadowCaster(QWidget *target, SpecSource spec, ShapeSource shape);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -50,5 +55,7 @@ private:
     void follow();
     QRectF margins() const;
 
-    QPointer<GlassSurfaceWidget> m_surface;
+    QPointer<QWidget> m_surface;
+    SpecSource m_spec;
+    ShapeSource m_shape;
 };

@@ -274,5 +274,6 @@ void GlassSurfaceWidget::syncShadowCaster()
         return;
     if (m_caster)
         m_caster->deleteLater();
-    m_caster = new GlassShadowCaster(this);
+    m_caster = new GlassShadowCaster(
+        this, [this] { return currentLook().shadow; }, [this] { return m_shape; });
 }
