@@ -35,8 +35,8 @@ void GlassIconBadge::paintEvent(QPaintEvent *)
     const GlassShape shape = GlassShape::roundedRectangle(cornerRadius(m_size));
     if (m_tint) {
         QLinearGradient gradient(bounds.topLeft(), bounds.bottomLeft());
-        gradient.setColorAt(0, withOpacity(*m_tint, 0.55));
-        gradient.setColorAt(1, withOpacity(*m_tint, 0.35));
+        gradient.setColorAt(0, scaledOpacity(*m_tint, 0.55));
+        gradient.setColorAt(1, scaledOpacity(*m_tint, 0.35));
         painter.fillPath(shape.path(bounds), gradient);
     } else {
         painter.fillPath(shape.path(bounds), whiteAt(0.14));

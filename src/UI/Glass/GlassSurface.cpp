@@ -54,7 +54,7 @@ QList<GlassLayer> solidLayers(const GlassSurfaceInputs &in)
     const bool cardColour = in.kind == GlassSurfaceKind::card || in.kind == GlassSurfaceKind::track;
     QList<GlassLayer> layers{fill(cardColour ? GlassColor::solidCard : GlassColor::solidPanel)};
     if (in.tint)
-        layers << fill(withOpacity(*in.tint, 0.35));
+        layers << fill(scaledOpacity(*in.tint, 0.35));
     return layers;
 }
 
@@ -69,14 +69,14 @@ QList<GlassLayer> translucentLayers(const GlassSurfaceInputs &in)
         if (in.tone.panelSmoke > 0)
             layers << fill(withOpacity(PevrinColor::abyss, in.tone.panelSmoke / 100.0));
         if (in.tint)
-            layers << fill(withOpacity(*in.tint, 0.25));
+            layers << fill(scaledOpacity(*in.tint, 0.25));
         return layers;
     }
     case GlassSurfaceKind::card:
     case GlassSurfaceKind::raised: {
         QList<GlassLayer> layers{fill(whiteAt(in.kind == GlassSurfaceKind::card ? 0.08 : 0.12))};
         if (in.tint)
-            layers << fill(withOpacity(*in.tint, 0.18));
+            layers << fill(scaledOpacity(*in.tint, 0.18));
         return layers;
     }
     case GlassSurfaceKind::control: {

@@ -14,6 +14,11 @@ QColor withOpacity(const QColor &color, double opacity)
     return result;
 }
 
+QColor scaledOpacity(const QColor &color, double factor)
+{
+    return withOpacity(color, color.alphaF() * factor);
+}
+
 QLinearGradient RimGradient::gradient(const QRectF &bounds) const
 {
     QLinearGradient gradient(QPointF(bounds.center().x(), bounds.top()),

@@ -13,6 +13,9 @@
 
 // A colour token at another opacity, the way users derive shades from tokens.
 QColor withOpacity(const QColor &color, double opacity);
+// A colour's own opacity multiplied by `factor` (for caller-given tints,
+// which may already be translucent).
+QColor scaledOpacity(const QColor &color, double factor);
 inline QColor whiteAt(double opacity)
 {
     return withOpacity(Qt::white, opacity);
