@@ -43,7 +43,8 @@ AuroraBackdrop::LayerState AuroraBackdrop::layerState(int index, double seconds)
     state.opacity = fadeOpacity(index, seconds);
     // The drift traces its ellipse once per cycle.
     const double driftCycle = (1.3 + 0.37 * a) * cycle;
-    const double theta = 2.1 * a + 2 * std::numbers::pi * std::fmod(seconds, driftCycle) / driftCycle;
+    const double theta =
+        2.1 * a + 2 * std::numbers::pi * std::fmod(seconds, driftCycle) / driftCycle;
     state.offset = QPointF((30 + 10 * a) * std::cos(theta), (18 + 6 * a) * std::sin(theta));
     // Breathing goes up and back down, easing at both ends.
     const double half = (0.7 + 0.23 * a) * cycle;
@@ -61,8 +62,7 @@ QRectF AuroraBackdrop::layerRect(const QSizeF &size)
 
 AuroraBackdrop::AuroraBackdrop(double scrim, bool vignette, QWidget *parent)
     : AuroraBackdrop(scrim, vignette, AuroraFrames::shared(), parent)
-{
-}
+{}
 
 AuroraBackdrop::AuroraBackdrop(double scrim, bool vignette, const AuroraFrames &frames,
                                QWidget *parent)
@@ -125,9 +125,8 @@ void AuroraBackdrop::paintEvent(QPaintEvent *)
     const double t = animationTime();
     const QRectF frame = layerRect(bounds.size());
     for (qsizetype i = 0; i < m_images.size(); ++i) {
-        const LayerState layer = m_state == State::still
-                                     ? LayerState{i == 0 ? 1.0 : 0.0, {}, 1.0}
-                                     : layerState(int(i), t);
+        const LayerState layer = m_state == State::still ? LayerState{i == 0 ? 1.0 : 0.0, {}, 1.0}
+                                                         : layerState(int(i), t);
         if (layer.opacity < 0.002)
             continue;
         painter.save();
@@ -140,6 +139,6 @@ void AuroraBackdrop::paintEvent(QPaintEvent *)
     }
     BackdropSupport::paintScrim(painter, bounds, scrimStops(m_scrim), Qt::black);
     if (m_vignette)
-        BackdropSupport::paintVignette(painter, bounds,
-                                       BackdropSupport::vignette(bounds.size(), vignetteOpacity(m_scrim)));
+        BackdropSupport::paintVignette(
+            painter, bounds, BackdropSupport::vignette(bounds.size(), vignetteOpacity(m_scrim)));
 }

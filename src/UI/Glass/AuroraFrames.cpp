@@ -60,29 +60,54 @@ struct Vec
 
 } // namespace
 
-AuroraColor AuroraPalette::dim(AuroraColor color, double amount) { return lerp(night, color, amount); }
+AuroraColor AuroraPalette::dim(AuroraColor color, double amount)
+{
+    return lerp(night, color, amount);
+}
 
 namespace AuroraMesh {
 
 const std::array<AuroraColor, 16> &skyA()
 {
     using namespace AuroraPalette;
-    static const std::array<AuroraColor, 16> colours{
-        night,           duskNavy,           night,             night,
-        duskNavy,        dim(indigo, 0.85),  dim(violet, 0.6),  night,
-        dim(indigo, 0.5), dim(orchid, 0.55), dim(indigo, 0.7),  dim(rose, 0.6),
-        night,           dim(rose, 0.65),    dim(peach, 0.62),  dim(orchid, 0.45)};
+    static const std::array<AuroraColor, 16> colours{night,
+                                                     duskNavy,
+                                                     night,
+                                                     night,
+                                                     duskNavy,
+                                                     dim(indigo, 0.85),
+                                                     dim(violet, 0.6),
+                                                     night,
+                                                     dim(indigo, 0.5),
+                                                     dim(orchid, 0.55),
+                                                     dim(indigo, 0.7),
+                                                     dim(rose, 0.6),
+                                                     night,
+                                                     dim(rose, 0.65),
+                                                     dim(peach, 0.62),
+                                                     dim(orchid, 0.45)};
     return colours;
 }
 
 const std::array<AuroraColor, 16> &skyB()
 {
     using namespace AuroraPalette;
-    static const std::array<AuroraColor, 16> colours{
-        night,                   night,             duskNavy,          night,
-        dim(indigo, 0.6),        dim(violet, 0.6),  dim(indigo, 0.8),  duskNavy,
-        dim(rose, 0.6),          dim(indigo, 0.6),  dim(orchid, 0.6),  dim(indigo, 0.45),
-        dim(horizonGlow, 0.55),  dim(orchid, 0.5),  dim(rose, 0.6),    night};
+    static const std::array<AuroraColor, 16> colours{night,
+                                                     night,
+                                                     duskNavy,
+                                                     night,
+                                                     dim(indigo, 0.6),
+                                                     dim(violet, 0.6),
+                                                     dim(indigo, 0.8),
+                                                     duskNavy,
+                                                     dim(rose, 0.6),
+                                                     dim(indigo, 0.6),
+                                                     dim(orchid, 0.6),
+                                                     dim(indigo, 0.45),
+                                                     dim(horizonGlow, 0.55),
+                                                     dim(orchid, 0.5),
+                                                     dim(rose, 0.6),
+                                                     night};
     return colours;
 }
 

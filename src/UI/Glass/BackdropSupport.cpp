@@ -64,7 +64,9 @@ double easeInOut(double t)
 
 } // namespace BackdropSupport
 
-BackdropActivity::BackdropActivity(QWidget *view) : QObject(view), m_view(view)
+BackdropActivity::BackdropActivity(QWidget *view)
+    : QObject(view)
+    , m_view(view)
 {
     view->installEventFilter(this);
     attach();
@@ -101,7 +103,10 @@ bool BackdropActivity::isOnScreen() const
     return !handle || handle->visibility() != QWindow::Hidden;
 }
 
-bool BackdropActivity::reduceMotion() const { return GlassEnvironment::of(m_view).reduceMotion(); }
+bool BackdropActivity::reduceMotion() const
+{
+    return GlassEnvironment::of(m_view).reduceMotion();
+}
 
 void BackdropActivity::overrideKey(std::optional<bool> key)
 {

@@ -56,9 +56,24 @@ GrainientUniforms uniforms(const GlassTokens::Grainient::Palette &palette, const
     u.values[13] = float(size.height());
     u.values[14] = 0;
     u.values[15] = 0;
-    const float fixed[] = {time,  1.05f, float(palette.colorBalance), 1.0f, 5.4f, 1.5f,
-                           50.0f, -2.0f, 0.08f, 500.0f, 1.65f, 0.09f, 2.0f, 0.0f,
-                           float(palette.contrast), float(palette.gamma), 1.0f, 0.95f};
+    const float fixed[] = {time,
+                           1.05f,
+                           float(palette.colorBalance),
+                           1.0f,
+                           5.4f,
+                           1.5f,
+                           50.0f,
+                           -2.0f,
+                           0.08f,
+                           500.0f,
+                           1.65f,
+                           0.09f,
+                           2.0f,
+                           0.0f,
+                           float(palette.contrast),
+                           float(palette.gamma),
+                           1.0f,
+                           0.95f};
     std::copy(std::begin(fixed), std::end(fixed), u.values.begin() + 16);
     u.values[34] = 0;
     u.values[35] = 0;
@@ -299,7 +314,9 @@ namespace {
 class ScrimLayer : public QWidget
 {
 public:
-    explicit ScrimLayer(const double *scrim, QWidget *parent) : QWidget(parent), m_scrim(scrim)
+    explicit ScrimLayer(const double *scrim, QWidget *parent)
+        : QWidget(parent)
+        , m_scrim(scrim)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
