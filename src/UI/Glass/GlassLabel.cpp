@@ -4,6 +4,7 @@
 
 #include <QFontMetricsF>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTextLayout>
 
 #include <cmath>
@@ -150,14 +151,27 @@ QStringList GlassLabel::visibleLines(int width) const
 QSize GlassLabel::sizeHint() const
 {
     const QFontMetricsF metrics(m_font);
-    const int width = int(std::ceil(metrics.horizontalAdvance(m_text))) + 1;
-    return {width, int(std::ceil(lineHeight(m_font)))};
+    const int natural = int(std::ceil(metrics.horizontalAdvance(m_text))) + 1;
+    if (!m_wraps)
+        return {natural, int(std::ceil(lineHeight(m_font)))};
+    // Layouts that align a wrapped label read its hint, not heightForWidth:
+    // hint the height at the width it has (or a readable one before layout).
+    const int width = this->width() > 20 ? this->width() : std::min(natural, 360);
+    return {std::min(natural, 360), heightForWidth(width)};
+}
+
+void GlassLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_wraps && event->oldSize().width() != width())
+        updateGeometry();
 }
 
 QSize GlassLabel::minimumSizeHint() const
 {
+    // Wrapped text takes its height from heightForWidth; one line is the least.
     if (m_wraps)
-        return {10, heightForWidth(10)};
+        return {10, int(std::ceil(lineHeight(m_font)))};
     // Elided text may shrink to its ellipsis; clipped text keeps its width.
     const int width = m_elide == Qt::ElideNone ? sizeHint().width() : 12;
     return {width, sizeHint().height()};

@@ -115,7 +115,6 @@ GlassShadowCaster::GlassShadowCaster(QWidget *surface, SpecSource spec, ShapeSou
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::NoFocus);
-    surface->installEventFilter(this);
     follow();
 }
 
@@ -128,18 +127,58 @@ QRectF GlassShadowCaster::margins() const
                   QPointF(margin, margin + std::max(0.0, dy)));
 }
 
+QWidget *GlassShadowCaster::chooseHost() const
+{
+    const QRectF m = margins();
+    QWidget *host = m_surface->parentWidget();
+    QRect wanted =
+        m_surface->geometry().adjusted(int(std::floor(m.left())), int(std::floor(m.top())),
+                                       int(std::ceil(m.right())), int(std::ceil(m.bottom())));
+    while (host && !host->isWindow() && !qobject_cast<GlassSurfaceWidget *>(host) &&
+           !host->rect().contains(wanted) && host->parentWidget()) {
+        wanted.translate(host->pos());
+        host = host->parentWidget();
+    }
+    return host;
+}
+
+void GlassShadowCaster::watchPath(QWidget *host)
+{
+    for (const QPointer<QWidget> &widget : std::as_const(m_watched)) {
+        if (widget)
+            widget->removeEventFilter(this);
+    }
+    m_watched.clear();
+    m_branch = m_surface;
+    for (QWidget *w = m_surface; w && w != host; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        m_watched << w;
+        m_branch = w;
+    }
+}
+
 void GlassShadowCaster::follow()
 {
     if (!m_surface)
         return;
+    QWidget *host = chooseHost();
+    if (!host)
+        return;
+    if (host != parentWidget()) {
+        setParent(host);
+        watchPath(host);
+    } else if (m_watched.isEmpty()) {
+        watchPath(host);
+    }
     const QRectF m = margins();
-    const QRect geometry = m_surface->geometry();
+    const QRect geometry(m_surface->mapTo(host, QPoint(0, 0)), m_surface->size());
     setGeometry(QRect(QPoint(geometry.left() + int(std::floor(m.left())),
                              geometry.top() + int(std::floor(m.top()))),
                       QPoint(geometry.right() + int(std::ceil(m.right())),
                              geometry.bottom() + int(std::ceil(m.bottom())))));
-    setVisible(m_surface->isVisibleTo(parentWidget()));
-    stackUnder(m_surface);
+    setVisible(m_surface->isVisibleTo(host));
+    if (m_branch)
+        stackUnder(m_branch);
     update();
 }
 
@@ -151,7 +190,7 @@ bool GlassShadowCaster::eventFilter(QObject *watched, QEvent *event)
     case QEvent::Show:
     case QEvent::Hide:
     case QEvent::ZOrderChange:
-        if (watched == m_surface)
+        if (watched == m_surface || watched->isWidgetType())
             follow();
         break;
     default:
@@ -165,7 +204,7 @@ void GlassShadowCaster::paintEvent(QPaintEvent *)
     if (!m_surface)
         return;
     QPainter painter(this);
-    const QRectF surfaceRect(m_surface->geometry().topLeft() - geometry().topLeft(),
+    const QRectF surfaceRect(QPointF(m_surface->mapTo(parentWidget(), QPoint(0, 0)) - pos()),
                              QSizeF(m_surface->size()));
     GlassSurface::paintShadow(painter, surfaceRect, m_shape(), m_spec());
 }

@@ -37,8 +37,10 @@ private:
     int m_renders = 0;
 };
 
-// A sibling that stays just below a widget and paints its shadow (or glow)
-// onto the parent, outside the widget's own bounds and outside any layout.
+// Paints a widget's shadow (or glow) outside the widget's own bounds and
+// outside any layout: a transparent widget placed in the nearest ancestor
+// that has room for the shadow (or paints glass itself), stacked just below
+// the branch that holds the widget.
 class GlassShadowCaster : public QWidget
 {
 public:
@@ -54,6 +56,11 @@ protected:
 private:
     void follow();
     QRectF margins() const;
+    QWidget *chooseHost() const;
+    void watchPath(QWidget *host);
+
+    QList<QPointer<QWidget>> m_watched;
+    QPointer<QWidget> m_branch;
 
     QPointer<QWidget> m_surface;
     SpecSource m_spec;

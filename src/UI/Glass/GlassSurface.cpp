@@ -181,8 +181,8 @@ GlassSurfaceWidget::GlassSurfaceWidget(GlassSurfaceKind kind, GlassShape shape,
     , m_shape(shape)
     , m_tint(tint)
     , m_shadow(shadow)
-    , m_rim(new GlassRimOverlay(this))
 {
+    m_rim = new GlassRimOverlay(this);
     setAttribute(Qt::WA_TranslucentBackground);
     syncShadowCaster();
 }
@@ -270,8 +270,9 @@ void GlassSurfaceWidget::syncShadowCaster()
         m_caster = nullptr;
         return;
     }
-    if (m_caster && m_caster->parentWidget() == parentWidget())
+    if (m_caster && m_casterParent == parentWidget())
         return;
+    m_casterParent = parentWidget();
     if (m_caster)
         m_caster->deleteLater();
     m_caster = new GlassShadowCaster(

@@ -121,4 +121,5 @@ private:
     bool m_shadow;
     GlassRimOverlay *m_rim = nullptr;
     QPointer<GlassShadowCaster> m_caster;
+    QPointer<QWidget> m_casterParent;
 };
