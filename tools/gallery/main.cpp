@@ -52,7 +52,7 @@ int main(int argc, char *argv[])
                                          QStringLiteral("Write PNGs of every section to <dir>."),
                                          QStringLiteral("dir"));
     const QCommandLineOption style(
-        QStringLiteral("style"),
+        QStringLiteral("backdrop"),
         QStringLiteral("Backdrop style: aurora, dusk, velmora or velmoraLight."),
         QStringLiteral("style"));
     parser.addOption(screenshots);
