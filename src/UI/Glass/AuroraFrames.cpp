@@ -62,7 +62,9 @@ struct Vec
 
 AuroraColor AuroraPalette::dim(AuroraColor color, double amount)
 {
-    return lerp(night, color, amount);
+    // Weighted form: exact at both ends (amount 1 gives the colour itself).
+    auto mix = [amount](double n, double c) { return (1 - amount) * n + amount * c; };
+    return {mix(night.r, color.r), mix(night.g, color.g), mix(night.b, color.b)};
 }
 
 namespace AuroraMesh {
