@@ -81,7 +81,8 @@ TEST(BackdropScrims, StopsAndVignettes)
         EXPECT_NEAR(dusk[i].opacity, expectedDusk[i], 1e-9);
     EXPECT_DOUBLE_EQ(DuskPhotoBackdrop::scrimStops(0.7)[0].opacity, 0.9);
 
-    const Vignette v = BackdropSupport::vignette(QSizeF(920, 640), DuskPhotoBackdrop::vignetteOpacity(0.34));
+    const Vignette v =
+        BackdropSupport::vignette(QSizeF(920, 640), DuskPhotoBackdrop::vignetteOpacity(0.34));
     EXPECT_DOUBLE_EQ(v.startRadius, 224);
     EXPECT_DOUBLE_EQ(v.endRadius, 736);
     EXPECT_NEAR(v.opacity, 0.119, 1e-9);
@@ -95,7 +96,7 @@ TEST(AuroraBackdrop, LayerAnimationOverTheCycle)
         int layer;
         double seconds;
         double opacity;
-    } fades[] = {{0, 0, 1}, {0, 17, 1}, {1, 0, 0}, {1, 9.9, 1}, {1, 19.8, 0},
+    } fades[] = {{0, 0, 1},   {0, 17, 1},   {1, 0, 0},  {1, 9.9, 1}, {1, 19.8, 0},
                  {2, 9.9, 0}, {2, 19.8, 1}, {2, 30, 0}, {1, 39.9, 1}};
     for (const auto &f : fades) {
         SCOPED_TRACE(testing::Message() << "layer " << f.layer << " at " << f.seconds);
@@ -143,7 +144,8 @@ TEST(AuroraSky, PaletteMeshAndGlows)
     EXPECT_EQ(colours[0], AuroraPalette::night);
     const double t = 0.5 + 0.5 * std::sin(6.6);
     EXPECT_NEAR(t, 0.656, 1e-3);
-    EXPECT_NEAR(colours[12].r, AuroraPalette::night.r + t * (glow.r - AuroraPalette::night.r), 1e-12);
+    EXPECT_NEAR(colours[12].r, AuroraPalette::night.r + t * (glow.r - AuroraPalette::night.r),
+                1e-12);
 
     const auto &first = AuroraGlows::glows().front();
     const QPointF centre = AuroraGlows::center(first, QSizeF(480, 320), 0);
@@ -214,7 +216,11 @@ class FakePlayer : public DuskVideoPlayer
 {
 public:
     explicit FakePlayer(int *created) { ++*created; }
-    void play() override { playing = true; ++plays; }
+    void play() override
+    {
+        playing = true;
+        ++plays;
+    }
     void pause() override { playing = false; }
     bool isPlaying() const override { return playing; }
     bool playing = false;
@@ -226,8 +232,10 @@ TEST(DuskVideoHost, PlaysOnlyWhenWantedAndVisible)
     const struct
     {
         bool wants, inWindow, visible, minimized, play;
-    } cases[] = {{true, true, true, false, true},   {false, true, true, false, false},
-                 {true, false, true, false, false}, {true, true, false, false, false},
+    } cases[] = {{true, true, true, false, true},
+                 {false, true, true, false, false},
+                 {true, false, true, false, false},
+                 {true, true, false, false, false},
                  {true, true, true, true, false}};
     for (const auto &c : cases)
         EXPECT_EQ(DuskVideoHost::shouldPlay(c.wants, c.inWindow, c.visible, c.minimized), c.play);
@@ -270,9 +278,8 @@ TEST(DuskVideoHost, LazyPlayerFadesInOnceAndIsNeverRecreated)
 TEST(DuskVideoHost, MissingVideoMeansNoPlayer)
 {
     int created = 0;
-    DuskVideoHost host(std::nullopt, [&](const QString &) {
-        return std::make_unique<FakePlayer>(&created);
-    });
+    DuskVideoHost host(std::nullopt,
+                       [&](const QString &) { return std::make_unique<FakePlayer>(&created); });
     host.setWantsPlayback(true);
     host.setWindowState(true, true, false);
     EXPECT_EQ(created, 0);

@@ -28,12 +28,12 @@ TEST(GlassButtonStyle, BodyOpacityByKindAndState)
         bool pressed, hovered;
         double opacity;
     } cases[] = {
-        {Kind::neutral, false, false, 0.14},    {Kind::neutral, false, true, 0.18},
-        {Kind::neutral, true, false, 0.22},     {Kind::neutral, true, true, 0.26},
+        {Kind::neutral, false, false, 0.14},     {Kind::neutral, false, true, 0.18},
+        {Kind::neutral, true, false, 0.22},      {Kind::neutral, true, true, 0.26},
         {Kind::destructive, false, false, 0.92}, {Kind::destructive, false, true, 0.96},
-        {Kind::destructive, true, false, 1.0},  {Kind::destructive, true, true, 1.0},
-        {Kind::accent, false, false, 0.82},     {Kind::accent, false, true, 0.86},
-        {Kind::accent, true, false, 0.90},      {Kind::accent, true, true, 0.94},
+        {Kind::destructive, true, false, 1.0},   {Kind::destructive, true, true, 1.0},
+        {Kind::accent, false, false, 0.82},      {Kind::accent, false, true, 0.86},
+        {Kind::accent, true, false, 0.90},       {Kind::accent, true, true, 0.94},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << int(c.kind) << c.pressed << c.hovered);
@@ -109,15 +109,23 @@ TEST(GlassSlider, PointerPositionsSnapAndStayInRange)
         double fraction;
         qint64 lower, upper, step, expected;
     } cases[] = {
-        {0.0, 0, 100, 1, 0},      {1.0, 0, 100, 1, 100},    {0.5, 0, 100, 1, 50},
-        {-0.4, 0, 100, 1, 0},     {1.7, 0, 100, 1, 100},    {1.0, 0, 95, 10, 95},
-        {0.23, 0, 100, 5, 25},    {0.0, 5, 100, 10, 10},    {1.0, 5, 100, 10, 100},
-        {0.7, 40, 40, 1, 40},     {0.5, 0, 40, 0, 20},      {0.5, 0, 40, -3, 20},
+        {0.0, 0, 100, 1, 0},
+        {1.0, 0, 100, 1, 100},
+        {0.5, 0, 100, 1, 50},
+        {-0.4, 0, 100, 1, 0},
+        {1.7, 0, 100, 1, 100},
+        {1.0, 0, 95, 10, 95},
+        {0.23, 0, 100, 5, 25},
+        {0.0, 5, 100, 10, 10},
+        {1.0, 5, 100, 10, 100},
+        {0.7, 40, 40, 1, 40},
+        {0.5, 0, 40, 0, 20},
+        {0.5, 0, 40, -3, 20},
         {std::numeric_limits<double>::quiet_NaN(), 3, 9, 1, 3},
     };
     for (const auto &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.fraction << " in " << c.lower << "..." << c.upper
-                                        << " step " << c.step);
+        SCOPED_TRACE(testing::Message()
+                     << c.fraction << " in " << c.lower << "..." << c.upper << " step " << c.step);
         EXPECT_EQ(GlassSliderMath::valueFor(c.fraction, c.lower, c.upper, c.step), c.expected);
     }
 }
@@ -142,7 +150,8 @@ TEST(GlassSlider, DrawingGeometry)
     EXPECT_EQ(GlassSliderMath::knobX(0, 160, 12), 0);
     EXPECT_EQ(GlassSliderMath::knobX(0.5, 160, 12), 74);
     EXPECT_EQ(GlassSliderMath::knobX(1, 160, 14), 146);
-    EXPECT_EQ(GlassSliderMath::knobX(1.6, 160, 12), 148) << "a value above the range keeps the knob on the track";
+    EXPECT_EQ(GlassSliderMath::knobX(1.6, 160, 12), 148)
+        << "a value above the range keeps the knob on the track";
     EXPECT_EQ(GlassSliderMath::fraction(40, 40, 40), 0) << "equal bounds use span 1";
 }
 
@@ -164,7 +173,8 @@ TEST(GlassPickerLayout, IdealWidthAndSharedWidth)
 
     const GlassSegment titled{0, QStringLiteral("Linia"), std::nullopt};
     const GlassSegment withSymbol{0, QStringLiteral("Linia"), QStringLiteral("chart.bar")};
-    EXPECT_DOUBLE_EQ(GlassPickerLayout::naturalWidth(withSymbol) - GlassPickerLayout::naturalWidth(titled),
+    EXPECT_DOUBLE_EQ(GlassPickerLayout::naturalWidth(withSymbol) -
+                         GlassPickerLayout::naturalWidth(titled),
                      12 + 6);
 }
 
@@ -224,9 +234,9 @@ TEST(ToolProgressMath, SweepPositionOverTime)
         double seconds;
         double offset;
     } cases[] = {
-        {0.0, -0.35 * w},                    // just outside the leading end
-        {0.8, 1.35 * w * 0.5 - 0.35 * w},    // half a period: leading edge at 0.325 W
-        {1.6, -0.35 * w},                    // the next sweep starts over
+        {0.0, -0.35 * w},                 // just outside the leading end
+        {0.8, 1.35 * w * 0.5 - 0.35 * w}, // half a period: leading edge at 0.325 W
+        {1.6, -0.35 * w},                 // the next sweep starts over
         {3.2 + 0.4, 1.35 * w * 0.25 - 0.35 * w},
     };
     for (const auto &c : cases) {
@@ -247,7 +257,7 @@ TEST(ToolProgressMath, DeterminateFillAndAccessibleValue)
     {
         double value;
         double width;
-    } cases[] = {{0, 6}, {-1, 6}, {std::numeric_limits<double>::quiet_NaN(), 6},
+    } cases[] = {{0, 6},     {-1, 6},  {std::numeric_limits<double>::quiet_NaN(), 6},
                  {0.5, 150}, {1, 300}, {1.5, 300}};
     for (const auto &c : cases)
         EXPECT_DOUBLE_EQ(ToolProgressMath::fillWidth(c.value, 300, 6), c.width) << c.value;

@@ -1,5 +1,5 @@
-#include "UI/Glass/GlassShadow.h"
 #include "UI/Glass/GlassSurface.h"
+#include "UI/Glass/GlassShadow.h"
 
 #include <gtest/gtest.h>
 
@@ -8,8 +8,14 @@ namespace {
 using Kind = GlassSurfaceKind;
 using Type = GlassLayer::Type;
 
-GlassLayer fill(const QColor &c) { return {Type::fill, c}; }
-GlassLayer material() { return {Type::material, GlassSurface::materialColor()}; }
+GlassLayer fill(const QColor &c)
+{
+    return {Type::fill, c};
+}
+GlassLayer material()
+{
+    return {Type::material, GlassSurface::materialColor()};
+}
 
 struct LookCase
 {
@@ -26,33 +32,49 @@ TEST(GlassSurface, LayersPerKindTintTransparencyAndTone)
     const WindowTone clearSmoke{10, 0};
     const WindowTone darkest{10, 50};
     const LookCase cases[] = {
-        {"panel", {Kind::panel, std::nullopt, true, false, standard},
+        {"panel",
+         {Kind::panel, std::nullopt, true, false, standard},
          {material(), fill(whiteAt(0.12)), fill(withOpacity(PevrinColor::abyss, 0.2))}},
-        {"panel without smoke", {Kind::panel, std::nullopt, true, false, clearSmoke},
+        {"panel without smoke",
+         {Kind::panel, std::nullopt, true, false, clearSmoke},
          {material(), fill(whiteAt(0.12))}},
-        {"clear, darkest smoke, tinted", {Kind::clear, red, false, false, darkest},
+        {"clear, darkest smoke, tinted",
+         {Kind::clear, red, false, false, darkest},
          {material(), fill(whiteAt(0.06)), fill(withOpacity(PevrinColor::abyss, 0.5)),
           fill(withOpacity(red, 0.25))}},
-        {"translucent tint is scaled", {Kind::panel, halfBlue, false, false, clearSmoke},
+        {"translucent tint is scaled",
+         {Kind::panel, halfBlue, false, false, clearSmoke},
          {material(), fill(whiteAt(0.12)), fill(withOpacity(halfBlue, 0.25 * halfBlue.alphaF()))}},
         {"card", {Kind::card, std::nullopt, true, false, darkest}, {fill(whiteAt(0.08))}},
-        {"card tinted", {Kind::card, red, false, false, standard},
+        {"card tinted",
+         {Kind::card, red, false, false, standard},
          {fill(whiteAt(0.08)), fill(withOpacity(red, 0.18))}},
-        {"raised tinted", {Kind::raised, red, false, false, standard},
+        {"raised tinted",
+         {Kind::raised, red, false, false, standard},
          {fill(whiteAt(0.12)), fill(withOpacity(red, 0.18))}},
-        {"control tinted keeps the tint's own opacity", {Kind::control, red, false, false, standard},
+        {"control tinted keeps the tint's own opacity",
+         {Kind::control, red, false, false, standard},
          {fill(whiteAt(0.14)), fill(red)}},
-        {"track ignores tint", {Kind::track, red, false, false, standard},
+        {"track ignores tint",
+         {Kind::track, red, false, false, standard},
          {fill(blackAt(0.06)), fill(whiteAt(0.06))}},
-        {"solid panel", {Kind::panel, std::nullopt, true, true, darkest}, {fill(GlassColor::solidPanel)}},
-        {"solid clear tinted", {Kind::clear, red, false, true, standard},
+        {"solid panel",
+         {Kind::panel, std::nullopt, true, true, darkest},
+         {fill(GlassColor::solidPanel)}},
+        {"solid clear tinted",
+         {Kind::clear, red, false, true, standard},
          {fill(GlassColor::solidPanel), fill(withOpacity(red, 0.35))}},
-        {"solid card", {Kind::card, std::nullopt, false, true, standard}, {fill(GlassColor::solidCard)}},
-        {"solid raised", {Kind::raised, std::nullopt, false, true, standard},
+        {"solid card",
+         {Kind::card, std::nullopt, false, true, standard},
+         {fill(GlassColor::solidCard)}},
+        {"solid raised",
+         {Kind::raised, std::nullopt, false, true, standard},
          {fill(GlassColor::solidPanel)}},
-        {"solid control", {Kind::control, std::nullopt, false, true, standard},
+        {"solid control",
+         {Kind::control, std::nullopt, false, true, standard},
          {fill(GlassColor::solidPanel)}},
-        {"solid track shows its tint", {Kind::track, red, false, true, standard},
+        {"solid track shows its tint",
+         {Kind::track, red, false, true, standard},
          {fill(GlassColor::solidCard), fill(withOpacity(red, 0.35))}},
     };
     for (const LookCase &c : cases) {
@@ -71,14 +93,15 @@ TEST(GlassSurface, RimAndShadowPerKind)
         double radius;
         double offset;
     } cases[] = {
-        {Kind::panel, {0.62, 0.14}, 0.28, 30, 14},  {Kind::clear, {0.62, 0.14}, 0.28, 30, 14},
-        {Kind::card, {0.22, 0.05}, 0, 30, 14},      {Kind::raised, {0.62, 0.14}, 0.168, 18, 8},
-        {Kind::control, {0.32, 0.06}, 0, 30, 14},   {Kind::track, {0.06, 0.16}, 0, 30, 14},
+        {Kind::panel, {0.62, 0.14}, 0.28, 30, 14}, {Kind::clear, {0.62, 0.14}, 0.28, 30, 14},
+        {Kind::card, {0.22, 0.05}, 0, 30, 14},     {Kind::raised, {0.62, 0.14}, 0.168, 18, 8},
+        {Kind::control, {0.32, 0.06}, 0, 30, 14},  {Kind::track, {0.06, 0.16}, 0, 30, 14},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(int(c.kind));
         for (const bool reduce : {false, true}) {
-            const GlassLook withShadow = GlassSurface::look({c.kind, std::nullopt, true, reduce, {}});
+            const GlassLook withShadow =
+                GlassSurface::look({c.kind, std::nullopt, true, reduce, {}});
             EXPECT_EQ(withShadow.rim, c.rim) << "the rim stays with reduce transparency";
             EXPECT_NEAR(withShadow.shadow.color.alphaF(), c.shadowOpacity, 0.003);
             EXPECT_EQ(withShadow.shadow.radius, c.radius);
@@ -113,7 +136,8 @@ TEST(GlassShadow, BlurredOncePerSizeAndSpec)
     GlassShadowCache &cache = GlassShadowCache::shared();
     const GlassShadowSpec spec{blackAt(0.28), 30, 14};
     const int before = cache.renders();
-    const GlassShadowImage first = cache.image(QSizeF(173, 91), GlassShape::roundedRectangle(28), spec);
+    const GlassShadowImage first =
+        cache.image(QSizeF(173, 91), GlassShape::roundedRectangle(28), spec);
     cache.image(QSizeF(173, 91), GlassShape::roundedRectangle(28), spec);
     EXPECT_EQ(cache.renders(), before + 1);
     cache.image(QSizeF(174, 91), GlassShape::roundedRectangle(28), spec);

@@ -107,9 +107,12 @@ TEST(GlassTokens, FallbackSwitchAcceptsOnlyExactlyOne)
     {
         std::optional<QString> value;
         bool expected;
-    } cases[] = {{QStringLiteral("1"), true},   {QStringLiteral("0"), false},
-                 {QStringLiteral("true"), false}, {QStringLiteral("01"), false},
-                 {QStringLiteral(" 1"), false},   {QString(), false},
+    } cases[] = {{QStringLiteral("1"), true},
+                 {QStringLiteral("0"), false},
+                 {QStringLiteral("true"), false},
+                 {QStringLiteral("01"), false},
+                 {QStringLiteral(" 1"), false},
+                 {QString(), false},
                  {std::nullopt, false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.value.value_or(QStringLiteral("<absent>")).toStdString());

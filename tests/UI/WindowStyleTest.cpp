@@ -99,8 +99,10 @@ TEST(AccessibilityPreferences, OverrideBeatsDesktop)
         std::optional<QString> override;
         std::optional<bool> desktop;
         bool expected;
-    } cases[] = {{QStringLiteral("1"), false, true},  {QStringLiteral("0"), true, false},
-                 {std::nullopt, true, true},          {std::nullopt, std::nullopt, false},
+    } cases[] = {{QStringLiteral("1"), false, true},
+                 {QStringLiteral("0"), true, false},
+                 {std::nullopt, true, true},
+                 {std::nullopt, std::nullopt, false},
                  {QStringLiteral("yes"), true, false}};
     for (const auto &c : cases)
         EXPECT_EQ(AccessibilityPreferences::resolve(c.override, c.desktop), c.expected);

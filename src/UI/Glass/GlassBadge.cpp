@@ -54,11 +54,11 @@ GlassBadge::GlassBadge(const QString &title, std::optional<QString> systemImage,
 
 QSize GlassBadge::sizeHint() const
 {
-    double width = 2 * geometry.horizontalPadding +
+    double width = 2 * metrics.horizontalPadding +
                    std::ceil(QFontMetricsF(badgeFont()).horizontalAdvance(m_title));
     if (m_systemImage)
-        width += geometry.symbolSize + geometry.spacing;
-    return {int(std::ceil(width)), int(geometry.height)};
+        width += metrics.symbolSize + metrics.spacing;
+    return {int(std::ceil(width)), int(metrics.height)};
 }
 
 void GlassBadge::paintEvent(QPaintEvent *)
@@ -76,12 +76,12 @@ void GlassBadge::paintEvent(QPaintEvent *)
     }
 
     const QColor foreground = whiteAt(0.95);
-    double x = geometry.horizontalPadding;
+    double x = metrics.horizontalPadding;
     if (m_systemImage) {
         GlassSymbols::paint(painter, *m_systemImage,
-                            QRectF(x, 0, geometry.symbolSize, bounds.height()), geometry.symbolSize,
+                            QRectF(x, 0, metrics.symbolSize, bounds.height()), metrics.symbolSize,
                             foreground);
-        x += geometry.symbolSize + geometry.spacing;
+        x += metrics.symbolSize + metrics.spacing;
     }
     painter.setFont(badgeFont());
     painter.setPen(foreground);

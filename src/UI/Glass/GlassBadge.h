@@ -22,7 +22,7 @@ class GlassBadge : public QWidget
 public:
     enum class Tone { neutral, accent, success, warning, danger };
 
-    static constexpr GlassBadgeGeometry geometry{};
+    static constexpr GlassBadgeGeometry metrics{};
 
     static QColor fill(Tone tone);
     // The border: a solid colour for `success`, else the rim gradient.

@@ -180,9 +180,14 @@ void GlassSlider::keyPressEvent(QKeyEvent *event)
 
 void GlassSlider::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? 1.0 : 0.5);
+    QPainter widgetPainter(this);
+    widgetPainter.setRenderHint(QPainter::Antialiasing);
+    GlassSurface::paintWithOpacity(widgetPainter, size(), isEnabled() ? 1.0 : 0.5,
+                                   [this](QPainter &painter) { paintSlider(painter); });
+}
+
+void GlassSlider::paintSlider(QPainter &painter) const
+{
     const double w = trackWidth();
     const double f = GlassSliderMath::fraction(m_value, m_lower, m_upper);
     const double midY = height() / 2.0;

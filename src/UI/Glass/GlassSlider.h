@@ -65,6 +65,7 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    void paintSlider(QPainter &painter) const;
     double trackWidth() const;
     void write(qint64 value);
     void setGrown(bool hovered, bool dragging);

@@ -147,6 +147,28 @@ void paintShadow(QPainter &painter, const QRectF &rect, const GlassShape &shape,
     painter.restore();
 }
 
+void paintWithOpacity(QPainter &painter, const QSize &size, double opacity,
+                      const std::function<void(QPainter &)> &paint)
+{
+    if (opacity >= 1.0) {
+        paint(painter);
+        return;
+    }
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    QImage layer(size * dpr, QImage::Format_ARGB32_Premultiplied);
+    layer.setDevicePixelRatio(dpr);
+    layer.fill(Qt::transparent);
+    {
+        QPainter layerPainter(&layer);
+        layerPainter.setRenderHints(painter.renderHints());
+        paint(layerPainter);
+    }
+    painter.save();
+    painter.setOpacity(painter.opacity() * opacity);
+    painter.drawImage(QPointF(0, 0), layer);
+    painter.restore();
+}
+
 } // namespace GlassSurface
 
 // ---------------------------------------------------------------------------

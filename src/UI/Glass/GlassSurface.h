@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <optional>
 
 class QPainter;
@@ -72,6 +73,11 @@ void paintRim(QPainter &painter, const QRectF &rect, const GlassShape &shape,
 // so translucent glass is not darkened by its own shadow).
 void paintShadow(QPainter &painter, const QRectF &rect, const GlassShape &shape,
                  const GlassShadowSpec &shadow);
+
+// Runs `paint` so that its result is blended as one group at `opacity`
+// (overlapping parts do not add up), as a disabled control is drawn.
+void paintWithOpacity(QPainter &painter, const QSize &size, double opacity,
+                      const std::function<void(QPainter &)> &paint);
 
 } // namespace GlassSurface
 

@@ -48,7 +48,7 @@ GlassSwitch::GlassSwitch(GlassSwitchStyle style, QWidget *parent)
     setFixedSize(sizeHint());
     connect(m_progress, &SpringValue::changed, this, qOverload<>(&QWidget::update));
     // A change made elsewhere moves the knob at once; a click animates it.
-    connect(this, &QAbstractButton::toggled, this, [this] { follow(false); });
+    connect(this, &QAbstractButton::toggled, this, [this] { follow(m_clickAnimates); });
 }
 
 double GlassSwitch::progress() const
@@ -63,10 +63,9 @@ QSize GlassSwitch::sizeHint() const
 
 void GlassSwitch::nextCheckState()
 {
-    const bool animate = !GlassEnvironment::of(this).reduceMotion();
-    QSignalBlocker blocker(m_progress);
+    m_clickAnimates = !GlassEnvironment::of(this).reduceMotion();
     setChecked(!isChecked());
-    follow(animate);
+    m_clickAnimates = false;
 }
 
 void GlassSwitch::follow(bool animated)
@@ -82,9 +81,14 @@ bool GlassSwitch::hitButton(const QPoint &pos) const
 
 void GlassSwitch::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(isEnabled() ? 1.0 : 0.45);
+    QPainter widgetPainter(this);
+    widgetPainter.setRenderHint(QPainter::Antialiasing);
+    GlassSurface::paintWithOpacity(widgetPainter, size(), isEnabled() ? 1.0 : 0.45,
+                                   [this](QPainter &painter) { paintSwitch(painter); });
+}
+
+void GlassSwitch::paintSwitch(QPainter &painter) const
+{
     const QRectF bounds(QPointF(0, 0), m_style.size());
     const double t = std::clamp(m_progress->value(), 0.0, 1.0);
     const auto off = GlassSwitchStyle::track(false);

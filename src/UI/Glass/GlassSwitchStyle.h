@@ -50,7 +50,10 @@ protected:
 
 private:
     void follow(bool animated);
+    void paintSwitch(QPainter &painter) const;
 
     GlassSwitchStyle m_style;
     SpringValue *m_progress;
+    // Set only while a click flips the state, so only clicks animate.
+    bool m_clickAnimates = false;
 };
