@@ -99,13 +99,13 @@ void AuroraBackdrop::sync()
     const bool still = m_activity->reduceMotion();
     const bool animating = m_activity->isAnimating() && isVisible();
     State next = still ? State::still : (animating ? State::running : State::paused);
+    if (m_state == State::running && next != State::running)
+        m_frozen = animationTime();
     if (!m_applied || (next == State::still) != (m_state == State::still)) {
         // Entering or leaving stillness starts the animations afresh.
         m_frozen = 0;
         m_applied = true;
     }
-    if (m_state == State::running && next != State::running)
-        m_frozen = animationTime();
     if (next == State::running && m_state != State::running)
         m_running.start();
     m_state = next;
