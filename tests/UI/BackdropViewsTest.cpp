@@ -47,7 +47,8 @@ int distance(const QColor &a, const QColor &b)
 
 QColor darkened(const QColor &c, double scrim)
 {
-    return QColor(int(c.red() * (1 - scrim)), int(c.green() * (1 - scrim)), int(c.blue() * (1 - scrim)));
+    return QColor(int(c.red() * (1 - scrim)), int(c.green() * (1 - scrim)),
+                  int(c.blue() * (1 - scrim)));
 }
 
 TEST(DuskBackgroundView, ReduceTransparencyShowsPlainNightForEveryStyle)
@@ -75,15 +76,20 @@ TEST(DuskBackgroundView, NoStyleShowsTheDarkGradientAndStylesSwitchTheBackdrop)
     EXPECT_FALSE(gradient->isLive()) << "no GL on the offscreen platform";
     // The still fallback: the diagonal from color1 to color3, under a 0.10 scrim.
     const QImage image = w.shot();
-    EXPECT_LE(distance(image.pixelColor(0, 0), darkened(GlassTokens::Grainient::color(0x10272C), 0.10)), 3);
-    EXPECT_LE(distance(image.pixelColor(319, 199), darkened(GlassTokens::Grainient::color(0x9FE6DC), 0.10)), 3);
+    EXPECT_LE(
+        distance(image.pixelColor(0, 0), darkened(GlassTokens::Grainient::color(0x10272C), 0.10)),
+        3);
+    EXPECT_LE(distance(image.pixelColor(319, 199),
+                       darkened(GlassTokens::Grainient::color(0x9FE6DC), 0.10)),
+              3);
 
     w.environment->setWindowBackgroundStyle(WindowBackgroundStyle::velmoraLight);
     EXPECT_EQ(background->backdrop(), gradient) << "a palette change keeps the backdrop";
     EXPECT_EQ(gradient->palette(), GlassTokens::Grainient::light);
 
     w.environment->setWindowBackgroundStyle(WindowBackgroundStyle::aurora);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return qobject_cast<AuroraBackdrop *>(background->backdrop()); }));
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return qobject_cast<AuroraBackdrop *>(background->backdrop()); }));
     w.environment->setWindowTone({40, 20});
     EXPECT_NEAR(qobject_cast<AuroraBackdrop *>(background->backdrop())->scrim(), 0.46, 1e-9);
     w.environment->setWindowBackgroundStyle(WindowBackgroundStyle::dusk);
@@ -148,12 +154,12 @@ TEST(DuskPhotoView, PhotographUnderScrimThenVideoFadesIn)
     };
     Player *player = nullptr;
     Window w({200, 100});
-    auto *dusk = w.fill(new DuskPhotoBackdrop(0.0, false, photo, QStringLiteral("loop.mp4"),
-                                              [&](const QString &) {
-                                                  auto made = std::make_unique<Player>();
-                                                  player = made.get();
-                                                  return made;
-                                              }));
+    auto *dusk = w.fill(
+        new DuskPhotoBackdrop(0.0, false, photo, QStringLiteral("loop.mp4"), [&](const QString &) {
+            auto made = std::make_unique<Player>();
+            player = made.get();
+            return made;
+        }));
     EXPECT_LE(distance(w.shot().pixelColor(100, 50), QColor(200, 120, 80)), 2);
     ASSERT_NE(player, nullptr) << "the player is made once the view is in a window";
     dusk->activity()->overrideKey(true);

@@ -1,5 +1,5 @@
-#include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassGallery.h"
+#include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassSecureField.h"
 #include "UI/Glass/GlassSegmentedPicker.h"
 #include "UI/Glass/GlassSwitchStyle.h"
@@ -100,7 +100,8 @@ TEST_F(GalleryWindow, KeyPixelsOfPanelTrackRimAndSelectedSegment)
     // The selected segment carries the pill: white at 0.24 over the track.
     GlassSegmentedPicker *range = gallery->rangePicker();
     const QRectF pill = *range->pillRect();
-    const QColor pillColour = image.pixelColor(at(range, QPoint(int(pill.left()) + 5, int(pill.center().y()))));
+    const QColor pillColour =
+        image.pixelColor(at(range, QPoint(int(pill.left()) + 5, int(pill.center().y()))));
     EXPECT_LE(distance(pillColour, over(GlassColor::solidCard, Qt::white, 0.24)), 6);
 
     // The translucent look differs at the same points and keeps the relations.
@@ -111,9 +112,12 @@ TEST_F(GalleryWindow, KeyPixelsOfPanelTrackRimAndSelectedSegment)
     EXPECT_GT(image.pixelColor(at(mode, QPoint(x, mode->height() - 1))).lightness(),
               image.pixelColor(at(mode, QPoint(x, 5))).lightness() + 10);
     const QRectF unselected = range->segmentRects()[0];
-    EXPECT_GT(image.pixelColor(at(range, QPoint(int(pill.left()) + 5, int(pill.center().y())))).lightness(),
-              image.pixelColor(at(range, QPoint(int(unselected.left()) + 5, int(unselected.center().y()))))
-                      .lightness() + 15);
+    EXPECT_GT(image.pixelColor(at(range, QPoint(int(pill.left()) + 5, int(pill.center().y()))))
+                  .lightness(),
+              image.pixelColor(
+                       at(range, QPoint(int(unselected.left()) + 5, int(unselected.center().y()))))
+                      .lightness() +
+                  15);
 }
 
 TEST_F(GalleryWindow, InitialStateAndWhatReactsToInput)

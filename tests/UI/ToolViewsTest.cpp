@@ -60,7 +60,8 @@ TEST(ToolPageLayout, HeaderOnlyWithSubtitleOrAccessory)
     EXPECT_EQ(none->scrollArea()->y(), 0);
 
     Window accessorised;
-    auto *accessory = new GlassBadge(QStringLiteral("Zaawansowane"), std::nullopt, GlassBadge::Tone::neutral);
+    auto *accessory =
+        new GlassBadge(QStringLiteral("Zaawansowane"), std::nullopt, GlassBadge::Tone::neutral);
     auto *page = new ToolPage(std::nullopt, accessory);
     accessorised.layout->addWidget(page);
     accessorised.show(false);
@@ -81,7 +82,8 @@ TEST(ToolPageLayout, ColumnIsCentredAndAtMost960Wide)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.width);
         Window w({c.width, 500});
-        auto *page = new ToolPage(QStringLiteral("Opis strony, który zawija się, gdy jest długi."), nullptr);
+        auto *page =
+            new ToolPage(QStringLiteral("Opis strony, który zawija się, gdy jest długi."), nullptr);
         auto *section = new QWidget;
         section->setMinimumHeight(50);
         page->addSection(section);
@@ -176,9 +178,11 @@ TEST(ToolChipBehaviour, HoverLightsTheRemoveButtonAndOnlyItRemoves)
         return image.pixelColor(1, 8).alphaF() > 0.2; // the circle at 0.22
     }));
 
-    ToolChip longChip(QStringLiteral("bardzo długie wyrażenie, które nie zmieści się w jednej linii"));
+    ToolChip longChip(
+        QStringLiteral("bardzo długie wyrażenie, które nie zmieści się w jednej linii"));
     longChip.resize(120, 30);
-    EXPECT_TRUE(longChip.label()->visibleLines(longChip.label()->width()).first().endsWith(QChar(0x2026)));
+    EXPECT_TRUE(
+        longChip.label()->visibleLines(longChip.label()->width()).first().endsWith(QChar(0x2026)));
 }
 
 TEST(ToolNoticePanelBehaviour, ActionsAreSmallCapsulesInOneRow)
@@ -205,9 +209,11 @@ TEST(ToolNoticePanelBehaviour, ActionsAreSmallCapsulesInOneRow)
 TEST(ToolStatusViews, StatusLineToneAndWrapping)
 {
     Window w({200, 300});
-    auto *line = new ToolStatusLine(QStringLiteral("Nie udało się zapisać słownika na dysku, spróbuj ponownie."),
-                                    InlineStatus::Tone::error);
-    auto *caption = new ToolCaption(QStringLiteral("Krótki opis pod kontrolką, który zawija się na kilka linii."));
+    auto *line = new ToolStatusLine(
+        QStringLiteral("Nie udało się zapisać słownika na dysku, spróbuj ponownie."),
+        InlineStatus::Tone::error);
+    auto *caption = new ToolCaption(
+        QStringLiteral("Krótki opis pod kontrolką, który zawija się na kilka linii."));
     w.layout->addWidget(line);
     w.layout->addWidget(caption);
     w.show();

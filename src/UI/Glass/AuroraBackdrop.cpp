@@ -142,3 +142,9 @@ void AuroraBackdrop::paintEvent(QPaintEvent *)
         BackdropSupport::paintVignette(
             painter, bounds, BackdropSupport::vignette(bounds.size(), vignetteOpacity(m_scrim)));
 }
+
+AuroraBackdrop::~AuroraBackdrop()
+{
+    // Hiding during destruction must not reach this half-destroyed view.
+    m_activity->disconnect(this);
+}

@@ -34,6 +34,7 @@ public:
     static QRectF layerRect(const QSizeF &size);
 
     AuroraBackdrop(double scrim, bool vignette, QWidget *parent = nullptr);
+    ~AuroraBackdrop() override;
     AuroraBackdrop(double scrim, bool vignette, const AuroraFrames &frames,
                    QWidget *parent = nullptr);
 

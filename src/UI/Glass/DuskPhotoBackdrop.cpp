@@ -210,6 +210,7 @@ DuskPhotoBackdrop::DuskPhotoBackdrop(double scrim, bool vignette, const QImage &
 
 DuskPhotoBackdrop::~DuskPhotoBackdrop()
 {
+    m_activity->disconnect(this);
     m_video->tearDown();
 }
 

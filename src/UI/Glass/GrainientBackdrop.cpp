@@ -387,3 +387,9 @@ void GrainientBackdrop::resizeEvent(QResizeEvent *event)
 }
 
 void GrainientBackdrop::paintEvent(QPaintEvent *) {}
+
+GrainientBackdrop::~GrainientBackdrop()
+{
+    // Hiding during destruction must not reach this half-destroyed view.
+    m_activity->disconnect(this);
+}

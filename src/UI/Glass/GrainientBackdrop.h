@@ -77,6 +77,7 @@ class GrainientBackdrop : public QWidget
 public:
     GrainientBackdrop(const GlassTokens::Grainient::Palette &palette, double scrim,
                       QWidget *parent = nullptr);
+    ~GrainientBackdrop() override;
 
     const GlassTokens::Grainient::Palette &palette() const { return m_palette; }
     void setPalette(const GlassTokens::Grainient::Palette &palette);
