@@ -11,6 +11,7 @@
 #include "UI/Glass/GlassStatTile.h"
 #include "UI/Glass/GlassSwitchStyle.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
@@ -170,6 +171,8 @@ TEST(GlassHeaderGeometry, SymbolColumnOnlyWithSymbol)
     host.layout->addWidget(withSymbol);
     host.settle();
     EXPECT_EQ(plain->symbolView(), nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(plain)->role(), QAccessible::Heading)
+        << plain->metaObject()->className();
     EXPECT_EQ(plain->titleLabel()->x(), 0);
     EXPECT_EQ(withSymbol->symbolView()->width(), 22);
     EXPECT_EQ(withSymbol->titleLabel()->x(), 32);

@@ -1,6 +1,7 @@
 // The component gallery in its own window, or (with --screenshots DIR) one
 // PNG per section at the normal and the reduce-transparency look.
 
+#include "Platform/Settings/UserDefaults.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassGallery.h"
 #include "UI/Glass/GlassTokens.h"
@@ -12,6 +13,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -36,6 +38,24 @@ bool writeScreenshots(QWidget &window, GlassGallery &gallery, GlassEnvironment &
         }
     }
     return ok;
+}
+
+// The user's backdrop style and tone as the settings hold them (same keys,
+// defaults and limits as the application's settings object).
+std::optional<WindowBackgroundStyle> storedStyle(const UserDefaults &defaults)
+{
+    const auto text = defaults.string(QStringLiteral("ui.windowBackground"));
+    return text ? WindowBackgroundStyles::fromRawValue(*text) : std::nullopt;
+}
+
+WindowTone storedTone(const UserDefaults &defaults)
+{
+    auto read = [&](const char *key, int fallback, int maximum) {
+        const QString name = QString::fromLatin1(key);
+        const qint64 value = defaults.contains(name) ? defaults.integer(name) : fallback;
+        return int(std::clamp<qint64>(value, 0, maximum));
+    };
+    return {read("ui.backgroundDim", 10, 40), read("ui.panelSmoke", 20, 50)};
 }
 
 } // namespace
@@ -63,7 +83,11 @@ int main(int argc, char *argv[])
     window.setWindowTitle(QStringLiteral("Galeria komponentów"));
     window.resize(1040, 780);
     GlassEnvironment *environment = GlassEnvironment::install(&window);
+    const UserDefaults &settings = UserDefaults::standard();
+    environment->setWindowTone(storedTone(settings));
     std::optional<WindowBackgroundStyle> chosen = WindowBackgroundStyles::previewOverride();
+    if (!chosen)
+        chosen = storedStyle(settings);
     if (parser.isSet(style)) {
         chosen = WindowBackgroundStyles::fromRawValue(parser.value(style));
         if (!chosen) {

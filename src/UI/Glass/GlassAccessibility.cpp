@@ -62,6 +62,9 @@ private:
 
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
+    // A section header is announced as a heading; its children stay reachable.
+    if (className == QLatin1String("GlassSectionHeader"))
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Heading);
     if (className == QLatin1String("GlassSwitch"))
         return new SwitchAccessible(static_cast<GlassSwitch *>(object));
     if (className == QLatin1String("GlassSlider"))

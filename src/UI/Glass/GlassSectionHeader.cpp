@@ -1,5 +1,6 @@
 #include "UI/Glass/GlassSectionHeader.h"
 
+#include "UI/Glass/GlassAccessibility.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassSymbolView.h"
 #include "UI/Glass/GlassTokens.h"
@@ -12,6 +13,8 @@ GlassSectionHeader::GlassSectionHeader(const QString &title, std::optional<QStri
     , m_title(new GlassLabel(title, GlassFont::display(15, QFont::DemiBold),
                              GlassColor::textPrimary, this))
 {
+    // Before anything asks for this widget's accessible interface.
+    GlassAccessibility::install();
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(10);
@@ -28,5 +31,4 @@ GlassSectionHeader::GlassSectionHeader(const QString &title, std::optional<QStri
     if (trailing)
         row->addWidget(trailing, 0, Qt::AlignVCenter);
     setAccessibleName(title);
-    setAccessibleDescription(QStringLiteral("heading"));
 }
