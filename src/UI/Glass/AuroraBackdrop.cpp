@@ -120,23 +120,36 @@ void AuroraBackdrop::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     const QRectF bounds = rect();
-    painter.fillRect(bounds, GlassColor::night);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    const double t = animationTime();
-    const QRectF frame = layerRect(bounds.size());
-    for (qsizetype i = 0; i < m_images.size(); ++i) {
-        const LayerState layer = m_state == State::still ? LayerState{i == 0 ? 1.0 : 0.0, {}, 1.0}
-                                                         : layerState(int(i), t);
-        if (layer.opacity < 0.002)
-            continue;
-        painter.save();
-        painter.setOpacity(layer.opacity);
-        painter.translate(frame.center() + layer.offset);
-        painter.scale(layer.scale, layer.scale);
-        painter.translate(-frame.center());
-        painter.drawImage(frame, m_images[i]);
-        painter.restore();
+    // The sky is soft: its layers are composed at half resolution and scaled
+    // up once, which costs about half of composing them at full size.
+    const QSize half((width() + 1) / 2, (height() + 1) / 2);
+    if (m_sky.size() != half)
+        m_sky = QImage(half, QImage::Format_RGB32);
+    m_sky.fill(GlassColor::night);
+    {
+        QPainter sky(&m_sky);
+        sky.setRenderHint(QPainter::SmoothPixmapTransform);
+        sky.scale(double(half.width()) / std::max(1.0, bounds.width()),
+                  double(half.height()) / std::max(1.0, bounds.height()));
+        const double t = animationTime();
+        const QRectF frame = layerRect(bounds.size());
+        for (qsizetype i = 0; i < m_images.size(); ++i) {
+            const LayerState layer = m_state == State::still
+                                         ? LayerState{i == 0 ? 1.0 : 0.0, {}, 1.0}
+                                         : layerState(int(i), t);
+            if (layer.opacity < 0.002)
+                continue;
+            sky.save();
+            sky.setOpacity(layer.opacity);
+            sky.translate(frame.center() + layer.offset);
+            sky.scale(layer.scale, layer.scale);
+            sky.translate(-frame.center());
+            sky.drawImage(frame, m_images[i]);
+            sky.restore();
+        }
     }
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(bounds, m_sky);
     BackdropSupport::paintScrim(painter, bounds, scrimStops(m_scrim), Qt::black);
     if (m_vignette)
         BackdropSupport::paintVignette(

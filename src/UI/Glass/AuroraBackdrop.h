@@ -53,6 +53,7 @@ private:
     double m_scrim;
     bool m_vignette;
     QList<QImage> m_images;
+    QImage m_sky;
     BackdropActivity *m_activity;
     State m_state = State::still;
     bool m_applied = false;
