@@ -1,0 +1,234 @@
+#include "UI/Glass/GlassLabel.h"
+
+#include "UI/Glass/GlassShadow.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QResizeEvent>
+#include <QTextLayout>
+
+#include <cmath>
+
+GlassLabel::GlassLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
+    : QWidget(parent)
+    , m_text(text)
+    , m_font(font)
+    , m_color(color)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    setAccessibleName(text);
+}
+
+void GlassLabel::setText(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    setAccessibleName(text);
+    updateGeometry();
+    update();
+}
+
+void GlassLabel::setColor(const QColor &color)
+{
+    m_color = color;
+    update();
+}
+
+void GlassLabel::setLabelFont(const QFont &font)
+{
+    m_font = font;
+    updateGeometry();
+    update();
+}
+
+void GlassLabel::setSingleLine(Qt::TextElideMode mode)
+{
+    m_wraps = false;
+    m_maxLines = 1;
+    m_elide = mode;
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    updateGeometry();
+}
+
+void GlassLabel::setWrapping(int maxLines)
+{
+    m_wraps = true;
+    m_maxLines = maxLines;
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+    updateGeometry();
+}
+
+void GlassLabel::setLineSpacing(double points)
+{
+    m_lineSpacing = points;
+    updateGeometry();
+}
+
+void GlassLabel::setMinimumScale(double scale)
+{
+    m_minimumScale = std::clamp(scale, 0.1, 1.0);
+    updateGeometry();
+}
+
+void GlassLabel::setShadow(double opacity, double radius, double offsetY)
+{
+    m_shadowOpacity = opacity;
+    m_shadowRadius = radius;
+    m_shadowOffset = offsetY;
+    update();
+}
+
+void GlassLabel::setAlignment(Qt::Alignment alignment)
+{
+    m_alignment = alignment;
+    update();
+}
+
+double GlassLabel::lineHeight(const QFont &font) const
+{
+    return std::ceil(QFontMetricsF(font).height()) + m_lineSpacing;
+}
+
+int GlassLabel::shadowMargin() const
+{
+    return 0;
+}
+
+QFont GlassLabel::fittedFont(int width) const
+{
+    if (m_wraps || m_minimumScale >= 1)
+        return m_font;
+    const double natural = QFontMetricsF(m_font).horizontalAdvance(m_text);
+    if (natural <= width || natural <= 0)
+        return m_font;
+    const double scale = std::max(m_minimumScale, double(width) / natural);
+    QFont shrunk = m_font;
+    shrunk.setPixelSize(std::max(1, int(std::floor(m_font.pixelSize() * scale))));
+    return shrunk;
+}
+
+QStringList GlassLabel::wrappedLines(int width) const
+{
+    QStringList lines;
+    const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
+    for (const QString &paragraph : paragraphs) {
+        QTextLayout layout(paragraph, m_font);
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(std::max(1, width));
+            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+        }
+        layout.endLayout();
+        if (paragraph.isEmpty())
+            lines << QString();
+    }
+    if (m_maxLines > 0 && lines.size() > m_maxLines) {
+        // The last kept line carries the cut.
+        QString last = lines.mid(m_maxLines - 1).join(QLatin1Char(' '));
+        lines = lines.mid(0, m_maxLines - 1);
+        lines << QFontMetricsF(m_font).elidedText(last, Qt::ElideRight, width);
+    }
+    return lines;
+}
+
+QStringList GlassLabel::visibleLines(int width) const
+{
+    if (m_wraps)
+        return wrappedLines(width);
+    const QFont font = fittedFont(width);
+    if (m_elide == Qt::ElideNone)
+        return {m_text};
+    return {QFontMetricsF(font).elidedText(m_text, m_elide, width)};
+}
+
+QSize GlassLabel::sizeHint() const
+{
+    const QFontMetricsF metrics(m_font);
+    const int natural = int(std::ceil(metrics.horizontalAdvance(m_text))) + 1;
+    if (!m_wraps)
+        return {natural, int(std::ceil(lineHeight(m_font)))};
+    // Layouts that align a wrapped label read its hint, not heightForWidth:
+    // hint the height at the width it has (or a readable one before layout).
+    const int width = this->width() > 20 ? this->width() : std::min(natural, 360);
+    return {std::min(natural, 360), heightForWidth(width)};
+}
+
+void GlassLabel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (m_wraps && event->oldSize().width() != width())
+        updateGeometry();
+}
+
+QSize GlassLabel::minimumSizeHint() const
+{
+    // Wrapped text takes its height from heightForWidth; one line is the least.
+    if (m_wraps)
+        return {10, int(std::ceil(lineHeight(m_font)))};
+    // Elided text may shrink to its ellipsis; clipped text keeps its width.
+    const int width = m_elide == Qt::ElideNone ? sizeHint().width() : 12;
+    return {width, sizeHint().height()};
+}
+
+int GlassLabel::heightForWidth(int width) const
+{
+    if (!m_wraps)
+        return sizeHint().height();
+    const qsizetype lines = std::max<qsizetype>(1, wrappedLines(width).size());
+    return int(std::ceil(double(lines) * lineHeight(m_font) - m_lineSpacing));
+}
+
+void GlassLabel::paintEvent(QPaintEvent *)
+{
+    const int width = this->width();
+    const QFont font = fittedFont(width);
+    const QStringList lines = visibleLines(width);
+    const double step = lineHeight(font);
+    const double blockHeight = double(lines.size()) * step - m_lineSpacing;
+    double top = 0;
+    if (m_alignment & Qt::AlignVCenter)
+        top = (height() - blockHeight) / 2.0;
+    else if (m_alignment & Qt::AlignBottom)
+        top = height() - blockHeight;
+
+    auto drawLines = [&](QPainter &painter, const QColor &color, double dy) {
+        painter.setFont(font);
+        painter.setPen(color);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const QRectF lineRect(0, top + double(i) * step + dy, width, step - m_lineSpacing);
+            painter.drawText(lineRect,
+                             int((m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
+                             lines[i]);
+        }
+    };
+
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    if (m_shadowOpacity > 0) {
+        // The shadow is the text's own alpha, blurred, a little lower.
+        QImage alpha(size(), QImage::Format_Alpha8);
+        alpha.fill(0);
+        {
+            QPainter shadowPainter(&alpha);
+            drawLines(shadowPainter, Qt::black, m_shadowOffset);
+        }
+        blurAlpha(alpha, m_shadowRadius / 2.0);
+        QImage shadow(size(), QImage::Format_ARGB32_Premultiplied);
+        shadow.fill(Qt::transparent);
+        {
+            QPainter tint(&shadow);
+            tint.drawImage(0, 0, alpha);
+            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+            tint.fillRect(shadow.rect(), QColor(0, 0, 0, int(std::lround(m_shadowOpacity * 255))));
+        }
+        painter.drawImage(0, 0, shadow);
+    }
+    drawLines(painter, m_color, 0);
+}

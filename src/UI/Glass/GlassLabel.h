@@ -1,0 +1,66 @@
+#pragma once
+
+#include <QColor>
+#include <QFont>
+#include <QWidget>
+
+// The kit's text: a fixed font and colour, one line (elided where the
+// design says) or wrapped over as many lines as needed, with an optional
+// soft shadow. Passes the pointer through to what lies below.
+class GlassLabel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit GlassLabel(const QString &text, const QFont &font, const QColor &color,
+                        QWidget *parent = nullptr);
+
+    QString text() const { return m_text; }
+    void setText(const QString &text);
+    QColor color() const { return m_color; }
+    void setColor(const QColor &color);
+    QFont font() const { return m_font; }
+    void setLabelFont(const QFont &font);
+
+    // One line, cut where `mode` says when too long (Qt::ElideNone clips).
+    void setSingleLine(Qt::TextElideMode mode);
+    // Wrapped, at most `maxLines` lines (0: unlimited), never cut vertically.
+    void setWrapping(int maxLines = 0);
+    void setLineSpacing(double points);
+    // A single line may shrink down to this fraction of its size to fit.
+    void setMinimumScale(double scale);
+    void setShadow(double opacity, double radius = 4, double offsetY = 1);
+    void setAlignment(Qt::Alignment alignment);
+
+    // The font after shrinking to `width`.
+    QFont fittedFont(int width) const;
+    // The text as drawn at `width` (elided for single lines).
+    QStringList visibleLines(int width) const;
+
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+    bool hasHeightForWidth() const override { return m_wraps; }
+    int heightForWidth(int width) const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QStringList wrappedLines(int width) const;
+    double lineHeight(const QFont &font) const;
+    int shadowMargin() const;
+
+    QString m_text;
+    QFont m_font;
+    QColor m_color;
+    bool m_wraps = false;
+    int m_maxLines = 1;
+    Qt::TextElideMode m_elide = Qt::ElideRight;
+    double m_lineSpacing = 0;
+    double m_minimumScale = 1;
+    double m_shadowOpacity = 0;
+    double m_shadowRadius = 4;
+    double m_shadowOffset = 1;
+    Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+};

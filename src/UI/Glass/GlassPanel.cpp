@@ -1,0 +1,28 @@
+#include "UI/Glass/GlassPanel.h"
+
+#include <cmath>
+
+GlassPanel::GlassPanel(Options options, QWidget *parent)
+    : GlassSurfaceWidget(GlassSurfaceKind::panel,
+                         GlassShape::roundedRectangle(options.cornerRadius), options.tint, true,
+                         parent)
+    , m_rows(new QVBoxLayout(this))
+    , m_alignment(options.alignment)
+{
+    const int padding = int(std::lround(options.padding));
+    m_rows->setContentsMargins(padding, padding, padding, padding);
+    m_rows->setSpacing(int(std::lround(options.spacing)));
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+}
+
+void GlassPanel::addRow(QWidget *row)
+{
+    // Leading rows stretch so their own content decides; centred rows keep their size.
+    m_rows->addWidget(row, 0, m_alignment == Qt::AlignLeft ? Qt::Alignment() : m_alignment);
+}
+
+void GlassPanel::addRow(QLayout *row)
+{
+    m_rows->addLayout(row);
+    m_rows->setAlignment(row, m_alignment == Qt::AlignLeft ? Qt::Alignment() : m_alignment);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "UI/Glass/GlassSurface.h"
+
+#include <QVBoxLayout>
+
+// The large shadowed pane that groups a section: rows stacked vertically,
+// padded, spanning the full width offered, on `panel` glass.
+class GlassPanel : public GlassSurfaceWidget
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        double padding = 22;
+        double cornerRadius = 28;
+        std::optional<QColor> tint;
+        Qt::Alignment alignment = Qt::AlignLeft;
+        double spacing = 14;
+    };
+
+    explicit GlassPanel(Options options, QWidget *parent = nullptr);
+
+    // Adds a row, aligned horizontally as the panel says.
+    void addRow(QWidget *row);
+    void addRow(QLayout *row);
+    QVBoxLayout *rows() const { return m_rows; }
+    Qt::Alignment alignment() const { return m_alignment; }
+
+private:
+    QVBoxLayout *m_rows;
+    Qt::Alignment m_alignment;
+};

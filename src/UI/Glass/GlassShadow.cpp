@@ -1,0 +1,210 @@
+#include "UI/Glass/GlassShadow.h"
+
+#include <QEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+void boxBlurLine(uchar *data, int count, qsizetype stride, int radius, std::vector<int> &buffer)
+{
+    buffer.resize(size_t(count));
+    for (int i = 0; i < count; ++i)
+        buffer[size_t(i)] = data[i * stride];
+    const int window = 2 * radius + 1;
+    int sum = 0;
+    for (int i = -radius; i <= radius; ++i)
+        sum += buffer[size_t(std::clamp(i, 0, count - 1))];
+    for (int i = 0; i < count; ++i) {
+        data[i * stride] = uchar(sum / window);
+        const int out = std::clamp(i - radius, 0, count - 1);
+        const int in = std::clamp(i + radius + 1, 0, count - 1);
+        sum += buffer[size_t(in)] - buffer[size_t(out)];
+    }
+}
+
+// Shadow geometry: blur sigma and the margin the blur spreads into.
+double sigmaFor(double radius)
+{
+    return radius / 2.0;
+}
+double marginFor(double radius)
+{
+    return std::ceil(sigmaFor(radius) * 3.0) + 1.0;
+}
+
+} // namespace
+
+void blurAlpha(QImage &image, double sigma)
+{
+    if (sigma <= 0.3 || image.isNull())
+        return;
+    // Three box passes of this radius approximate the Gaussian.
+    const int radius =
+        std::max(1, int(std::lround((std::sqrt(4.0 * sigma * sigma + 1.0) - 1.0) / 2.0)));
+    std::vector<int> buffer;
+    for (int pass = 0; pass < 3; ++pass) {
+        for (int y = 0; y < image.height(); ++y)
+            boxBlurLine(image.scanLine(y), image.width(), 1, radius, buffer);
+        for (int x = 0; x < image.width(); ++x)
+            boxBlurLine(image.bits() + x, image.height(), image.bytesPerLine(), radius, buffer);
+    }
+}
+
+GlassShadowCache &GlassShadowCache::shared()
+{
+    static GlassShadowCache cache;
+    return cache;
+}
+
+GlassShadowImage GlassShadowCache::image(const QSizeF &size, const GlassShape &shape,
+                                         const GlassShadowSpec &shadow)
+{
+    const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6")
+                            .arg(size.width())
+                            .arg(size.height())
+                            .arg(int(shape.type()))
+                            .arg(shape.cornerRadius())
+                            .arg(shadow.radius)
+                            .arg(shadow.color.rgba());
+    if (const GlassShadowImage *cached = m_cache.object(key))
+        return *cached;
+
+    ++m_renders;
+    // Blurring at half resolution is invisible in a soft shadow and four times cheaper.
+    constexpr double scale = 0.5;
+    const double margin = marginFor(shadow.radius);
+    const QSize pixels(int(std::ceil((size.width() + 2 * margin) * scale)),
+                       int(std::ceil((size.height() + 2 * margin) * scale)));
+    QImage alpha(pixels, QImage::Format_Alpha8);
+    alpha.fill(0);
+    {
+        QPainter painter(&alpha);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.scale(scale, scale);
+        painter.fillPath(shape.path(QRectF(QPointF(margin, margin), size)), Qt::black);
+    }
+    blurAlpha(alpha, sigmaFor(shadow.radius) * scale);
+
+    QImage tinted(pixels, QImage::Format_ARGB32_Premultiplied);
+    tinted.fill(Qt::transparent);
+    {
+        QPainter painter(&tinted);
+        painter.drawImage(0, 0, alpha);
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(tinted.rect(), shadow.color);
+    }
+    QImage full = tinted.scaled(QSize(int(std::ceil(size.width() + 2 * margin)),
+                                      int(std::ceil(size.height() + 2 * margin))),
+                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    auto *entry = new GlassShadowImage{full, QPointF(-margin, -margin + shadow.offsetY)};
+    const GlassShadowImage result = *entry;
+    m_cache.insert(key, entry, 1);
+    return result;
+}
+
+GlassShadowCaster::GlassShadowCaster(QWidget *surface, SpecSource spec, ShapeSource shape)
+    : QWidget(surface->parentWidget())
+    , m_surface(surface)
+    , m_spec(std::move(spec))
+    , m_shape(std::move(shape))
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setFocusPolicy(Qt::NoFocus);
+    follow();
+}
+
+QRectF GlassShadowCaster::margins() const
+{
+    const GlassShadowSpec spec = m_spec();
+    const double margin = marginFor(spec.radius);
+    const double dy = spec.offsetY;
+    return QRectF(QPointF(-margin, -margin + std::min(0.0, dy)),
+                  QPointF(margin, margin + std::max(0.0, dy)));
+}
+
+QWidget *GlassShadowCaster::chooseHost() const
+{
+    const QRectF m = margins();
+    QWidget *host = m_surface->parentWidget();
+    QRect wanted =
+        m_surface->geometry().adjusted(int(std::floor(m.left())), int(std::floor(m.top())),
+                                       int(std::ceil(m.right())), int(std::ceil(m.bottom())));
+    while (host && !host->isWindow() && !qobject_cast<GlassSurfaceWidget *>(host) &&
+           !host->rect().contains(wanted) && host->parentWidget()) {
+        wanted.translate(host->pos());
+        host = host->parentWidget();
+    }
+    return host;
+}
+
+void GlassShadowCaster::watchPath(QWidget *host)
+{
+    for (const QPointer<QWidget> &widget : std::as_const(m_watched)) {
+        if (widget)
+            widget->removeEventFilter(this);
+    }
+    m_watched.clear();
+    m_branch = m_surface;
+    for (QWidget *w = m_surface; w && w != host; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        m_watched << w;
+        m_branch = w;
+    }
+}
+
+void GlassShadowCaster::follow()
+{
+    if (!m_surface)
+        return;
+    QWidget *host = chooseHost();
+    if (!host)
+        return;
+    if (host != parentWidget()) {
+        setParent(host);
+        watchPath(host);
+    } else if (m_watched.isEmpty()) {
+        watchPath(host);
+    }
+    const QRectF m = margins();
+    const QRect geometry(m_surface->mapTo(host, QPoint(0, 0)), m_surface->size());
+    setGeometry(QRect(QPoint(geometry.left() + int(std::floor(m.left())),
+                             geometry.top() + int(std::floor(m.top()))),
+                      QPoint(geometry.right() + int(std::ceil(m.right())),
+                             geometry.bottom() + int(std::ceil(m.bottom())))));
+    setVisible(m_surface->isVisibleTo(host));
+    if (m_branch)
+        stackUnder(m_branch);
+    update();
+}
+
+bool GlassShadowCaster::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Move:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+    case QEvent::ZOrderChange:
+        if (watched == m_surface || watched->isWidgetType())
+            follow();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void GlassShadowCaster::paintEvent(QPaintEvent *)
+{
+    if (!m_surface)
+        return;
+    QPainter painter(this);
+    const QRectF surfaceRect(QPointF(m_surface->mapTo(parentWidget(), QPoint(0, 0)) - pos()),
+                             QSizeF(m_surface->size()));
+    GlassSurface::paintShadow(painter, surfaceRect, m_shape(), m_spec());
+}

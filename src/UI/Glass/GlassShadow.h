@@ -1,0 +1,68 @@
+#pragma once
+
+#include "UI/Glass/GlassShape.h"
+#include "UI/Glass/GlassSurface.h"
+
+#include <QCache>
+#include <QImage>
+#include <QPointF>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+
+// Blurs the alpha of `image` (Format_Alpha8) in place with a Gaussian of
+// `sigma` pixels (three box passes).
+void blurAlpha(QImage &image, double sigma);
+
+struct GlassShadowImage
+{
+    QImage image;
+    // Where the image's top-left corner goes, relative to the shape's.
+    QPointF offset;
+};
+
+// Shadows are blurred once per size, shape and spec and then reused.
+class GlassShadowCache
+{
+public:
+    static GlassShadowCache &shared();
+
+    GlassShadowImage image(const QSizeF &size, const GlassShape &shape,
+                           const GlassShadowSpec &shadow);
+    int renders() const { return m_renders; }
+
+private:
+    QCache<QString, GlassShadowImage> m_cache{64};
+    int m_renders = 0;
+};
+
+// Paints a widget's shadow (or glow) outside the widget's own bounds and
+// outside any layout: a transparent widget placed in the nearest ancestor
+// that has room for the shadow (or paints glass itself), stacked just below
+// the branch that holds the widget.
+class GlassShadowCaster : public QWidget
+{
+public:
+    using SpecSource = std::function<GlassShadowSpec()>;
+    using ShapeSource = std::function<GlassShape()>;
+
+    GlassShadowCaster(QWidget *target, SpecSource spec, ShapeSource shape);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void follow();
+    QRectF margins() const;
+    QWidget *chooseHost() const;
+    void watchPath(QWidget *host);
+
+    QList<QPointer<QWidget>> m_watched;
+    QPointer<QWidget> m_branch;
+
+    QPointer<QWidget> m_surface;
+    SpecSource m_spec;
+    ShapeSource m_shape;
+};

@@ -1,0 +1,133 @@
+#include "UI/Glass/GlassSymbols.h"
+
+#include <QCache>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QPainter>
+#include <QSvgRenderer>
+
+#include <cmath>
+
+namespace GlassSymbols {
+namespace {
+
+// Symbol name -> Adwaita symbolic icon (without "-symbolic.svg").
+const QHash<QString, QString> &table()
+{
+    static const QHash<QString, QString> names{
+        {QStringLiteral("doc.text"), QStringLiteral("mimetypes/text-x-generic")},
+        {QStringLiteral("doc"), QStringLiteral("actions/edit-copy")},
+        {QStringLiteral("folder"), QStringLiteral("places/folder")},
+        {QStringLiteral("mic"), QStringLiteral("devices/audio-input-microphone")},
+        {QStringLiteral("globe"), QStringLiteral("legacy/preferences-desktop-locale")},
+        {QStringLiteral("pause.fill"), QStringLiteral("actions/media-playback-pause")},
+        {QStringLiteral("stop.fill"), QStringLiteral("actions/media-playback-stop")},
+        {QStringLiteral("play.fill"), QStringLiteral("actions/media-playback-start")},
+        {QStringLiteral("text.word.spacing"), QStringLiteral("actions/format-justify-fill")},
+        {QStringLiteral("waveform"), QStringLiteral("status/microphone-sensitivity-high")},
+        {QStringLiteral("clock"), QStringLiteral("legacy/preferences-system-time")},
+        {QStringLiteral("slider.horizontal.3"), QStringLiteral("legacy/multimedia-volume-control")},
+        {QStringLiteral("chart.bar"), QStringLiteral("status/network-cellular-signal-excellent")},
+        {QStringLiteral("chart.xyaxis.line"), QStringLiteral("actions/view-continuous")},
+        {QStringLiteral("checkmark"), QStringLiteral("emblems/emblem-ok")},
+        {QStringLiteral("cpu"), QStringLiteral("devices/computer")},
+        {QStringLiteral("keyboard"), QStringLiteral("devices/input-keyboard")},
+        {QStringLiteral("sparkles"), QStringLiteral("status/starred")},
+        {QStringLiteral("character.cursor.ibeam"), QStringLiteral("actions/insert-text")},
+        {QStringLiteral("square.stack"), QStringLiteral("actions/view-paged")},
+        {QStringLiteral("eye"), QStringLiteral("actions/view-reveal")},
+        {QStringLiteral("eye.slash"), QStringLiteral("actions/view-conceal")},
+        {QStringLiteral("magnifyingglass"), QStringLiteral("actions/system-search")},
+        {QStringLiteral("xmark"), QStringLiteral("ui/window-close")},
+        {QStringLiteral("xmark.circle.fill"), QStringLiteral("actions/edit-clear")},
+        {QStringLiteral("info.circle"), QStringLiteral("status/dialog-information")},
+        {QStringLiteral("checkmark.circle.fill"), QStringLiteral("emblems/emblem-ok")},
+        {QStringLiteral("exclamationmark.triangle.fill"), QStringLiteral("status/dialog-warning")},
+        {QStringLiteral("exclamationmark.triangle"), QStringLiteral("status/dialog-warning")},
+        {QStringLiteral("chevron.down"), QStringLiteral("ui/pan-down")},
+        {QStringLiteral("chevron.right"), QStringLiteral("ui/pan-end")},
+        {QStringLiteral("trash"), QStringLiteral("actions/edit-delete")},
+        {QStringLiteral("pencil"), QStringLiteral("actions/document-edit")},
+        {QStringLiteral("arrow.clockwise"), QStringLiteral("actions/view-refresh")},
+        {QStringLiteral("plus"), QStringLiteral("actions/list-add")},
+        {QStringLiteral("minus"), QStringLiteral("actions/list-remove")},
+        {QStringLiteral("square.and.arrow.down"), QStringLiteral("actions/document-save")},
+        {QStringLiteral("square.and.arrow.up"), QStringLiteral("actions/document-send")},
+        {QStringLiteral("gearshape"), QStringLiteral("categories/preferences-system")},
+        {QStringLiteral("questionmark.circle"), QStringLiteral("status/dialog-question")},
+    };
+    return names;
+}
+
+QString themeRoot()
+{
+    return QStringLiteral("/usr/share/icons/Adwaita/scalable");
+}
+
+QSvgRenderer *renderer(const QString &file)
+{
+    static QCache<QString, QSvgRenderer> renderers(128);
+    if (QSvgRenderer *found = renderers.object(file))
+        return found;
+    auto *created = new QSvgRenderer(file);
+    renderers.insert(file, created);
+    return renderers.object(file);
+}
+
+} // namespace
+
+QString themeIconName(const QString &symbol)
+{
+    return table().value(symbol);
+}
+
+bool hasIcon(const QString &symbol)
+{
+    const QString name = themeIconName(symbol);
+    return !name.isEmpty() &&
+           QFile::exists(QDir(themeRoot()).filePath(name + QStringLiteral("-symbolic.svg")));
+}
+
+QString iconFile(const QString &symbol)
+{
+    const QString chosen = hasIcon(symbol) ? symbol : QString::fromLatin1(fallbackSymbol);
+    return QDir(themeRoot()).filePath(themeIconName(chosen) + QStringLiteral("-symbolic.svg"));
+}
+
+QPixmap pixmap(const QString &symbol, double pointSize, const QColor &color, double dpr)
+{
+    static QCache<QString, QPixmap> cache(256);
+    const QString key =
+        QStringLiteral("%1/%2/%3/%4").arg(symbol).arg(pointSize).arg(color.rgba()).arg(dpr);
+    if (const QPixmap *cached = cache.object(key))
+        return *cached;
+    const int side = std::max(1, int(std::ceil(pointSize * dpr)));
+    QImage image(side, side, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        if (QSvgRenderer *svg = renderer(iconFile(symbol)); svg && svg->isValid())
+            svg->render(&painter, QRectF(0, 0, side, side));
+        painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        painter.fillRect(image.rect(), color);
+    }
+    QPixmap result = QPixmap::fromImage(image);
+    result.setDevicePixelRatio(dpr);
+    cache.insert(key, new QPixmap(result));
+    return result;
+}
+
+void paint(QPainter &painter, const QString &symbol, const QRectF &box, double pointSize,
+           const QColor &color)
+{
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QPixmap image = pixmap(symbol, pointSize, color, dpr);
+    const QSizeF size(pointSize, pointSize);
+    const QPointF topLeft(box.center().x() - size.width() / 2,
+                          box.center().y() - size.height() / 2);
+    painter.drawPixmap(QRectF(topLeft, size), image, QRectF(image.rect()));
+}
+
+} // namespace GlassSymbols

@@ -1,0 +1,269 @@
+#include "UI/Glass/GlassBadge.h"
+#include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Glass/GlassCard.h"
+#include "UI/Glass/GlassEnvironment.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassPanel.h"
+#include "UI/Glass/GlassRow.h"
+#include "UI/Glass/GlassRowSeparator.h"
+#include "UI/Glass/GlassSectionHeader.h"
+#include "UI/Glass/GlassSegmentedPicker.h"
+#include "UI/Glass/GlassStatTile.h"
+#include "UI/Glass/GlassSwitchStyle.h"
+
+#include <QAccessible>
+#include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+// A host window of a fixed size with one vertical layout.
+struct Host
+{
+    explicit Host(QSize size = {600, 400})
+    {
+        window.resize(size);
+        layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        environment = GlassEnvironment::install(&window);
+    }
+    void settle()
+    {
+        window.show();
+        layout->activate();
+        QCoreApplication::processEvents();
+    }
+    QWidget window;
+    QVBoxLayout *layout;
+    GlassEnvironment *environment;
+};
+
+// The widget alone on a transparent canvas (no window background).
+QImage render(QWidget &widget)
+{
+    QImage image(widget.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    widget.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+QColor pixel(QWidget &widget, QPoint at)
+{
+    return render(widget).pixelColor(at);
+}
+
+TEST(GlassBadgeGeometry, IdealSizeWithAndWithoutSymbol)
+{
+    const GlassBadge plain(QStringLiteral("Szybki wybór"), std::nullopt, GlassBadge::Tone::neutral);
+    const GlassBadge symbol(QStringLiteral("Szybki wybór"), QStringLiteral("checkmark"),
+                            GlassBadge::Tone::success);
+    const double text = QFontMetricsF(GlassFont::ui(11, QFont::DemiBold))
+                            .horizontalAdvance(QStringLiteral("Szybki wybór"));
+    EXPECT_EQ(plain.sizeHint(), QSize(int(std::ceil(20 + std::ceil(text))), 22));
+    EXPECT_EQ(symbol.sizeHint().width() - plain.sizeHint().width(), 15);
+
+    Host host;
+    auto *row = new QHBoxLayout;
+    auto *shortBadge =
+        new GlassBadge(QStringLiteral("Nowy"), std::nullopt, GlassBadge::Tone::accent);
+    auto *longBadge =
+        new GlassBadge(QStringLiteral("Pobieranie 42%"), std::nullopt, GlassBadge::Tone::warning);
+    row->addWidget(shortBadge);
+    row->addWidget(longBadge);
+    host.layout->addLayout(row);
+    host.settle();
+    EXPECT_EQ(shortBadge->size(), shortBadge->sizeHint()) << "badges never stretch";
+    EXPECT_EQ(longBadge->size(), longBadge->sizeHint());
+}
+
+TEST(GlassRowGeometry, TextStartsAfterTheIconColumn)
+{
+    const struct
+    {
+        std::optional<QString> symbol;
+        bool badge;
+        int textX;
+    } cases[] = {{std::nullopt, false, 4},
+                 {QStringLiteral("mic"), false, 4 + 28 + 12},
+                 {QStringLiteral("mic"), true, 4 + 32 + 12}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.textX);
+        Host host;
+        auto *row = new GlassRow(QStringLiteral("Mikrofon"), std::nullopt, c.symbol, c.badge);
+        host.layout->addWidget(row);
+        host.layout->addStretch(1);
+        host.settle();
+        EXPECT_EQ(row->titleLabel()->mapTo(row, QPoint(0, 0)).x(), c.textX);
+        EXPECT_EQ(row->height(), 46);
+    }
+}
+
+TEST(GlassRowGeometry, LongSubtitleGrowsTheRowAndIsNotCut)
+{
+    Host host({320, 600});
+    const QString subtitle = QStringLiteral(
+        "Ten opis jest na tyle długi, że musi zawinąć się na kilka linii i nadal ma być widoczny "
+        "w całości, bez ucinania na końcu ani w środku.");
+    auto *row = new GlassRow(QStringLiteral("Tytuł"), subtitle, std::nullopt, false);
+    host.layout->addWidget(row);
+    host.layout->addStretch(1);
+    host.settle();
+    EXPECT_GT(row->height(), 46);
+    const GlassLabel *label = row->subtitleLabel();
+    ASSERT_NE(label, nullptr);
+    EXPECT_GE(label->visibleLines(label->width()).size(), 3);
+    EXPECT_EQ(label->visibleLines(label->width()).join(QLatin1Char(' ')).simplified(),
+              subtitle.simplified());
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+}
+
+TEST(GlassRowGeometry, SeparatorInset)
+{
+    for (const int inset : {0, 44}) {
+        GlassRowSeparator separator(inset);
+        separator.resize(200, 1);
+        const QImage image = render(separator);
+        EXPECT_EQ(separator.height(), 1);
+        if (inset > 0) {
+            EXPECT_EQ(image.pixelColor(inset - 1, 0).alpha(), 0);
+        }
+        EXPECT_NEAR(image.pixelColor(inset, 0).alphaF(), 0.12, 0.01);
+        EXPECT_NEAR(image.pixelColor(199, 0).alphaF(), 0.12, 0.01);
+    }
+}
+
+TEST(GlassContainers, SpanTheOfferedWidthAndPlaceRows)
+{
+    Host host({600, 500});
+    auto *panel = new GlassPanel({22, 28, std::nullopt, Qt::AlignHCenter, 14});
+    auto *centred =
+        new GlassBadge(QStringLiteral("Środek"), std::nullopt, GlassBadge::Tone::neutral);
+    panel->addRow(centred);
+    auto *card = new GlassCard({GlassCard::Style::raised, 16, 18, 10});
+    auto *leading = new GlassBadge(QStringLiteral("Lewo"), std::nullopt, GlassBadge::Tone::neutral);
+    card->addRow(leading);
+    host.layout->addWidget(panel);
+    host.layout->addWidget(card);
+    host.layout->addStretch(1);
+    host.settle();
+    EXPECT_EQ(panel->width(), 600);
+    EXPECT_EQ(card->width(), 600);
+    EXPECT_NEAR(centred->geometry().center().x(), 300, 1);
+    EXPECT_EQ(leading->x(), 16);
+    EXPECT_EQ(card->height(), 16 + 22 + 16) << "the height follows the content";
+}
+
+TEST(GlassHeaderGeometry, SymbolColumnOnlyWithSymbol)
+{
+    Host host({300, 100});
+    auto *plain = new GlassSectionHeader(QStringLiteral("Pola"), std::nullopt);
+    auto *trailing = new GlassBadge(QStringLiteral("Nowy"), std::nullopt, GlassBadge::Tone::accent);
+    auto *withSymbol = new GlassSectionHeader(
+        QStringLiteral("Bardzo długi tytuł sekcji, który na pewno się nie zmieści"),
+        QStringLiteral("doc.text"), trailing);
+    host.layout->addWidget(plain);
+    host.layout->addWidget(withSymbol);
+    host.settle();
+    EXPECT_EQ(plain->symbolView(), nullptr);
+    EXPECT_EQ(QAccessible::queryAccessibleInterface(plain)->role(), QAccessible::Heading)
+        << plain->metaObject()->className();
+    EXPECT_EQ(plain->titleLabel()->x(), 0);
+    EXPECT_EQ(withSymbol->symbolView()->width(), 22);
+    EXPECT_EQ(withSymbol->titleLabel()->x(), 32);
+    EXPECT_GE(trailing->x() - withSymbol->titleLabel()->geometry().right() - 1, 8);
+    const QString shown =
+        withSymbol->titleLabel()->visibleLines(withSymbol->titleLabel()->width()).first();
+    EXPECT_TRUE(shown.endsWith(QChar(0x2026))) << "truncated on its single line";
+}
+
+TEST(GlassStatTileGeometry, FigureShrinksToSixtyPercentBeforeCutting)
+{
+    GlassStatTile tile(QStringLiteral("Nagrany czas"), QStringLiteral("1:07:32"),
+                       QStringLiteral("clock"), PevrinColor::brandOrange, GlassSurfaceKind::card);
+    const GlassLabel *value = tile.valueLabel();
+    const double natural = QFontMetricsF(value->font()).horizontalAdvance(value->text());
+    EXPECT_EQ(value->fittedFont(int(natural) + 2).pixelSize(), 30);
+    EXPECT_LT(value->fittedFont(int(natural * 0.8)).pixelSize(), 30);
+    EXPECT_EQ(value->fittedFont(10).pixelSize(), 18);
+    EXPECT_EQ(tile.captionLabel()->font().pixelSize(), 12);
+}
+
+TEST(GlassControlsGeometry, PickerSwitchAndButtonSizes)
+{
+    Host host({600, 300});
+    auto *fixed = new GlassSegmentedPicker(
+        {{0, QStringLiteral("Dzień"), std::nullopt}, {1, QStringLiteral("7 dni"), std::nullopt}}, 1,
+        false);
+    auto *filling =
+        new GlassSegmentedPicker({{0, QStringLiteral("Słupki"), QStringLiteral("chart.bar")},
+                                  {1, QStringLiteral("Linia"), std::nullopt}},
+                                 0, true);
+    auto *regular = new GlassSwitch({false});
+    auto *compact = new GlassSwitch({true});
+    auto *small = new GlassButton(
+        QStringLiteral("Usuń"), {GlassButtonStyle::Kind::destructive, GlassButtonStyle::Size::small,
+                                 GlassButtonStyle::Shape::capsule, false});
+    auto *wide = new GlassButton(QStringLiteral("Dalej"),
+                                 {GlassButtonStyle::Kind::accent, GlassButtonStyle::Size::large,
+                                  GlassButtonStyle::Shape::roundedRectangle, true});
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{fixed, filling, regular, compact, small, wide})
+        host.layout->addWidget(w, 0, w == filling || w == wide ? Qt::Alignment() : Qt::AlignLeft);
+    host.settle();
+    const double ideal =
+        GlassPickerLayout::idealWidth({GlassPickerLayout::naturalWidth(fixed->segments()[0]),
+                                       GlassPickerLayout::naturalWidth(fixed->segments()[1])});
+    EXPECT_EQ(fixed->width(), int(std::ceil(ideal)));
+    EXPECT_EQ(fixed->height(), 32);
+    EXPECT_EQ(filling->width(), 600);
+    EXPECT_EQ(regular->size(), QSize(46, 28));
+    EXPECT_EQ(compact->size(), QSize(38, 22));
+    EXPECT_EQ(small->height(), 32);
+    EXPECT_EQ(wide->height(), 44);
+    EXPECT_EQ(wide->width(), 600);
+    EXPECT_FALSE(fixed->pillRect().has_value() && fixed->pillRect()->width() <= 0);
+}
+
+TEST(GlassSurfacePainting, SolidFillsWithReduceTransparency)
+{
+    Host host({300, 200});
+    host.environment->overrideReduceTransparency(true);
+    auto *panel = new GlassPanel({22, 28, std::nullopt, Qt::AlignLeft, 14});
+    panel->setFixedHeight(120);
+    host.layout->addWidget(panel);
+    host.layout->addStretch(1);
+    host.settle();
+    EXPECT_EQ(pixel(*panel, {150, 60}), GlassColor::solidPanel);
+    host.environment->overrideReduceTransparency(false);
+    EXPECT_NE(pixel(*panel, {150, 60}), GlassColor::solidPanel)
+        << "the environment change repaints";
+    EXPECT_EQ(pixel(*panel, {1, 1}).alpha(), 0) << "the continuous corner leaves the corner clear";
+}
+
+TEST(GlassSwitchPainting, KnobSideAndDisabledOpacity)
+{
+    Host host({100, 100});
+    host.environment->overrideReduceMotion(true);
+    auto *toggle = new GlassSwitch({false});
+    host.layout->addWidget(toggle, 0, Qt::AlignLeft | Qt::AlignTop);
+    host.settle();
+    const QPoint leftKnob(14, 14);
+    const QPoint rightKnob(32, 14);
+    // The white knob is opaque; the off track is white at 0.18.
+    EXPECT_EQ(pixel(*toggle, leftKnob).alpha(), 255);
+    EXPECT_NEAR(pixel(*toggle, rightKnob).alphaF(), 0.18, 0.03);
+    toggle->setChecked(true);
+    EXPECT_EQ(pixel(*toggle, rightKnob), QColor(Qt::white));
+    const QColor track = pixel(*toggle, leftKnob);
+    EXPECT_EQ(track.rgb(), GlassColor::toggle.rgb()) << "the on track is the toggle colour";
+    toggle->setEnabled(false);
+    EXPECT_NEAR(pixel(*toggle, rightKnob).alphaF(), 0.45, 0.02);
+}
+
+} // namespace

@@ -1,0 +1,155 @@
+#include "UI/Glass/GlassSurface.h"
+#include "UI/Glass/GlassShadow.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Kind = GlassSurfaceKind;
+using Type = GlassLayer::Type;
+
+GlassLayer fill(const QColor &c)
+{
+    return {Type::fill, c};
+}
+GlassLayer material()
+{
+    return {Type::material, GlassSurface::materialColor()};
+}
+
+struct LookCase
+{
+    const char *name;
+    GlassSurfaceInputs inputs;
+    QList<GlassLayer> layers;
+};
+
+TEST(GlassSurface, LayersPerKindTintTransparencyAndTone)
+{
+    const QColor red(200, 40, 40);
+    const QColor halfBlue(0, 0, 255, 128);
+    const WindowTone standard{10, 20};
+    const WindowTone clearSmoke{10, 0};
+    const WindowTone darkest{10, 50};
+    const LookCase cases[] = {
+        {"panel",
+         {Kind::panel, std::nullopt, true, false, standard},
+         {material(), fill(whiteAt(0.12)), fill(withOpacity(PevrinColor::abyss, 0.2))}},
+        {"panel without smoke",
+         {Kind::panel, std::nullopt, true, false, clearSmoke},
+         {material(), fill(whiteAt(0.12))}},
+        {"clear, darkest smoke, tinted",
+         {Kind::clear, red, false, false, darkest},
+         {material(), fill(whiteAt(0.06)), fill(withOpacity(PevrinColor::abyss, 0.5)),
+          fill(withOpacity(red, 0.25))}},
+        {"translucent tint is scaled",
+         {Kind::panel, halfBlue, false, false, clearSmoke},
+         {material(), fill(whiteAt(0.12)), fill(withOpacity(halfBlue, 0.25 * halfBlue.alphaF()))}},
+        {"card", {Kind::card, std::nullopt, true, false, darkest}, {fill(whiteAt(0.08))}},
+        {"card tinted",
+         {Kind::card, red, false, false, standard},
+         {fill(whiteAt(0.08)), fill(withOpacity(red, 0.18))}},
+        {"raised tinted",
+         {Kind::raised, red, false, false, standard},
+         {fill(whiteAt(0.12)), fill(withOpacity(red, 0.18))}},
+        {"control tinted keeps the tint's own opacity",
+         {Kind::control, red, false, false, standard},
+         {fill(whiteAt(0.14)), fill(red)}},
+        {"track ignores tint",
+         {Kind::track, red, false, false, standard},
+         {fill(blackAt(0.06)), fill(whiteAt(0.06))}},
+        {"solid panel",
+         {Kind::panel, std::nullopt, true, true, darkest},
+         {fill(GlassColor::solidPanel)}},
+        {"solid clear tinted",
+         {Kind::clear, red, false, true, standard},
+         {fill(GlassColor::solidPanel), fill(withOpacity(red, 0.35))}},
+        {"solid card",
+         {Kind::card, std::nullopt, false, true, standard},
+         {fill(GlassColor::solidCard)}},
+        {"solid raised",
+         {Kind::raised, std::nullopt, false, true, standard},
+         {fill(GlassColor::solidPanel)}},
+        {"solid control",
+         {Kind::control, std::nullopt, false, true, standard},
+         {fill(GlassColor::solidPanel)}},
+        {"solid track shows its tint",
+         {Kind::track, red, false, true, standard},
+         {fill(GlassColor::solidCard), fill(withOpacity(red, 0.35))}},
+    };
+    for (const LookCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GlassSurface::look(c.inputs).layers, c.layers);
+    }
+}
+
+TEST(GlassSurface, RimAndShadowPerKind)
+{
+    const struct
+    {
+        Kind kind;
+        RimGradient rim;
+        double shadowOpacity;
+        double radius;
+        double offset;
+    } cases[] = {
+        {Kind::panel, {0.62, 0.14}, 0.28, 30, 14}, {Kind::clear, {0.62, 0.14}, 0.28, 30, 14},
+        {Kind::card, {0.22, 0.05}, 0, 30, 14},     {Kind::raised, {0.62, 0.14}, 0.168, 18, 8},
+        {Kind::control, {0.32, 0.06}, 0, 30, 14},  {Kind::track, {0.06, 0.16}, 0, 30, 14},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        for (const bool reduce : {false, true}) {
+            const GlassLook withShadow =
+                GlassSurface::look({c.kind, std::nullopt, true, reduce, {}});
+            EXPECT_EQ(withShadow.rim, c.rim) << "the rim stays with reduce transparency";
+            EXPECT_NEAR(withShadow.shadow.color.alphaF(), c.shadowOpacity, 0.003);
+            EXPECT_EQ(withShadow.shadow.radius, c.radius);
+            EXPECT_EQ(withShadow.shadow.offsetY, c.offset);
+            const GlassLook without = GlassSurface::look({c.kind, std::nullopt, false, reduce, {}});
+            EXPECT_FALSE(without.shadow.isVisible());
+        }
+    }
+}
+
+TEST(GlassShape, ContinuousCornersStayInsideTheBounds)
+{
+    const QRectF rect(0, 0, 200, 100);
+    const QPainterPath path = GlassShape::roundedRectangle(28).path(rect);
+    EXPECT_TRUE(rect.adjusted(-0.01, -0.01, 0.01, 0.01).contains(path.boundingRect()));
+    EXPECT_TRUE(path.contains(QPointF(100, 50)));
+    EXPECT_TRUE(path.contains(QPointF(100, 0.5)));
+    EXPECT_FALSE(path.contains(QPointF(1, 1))) << "the corner is cut";
+    // The smoothed corner cuts deeper than a circular arc of the same radius.
+    QPainterPath arc;
+    arc.addRoundedRect(rect, 28, 28);
+    const QPointF nearCorner(8.8, 8.8); // the arc passes at 8.2, the smoothed corner at 9.3
+    EXPECT_TRUE(arc.contains(nearCorner));
+    EXPECT_FALSE(path.contains(nearCorner));
+
+    EXPECT_DOUBLE_EQ(GlassShape::capsule().effectiveRadius(QRectF(0, 0, 90, 30)), 15);
+    EXPECT_DOUBLE_EQ(GlassShape::roundedRectangle(40).effectiveRadius(QRectF(0, 0, 90, 30)), 15);
+}
+
+TEST(GlassShadow, BlurredOncePerSizeAndSpec)
+{
+    GlassShadowCache &cache = GlassShadowCache::shared();
+    const GlassShadowSpec spec{blackAt(0.28), 30, 14};
+    const int before = cache.renders();
+    const GlassShadowImage first =
+        cache.image(QSizeF(173, 91), GlassShape::roundedRectangle(28), spec);
+    cache.image(QSizeF(173, 91), GlassShape::roundedRectangle(28), spec);
+    EXPECT_EQ(cache.renders(), before + 1);
+    cache.image(QSizeF(174, 91), GlassShape::roundedRectangle(28), spec);
+    EXPECT_EQ(cache.renders(), before + 2);
+
+    // The shadow is darkest under the shape's middle and fades out at its margin.
+    const QImage &image = first.image;
+    EXPECT_LT(first.offset.x(), 0);
+    EXPECT_GT(first.offset.y(), first.offset.x()) << "pushed down by the offset";
+    const QPoint middle(image.width() / 2, image.height() / 2);
+    EXPECT_GT(qAlpha(image.pixel(middle)), 50);
+    EXPECT_LT(qAlpha(image.pixel(1, 1)), 3);
+}
+
+} // namespace
