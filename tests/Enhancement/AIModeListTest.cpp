@@ -1,10 +1,13 @@
 #include "Enhancement/AIModeList.h"
+#include "App/AppSettings.h"
 #include "Enhancement/BuiltInAIModes.h"
 #include "Platform/Settings/UserDefaults.h"
 
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QSignalSpy>
 
 #include <limits>
 
@@ -15,8 +18,9 @@ class AIModeListTest : public ::testing::Test
 protected:
     TestSupport::ScratchDir dir;
     UserDefaults defaults = UserDefaults::atPath(dir.file(QStringLiteral("settings.json")));
+    AppSettings settings{defaults};
 
-    QList<AIMode> modes() const { return AIModeList::read(defaults); }
+    QList<AIMode> modes() const { return settings.aiModes(); }
     QList<QUuid> ids() const
     {
         QList<QUuid> result;
@@ -26,23 +30,7 @@ protected:
         return result;
     }
     void setLegacy(const QString &text) { defaults.set(QStringLiteral("ai.prompt"), text); }
-    // One read-change-write turn, as the settings object does it.
-    AIModeList::Edit apply(const std::function<AIModeList::Edit(QList<AIMode> &)> &step)
-    {
-        QList<AIMode> list = modes();
-        const AIModeList::Edit edit = step(list);
-        if (edit.changed) {
-            AIModeList::write(defaults, list);
-        }
-        if (edit.newActiveID) {
-            AIModeList::writeActiveModeID(defaults, *edit.newActiveID);
-        }
-        return edit;
-    }
-    AIMode active() const
-    {
-        return AIModeList::activeMode(modes(), AIModeList::readActiveModeID(defaults));
-    }
+    AIMode active() const { return settings.activeMode(); }
 };
 
 TEST_F(AIModeListTest, LegacyPromptMigration)
@@ -89,7 +77,7 @@ TEST_F(AIModeListTest, UnreadableOrEmptyStoredListReadsAsInitialList)
         EXPECT_EQ(modes(), BuiltInAIModes::all()) << stored.constData();
     }
     defaults.set(QStringLiteral("ai.activeModeID"), QStringLiteral("nonsense"));
-    EXPECT_EQ(AIModeList::readActiveModeID(defaults), BuiltInAIModes::cleanupID());
+    EXPECT_EQ(settings.aiActiveModeID(), BuiltInAIModes::cleanupID());
 }
 
 TEST_F(AIModeListTest, AddClampsDeadlineAndDropsBuiltInKey)
@@ -103,31 +91,30 @@ TEST_F(AIModeListTest, AddClampsDeadlineAndDropsBuiltInKey)
                  {std::numeric_limits<double>::infinity(), 3},
                  {std::nan(""), 3},
                  {7.5, 7.5}};
+    QSignalSpy modesChanged(&settings, &AppSettings::aiModesChanged);
     for (const auto &c : cases) {
         AIMode mode = BuiltInAIModes::english();
         mode.deadlineSeconds = c.given;
-        const auto edit = apply([&](auto &list) { return AIModeList::add(list, mode); });
-        ASSERT_TRUE(edit.mode);
-        EXPECT_NE(edit.mode->id, mode.id);
-        EXPECT_FALSE(edit.mode->builtInKey);
-        EXPECT_EQ(modes().last(), *edit.mode);
+        const AIMode added = settings.addMode(mode);
+        EXPECT_NE(added.id, mode.id);
+        EXPECT_FALSE(added.builtInKey);
+        EXPECT_EQ(modes().last(), added);
         EXPECT_EQ(modes().last().deadlineSeconds, c.stored) << c.given;
     }
+    EXPECT_EQ(modesChanged.count(), 5);
     EXPECT_EQ(modes().size(), 5 + 5);
     EXPECT_EQ(active().id, BuiltInAIModes::cleanupID());
 }
 
 TEST_F(AIModeListTest, UpdateKeepsStoredBuiltInKey)
 {
-    const AIMode user = *apply([](auto &list) {
-                             return AIModeList::add(list, BuiltInAIModes::newUserMode());
-                         }).mode;
+    const AIMode user = settings.addMode(BuiltInAIModes::newUserMode());
     AIMode edited = user;
     edited.name = QStringLiteral("Posty");
     edited.builtInKey = QStringLiteral("cleanup");
     edited.deadlineSeconds = 0;
-    apply([&](auto &list) { return AIModeList::update(list, edited); });
-    const AIMode stored = *AIModeList::mode(modes(), user.id);
+    settings.updateMode(edited);
+    const AIMode stored = *settings.mode(user.id);
     EXPECT_EQ(stored.name, QStringLiteral("Posty"));
     EXPECT_FALSE(stored.builtInKey);
     EXPECT_EQ(stored.deadlineSeconds, 1);
@@ -135,44 +122,44 @@ TEST_F(AIModeListTest, UpdateKeepsStoredBuiltInKey)
     AIMode cleanup = BuiltInAIModes::cleanup();
     cleanup.builtInKey.reset();
     cleanup.prompt = QStringLiteral("Mój");
-    apply([&](auto &list) { return AIModeList::update(list, cleanup); });
-    EXPECT_EQ(AIModeList::mode(modes(), cleanup.id)->builtInKey, QStringLiteral("cleanup"));
+    settings.updateMode(cleanup);
+    EXPECT_EQ(settings.mode(cleanup.id)->builtInKey, QStringLiteral("cleanup"));
     EXPECT_EQ(modes().first().prompt, QStringLiteral("Mój"));
 
     const QList<AIMode> before = modes();
-    AIMode stranger = BuiltInAIModes::newUserMode();
-    EXPECT_FALSE(apply([&](auto &list) { return AIModeList::update(list, stranger); }).changed);
+    QSignalSpy modesChanged(&settings, &AppSettings::aiModesChanged);
+    settings.updateMode(BuiltInAIModes::newUserMode());
     EXPECT_EQ(modes(), before);
+    EXPECT_EQ(modesChanged.count(), 0);
 }
 
 TEST_F(AIModeListTest, DuplicateInsertsCopyAfterSource)
 {
-    const auto edit =
-        apply([](auto &list) { return AIModeList::duplicate(list, BuiltInAIModes::emailID()); });
-    ASSERT_TRUE(edit.mode);
+    const auto copy = settings.duplicateMode(BuiltInAIModes::emailID());
+    ASSERT_TRUE(copy);
     const QList<AIMode> list = modes();
     ASSERT_EQ(list.size(), 6);
-    EXPECT_EQ(list[4], *edit.mode);
     EXPECT_EQ(list[3].id, BuiltInAIModes::emailID());
-    EXPECT_EQ(edit.mode->name, QStringLiteral("E-mail (kopia)"));
-    EXPECT_FALSE(edit.mode->builtInKey);
-    EXPECT_NE(edit.mode->id, BuiltInAIModes::emailID());
-    EXPECT_EQ(edit.mode->prompt, BuiltInAIModes::email().prompt);
-    EXPECT_FALSE(
-        apply([](auto &list) { return AIModeList::duplicate(list, QUuid::createUuid()); }).mode);
+    EXPECT_EQ(list[4], *copy);
+    EXPECT_EQ(copy->name, QStringLiteral("E-mail (kopia)"));
+    EXPECT_FALSE(copy->builtInKey);
+    EXPECT_NE(copy->id, BuiltInAIModes::emailID());
+    EXPECT_EQ(copy->prompt, BuiltInAIModes::email().prompt);
+    EXPECT_FALSE(settings.duplicateMode(QUuid::createUuid()));
+    EXPECT_EQ(modes(), list);
 }
 
 TEST_F(AIModeListTest, MoveClampsTargetAndWritesOnlyOnChange)
 {
     const QUuid first = BuiltInAIModes::cleanupID();
-    EXPECT_FALSE(apply([&](auto &list) { return AIModeList::move(list, first, -1); }).changed);
+    settings.moveMode(first, -1);
     EXPECT_FALSE(defaults.contains(QStringLiteral("ai.modes")));
 
-    apply([&](auto &list) { return AIModeList::move(list, first, 100); });
+    settings.moveMode(first, 100);
     EXPECT_EQ(ids(), (QList<QUuid>{BuiltInAIModes::englishID(), BuiltInAIModes::organizeID(),
                                    BuiltInAIModes::emailID(), BuiltInAIModes::tasksID(), first}));
 
-    apply([&](auto &list) { return AIModeList::move(list, BuiltInAIModes::tasksID(), -2); });
+    settings.moveMode(BuiltInAIModes::tasksID(), -2);
     EXPECT_EQ(ids(),
               (QList<QUuid>{BuiltInAIModes::englishID(), BuiltInAIModes::tasksID(),
                             BuiltInAIModes::organizeID(), BuiltInAIModes::emailID(), first}));
@@ -180,55 +167,46 @@ TEST_F(AIModeListTest, MoveClampsTargetAndWritesOnlyOnChange)
 
 TEST_F(AIModeListTest, DeleteMovesActiveChoice)
 {
-    const AIMode user = *apply([](auto &list) {
-                             return AIModeList::add(list, BuiltInAIModes::newUserMode());
-                         }).mode;
-    AIModeList::writeActiveModeID(defaults, user.id);
-    const auto remove = [&](const QUuid &id) {
-        const QUuid activeID = AIModeList::readActiveModeID(defaults);
-        return apply([&](auto &list) { return AIModeList::remove(list, id, activeID); }).changed;
-    };
+    const AIMode user = settings.addMode(BuiltInAIModes::newUserMode());
+    settings.setAiActiveModeID(user.id);
 
     // Deleting an inactive mode leaves the choice alone.
-    EXPECT_TRUE(remove(BuiltInAIModes::cleanupID()));
+    EXPECT_TRUE(settings.deleteMode(BuiltInAIModes::cleanupID()));
     EXPECT_EQ(active().id, user.id);
     // The active user mode goes; no clean-up mode is left, so the first mode wins.
-    EXPECT_TRUE(remove(user.id));
-    EXPECT_EQ(AIModeList::readActiveModeID(defaults), BuiltInAIModes::englishID());
-    EXPECT_FALSE(remove(QUuid::createUuid()));
+    QSignalSpy activeChanged(&settings, &AppSettings::aiActiveModeIDChanged);
+    EXPECT_TRUE(settings.deleteMode(user.id));
+    EXPECT_EQ(settings.aiActiveModeID(), BuiltInAIModes::englishID());
+    EXPECT_EQ(activeChanged.count(), 1);
+    EXPECT_FALSE(settings.deleteMode(QUuid::createUuid()));
 
     // An active id naming no mode makes the clean-up mode active; deleting it moves on.
-    apply([](auto &list) { return AIModeList::restoreDefaults(list); });
-    AIModeList::writeActiveModeID(defaults, QUuid::createUuid());
+    settings.restoreDefaultModes();
+    settings.setAiActiveModeID(QUuid::createUuid());
     EXPECT_EQ(active().builtInKey, QStringLiteral("cleanup"));
-    const QUuid cleanupID = active().id;
-    EXPECT_TRUE(remove(cleanupID));
-    EXPECT_EQ(AIModeList::readActiveModeID(defaults), modes().first().id);
+    EXPECT_TRUE(settings.deleteMode(active().id));
+    EXPECT_EQ(settings.aiActiveModeID(), modes().first().id);
 
     while (modes().size() > 1) {
-        ASSERT_TRUE(remove(modes().last().id));
+        ASSERT_TRUE(settings.deleteMode(modes().last().id));
     }
     const QList<AIMode> last = modes();
-    EXPECT_FALSE(remove(last.first().id));
+    EXPECT_FALSE(settings.deleteMode(last.first().id));
     EXPECT_EQ(modes(), last);
 }
 
 TEST_F(AIModeListTest, RestoreResetsBuiltInsInPlaceAndReAddsMissing)
 {
-    const AIMode user = *apply([](auto &list) {
-                             return AIModeList::add(list, BuiltInAIModes::newUserMode());
-                         }).mode;
+    const AIMode user = settings.addMode(BuiltInAIModes::newUserMode());
     AIMode renamed = BuiltInAIModes::cleanup();
     renamed.name = QStringLiteral("Moje czyszczenie");
     renamed.prompt = QStringLiteral("inny");
-    apply([&](auto &list) { return AIModeList::update(list, renamed); });
-    apply([](auto &list) { return AIModeList::move(list, BuiltInAIModes::cleanupID(), 2); });
-    apply([](auto &list) {
-        return AIModeList::remove(list, BuiltInAIModes::emailID(), BuiltInAIModes::cleanupID());
-    });
-    AIModeList::writeActiveModeID(defaults, user.id);
+    settings.updateMode(renamed);
+    settings.moveMode(BuiltInAIModes::cleanupID(), 2);
+    ASSERT_TRUE(settings.deleteMode(BuiltInAIModes::emailID()));
+    settings.setAiActiveModeID(user.id);
 
-    apply([](auto &list) { return AIModeList::restoreDefaults(list); });
+    settings.restoreDefaultModes();
     const QList<AIMode> list = modes();
     EXPECT_EQ(ids(), (QList<QUuid>{BuiltInAIModes::englishID(), BuiltInAIModes::organizeID(),
                                    BuiltInAIModes::cleanupID(), BuiltInAIModes::tasksID(), user.id,
@@ -243,13 +221,26 @@ TEST_F(AIModeListTest, RestoreKeepsTheIdOfAnEditedBuiltIn)
     AIMode stored = BuiltInAIModes::tasks();
     stored.id = QUuid::createUuid();
     stored.name = QStringLiteral("Zadania");
-    AIModeList::write(defaults, {stored});
-    apply([](auto &list) { return AIModeList::restoreDefaults(list); });
+    settings.setAiModes({stored});
+    settings.restoreDefaultModes();
     const QList<AIMode> list = modes();
     ASSERT_EQ(list.size(), 5);
     EXPECT_EQ(list[0].id, stored.id);
     EXPECT_EQ(list[0].name, QStringLiteral("Lista zadań"));
     EXPECT_EQ(list[1], BuiltInAIModes::cleanup());
+}
+
+TEST_F(AIModeListTest, FirstEditStoresTheMigratedList)
+{
+    setLegacy(QStringLiteral("Stary prompt"));
+    settings.moveMode(BuiltInAIModes::migratedPromptID(), -5);
+    const QList<AIMode> list = modes();
+    ASSERT_EQ(list.size(), 6);
+    EXPECT_EQ(list.first().id, BuiltInAIModes::migratedPromptID());
+    // The legacy key is never written or removed; the stored list now wins.
+    defaults.set(QStringLiteral("ai.prompt"), QStringLiteral("Inny"));
+    EXPECT_EQ(modes(), list);
+    EXPECT_EQ(defaults.string(QStringLiteral("ai.prompt")), QStringLiteral("Inny"));
 }
 
 } // namespace
