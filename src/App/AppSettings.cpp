@@ -11,6 +11,7 @@
 namespace {
 
 // Keys, as stored.
+constexpr const char *kHotkey = "hotkey";
 constexpr const char *kLanguage = "language";
 constexpr const char *kSttEngine = "sttEngine";
 constexpr const char *kSttVelmora = "stt.velmora";
@@ -18,6 +19,7 @@ constexpr const char *kLivePreview = "livePreview";
 constexpr const char *kAiEnabled = "ai.enabled";
 constexpr const char *kAiModel = "ai.model";
 constexpr const char *kAiVelmora = "ai.velmora";
+constexpr const char *kMicSelection = "mic.selection";
 constexpr const char *kSounds = "sounds";
 constexpr const char *kMuteWhileRecording = "muteWhileRecording";
 constexpr const char *kRestoreClipboard = "restoreClipboard";
@@ -29,6 +31,7 @@ constexpr const char *kLearningNotifications = "learning.notifications";
 constexpr const char *kLearningExcludedApps = "learning.excludedApps";
 constexpr const char *kLearningFixShortcut = "learning.fixShortcut";
 constexpr const char *kMenuBarOnly = "menuBarOnly";
+constexpr const char *kWindowBackground = "ui.windowBackground";
 constexpr const char *kBackgroundDim = "ui.backgroundDim";
 constexpr const char *kPanelSmoke = "ui.panelSmoke";
 constexpr const char *kAudioRetentionDays = "audioRetentionDays";
@@ -181,6 +184,17 @@ void AppSettings::write(const char *key, const QVariant &value, Notify notify)
 
 // The keys.
 
+Hotkey AppSettings::hotkey() const
+{
+    const auto stored = json(kHotkey);
+    return stored ? Hotkey::fromStoredData(*stored) : Hotkey::defaultHotkey();
+}
+
+void AppSettings::setHotkey(const Hotkey &value)
+{
+    setJson(kHotkey, value.storedData(), &AppSettings::hotkeyChanged);
+}
+
 QString AppSettings::language() const
 {
     return text(kLanguage, QStringLiteral("pl"));
@@ -258,6 +272,18 @@ bool AppSettings::aiVelmora() const
 void AppSettings::setAiVelmora(bool value)
 {
     setFlag(kAiVelmora, value, &AppSettings::aiVelmoraChanged);
+}
+
+AudioInputSelection AppSettings::micSelection() const
+{
+    const auto stored = json(kMicSelection);
+    return stored ? AudioInputSelection::fromStoredData(*stored)
+                  : AudioInputSelection::systemDefault();
+}
+
+void AppSettings::setMicSelection(const AudioInputSelection &value)
+{
+    setJson(kMicSelection, value.toJson(), &AppSettings::micSelectionChanged);
 }
 
 bool AppSettings::sounds() const
@@ -393,6 +419,19 @@ void AppSettings::setMenuBarOnly(bool value)
     setFlag(kMenuBarOnly, value, &AppSettings::menuBarOnlyChanged);
 }
 
+WindowBackgroundStyle AppSettings::windowBackground() const
+{
+    const auto raw = m_defaults->string(keyName(kWindowBackground));
+    return raw ? WindowBackgroundStyles::fromRawValue(*raw).value_or(WindowBackgroundStyle::velmora)
+               : WindowBackgroundStyle::velmora;
+}
+
+void AppSettings::setWindowBackground(WindowBackgroundStyle value)
+{
+    write(kWindowBackground, WindowBackgroundStyles::rawValue(value),
+          &AppSettings::windowBackgroundChanged);
+}
+
 int AppSettings::backgroundDim() const
 {
     return clampedPercent(integer(kBackgroundDim, 10), kMaxBackgroundDim);
@@ -412,6 +451,11 @@ int AppSettings::panelSmoke() const
 void AppSettings::setPanelSmoke(int value)
 {
     setInteger(kPanelSmoke, clampedPercent(value, kMaxPanelSmoke), &AppSettings::panelSmokeChanged);
+}
+
+WindowTone AppSettings::windowTone() const
+{
+    return WindowTone{backgroundDim(), panelSmoke()};
 }
 
 int AppSettings::audioRetentionDays() const

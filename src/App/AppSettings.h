@@ -1,10 +1,13 @@
 #pragma once
 
+#include "Audio/AudioInputSelection.h"
 #include "Data/TrendMode.h"
 #include "Enhancement/AIMode.h"
+#include "Hotkeys/Hotkey.h"
 #include "Meetings/MeetingAudioRetention.h"
 #include "Output/OutputSettings.h"
 #include "Transcription/STTEngine.h"
+#include "UI/Glass/WindowBackgroundStyle.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -36,6 +39,10 @@ public:
 
     UserDefaults &defaults() const { return *m_defaults; }
 
+    // The dictation shortcut; right Alt alone by default.
+    Hotkey hotkey() const;
+    void setHotkey(const Hotkey &value);
+
     // "language": a language code, or "auto" to detect it.
     QString language() const;
     void setLanguage(const QString &value);
@@ -56,6 +63,8 @@ public:
     bool aiVelmora() const;
     void setAiVelmora(bool value);
 
+    AudioInputSelection micSelection() const;
+    void setMicSelection(const AudioInputSelection &value);
     bool sounds() const;
     void setSounds(bool value);
     bool muteWhileRecording() const;
@@ -82,12 +91,16 @@ public:
 
     bool menuBarOnly() const;
     void setMenuBarOnly(bool value);
+    WindowBackgroundStyle windowBackground() const;
+    void setWindowBackground(WindowBackgroundStyle value);
     // Percent, 0...40 (clamped on read and write).
     int backgroundDim() const;
     void setBackgroundDim(int value);
     // Percent, 0...50 (clamped on read and write).
     int panelSmoke() const;
     void setPanelSmoke(int value);
+    // Both tone values, clamped.
+    WindowTone windowTone() const;
 
     // Days dictation audio is kept; 0 keeps it forever.
     int audioRetentionDays() const;
@@ -173,6 +186,7 @@ public:
 Q_SIGNALS:
     void aiModesChanged();
     void aiActiveModeIDChanged();
+    void hotkeyChanged();
     void languageChanged();
     void sttEngineChanged();
     void sttVelmoraChanged();
@@ -180,6 +194,7 @@ Q_SIGNALS:
     void aiEnabledChanged();
     void aiModelChanged();
     void aiVelmoraChanged();
+    void micSelectionChanged();
     void soundsChanged();
     void muteWhileRecordingChanged();
     void restoreClipboardChanged();
@@ -191,6 +206,7 @@ Q_SIGNALS:
     void learningExcludedAppsChanged();
     void learningFixShortcutChanged();
     void menuBarOnlyChanged();
+    void windowBackgroundChanged();
     void backgroundDimChanged();
     void panelSmokeChanged();
     void audioRetentionDaysChanged();

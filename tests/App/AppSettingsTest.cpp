@@ -42,9 +42,24 @@ QString describe(const std::optional<QByteArray> &value)
     return value ? QString::fromLatin1(*value) : QStringLiteral("nothing");
 }
 template<typename E>
-QString describe(E value) requires std::is_enum_v<E>
+QString describe(E value) requires requires
+{
+    RawValues<E>::table;
+}
 {
     return rawValue(value);
+}
+QString describe(WindowBackgroundStyle value)
+{
+    return WindowBackgroundStyles::rawValue(value);
+}
+QString describe(const Hotkey &value)
+{
+    return QString::fromUtf8(value.storedData());
+}
+QString describe(const AudioInputSelection &value)
+{
+    return QString::fromUtf8(value.toJson());
 }
 
 // One key of the table: its default, one non-default assignment, what the
@@ -106,7 +121,12 @@ const QDateTime someTime = QDateTime(QDate(2026, 3, 14), QTime(15, 9, 26, 535), 
 std::vector<KeyCase> keyTable()
 {
     using S = AppSettings;
+    const Hotkey ctrlSpace{Hotkey::Kind::key, 49, Hotkey::control};
+    const auto usbMic = AudioInputSelection::device("alsa_input.usb-mic", "USB Mic");
     return {
+        makeCase<Hotkey, QByteArray>("hotkey", &S::hotkey, &S::setHotkey,
+                                     describe(Hotkey::defaultHotkey()), ctrlSpace,
+                                     ctrlSpace.storedData(), &S::hotkeyChanged),
         makeCase<QString>("language", &S::language, &S::setLanguage, "pl", "en",
                           QStringLiteral("en"), &S::languageChanged),
         valueCase("sttEngine", &S::sttEngine, &S::setSttEngine, "parakeet", STTEngine::elevenLabs,
@@ -118,6 +138,10 @@ std::vector<KeyCase> keyTable()
                           "anthropic/claude", QStringLiteral("anthropic/claude"),
                           &S::aiModelChanged),
         flagCase("ai.velmora", &S::aiVelmora, &S::setAiVelmora, true, &S::aiVelmoraChanged),
+        makeCase<AudioInputSelection, QByteArray>("mic.selection", &S::micSelection,
+                                                  &S::setMicSelection,
+                                                  describe(AudioInputSelection::systemDefault()),
+                                                  usbMic, usbMic.toJson(), &S::micSelectionChanged),
         flagCase("sounds", &S::sounds, &S::setSounds, true, &S::soundsChanged),
         flagCase("muteWhileRecording", &S::muteWhileRecording, &S::setMuteWhileRecording, true,
                  &S::muteWhileRecordingChanged),
@@ -138,6 +162,8 @@ std::vector<KeyCase> keyTable()
         flagCase("learning.fixShortcut", &S::learningFixShortcut, &S::setLearningFixShortcut, true,
                  &S::learningFixShortcutChanged),
         flagCase("menuBarOnly", &S::menuBarOnly, &S::setMenuBarOnly, false, &S::menuBarOnlyChanged),
+        valueCase("ui.windowBackground", &S::windowBackground, &S::setWindowBackground, "velmora",
+                  WindowBackgroundStyle::dusk, QStringLiteral("dusk"), &S::windowBackgroundChanged),
         intCase("ui.backgroundDim", &S::backgroundDim, &S::setBackgroundDim, 10, 33,
                 &S::backgroundDimChanged),
         intCase("ui.panelSmoke", &S::panelSmoke, &S::setPanelSmoke, 20, 45, &S::panelSmokeChanged),
@@ -305,6 +331,13 @@ TEST_F(AppSettingsTest, ReadingRulesMapUnusableOrOutOfRangeContent)
         {"meetings.calendarReminderMinutes", qint64(0), get(&S::meetingsCalendarReminderMinutes),
          "0"},
         {"audioRetentionDays", qint64(-5), get(&S::audioRetentionDays), "-5"},
+        {"hotkey", QByteArray("{\"kind\":1}"), get(&S::hotkey), describe(Hotkey())},
+        {"hotkey", QStringLiteral("right alt"), get(&S::hotkey), describe(Hotkey())},
+        {"mic.selection", QByteArray("{\"device\":{}}"), get(&S::micSelection),
+         describe(AudioInputSelection::systemDefault())},
+        {"ui.windowBackground", QStringLiteral("Dusk"), get(&S::windowBackground), "velmora"},
+        {"ui.windowBackground", QStringLiteral("velmoraLight"), get(&S::windowBackground),
+         "velmoraLight"},
         {"sttEngine", QStringLiteral("whisper"), get(&S::sttEngine), "parakeet"},
         {"sttEngine", QStringLiteral("ElevenLabs"), get(&S::sttEngine), "parakeet"},
         {"sttEngine", QStringLiteral("elevenLabs"), get(&S::sttEngine), "elevenLabs"},
@@ -371,6 +404,14 @@ TEST_F(AppSettingsTest, OutputSettingsFollowTheirTwoFlags)
     settings.setTrailingSpace(false);
     EXPECT_EQ(settings.outputSettings(),
               (OutputSettings{false, std::chrono::seconds(2), false, {}}));
+}
+
+TEST_F(AppSettingsTest, WindowToneIsBothPercentagesClamped)
+{
+    EXPECT_EQ(settings.windowTone(), (WindowTone{10, 20}));
+    defaults.set(QStringLiteral("ui.backgroundDim"), 90);
+    defaults.set(QStringLiteral("ui.panelSmoke"), -4);
+    EXPECT_EQ(settings.windowTone(), (WindowTone{40, 0}));
 }
 
 TEST_F(AppSettingsTest, ModelsCacheReaderReadsTheStoreFreshFromAnotherThread)
