@@ -1,5 +1,7 @@
 #include "Enhancement/OpenRouterClient.h"
 
+#include "Account/VelmoraAITask.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -227,6 +229,18 @@ OpenRouterRequest OpenRouterClient::chatRequest(const QString &model,
         throw OpenRouterError::encoding();
     }
     return postJSON(chatBody(model, messages, maxTokens, effort), key);
+}
+
+OpenRouterRequest OpenRouterClient::taskRequest(const VelmoraAITask &task, const QString &user,
+                                                int maxTokens, const QString &key) const
+{
+    if (!encodable(user) || (task.templateID && !encodable(*task.templateID))) {
+        throw OpenRouterError::encoding();
+    }
+    QJsonObject body = chatBody(QStringLiteral("velmora-ai"), {{QStringLiteral("user"), user}},
+                                maxTokens, std::nullopt);
+    body.insert(QStringLiteral("velmora_task"), task.toJson());
+    return postJSON(body, key);
 }
 
 OpenRouterRequest OpenRouterClient::keyCheckRequest(const QString &key) const
