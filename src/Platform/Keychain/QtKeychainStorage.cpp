@@ -1,10 +1,13 @@
 #include "Platform/Keychain/QtKeychainStorage.h"
 
+#include <QDeadlineTimer>
 #include <QMetaObject>
+#include <QThread>
 
 #include <qt6keychain/keychain.h>
 
 #include <future>
+#include <memory>
 
 struct QtKeychainStorage::Outcome
 {
@@ -44,31 +47,51 @@ QKeychain::Job *makeJob(QtKeychainStorage::Operation operation, const QString &s
     return new QKeychain::DeletePasswordJob(service, parent);
 }
 
+// The one thread every QtKeychain job of the process runs on.
+class ServiceThread
+{
+public:
+    ServiceThread()
+    {
+        m_thread->setObjectName(QStringLiteral("com.velmora.app.keychain.service"));
+        m_context->moveToThread(m_thread.get());
+        m_thread->start();
+    }
+    ~ServiceThread()
+    {
+        m_thread->quit();
+        // A job stuck in a call to the service must not hold up the exit for
+        // long; such a thread is left to the end of the process.
+        if (!m_thread->wait(QDeadlineTimer(2000))) {
+            m_context.release();
+            m_thread.release();
+        }
+    }
+    QObject *context() { return m_context.get(); }
+
+private:
+    std::unique_ptr<QThread> m_thread = std::make_unique<QThread>();
+    std::unique_ptr<QObject> m_context = std::make_unique<QObject>();
+};
+
+QObject *serviceContext()
+{
+    static ServiceThread thread;
+    return thread.context();
+}
+
 } // namespace
 
 QtKeychainStorage::QtKeychainStorage(std::chrono::milliseconds answerLimit)
     : m_answerLimit(answerLimit)
-    , m_context(std::make_unique<QObject>())
-{
-    m_thread.setObjectName(QStringLiteral("com.velmora.app.keychain.service"));
-    m_context->moveToThread(&m_thread);
-    m_thread.start();
-}
-
-QtKeychainStorage::~QtKeychainStorage()
-{
-    // The context and any job still pending go with the thread's last events.
-    QMetaObject::invokeMethod(m_context.release(), &QObject::deleteLater);
-    m_thread.quit();
-    m_thread.wait();
-}
+{}
 
 QtKeychainStorage::Outcome QtKeychainStorage::run(Operation operation, const QString &service,
                                                   const QString &account, const QString &secret)
 {
     auto promise = std::make_shared<std::promise<Outcome>>();
     std::future<Outcome> answer = promise->get_future();
-    QObject *context = m_context.get();
+    QObject *context = serviceContext();
     QMetaObject::invokeMethod(context, [=] {
         QKeychain::Job *job = makeJob(operation, service, secret, context);
         job->setAutoDelete(true);

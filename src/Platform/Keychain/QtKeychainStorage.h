@@ -2,13 +2,11 @@
 
 #include "Platform/Keychain/SecretStorage.h"
 
-#include <QThread>
-
 #include <chrono>
-#include <memory>
 
 // Secrets in the desktop's Secret Service through QtKeychain. Its jobs run
-// on a thread of their own with an event loop; each call blocks its caller
+// on one thread of the process with an event loop (QtKeychain queues its
+// jobs on the thread that started the first one); each call blocks its caller
 // until the job ends or `answerLimit` passes, so a Secret Service that
 // never answers cannot hold a caller for ever.
 class QtKeychainStorage : public SecretStorage
@@ -20,7 +18,6 @@ public:
     enum class Operation { read, write, remove };
 
     explicit QtKeychainStorage(std::chrono::milliseconds answerLimit = std::chrono::seconds(30));
-    ~QtKeychainStorage() override;
 
     SecretReadResult read(const QString &service, const QString &account) override;
     SecretWriteResult write(const QString &service, const QString &account,
@@ -33,6 +30,4 @@ private:
                 const QString &secret);
 
     const std::chrono::milliseconds m_answerLimit;
-    QThread m_thread;
-    std::unique_ptr<QObject> m_context; // lives on m_thread
 };
