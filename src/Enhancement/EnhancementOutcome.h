@@ -101,28 +101,34 @@ struct EnhancementJob
     bool operator==(const EnhancementJob &) const = default;
 };
 
+namespace EnhancementOutcomes {
+struct Enhanced
+{
+    QString text;
+    qint64 ms = 0;
+    QString model;
+    bool operator==(const Enhanced &) const = default;
+};
+struct Skipped
+{
+    EnhancementSkip skip;
+    bool operator==(const Skipped &) const = default;
+};
+struct Failed
+{
+    EnhancementFailure failure;
+    qint64 ms = 0;
+    bool operator==(const Failed &) const = default;
+};
+} // namespace EnhancementOutcomes
+
 // The result of one run. Only `Enhanced` carries a replacement text; every
 // other case means the raw transcript stays as it was.
 struct EnhancementOutcome
 {
-    struct Enhanced
-    {
-        QString text;
-        qint64 ms = 0;
-        QString model;
-        bool operator==(const Enhanced &) const = default;
-    };
-    struct Skipped
-    {
-        EnhancementSkip skip;
-        bool operator==(const Skipped &) const = default;
-    };
-    struct Failed
-    {
-        EnhancementFailure failure;
-        qint64 ms = 0;
-        bool operator==(const Failed &) const = default;
-    };
+    using Enhanced = EnhancementOutcomes::Enhanced;
+    using Skipped = EnhancementOutcomes::Skipped;
+    using Failed = EnhancementOutcomes::Failed;
 
     std::variant<Enhanced, Skipped, Failed> value;
 

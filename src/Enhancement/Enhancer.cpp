@@ -3,10 +3,10 @@
 #include "App/Log.h"
 #include "Enhancement/CleanupPrompt.h"
 #include "Enhancement/EnhancerError.h"
+#include "Networking/HTTP.h"
+#include "Networking/Prewarmer.h"
 #include "Platform/Clock/ContinuousClock.h"
 
-#include <QCoroNetworkReply>
-#include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QRegularExpression>
 
@@ -48,18 +48,6 @@ bool isReasoningRejection(const Enhancer::HTTPReply &reply)
 {
     return reply.status == 400 &&
            QString::fromUtf8(reply.body).contains(QLatin1String("reasoning"), Qt::CaseInsensitive);
-}
-
-struct ReplyDeleter
-{
-    void operator()(QNetworkReply *reply) const { reply->deleteLater(); }
-};
-using ReplyPointer = std::unique_ptr<QNetworkReply, ReplyDeleter>;
-
-QNetworkReply *start(QNetworkAccessManager &session, const OpenRouterRequest &request)
-{
-    return request.body ? session.sendCustomRequest(request.request, request.method, *request.body)
-                        : session.sendCustomRequest(request.request, request.method);
 }
 
 // Errors of the checks as the settings page shows them: the client's errors,
@@ -110,8 +98,8 @@ struct Enhancer::Plan
 };
 
 Enhancer::Enhancer(OpenRouterClient client, RouteProvider route,
-                   ReasoningProvider reasoningProvider, QNetworkAccessManager *session,
-                   Duration deadline, int tokenCap, Clock clock)
+                   ReasoningProvider reasoningProvider, HttpSession *session, Duration deadline,
+                   int tokenCap, Clock clock)
     : m_client(std::move(client))
     , m_route(std::move(route))
     , m_reasoningProvider(reasoningProvider ? std::move(reasoningProvider)
@@ -122,8 +110,10 @@ Enhancer::Enhancer(OpenRouterClient client, RouteProvider route,
     , m_deadline(deadline)
     , m_tokenCap(tokenCap)
     , m_clock(clock ? std::move(clock) : Clock(continuousNow))
-    , m_lastWarmUp(std::make_shared<std::optional<std::chrono::nanoseconds>>())
+    , m_prewarmer(std::make_unique<Prewarmer>(m_clock))
 {}
+
+Enhancer::~Enhancer() = default;
 
 bool Enhancer::shouldSkip(const QString &text, AIModeKind kind)
 {
@@ -182,24 +172,22 @@ QCoro::Task<Enhancer::HTTPReply> Enhancer::send(OpenRouterRequest request, Durat
     if (!m_session) {
         throw TransportError(QNetworkReply::UnknownNetworkError, QStringLiteral("No HTTP session"));
     }
-    ReplyPointer reply(start(*m_session, request));
-    const bool finished = co_await qCoro(reply.get()).waitForFinished(budget);
-    if (!finished) {
-        // Aborting cancels the HTTP request; the reply goes with the pointer.
-        reply->abort();
+    // The session cancels the request when the budget runs out.
+    const HttpResponse response = co_await m_session->send(
+        request.request, request.method, request.body.value_or(QByteArray()), std::nullopt, budget);
+    if (response.exceededBudget) {
         throw EnhancerError::deadline();
     }
-    const QNetworkReply::NetworkError error = reply->error();
     // Codes below 200 are transport failures (connection, TLS, proxy, time-out),
     // also when a status line came before the connection broke.
-    if (error != QNetworkReply::NoError && error < QNetworkReply::ContentAccessDenied) {
-        throw TransportError(error, reply->errorString());
+    if (response.error != QNetworkReply::NoError &&
+        response.error < QNetworkReply::ContentAccessDenied) {
+        throw TransportError(response.error, response.errorString);
     }
-    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (!status.isValid()) {
+    if (!response.isHttp()) {
         throw OpenRouterError::decoding();
     }
-    co_return HTTPReply{status.toInt(), reply->readAll()};
+    co_return HTTPReply{response.status, response.body};
 }
 
 QCoro::Task<Enhancer::HTTPReply> Enhancer::sendWithRetry(OpenRouterRequest request, Duration limit,
@@ -296,7 +284,7 @@ EnhancementOutcome Enhancer::judge(const Plan &plan, const HTTPReply &reply, qin
     }
     if (reply.status < 200 || reply.status > 299) {
         qCCritical(Log::enhancement(), "AI failed: HTTP %d %s", reply.status,
-                   qUtf8Printable(shortBodyForLog(reply.body)));
+                   qUtf8Printable(HTTP::shortBody(reply.body)));
         return EnhancementOutcome::failed(EnhancementFailure::http(reply.status), ms);
     }
     OpenRouterClient::ChatReply chat;
@@ -343,14 +331,8 @@ QCoro::Task<> Enhancer::prewarm()
     const OpenRouterRequest request =
         route.isRelay() ? healthRequest(route.baseURL)
                         : OpenRouterClient(route.baseURL).keyCheckRequest(route.key);
-    const auto at = now();
-    if (*m_lastWarmUp && at - **m_lastWarmUp < warmUpInterval) {
-        co_return;
-    }
-    *m_lastWarmUp = at;
-    // Fire and forget: the reply is never read.
-    QNetworkReply *reply = start(*m_session, request);
-    QObject::connect(reply, &QNetworkReply::finished, reply, &QObject::deleteLater);
+    // The reply is never read.
+    m_prewarmer->fire(request.request, *m_session, warmUpInterval);
 }
 
 QCoro::Task<qint64> Enhancer::test(QString model)
@@ -395,7 +377,7 @@ QCoro::Task<qint64> Enhancer::test(QString model)
         co_return elapsedMs(startedAt);
     }
     qCCritical(Log::enhancement(), "Model test failed: HTTP %d %s", reply.status,
-               qUtf8Printable(shortBodyForLog(reply.body)));
+               qUtf8Printable(HTTP::shortBody(reply.body)));
     throw OpenRouterError::forStatus(reply.status);
 }
 
@@ -419,7 +401,7 @@ QCoro::Task<> Enhancer::verifyKey(QString key)
         co_return;
     }
     qCCritical(Log::enhancement(), "Key check failed: HTTP %d %s", reply.status,
-               qUtf8Printable(shortBodyForLog(reply.body)));
+               qUtf8Printable(HTTP::shortBody(reply.body)));
     throw OpenRouterError::forStatus(reply.status);
 }
 
@@ -452,15 +434,4 @@ EnhancementFailure failureFor(const std::exception_ptr &error, Enhancer::Duratio
     } catch (...) {
     }
     return EnhancementFailure::network(QString());
-}
-
-QString shortBodyForLog(const QByteArray &body)
-{
-    QString text = QString::fromUtf8(body.left(800));
-    text.remove(QLatin1Char('\r'));
-    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
-    if (CleanupPrompt::characterCount(text) > 200) {
-        return CleanupPrompt::leadingCharacters(text, 197) + QStringLiteral("...");
-    }
-    return text;
 }

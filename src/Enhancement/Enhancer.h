@@ -13,7 +13,8 @@
 #include <functional>
 #include <memory>
 
-class QNetworkAccessManager;
+class HttpSession;
+class Prewarmer;
 
 // Runs one AI mode over one text through the chat-completions service: finds
 // the route (own key or account relay), sizes the token budget, sends one
@@ -42,7 +43,10 @@ public:
     // through; it must outlive the instance. A missing reasoning provider
     // gives every model `disabled`.
     Enhancer(OpenRouterClient client, RouteProvider route, ReasoningProvider reasoningProvider,
-             QNetworkAccessManager *session, Duration deadline, int tokenCap, Clock clock = {});
+             HttpSession *session, Duration deadline, int tokenCap, Clock clock = {});
+    ~Enhancer() override;
+    Enhancer(const Enhancer &) = delete;
+    Enhancer &operator=(const Enhancer &) = delete;
 
     QCoro::Task<EnhancementOutcome> enhance(QString text, EnhancementJob job) override;
     QCoro::Task<> prewarm() override;
@@ -83,15 +87,12 @@ private:
     OpenRouterClient m_client;
     RouteProvider m_route;
     ReasoningProvider m_reasoningProvider;
-    QPointer<QNetworkAccessManager> m_session;
+    QPointer<HttpSession> m_session;
     Duration m_deadline;
     int m_tokenCap;
     Clock m_clock;
-    // When the last warm-up was sent; shared by copies of the run coroutines.
-    std::shared_ptr<std::optional<std::chrono::nanoseconds>> m_lastWarmUp;
+    std::unique_ptr<Prewarmer> m_prewarmer;
 };
 
 // From a thrown error to the failure a run reports.
 EnhancementFailure failureFor(const std::exception_ptr &error, Enhancer::Duration limit);
-// The shortened one-line form of a reply body for log lines.
-QString shortBodyForLog(const QByteArray &body);
