@@ -2,6 +2,8 @@
 
 #include "Enhancement/EnhancerError.h"
 
+#include "support/TestSupport.h"
+
 #include <QCoroTask>
 
 #include <gtest/gtest.h>
@@ -325,6 +327,217 @@ TEST_F(EnhancerTest, Outcomes)
                                                                 : "/api/v1/chat/completions");
         }
         service.release();
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A text of exactly `bytes` UTF-8 bytes holding many words.
+QString textOfBytes(int bytes)
+{
+    QString text = QStringLiteral("ab ").repeated(bytes / 3);
+    text += QString(bytes % 3, u'c');
+    return text;
+}
+
+const QByteArray mandatoryCache =
+    R"([{"id":"think/model","name":"T","supportsReasoning":true,"reasoningMandatory":true,
+         "reasoningEfforts":["high","medium"]}])";
+
+TEST_F(EnhancerTest, TokenBudget)
+{
+    const struct
+    {
+        AIModeKind kind;
+        int bytes;
+        int tokenCap;
+        const char *model;
+        int maxTokens;
+        const char *effort;
+    } cases[] = {
+        {AIModeKind::cleanup, 47, 2048, "test/model", 96, nullptr},
+        {AIModeKind::cleanup, 48, 2048, "test/model", 96, nullptr},
+        {AIModeKind::cleanup, 300, 2048, "test/model", 264, nullptr},
+        {AIModeKind::cleanup, 100'000, 2048, "test/model", 2048, nullptr},
+        {AIModeKind::cleanup, 100'000, 8192, "test/model", 8192, nullptr},
+        {AIModeKind::rewrite, 300, 2048, "test/model", 556, nullptr},
+        {AIModeKind::rewrite, 300, 8192, "test/model", 556, nullptr},
+        {AIModeKind::rewrite, 30'000, 2048, "test/model", 4096, nullptr},
+        {AIModeKind::rewrite, 30'000, 8192, "test/model", 8192, nullptr},
+        {AIModeKind::cleanup, 300, 2048, "OpenAI/GPT-OSS-120b", 264 + 512, nullptr},
+        {AIModeKind::cleanup, 300, 2048, "think/model", 264 + 1024, "medium"},
+    };
+    modelCache = mandatoryCache;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(::testing::Message()
+                     << c.bytes << " bytes, cap " << c.tokenCap << ", " << c.model);
+        model = QString::fromLatin1(c.model);
+        service.replyChat(textOfBytes(c.bytes).toStdString());
+        auto enhancer = makeEnhancer(3s, c.tokenCap);
+        const QString text = textOfBytes(c.bytes);
+        ASSERT_EQ(text.toUtf8().size(), c.bytes);
+        QCoro::waitFor(enhancer->enhance(text, {QStringLiteral("S"), c.kind, {}}));
+        const QJsonObject body = json(service.requests().back().body);
+        EXPECT_EQ(body.value("max_tokens").toInt(), c.maxTokens);
+        const QJsonObject reasoning = body.value("reasoning").toObject();
+        if (c.effort) {
+            EXPECT_EQ(reasoning, (QJsonObject{{"effort", c.effort}, {"exclude", true}}));
+        } else {
+            EXPECT_EQ(reasoning, (QJsonObject{{"enabled", false}}));
+        }
+    }
+}
+
+TEST_F(EnhancerTest, ReasoningRejectionIsRetriedOnceWithLowEffort)
+{
+    service.setHandler([](size_t index, const httplib::Request &, httplib::Response &response) {
+        if (index == 0) {
+            response.status = 400;
+            response.set_content(R"({"error":{"message":"Reasoning is mandatory"}})",
+                                 "application/json");
+        } else {
+            response.set_content(chat(QStringLiteral("Ala ma kota dzisiaj.")), "application/json");
+        }
+    });
+    auto enhancer = makeEnhancer();
+    const Outcome outcome = QCoro::waitFor(
+        enhancer->enhance(fourWords, {QStringLiteral("S"), AIModeKind::cleanup, {}}));
+    EXPECT_EQ(withoutTime(outcome), Outcome::enhanced(QStringLiteral("Ala ma kota dzisiaj."), 0,
+                                                      QStringLiteral("test/model")));
+    const auto requests = service.requests();
+    ASSERT_EQ(requests.size(), 2u);
+    expectWellFormedChat(requests[1], "sk-own");
+    const QJsonObject retry = json(requests[1].body);
+    EXPECT_EQ(retry.value("reasoning").toObject(),
+              (QJsonObject{{"effort", "low"}, {"exclude", true}}));
+    EXPECT_EQ(retry.value("max_tokens").toInt(), 96 + 1024);
+}
+
+TEST_F(EnhancerTest, ReasoningRejectionIsNotRetriedOnRelayOrWithEffort)
+{
+    const struct
+    {
+        Route route;
+        const char *model;
+    } cases[] = {{Route::relay, "test/model"}, {Route::own, "think/model"}};
+    modelCache = mandatoryCache;
+    for (const auto &c : cases) {
+        route = c.route;
+        model = QString::fromLatin1(c.model);
+        service.reply(400, R"({"error":{"message":"REASONING required"}})");
+        const size_t before = service.requestCount();
+        auto enhancer = makeEnhancer();
+        const Outcome outcome = QCoro::waitFor(
+            enhancer->enhance(fourWords, {QStringLiteral("S"), AIModeKind::cleanup, {}}));
+        EXPECT_EQ(withoutTime(outcome), Outcome::failed(Failure::http(400), 0)) << c.model;
+        EXPECT_EQ(service.requestCount() - before, 1u);
+    }
+}
+
+TEST_F(EnhancerTest, LostConnectionIsRetriedOnlyWithTimeLeft)
+{
+    const struct
+    {
+        std::chrono::milliseconds spentBeforeDrop;
+        Outcome expected;
+        size_t requests;
+    } cases[] = {
+        {1100ms,
+         Outcome::enhanced(QStringLiteral("Ala ma kota dzisiaj."), 0, QStringLiteral("test/model")),
+         2},
+        {1250ms, Outcome::failed(Failure::network(QString()), 0), 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.spentBeforeDrop.count());
+        const size_t first = service.requestCount();
+        service.setHandler(
+            [&, first](size_t index, const httplib::Request &, httplib::Response &response) {
+                if (index == first) {
+                    advanceClock(c.spentBeforeDrop);
+                    FakeChatService::dropConnection(response);
+                } else {
+                    response.set_content(chat(QStringLiteral("Ala ma kota dzisiaj.")),
+                                         "application/json");
+                }
+            });
+        auto enhancer = makeEnhancer(2000ms);
+        const Outcome outcome = QCoro::waitFor(
+            enhancer->enhance(fourWords, {QStringLiteral("S"), AIModeKind::cleanup, {}}));
+        EXPECT_EQ(service.requestCount() - first, c.requests);
+        if (c.expected.asEnhanced()) {
+            EXPECT_EQ(withoutTime(outcome), c.expected);
+        } else {
+            ASSERT_TRUE(outcome.asFailed());
+            EXPECT_EQ(outcome.asFailed()->failure.failureCase(), Failure::Case::network)
+                << outcome.asFailed()->failure.logName().toStdString();
+        }
+    }
+}
+
+TEST_F(EnhancerTest, TimeLimitOfTheRun)
+{
+    const struct
+    {
+        std::chrono::milliseconds instance;
+        std::optional<std::chrono::milliseconds> job;
+        long long limit;
+    } cases[] = {
+        {15s, {}, 15000},
+        {15s, 6s, 6000},
+        {3s, 6s, 6000},
+        {3s, {}, 3000},
+    };
+    route = Route::none;
+    for (const auto &c : cases) {
+        auto enhancer = makeEnhancer(c.instance);
+        QCoro::waitFor(
+            enhancer->enhance(fourWords, {QStringLiteral("S"), AIModeKind::cleanup, c.job}));
+        EXPECT_EQ(lastRouteTimeoutMs.load(), c.limit);
+    }
+}
+
+TEST_F(EnhancerTest, PrewarmSendsOneWarmUpPerInterval)
+{
+    service.reply(200, "{}");
+    const struct
+    {
+        Route route;
+        const char *path;
+        bool authorized;
+    } cases[] = {{Route::own, "/api/v1/auth/key", true}, {Route::relay, "/relay/v1/health", false}};
+    for (const auto &c : cases) {
+        route = c.route;
+        auto enhancer = makeEnhancer();
+        const size_t before = service.requestCount();
+        QCoro::waitFor(enhancer->prewarm());
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return service.requestCount() == before + 1; }));
+        advanceClock(19900ms);
+        QCoro::waitFor(enhancer->prewarm());
+        advanceClock(100ms);
+        QCoro::waitFor(enhancer->prewarm());
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return service.requestCount() == before + 2; }));
+        const auto warmUp = service.requests()[before];
+        EXPECT_EQ(warmUp.method, "GET");
+        EXPECT_EQ(warmUp.path, c.path);
+        EXPECT_EQ(warmUp.hasHeader("Authorization"), c.authorized);
+        EXPECT_EQ(warmUp.header("Accept"), "application/json");
+        if (c.authorized) {
+            EXPECT_EQ(warmUp.header("Authorization"), "Bearer sk-own");
+            EXPECT_EQ(warmUp.header("X-Title"), "Velmora");
+        } else {
+            EXPECT_FALSE(warmUp.hasHeader("X-Title"));
+        }
+    }
+    for (Route quiet : {Route::none, Route::emptyKey, Route::timedOut}) {
+        route = quiet;
+        auto enhancer = makeEnhancer();
+        const size_t before = service.requestCount();
+        if (quiet != Route::timedOut) {
+            QCoro::waitFor(enhancer->prewarm());
+        }
+        EXPECT_EQ(service.requestCount(), before);
     }
 }
 

@@ -7,6 +7,7 @@ std::unique_ptr<Enhancer> EnhancerFixture::makeEnhancer(std::chrono::millisecond
 {
     auto routeProvider = [this](Enhancer::Duration timeout) -> QCoro::Task<KeyLookup<AIRoute>> {
         ++routeCalls;
+        lastRouteTimeoutMs = timeout.count();
         switch (route) {
         case Route::own:
             co_return KeyLookup<AIRoute>::of(AIRoute{service.baseURL(), ownKey(), model});

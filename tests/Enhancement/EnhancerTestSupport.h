@@ -27,6 +27,7 @@ protected:
     QString model = QStringLiteral("test/model");
     std::optional<QByteArray> modelCache;
     std::atomic<int> routeCalls{0};
+    std::atomic<long long> lastRouteTimeoutMs{-1};
     std::atomic<long long> clockOffsetNs{0};
 
     static QString ownKey() { return QStringLiteral("sk-own"); }
