@@ -138,6 +138,7 @@ QCoro::Task<HttpResponse> HttpSession::send(QNetworkRequest request, QByteArray 
     bool overBudget = false;
     QTimer budgetLimit;
     budgetLimit.setSingleShot(true);
+    budgetLimit.setTimerType(Qt::PreciseTimer);
     if (budget) {
         connect(&budgetLimit, &QTimer::timeout, raw, [raw, &overBudget] {
             overBudget = true;

@@ -19,8 +19,13 @@ std::unique_ptr<Enhancer> EnhancerFixture::makeEnhancer(std::chrono::millisecond
         case Route::emptyKey:
             co_return KeyLookup<AIRoute>::of(AIRoute{service.baseURL(), QString(), model});
         case Route::timedOut:
-            co_await QCoro::sleepFor(timeout);
+            // The keychain answers at the end of the time-out, but never
+            // keeps a test waiting long.
+            co_await QCoro::sleepFor(std::min(timeout, Enhancer::Duration(300)));
             co_return KeyLookup<AIRoute>::timedOut();
+        case Route::unreachable:
+            co_return KeyLookup<AIRoute>::of(
+                AIRoute{QUrl(QStringLiteral("http://127.0.0.1:1/api/v1")), ownKey(), model});
         }
         co_return KeyLookup<AIRoute>::nothing();
     };

@@ -82,9 +82,10 @@ std::string FakeChatService::chatBody(const std::string &content, const std::str
 
 void FakeChatService::dropConnection(httplib::Response &response)
 {
+    // A body is announced but never comes.
     response.status = 200;
-    response.set_chunked_content_provider("application/json",
-                                          [](size_t, httplib::DataSink &) { return false; });
+    response.set_content_provider(100, "application/json",
+                                  [](size_t, size_t, httplib::DataSink &) { return false; });
 }
 
 std::vector<FakeChatService::Recorded> FakeChatService::requests() const

@@ -55,7 +55,7 @@ public:
 
     // Helpers for handlers.
     static std::string chatBody(const std::string &content, const std::string &finishReason);
-    // Sends a 200 status line and then closes the connection without a body.
+    // Sends a 200 status line and closes the connection before the body.
     static void dropConnection(httplib::Response &response);
 
 private:
