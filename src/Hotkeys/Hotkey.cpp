@@ -10,6 +10,7 @@
 #include <QJsonValue>
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -135,7 +136,7 @@ QString Hotkey::displayName() const
 const QSet<Hotkey> &Hotkey::reserved()
 {
     static const QSet<Hotkey> set = [] {
-        const std::pair<quint64, std::initializer_list<quint16>> groups[] = {
+        const std::pair<quint64, std::vector<quint16>> groups[] = {
             {command, {0, 8, 3, 4, 46, 45, 31, 35, 12, 1, 17, 9, 13, 7, 6, 43, 11, 34, 32}},
             {command | option, {4, 46, 13, KeyCode::escape}},
             {command | shift, {6, 12}},

@@ -1,8 +1,11 @@
 #include "App/AppSettings.h"
+#include "App/AppStateOverrides.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "support/TestSupport.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtConcurrent>
 
 #include <gtest/gtest.h>
@@ -447,6 +450,36 @@ TEST(StatsTickerTest, NotifiesOnlyWhenTheVersionChanges)
     ticker.setVersion(1);
     EXPECT_EQ(ticker.version(), 1);
     EXPECT_EQ(changes, 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST(AppStateOverridesTest, IsolatedRunStartsFromAWipedSuiteWithAScratchDictionary)
+{
+    const QString suite = QStringLiteral("com.velmora.app.test-host");
+    UserDefaults(suite).set(QStringLiteral("sounds"), false);
+
+    auto [first, overrides] =
+        AppStateOverrides::isolated(suite, QStringLiteral("velmora-test-host"));
+    EXPECT_TRUE(first->sounds());
+    first->setAiEnabled(true); // what a first run leaves behind
+
+    auto [second, again] = AppStateOverrides::isolated(suite, QStringLiteral("velmora-test-host"));
+    EXPECT_FALSE(second->aiEnabled());
+
+    const QString scratch =
+        QDir::tempPath() +
+        QStringLiteral("/velmora-test-host-%1").arg(QCoreApplication::applicationPid());
+    EXPECT_EQ(again.dictionaryURL, scratch + "/dictionary.json");
+    EXPECT_FALSE(QFileInfo::exists(scratch));
+    EXPECT_EQ(again.searchIndexURL, std::nullopt);
+    EXPECT_EQ(again.pinnedAccessibilityTrust, std::nullopt);
+    EXPECT_FALSE(again.isDesignPreview);
+    ASSERT_NE(again.systemMuteDefaults, nullptr);
+    EXPECT_EQ(again.systemMuteDefaults->filePath(), second->defaults().filePath());
+    EXPECT_EQ(second->defaults().suiteName(), suite);
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include <QStandardPaths>
 
 #include <sys/stat.h>
+#include <time.h>
 
 namespace {
 
@@ -44,8 +45,7 @@ QJsonValue encode(const QVariant &value)
     case QMetaType::QByteArray:
         return QJsonObject{{dataTag, QString::fromLatin1(value.toByteArray().toBase64())}};
     case QMetaType::QDateTime:
-        return QJsonObject{
-            {dateTag, value.toDateTime().toUTC().toString(Qt::ISODateWithMs)}};
+        return QJsonObject{{dateTag, value.toDateTime().toUTC().toString(Qt::ISODateWithMs)}};
     case QMetaType::QStringList:
     case QMetaType::QVariantList: {
         QJsonArray array;
@@ -121,15 +121,12 @@ QString UserDefaults::suitesDirectory()
 }
 
 UserDefaults::UserDefaults(const QString &suiteName)
-    : UserDefaults(suitesDirectory() + QLatin1Char('/') + suiteName + QStringLiteral(".json"),
-                   true)
-{
-}
+    : UserDefaults(suitesDirectory() + QLatin1Char('/') + suiteName + QStringLiteral(".json"), true)
+{}
 
 UserDefaults::UserDefaults(const QString &filePath, bool)
     : m_path(filePath)
-{
-}
+{}
 
 UserDefaults UserDefaults::atPath(const QString &filePath)
 {
@@ -138,7 +135,22 @@ UserDefaults UserDefaults::atPath(const QString &filePath)
 
 UserDefaults::UserDefaults(UserDefaults &&other) noexcept
     : m_path(std::move(other.m_path))
+{}
+
+QString UserDefaults::suiteName() const
 {
+    const QString name = QFileInfo(m_path).fileName();
+    return name.endsWith(QLatin1String(".json")) ? name.chopped(5) : name;
+}
+
+QVariantMap UserDefaults::persistentDomain(const QString &name) const
+{
+    if (name == suiteName()) {
+        return dictionaryRepresentation();
+    }
+    const QString sibling =
+        QFileInfo(m_path).absolutePath() + QLatin1Char('/') + name + QStringLiteral(".json");
+    return UserDefaults::atPath(sibling).dictionaryRepresentation();
 }
 
 QVariant UserDefaults::object(const QString &key) const
@@ -287,9 +299,18 @@ void UserDefaults::removeAll()
     m_loaded = FileStamp();
 }
 
+bool UserDefaults::FileStamp::isRecent() const
+{
+    constexpr qint64 window = 2'000'000'000;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return exists && qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec - modifiedNs < window;
+}
+
 UserDefaults::FileStamp UserDefaults::stampOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         return FileStamp();
     }
@@ -298,10 +319,13 @@ UserDefaults::FileStamp UserDefaults::stampOf(const QString &path)
 }
 
 // Re-reads the file when it changed since it was last read, so that a
-// value written by another process is seen.
+// value written by another process is seen. File times can be coarser
+// than two quick writes, so a file changed in the last two seconds is
+// read again even when its stamp looks the same.
 void UserDefaults::refreshLocked() const
 {
-    if (stampOf(m_path) == m_loaded) {
+    const FileStamp stamp = stampOf(m_path);
+    if (stamp == m_loaded && !stamp.isRecent()) {
         return;
     }
     loadLocked();
@@ -324,7 +348,7 @@ void UserDefaults::loadLocked() const
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         file.close();
         moveAsideLocked(error.error != QJsonParseError::NoError ? error.errorString()
-                                                                 : QStringLiteral("not an object"));
+                                                                : QStringLiteral("not an object"));
         return;
     }
     m_values = document.object();
@@ -333,8 +357,11 @@ void UserDefaults::loadLocked() const
 void UserDefaults::moveAsideLocked(const QString &reason) const
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString aside = m_path + QStringLiteral(".damaged-") + stamp;
-    QFile::remove(aside);
+    QString aside = m_path + QStringLiteral(".damaged-") + stamp;
+    // Never replace an earlier damaged copy.
+    for (int n = 1; QFile::exists(aside); ++n) {
+        aside = m_path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    }
     QFile::rename(m_path, aside);
     qCWarning(Log::data(), "Settings file damaged (%s): moved aside to %s, defaults apply",
               qUtf8Printable(reason), qUtf8Printable(aside));
