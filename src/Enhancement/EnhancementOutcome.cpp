@@ -1,5 +1,6 @@
 #include "Enhancement/EnhancementOutcome.h"
 
+#include "App/AppLanguage.h"
 #include "Enhancement/OpenRouterError.h"
 
 #include <QCoreApplication>
@@ -19,7 +20,7 @@ QString secondsText(double seconds)
 {
     const double rounded = std::round(seconds * 10) / 10;
     const bool whole = rounded == std::floor(rounded);
-    QLocale locale;
+    QLocale locale = AppLocale::current();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(rounded, 'f', whole ? 0 : 1);
 }

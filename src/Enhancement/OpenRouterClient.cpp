@@ -1,6 +1,7 @@
 #include "Enhancement/OpenRouterClient.h"
 
 #include "Account/VelmoraAITask.h"
+#include "App/AppLanguage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -175,7 +176,7 @@ QUrl OpenRouterClient::defaultBaseURL()
 
 QString OpenRouterClient::productURL()
 {
-    return QStringLiteral("https://velmora.app");
+    return SiteLinks::root();
 }
 
 OpenRouterClient::OpenRouterClient(QUrl baseURL)

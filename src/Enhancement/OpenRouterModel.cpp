@@ -118,10 +118,14 @@ std::optional<OpenRouterModel> decode(const QJsonObject &object)
     return model;
 }
 
-QByteArray encodeList(const QList<OpenRouterModel> &models)
+std::optional<QByteArray> encodeList(const QList<OpenRouterModel> &models)
 {
     QJsonArray array;
     for (const OpenRouterModel &model : models) {
+        if (!std::isfinite(model.promptPrice.value_or(0)) ||
+            !std::isfinite(model.completionPrice.value_or(0))) {
+            return std::nullopt;
+        }
         array.append(encode(model));
     }
     return QJsonDocument(array).toJson(QJsonDocument::Compact);

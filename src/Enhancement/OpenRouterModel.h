@@ -29,7 +29,8 @@ size_t qHash(const OpenRouterModel &model, size_t seed = 0);
 namespace OpenRouterModelCoding {
 QJsonObject encode(const OpenRouterModel &model);
 std::optional<OpenRouterModel> decode(const QJsonObject &object);
-QByteArray encodeList(const QList<OpenRouterModel> &models);
+// Nothing when a price is not a finite number, which JSON cannot hold.
+std::optional<QByteArray> encodeList(const QList<OpenRouterModel> &models);
 // Nothing when any record is unreadable.
 std::optional<QList<OpenRouterModel>> decodeList(const QByteArray &data);
 } // namespace OpenRouterModelCoding

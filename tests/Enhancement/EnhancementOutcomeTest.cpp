@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 class PolishLocale : public ::testing::Test
@@ -142,8 +144,12 @@ TEST(OpenRouterModelTest, CacheRecordsRoundTrip)
         {QStringLiteral("b"), QString(), std::nullopt, std::nullopt, std::nullopt, false,
          std::nullopt, std::nullopt},
     };
-    const QByteArray data = OpenRouterModelCoding::encodeList(models);
-    EXPECT_EQ(OpenRouterModelCoding::decodeList(data), models);
+    const auto data = OpenRouterModelCoding::encodeList(models);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(OpenRouterModelCoding::decodeList(*data), models);
+    QList<OpenRouterModel> infinite = models;
+    infinite[0].completionPrice = std::numeric_limits<double>::infinity();
+    EXPECT_FALSE(OpenRouterModelCoding::encodeList(infinite));
     const QJsonObject minimal = OpenRouterModelCoding::encode(models[1]);
     EXPECT_EQ(minimal.keys(), (QStringList{QStringLiteral("id"), QStringLiteral("name"),
                                            QStringLiteral("supportsReasoning")}));
