@@ -6,6 +6,7 @@
 #include "Networking/HTTP.h"
 #include "Networking/Prewarmer.h"
 #include "Platform/Clock/ContinuousClock.h"
+#include "Text/TextProcessor.h"
 
 #include <QNetworkReply>
 #include <QRegularExpression>
@@ -23,19 +24,6 @@ constexpr int lengthCheckFrom = 41;
 std::chrono::nanoseconds continuousNow()
 {
     return ContinuousClock::now().time_since_epoch();
-}
-
-// White-space-separated tokens that hold a letter or a digit.
-int wordCount(const QString &text)
-{
-    int count = 0;
-    for (const QString &piece :
-         text.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts)) {
-        const bool word =
-            std::any_of(piece.begin(), piece.end(), [](QChar c) { return c.isLetterOrNumber(); });
-        count += word ? 1 : 0;
-    }
-    return count;
 }
 
 bool isRetryable(const TransportError &error)
@@ -117,7 +105,7 @@ Enhancer::~Enhancer() = default;
 
 bool Enhancer::shouldSkip(const QString &text, AIModeKind kind)
 {
-    return text.trimmed().isEmpty() || (kind != AIModeKind::rewrite && wordCount(text) < 4);
+    return text.trimmed().isEmpty() || (kind != AIModeKind::rewrite && WordCounter::count(text) < 4);
 }
 
 OpenRouterRequest Enhancer::healthRequest(const QUrl &baseURL)
