@@ -105,7 +105,8 @@ Enhancer::~Enhancer() = default;
 
 bool Enhancer::shouldSkip(const QString &text, AIModeKind kind)
 {
-    return text.trimmed().isEmpty() || (kind != AIModeKind::rewrite && WordCounter::count(text) < 4);
+    return text.trimmed().isEmpty() ||
+           (kind != AIModeKind::rewrite && WordCounter::count(text) < 4);
 }
 
 OpenRouterRequest Enhancer::healthRequest(const QUrl &baseURL)

@@ -33,3 +33,11 @@ QString ReasoningPolicy::lowestEffort(const QStringList &efforts)
     }
     return QStringLiteral("low");
 }
+
+std::function<ReasoningPolicy(const QString &)>
+ReasoningPolicy::providerOverCache(std::function<std::optional<QByteArray>()> readCache)
+{
+    return [readCache = std::move(readCache)](const QString &modelID) {
+        return lookup(modelID, readCache());
+    };
+}

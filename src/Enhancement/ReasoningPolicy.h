@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Whether a request must ask for reasoning, decided from the cached model list.
@@ -19,6 +20,10 @@ struct ReasoningPolicy
 
     static ReasoningPolicy lookup(const QString &modelID, const std::optional<QByteArray> &cache);
     static QString lowestEffort(const QStringList &efforts);
+    // The enhancers' reasoning provider: looks the model up in the cached
+    // model list, read afresh on every call.
+    static std::function<ReasoningPolicy(const QString &)>
+    providerOverCache(std::function<std::optional<QByteArray>()> readCache);
 
     bool operator==(const ReasoningPolicy &) const = default;
 };

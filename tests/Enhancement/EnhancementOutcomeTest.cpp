@@ -136,6 +136,16 @@ TEST(ReasoningPolicyTest, LookupInCache)
     }
 }
 
+TEST(ReasoningPolicyTest, ProviderReadsTheCacheOnEveryCall)
+{
+    std::optional<QByteArray> cache;
+    const auto provider = ReasoningPolicy::providerOverCache([&] { return cache; });
+    EXPECT_EQ(provider(QStringLiteral("r/m")), ReasoningPolicy::disabled());
+    cache = QByteArray(R"([{"id":"r/m","name":"M","supportsReasoning":true,
+        "reasoningMandatory":true,"reasoningEfforts":["high"]}])");
+    EXPECT_EQ(provider(QStringLiteral("r/m")), ReasoningPolicy::minimal(QStringLiteral("high")));
+}
+
 TEST(OpenRouterModelTest, CacheRecordsRoundTrip)
 {
     const QList<OpenRouterModel> models{

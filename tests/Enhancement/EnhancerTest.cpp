@@ -277,6 +277,16 @@ TEST_F(EnhancerTest, Outcomes)
          {},
          Outcome::enhanced(QStringLiteral("x"), 0, QStringLiteral("test/model")),
          1},
+        // A text that cannot be written as JSON is never sent altered or without a body.
+        {"unencodable text",
+         Route::own,
+         chatReply(QStringLiteral("x")),
+         AIModeKind::rewrite,
+         QStringLiteral("ala ") + QChar(0xDC00) + QStringLiteral(" kot"),
+         {},
+         Outcome::failed(
+             Failure::network(QStringLiteral("Nie udało się przygotować zapytania do AI.")), 0),
+         0},
         {"no length check for rewrite",
          Route::own,
          chatReply(QStringLiteral("x")),
