@@ -1,0 +1,56 @@
+#include "Data/CSV.h"
+
+#include <QCoreApplication>
+
+namespace CSV {
+
+QString escape(const QString &field)
+{
+    const bool needsQuotes = field.contains(QLatin1Char('"')) || field.contains(QLatin1Char(',')) ||
+                             field.contains(QLatin1Char('\n')) || field.contains(QLatin1Char('\r'));
+    if (!needsQuotes) {
+        return field;
+    }
+    QString doubled = field;
+    doubled.replace(QLatin1String("\""), QLatin1String("\"\""));
+    return QLatin1Char('"') + doubled + QLatin1Char('"');
+}
+
+QString line(const QList<QString> &fields)
+{
+    QList<QString> escaped;
+    escaped.reserve(fields.size());
+    for (const QString &field : fields) {
+        escaped.append(escape(field));
+    }
+    return escaped.join(QLatin1Char(','));
+}
+
+QList<QString> fields(const DictationRecord &record)
+{
+    QString model = record.modelName.value_or(QString());
+    if (model == QLatin1String("scribe_v2")) {
+        model = QCoreApplication::translate("CSV", "Chmura");
+    }
+    return {record.id.toString(QUuid::WithoutBraces).toUpper(),
+            record.createdAt.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")),
+            QString::asprintf("%.1f", record.audioDuration),
+            record.text,
+            record.enhancedText.value_or(QString()),
+            model,
+            rawValue(record.status)};
+}
+
+QString document(const QList<DictationRecord> &records)
+{
+    QList<QString> lines{
+        line({QStringLiteral("id"), QStringLiteral("createdAt"), QStringLiteral("duration"),
+              QStringLiteral("text"), QStringLiteral("enhancedText"), QStringLiteral("model"),
+              QStringLiteral("status")})};
+    for (const DictationRecord &record : records) {
+        lines.append(line(fields(record)));
+    }
+    return QChar(0xFEFF) + lines.join(QLatin1Char('\n')) + QLatin1Char('\n');
+}
+
+} // namespace CSV

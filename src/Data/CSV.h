@@ -1,0 +1,18 @@
+#pragma once
+
+#include "Data/DictationRecord.h"
+
+#include <QList>
+#include <QString>
+
+// The comma-separated export of history entries: UTF-8 with a byte order
+// mark, a header line, one line per entry, every line ending in LF.
+namespace CSV {
+
+// Quoted, inner quotes doubled, when it holds a quote, comma, LF or CR.
+QString escape(const QString &field);
+QString line(const QList<QString> &fields);
+QList<QString> fields(const DictationRecord &record);
+QString document(const QList<DictationRecord> &records);
+
+} // namespace CSV

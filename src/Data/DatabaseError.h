@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QString>
+#include <QUuid>
+
+#include <stdexcept>
+
+// The store's own error: the entry looked for is not there.
+class DatabaseError : public std::runtime_error
+{
+public:
+    static DatabaseError notFound(const QUuid &id);
+
+    const QUuid &id() const { return m_id; }
+    // "Nie znaleziono wpisu w historii." for every identifier.
+    QString userMessage() const;
+
+    bool operator==(const DatabaseError &other) const { return m_id == other.m_id; }
+
+private:
+    explicit DatabaseError(const QUuid &id);
+    QUuid m_id;
+};

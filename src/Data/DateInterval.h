@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QDateTime>
+
+// From `start` (included) up to `end` (left out).
+struct DateInterval
+{
+    QDateTime start;
+    QDateTime end;
+
+    bool operator==(const DateInterval &) const = default;
+};

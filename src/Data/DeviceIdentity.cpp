@@ -1,0 +1,100 @@
+#include "Data/DeviceIdentity.h"
+
+#include "App/Log.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSaveFile>
+#include <QUuid>
+
+#include <mutex>
+
+namespace DeviceIdentity {
+
+namespace {
+
+struct Storage
+{
+    std::mutex lock;
+    QString id;
+};
+
+Storage &storage()
+{
+    static Storage shared;
+    return shared;
+}
+
+void store(const QString &id)
+{
+    std::lock_guard guard(storage().lock);
+    storage().id = id;
+}
+
+bool isUuidText(const QString &text)
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        "\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
+    return pattern.match(text).hasMatch();
+}
+
+std::optional<QString> readStored(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        return std::nullopt;
+    }
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonValue id = document.object().value(QStringLiteral("id"));
+    if (!document.isObject() || !id.isString() || !isUuidText(id.toString())) {
+        return std::nullopt;
+    }
+    return id.toString();
+}
+
+// Empty on success, else what went wrong.
+QString writeStored(const QString &folder, const QString &path, const QString &id)
+{
+    if (!QDir().mkpath(folder)) {
+        return QStringLiteral("cannot create folder %1").arg(folder);
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        return file.errorString();
+    }
+    QJsonObject stored;
+    stored.insert(QStringLiteral("id"), id);
+    file.write(QJsonDocument(stored).toJson(QJsonDocument::Compact));
+    if (!file.commit()) {
+        return file.errorString();
+    }
+    return {};
+}
+
+} // namespace
+
+QString load(const QString &folder)
+{
+    const QString path = QDir(folder).filePath(QStringLiteral("device.json"));
+    if (const auto existing = readStored(path)) {
+        store(*existing);
+        return *existing;
+    }
+    const QString fresh = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    if (const QString error = writeStored(folder, path, fresh); !error.isEmpty()) {
+        qCCritical(Log::data(), "Device id could not be saved: %s", qUtf8Printable(error));
+    }
+    store(fresh);
+    return fresh;
+}
+
+QString current()
+{
+    std::lock_guard guard(storage().lock);
+    return storage().id;
+}
+
+} // namespace DeviceIdentity

@@ -1,0 +1,236 @@
+#include "Data/Store.h"
+
+#include "App/AppPaths.h"
+#include "App/Log.h"
+#include "Data/StoreError.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <array>
+#include <cstdlib>
+
+namespace Store {
+
+namespace {
+
+// Each step brings the schema from version N to N + 1 and sets the version.
+// New versions append a step; existing steps never change.
+constexpr std::array<const char *, schemaVersion> migrations = {
+    R"sql(
+CREATE TABLE dictations (
+    id TEXT PRIMARY KEY NOT NULL,
+    createdAt INTEGER NOT NULL,
+    text TEXT NOT NULL,
+    enhancedText TEXT,
+    status TEXT NOT NULL,
+    errorMessage TEXT,
+    source TEXT NOT NULL,
+    audioDuration REAL NOT NULL,
+    audioFileName TEXT,
+    language TEXT,
+    modelName TEXT,
+    transcriptionMs INTEGER,
+    enhancementModel TEXT,
+    enhancementMs INTEGER,
+    enhancementMode TEXT,
+    enhancementNote TEXT,
+    wordCount INTEGER NOT NULL,
+    updatedAt INTEGER NOT NULL,
+    deviceID TEXT NOT NULL
+);
+CREATE INDEX dictations_by_creation ON dictations (createdAt DESC, id);
+CREATE TABLE usage_stats (
+    dictationID TEXT NOT NULL,
+    createdAt INTEGER NOT NULL,
+    wordCount INTEGER NOT NULL,
+    audioDuration REAL NOT NULL,
+    source TEXT NOT NULL
+);
+CREATE INDEX usage_stats_by_dictation ON usage_stats (dictationID);
+CREATE TABLE meetings (
+    id TEXT PRIMARY KEY NOT NULL,
+    createdAt INTEGER NOT NULL,
+    title TEXT NOT NULL,
+    status TEXT NOT NULL,
+    duration REAL NOT NULL,
+    appName TEXT,
+    notes TEXT NOT NULL,
+    noteLinesJSON BLOB NOT NULL,
+    summary TEXT,
+    summaryTemplateID TEXT,
+    summaryModel TEXT,
+    summaryError TEXT,
+    speakerNamesJSON BLOB NOT NULL,
+    hasAudio INTEGER NOT NULL,
+    interruptionsJSON BLOB NOT NULL,
+    transcriptModel TEXT,
+    transcriptAIModel TEXT,
+    transcriptError TEXT,
+    calendarEventID TEXT,
+    participantsJSON BLOB NOT NULL,
+    questionsJSON BLOB NOT NULL,
+    searchText TEXT NOT NULL,
+    titleNotesSearchText TEXT NOT NULL,
+    updatedAt INTEGER NOT NULL,
+    deviceID TEXT NOT NULL
+);
+CREATE INDEX meetings_by_creation ON meetings (createdAt DESC, id);
+CREATE INDEX meetings_by_status ON meetings (status);
+CREATE TABLE meeting_segments (
+    id TEXT PRIMARY KEY NOT NULL,
+    meetingID TEXT NOT NULL,
+    track TEXT NOT NULL,
+    start REAL NOT NULL,
+    "end" REAL NOT NULL,
+    text TEXT NOT NULL,
+    wordsJSON BLOB NOT NULL,
+    speaker TEXT,
+    isEcho INTEGER NOT NULL,
+    originalText TEXT
+);
+CREATE INDEX meeting_segments_by_meeting ON meeting_segments (meetingID, start);
+CREATE TABLE notes (
+    id TEXT PRIMARY KEY NOT NULL,
+    createdAt INTEGER NOT NULL,
+    updatedAt INTEGER NOT NULL,
+    deviceID TEXT NOT NULL,
+    title TEXT NOT NULL,
+    body TEXT NOT NULL,
+    originalBody TEXT,
+    audioFileName TEXT,
+    audioDuration REAL NOT NULL,
+    language TEXT,
+    transcriptModel TEXT,
+    transcriptError TEXT,
+    aiMode TEXT,
+    searchText TEXT NOT NULL
+);
+CREATE INDEX notes_by_creation ON notes (createdAt DESC, id);
+CREATE TABLE tombstones (
+    kind TEXT NOT NULL,
+    entityID TEXT NOT NULL,
+    deletedAt INTEGER NOT NULL,
+    deviceID TEXT NOT NULL
+);
+PRAGMA user_version = 1;
+)sql",
+};
+
+// Fails (throws) unless every table has the columns this build reads.
+void checkTables(Sql::Connection &connection)
+{
+    connection.execute(
+        "SELECT id, createdAt, text, enhancedText, status, errorMessage, source, audioDuration,"
+        " audioFileName, language, modelName, transcriptionMs, enhancementModel, enhancementMs,"
+        " enhancementMode, enhancementNote, wordCount, updatedAt, deviceID FROM dictations LIMIT 0;"
+        "SELECT dictationID, createdAt, wordCount, audioDuration, source FROM usage_stats LIMIT 0;"
+        "SELECT id, createdAt, title, status, duration, appName, notes, noteLinesJSON, summary,"
+        " summaryTemplateID, summaryModel, summaryError, speakerNamesJSON, hasAudio,"
+        " interruptionsJSON, transcriptModel, transcriptAIModel, transcriptError, calendarEventID,"
+        " participantsJSON, questionsJSON, searchText, titleNotesSearchText, updatedAt, deviceID"
+        " FROM meetings LIMIT 0;"
+        "SELECT id, meetingID, track, start, \"end\", text, wordsJSON, speaker, isEcho,"
+        " originalText FROM meeting_segments LIMIT 0;"
+        "SELECT id, createdAt, updatedAt, deviceID, title, body, originalBody, audioFileName,"
+        " audioDuration, language, transcriptModel, transcriptError, aiMode, searchText"
+        " FROM notes LIMIT 0;"
+        "SELECT kind, entityID, deletedAt, deviceID FROM tombstones LIMIT 0;");
+}
+
+qint64 usableVersion(Sql::Connection &connection)
+{
+    const qint64 version = connection.queryInteger("PRAGMA user_version");
+    if (version > schemaVersion || version < 0) {
+        throw StoreError(StoreError::Kind::unknownSchema,
+                         QStringLiteral("Store schema version %1 is newer than %2")
+                             .arg(version)
+                             .arg(schemaVersion));
+    }
+    return version;
+}
+
+void refuseUnusable(Sql::Connection &connection)
+{
+    if (usableVersion(connection) == schemaVersion) {
+        checkTables(connection);
+    }
+}
+
+void migrate(Sql::Connection &connection)
+{
+    const qint64 version = usableVersion(connection);
+    for (qint64 step = version; step < schemaVersion; ++step) {
+        Sql::Transaction transaction(connection);
+        connection.execute(migrations[size_t(step)]);
+        transaction.commit();
+    }
+    checkTables(connection);
+}
+
+} // namespace
+
+ModelContainer makeInMemoryContainer()
+{
+    auto connection = std::make_shared<Sql::Connection>(QString(), Sql::Connection::Mode::inMemory);
+    migrate(*connection);
+    return connection;
+}
+
+ModelContainer openContainer(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) {
+        throw StoreError(StoreError::Kind::sqlite,
+                         QStringLiteral("Cannot create folder %1").arg(folder));
+    }
+    auto connection = std::make_shared<Sql::Connection>(path, Sql::Connection::Mode::readWrite);
+    // Refuse a file this build cannot use before anything is written to it.
+    refuseUnusable(*connection);
+    // FULL syncs the log on every commit: a committed entry survives a crash
+    // of the process and of the machine.
+    connection->execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
+    if (connection->queryInteger("SELECT count(*) FROM pragma_journal_mode WHERE "
+                                 "journal_mode = 'wal'") != 1) {
+        throw StoreError(StoreError::Kind::sqlite, QStringLiteral("Store is not in WAL mode"));
+    }
+    migrate(*connection);
+    return connection;
+}
+
+Opened makeContainer(const QString &path)
+{
+    try {
+        AppPaths::ensureDirectories();
+        Opened opened{openContainer(path), false};
+        qCInfo(Log::data(), "Store opened at %s", qUtf8Printable(QDir::toNativeSeparators(path)));
+        return opened;
+    } catch (const std::exception &error) {
+        qCCritical(Log::data(), "Store open failed, using in-memory fallback: %s", error.what());
+    }
+    try {
+        return {makeInMemoryContainer(), true};
+    } catch (const std::exception &error) {
+        qFatal("In-memory store container failed: %s", error.what());
+    }
+    std::abort();
+}
+
+ModelContainer openReadOnlyContainer(const QString &path)
+{
+    if (!QFileInfo(path).isFile()) {
+        throw StoreError(StoreError::Kind::noSuchFile,
+                         QStringLiteral("No store file at %1").arg(path));
+    }
+    auto connection = std::make_shared<Sql::Connection>(path, Sql::Connection::Mode::readOnly);
+    const qint64 version = connection->queryInteger("PRAGMA user_version");
+    if (version != schemaVersion) {
+        throw StoreError(
+            StoreError::Kind::unknownSchema,
+            QStringLiteral("Store schema version %1, expected %2").arg(version).arg(schemaVersion));
+    }
+    checkTables(*connection);
+    return connection;
+}
+
+} // namespace Store

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "Data/Sql.h"
+
+#include <QString>
+
+#include <memory>
+
+// An opened store: one SQLite connection over "Velmora.store", or over
+// memory. The Database built over it is the only code that uses it.
+using ModelContainer = std::shared_ptr<Sql::Connection>;
+
+// The store's schema and the three ways to open it.
+namespace Store {
+
+// PRAGMA user_version of a store this build writes.
+constexpr int schemaVersion = 1;
+
+// Held in memory only; nothing is kept after the process ends.
+ModelContainer makeInMemoryContainer();
+
+// Read-write at `path`, creating its parent folders and the file; brings an
+// older schema up to date. Throws StoreError.
+ModelContainer openContainer(const QString &path);
+
+struct Opened
+{
+    ModelContainer container;
+    bool isFallback = false;
+};
+
+// The application's store: the data folders, then openContainer(); on any
+// failure an in-memory store with an error log line. Never throws.
+Opened makeContainer(const QString &path);
+
+// Read-only over an existing file, for the separate assistant process.
+// Throws StoreError (noSuchFile when there is no file; nothing is created).
+ModelContainer openReadOnlyContainer(const QString &path);
+
+} // namespace Store

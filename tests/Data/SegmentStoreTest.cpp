@@ -1,0 +1,193 @@
+#include "MeetingFixture.h"
+
+namespace {
+
+class SegmentStoreTest : public MeetingFixture
+{
+protected:
+    void SetUp() override
+    {
+        await(database->createMeeting(m));
+        index->take();
+    }
+    const MeetingRecord m = meeting(QStringLiteral("m"), at(2));
+};
+
+TEST_F(SegmentStoreTest, AppendingGrowsTheSearchTextExceptForEchoes)
+{
+    MeetingSegmentRecord dom = segment(m.id, QStringLiteral("Dom"), 0);
+    dom.words = {{QStringLiteral("Dom"), 0, 0.5}};
+    dom.speaker = QStringLiteral("S1");
+    await(database->appendSegment(dom));
+    clock.advance(5);
+    await(database->appendSegment(segment(m.id, QStringLiteral("Łódź"), 1, MeetingTrack::them)));
+    EXPECT_EQ(searchText(m.id), QStringLiteral(" dom lodz"));
+    const qint64 stamp = updatedAt(m.id);
+    EXPECT_EQ(stamp, clock.now().toMSecsSinceEpoch());
+    ASSERT_EQ(index->take().size(), 2);
+
+    clock.advance(5);
+    MeetingSegmentRecord echo = segment(m.id, QStringLiteral("echo"), 2);
+    echo.isEcho = true;
+    await(database->appendSegment(echo));
+    EXPECT_EQ(searchText(m.id), QStringLiteral(" dom lodz"));
+    EXPECT_EQ(updatedAt(m.id), stamp);
+    EXPECT_TRUE(index->take().isEmpty());
+    EXPECT_EQ(await(database->segments(m.id)).front(), dom);
+    EXPECT_EQ(await(database->segments(m.id)).size(), 3);
+
+    // A segment of a meeting that does not exist is kept and still indexed.
+    const MeetingSegmentRecord stray = segment(QUuid::createUuid(), QStringLiteral("x"), 0);
+    await(database->appendSegment(stray));
+    EXPECT_EQ(await(database->segments(stray.meetingID)), QList<MeetingSegmentRecord>{stray});
+    EXPECT_EQ(index->take().size(), 1);
+}
+
+TEST_F(SegmentStoreTest, UpdatesRebuildAndIndexOnlyWhatTheyMust)
+{
+    const MeetingSegmentRecord a = segment(m.id, QStringLiteral("raz"), 0);
+    const MeetingSegmentRecord b = segment(m.id, QStringLiteral("dwa"), 1);
+    await(database->appendSegment(a));
+    await(database->appendSegment(b));
+    index->take();
+
+    const struct
+    {
+        const char *what;
+        std::function<void(MeetingSegmentRecord &)> edit;
+        const char *searchText;
+        bool restamped;
+        bool indexed;
+    } cases[] = {
+        {"speaker", [](auto &s) { s.speaker = QStringLiteral("S2"); }, " raz dwa", false, false},
+        {"end", [](auto &s) { s.end = 9; }, " raz dwa", false, false},
+        {"start", [](auto &s) { s.start = 0.5; }, " raz dwa", false, true},
+        {"text", [](auto &s) { s.text = QStringLiteral("TRZY"); }, " raz trzy", true, true},
+        {"echo", [](auto &s) { s.isEcho = true; }, " raz", true, true},
+    };
+    MeetingSegmentRecord current = b;
+    for (const auto &c : cases) {
+        clock.advance(5);
+        const qint64 before = updatedAt(m.id);
+        c.edit(current);
+        MeetingSegmentRecord sent = current;
+        sent.meetingID = QUuid::createUuid(); // the row's meeting counts
+        await(database->updateSegments({sent}));
+        EXPECT_EQ(searchText(m.id), QString::fromUtf8(c.searchText)) << c.what;
+        EXPECT_EQ(updatedAt(m.id) != before, c.restamped) << c.what;
+        EXPECT_EQ(await(database->segments(QList<QUuid>{b.id})).front(), current) << c.what;
+        const auto calls = index->take();
+        ASSERT_EQ(calls.size(), 1) << c.what;
+        const auto &segments = std::get<RecordingIndex::IndexSegments>(calls[0]).segments;
+        EXPECT_EQ(segments,
+                  c.indexed ? QList<MeetingSegmentRecord>{current} : QList<MeetingSegmentRecord>{})
+            << c.what;
+    }
+}
+
+TEST_F(SegmentStoreTest, UpdateEdgeCases)
+{
+    const MeetingSegmentRecord a = segment(m.id, QStringLiteral("raz"), 0);
+    await(database->appendSegment(a));
+    index->take();
+
+    await(database->updateSegments({}));
+    EXPECT_TRUE(index->take().isEmpty());
+
+    await(database->updateSegments({segment(m.id, QStringLiteral("ghost"), 0)}));
+    EXPECT_EQ(countRows("SELECT count(*) FROM meeting_segments"), 1);
+    auto calls = index->take();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(std::get<RecordingIndex::IndexSegments>(calls[0]).segments.isEmpty());
+
+    MeetingSegmentRecord first = a;
+    first.text = QStringLiteral("pierwszy");
+    MeetingSegmentRecord later = a;
+    later.text = QStringLiteral("drugi");
+    await(database->updateSegments({first, later}));
+    EXPECT_EQ(await(database->segments(m.id)).front().text, QStringLiteral("drugi"));
+    EXPECT_EQ(searchText(m.id), QStringLiteral(" drugi"));
+}
+
+TEST_F(SegmentStoreTest, ReplacingATrackSkipsForeignRecordsAndReindexes)
+{
+    await(database->appendSegment(segment(m.id, QStringLiteral("ja"), 0)));
+    await(database->appendSegment(segment(m.id, QStringLiteral("oni"), 1, MeetingTrack::them)));
+    index->take();
+
+    const MeetingSegmentRecord fresh = segment(m.id, QStringLiteral("nowy"), 2);
+    await(database->replaceSegments(m.id, MeetingTrack::me,
+                                    {segment(m.id, QStringLiteral("obcy"), 0, MeetingTrack::them),
+                                     segment(QUuid::createUuid(), QStringLiteral("inny"), 0),
+                                     fresh}));
+    EXPECT_EQ(texts(await(database->segments(m.id))),
+              (QList<QString>{QStringLiteral("oni"), QStringLiteral("nowy")}));
+    EXPECT_EQ(searchText(m.id), QStringLiteral(" oni nowy"));
+
+    await(database->replaceSegments(m.id, MeetingTrack::me, {}));
+    EXPECT_EQ(searchText(m.id), QStringLiteral(" oni"));
+    const auto calls = index->take();
+    ASSERT_EQ(calls.size(), 2);
+    const auto &last = std::get<RecordingIndex::IndexMeeting>(calls[1]);
+    EXPECT_EQ(last.meeting.id, m.id);
+    EXPECT_EQ(texts(last.segments), QList<QString>{QStringLiteral("oni")});
+}
+
+TEST_F(SegmentStoreTest, RestoringTheOriginalTranscript)
+{
+    await(database->modifyMeeting(
+        m.id, [](MeetingRecord &r) { r.transcriptAIModel = QStringLiteral("ai"); }));
+    await(database->appendSegment(segment(m.id, QStringLiteral("poprawiony"), 0)));
+    index->take();
+
+    clock.advance(5);
+    const qint64 stamp = updatedAt(m.id);
+    EXPECT_EQ(await(database->restoreOriginalTranscript(m.id)), 0);
+    EXPECT_EQ(await(database->meeting(m.id))->transcriptAIModel, std::nullopt);
+    EXPECT_EQ(updatedAt(m.id), stamp);
+    EXPECT_TRUE(index->take().isEmpty());
+
+    MeetingSegmentRecord corrected = await(database->segments(m.id)).front();
+    corrected.originalText = QStringLiteral("Pierwotny");
+    await(database->updateSegments({corrected}));
+    index->take();
+    EXPECT_EQ(await(database->restoreOriginalTranscript(m.id)), 1);
+    const MeetingSegmentRecord restored = await(database->segments(m.id)).front();
+    EXPECT_EQ(restored.text, QStringLiteral("Pierwotny"));
+    EXPECT_EQ(restored.originalText, std::nullopt);
+    EXPECT_EQ(searchText(m.id), QStringLiteral(" pierwotny"));
+    const auto calls = index->take();
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_TRUE(std::holds_alternative<RecordingIndex::IndexMeeting>(calls[0]));
+}
+
+TEST_F(SegmentStoreTest, ReadOrderCountsAndReindexing)
+{
+    const MeetingSegmentRecord late = segment(m.id, QStringLiteral("c"), 5);
+    const MeetingSegmentRecord them = segment(m.id, QStringLiteral("b"), 1, MeetingTrack::them);
+    const MeetingSegmentRecord me = segment(m.id, QStringLiteral("a"), 1);
+    MeetingSegmentRecord echo = segment(m.id, QStringLiteral("e"), 7);
+    echo.isEcho = true;
+    for (const auto &s : {late, them, me, echo}) {
+        await(database->appendSegment(s));
+    }
+    EXPECT_EQ(texts(await(database->segments(m.id))),
+              (QList<QString>{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
+                              QStringLiteral("e")}));
+    EXPECT_EQ(texts(await(database->segments(QList<QUuid>{late.id, me.id, QUuid::createUuid()}))),
+              (QList<QString>{QStringLiteral("a"), QStringLiteral("c")}));
+    EXPECT_TRUE(await(database->segments(QList<QUuid>{})).isEmpty());
+    await(database->createNote(NoteRecord{}));
+    EXPECT_EQ(await(database->searchIndexCounts()), (SearchIndexCounts{1, 3, 1}));
+
+    auto target = std::make_shared<RecordingIndex>();
+    await(database->reindexMeeting(m.id, target));
+    await(database->deleteMeeting(m.id));
+    await(database->reindexMeeting(m.id, target));
+    const auto calls = target->take();
+    ASSERT_EQ(calls.size(), 2);
+    EXPECT_EQ(std::get<RecordingIndex::IndexMeeting>(calls[0]).segments.size(), 4);
+    EXPECT_EQ(std::get<RecordingIndex::RemoveMeeting>(calls[1]).id, m.id);
+}
+
+} // namespace
