@@ -25,7 +25,8 @@ QString DictationError::message() const
                            "mikrofon.")
                       : tr("Nie znaleziono mikrofonu.");
     case Kind::capture:
-        return tr("Błąd nagrywania (kod %d).").replace(QLatin1String("%d"), QString::number(m_code));
+        return tr("Błąd nagrywania (kod %d).")
+            .replace(QLatin1String("%d"), QString::number(m_code));
     case Kind::stt:
         return m_stt->message();
     case Kind::micDenied:

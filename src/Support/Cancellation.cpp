@@ -39,7 +39,8 @@ CancellationToken::Subscription CancellationToken::onCancel(std::function<void()
         if (!m_state->cancelled) {
             const int id = m_state->nextId++;
             m_state->actions.emplace(id, std::move(action));
-            subscription.m_link = std::make_unique<Subscription::Link>(Subscription::Link{m_state, id});
+            subscription.m_link =
+                std::make_unique<Subscription::Link>(Subscription::Link{m_state, id});
             return subscription;
         }
     }

@@ -78,9 +78,8 @@ QCoro::Task<T> within(QCoro::Task<T> work, std::optional<std::chrono::millisecon
     QTimer timer;
     if (limit) {
         timer.setSingleShot(true);
-        QObject::connect(&timer, &QTimer::timeout, [settlement, onLimit] {
-            settlement->fail(onLimit());
-        });
+        QObject::connect(&timer, &QTimer::timeout,
+                         [settlement, onLimit] { settlement->fail(onLimit()); });
         timer.start(*limit);
     }
     const auto subscription = token.onCancel(

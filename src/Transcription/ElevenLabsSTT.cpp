@@ -68,8 +68,8 @@ public:
     void addFile(const QString &fileName, const QString &contentType, const QByteArray &bytes)
     {
         opening();
-        m_body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + fileName.toUtf8()
-                  + "\"\r\n";
+        m_body += "Content-Disposition: form-data; name=\"file\"; filename=\"" + fileName.toUtf8() +
+                  "\"\r\n";
         m_body += "Content-Type: " + contentType.toUtf8() + "\r\n\r\n";
         m_body += bytes + "\r\n";
     }
@@ -133,8 +133,8 @@ QCoro::Task<std::vector<ElevenLabsSTT::Word>>
 ElevenLabsSTT::transcribeWords(STTRequest request, QString contentType,
                                CancellationToken cancel) const
 {
-    auto task = upload(std::move(request), UploadOptions{contentType, QStringLiteral("word")},
-                       cancel);
+    auto task =
+        upload(std::move(request), UploadOptions{contentType, QStringLiteral("word")}, cancel);
     const QByteArray body = co_await task;
     co_return parseWords(body);
 }
@@ -215,8 +215,8 @@ ElevenLabsSTT::Upload ElevenLabsSTT::makeUpload(const STTRequest &request,
                                                 const UploadOptions &options, QString boundary)
 {
     if (boundary.isEmpty()) {
-        boundary = QStringLiteral("Boundary-")
-                   + QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+        boundary = QStringLiteral("Boundary-") +
+                   QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     }
     QNetworkRequest http(appendingPath(credential.baseURL, QStringLiteral("speech-to-text")));
     http.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
@@ -269,8 +269,8 @@ QCoro::Task<> ElevenLabsSTT::verify(QString key) const
     if (trimmed.isEmpty()) {
         throw STTError::missingKey();
     }
-    auto send = m_session->send(makeVerifyRequest(trimmed, m_apiBase), QByteArrayLiteral("GET"),
-                                {}, 10s);
+    auto send =
+        m_session->send(makeVerifyRequest(trimmed, m_apiBase), QByteArrayLiteral("GET"), {}, 10s);
     const HttpResponse response = co_await send;
     if (!response.isHttp()) {
         if (response.error == QNetworkReply::NoError) {
@@ -290,13 +290,12 @@ QStringList ElevenLabsSTT::keyterms(const QStringList &vocabulary)
     QSet<QString> taken;
     for (const QString &entry : vocabulary) {
         const QString term = entry.trimmed();
-        if (term.isEmpty() || graphemeCount(term) > maxKeytermLength
-            || term.split(whitespace, Qt::SkipEmptyParts).size() > maxKeytermWords) {
+        if (term.isEmpty() || graphemeCount(term) > maxKeytermLength ||
+            term.split(whitespace, Qt::SkipEmptyParts).size() > maxKeytermWords) {
             continue;
         }
-        const bool forbidden = std::any_of(term.begin(), term.end(), [](QChar c) {
-            return keytermForbidden().contains(c);
-        });
+        const bool forbidden = std::any_of(term.begin(), term.end(),
+                                           [](QChar c) { return keytermForbidden().contains(c); });
         if (forbidden) {
             continue;
         }
@@ -352,8 +351,8 @@ STTError ElevenLabsSTT::mapTransportError(const HttpResponse &response)
 {
     // Qt reports its own transfer time-out as a cancelled operation; real
     // cancellations are seen through the token before this point.
-    if (response.exceededResourceTimeout || response.error == QNetworkReply::TimeoutError
-        || response.error == QNetworkReply::OperationCanceledError) {
+    if (response.exceededResourceTimeout || response.error == QNetworkReply::TimeoutError ||
+        response.error == QNetworkReply::OperationCanceledError) {
         return STTError::timeout();
     }
     return STTError::network(response.errorString);
@@ -387,8 +386,8 @@ std::vector<ElevenLabsSTT::Word> ElevenLabsSTT::parseWords(const QByteArray &bod
         const QString text = entry.value(QLatin1String("text")).toString().trimmed();
         const QJsonValue start = entry.value(QLatin1String("start"));
         const QJsonValue end = entry.value(QLatin1String("end"));
-        if (!(type.isUndefined() || type.toString() == QLatin1String("word")) || text.isEmpty()
-            || !start.isDouble() || !end.isDouble()) {
+        if (!(type.isUndefined() || type.toString() == QLatin1String("word")) || text.isEmpty() ||
+            !start.isDouble() || !end.isDouble()) {
             continue;
         }
         result.push_back(Word{text, start.toDouble(), std::max(start.toDouble(), end.toDouble())});

@@ -69,7 +69,8 @@ public:
     // `boundary` is generated when empty.
     static Upload makeUpload(const STTRequest &request, const CloudCredential &credential,
                              const UploadOptions &options, QString boundary = {});
-    static QNetworkRequest makeVerifyRequest(const QString &key, const QUrl &apiBase = apiBaseURL());
+    static QNetworkRequest makeVerifyRequest(const QString &key,
+                                             const QUrl &apiBase = apiBaseURL());
     static QStringList keyterms(const QStringList &vocabulary);
     static int relaySeconds(double audioSeconds);
     static QString shortBody(const QByteArray &body);

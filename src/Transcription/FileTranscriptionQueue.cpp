@@ -25,7 +25,8 @@ int wordCount(const QString &text)
     int count = 0;
     for (const QStringView token : QStringView(text).split(QChar(' '), Qt::SkipEmptyParts)) {
         for (const QStringView piece : token.split(QChar('\n'), Qt::SkipEmptyParts)) {
-            if (std::any_of(piece.begin(), piece.end(), [](QChar c) { return c.isLetterOrNumber(); })) {
+            if (std::any_of(piece.begin(), piece.end(),
+                            [](QChar c) { return c.isLetterOrNumber(); })) {
                 ++count;
             }
         }
@@ -74,8 +75,8 @@ void FileTranscriptionQueue::Services::defaultWriteWAV(const std::vector<float> 
                                                        const QString &path)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(AudioDecoder::wavData16k(samples)) < 0
-        || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(AudioDecoder::wavData16k(samples)) < 0 ||
+        !file.commit()) {
         throw AudioDecoderError(AudioDecoderError::Kind::CannotWrite, file.errorString());
     }
 }
@@ -101,8 +102,8 @@ bool FileTranscriptionQueue::isProcessing() const
 {
     using K = Status::Kind;
     return std::any_of(m_items.begin(), m_items.end(), [](const Item &item) {
-        return item.status.kind == K::decoding || item.status.kind == K::transcribing
-               || item.status.kind == K::enhancing;
+        return item.status.kind == K::decoding || item.status.kind == K::transcribing ||
+               item.status.kind == K::enhancing;
     });
 }
 
@@ -258,9 +259,8 @@ QCoro::Task<> FileTranscriptionQueue::process(Item item, CancellationToken cance
         auto decoding = m_services.decode(item.url);
         decoded = co_await decoding;
         cancel.throwIfCancelled();
-        auto write = m_writer.run([write = m_services.writeWAV, samples = decoded.samples, wavPath] {
-            write(samples, wavPath);
-        });
+        auto write = m_writer.run([write = m_services.writeWAV, samples = decoded.samples,
+                                   wavPath] { write(samples, wavPath); });
         co_await write;
     } catch (...) {
         failure = std::current_exception();
@@ -282,9 +282,9 @@ QCoro::Task<> FileTranscriptionQueue::process(Item item, CancellationToken cance
         record.audioFileName = fileName(wavPath);
         setStatus(Status::of(Status::Kind::transcribing), item.id);
         CapturedAudio audio{item.id, wavPath, std::move(decoded.samples), decoded.duration};
-        auto transcription = m_services.router->transcribe(
-            std::move(audio), m_services.engine(), m_services.language(), m_services.vocabulary(),
-            cancel);
+        auto transcription =
+            m_services.router->transcribe(std::move(audio), m_services.engine(),
+                                          m_services.language(), m_services.vocabulary(), cancel);
         const TranscriptionResult result = co_await transcription;
         cancel.throwIfCancelled();
         record.modelName = result.modelName;

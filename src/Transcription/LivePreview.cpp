@@ -38,7 +38,8 @@ QCoro::Task<> produce(Producer producer)
     auto next = Clock::now() + producer.tick;
     std::size_t lastCount = 0;
     while (!producer.cancel.isCancelled()) {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
+        const auto wait =
+            std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
         auto sleep = QCoro::sleepFor(std::max(wait, std::chrono::milliseconds(0)));
         co_await sleep;
         if (producer.cancel.isCancelled()) {
@@ -73,8 +74,8 @@ std::unique_ptr<LivePreviewStream> LivePreview::updates(std::shared_ptr<SampleBu
                                                         std::optional<QString> language)
 {
     auto stream = std::make_unique<Stream>();
-    Producer producer{m_engine, std::move(buffer), std::move(language), m_tick, stream->token(),
-                      QPointer<Stream>(stream.get())};
+    Producer producer{m_engine, std::move(buffer), std::move(language),
+                      m_tick,   stream->token(),   QPointer<Stream>(stream.get())};
     // Runs detached; it ends at its next check after the stream stops.
     produce(std::move(producer));
     return stream;

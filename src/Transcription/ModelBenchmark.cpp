@@ -19,10 +19,10 @@ namespace {
 
 const QStringList &acceptedLanguages()
 {
-    static const QStringList codes = QStringLiteral(
-                                         "bg cs da de el en es et fi fr hr hu it lt lv mt nl pl pt "
-                                         "ro ru sk sl sv uk")
-                                         .split(QLatin1Char(' '));
+    static const QStringList codes =
+        QStringLiteral("bg cs da de el en es et fi fr hr hu it lt lv mt nl pl pt "
+                       "ro ru sk sl sv uk")
+            .split(QLatin1Char(' '));
     return codes;
 }
 

@@ -23,8 +23,14 @@ public:
         empty,
     };
 
-    static STTError server(int code, QString message) { return STTError(Kind::server, code, std::move(message)); }
-    static STTError network(QString message) { return STTError(Kind::network, 0, std::move(message)); }
+    static STTError server(int code, QString message)
+    {
+        return STTError(Kind::server, code, std::move(message));
+    }
+    static STTError network(QString message)
+    {
+        return STTError(Kind::network, 0, std::move(message));
+    }
     static STTError missingKey() { return STTError(Kind::missingKey); }
     static STTError quotaExceeded() { return STTError(Kind::quotaExceeded); }
     static STTError keychainTimeout() { return STTError(Kind::keychainTimeout); }

@@ -30,8 +30,10 @@ const std::array<QString, 4> &markerPhrases()
 const QSet<QString> &silenceOnlyLines()
 {
     static const QSet<QString> lines{
-        QStringLiteral("dziękuję"),  QStringLiteral("dziękuję bardzo"),
-        QStringLiteral("dzięki"),    QStringLiteral("thank you"),
+        QStringLiteral("dziękuję"),
+        QStringLiteral("dziękuję bardzo"),
+        QStringLiteral("dzięki"),
+        QStringLiteral("thank you"),
         QStringLiteral("thanks for watching"),
     };
     return lines;
@@ -39,10 +41,9 @@ const QSet<QString> &silenceOnlyLines()
 
 double rootMeanSquare(const std::vector<float> &samples)
 {
-    const double sum = std::inner_product(samples.begin(), samples.end(), samples.begin(), 0.0,
-                                          std::plus<>(), [](float a, float b) {
-                                              return static_cast<double>(a) * b;
-                                          });
+    const double sum =
+        std::inner_product(samples.begin(), samples.end(), samples.begin(), 0.0, std::plus<>(),
+                           [](float a, float b) { return static_cast<double>(a) * b; });
     return std::sqrt(sum / static_cast<double>(samples.size()));
 }
 
@@ -172,9 +173,11 @@ QCoro::Task<QString> TranscriptionRouter::transcribeLocally(const CapturedAudio 
     auto bounded = Race::within<QString>(
         std::move(pass), wait,
         [wait] {
-            qCCritical(Log::transcription(), "Local model still preparing after %s, the take gives up",
+            qCCritical(Log::transcription(),
+                       "Local model still preparing after %s, the take gives up",
                        qUtf8Printable(describe(wait)));
-            return std::make_exception_ptr(DictationError::of(DictationError::Kind::modelPreparing));
+            return std::make_exception_ptr(
+                DictationError::of(DictationError::Kind::modelPreparing));
         },
         cancel, m_local);
     const QString text = co_await bounded;
@@ -192,8 +195,9 @@ QString TranscriptionRouter::filterHallucination(const QString &text,
         return trimmed;
     }
     const QString lower = trimmed.toLower();
-    const bool marked = std::any_of(markerPhrases().begin(), markerPhrases().end(),
-                                    [&lower](const QString &phrase) { return lower.contains(phrase); });
+    const bool marked =
+        std::any_of(markerPhrases().begin(), markerPhrases().end(),
+                    [&lower](const QString &phrase) { return lower.contains(phrase); });
     if (!marked && !silenceOnlyLines().contains(strippedOfPunctuation(lower))) {
         return trimmed;
     }

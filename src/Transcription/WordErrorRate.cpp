@@ -90,8 +90,8 @@ WordErrorRate WordErrorRate::compute(const QString &reference, const QString &hy
     const auto cost = [&](std::size_t i, std::size_t j) { return r[i - 1] == h[j - 1] ? 0 : 1; };
     for (std::size_t i = 1; i <= n; ++i) {
         for (std::size_t j = 1; j <= m; ++j) {
-            cell[i][j] = std::min({cell[i - 1][j] + 1, cell[i][j - 1] + 1,
-                                   cell[i - 1][j - 1] + cost(i, j)});
+            cell[i][j] =
+                std::min({cell[i - 1][j] + 1, cell[i][j - 1] + 1, cell[i - 1][j - 1] + cost(i, j)});
         }
     }
     WordErrorRate result{0, 0, 0, static_cast<int>(n)};

@@ -1,10 +1,12 @@
-#include "Networking/LocalServer.h"
 #include "Transcription/ElevenLabsSTT.h"
+#include "Networking/LocalServer.h"
 #include "support/TestSupport.h"
 
 #include <QCoroTask>
 #include <QCoroTimer>
 #include <QUuid>
+
+#include "Await.h"
 
 #include <gtest/gtest.h>
 
@@ -128,7 +130,8 @@ struct Client
 {
     explicit Client(std::optional<CloudCredential> credential, double deadline = 20,
                     bool timesOut = false)
-        : stt(std::make_shared<HttpSession>(HTTP::uploadSession()),
+        : stt(
+              std::make_shared<HttpSession>(HTTP::uploadSession()),
               [credential, timesOut]() -> QCoro::Task<KeyLookup<CloudCredential>> {
                   co_return timesOut ? KeyLookup<CloudCredential>::timedOut()
                                      : KeyLookup<CloudCredential>::of(credential);
@@ -153,7 +156,7 @@ template<typename Error, typename Task>
 std::optional<Error> failureOf(Task &&task)
 {
     try {
-        QCoro::waitFor(std::forward<Task>(task));
+        TestAwait::run(std::forward<Task>(task));
     } catch (const Error &error) {
         return error;
     }
@@ -171,21 +174,21 @@ TEST(CloudUpload, bodyIsTheExactMultipartForm)
     const QByteArray expected =
         "--Boundary-FIXED\r\nContent-Disposition: form-data; name=\"model_id\"\r\n\r\nscribe_v2\r\n"
         "--Boundary-FIXED\r\nContent-Disposition: form-data; name=\"file\"; "
-        "filename=\"0A1B-TAKE.wav\"\r\nContent-Type: audio/wav\r\n\r\n"
-        + wavBytes
-        + "\r\n"
-          "--Boundary-FIXED\r\nContent-Disposition: form-data; name=\"language_code\"\r\n\r\npl\r\n"
-          "--Boundary-FIXED\r\nContent-Disposition: form-data; "
-          "name=\"tag_audio_events\"\r\n\r\nfalse\r\n"
-          "--Boundary-FIXED\r\nContent-Disposition: form-data; name=\"temperature\"\r\n\r\n0.0\r\n"
-          "--Boundary-FIXED\r\nContent-Disposition: form-data; name=\"no_verbatim\"\r\n\r\ntrue\r\n"
-          "--Boundary-FIXED\r\nContent-Disposition: form-data; "
-          "name=\"timestamps_granularity\"\r\n\r\nnone\r\n"
-          "--Boundary-FIXED\r\nContent-Disposition: form-data; name=\"keyterms\"\r\n\r\nFoo\r\n"
-          "--Boundary-FIXED\r\nContent-Disposition: form-data; name=\"keyterms\"\r\n\r\n"
-        + QStringLiteral("Zażółć jaźń").toUtf8()
-        + "\r\n"
-          "--Boundary-FIXED--\r\n";
+        "filename=\"0A1B-TAKE.wav\"\r\nContent-Type: audio/wav\r\n\r\n" +
+        wavBytes +
+        "\r\n"
+        "--Boundary-FIXED\r\nContent-Disposition: form-data; name=\"language_code\"\r\n\r\npl\r\n"
+        "--Boundary-FIXED\r\nContent-Disposition: form-data; "
+        "name=\"tag_audio_events\"\r\n\r\nfalse\r\n"
+        "--Boundary-FIXED\r\nContent-Disposition: form-data; name=\"temperature\"\r\n\r\n0.0\r\n"
+        "--Boundary-FIXED\r\nContent-Disposition: form-data; name=\"no_verbatim\"\r\n\r\ntrue\r\n"
+        "--Boundary-FIXED\r\nContent-Disposition: form-data; "
+        "name=\"timestamps_granularity\"\r\n\r\nnone\r\n"
+        "--Boundary-FIXED\r\nContent-Disposition: form-data; name=\"keyterms\"\r\n\r\nFoo\r\n"
+        "--Boundary-FIXED\r\nContent-Disposition: form-data; name=\"keyterms\"\r\n\r\n" +
+        QStringLiteral("Zażółć jaźń").toUtf8() +
+        "\r\n"
+        "--Boundary-FIXED--\r\n";
     EXPECT_EQ(upload.body, expected);
     EXPECT_EQ(upload.request.url(), QUrl(QStringLiteral("https://stt.example/v1/speech-to-text")));
     EXPECT_EQ(upload.request.rawHeader("Content-Type"),
@@ -195,8 +198,9 @@ TEST(CloudUpload, bodyIsTheExactMultipartForm)
 
 TEST(CloudUpload, generatedBoundaryIsUpperCaseUuid)
 {
-    const auto upload = ElevenLabsSTT::makeUpload(request(), ownKey(QUrl("https://a/v1")),
-                                                  {QStringLiteral("audio/wav"), QStringLiteral("none")});
+    const auto upload =
+        ElevenLabsSTT::makeUpload(request(), ownKey(QUrl("https://a/v1")),
+                                  {QStringLiteral("audio/wav"), QStringLiteral("none")});
     const QString type = QString::fromLatin1(upload.request.rawHeader("Content-Type"));
     const QString boundary = type.section(QStringLiteral("boundary="), 1);
     ASSERT_TRUE(boundary.startsWith(QStringLiteral("Boundary-")));
@@ -226,10 +230,9 @@ TEST(CloudUpload, optionalPartsAndModelDefault)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const auto upload = ElevenLabsSTT::makeUpload(request(c.language, {}, c.model),
-                                                      ownKey(QUrl("https://a/v1")),
-                                                      {QStringLiteral("audio/wav"), QStringLiteral("none")},
-                                                      QStringLiteral("B"));
+        const auto upload = ElevenLabsSTT::makeUpload(
+            request(c.language, {}, c.model), ownKey(QUrl("https://a/v1")),
+            {QStringLiteral("audio/wav"), QStringLiteral("none")}, QStringLiteral("B"));
         EXPECT_EQ(upload.body.contains("name=\"language_code\""), c.sendsLanguage);
         EXPECT_TRUE(upload.body.contains("name=\"model_id\"\r\n\r\n" + c.modelSent + "\r\n"));
         EXPECT_FALSE(upload.body.contains("name=\"keyterms\""));
@@ -256,8 +259,8 @@ TEST(CloudUpload, headersFollowTheCredential)
         SCOPED_TRACE(c.name);
         STTRequest r = request();
         r.audioSeconds = c.seconds;
-        const auto upload = ElevenLabsSTT::makeUpload(r, c.credential,
-                                                      {QStringLiteral("audio/wav"), QStringLiteral("none")});
+        const auto upload = ElevenLabsSTT::makeUpload(
+            r, c.credential, {QStringLiteral("audio/wav"), QStringLiteral("none")});
         EXPECT_EQ(upload.request.rawHeader("xi-api-key"), c.apiKey);
         EXPECT_EQ(upload.request.rawHeader("Authorization"), c.authorization);
         EXPECT_EQ(upload.request.rawHeader("X-Velmora-Audio-Seconds"), c.audioSeconds);
@@ -268,8 +271,8 @@ TEST(CloudUpload, headersFollowTheCredential)
 
 TEST(CloudUpload, relaySecondsAndDeadline)
 {
-    const std::pair<double, int> relay[] = {
-        {0.2, 1}, {1.0, 1}, {12.01, 13}, {0, 1}, {-3, 1}, {NAN, 1}, {INFINITY, 1}};
+    const std::pair<double, int> relay[] = {{0.2, 1}, {1.0, 1}, {12.01, 13},  {0, 1},
+                                            {-3, 1},  {NAN, 1}, {INFINITY, 1}};
     for (const auto &[seconds, expected] : relay) {
         EXPECT_EQ(ElevenLabsSTT::relaySeconds(seconds), expected) << seconds;
     }
@@ -282,8 +285,9 @@ TEST(CloudUpload, relaySecondsAndDeadline)
 
 TEST(CloudUpload, keytermsAreCleanedDeduplicatedAndCapped)
 {
-    const QString fiftyMarked = QString(50, QLatin1Char('a')).replace(
-        QLatin1String("a"), QStringLiteral("a\u0328")); // 50 letters, 100 code units
+    const QString fiftyMarked =
+        QString(50, QLatin1Char('a'))
+            .replace(QLatin1String("a"), QStringLiteral("a\u0328")); // 50 letters, 100 code units
     struct Case
     {
         const char *name;
@@ -292,8 +296,9 @@ TEST(CloudUpload, keytermsAreCleanedDeduplicatedAndCapped)
     };
     const Case cases[] = {
         {"mixed",
-         {QStringLiteral("  Foo  "), QStringLiteral("foo"), QStringLiteral("one two three four five six"),
-          QStringLiteral("a<b"), QString(51, QLatin1Char('x')), QStringLiteral("New   York")},
+         {QStringLiteral("  Foo  "), QStringLiteral("foo"),
+          QStringLiteral("one two three four five six"), QStringLiteral("a<b"),
+          QString(51, QLatin1Char('x')), QStringLiteral("New   York")},
          {QStringLiteral("Foo"), QStringLiteral("New   York")}},
         {"every forbidden character",
          {QStringLiteral("<"), QStringLiteral(">"), QStringLiteral("{x"), QStringLiteral("x}"),
@@ -301,12 +306,14 @@ TEST(CloudUpload, keytermsAreCleanedDeduplicatedAndCapped)
          {QStringLiteral("ok")}},
         {"odd but allowed characters keep their case",
          {QStringLiteral("Zażółć"), QStringLiteral("ZAŻÓŁĆ"), QStringLiteral("C++"),
-          QStringLiteral("O'Brien"), QStringLiteral("\"cudzysłów\""), QStringLiteral("👍🏽 emoji")},
+          QStringLiteral("O'Brien"), QStringLiteral("\"cudzysłów\""),
+          QStringLiteral("👍🏽 emoji")},
          {QStringLiteral("Zażółć"), QStringLiteral("C++"), QStringLiteral("O'Brien"),
           QStringLiteral("\"cudzysłów\""), QStringLiteral("👍🏽 emoji")}},
         {"length counts what the user sees", {fiftyMarked}, {fiftyMarked}},
         {"a skipped entry does not reserve its form",
-         {QStringLiteral("x <y"), QStringLiteral("X <Y"), QStringLiteral("Bar"), QStringLiteral("bar")},
+         {QStringLiteral("x <y"), QStringLiteral("X <Y"), QStringLiteral("Bar"),
+          QStringLiteral("bar")},
          {QStringLiteral("Bar")}},
         {"five words pass", {QStringLiteral("a b c d e")}, {QStringLiteral("a b c d e")}},
         {"blank entries", {QString(), QStringLiteral(" \n\t")}, {}},
@@ -363,8 +370,9 @@ TEST(CloudReplies, textAndWordResponses)
         {"text":"bez","end":1.2},
         {"text":"ma","start":1.0},
         {"text":" kota ","start":2.0,"end":1.5}]})json";
-    EXPECT_EQ(ElevenLabsSTT::parseWords(words),
-              (std::vector<Word>{{QStringLiteral("Ala"), 0.1, 0.4}, {QStringLiteral("kota"), 2.0, 2.0}}));
+    EXPECT_EQ(
+        ElevenLabsSTT::parseWords(words),
+        (std::vector<Word>{{QStringLiteral("Ala"), 0.1, 0.4}, {QStringLiteral("kota"), 2.0, 2.0}}));
     EXPECT_TRUE(ElevenLabsSTT::parseWords("{}").empty());
     EXPECT_THROW(ElevenLabsSTT::parseWords("<html>"), STTError);
 }
@@ -380,13 +388,20 @@ TEST(CloudReplies, statusMapping)
     const QByteArray body = "  " + QByteArray(250, 'b');
     const QString shortBody(198, QLatin1Char('b'));
     const Case cases[] = {
-        {200, false, std::nullopt},          {299, true, std::nullopt},
-        {402, true, STTError::quotaExceeded()}, {402, false, STTError::server(402, shortBody)},
-        {401, true, STTError::missingKey()}, {403, true, STTError::missingKey()},
-        {401, false, STTError::unauthorized()}, {403, false, STTError::unauthorized()},
-        {413, true, STTError::tooLarge()},   {413, false, STTError::tooLarge()},
-        {429, true, STTError::rateLimited()}, {429, false, STTError::rateLimited()},
-        {500, true, STTError::server(500, shortBody)}, {302, false, STTError::server(302, shortBody)},
+        {200, false, std::nullopt},
+        {299, true, std::nullopt},
+        {402, true, STTError::quotaExceeded()},
+        {402, false, STTError::server(402, shortBody)},
+        {401, true, STTError::missingKey()},
+        {403, true, STTError::missingKey()},
+        {401, false, STTError::unauthorized()},
+        {403, false, STTError::unauthorized()},
+        {413, true, STTError::tooLarge()},
+        {413, false, STTError::tooLarge()},
+        {429, true, STTError::rateLimited()},
+        {429, false, STTError::rateLimited()},
+        {500, true, STTError::server(500, shortBody)},
+        {302, false, STTError::server(302, shortBody)},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.status << (c.relay ? " relay" : " own key"));
@@ -403,7 +418,7 @@ TEST(CloudService, ownKeyCallSendsEveryFieldAndReadsTheText)
     Client client(ownKey(service.server.url(QStringLiteral("/v1"))));
     const QStringList vocabulary{QStringLiteral("Velmora"), QStringLiteral("Łódź Kaliska"),
                                  QStringLiteral("a{b")};
-    EXPECT_EQ(QCoro::waitFor(client.stt.transcribe(request(QStringLiteral("pl"), vocabulary))),
+    EXPECT_EQ(TestAwait::run(client.stt.transcribe(request(QStringLiteral("pl"), vocabulary))),
               QStringLiteral("dzień dobry"));
 
     const auto seen = service.requests();
@@ -445,7 +460,7 @@ TEST(CloudService, relayCallUsesTheTokenAndSendsWordsRequest)
     Client client(relay(service.server.url(QStringLiteral("/api/v1"))));
     STTRequest r = request();
     r.audioSeconds = 12.01;
-    const auto words = QCoro::waitFor(client.stt.transcribeWords(r, QStringLiteral("audio/mp4")));
+    const auto words = TestAwait::run(client.stt.transcribeWords(r, QStringLiteral("audio/mp4")));
     EXPECT_EQ(words, (std::vector<ElevenLabsSTT::Word>{{QStringLiteral("ja"), 0.5, 0.7}}));
 
     const auto seen = service.requests();
@@ -454,9 +469,9 @@ TEST(CloudService, relayCallUsesTheTokenAndSendsWordsRequest)
     EXPECT_EQ(header(seen[0].headers, "Authorization"), "Bearer tok-relay-456");
     EXPECT_EQ(header(seen[0].headers, "xi-api-key"), "<absent>");
     EXPECT_EQ(header(seen[0].headers, "X-Velmora-Audio-Seconds"), "13");
-    const auto granularity = std::find_if(seen[0].parts.begin(), seen[0].parts.end(), [](const auto &p) {
-        return p.name == "timestamps_granularity";
-    });
+    const auto granularity =
+        std::find_if(seen[0].parts.begin(), seen[0].parts.end(),
+                     [](const auto &p) { return p.name == "timestamps_granularity"; });
     ASSERT_NE(granularity, seen[0].parts.end());
     EXPECT_EQ(granularity->content, "word");
     const auto file = std::find_if(seen[0].parts.begin(), seen[0].parts.end(),
@@ -474,10 +489,13 @@ TEST(CloudService, errorStatusesAreMappedNotRetriedAndLoggedWithoutBodies)
     };
     const std::string body = R"({"detail":"body-marker-7731"})";
     const Case cases[] = {
-        {401, false, STTError::unauthorized()}, {403, false, STTError::unauthorized()},
+        {401, false, STTError::unauthorized()},
+        {403, false, STTError::unauthorized()},
         {402, false, STTError::server(402, QString::fromStdString(body))},
-        {401, true, STTError::missingKey()},    {403, true, STTError::missingKey()},
-        {402, true, STTError::quotaExceeded()}, {413, false, STTError::tooLarge()},
+        {401, true, STTError::missingKey()},
+        {403, true, STTError::missingKey()},
+        {402, true, STTError::quotaExceeded()},
+        {413, false, STTError::tooLarge()},
         {429, true, STTError::rateLimited()},
         {500, true, STTError::server(500, QString::fromStdString(body))},
         {503, false, STTError::server(503, QString::fromStdString(body))},
@@ -518,7 +536,8 @@ TEST(CloudService, credentialProblemsSendNothing)
         {"timed out", ownKey(base), true, STTError::keychainTimeout()},
         {"no credential", std::nullopt, false, STTError::missingKey()},
         {"blank key",
-         CloudCredential{base, CloudCredential::Authorization::apiKey(QStringLiteral(" \n")), false},
+         CloudCredential{base, CloudCredential::Authorization::apiKey(QStringLiteral(" \n")),
+                         false},
          false, STTError::missingKey()},
         {"blank token",
          CloudCredential{base, CloudCredential::Authorization::bearer(QString()), true}, false,
@@ -542,7 +561,7 @@ TEST(CloudService, slowAnswerTimesOutAndIsRetriedOnceOnAFreshSession)
     Client retried(ownKey(service.server.url(QStringLiteral("/v1"))), 0.3);
     {
         const LogCapture log;
-        EXPECT_EQ(QCoro::waitFor(retried.stt.transcribe(request())), QStringLiteral("second"));
+        EXPECT_EQ(TestAwait::run(retried.stt.transcribe(request())), QStringLiteral("second"));
         EXPECT_TRUE(log.all().contains(
             QStringLiteral("Cloud STT upload failed (timeout), retrying on a fresh session")));
     }
@@ -581,7 +600,7 @@ TEST(CloudService, cancellingDuringTheUploadEndsWithoutRetry)
     auto task = client.stt.transcribe(request(), cancel.token());
     ASSERT_TRUE(TestSupport::waitUntil([&] { return service.count() == 1; }));
     cancel.cancel();
-    EXPECT_THROW(QCoro::waitFor(std::move(task)), CancelledError);
+    EXPECT_THROW(TestAwait::run(std::move(task)), CancelledError);
     EXPECT_EQ(client.retrySessions, 0);
     EXPECT_FALSE(log.all().contains(QStringLiteral("retrying")));
 }

@@ -48,6 +48,7 @@ public:
             previewAnswers.pop_front();
         }
         ++previewsRunning;
+        previewStarts.push_back(std::chrono::steady_clock::now());
         QString text;
         std::exception_ptr failure;
         try {
@@ -58,6 +59,7 @@ public:
         }
         --previewsRunning;
         ++previewsEnded;
+        previewEnds.push_back(std::chrono::steady_clock::now());
         if (failure) {
             std::rethrow_exception(failure);
         }
@@ -72,6 +74,8 @@ public:
     std::vector<std::vector<float>> previewSamples;
     int previewsRunning = 0;
     int previewsEnded = 0;
+    std::vector<std::chrono::steady_clock::time_point> previewStarts;
+    std::vector<std::chrono::steady_clock::time_point> previewEnds;
 
 private:
     static QCoro::Task<QString> answered(Answer answer)

@@ -1,6 +1,6 @@
+#include "Transcription/LivePreview.h"
 #include "Audio/SampleBuffer.h"
 #include "FakeLocalEngine.h"
-#include "Transcription/LivePreview.h"
 #include "support/TestSupport.h"
 
 #include <QElapsedTimer>
@@ -95,14 +95,14 @@ TEST(LivePreview, slowPassIsFollowedByOneCheckNotACatchUp)
     f.start();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return f.engine->previewsRunning == 1; }));
     appendRamp(*f.buffer, 8000);
-    QElapsedTimer clock;
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return f.engine->previewsEnded == 1; }));
-    clock.start();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return f.engine->previewsEnded == 2; }));
-    EXPECT_LT(clock.elapsed(), 250); // the check right after the slow pass
+    // The check right after the slow pass, not a tick later.
+    EXPECT_LT(f.engine->previewStarts.at(1) - f.engine->previewEnds.at(0), 250ms);
+    // And no burst of missed ticks after it: the next one is a full tick away.
     appendRamp(*f.buffer, 8000);
-    TestSupport::waitUntil([] { return false; }, 120);
-    EXPECT_EQ(f.engine->previewsEnded, 2); // and no burst of missed ticks after it
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return f.engine->previewsEnded == 3; }));
+    EXPECT_GE(f.engine->previewStarts.at(2) - f.engine->previewEnds.at(1), 250ms);
+    EXPECT_EQ(f.updates, (QStringList{QStringLiteral("wolno"), QStringLiteral("szybko")}));
 }
 
 TEST(LivePreview, stoppingEndsTheProducerAndDropsTheRunningPass)

@@ -41,14 +41,17 @@ TEST(STTError, descriptionsAndEquality)
         EXPECT_EQ(error.message(), QString::fromUtf8(text)) << error.what();
         EXPECT_EQ(DictationError::stt(error).message(), error.message());
     }
-    EXPECT_NE(STTError::server(500, QStringLiteral("a")), STTError::server(500, QStringLiteral("b")));
-    EXPECT_NE(STTError::server(500, QStringLiteral("a")), STTError::server(502, QStringLiteral("a")));
+    EXPECT_NE(STTError::server(500, QStringLiteral("a")),
+              STTError::server(500, QStringLiteral("b")));
+    EXPECT_NE(STTError::server(500, QStringLiteral("a")),
+              STTError::server(502, QStringLiteral("a")));
     EXPECT_NE(STTError::network(QStringLiteral("a")), STTError::network(QStringLiteral("b")));
     EXPECT_EQ(STTError::timeout(), STTError::timeout());
     EXPECT_NE(STTError::timeout(), STTError::empty());
     // The log form never carries the server's body.
-    EXPECT_FALSE(STTError::server(500, QStringLiteral("secret body")).logName().contains(
-        QStringLiteral("secret")));
+    EXPECT_FALSE(STTError::server(500, QStringLiteral("secret body"))
+                     .logName()
+                     .contains(QStringLiteral("secret")));
 }
 
 TEST(TranscriptionResult, fallbackNotice)
@@ -79,8 +82,8 @@ TEST(TranscriptionResult, fallbackNotice)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        TranscriptionResult result{QStringLiteral("t"), QStringLiteral("m"), 1, c.usedFallback,
-                                   c.error, c.lent};
+        TranscriptionResult result{
+            QStringLiteral("t"), QStringLiteral("m"), 1, c.usedFallback, c.error, c.lent};
         EXPECT_EQ(result.fallbackNotice(), c.expected);
     }
     TranscriptionResult a{QStringLiteral("t"), QStringLiteral("m"), 1, true, std::nullopt, false};
@@ -91,7 +94,8 @@ TEST(TranscriptionResult, fallbackNotice)
 
 TEST(DictationError, descriptionsWithValues)
 {
-    EXPECT_EQ(DictationError::noMicrophone(false).message(), QStringLiteral("Nie znaleziono mikrofonu."));
+    EXPECT_EQ(DictationError::noMicrophone(false).message(),
+              QStringLiteral("Nie znaleziono mikrofonu."));
     EXPECT_NE(DictationError::noMicrophone(false), DictationError::noMicrophone(true));
     EXPECT_TRUE(DictationError::noMicrophone(true).message().contains(QStringLiteral("Pokrywa")));
     EXPECT_EQ(DictationError::capture(-50).message(), QStringLiteral("Błąd nagrywania (kod -50)."));

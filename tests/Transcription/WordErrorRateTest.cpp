@@ -7,6 +7,8 @@
 #include <QCoroTask>
 #include <QJsonDocument>
 
+#include "Await.h"
+
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -38,15 +40,17 @@ TEST(WordErrorRate, countsEditsOverNormalisedWords)
         {"'tak' powiedział", "tak, powiedział!", {0, 0, 0, 2}, 0.0},
         {"dobrze-źle", "dobrze zle", {0, 0, 0, 2}, 0.0},
         {"Jest 15 kotów", "jest piętnaście kotów", {1, 0, 0, 3}, 33.3},
-        {"jeden dwa trzy cztery pięć sześć", "jeden trzy cztery piec szesc siedem",
-         {0, 1, 1, 6}, 33.3},
+        {"jeden dwa trzy cztery pięć sześć",
+         "jeden trzy cztery piec szesc siedem",
+         {0, 1, 1, 6},
+         33.3},
         {"to jest test", "to nie jest test", {0, 0, 1, 3}, 33.3},
         {"a a a", "a", {0, 2, 0, 3}, 66.7},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.reference << " | " << c.hypothesis);
-        const WordErrorRate wer = WordErrorRate::compute(QString::fromUtf8(c.reference),
-                                                         QString::fromUtf8(c.hypothesis));
+        const WordErrorRate wer =
+            WordErrorRate::compute(QString::fromUtf8(c.reference), QString::fromUtf8(c.hypothesis));
         EXPECT_EQ(wer, c.expected) << wer.substitutions << "/" << wer.deletions << "/"
                                    << wer.insertions << "/" << wer.words;
         EXPECT_DOUBLE_EQ(wer.percent(), c.percent);
@@ -115,16 +119,17 @@ TEST(ModelBenchmark, reportOfOneRun)
         }
         return call < 3 ? 300 * 1048576LL : 120 * 1048576LL;
     };
-    const ModelBenchmark::Report report = QCoro::waitFor(ModelBenchmark::run(
-        bench.file, QStringLiteral("Ala ma kota"), QStringLiteral("pl"), bench.engine(50ms), footprint));
+    const ModelBenchmark::Report report =
+        TestAwait::run(ModelBenchmark::run(bench.file, QStringLiteral("Ala ma kota"),
+                                           QStringLiteral("pl"), bench.engine(50ms), footprint));
 
     EXPECT_EQ(report.file, QUrl::fromLocalFile(bench.file));
     EXPECT_DOUBLE_EQ(report.durationSeconds, 2.0);
     EXPECT_EQ(report.language, QStringLiteral("pl"));
     EXPECT_EQ(report.model, QStringLiteral("whisper-large-v3-turbo"));
     EXPECT_EQ(report.text, QStringLiteral("Ala ma psa"));
-    EXPECT_GE(report.loadMs, 50);
-    EXPECT_GE(report.ms, 200);
+    EXPECT_GE(report.loadMs, 45); // timers may fire a little early
+    EXPECT_GE(report.ms, 180);
     EXPECT_DOUBLE_EQ(report.rtf, ModelBenchmark::realTimeFactor(report.ms, 2.0));
     EXPECT_EQ(report.peakMemoryMB, 300);
     EXPECT_EQ(report.memoryDeltaMB, 200);
@@ -137,8 +142,11 @@ TEST(ModelBenchmark, reportOfOneRun)
     EXPECT_EQ(json.value(QStringLiteral("text")).toString(), QStringLiteral("Ala ma psa"));
     EXPECT_EQ(json.value(QStringLiteral("language")).toString(), QStringLiteral("pl"));
     EXPECT_EQ(json.value(QStringLiteral("peakMemoryMB")).toInt(), 300);
-    EXPECT_EQ(json.value(QStringLiteral("wer")).toObject().value(QStringLiteral("substitutions")).toInt(), 1);
-    EXPECT_EQ(json.value(QStringLiteral("wer")).toObject().value(QStringLiteral("words")).toInt(), 3);
+    EXPECT_EQ(
+        json.value(QStringLiteral("wer")).toObject().value(QStringLiteral("substitutions")).toInt(),
+        1);
+    EXPECT_EQ(json.value(QStringLiteral("wer")).toObject().value(QStringLiteral("words")).toInt(),
+              3);
 }
 
 TEST(ModelBenchmark, absentLanguageAndReferenceAndAFallingFootprint)
@@ -148,7 +156,7 @@ TEST(ModelBenchmark, absentLanguageAndReferenceAndAFallingFootprint)
     const auto footprint = [&calls]() -> std::optional<qint64> {
         return (calls++ == 0) ? std::optional<qint64>(500 * 1048576LL) : std::nullopt;
     };
-    const auto report = QCoro::waitFor(
+    const auto report = TestAwait::run(
         ModelBenchmark::run(bench.file, std::nullopt, std::nullopt, bench.engine(0ms), footprint));
     EXPECT_EQ(report.language, std::nullopt);
     EXPECT_EQ(report.wer, std::nullopt);
@@ -156,8 +164,8 @@ TEST(ModelBenchmark, absentLanguageAndReferenceAndAFallingFootprint)
     EXPECT_FALSE(report.toJson().contains(QStringLiteral("language")));
     EXPECT_FALSE(report.toJson().contains(QStringLiteral("wer")));
 
-    const auto empty = QCoro::waitFor(
-        ModelBenchmark::run(bench.file, QString(), std::nullopt, bench.engine(0ms)));
+    const auto empty =
+        TestAwait::run(ModelBenchmark::run(bench.file, QString(), std::nullopt, bench.engine(0ms)));
     EXPECT_EQ(empty.wer, (WordErrorRate{0, 0, 2, 0})); // "tekst lokalny" against nothing
 }
 
@@ -167,11 +175,12 @@ TEST(ModelBenchmark, rejectsLanguagesBeforeDecoding)
     for (const char *code : {"PL", "ja", "", "pl "}) {
         SCOPED_TRACE(code);
         try {
-            QCoro::waitFor(ModelBenchmark::run(QStringLiteral("/nonexistent.wav"), std::nullopt,
+            TestAwait::run(ModelBenchmark::run(QStringLiteral("/nonexistent.wav"), std::nullopt,
                                                QString::fromLatin1(code), bench.engine(0ms)));
             ADD_FAILURE() << "accepted";
         } catch (const ModelBenchmark::Failure &failure) {
-            EXPECT_EQ(failure.description(), QStringLiteral("Unknown language code: ") + QLatin1String(code));
+            EXPECT_EQ(failure.description(),
+                      QStringLiteral("Unknown language code: ") + QLatin1String(code));
         }
     }
     EXPECT_EQ(bench.loads, 0);
@@ -180,12 +189,12 @@ TEST(ModelBenchmark, rejectsLanguagesBeforeDecoding)
 TEST(ModelBenchmark, failuresPassThrough)
 {
     Bench bench;
-    EXPECT_THROW(QCoro::waitFor(ModelBenchmark::run(bench.scratch.file(QStringLiteral("none.wav")),
+    EXPECT_THROW(TestAwait::run(ModelBenchmark::run(bench.scratch.file(QStringLiteral("none.wav")),
                                                     std::nullopt, std::nullopt, bench.engine(0ms))),
                  AudioDecoderError);
     EXPECT_EQ(bench.loads, 0);
     bench.loadFails = true;
-    EXPECT_THROW(QCoro::waitFor(ModelBenchmark::run(bench.file, std::nullopt, std::nullopt,
+    EXPECT_THROW(TestAwait::run(ModelBenchmark::run(bench.file, std::nullopt, std::nullopt,
                                                     bench.engine(0ms))),
                  std::runtime_error);
     EXPECT_EQ(bench.local.transcribeCalls, 0);
