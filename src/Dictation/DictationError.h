@@ -25,6 +25,11 @@ public:
         cancelled,
     };
 
+    // A case without payload.
+    explicit DictationError(Kind kind)
+        : DictationError(kind, 0)
+    {}
+
     static DictationError noMicrophone(bool lidClosed)
     {
         return DictationError(Kind::noMicrophone, lidClosed ? 1 : 0);
@@ -37,6 +42,7 @@ public:
     const std::optional<STTError> &sttError() const { return m_stt; }
 
     QString message() const;
+    QString errorDescription() const { return message(); }
     QString logName() const;
     const char *what() const noexcept override { return m_what.c_str(); }
 
@@ -46,7 +52,7 @@ public:
     }
 
 private:
-    explicit DictationError(Kind kind, qint32 code = 0);
+    DictationError(Kind kind, qint32 code);
     explicit DictationError(STTError error);
 
     Kind m_kind;

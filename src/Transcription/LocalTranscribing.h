@@ -1,23 +1,23 @@
 #pragma once
 
-#include <QCoroTask>
+#include <QCoro/QCoroTask>
 #include <QString>
 
 #include <optional>
+#include <stop_token>
 #include <vector>
 
-// The on-device engine as the router, the live preview and the benchmark
-// use it. Samples are 16 kHz mono floats; an absent language means detect.
+// The on-device engine as the router and live preview use it. Samples are
+// 16 kHz mono; an absent language is detected.
 class LocalTranscribing
 {
 public:
     virtual ~LocalTranscribing() = default;
-
-    // The final pass of a take; loads the model first when it is not loaded.
+    // A final pass; honours `cancel` while waiting and between windows and tokens.
     virtual QCoro::Task<QString> transcribe(std::vector<float> samples,
-                                            std::optional<QString> language) = 0;
-    // A partial pass that never waits: empty text when the model is not
-    // ready or a pass is running.
+                                            std::optional<QString> language,
+                                            std::stop_token cancel = {}) = 0;
+    // A partial pass that never waits; "" when the engine is busy or not ready.
     virtual QCoro::Task<QString> preview(std::vector<float> samples,
                                          std::optional<QString> language) = 0;
 };

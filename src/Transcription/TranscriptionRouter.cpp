@@ -11,6 +11,7 @@
 #include <array>
 #include <cmath>
 #include <numeric>
+#include <stop_token>
 
 namespace {
 
@@ -164,7 +165,10 @@ QCoro::Task<QString> TranscriptionRouter::transcribeLocally(const CapturedAudio 
     if (!m_localInstalled()) {
         throw DictationError::of(DictationError::Kind::modelNotReady);
     }
-    auto pass = m_local->transcribe(audio.samples, language);
+    // The engine hears of a cancelled take, and of a wait that ran out.
+    auto stop = std::make_shared<std::stop_source>();
+    const auto bridge = cancel.onCancel([stop] { stop->request_stop(); });
+    auto pass = m_local->transcribe(audio.samples, language, stop->get_token());
     if (m_localReady()) {
         const QString text = co_await pass;
         co_return text;
@@ -172,7 +176,8 @@ QCoro::Task<QString> TranscriptionRouter::transcribeLocally(const CapturedAudio 
     const auto wait = m_modelWait;
     auto bounded = Race::within<QString>(
         std::move(pass), wait,
-        [wait] {
+        [wait, stop] {
+            stop->request_stop();
             qCCritical(Log::transcription(),
                        "Local model still preparing after %s, the take gives up",
                        qUtf8Printable(describe(wait)));

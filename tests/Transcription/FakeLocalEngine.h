@@ -26,10 +26,11 @@ public:
         std::function<void()> fail; // throws when set
     };
 
-    QCoro::Task<QString> transcribe(std::vector<float> samples,
-                                    std::optional<QString> language) override
+    QCoro::Task<QString> transcribe(std::vector<float> samples, std::optional<QString> language,
+                                    std::stop_token cancel) override
     {
         ++transcribeCalls;
+        stopToken = cancel;
         lastSamples = samples.size();
         lastLanguage = language;
         const Answer answer = finalAnswer;
@@ -69,6 +70,7 @@ public:
     Answer finalAnswer{QStringLiteral("tekst lokalny")};
     std::deque<Answer> previewAnswers;
     int transcribeCalls = 0;
+    std::stop_token stopToken;
     std::size_t lastSamples = 0;
     std::optional<QString> lastLanguage;
     std::vector<std::vector<float>> previewSamples;

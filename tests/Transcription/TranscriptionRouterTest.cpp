@@ -250,6 +250,10 @@ TEST(TranscriptionRouter, choosesFallsBackAndFails)
             EXPECT_EQ(got->message(), expected.message());
         }
         EXPECT_EQ(fixture.requests.size(), c.cloudCalls);
+        // A take that gave up on the model tells the engine to stop.
+        const bool gaveUp = std::holds_alternative<DictationError>(outcome) &&
+                            std::get<DictationError>(outcome).kind() == K::modelPreparing;
+        EXPECT_EQ(fixture.engine->stopToken.stop_requested(), gaveUp);
         EXPECT_EQ(fixture.engine->transcribeCalls, c.localCalls);
     }
 }

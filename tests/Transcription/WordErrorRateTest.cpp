@@ -95,7 +95,7 @@ struct Bench
                     co_await sleep;
                 },
                 [this](std::vector<float> samples, std::optional<QString> language) {
-                    return local.transcribe(std::move(samples), language);
+                    return local.transcribe(std::move(samples), language, {});
                 }};
     }
 

@@ -1,0 +1,191 @@
+#include "Transcription/LocalModelStore.h"
+
+#include "App/Log.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QMetaObject>
+#include <QPointer>
+#include <QStandardPaths>
+
+QString LocalModelStore::Failure::localizedDescription()
+{
+    return QCoreApplication::translate("LocalModelStore",
+                                       "Pobrany model jest niekompletny. Spróbuj ponownie.");
+}
+
+LocalModelStore::LocalModelStore(WhisperEngine &engine, std::optional<Status> pinnedStatus,
+                                 Download download, Clock clock, QString legacyParakeetFolder,
+                                 QObject *parent)
+    : QObject(parent)
+    , m_engine(engine)
+    , m_pinnedStatus(std::move(pinnedStatus))
+    , m_download(std::move(download))
+    , m_clock(std::move(clock))
+    , m_legacyFolder(std::move(legacyParakeetFolder))
+{
+    if (!m_download)
+        m_download = [](WhisperEngine::Progress progress) {
+            return WhisperEngine::download(std::move(progress));
+        };
+    if (!m_clock)
+        m_clock = [] { return QDateTime::currentDateTimeUtc(); };
+    if (m_legacyFolder.isEmpty())
+        m_legacyFolder = defaultLegacyParakeetFolder();
+}
+
+QString LocalModelStore::defaultLegacyParakeetFolder()
+{
+    return QDir(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation))
+        .filePath(QStringLiteral("SpeechModels/parakeet-tdt-0.6b-v3"));
+}
+
+void LocalModelStore::setStatus(Status status)
+{
+    const bool changed = !(status == m_status);
+    m_status = std::move(status);
+    if (changed)
+        Q_EMIT statusChanged();
+    if (m_status.kind == Status::Kind::optimizing) {
+        if (!m_optimizingSince)
+            setOptimizingSince(m_clock());
+    } else {
+        setOptimizingSince(std::nullopt);
+    }
+}
+
+void LocalModelStore::setHasLegacyParakeet(bool value)
+{
+    if (value == m_hasLegacyParakeet)
+        return;
+    m_hasLegacyParakeet = value;
+    Q_EMIT hasLegacyParakeetChanged();
+}
+
+void LocalModelStore::setOptimizingSince(std::optional<QDateTime> value)
+{
+    if (value == m_optimizingSince)
+        return;
+    m_optimizingSince = std::move(value);
+    Q_EMIT optimizingSinceChanged();
+}
+
+void LocalModelStore::refresh()
+{
+    if (m_pinnedStatus) {
+        setStatus(*m_pinnedStatus);
+        return;
+    }
+    setHasLegacyParakeet(QDir(m_legacyFolder).exists());
+    if (m_status.kind == Status::Kind::downloading)
+        return;
+    if (!WhisperEngine::isDownloaded()) {
+        setStatus(Status::missing());
+        return;
+    }
+    const WhisperEngine::State state = m_engine.state();
+    switch (state.kind) {
+    case WhisperEngine::State::Kind::missing:
+    case WhisperEngine::State::Kind::ready:
+        setStatus(Status::ready());
+        break;
+    case WhisperEngine::State::Kind::loading:
+        setStatus(Status::optimizing());
+        break;
+    case WhisperEngine::State::Kind::failed:
+        setStatus(Status::failed(state.message));
+        break;
+    }
+}
+
+QCoro::Task<void> LocalModelStore::prewarm()
+{
+    if (m_status.kind == Status::Kind::downloading)
+        co_return;
+    if (!WhisperEngine::isDownloaded()) {
+        setStatus(Status::missing());
+        co_return;
+    }
+    if (m_engine.state().kind != WhisperEngine::State::Kind::ready)
+        setStatus(Status::optimizing());
+    std::exception_ptr failure;
+    try {
+        QCoro::Task<void> loading = m_engine.load();
+        co_await std::move(loading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure)
+        setStatus(Status::failed(WhisperEngine::localizedDescription(failure)));
+    else
+        setStatus(Status::ready());
+}
+
+QCoro::Task<void> LocalModelStore::download()
+{
+    if (m_status.kind == Status::Kind::downloading)
+        co_return;
+    std::exception_ptr failure;
+    try {
+        if (!WhisperEngine::isDownloaded()) {
+            setStatus(Status::downloading(0));
+            qCInfo(Log::transcription(), "Whisper download started");
+            // Reports come from the downloading thread; each becomes its own
+            // main-thread job that holds the store weakly.
+            QPointer<LocalModelStore> self(this);
+            WhisperEngine::Progress progress = [self](double fraction) {
+                QMetaObject::invokeMethod(
+                    self.data(),
+                    [self, fraction] {
+                        if (self && self->m_status.kind == Status::Kind::downloading)
+                            self->setStatus(Status::downloading(fraction));
+                    },
+                    Qt::QueuedConnection);
+            };
+            QCoro::Task<void> fetching = m_download(std::move(progress));
+            co_await std::move(fetching);
+        }
+        if (!WhisperEngine::isDownloaded())
+            throw Failure();
+        setStatus(Status::optimizing());
+        QCoro::Task<void> loading = m_engine.load();
+        co_await std::move(loading);
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        QString message;
+        try {
+            std::rethrow_exception(failure);
+        } catch (const Failure &) {
+            message = Failure::localizedDescription();
+        } catch (...) {
+            message = WhisperEngine::localizedDescription(failure);
+        }
+        qCCritical(Log::transcription(), "Whisper download failed: %s", qUtf8Printable(message));
+        setStatus(Status::failed(message));
+        co_return;
+    }
+    setStatus(Status::ready());
+    qCInfo(Log::transcription(), "Whisper download finished");
+    if (onDownloaded)
+        onDownloaded();
+}
+
+QCoro::Task<void> LocalModelStore::deleteModel()
+{
+    QCoro::Task<void> deleting = m_engine.deleteModel();
+    co_await std::move(deleting); // a failure reaches the caller; the status stays
+    setStatus(Status::missing());
+    qCInfo(Log::transcription(), "Whisper model deleted");
+}
+
+void LocalModelStore::deleteLegacyParakeet()
+{
+    QDir folder(m_legacyFolder);
+    if (folder.exists() && !folder.removeRecursively())
+        throw std::runtime_error("Cannot remove " + m_legacyFolder.toStdString());
+    setHasLegacyParakeet(false);
+    qCInfo(Log::transcription(), "Legacy Parakeet model deleted from %s",
+           qUtf8Printable(m_legacyFolder));
+}

@@ -1,0 +1,256 @@
+#include "Transcription/Whisper/HubDownload.h"
+
+#include "Transcription/Whisper/WhisperError.h"
+
+#include <QCoreApplication>
+#include <QCoro/QCoroNetworkReply>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include <algorithm>
+#include <memory>
+
+namespace Whisper {
+namespace {
+
+constexpr int attempts = 5;
+constexpr int redirects = 5;
+constexpr int inactivityMs = 60'000;
+
+struct Expected
+{
+    qint64 size = -1;
+    QByteArray sha256; // empty when the hub does not name it
+};
+
+Error serverError(int status)
+{
+    return Error(
+        QCoreApplication::translate("Whisper", "Serwer modeli odpowiedział błędem %1.").arg(status),
+        "Model hub answered " + std::to_string(status));
+}
+
+Error networkError(const QString &detail)
+{
+    return Error(
+        QCoreApplication::translate("Whisper", "Nie udało się pobrać modelu: %1").arg(detail),
+        "Model download failed: " + detail.toStdString());
+}
+
+Error damaged(const QString &file)
+{
+    return Error(
+        QCoreApplication::translate("Whisper", "Pobrany plik %1 jest uszkodzony. Spróbuj ponownie.")
+            .arg(file),
+        "Downloaded " + file.toStdString() + " failed verification");
+}
+
+QNetworkRequest request(const QUrl &url, bool follow)
+{
+    QNetworkRequest r(url);
+    r.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
+                   follow ? QNetworkRequest::NoLessSafeRedirectPolicy
+                          : QNetworkRequest::ManualRedirectPolicy);
+    r.setTransferTimeout(inactivityMs);
+    r.setRawHeader("Accept-Encoding", "identity");
+    return r;
+}
+
+int statusOf(const QNetworkReply &reply)
+{
+    return reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+QByteArray hexDigest(QByteArray etag)
+{
+    etag = etag.trimmed();
+    if (etag.startsWith("W/"))
+        etag = etag.mid(2);
+    etag.replace('"', QByteArray());
+    etag = etag.toLower();
+    const bool hex = etag.size() == 64 && std::all_of(etag.begin(), etag.end(), [](char c) {
+                         return std::isxdigit(static_cast<unsigned char>(c));
+                     });
+    return hex ? etag : QByteArray();
+}
+
+// The size and digest the hub names for a file, read before any redirect.
+QCoro::Task<Expected> resolve(QNetworkAccessManager &network, QUrl url)
+{
+    for (int hop = 0; hop < redirects; ++hop) {
+        const std::unique_ptr<QNetworkReply> reply(network.head(request(url, false)));
+        co_await reply.get();
+        const int status = statusOf(*reply);
+        const QByteArray linkedSize = reply->rawHeader("X-Linked-Size");
+        const QByteArray linkedEtag = reply->rawHeader("X-Linked-Etag");
+        if (!linkedSize.isEmpty() || !linkedEtag.isEmpty()) {
+            bool ok = false;
+            const qint64 size = linkedSize.toLongLong(&ok);
+            co_return Expected{ok ? size : -1, hexDigest(linkedEtag)};
+        }
+        if (status >= 300 && status < 400) {
+            url = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
+            continue;
+        }
+        if (status == 200) {
+            bool ok = false;
+            const qint64 size = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
+            co_return Expected{ok ? size : -1, {}};
+        }
+        if (status == 0)
+            throw networkError(reply->errorString());
+        throw serverError(status);
+    }
+    throw networkError(QStringLiteral("too many redirects"));
+}
+
+// Appends to `partPath` until the file is whole, resuming after drops.
+QCoro::Task<void> fetch(QNetworkAccessManager &network, QUrl url, QString partPath,
+                        Expected expected, std::function<void(qint64)> onBytes)
+{
+    QString lastError;
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        QFile part(partPath);
+        if (!part.open(QIODevice::ReadWrite))
+            throw networkError(part.errorString());
+        qint64 have = part.size();
+        if (expected.size >= 0 && have > expected.size) {
+            part.resize(0);
+            have = 0;
+        }
+        if (expected.size >= 0 && have == expected.size)
+            co_return;
+        part.seek(have);
+        QNetworkRequest r = request(url, true);
+        if (have > 0)
+            r.setRawHeader("Range", "bytes=" + QByteArray::number(have) + "-");
+        const std::unique_ptr<QNetworkReply> reply(network.get(r));
+        bool checked = false, accepted = false;
+        QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
+            if (!checked) {
+                checked = true;
+                const int status = statusOf(*reply);
+                accepted = status == 200 || status == 206;
+                if (status == 200 && have > 0) { // the server ignored the range: start over
+                    part.resize(0);
+                    part.seek(0);
+                }
+            }
+            if (accepted) {
+                part.write(reply->readAll());
+                onBytes(part.pos());
+            } else {
+                reply->readAll();
+            }
+        });
+        co_await reply.get();
+        if (accepted && reply->bytesAvailable() > 0)
+            part.write(reply->readAll());
+        part.flush();
+        onBytes(part.pos());
+        const int status = statusOf(*reply);
+        if (reply->error() == QNetworkReply::NoError && (status == 200 || status == 206))
+            co_return;
+        if (status == 416) { // nothing left to send from there: verify what we have
+            if (expected.size < 0 || part.size() == expected.size)
+                co_return;
+            part.resize(0);
+            continue;
+        }
+        if (status >= 400 && status < 500)
+            throw serverError(status);
+        lastError =
+            status >= 500 ? serverError(status).localizedDescription() : reply->errorString();
+    }
+    throw networkError(lastError);
+}
+
+} // namespace
+
+QString hubBaseUrl()
+{
+    const QString override = qEnvironmentVariable("VELMORA_HUB_BASE").trimmed();
+    return override.isEmpty() ? QStringLiteral("https://huggingface.co") : override;
+}
+
+QCoro::Task<std::vector<VerifiedFile>> downloadHubFiles(QString base, std::vector<HubFile> files,
+                                                        std::function<void(double)> progress)
+{
+    QNetworkAccessManager network;
+    std::vector<Expected> expected;
+    std::vector<QUrl> urls;
+    qint64 total = 0;
+    while (base.endsWith(u'/'))
+        base.chop(1);
+    for (const HubFile &file : files) {
+        urls.push_back(QUrl(base + u'/' + file.repository + QStringLiteral("/resolve/") +
+                            file.revision + u'/' + file.file));
+        QCoro::Task<Expected> resolving = resolve(network, urls.back());
+        expected.push_back(co_await std::move(resolving));
+        total += std::max<qint64>(expected.back().size, 0);
+    }
+    double reported = 0.0;
+    qint64 finished = 0;
+    auto report = [&](qint64 current) {
+        if (!progress || total <= 0)
+            return;
+        const double fraction = std::min(1.0, static_cast<double>(finished + current) / total);
+        if (fraction > reported) {
+            reported = fraction;
+            progress(fraction);
+        }
+    };
+    std::vector<VerifiedFile> verified;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const HubFile &file = files[i];
+        QDir().mkpath(QFileInfo(file.destination).path());
+        const QString partPath = file.destination + QStringLiteral(".part");
+        const QFileInfo existing(file.destination);
+        bool present = false;
+        if (existing.isFile() && expected[i].size >= 0 && existing.size() == expected[i].size) {
+            QFile::remove(partPath);
+            QFile::rename(file.destination, partPath); // verified again below like a fresh one
+            present = true;
+        }
+        QByteArray digest;
+        qint64 size = 0;
+        for (;;) {
+            if (!present) {
+                QCoro::Task<void> fetching = fetch(network, urls[i], partPath, expected[i], report);
+                co_await std::move(fetching);
+            }
+            QFile part(partPath);
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            if (!part.open(QIODevice::ReadOnly) || !hash.addData(&part))
+                throw damaged(file.file);
+            size = part.size();
+            part.close();
+            digest = hash.result().toHex();
+            const bool intact = (expected[i].size < 0 || size == expected[i].size) &&
+                                (expected[i].sha256.isEmpty() || digest == expected[i].sha256);
+            if (intact)
+                break;
+            QFile::remove(partPath);
+            if (!present)
+                throw damaged(file.file);
+            present = false; // a damaged copy from before: fetch it afresh
+        }
+        QFile::remove(file.destination);
+        if (!QFile::rename(partPath, file.destination))
+            throw networkError(QStringLiteral("cannot move %1 in place").arg(file.file));
+        finished += size;
+        report(0);
+        verified.push_back({file.destination, size, digest});
+    }
+    if (progress && reported < 1.0)
+        progress(1.0);
+    co_return verified;
+}
+
+} // namespace Whisper

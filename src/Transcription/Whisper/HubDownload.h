@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QString>
+
+#include <functional>
+#include <vector>
+
+namespace Whisper {
+
+// One file of a hub repository and where it goes.
+struct HubFile
+{
+    QString repository; // owner/name
+    QString revision;
+    QString file;
+    QString destination;
+};
+
+struct VerifiedFile
+{
+    QString path;
+    qint64 size = 0;
+    QByteArray sha256; // lower-case hex
+};
+
+// "VELMORA_HUB_BASE" when set, else the public hub.
+QString hubBaseUrl();
+
+// Fetches each file from <base>/<repository>/resolve/<revision>/<file>,
+// resuming a partial ".part" download with an HTTP Range request and
+// retrying a dropped connection; checks size and, where the hub names it
+// (X-Linked-Etag), the SHA-256 before moving the file in place. `progress`
+// gets a non-decreasing fraction of all bytes. Throws Whisper::Error.
+QCoro::Task<std::vector<VerifiedFile>> downloadHubFiles(QString base, std::vector<HubFile> files,
+                                                        std::function<void(double)> progress);
+
+} // namespace Whisper

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <span>
+#include <vector>
+
+namespace Whisper {
+
+// Log-mel features of 16 kHz audio: 400-sample periodic Hann window, hop 160,
+// centred frames with reflect padding, the last frame dropped, a Slaney mel
+// filter bank from 0 to 8 kHz, log10, clamped 8 below the peak, (x + 4) / 4.
+class MelSpectrogram
+{
+public:
+    static constexpr int sampleRate = 16000;
+    static constexpr int fftSize = 400;
+    static constexpr int hop = 160;
+    static constexpr int bins = fftSize / 2 + 1;
+
+    explicit MelSpectrogram(int melBands);
+
+    int melBands() const { return m_bands; }
+    // The filter bank, [melBands x bins].
+    const std::vector<float> &filters() const { return m_filters; }
+
+    // samples.size() / hop frames, time major: result[frame * melBands + band].
+    // Needs at least fftSize / 2 + 1 samples for the reflect padding.
+    std::vector<float> compute(std::span<const float> samples) const;
+
+private:
+    int m_bands;
+    std::vector<float> m_filters;
+    std::vector<float> m_basis; // [fftSize x 2*bins]: windowed cos and -sin
+};
+
+} // namespace Whisper

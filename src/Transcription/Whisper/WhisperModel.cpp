@@ -1,0 +1,401 @@
+#include "Transcription/Whisper/WhisperModel.h"
+
+#include "Transcription/Whisper/WhisperError.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace Whisper {
+namespace {
+
+Error badConfig(const std::string &why)
+{
+    return Error(
+        QCoreApplication::translate("Whisper", "Plik konfiguracji modelu jest nieprawidłowy."),
+        "Invalid model configuration: " + why);
+}
+
+std::string layerName(const char *stack, int index, const char *rest)
+{
+    return std::string("model.") + stack + ".layers." + std::to_string(index) + "." + rest;
+}
+
+void addInPlace(float *x, const float *y, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i)
+        x[i] += y[i];
+}
+
+} // namespace
+
+ModelDimensions ModelDimensions::load(const QString &configPath)
+{
+    QFile file(configPath);
+    if (!file.open(QIODevice::ReadOnly))
+        throw badConfig("cannot open " + configPath.toStdString());
+    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    auto value = [&](const char *key, int largest) {
+        const double number = json.value(QLatin1String(key)).toDouble(-1);
+        if (number < 1 || number > largest || number != std::floor(number))
+            throw badConfig(std::string("bad value of ") + key);
+        return static_cast<int>(number);
+    };
+    ModelDimensions dims;
+    dims.dModel = value("d_model", 1 << 16);
+    dims.encoderLayers = value("encoder_layers", 1024);
+    dims.decoderLayers = value("decoder_layers", 1024);
+    dims.encoderHeads = value("encoder_attention_heads", 1024);
+    dims.decoderHeads = value("decoder_attention_heads", 1024);
+    dims.encoderFfn = value("encoder_ffn_dim", 1 << 18);
+    dims.decoderFfn = value("decoder_ffn_dim", 1 << 18);
+    dims.melBins = value("num_mel_bins", 1024);
+    dims.vocabSize = value("vocab_size", 1 << 22);
+    dims.sourcePositions = value("max_source_positions", 1 << 16);
+    dims.targetPositions = value("max_target_positions", 1 << 16);
+    if (dims.dModel % dims.encoderHeads != 0 || dims.dModel % dims.decoderHeads != 0)
+        throw badConfig("d_model is not a multiple of the heads");
+    return dims;
+}
+
+WhisperModel::WhisperModel(const ModelDimensions &dims, const QString &weightsPath, int threads)
+    : m_dims(dims)
+    , m_file(std::make_unique<SafetensorsFile>(weightsPath))
+    , m_pool(std::make_unique<ComputePool>(threads))
+{
+    loadWeights();
+}
+
+std::vector<float> WhisperModel::widened(const std::string &name,
+                                         const std::vector<std::int64_t> &shape) const
+{
+    std::size_t count = 1;
+    for (const auto dim : shape)
+        count *= static_cast<std::size_t>(dim);
+    std::vector<float> values(count);
+    widenHalf(m_file->halfTensor(name, shape), values.data(), count);
+    return values;
+}
+
+HalfMatrix WhisperModel::matrix(const std::string &name, int rows, int cols) const
+{
+    return {m_file->halfTensor(name, {rows, cols}), rows, cols};
+}
+
+AttentionWeights WhisperModel::attentionWeights(const std::string &prefix) const
+{
+    const int d = m_dims.dModel;
+    AttentionWeights w;
+    w.q = matrix(prefix + ".q_proj.weight", d, d);
+    w.k = matrix(prefix + ".k_proj.weight", d, d);
+    w.v = matrix(prefix + ".v_proj.weight", d, d);
+    w.out = matrix(prefix + ".out_proj.weight", d, d);
+    w.qBias = widened(prefix + ".q_proj.bias", {d});
+    w.vBias = widened(prefix + ".v_proj.bias", {d});
+    w.outBias = widened(prefix + ".out_proj.bias", {d});
+    return w;
+}
+
+NormWeights WhisperModel::normWeights(const std::string &prefix) const
+{
+    return {widened(prefix + ".weight", {m_dims.dModel}),
+            widened(prefix + ".bias", {m_dims.dModel})};
+}
+
+void WhisperModel::loadWeights()
+{
+    const int d = m_dims.dModel;
+    const std::string encoder = "model.encoder.", decoder = "model.decoder.";
+    m_conv1 = {m_file->halfTensor(encoder + "conv1.weight", {d, m_dims.melBins, 3}), d,
+               m_dims.melBins * 3};
+    m_conv1Bias = widened(encoder + "conv1.bias", {d});
+    m_conv2 = {m_file->halfTensor(encoder + "conv2.weight", {d, d, 3}), d, d * 3};
+    m_conv2Bias = widened(encoder + "conv2.bias", {d});
+    m_encoderPositions = widened(encoder + "embed_positions.weight", {m_dims.sourcePositions, d});
+    for (int i = 0; i < m_dims.encoderLayers; ++i) {
+        BlockWeights block;
+        block.selfNorm = normWeights(layerName("encoder", i, "self_attn_layer_norm"));
+        block.self = attentionWeights(layerName("encoder", i, "self_attn"));
+        block.finalNorm = normWeights(layerName("encoder", i, "final_layer_norm"));
+        block.fc1 = matrix(layerName("encoder", i, "fc1.weight"), m_dims.encoderFfn, d);
+        block.fc1Bias = widened(layerName("encoder", i, "fc1.bias"), {m_dims.encoderFfn});
+        block.fc2 = matrix(layerName("encoder", i, "fc2.weight"), d, m_dims.encoderFfn);
+        block.fc2Bias = widened(layerName("encoder", i, "fc2.bias"), {d});
+        m_encoderBlocks.push_back(std::move(block));
+    }
+    m_encoderNorm = normWeights("model.encoder.layer_norm");
+    m_embedTokens = matrix(decoder + "embed_tokens.weight", m_dims.vocabSize, d);
+    m_decoderPositions = widened(decoder + "embed_positions.weight", {m_dims.targetPositions, d});
+    for (int i = 0; i < m_dims.decoderLayers; ++i) {
+        BlockWeights block;
+        block.selfNorm = normWeights(layerName("decoder", i, "self_attn_layer_norm"));
+        block.self = attentionWeights(layerName("decoder", i, "self_attn"));
+        block.crossNorm = normWeights(layerName("decoder", i, "encoder_attn_layer_norm"));
+        block.cross = attentionWeights(layerName("decoder", i, "encoder_attn"));
+        block.finalNorm = normWeights(layerName("decoder", i, "final_layer_norm"));
+        block.fc1 = matrix(layerName("decoder", i, "fc1.weight"), m_dims.decoderFfn, d);
+        block.fc1Bias = widened(layerName("decoder", i, "fc1.bias"), {m_dims.decoderFfn});
+        block.fc2 = matrix(layerName("decoder", i, "fc2.weight"), d, m_dims.decoderFfn);
+        block.fc2Bias = widened(layerName("decoder", i, "fc2.bias"), {d});
+        m_decoderBlocks.push_back(std::move(block));
+    }
+    m_decoderNorm = normWeights("model.decoder.layer_norm");
+}
+
+std::vector<float> WhisperModel::encode(std::span<const float> mel) const
+{
+    const int d = m_dims.dModel, bands = m_dims.melBins;
+    const int frames = static_cast<int>(mel.size() / static_cast<std::size_t>(bands));
+    const int t = frames / 2;
+    if (frames % 2 != 0 || t < 1 || t > m_dims.sourcePositions)
+        throw std::invalid_argument("mel frames do not fit the encoder");
+    ComputePool &pool = *m_pool;
+    std::vector<float> weightScratch;
+
+    // conv1: kernel 3, padding 1, as a product of the unfolded input.
+    std::vector<float> unfolded(static_cast<std::size_t>(frames) * bands * 3, 0.0f);
+    pool.parallelFor(
+        static_cast<std::size_t>(frames),
+        [&](std::size_t b, std::size_t e) {
+            for (std::size_t f = b; f < e; ++f)
+                for (int c = 0; c < bands; ++c)
+                    for (int k = 0; k < 3; ++k) {
+                        const long src = static_cast<long>(f) + k - 1;
+                        if (src >= 0 && src < frames)
+                            unfolded[(f * bands + c) * 3 + k] =
+                                mel[static_cast<std::size_t>(src) * bands + c];
+                    }
+        },
+        static_cast<std::size_t>(bands) * 3);
+    std::vector<float> conv1(static_cast<std::size_t>(frames) * d);
+    linear(pool, unfolded.data(), frames, m_conv1, m_conv1Bias.data(), conv1.data(), weightScratch);
+    geluInPlace(pool, conv1.data(), conv1.size());
+
+    // conv2: kernel 3, stride 2, padding 1.
+    unfolded.assign(static_cast<std::size_t>(t) * d * 3, 0.0f);
+    pool.parallelFor(
+        static_cast<std::size_t>(t),
+        [&](std::size_t b, std::size_t e) {
+            for (std::size_t o = b; o < e; ++o)
+                for (int k = 0; k < 3; ++k) {
+                    const long src = 2 * static_cast<long>(o) + k - 1;
+                    if (src < 0 || src >= frames)
+                        continue;
+                    const float *row = conv1.data() + static_cast<std::size_t>(src) * d;
+                    float *dst = unfolded.data() + o * d * 3 + k;
+                    for (int c = 0; c < d; ++c)
+                        dst[static_cast<std::size_t>(c) * 3] = row[c];
+                }
+        },
+        static_cast<std::size_t>(d) * 3);
+    std::vector<float> x(static_cast<std::size_t>(t) * d);
+    linear(pool, unfolded.data(), t, m_conv2, m_conv2Bias.data(), x.data(), weightScratch);
+    geluInPlace(pool, x.data(), x.size());
+    unfolded = {};
+    conv1 = {};
+    addInPlace(x.data(), m_encoderPositions.data(), x.size());
+
+    std::vector<float> normed(x.size()), q(x.size()), k(x.size()), v(x.size()), mixed(x.size());
+    std::vector<float> hidden(static_cast<std::size_t>(t) * m_dims.encoderFfn), scores;
+    for (const BlockWeights &block : m_encoderBlocks) {
+        layerNorm(pool, x.data(), t, d, block.selfNorm.gamma.data(), block.selfNorm.beta.data(),
+                  normed.data());
+        linear(pool, normed.data(), t, block.self.q, block.self.qBias.data(), q.data(),
+               weightScratch);
+        linear(pool, normed.data(), t, block.self.k, nullptr, k.data(), weightScratch);
+        linear(pool, normed.data(), t, block.self.v, block.self.vBias.data(), v.data(),
+               weightScratch);
+        attention(pool, q.data(), k.data(), v.data(), t, d, m_dims.encoderHeads, mixed.data(),
+                  scores);
+        linear(pool, mixed.data(), t, block.self.out, block.self.outBias.data(), q.data(),
+               weightScratch);
+        addInPlace(x.data(), q.data(), x.size());
+
+        layerNorm(pool, x.data(), t, d, block.finalNorm.gamma.data(), block.finalNorm.beta.data(),
+                  normed.data());
+        linear(pool, normed.data(), t, block.fc1, block.fc1Bias.data(), hidden.data(),
+               weightScratch);
+        geluInPlace(pool, hidden.data(), hidden.size());
+        linear(pool, hidden.data(), t, block.fc2, block.fc2Bias.data(), q.data(), weightScratch);
+        addInPlace(x.data(), q.data(), x.size());
+    }
+    layerNorm(pool, x.data(), t, d, m_encoderNorm.gamma.data(), m_encoderNorm.beta.data(),
+              normed.data());
+    return normed;
+}
+
+WhisperModel::Session::Session(const WhisperModel &model, std::span<const float> encoded,
+                               std::vector<std::pair<int, int>> alignmentHeads)
+    : m_model(model)
+    , m_heads(std::move(alignmentHeads))
+{
+    const ModelDimensions &dims = model.m_dims;
+    const int d = dims.dModel;
+    const int t = static_cast<int>(encoded.size() / static_cast<std::size_t>(d));
+    for (const BlockWeights &block : model.m_decoderBlocks) {
+        std::vector<float> k(encoded.size()), v(encoded.size());
+        linear(*model.m_pool, encoded.data(), t, block.cross.k, nullptr, k.data(), m_scratch);
+        linear(*model.m_pool, encoded.data(), t, block.cross.v, block.cross.vBias.data(), v.data(),
+               m_scratch);
+        m_crossK.push_back(std::move(k));
+        m_crossV.push_back(std::move(v));
+        m_selfK.emplace_back(static_cast<std::size_t>(dims.targetPositions) * d);
+        m_selfV.emplace_back(static_cast<std::size_t>(dims.targetPositions) * d);
+    }
+    m_scratch = {};
+}
+
+std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
+{
+    const ModelDimensions &dims = m_model.m_dims;
+    const int d = dims.dModel, heads = dims.decoderHeads, hd = d / heads;
+    const int n = static_cast<int>(tokens.size());
+    if (n == 0)
+        return {};
+    if (m_length + n > dims.targetPositions)
+        throw std::length_error("decoder context is full");
+    ComputePool &pool = *m_model.m_pool;
+    const int sourceLength =
+        static_cast<int>(m_crossK.front().size() / static_cast<std::size_t>(d));
+    const float scale = 1.0f / std::sqrt(static_cast<float>(hd));
+
+    std::vector<float> x(static_cast<std::size_t>(n) * d);
+    for (int i = 0; i < n; ++i) {
+        if (tokens[i] < 0 || tokens[i] >= dims.vocabSize)
+            throw std::out_of_range("token outside the vocabulary");
+        float *row = x.data() + static_cast<std::size_t>(i) * d;
+        widenHalf(m_model.m_embedTokens.data + static_cast<std::size_t>(tokens[i]) * d, row, d);
+        addInPlace(
+            row, m_model.m_decoderPositions.data() + static_cast<std::size_t>(m_length + i) * d, d);
+    }
+    std::vector<float> normed(x.size()), q(x.size()), mixed(x.size()), projected(x.size());
+    std::vector<float> hidden(static_cast<std::size_t>(n) * dims.decoderFfn);
+    const auto alignmentFor = [&](int layer) {
+        std::vector<int> selected;
+        for (std::size_t a = 0; a < m_heads.size(); ++a)
+            if (m_heads[a].first == layer)
+                selected.push_back(static_cast<int>(a));
+        return selected;
+    };
+    m_alignment.assign(m_heads.size() * static_cast<std::size_t>(sourceLength), 0.0f);
+
+    for (std::size_t layer = 0; layer < m_model.m_decoderBlocks.size(); ++layer) {
+        const BlockWeights &block = m_model.m_decoderBlocks[layer];
+        float *cacheK = m_selfK[layer].data(), *cacheV = m_selfV[layer].data();
+        // Causal self-attention over the cache and the new tokens.
+        layerNorm(pool, x.data(), n, d, block.selfNorm.gamma.data(), block.selfNorm.beta.data(),
+                  normed.data());
+        linear(pool, normed.data(), n, block.self.q, block.self.qBias.data(), q.data(), m_scratch);
+        linear(pool, normed.data(), n, block.self.k, nullptr,
+               cacheK + static_cast<std::size_t>(m_length) * d, m_scratch);
+        linear(pool, normed.data(), n, block.self.v, block.self.vBias.data(),
+               cacheV + static_cast<std::size_t>(m_length) * d, m_scratch);
+        pool.parallelFor(
+            static_cast<std::size_t>(n) * heads,
+            [&](std::size_t b, std::size_t e) {
+                std::vector<float> weights(static_cast<std::size_t>(m_length + n));
+                for (std::size_t job = b; job < e; ++job) {
+                    const int i = static_cast<int>(job) / heads, h = static_cast<int>(job) % heads;
+                    const int visible = m_length + i + 1;
+                    const float *qi = q.data() + static_cast<std::size_t>(i) * d + h * hd;
+                    float peak = -1e30f;
+                    for (int j = 0; j < visible; ++j) {
+                        const float *kj = cacheK + static_cast<std::size_t>(j) * d + h * hd;
+                        float dot = 0;
+                        for (int c = 0; c < hd; ++c)
+                            dot += qi[c] * kj[c];
+                        weights[j] = dot * scale;
+                        peak = std::max(peak, weights[j]);
+                    }
+                    float sum = 0;
+                    for (int j = 0; j < visible; ++j) {
+                        weights[j] = std::exp(weights[j] - peak);
+                        sum += weights[j];
+                    }
+                    float *out = mixed.data() + static_cast<std::size_t>(i) * d + h * hd;
+                    std::fill(out, out + hd, 0.0f);
+                    for (int j = 0; j < visible; ++j) {
+                        const float w = weights[j] / sum;
+                        const float *vj = cacheV + static_cast<std::size_t>(j) * d + h * hd;
+                        for (int c = 0; c < hd; ++c)
+                            out[c] += w * vj[c];
+                    }
+                }
+            },
+            static_cast<std::size_t>(m_length + n) * hd * 2);
+        linear(pool, mixed.data(), n, block.self.out, block.self.outBias.data(), projected.data(),
+               m_scratch);
+        addInPlace(x.data(), projected.data(), x.size());
+
+        // Cross-attention over the window's encoder output.
+        layerNorm(pool, x.data(), n, d, block.crossNorm.gamma.data(), block.crossNorm.beta.data(),
+                  normed.data());
+        linear(pool, normed.data(), n, block.cross.q, block.cross.qBias.data(), q.data(),
+               m_scratch);
+        const std::vector<int> captured = alignmentFor(static_cast<int>(layer));
+        const float *crossK = m_crossK[layer].data(), *crossV = m_crossV[layer].data();
+        pool.parallelFor(
+            static_cast<std::size_t>(n) * heads,
+            [&](std::size_t b, std::size_t e) {
+                std::vector<float> weights(static_cast<std::size_t>(sourceLength));
+                for (std::size_t job = b; job < e; ++job) {
+                    const int i = static_cast<int>(job) / heads, h = static_cast<int>(job) % heads;
+                    const float *qi = q.data() + static_cast<std::size_t>(i) * d + h * hd;
+                    float peak = -1e30f;
+                    for (int j = 0; j < sourceLength; ++j) {
+                        const float *kj = crossK + static_cast<std::size_t>(j) * d + h * hd;
+                        float dot = 0;
+                        for (int c = 0; c < hd; ++c)
+                            dot += qi[c] * kj[c];
+                        weights[j] = dot * scale;
+                        peak = std::max(peak, weights[j]);
+                    }
+                    float sum = 0;
+                    for (int j = 0; j < sourceLength; ++j) {
+                        weights[j] = std::exp(weights[j] - peak);
+                        sum += weights[j];
+                    }
+                    const float inv = 1.0f / sum;
+                    float *out = mixed.data() + static_cast<std::size_t>(i) * d + h * hd;
+                    std::fill(out, out + hd, 0.0f);
+                    for (int j = 0; j < sourceLength; ++j) {
+                        weights[j] *= inv;
+                        const float *vj = crossV + static_cast<std::size_t>(j) * d + h * hd;
+                        for (int c = 0; c < hd; ++c)
+                            out[c] += weights[j] * vj[c];
+                    }
+                    if (i == n - 1)
+                        for (const int a : captured)
+                            if (m_heads[static_cast<std::size_t>(a)].second == h)
+                                std::copy(weights.begin(), weights.end(),
+                                          m_alignment.begin() +
+                                              static_cast<std::ptrdiff_t>(a) * sourceLength);
+                }
+            },
+            static_cast<std::size_t>(sourceLength) * hd * 2);
+        linear(pool, mixed.data(), n, block.cross.out, block.cross.outBias.data(), projected.data(),
+               m_scratch);
+        addInPlace(x.data(), projected.data(), x.size());
+
+        layerNorm(pool, x.data(), n, d, block.finalNorm.gamma.data(), block.finalNorm.beta.data(),
+                  normed.data());
+        linear(pool, normed.data(), n, block.fc1, block.fc1Bias.data(), hidden.data(), m_scratch);
+        geluInPlace(pool, hidden.data(), hidden.size());
+        linear(pool, hidden.data(), n, block.fc2, block.fc2Bias.data(), projected.data(),
+               m_scratch);
+        addInPlace(x.data(), projected.data(), x.size());
+    }
+    m_length += n;
+    layerNorm(pool, x.data(), n, d, m_model.m_decoderNorm.gamma.data(),
+              m_model.m_decoderNorm.beta.data(), normed.data());
+    std::vector<float> logits(static_cast<std::size_t>(n) * dims.vocabSize);
+    linear(pool, normed.data(), n, m_model.m_embedTokens, nullptr, logits.data(), m_scratch);
+    return logits;
+}
+
+} // namespace Whisper

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "Transcription/Whisper/SafetensorsFile.h"
+#include "Transcription/Whisper/WhisperCompute.h"
+
+#include <QString>
+
+#include <memory>
+#include <span>
+#include <utility>
+#include <vector>
+
+namespace Whisper {
+
+// The dimensions of config.json.
+struct ModelDimensions
+{
+    int dModel = 0;
+    int encoderLayers = 0;
+    int decoderLayers = 0;
+    int encoderHeads = 0;
+    int decoderHeads = 0;
+    int encoderFfn = 0;
+    int decoderFfn = 0;
+    int melBins = 0;
+    int vocabSize = 0;
+    int sourcePositions = 0;
+    int targetPositions = 0;
+
+    // Throws Whisper::Error when the file is missing or a value is absent or absurd.
+    static ModelDimensions load(const QString &configPath);
+};
+
+// The weights of one attention: q, k (no bias), v and out projections.
+struct AttentionWeights
+{
+    HalfMatrix q, k, v, out;
+    std::vector<float> qBias, vBias, outBias;
+};
+
+struct NormWeights
+{
+    std::vector<float> gamma, beta;
+};
+
+struct BlockWeights
+{
+    NormWeights selfNorm;
+    AttentionWeights self;
+    NormWeights crossNorm;  // decoder only
+    AttentionWeights cross; // decoder only
+    NormWeights finalNorm;
+    HalfMatrix fc1, fc2;
+    std::vector<float> fc1Bias, fc2Bias;
+};
+
+// The network over a mapped safetensors file. Matrices stay F16 in the
+// mapping; biases, norms and position tables are widened once at load.
+class WhisperModel
+{
+public:
+    // Throws Whisper::Error for a missing, malformed or mismatched file.
+    WhisperModel(const ModelDimensions &dims, const QString &weightsPath, int threads = 0);
+
+    const ModelDimensions &dims() const { return m_dims; }
+    ComputePool &pool() const { return *m_pool; }
+
+    // mel: [2T x melBins], time major, T at most sourcePositions (1,500 for a
+    // 30 s window). Result [T x dModel].
+    std::vector<float> encode(std::span<const float> mel) const;
+
+    // The decoder over one encoded window: cross-attention keys and values
+    // are computed once; the self-attention cache holds at most
+    // targetPositions tokens.
+    class Session
+    {
+    public:
+        Session(const WhisperModel &model, std::span<const float> encoded,
+                std::vector<std::pair<int, int>> alignmentHeads);
+
+        // Forgets the fed tokens (keeps the cross-attention cache).
+        void reset() { m_length = 0; }
+        int length() const { return m_length; }
+        // Feeds tokens after the ones fed before; returns their logits,
+        // [tokens.size() x vocabSize]. Throws std::length_error past the context.
+        std::vector<float> feed(std::span<const int> tokens);
+        // Cross-attention weights of the alignment heads for the last fed
+        // token, [heads x sourcePositions].
+        const std::vector<float> &lastAlignment() const { return m_alignment; }
+
+    private:
+        const WhisperModel &m_model;
+        std::vector<std::pair<int, int>> m_heads;
+        std::vector<std::vector<float>> m_crossK, m_crossV, m_selfK, m_selfV;
+        std::vector<float> m_alignment;
+        std::vector<float> m_scratch;
+        int m_length = 0;
+    };
+
+private:
+    friend class Session;
+    void loadWeights();
+    AttentionWeights attentionWeights(const std::string &prefix) const;
+    NormWeights normWeights(const std::string &prefix) const;
+    std::vector<float> widened(const std::string &name,
+                               const std::vector<std::int64_t> &shape) const;
+    HalfMatrix matrix(const std::string &name, int rows, int cols) const;
+
+    ModelDimensions m_dims;
+    std::unique_ptr<SafetensorsFile> m_file;
+    std::unique_ptr<ComputePool> m_pool;
+    HalfMatrix m_conv1, m_conv2;
+    std::vector<float> m_conv1Bias, m_conv2Bias;
+    std::vector<float> m_encoderPositions, m_decoderPositions;
+    std::vector<BlockWeights> m_encoderBlocks, m_decoderBlocks;
+    NormWeights m_encoderNorm, m_decoderNorm;
+    HalfMatrix m_embedTokens;
+};
+
+} // namespace Whisper

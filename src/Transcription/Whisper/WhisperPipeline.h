@@ -1,0 +1,70 @@
+#pragma once
+
+#include "Transcription/Whisper/WhisperDecoding.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <vector>
+
+namespace Whisper {
+
+struct PipelineConfiguration
+{
+    QString modelFolder;   // config.json, generation_config.json, model.safetensors
+    QString tokenizerFile; // tokenizer.json
+    int threads = 0;       // 0: as many as the matrix library uses
+};
+
+struct WordTiming
+{
+    QString word;
+    float start = 0; // seconds from the first sample passed
+    float end = 0;
+    bool operator==(const WordTiming &) const = default;
+};
+
+struct Segment
+{
+    QString text;
+    float start = 0;
+    float end = 0;
+    std::optional<std::vector<WordTiming>> words; // present when word timings were asked for
+};
+
+struct TranscriptionResult
+{
+    QString language;
+    std::vector<Segment> segments;
+};
+
+// A loaded model ready to transcribe 16 kHz mono audio.
+class Pipeline
+{
+public:
+    virtual ~Pipeline() = default;
+    // One result per chunk of audio (one unless chunking by voice activity
+    // splits it); `earlyStop` is asked between windows and tokens. Throws
+    // Whisper::Error.
+    virtual std::vector<TranscriptionResult> transcribe(std::span<const float> samples,
+                                                        const DecodingOptions &options,
+                                                        const EarlyStop &earlyStop) = 0;
+    // Releases the weights; transcribe fails afterwards.
+    virtual void unload() = 0;
+};
+
+// Loads the model files; throws Whisper::Error with a Polish message.
+std::unique_ptr<Pipeline> createPipeline(const PipelineConfiguration &configuration);
+
+// Splits audio longer than `longest` samples at its quietest moments, each
+// piece at most `longest` long. Ranges are [begin, end).
+std::vector<std::pair<std::size_t, std::size_t>> chunkAtSilences(std::span<const float> samples,
+                                                                 std::size_t longest);
+
+// Aligns text tokens to audio frames by dynamic time warping over a cost
+// matrix [rows x columns]; gives for each row the first column it reaches.
+std::vector<int> alignRows(const std::vector<float> &cost, int rows, int columns);
+
+} // namespace Whisper

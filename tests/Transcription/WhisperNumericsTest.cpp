@@ -1,0 +1,316 @@
+// The engine's arithmetic against plain loops written out here in double.
+#include "TinyWhisperModel.h"
+
+#include "Transcription/Whisper/MelSpectrogram.h"
+#include "Transcription/Whisper/WhisperCompute.h"
+#include "Transcription/Whisper/WhisperModel.h"
+
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <numbers>
+
+using namespace Whisper;
+
+namespace {
+
+double slaneyMel(double hz)
+{
+    return hz < 1000 ? hz * 3.0 / 200.0 : 15.0 + 27.0 * std::log(hz / 1000.0) / std::log(6.4);
+}
+
+double slaneyHz(double mel)
+{
+    return mel < 15 ? mel * 200.0 / 3.0 : 1000.0 * std::pow(6.4, (mel - 15.0) / 27.0);
+}
+
+// log-mel by the book: reflect padding, a DFT per frame, triangles of equal area.
+std::vector<double> referenceLogMel(const std::vector<float> &x, int bands)
+{
+    const int n = static_cast<int>(x.size()), frames = n / 160;
+    std::vector<double> padded;
+    for (int i = 200; i > 0; --i)
+        padded.push_back(x[i]);
+    padded.insert(padded.end(), x.begin(), x.end());
+    for (int i = n - 2; i >= n - 201; --i)
+        padded.push_back(x[i]);
+    std::vector<double> edges;
+    for (int i = 0; i < bands + 2; ++i)
+        edges.push_back(slaneyHz(slaneyMel(8000.0) * i / (bands + 1)));
+    std::vector<double> out(static_cast<std::size_t>(frames) * bands);
+    double peak = -1e300;
+    for (int t = 0; t < frames; ++t) {
+        std::vector<double> power(201);
+        for (int k = 0; k <= 200; ++k) {
+            double re = 0, im = 0;
+            for (int j = 0; j < 400; ++j) {
+                const double w = 0.5 * (1 - std::cos(2 * std::numbers::pi * j / 400));
+                re += w * padded[t * 160 + j] * std::cos(2 * std::numbers::pi * k * j / 400);
+                im -= w * padded[t * 160 + j] * std::sin(2 * std::numbers::pi * k * j / 400);
+            }
+            power[k] = re * re + im * im;
+        }
+        for (int m = 0; m < bands; ++m) {
+            double sum = 0;
+            for (int k = 0; k <= 200; ++k) {
+                const double hz = k * 40.0;
+                double weight = 0;
+                if (hz > edges[m] && hz <= edges[m + 1])
+                    weight = (hz - edges[m]) / (edges[m + 1] - edges[m]);
+                else if (hz > edges[m + 1] && hz < edges[m + 2])
+                    weight = (edges[m + 2] - hz) / (edges[m + 2] - edges[m + 1]);
+                sum += weight * 2.0 / (edges[m + 2] - edges[m]) * power[k];
+            }
+            out[static_cast<std::size_t>(t) * bands + m] = std::log10(std::max(sum, 1e-10));
+            peak = std::max(peak, out[static_cast<std::size_t>(t) * bands + m]);
+        }
+    }
+    for (double &v : out)
+        v = (std::max(v, peak - 8.0) + 4.0) / 4.0;
+    return out;
+}
+
+std::vector<float> tone(double hz, int samples)
+{
+    std::vector<float> x(static_cast<std::size_t>(samples));
+    for (int i = 0; i < samples; ++i)
+        x[i] = static_cast<float>(0.5 * std::sin(2 * std::numbers::pi * hz * i / 16000.0));
+    return x;
+}
+
+using Matrix = std::vector<double>; // row major
+
+Matrix linearRef(const Matrix &x, int n, const TinyWhisper::Tensor &w, const TinyWhisper::Tensor *b)
+{
+    const int out = static_cast<int>(w.shape[0]);
+    const int in = static_cast<int>(w.values.size()) / out;
+    Matrix y(static_cast<std::size_t>(n) * out);
+    for (int i = 0; i < n; ++i)
+        for (int o = 0; o < out; ++o) {
+            double sum = b ? b->values[o] : 0.0;
+            for (int c = 0; c < in; ++c)
+                sum += x[static_cast<std::size_t>(i) * in + c] *
+                       w.values[static_cast<std::size_t>(o) * in + c];
+            y[static_cast<std::size_t>(i) * out + o] = sum;
+        }
+    return y;
+}
+
+void geluRef(Matrix &x)
+{
+    for (double &v : x)
+        v = 0.5 * v * (1 + std::erf(v / std::sqrt(2.0)));
+}
+
+Matrix layerNormRef(const Matrix &x, int n, int d, const TinyWhisper::Tensor &g,
+                    const TinyWhisper::Tensor &b)
+{
+    Matrix y(x.size());
+    for (int i = 0; i < n; ++i) {
+        double mean = 0, var = 0;
+        for (int j = 0; j < d; ++j)
+            mean += x[static_cast<std::size_t>(i) * d + j] / d;
+        for (int j = 0; j < d; ++j)
+            var += std::pow(x[static_cast<std::size_t>(i) * d + j] - mean, 2) / d;
+        for (int j = 0; j < d; ++j)
+            y[static_cast<std::size_t>(i) * d + j] =
+                (x[static_cast<std::size_t>(i) * d + j] - mean) / std::sqrt(var + 1e-5) *
+                    g.values[j] +
+                b.values[j];
+    }
+    return y;
+}
+
+class WhisperNumerics : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        dims.encoderLayers = 1;
+        TinyWhisper::writeModel(scratch.file("model"), scratch.file("tokenizer.json"), dims,
+                                TinyWhisper::Damage::none, &weights);
+        model =
+            std::make_unique<WhisperModel>(ModelDimensions::load(scratch.file("model/config.json")),
+                                           scratch.file("model/model.safetensors"), 2);
+    }
+    const TinyWhisper::Tensor &w(const std::string &name) { return weights.at(name); }
+
+    TestSupport::ScratchDir scratch;
+    TinyWhisper::Dimensions dims;
+    TinyWhisper::Weights weights;
+    std::unique_ptr<WhisperModel> model;
+};
+
+} // namespace
+
+TEST(MelSpectrogramTest, SilenceIsTheFloorEverywhere)
+{
+    const MelSpectrogram mel(128);
+    const std::vector<float> features = mel.compute(std::vector<float>(16000, 0.0f));
+    ASSERT_EQ(features.size(), 100u * 128u);
+    for (const float value : features)
+        ASSERT_FLOAT_EQ(value, -1.5f); // (log10(1e-10) + 4) / 4
+}
+
+TEST(MelSpectrogramTest, ToneMatchesThePlainComputation)
+{
+    const int bands = 80;
+    const std::vector<float> x = tone(1000.0, 8000);
+    const std::vector<float> features = MelSpectrogram(bands).compute(x);
+    const std::vector<double> reference = referenceLogMel(x, bands);
+    ASSERT_EQ(features.size(), reference.size());
+    for (std::size_t i = 0; i < features.size(); ++i)
+        ASSERT_NEAR(features[i], reference[i], 2e-3) << "at " << i;
+    // The loudest band of a middle frame is the one around 1 kHz.
+    const float *frame = features.data() + 25 * bands;
+    const int loudest = static_cast<int>(std::max_element(frame, frame + bands) - frame);
+    const double mel1k = slaneyMel(1000.0) / slaneyMel(8000.0) * (bands + 1);
+    EXPECT_NEAR(loudest + 1, mel1k, 1.0);
+}
+
+TEST_F(WhisperNumerics, ConvolutionsHalveTheFramesAndRejectOddInput)
+{
+    const std::vector<float> mel(40 * 128, 0.1f);
+    EXPECT_EQ(model->encode(mel).size(), 20u * 32u);
+    EXPECT_THROW(model->encode(std::vector<float>(41 * 128, 0.1f)), std::invalid_argument);
+    EXPECT_THROW(model->encode(std::vector<float>(3002 * 128, 0.1f)), std::invalid_argument);
+}
+
+TEST_F(WhisperNumerics, EncoderBlockMatchesThePlainComputation)
+{
+    const int frames = 40, t = 20, d = dims.dModel, bands = dims.melBins, heads = dims.heads,
+              hd = d / heads;
+    std::vector<float> mel(static_cast<std::size_t>(frames) * bands);
+    for (std::size_t i = 0; i < mel.size(); ++i)
+        mel[i] = static_cast<float>(std::sin(0.37 * static_cast<double>(i)));
+    const std::vector<float> encoded = model->encode(mel);
+
+    Matrix cols(static_cast<std::size_t>(frames) * bands * 3, 0.0);
+    for (int f = 0; f < frames; ++f)
+        for (int c = 0; c < bands; ++c)
+            for (int k = 0; k < 3; ++k)
+                if (f + k - 1 >= 0 && f + k - 1 < frames)
+                    cols[(static_cast<std::size_t>(f) * bands + c) * 3 + k] =
+                        mel[static_cast<std::size_t>(f + k - 1) * bands + c];
+    Matrix c1 =
+        linearRef(cols, frames, w("model.encoder.conv1.weight"), &w("model.encoder.conv1.bias"));
+    geluRef(c1);
+    Matrix cols2(static_cast<std::size_t>(t) * d * 3, 0.0);
+    for (int o = 0; o < t; ++o)
+        for (int c = 0; c < d; ++c)
+            for (int k = 0; k < 3; ++k)
+                if (2 * o + k - 1 >= 0 && 2 * o + k - 1 < frames)
+                    cols2[(static_cast<std::size_t>(o) * d + c) * 3 + k] =
+                        c1[static_cast<std::size_t>(2 * o + k - 1) * d + c];
+    Matrix x = linearRef(cols2, t, w("model.encoder.conv2.weight"), &w("model.encoder.conv2.bias"));
+    geluRef(x);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] += w("model.encoder.embed_positions.weight").values[i];
+
+    const std::string p = "model.encoder.layers.0.";
+    Matrix h = layerNormRef(x, t, d, w(p + "self_attn_layer_norm.weight"),
+                            w(p + "self_attn_layer_norm.bias"));
+    const Matrix q =
+        linearRef(h, t, w(p + "self_attn.q_proj.weight"), &w(p + "self_attn.q_proj.bias"));
+    const Matrix k = linearRef(h, t, w(p + "self_attn.k_proj.weight"), nullptr);
+    const Matrix v =
+        linearRef(h, t, w(p + "self_attn.v_proj.weight"), &w(p + "self_attn.v_proj.bias"));
+    Matrix mixed(x.size(), 0.0);
+    for (int head = 0; head < heads; ++head)
+        for (int i = 0; i < t; ++i) {
+            std::vector<double> s(static_cast<std::size_t>(t));
+            double total = 0;
+            for (int j = 0; j < t; ++j) {
+                double dot = 0;
+                for (int c = 0; c < hd; ++c)
+                    dot += q[static_cast<std::size_t>(i) * d + head * hd + c] *
+                           k[static_cast<std::size_t>(j) * d + head * hd + c];
+                s[j] = std::exp(dot / std::sqrt(double(hd)));
+                total += s[j];
+            }
+            for (int j = 0; j < t; ++j)
+                for (int c = 0; c < hd; ++c)
+                    mixed[static_cast<std::size_t>(i) * d + head * hd + c] +=
+                        s[j] / total * v[static_cast<std::size_t>(j) * d + head * hd + c];
+        }
+    const Matrix attended =
+        linearRef(mixed, t, w(p + "self_attn.out_proj.weight"), &w(p + "self_attn.out_proj.bias"));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] += attended[i];
+    h = layerNormRef(x, t, d, w(p + "final_layer_norm.weight"), w(p + "final_layer_norm.bias"));
+    Matrix hidden = linearRef(h, t, w(p + "fc1.weight"), &w(p + "fc1.bias"));
+    geluRef(hidden);
+    const Matrix mlp = linearRef(hidden, t, w(p + "fc2.weight"), &w(p + "fc2.bias"));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] += mlp[i];
+    const Matrix expected = layerNormRef(x, t, d, w("model.encoder.layer_norm.weight"),
+                                         w("model.encoder.layer_norm.bias"));
+
+    ASSERT_EQ(encoded.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        ASSERT_NEAR(encoded[i], expected[i], 2e-3) << "at " << i;
+}
+
+TEST_F(WhisperNumerics, DecoderStepWithCacheMatchesAFullRecomputation)
+{
+    std::vector<float> encoded(static_cast<std::size_t>(1500) * dims.dModel);
+    for (std::size_t i = 0; i < encoded.size(); ++i)
+        encoded[i] = static_cast<float>(std::cos(0.011 * static_cast<double>(i)));
+    const std::vector<int> tokens{TinyWhisper::specialId("<|startoftranscript|>"),
+                                  TinyWhisper::specialId("<|pl|>"),
+                                  TinyWhisper::specialId("<|transcribe|>"), 'a', 'b'};
+    const std::size_t vocab = static_cast<std::size_t>(TinyWhisper::vocabularySize());
+
+    WhisperModel::Session cached(*model, encoded, {{1, 0}});
+    cached.feed(std::span(tokens).first(3));
+    cached.feed(std::span(tokens).subspan(3, 1));
+    const std::vector<float> stepped = cached.feed(std::span(tokens).subspan(4, 1));
+    const std::vector<float> alignmentStepped = cached.lastAlignment();
+
+    WhisperModel::Session fresh(*model, encoded, {{1, 0}});
+    const std::vector<float> whole = fresh.feed(tokens);
+    ASSERT_EQ(stepped.size(), vocab);
+    ASSERT_EQ(whole.size(), vocab * tokens.size());
+    for (std::size_t i = 0; i < vocab; ++i)
+        ASSERT_NEAR(stepped[i], whole[4 * vocab + i], 1e-4) << "logit " << i;
+    ASSERT_EQ(alignmentStepped.size(), 1500u);
+    for (std::size_t i = 0; i < alignmentStepped.size(); ++i)
+        ASSERT_NEAR(alignmentStepped[i], fresh.lastAlignment()[i], 1e-6);
+    EXPECT_NEAR(std::accumulate(alignmentStepped.begin(), alignmentStepped.end(), 0.0), 1.0, 1e-4);
+
+    cached.reset();
+    EXPECT_EQ(cached.length(), 0);
+    const std::vector<int> tooMany(449, 'a');
+    EXPECT_THROW(fresh.feed(tooMany), std::length_error);
+}
+
+TEST(WhisperComputeTest, FusedAndBlockedProductsAgree)
+{
+    // A few rows take the fused path, many rows the widened sgemm path.
+    const int out = 37, in = 45;
+    std::vector<std::uint16_t> weights(static_cast<std::size_t>(out) * in);
+    for (std::size_t i = 0; i < weights.size(); ++i)
+        weights[i] =
+            TinyWhisper::floatToHalf(static_cast<float>(std::sin(0.1 * static_cast<double>(i))));
+    const HalfMatrix w{weights.data(), out, in};
+    std::vector<float> bias(out, 0.25f);
+    ComputePool pool(3);
+    std::vector<float> scratch;
+    for (const int n : {1, 3, 5, 8, 9, 20}) {
+        std::vector<float> x(static_cast<std::size_t>(n) * in),
+            y(static_cast<std::size_t>(n) * out);
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = static_cast<float>(std::cos(0.3 * static_cast<double>(i)));
+        linear(pool, x.data(), n, w, bias.data(), y.data(), scratch);
+        for (int r = 0; r < n; ++r)
+            for (int o = 0; o < out; ++o) {
+                double sum = 0.25;
+                for (int c = 0; c < in; ++c)
+                    sum += halfToFloat(weights[static_cast<std::size_t>(o) * in + c]) *
+                           x[static_cast<std::size_t>(r) * in + c];
+                ASSERT_NEAR(y[static_cast<std::size_t>(r) * out + o], sum, 1e-4) << "n " << n;
+            }
+    }
+}

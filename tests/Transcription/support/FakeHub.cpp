@@ -1,0 +1,87 @@
+#include "FakeHub.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+
+#include <httplib.h>
+
+#include <chrono>
+
+namespace {
+std::string readAll(const QString &path)
+{
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll().toStdString();
+}
+} // namespace
+
+FakeHub::FakeHub()
+    : m_server(std::make_unique<httplib::Server>())
+{
+    m_server->Get(R"(/(.+))", [this](const httplib::Request &req, httplib::Response &res) {
+        {
+            std::lock_guard lock(m_mutex);
+            m_requests.push_back({req.method, req.path, req.get_header_value("Range")});
+        }
+        const auto found = m_files.find(req.path);
+        if (found == m_files.end()) {
+            res.status = 404;
+            return;
+        }
+        const std::string &content = found->second;
+        const std::string name = req.path.substr(req.path.rfind('/') + 1);
+        std::string digest =
+            QCryptographicHash::hash(QByteArray::fromStdString(content), QCryptographicHash::Sha256)
+                .toHex()
+                .toStdString();
+        if (name == m_lie)
+            digest = std::string(64, 'a');
+        if (name.ends_with(".safetensors")) {
+            res.set_header("X-Linked-Etag", "\"" + digest + "\"");
+            res.set_header("X-Linked-Size", std::to_string(content.size()));
+        }
+        bool drop = false;
+        if (req.method == "GET" && name == m_drop) {
+            std::lock_guard lock(m_mutex);
+            drop = !m_dropped;
+            m_dropped = true;
+        }
+        res.set_content_provider(
+            content.size(), "application/octet-stream",
+            [&content, drop](size_t offset, size_t length, httplib::DataSink &sink) {
+                if (drop && offset >= content.size() / 2)
+                    return false; // the connection goes away mid-file
+                const size_t chunk =
+                    std::min<size_t>(length, drop ? content.size() / 2 - offset : 4096);
+                sink.write(content.data() + offset, chunk);
+                return true;
+            });
+    });
+    m_port = m_server->bind_to_any_port("127.0.0.1");
+    m_thread = std::thread([this] { m_server->listen_after_bind(); });
+    while (!m_server->is_running())
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    qputenv("VELMORA_HUB_BASE", QByteArray("http://127.0.0.1:") + QByteArray::number(m_port));
+}
+
+FakeHub::~FakeHub()
+{
+    qunsetenv("VELMORA_HUB_BASE");
+    m_server->stop();
+    m_thread.join();
+}
+
+void FakeHub::serveTinyModel(const QString &modelFolder, const QString &tokenizerFile)
+{
+    for (const char *name : {"config.json", "generation_config.json", "model.safetensors"})
+        m_files["/openai/whisper-large-v3-turbo/resolve/main/" + std::string(name)] =
+            readAll(modelFolder + "/" + name);
+    m_files["/openai/whisper-large-v3/resolve/main/tokenizer.json"] = readAll(tokenizerFile);
+}
+
+std::vector<FakeHub::Request> FakeHub::requests() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_requests;
+}
