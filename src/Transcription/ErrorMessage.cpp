@@ -3,6 +3,7 @@
 #include "Audio/AudioDecoderError.h"
 #include "Dictation/DictationError.h"
 #include "Transcription/STTError.h"
+#include "Transcription/WhisperEngine.h"
 
 QString userMessage(const std::exception_ptr &error)
 {
@@ -14,9 +15,8 @@ QString userMessage(const std::exception_ptr &error)
         return e.message();
     } catch (const AudioDecoderError &e) {
         return e.message();
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
     } catch (...) {
-        return QStringLiteral("Unknown error");
+        // The on-device engine's own failures, and anything else.
+        return WhisperEngine::localizedDescription(error);
     }
 }
