@@ -38,3 +38,32 @@ public:
 private:
     UserDefaults &m_defaults;
 };
+
+// The two settings through any settings object with accountCache() and
+// accountRefreshedAt() and their setters (the application's AppSettings),
+// so that its change signals fire. `settings` must outlive the view.
+template<typename Settings>
+class AccountSettingsView : public AccountSettings
+{
+public:
+    explicit AccountSettingsView(Settings &settings)
+        : m_settings(settings)
+    {}
+
+    std::optional<QString> accountCache() const override { return m_settings.accountCache(); }
+    void setAccountCache(const std::optional<QString> &text) override
+    {
+        m_settings.setAccountCache(text);
+    }
+    std::optional<QDateTime> accountRefreshedAt() const override
+    {
+        return m_settings.accountRefreshedAt();
+    }
+    void setAccountRefreshedAt(const std::optional<QDateTime> &date) override
+    {
+        m_settings.setAccountRefreshedAt(date);
+    }
+
+private:
+    Settings &m_settings;
+};

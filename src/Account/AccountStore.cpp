@@ -401,11 +401,11 @@ bool AccountStore::looksLikeEmail(const QString &address)
     if (std::any_of(address.begin(), address.end(), [](QChar c) { return c.isSpace(); })) {
         return false;
     }
-    const QStringList pieces = address.split(QLatin1Char('@'), Qt::KeepEmptyParts);
-    if (pieces.size() != 2 || pieces.first().isEmpty()) {
+    const QStringList halves = address.split(QLatin1Char('@'), Qt::KeepEmptyParts);
+    if (halves.size() != 2 || halves.first().isEmpty()) {
         return false;
     }
-    const QString &domain = pieces.last();
+    const QString &domain = halves.last();
     const qsizetype dot = domain.lastIndexOf(QLatin1Char('.'));
     return dot > 0 && dot < domain.size() - 1;
 }

@@ -7,10 +7,10 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
 #include <optional>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -60,6 +60,17 @@ public:
         server.start();
     }
 
+    ~FakeAccountService() { releaseMe(); }
+    FakeAccountService(const FakeAccountService &) = delete;
+    FakeAccountService &operator=(const FakeAccountService &) = delete;
+
+    // A session the service knows, as if signed in earlier.
+    void issue(const std::string &token, const std::string &email)
+    {
+        std::lock_guard lock(m_mutex);
+        m_tokens[token] = email;
+    }
+
     QUrl base() const { return server.url(QStringLiteral("/v1")); }
 
     // The next answers to `path` are this one instead of the service's own.
@@ -97,6 +108,20 @@ public:
         std::lock_guard lock(m_mutex);
         return m_lastToken;
     }
+    // Holds every "me" answer until released.
+    void holdMe()
+    {
+        std::lock_guard lock(m_mutex);
+        m_holdMe = true;
+    }
+    void releaseMe()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_holdMe = false;
+        }
+        m_released.notify_all();
+    }
     void setUsage(qint64 aiTokens)
     {
         std::lock_guard lock(m_mutex);
@@ -119,8 +144,11 @@ private:
                   req.has_header("Content-Type")};
         Answer answer;
         {
-            std::lock_guard lock(m_mutex);
+            std::unique_lock lock(m_mutex);
             m_calls.push_back(call);
+            if (req.path == "/v1/me") {
+                m_released.wait(lock, [this] { return !m_holdMe; });
+            }
             const auto forced = m_forced.find(req.path.substr(4)); // past "/v1/"
             if (forced != m_forced.end()) {
                 answer = forced->second;
@@ -172,7 +200,7 @@ private:
             return problem(400, "invalid_code");
         }
         m_lastToken = "tok-" + std::to_string(++m_issued) + "-s3cr3t";
-        m_tokens.insert(m_lastToken);
+        m_tokens[m_lastToken] = m_pendingEmail;
         return {200,
                 R"({"token":")" + m_lastToken + R"(","me":)" + accountJson(m_pendingEmail) + "}"};
     }
@@ -181,7 +209,7 @@ private:
         if (!authorized(call)) {
             return problem(401, "unauthorized");
         }
-        return {200, accountJson(m_pendingEmail.empty() ? "anna@example.com" : m_pendingEmail)};
+        return {200, accountJson(m_tokens.at(call.authorization.substr(7)))};
     }
     Answer logout_(const Call &call)
     {
@@ -203,9 +231,11 @@ private:
     Answer health_(const Call &) { return {200, R"({"ok":true})"}; }
 
     mutable std::mutex m_mutex;
+    std::condition_variable m_released;
+    bool m_holdMe = false;
     std::vector<Call> m_calls;
     std::map<std::string, Answer> m_forced;
-    std::set<std::string> m_tokens;
+    std::map<std::string, std::string> m_tokens; // token -> e-mail
     std::string m_pendingEmail;
     std::string m_lastToken;
     int m_issued = 0;

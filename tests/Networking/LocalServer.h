@@ -20,6 +20,8 @@ public:
 
     void start()
     {
+        // Idle keep-alive connections would otherwise hold up stop() for 5 s.
+        server.set_keep_alive_timeout(1);
         m_port = server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { server.listen_after_bind(); });
         // stop() only ends a loop that has begun.

@@ -39,10 +39,10 @@ void ContinuousTimer::start(std::chrono::nanoseconds interval)
     // timerfd treats an all-zero value as "disarm"; the smallest interval fires at once.
     const auto due = std::max(interval, std::chrono::nanoseconds(1));
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(due);
-    itimerspec spec{};
-    spec.it_value.tv_sec = static_cast<time_t>(seconds.count());
-    spec.it_value.tv_nsec = static_cast<long>((due - seconds).count());
-    if (m_fd < 0 || timerfd_settime(m_fd, 0, &spec, nullptr) != 0) {
+    itimerspec setting{};
+    setting.it_value.tv_sec = static_cast<time_t>(seconds.count());
+    setting.it_value.tv_nsec = static_cast<long>((due - seconds).count());
+    if (m_fd < 0 || timerfd_settime(m_fd, 0, &setting, nullptr) != 0) {
         m_active = false;
     }
 }

@@ -6,6 +6,7 @@
 
 #include <qt6keychain/keychain.h>
 
+#include <atomic>
 #include <future>
 #include <memory>
 
@@ -59,6 +60,7 @@ public:
     }
     ~ServiceThread()
     {
+        s_gone = true;
         m_thread->quit();
         // A job stuck in a call to the service must not hold up the exit for
         // long; such a thread is left to the end of the process.
@@ -68,6 +70,9 @@ public:
         }
     }
     QObject *context() { return m_context.get(); }
+
+    // Set at process exit: work still queued then gets no answer.
+    static inline std::atomic<bool> s_gone{false};
 
 private:
     std::unique_ptr<QThread> m_thread = std::make_unique<QThread>();
@@ -92,6 +97,9 @@ QtKeychainStorage::Outcome QtKeychainStorage::run(Operation operation, const QSt
     auto promise = std::make_shared<std::promise<Outcome>>();
     std::future<Outcome> answer = promise->get_future();
     QObject *context = serviceContext();
+    if (ServiceThread::s_gone) {
+        return Outcome{noAnswer, {}, QStringLiteral("The program is closing")};
+    }
     QMetaObject::invokeMethod(context, [=] {
         QKeychain::Job *job = makeJob(operation, service, secret, context);
         job->setAutoDelete(true);
