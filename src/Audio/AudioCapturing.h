@@ -30,6 +30,8 @@ public:
     virtual void abortSynchronously() = 0;
 
     // Called at most once per take, on any thread, when the device goes away.
+    // Both handlers run on the sound server's thread: they hand the work to
+    // their owner's thread and never call into the engine directly.
     virtual std::function<void()> onDeviceDied() const = 0;
     virtual void setOnDeviceDied(std::function<void()> handler) = 0;
     // Called at most once per take, on any thread, when the take file cannot

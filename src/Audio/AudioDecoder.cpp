@@ -171,6 +171,10 @@ const QStringList &oggExtensions()
 
 std::vector<float> readWithMediaReader(const QString &path)
 {
+    // Damaged input is reported through our errors; the library's own
+    // warnings about it would only clutter standard error.
+    static const bool quiet = (av_log_set_level(AV_LOG_ERROR), true);
+    Q_UNUSED(quiet);
     AVFormatContext *rawFormat = nullptr;
     const QByteArray name = QFile::encodeName(path);
     int status = avformat_open_input(&rawFormat, name.constData(), nullptr, nullptr);

@@ -165,6 +165,34 @@ TEST_F(AudioCaptureTest, FileThatCannotBeCreatedFailsTheStart)
     EXPECT_TRUE(QFile::exists(dir.file("ok.wav")));
 }
 
+QStringList logLines;
+void collectLog(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    logLines.append(message);
+}
+
+TEST_F(AudioCaptureTest, StaysBoundToThePreparedDevice)
+{
+    VirtualSource other("velmora_capture_other");
+    ASSERT_TRUE(other.isLoaded());
+    logLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(collectLog);
+    await(capture->prepare(mic));
+    await(capture->prepare(mic));
+    await(capture->start(mic, dir.file("warm.wav"), std::make_shared<SampleBuffer>()));
+    await(capture->stop());
+    await(capture->start("velmora_capture_other", dir.file("other.wav"),
+                         std::make_shared<SampleBuffer>()));
+    await(capture->stop());
+    qInstallMessageHandler(previous);
+    const QStringList configured = logLines.filter("Capture engine configured");
+    ASSERT_EQ(configured.size(), 2) << logLines.join('\n').toStdString();
+    EXPECT_TRUE(configured[0].contains("velmora_mic, 16000 Hz, 1 ch"));
+    // The null source is stereo 44.1 kHz: converted like any device.
+    EXPECT_TRUE(configured[1].contains("velmora_capture_other, 44100 Hz, 2 ch"));
+    EXPECT_EQ(capture->boundFormat()->channels, 2);
+}
+
 TEST_F(AudioCaptureTest, UnknownDeviceIsADeviceSelectionError)
 {
     try {

@@ -189,6 +189,23 @@ TEST(MicrophonePermissionTest, RefusalByTheServerIsDenial)
     EXPECT_FALSE(await(MicrophonePermission::request(server)));
 }
 
+TEST(AudioObjectListenerTest, CallsOnlyWhileAlive)
+{
+    auto server = std::make_shared<FakeAudioServer>();
+    int calls = 0;
+    {
+        AudioObjectListener listener(server, AudioServer::Change::Sources, [&] { ++calls; });
+        server->notify(AudioServer::Change::DefaultSink);
+        server->notify(AudioServer::Change::Sources);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return calls == 1; }));
+        // Posted, then released before the main thread got to it.
+        server->notify(AudioServer::Change::Sources);
+    }
+    server->notify(AudioServer::Change::Sources);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, 1);
+}
+
 // --- with the test services' PulseAudio -----------------------------------
 
 TEST(AudioDevicesServerTest, FollowsAVirtualSourceAndFallsBack)

@@ -137,11 +137,11 @@ PulseRecordStream::PulseRecordStream(pa_threaded_mainloop *loop, pa_context *con
     , m_format{source.sampleRate, source.channels}
     , m_callbacks(std::move(callbacks))
 {
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(source.sampleRate),
-                        static_cast<uint8_t>(source.channels)};
+    pa_sample_spec sampleFormat{PA_SAMPLE_FLOAT32LE, static_cast<uint32_t>(source.sampleRate),
+                                static_cast<uint8_t>(source.channels)};
     pa_channel_map map;
-    pa_channel_map_init_auto(&map, spec.channels, PA_CHANNEL_MAP_DEFAULT);
-    m_stream = pa_stream_new(context, "Velmora take", &spec, &map);
+    pa_channel_map_init_auto(&map, sampleFormat.channels, PA_CHANNEL_MAP_DEFAULT);
+    m_stream = pa_stream_new(context, "Velmora take", &sampleFormat, &map);
     if (!m_stream)
         throw AudioServerError(pa_strerror(pa_context_errno(context)));
     pa_stream_set_state_callback(m_stream, stateChanged, this);
@@ -149,7 +149,7 @@ PulseRecordStream::PulseRecordStream(pa_threaded_mainloop *loop, pa_context *con
 
     pa_buffer_attr attributes;
     std::memset(&attributes, 0xff, sizeof attributes);
-    attributes.fragsize = static_cast<uint32_t>(2048 * sizeof(float) * spec.channels);
+    attributes.fragsize = static_cast<uint32_t>(2048 * sizeof(float) * sampleFormat.channels);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_DONT_MOVE |
                                                       PA_STREAM_ADJUST_LATENCY);
     const QByteArray name = source.name.toUtf8();
