@@ -3,6 +3,7 @@
 #include "App/Log.h"
 #include "Audio/SampleBuffer.h"
 #include "Support/Cancellation.h"
+#include "Transcription/ErrorMessage.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -54,8 +55,9 @@ QCoro::Task<> produce(Producer producer)
                 if (!producer.cancel.isCancelled() && !text.isEmpty() && producer.stream) {
                     Q_EMIT producer.stream->update(text);
                 }
-            } catch (const std::exception &error) {
-                qCCritical(Log::transcription(), "Live preview pass failed: %s", error.what());
+            } catch (...) {
+                qCCritical(Log::transcription(), "Live preview pass failed: %s",
+                           qUtf8Printable(userMessage(std::current_exception())));
             }
             lastCount = count;
         }
