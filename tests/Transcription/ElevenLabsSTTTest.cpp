@@ -18,7 +18,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray wavBytes("RIFF\x24\x00\x00\x00WAVEfmt \x00\x01\r\n--x", 28);
+const char wavRaw[] = "RIFF\x24\x00\x00\x00WAVEfmt \x00\x01\r\n--x";
+const QByteArray wavBytes(wavRaw, sizeof(wavRaw) - 1);
 
 STTRequest request(std::optional<QString> language = QStringLiteral("pl"),
                    QStringList vocabulary = {}, QString model = QStringLiteral("scribe_v2"))
