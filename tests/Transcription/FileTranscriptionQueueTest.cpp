@@ -1,0 +1,347 @@
+#include "Transcription/FileTranscriptionQueue.h"
+#include "App/AppSettings.h"
+#include "Audio/AudioDecoder.h"
+#include "Data/Database.h"
+#include "Data/NoteRecord.h"
+#include "Data/Store.h"
+#include "Dictation/DictationError.h"
+#include "Platform/Settings/UserDefaults.h"
+#include "UI/Main/FileTranscriptionWiring.h"
+#include "support/TestSupport.h"
+
+#include <QCoroFuture>
+#include <QCoroTimer>
+#include <QDir>
+#include <QFileInfo>
+
+#include "Await.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+
+using namespace std::chrono_literals;
+using Kind = FileTranscriptionQueue::Status::Kind;
+
+namespace {
+
+template<typename T>
+T await(QFuture<T> future)
+{
+    return TestAwait::run(std::move(future));
+}
+
+// A router that answers from a script, one entry per call.
+class ScriptedRouter : public TranscriptionRouting
+{
+public:
+    struct Step
+    {
+        Step(QString text = {}, std::optional<STTError> error = {},
+             std::chrono::milliseconds delay = {})
+            : text(std::move(text))
+            , error(std::move(error))
+            , delay(delay)
+        {}
+        QString text;
+        std::optional<STTError> error;
+        std::chrono::milliseconds delay{0};
+    };
+
+    QCoro::Task<TranscriptionResult> transcribe(CapturedAudio audio, STTEngine engine,
+                                                std::optional<QString> language, QStringList,
+                                                CancellationToken cancel) override
+    {
+        seen.push_back(audio.id);
+        engines.push_back(engine);
+        languages.push_back(language);
+        copyExisted.push_back(QFileInfo::exists(audio.fileURL));
+        Step step = script.empty() ? Step{QStringLiteral("tekst")} : script.front();
+        if (!script.empty()) {
+            script.pop_front();
+        }
+        ++running;
+        if (step.delay.count() > 0) {
+            auto sleep = QCoro::sleepFor(step.delay);
+            co_await sleep;
+        }
+        --running;
+        cancel.throwIfCancelled();
+        if (step.error) {
+            throw DictationError::stt(*step.error);
+        }
+        co_return TranscriptionResult{step.text, QStringLiteral("scribe_v2"), 42, false, {}, false};
+    }
+
+    std::deque<Step> script;
+    std::vector<QUuid> seen;
+    std::vector<STTEngine> engines;
+    std::vector<std::optional<QString>> languages;
+    std::vector<bool> copyExisted;
+    int running = 0;
+};
+
+struct Fixture
+{
+    explicit Fixture(bool notes = false)
+        : defaults(std::make_shared<UserDefaults>(
+              QStringLiteral("queue-test-%1").arg(QUuid::createUuid().toString(QUuid::Id128))))
+        , settings(defaults)
+        , router(std::make_shared<ScriptedRouter>())
+        , database(std::make_shared<Database>(Store::makeInMemoryContainer()))
+    {
+        QDir().mkpath(copies());
+        const auto clean = [](const QString &text, const std::optional<QString> &) {
+            return text.simplified();
+        };
+        const auto vocabulary = [] { return QStringList{QStringLiteral("Velmora")}; };
+        auto services =
+            notes ? FileTranscriptionWiring::notes(
+                        settings, router, vocabulary, clean, database, [this] { ++saves; },
+                        [this](QUuid id) { created.push_back(id); })
+                  : FileTranscriptionWiring::history(
+                        settings, router, vocabulary, clean, database, [this] { ++saves; }, true);
+        services.recordingURL = [this](QUuid id) {
+            return copies() + QLatin1Char('/') + id.toString(QUuid::WithoutBraces) + ".wav";
+        };
+        queue = std::make_unique<FileTranscriptionQueue>(std::move(services));
+    }
+
+    QString copies() const { return scratch.file(QStringLiteral("copies")); }
+    QString copyOf(const QUuid &id) const
+    {
+        return copies() + QLatin1Char('/') + id.toString(QUuid::WithoutBraces) + ".wav";
+    }
+    QString audioFile(const QString &name, double seconds = 1.0) const
+    {
+        const std::vector<float> samples(static_cast<std::size_t>(seconds * 16000), 0.2f);
+        const QString path = scratch.file(name);
+        TestSupport::writeFile(path, AudioDecoder::wavData16k(samples));
+        return path;
+    }
+    QString brokenFile(const QString &name) const
+    {
+        const QString path = scratch.file(name);
+        TestSupport::writeFile(path, QByteArray("this is no audio at all"));
+        return path;
+    }
+    bool settled() const
+    {
+        return std::none_of(queue->items().begin(), queue->items().end(),
+                            [](const auto &item) { return item.status.kind == Kind::waiting; }) &&
+               !queue->isProcessing();
+    }
+    bool waitSettled()
+    {
+        return TestSupport::waitUntil([this] { return settled(); }, 20000);
+    }
+    FileTranscriptionQueue::Item item(int index) const { return queue->items().at(index); }
+    QStringList copyFiles() const { return QDir(copies()).entryList(QDir::Files); }
+
+    TestSupport::ScratchDir scratch;
+    std::shared_ptr<UserDefaults> defaults;
+    AppSettings settings;
+    std::shared_ptr<ScriptedRouter> router;
+    std::shared_ptr<Database> database;
+    std::unique_ptr<FileTranscriptionQueue> queue;
+    int saves = 0;
+    std::vector<QUuid> created;
+};
+
+using Status = FileTranscriptionQueue::Status;
+
+TEST(FileQueue, acceptsByExtensionOrFirstBytesAndProcessesInOrder)
+{
+    Fixture f;
+    f.router->script = {{QStringLiteral("  pierwszy   plik ")},
+                        {QStringLiteral("drugi")},
+                        {QStringLiteral("trzeci")}};
+    const QString first = f.audioFile(QStringLiteral("a.wav"));
+    const QString sniffed = f.audioFile(QStringLiteral("nagranie.dat"));
+    const QString empty = f.scratch.file(QStringLiteral("empty.dat"));
+    TestSupport::writeFile(empty, {});
+    const QString text = f.scratch.file(QStringLiteral("notatka.txt"));
+    TestSupport::writeFile(text, "hello");
+
+    f.queue->add({first, empty, sniffed, text, first});
+    EXPECT_EQ(f.queue->rejectedNames(),
+              (QStringList{QStringLiteral("empty.dat"), QStringLiteral("notatka.txt")}));
+    ASSERT_EQ(f.queue->items().size(), 3);
+    EXPECT_NE(f.item(0).id, f.item(2).id); // the same file twice: two items
+    ASSERT_TRUE(f.waitSettled());
+
+    EXPECT_EQ(f.router->seen, (std::vector{f.item(0).id, f.item(1).id, f.item(2).id}));
+    EXPECT_EQ(f.item(0).status, Status::of(Kind::done, QStringLiteral("pierwszy plik")));
+    EXPECT_EQ(f.item(2).status, Status::of(Kind::done, QStringLiteral("trzeci")));
+    EXPECT_EQ(f.saves, 3);
+
+    const auto stored = await(f.database->record(f.item(0).id));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->text, QStringLiteral("pierwszy plik"));
+    EXPECT_EQ(stored->source, DictationSource::file);
+    EXPECT_EQ(stored->status, DictationStatus::completed);
+    EXPECT_EQ(stored->audioFileName, QFileInfo(f.copyOf(f.item(0).id)).fileName());
+    EXPECT_DOUBLE_EQ(stored->audioDuration, 1.0);
+    EXPECT_EQ(stored->modelName, QStringLiteral("scribe_v2"));
+    EXPECT_EQ(stored->transcriptionMs, 42);
+    EXPECT_EQ(stored->wordCount, 2);
+    EXPECT_TRUE(QFileInfo::exists(f.copyOf(f.item(0).id)));
+    EXPECT_TRUE(std::all_of(f.router->copyExisted.begin(), f.router->copyExisted.end(),
+                            [](bool b) { return b; }));
+
+    // Refusing only: items unchanged; a later full acceptance empties the names.
+    f.queue->add({text});
+    EXPECT_EQ(f.queue->items().size(), 3);
+    EXPECT_EQ(f.queue->rejectedNames(), QStringList{QStringLiteral("notatka.txt")});
+    f.queue->add({f.audioFile(QStringLiteral("b.wav"))});
+    EXPECT_TRUE(f.queue->rejectedNames().isEmpty());
+    ASSERT_TRUE(f.waitSettled());
+    f.queue->clearFinished();
+    EXPECT_TRUE(f.queue->items().isEmpty());
+}
+
+TEST(FileQueue, brokenFileFailsAndStoresNothing)
+{
+    Fixture f;
+    f.queue->add(
+        {f.brokenFile(QStringLiteral("zepsuty.wav")), f.audioFile(QStringLiteral("ok.wav"))});
+    ASSERT_TRUE(f.waitSettled());
+    EXPECT_EQ(f.item(0).status.kind, Kind::failed);
+    EXPECT_FALSE(f.item(0).status.text.isEmpty());
+    EXPECT_EQ(f.item(1).status.kind, Kind::done); // the queue goes on
+    EXPECT_EQ(await(f.database->record(f.item(0).id)), std::nullopt);
+    EXPECT_EQ(f.router->seen.size(), 1u);
+    EXPECT_EQ(f.saves, 1);
+}
+
+TEST(FileQueue, emptyTranscriptFailsAndIsStoredAsFailedWithItsRecording)
+{
+    Fixture f;
+    f.router->script = {{QStringLiteral("   ")}};
+    f.queue->add({f.audioFile(QStringLiteral("cisza.wav"))});
+    ASSERT_TRUE(f.waitSettled());
+    EXPECT_EQ(f.item(0).status, Status::of(Kind::failed, QStringLiteral("Nic nie usłyszałem.")));
+    const auto stored = await(f.database->record(f.item(0).id));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, DictationStatus::failed);
+    EXPECT_EQ(stored->errorMessage, QStringLiteral("Nic nie usłyszałem."));
+    EXPECT_TRUE(QFileInfo::exists(f.copyOf(f.item(0).id)));
+}
+
+TEST(FileQueue, retryUpdatesTheStoredEntryAndKeepsItsRecording)
+{
+    Fixture f;
+    f.router->script = {{QString(), STTError::timeout()}, {QStringLiteral("za drugim razem")}};
+    f.queue->add({f.audioFile(QStringLiteral("r.wav"))});
+    ASSERT_TRUE(f.waitSettled());
+    const QUuid id = f.item(0).id;
+    EXPECT_EQ(f.item(0).status, Status::of(Kind::failed, STTError::timeout().message()));
+    EXPECT_EQ(await(f.database->record(id))->status, DictationStatus::failed);
+
+    // Only a failed item can be retried.
+    f.queue->retry(QUuid::createUuid());
+    f.queue->retry(id);
+    ASSERT_TRUE(f.waitSettled());
+    EXPECT_EQ(f.item(0).id, id);
+    EXPECT_EQ(f.item(0).status, Status::of(Kind::done, QStringLiteral("za drugim razem")));
+    const auto stored = await(f.database->record(id));
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->status, DictationStatus::completed);
+    EXPECT_EQ(stored->text, QStringLiteral("za drugim razem"));
+    EXPECT_EQ(await(f.database->count()), 1);
+    f.queue->retry(id); // done: nothing happens
+    EXPECT_EQ(f.item(0).status.kind, Kind::done);
+
+    // A third attempt that fails without storing must not take the
+    // recording away from the stored entry.
+    f.settings.setSaveHistory(false);
+    f.router->script = {{QString(), STTError::network(QStringLiteral("x"))}};
+    f.queue->add({f.audioFile(QStringLiteral("s.wav"))});
+    ASSERT_TRUE(f.waitSettled());
+    EXPECT_TRUE(QFileInfo::exists(f.copyOf(id)));
+    EXPECT_FALSE(QFileInfo::exists(f.copyOf(f.item(1).id)));
+}
+
+TEST(FileQueue, withoutHistoryNothingIsStoredAndCopiesGo)
+{
+    Fixture f;
+    f.settings.setSaveHistory(false);
+    f.queue->add({f.audioFile(QStringLiteral("a.wav"))});
+    ASSERT_TRUE(f.waitSettled());
+    EXPECT_EQ(f.item(0).status.kind, Kind::done);
+    EXPECT_EQ(await(f.database->count()), 0);
+    EXPECT_TRUE(f.copyFiles().isEmpty());
+    EXPECT_EQ(f.saves, 0);
+}
+
+TEST(FileQueue, cancelRemovesTheRunningItemAndLeavesNothing)
+{
+    Fixture f;
+    f.router->script = {{QStringLiteral("nigdy"), std::nullopt, 2000ms}, {QStringLiteral("drugi")}};
+    f.queue->add({f.audioFile(QStringLiteral("a.wav")), f.audioFile(QStringLiteral("b.wav"))});
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return f.router->running == 1; }, 10000));
+    const QUuid running = f.item(0).id;
+    const QUuid waiting = f.item(1).id;
+    f.queue->remove(running); // in progress: not removed
+    EXPECT_EQ(f.queue->items().size(), 2);
+    f.queue->cancel(running);
+    ASSERT_EQ(f.queue->items().size(), 1);
+    EXPECT_EQ(f.item(0).id, waiting);
+    ASSERT_TRUE(f.waitSettled());
+    EXPECT_EQ(f.item(0).status.kind, Kind::done);
+    EXPECT_EQ(await(f.database->record(running)), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(f.copyOf(running)));
+    // Cancelling a finished item removes it like remove().
+    f.queue->cancel(waiting);
+    EXPECT_TRUE(f.queue->items().isEmpty());
+}
+
+TEST(FileQueue, intoNotes)
+{
+    Fixture f(true);
+    f.router->script = {{QStringLiteral("treść notatki")},
+                        {QString(), STTError::rateLimited()},
+                        {QStringLiteral("poprawiona")}};
+    f.queue->add({f.audioFile(QStringLiteral("n1.wav")), f.audioFile(QStringLiteral("n2.wav"))});
+    ASSERT_TRUE(f.waitSettled());
+    const QUuid good = f.item(0).id;
+    const QUuid bad = f.item(1).id;
+
+    const auto note = await(f.database->note(good));
+    ASSERT_TRUE(note);
+    EXPECT_EQ(note->body, QStringLiteral("treść notatki"));
+    EXPECT_EQ(note->title, QString());
+    EXPECT_EQ(note->transcriptModel, QStringLiteral("scribe_v2"));
+    EXPECT_EQ(note->transcriptError, std::nullopt);
+    EXPECT_EQ(note->audioFileName, QFileInfo(f.copyOf(good)).fileName());
+
+    const auto failed = await(f.database->note(bad));
+    ASSERT_TRUE(failed);
+    EXPECT_EQ(failed->body, QString());
+    EXPECT_EQ(failed->transcriptError, STTError::rateLimited().message());
+    EXPECT_EQ(f.created, std::vector{good}); // no title asked for the failed one
+
+    f.queue->retry(bad);
+    ASSERT_TRUE(f.waitSettled());
+    const auto retried = await(f.database->note(bad));
+    ASSERT_TRUE(retried);
+    EXPECT_EQ(retried->body, QStringLiteral("poprawiona"));
+    EXPECT_EQ(retried->transcriptError, std::nullopt);
+    EXPECT_EQ(await(f.database->noteIDs()).size(), 2);
+    EXPECT_EQ(f.created, (std::vector{good, bad}));
+    EXPECT_TRUE(QFileInfo::exists(f.copyOf(bad)));
+}
+
+TEST(FileQueue, settingsAreReadPerItem)
+{
+    Fixture f;
+    f.settings.setSttEngine(STTEngine::elevenLabs);
+    f.settings.setLanguage(QStringLiteral("pl"));
+    f.queue->add({f.audioFile(QStringLiteral("a.wav"))});
+    ASSERT_TRUE(f.waitSettled());
+    EXPECT_EQ(f.router->engines, std::vector{STTEngine::elevenLabs});
+    EXPECT_EQ(f.router->languages, std::vector<std::optional<QString>>{QStringLiteral("pl")});
+    EXPECT_EQ(await(f.database->record(f.item(0).id))->language, QStringLiteral("pl"));
+}
+
+} // namespace
