@@ -138,7 +138,8 @@ namespace DiskSpace {
 
 std::optional<qint64> availableBytes(const QString &path)
 {
-    struct statvfs info {};
+    struct statvfs info
+    {};
     if (::statvfs(QFile::encodeName(path).constData(), &info) != 0) {
         return std::nullopt;
     }

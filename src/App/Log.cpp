@@ -111,8 +111,9 @@ std::optional<Footprint> footprint()
     }
     const QString text = QString::fromLatin1(status.readAll());
     auto kilobytes = [&text](const char *field) -> std::optional<qint64> {
-        const QRegularExpression pattern(QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(field)),
-                                         QRegularExpression::MultilineOption);
+        const QRegularExpression pattern(
+            QStringLiteral("^%1:\\s+(\\d+) kB").arg(QLatin1String(field)),
+            QRegularExpression::MultilineOption);
         const auto match = pattern.match(text);
         if (!match.hasMatch()) {
             return std::nullopt;

@@ -31,6 +31,22 @@ QString shortCategoryName(const char *categoryName);
 // Stands in for a value that must not reach the log (a private placeholder).
 QString redacted(const QString &value);
 
+// The names of the timed intervals, one per latency-relevant operation.
+namespace IntervalName {
+inline constexpr char captureStart[] = "CaptureStart";
+inline constexpr char captureStop[] = "CaptureStop";
+inline constexpr char decodeFile[] = "DecodeFile";
+inline constexpr char dictationStart[] = "dictation.start";
+inline constexpr char dictationStop[] = "dictation.stop";
+inline constexpr char transcribe[] = "transcribe";
+inline constexpr char whisperLoad[] = "whisper.load";
+inline constexpr char whisperTranscribe[] = "whisper.transcribe";
+inline constexpr char whisperPreview[] = "whisper.preview";
+inline constexpr char whisperMeeting[] = "whisper.meeting";
+inline constexpr char enhance[] = "enhance";
+inline constexpr char paste[] = "paste";
+} // namespace IntervalName
+
 // One begun interval of the signposter ("CaptureStart", "transcribe", ...);
 // ends when end() is called or the object goes away, logging its length.
 class Interval

@@ -1,9 +1,18 @@
 #include "App/VelmoraMain.h"
 
+#include "App/AppLanguage.h"
+#include "App/AppSettings.h"
+#include "App/AppStateOverrides.h"
+#include "App/AppTranslations.h"
+#include "App/DebugCommand.h"
 #include "App/Log.h"
+#include "App/SingleInstance.h"
 #include "Platform/Logging/SystemLog.h"
+#include "Platform/Settings/UserDefaults.h"
 
 #include <QApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QWidget>
 
 #include <cstdio>
@@ -12,10 +21,11 @@ namespace VelmoraMain {
 
 Mode mode(const QStringList &arguments)
 {
-    const QStringList rest = arguments.mid(1);
-    if (rest.contains(QStringLiteral("--mcp"))) {
+    const auto command = DebugCommand::parse(arguments);
+    if (command && command->is<DebugCommand::Mcp>()) {
         return Mode::mcp;
     }
+    const QStringList rest = arguments.mid(1);
     if (rest.contains(QStringLiteral("--help")) || rest.contains(QStringLiteral("-h"))) {
         return Mode::help;
     }
@@ -32,18 +42,25 @@ QString usageText()
         QString(),
         QStringLiteral("Usage:"),
         QStringLiteral("  Velmora              open the app (or bring the running one forward)"),
-        QStringLiteral("  Velmora --mcp        read-only MCP server for your AI assistant (stdin/stdout)"),
+        QStringLiteral(
+            "  Velmora --mcp        read-only MCP server for your AI assistant (stdin/stdout)"),
         QStringLiteral("  Velmora --version    print the version"),
         QStringLiteral("  Velmora --help       print this help"),
         QString(),
-        QStringLiteral("More: https://velmora.app"),
+        QStringLiteral("More: ") + SiteLinks::root(),
     }
         .join(QLatin1Char('\n'));
 }
 
 QString versionString()
 {
-    return QStringLiteral(VELMORA_VERSION);
+    const QString version = QStringLiteral(VELMORA_VERSION);
+    return version.isEmpty() ? QStringLiteral("0") : version;
+}
+
+bool isTestHost(const QProcessEnvironment &environment)
+{
+    return environment.contains(QStringLiteral("VELMORA_TEST_HOST"));
 }
 
 namespace {
@@ -55,13 +72,57 @@ void printLine(const QString &text)
     std::fflush(stdout);
 }
 
-int runApplication(int argc, char *argv[])
+int serveMCP()
+{
+    qCCritical(Log::app(), "The MCP server is not available in this build yet");
+    return 1;
+}
+
+int runHeadless()
+{
+    printLine(QString::fromUtf8(
+        QJsonDocument(QJsonObject{{QStringLiteral("error"),
+                                   QStringLiteral("Developer commands are not available in this "
+                                                  "build yet")}})
+            .toJson(QJsonDocument::Compact)));
+    return 2;
+}
+
+std::unique_ptr<AppSettings> makeSettings(const QProcessEnvironment &environment)
+{
+    if (isTestHost(environment)) {
+        return AppStateOverrides::isolated(QStringLiteral("com.velmora.app.test-host"),
+                                           QStringLiteral("velmora-test-host"))
+            .first;
+    }
+    return std::make_unique<AppSettings>(UserDefaults::standard());
+}
+
+int runApplication(int argc, char *argv[], const QProcessEnvironment &environment)
 {
     QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setDesktopFileName(QStringLiteral("com.velmora.app"));
+    AppTranslations::install(application, UserDefaults::standard(), environment);
+    const std::unique_ptr<AppSettings> settings = makeSettings(environment);
+
     QWidget window;
     window.setWindowTitle(QStringLiteral("Velmora"));
     window.resize(920, 640);
+
+    SingleInstanceServer instance;
+    if (!isTestHost(environment)) {
+        instance.listen(environment);
+    }
+    QObject::connect(&instance, &SingleInstanceServer::activationRequested, &window, [&window] {
+        window.show();
+        window.raise();
+        window.activateWindow();
+    });
+
     window.show();
+    qCInfo(Log::app(), "Velmora started (pid %lld)",
+           static_cast<long long>(QCoreApplication::applicationPid()));
     return QApplication::exec();
 }
 
@@ -82,12 +143,24 @@ int main(int argc, char *argv[])
         printLine(QStringLiteral("Velmora ") + versionString());
         return 0;
     case Mode::mcp:
-        qCCritical(Log::app(), "The MCP server is not available in this build");
-        return 1;
+        return serveMCP();
     case Mode::app:
         break;
     }
-    return runApplication(argc, argv);
+
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const auto command = DebugCommand::parse(arguments);
+    const bool headless = command && !command->is<DebugCommand::OpenSection>();
+    // A headless run works while the application is open; a test host never
+    // hands off.
+    if (!headless && !isTestHost(environment) &&
+        SingleInstance::handOffIfRunning(environment, arguments)) {
+        return 0;
+    }
+    if (headless) {
+        return runHeadless();
+    }
+    return runApplication(argc, argv, environment);
 }
 
 } // namespace VelmoraMain

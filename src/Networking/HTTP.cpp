@@ -114,7 +114,8 @@ void HttpSession::prepare(QNetworkRequest &request,
 
 QCoro::Task<HttpResponse> HttpSession::send(QNetworkRequest request, QByteArray method,
                                             QByteArray body,
-                                            std::optional<std::chrono::milliseconds> requestTimeout)
+                                            std::optional<std::chrono::milliseconds> requestTimeout,
+                                            std::optional<std::chrono::milliseconds> budget)
 {
     prepare(request, requestTimeout);
     const QString host = hostKey(request.url());
@@ -134,9 +135,21 @@ QCoro::Task<HttpResponse> HttpSession::send(QNetworkRequest request, QByteArray 
         raw->abort();
     });
     resourceLimit.start(m_profile.resourceTimeout);
+    bool overBudget = false;
+    QTimer budgetLimit;
+    budgetLimit.setSingleShot(true);
+    budgetLimit.setTimerType(Qt::PreciseTimer);
+    if (budget) {
+        connect(&budgetLimit, &QTimer::timeout, raw, [raw, &overBudget] {
+            overBudget = true;
+            raw->abort();
+        });
+        budgetLimit.start(*budget);
+    }
 
     co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
     resourceLimit.stop();
+    budgetLimit.stop();
 
     HttpResponse response;
     response.status = raw->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
@@ -144,6 +157,7 @@ QCoro::Task<HttpResponse> HttpSession::send(QNetworkRequest request, QByteArray 
     response.error = raw->error();
     response.errorString = raw->errorString();
     response.exceededResourceTimeout = exceeded;
+    response.exceededBudget = overBudget;
     raw->deleteLater();
 
     if (--m_inFlight[host] <= 0) {

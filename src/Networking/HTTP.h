@@ -50,6 +50,8 @@ struct HttpResponse
     QString errorString;
     // The profile's whole-transfer limit ran out.
     bool exceededResourceTimeout = false;
+    // The caller's budget ran out and the request was cancelled.
+    bool exceededBudget = false;
 
     bool isHttp() const { return status > 0; }
 };
@@ -66,9 +68,11 @@ public:
     const HttpProfile &profile() const { return m_profile; }
 
     // Sends one request and waits for the whole answer. `requestTimeout`
-    // replaces the profile's stall limit for this request.
+    // replaces the profile's stall limit for this request; `budget`, when
+    // given, cancels the request once it has run that long.
     QCoro::Task<HttpResponse> send(QNetworkRequest request, QByteArray method, QByteArray body = {},
-                                   std::optional<std::chrono::milliseconds> requestTimeout = {});
+                                   std::optional<std::chrono::milliseconds> requestTimeout = {},
+                                   std::optional<std::chrono::milliseconds> budget = {});
     // Sends a request and throws its answer away; nothing is reported.
     void sendAndForget(QNetworkRequest request);
     // Opens a connection to the request's host ahead of a real request.

@@ -3,6 +3,7 @@
 #include "App/Log.h"
 
 #include <QByteArray>
+#include <QFile>
 
 #include <cstdio>
 #include <mutex>
@@ -50,16 +51,20 @@ int priority(QtMsgType type)
 }
 
 // The journal is there when its socket accepts a datagram connection.
-bool journalReachable()
+bool journalReachable(const QString &socketPath)
 {
+    const QByteArray path = QFile::encodeName(socketPath);
     const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
     if (fd < 0) {
         return false;
     }
     sockaddr_un address{};
+    if (path.size() >= static_cast<qsizetype>(sizeof(address.sun_path))) {
+        ::close(fd);
+        return false;
+    }
     address.sun_family = AF_UNIX;
-    const char path[] = "/run/systemd/journal/socket";
-    std::copy(std::begin(path), std::end(path), address.sun_path);
+    std::copy(path.begin(), path.end(), address.sun_path);
     const bool reachable =
         ::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)) == 0;
     ::close(fd);
@@ -96,9 +101,14 @@ QString formatLine(QtMsgType type, const char *category, const QString &message)
              QLatin1String(levelName(type)), message);
 }
 
-Sink install()
+QString defaultJournalSocket()
 {
-    if (qEnvironmentVariableIsEmpty("VELMORA_LOG_STDERR") && journalReachable()) {
+    return QStringLiteral("/run/systemd/journal/socket");
+}
+
+Sink install(const QString &journalSocket)
+{
+    if (qEnvironmentVariableIsEmpty("VELMORA_LOG_STDERR") && journalReachable(journalSocket)) {
         qInstallMessageHandler(toJournal);
         return Sink::journal;
     }

@@ -10,7 +10,12 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -21,6 +26,34 @@ bool isTagged(const QJsonObject &object, const QString &tag)
 {
     return object.size() == 1 && object.contains(tag) && object.value(tag).isString();
 }
+
+// Serialises the read-change-write of one suite across processes, so that
+// two writers never drop each other's keys.
+class FileLock
+{
+public:
+    explicit FileLock(const QString &suitePath)
+    {
+        QDir().mkpath(QFileInfo(suitePath).absolutePath());
+        m_fd = ::open(QFile::encodeName(suitePath + QStringLiteral(".lock")).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0) {
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FileLock()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd); // releases the lock
+        }
+    }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 } // namespace
 
@@ -44,8 +77,7 @@ QJsonValue encode(const QVariant &value)
     case QMetaType::QByteArray:
         return QJsonObject{{dataTag, QString::fromLatin1(value.toByteArray().toBase64())}};
     case QMetaType::QDateTime:
-        return QJsonObject{
-            {dateTag, value.toDateTime().toUTC().toString(Qt::ISODateWithMs)}};
+        return QJsonObject{{dateTag, value.toDateTime().toUTC().toString(Qt::ISODateWithMs)}};
     case QMetaType::QStringList:
     case QMetaType::QVariantList: {
         QJsonArray array;
@@ -121,15 +153,12 @@ QString UserDefaults::suitesDirectory()
 }
 
 UserDefaults::UserDefaults(const QString &suiteName)
-    : UserDefaults(suitesDirectory() + QLatin1Char('/') + suiteName + QStringLiteral(".json"),
-                   true)
-{
-}
+    : UserDefaults(suitesDirectory() + QLatin1Char('/') + suiteName + QStringLiteral(".json"), true)
+{}
 
 UserDefaults::UserDefaults(const QString &filePath, bool)
     : m_path(filePath)
-{
-}
+{}
 
 UserDefaults UserDefaults::atPath(const QString &filePath)
 {
@@ -138,7 +167,22 @@ UserDefaults UserDefaults::atPath(const QString &filePath)
 
 UserDefaults::UserDefaults(UserDefaults &&other) noexcept
     : m_path(std::move(other.m_path))
+{}
+
+QString UserDefaults::suiteName() const
 {
+    const QString name = QFileInfo(m_path).fileName();
+    return name.endsWith(QLatin1String(".json")) ? name.chopped(5) : name;
+}
+
+QVariantMap UserDefaults::persistentDomain(const QString &name) const
+{
+    if (name == suiteName()) {
+        return dictionaryRepresentation();
+    }
+    const QString sibling =
+        QFileInfo(m_path).absolutePath() + QLatin1Char('/') + name + QStringLiteral(".json");
+    return UserDefaults::atPath(sibling).dictionaryRepresentation();
 }
 
 QVariant UserDefaults::object(const QString &key) const
@@ -263,6 +307,7 @@ void UserDefaults::set(const QString &key, const QVariant &value)
         return;
     }
     std::lock_guard lock(m_mutex);
+    const FileLock fileLock(m_path);
     refreshLocked();
     m_values.insert(key, UserDefaultsCoding::encode(value));
     saveLocked();
@@ -271,6 +316,7 @@ void UserDefaults::set(const QString &key, const QVariant &value)
 void UserDefaults::remove(const QString &key)
 {
     std::lock_guard lock(m_mutex);
+    const FileLock fileLock(m_path);
     refreshLocked();
     if (!m_values.contains(key)) {
         return;
@@ -282,14 +328,24 @@ void UserDefaults::remove(const QString &key)
 void UserDefaults::removeAll()
 {
     std::lock_guard lock(m_mutex);
+    const FileLock fileLock(m_path);
     m_values = QJsonObject();
     QFile::remove(m_path);
     m_loaded = FileStamp();
 }
 
+bool UserDefaults::FileStamp::isRecent() const
+{
+    constexpr qint64 window = 2'000'000'000;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return exists && qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec - modifiedNs < window;
+}
+
 UserDefaults::FileStamp UserDefaults::stampOf(const QString &path)
 {
-    struct stat info {};
+    struct stat info
+    {};
     if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
         return FileStamp();
     }
@@ -298,10 +354,13 @@ UserDefaults::FileStamp UserDefaults::stampOf(const QString &path)
 }
 
 // Re-reads the file when it changed since it was last read, so that a
-// value written by another process is seen.
+// value written by another process is seen. File times can be coarser
+// than two quick writes, so a file changed in the last two seconds is
+// read again even when its stamp looks the same.
 void UserDefaults::refreshLocked() const
 {
-    if (stampOf(m_path) == m_loaded) {
+    const FileStamp stamp = stampOf(m_path);
+    if (stamp == m_loaded && !stamp.isRecent()) {
         return;
     }
     loadLocked();
@@ -324,7 +383,7 @@ void UserDefaults::loadLocked() const
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
         file.close();
         moveAsideLocked(error.error != QJsonParseError::NoError ? error.errorString()
-                                                                 : QStringLiteral("not an object"));
+                                                                : QStringLiteral("not an object"));
         return;
     }
     m_values = document.object();
@@ -333,8 +392,11 @@ void UserDefaults::loadLocked() const
 void UserDefaults::moveAsideLocked(const QString &reason) const
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    const QString aside = m_path + QStringLiteral(".damaged-") + stamp;
-    QFile::remove(aside);
+    QString aside = m_path + QStringLiteral(".damaged-") + stamp;
+    // Never replace an earlier damaged copy.
+    for (int n = 1; QFile::exists(aside); ++n) {
+        aside = m_path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    }
     QFile::rename(m_path, aside);
     qCWarning(Log::data(), "Settings file damaged (%s): moved aside to %s, defaults apply",
               qUtf8Printable(reason), qUtf8Printable(aside));

@@ -34,6 +34,8 @@ public:
     UserDefaults &operator=(const UserDefaults &) = delete;
 
     QString filePath() const { return m_path; }
+    // The suite's name: the file name without ".json".
+    QString suiteName() const;
 
     // Reading. object() is invalid when the key is absent; the typed readers
     // follow the usual conversions (a number read as a flag is "not zero",
@@ -48,6 +50,9 @@ public:
     std::optional<QDateTime> date(const QString &key) const;
     std::optional<QStringList> stringList(const QString &key) const;
     QVariantMap dictionaryRepresentation() const;
+    // Every key of the suite named `name`: this store's own when the name is
+    // its own, else that suite's file next to this one.
+    QVariantMap persistentDomain(const QString &name) const;
 
     // Writing. An invalid QVariant removes the key.
     void set(const QString &key, const QVariant &value);
@@ -74,6 +79,8 @@ private:
         qint64 size = -1;
         qint64 modifiedNs = 0;
         bool operator==(const FileStamp &) const = default;
+        // Changed so lately that a later change might share its stamp.
+        bool isRecent() const;
     };
     static FileStamp stampOf(const QString &path);
     mutable FileStamp m_loaded;

@@ -1,0 +1,34 @@
+#include "App/AppRelauncher.h"
+
+#include "App/Log.h"
+
+#include <QCoreApplication>
+#include <QProcess>
+#include <QTimer>
+
+namespace AppRelauncher {
+
+void relaunch()
+{
+    relaunch(QCoreApplication::applicationFilePath(), {});
+}
+
+bool relaunch(const QString &program, const QStringList &arguments)
+{
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELMORA_REPLACES_PID"),
+                       QString::number(QCoreApplication::applicationPid()));
+    process.setProcessEnvironment(environment);
+    if (!process.startDetached()) {
+        qCCritical(Log::app(), "Relaunch failed: %s", qUtf8Printable(process.errorString()));
+        return false;
+    }
+    // The normal way out, so that services stop as on any quit.
+    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    return true;
+}
+
+} // namespace AppRelauncher

@@ -1,0 +1,26 @@
+#include "UI/Main/MainSection.h"
+
+#include <QCoreApplication>
+
+QString title(MainSection section)
+{
+    switch (section) {
+    case MainSection::pulpit:
+        return QCoreApplication::translate("MainSection", "Pulpit");
+    case MainSection::spotkania:
+        return QCoreApplication::translate("MainSection", "Spotkania");
+    case MainSection::notatki:
+        return QCoreApplication::translate("MainSection", "Notatki");
+    case MainSection::historia:
+        return QCoreApplication::translate("MainSection", "Historia");
+    case MainSection::plik:
+        return QCoreApplication::translate("MainSection", "Transkrypcja pliku");
+    case MainSection::slownik:
+        return QCoreApplication::translate("MainSection", "Słownik");
+    case MainSection::modele:
+        return QCoreApplication::translate("MainSection", "Modele");
+    case MainSection::ustawienia:
+        return QCoreApplication::translate("MainSection", "Ustawienia");
+    }
+    return {};
+}

@@ -1,0 +1,201 @@
+// Runs the built application as its own processes: the command-line modes,
+// and the hand-off between two ordinary launches.
+#include "support/ProcessRunner.h"
+#include "support/TestSupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ProcessRunner::Running;
+
+const QString binary = QStringLiteral(VELMORA_BINARY);
+const QString started = QStringLiteral("Velmora started");
+const QString forwarded = QStringLiteral("asked to come forward");
+
+const QByteArray usage =
+    "Velmora: dictation, meeting notes and voice notes for Linux.\n"
+    "\n"
+    "Usage:\n"
+    "  Velmora              open the app (or bring the running one forward)\n"
+    "  Velmora --mcp        read-only MCP server for your AI assistant (stdin/stdout)\n"
+    "  Velmora --version    print the version\n"
+    "  Velmora --help       print this help\n"
+    "\n"
+    "More: https://velmora.app\n";
+
+const QByteArray version = QByteArray("Velmora ") + VELMORA_VERSION + "\n";
+
+class VelmoraProcessTest : public ::testing::Test
+{
+protected:
+    TestSupport::ScratchDir runtime;
+    QProcessEnvironment environment = ProcessRunner::appEnvironment(runtime.path());
+};
+
+struct PrintCase
+{
+    QStringList arguments;
+    QByteArray out;
+};
+
+TEST_F(VelmoraProcessTest, HelpAndVersionPrintAndExitZero)
+{
+    const PrintCase cases[] = {
+        {{"--help"}, usage},
+        {{"-h"}, usage},
+        {{"--version"}, version},
+        {{"--help", "--version"}, usage},
+        {{"--version", "-h"}, usage},
+        {{"file.wav", "--version", "x"}, version},
+        {{"--check", "--help"}, usage},
+        {{"--transcribe", "/a.wav", "--help"}, usage},
+    };
+    for (const PrintCase &c : cases) {
+        const auto result = ProcessRunner::run(binary, c.arguments, environment);
+        ASSERT_TRUE(result.finished) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(result.exitCode, 0) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(result.out, c.out) << c.arguments.join(' ').toStdString();
+    }
+}
+
+TEST_F(VelmoraProcessTest, McpWinsOverHelpAndIsRefusedUntilTheServerExists)
+{
+    for (const QStringList &arguments : {QStringList{"--help", "--mcp"}, {"--mcp", "--version"}}) {
+        const auto result = ProcessRunner::run(binary, arguments, environment);
+        ASSERT_TRUE(result.finished);
+        EXPECT_NE(result.exitCode, 0);
+        EXPECT_EQ(result.out, QByteArray());
+        EXPECT_TRUE(result.err.contains("[app] error: The MCP server is not available"))
+            << result.err.toStdString();
+    }
+}
+
+TEST_F(VelmoraProcessTest, UpperCaseSwitchesOpenTheApplication)
+{
+    for (const char *argument : {"--HELP", "-H", "--Version", "--MCP"}) {
+        Running app(binary, {QString::fromLatin1(argument)}, environment);
+        EXPECT_TRUE(app.waitForOutput(started)) << argument << app.err().toStdString();
+        EXPECT_EQ(app.out(), QByteArray()) << argument;
+    }
+}
+
+TEST_F(VelmoraProcessTest, HeadlessCommandReportsThatItIsNotAvailableYet)
+{
+    const auto result = ProcessRunner::run(binary, {"--check"}, environment);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 2);
+    const QJsonObject reply = QJsonDocument::fromJson(result.out).object();
+    EXPECT_EQ(reply.keys(), QStringList{"error"});
+    EXPECT_FALSE(reply.value("error").toString().isEmpty());
+}
+
+// A first ordinary copy runs; each case is a second launch.
+class HandOffTest : public VelmoraProcessTest
+{
+protected:
+    void SetUp() override
+    {
+        first = std::make_unique<Running>(binary, QStringList{}, environment);
+        ASSERT_TRUE(first->waitForOutput(started)) << first->err().toStdString();
+    }
+
+    QString firstPid() const { return QString::number(first->pid()); }
+
+    std::unique_ptr<Running> first;
+};
+
+TEST_F(HandOffTest, SecondLaunchActivatesTheRunningCopyAndExitsZero)
+{
+    const auto second = ProcessRunner::run(binary, {}, environment);
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(second.err.contains(
+        QStringLiteral("Velmora already runs (pid %1): activating it").arg(firstPid()).toUtf8()))
+        << second.err.toStdString();
+    EXPECT_FALSE(second.err.contains(started.toUtf8()));
+    EXPECT_TRUE(first->waitForOutput(forwarded));
+}
+
+TEST_F(HandOffTest, SecondLaunchForwardsItsLinksAndFiles)
+{
+    TestSupport::writeFile(runtime.file("talk.wav"), "RIFF");
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(runtime.path());
+    second.start(binary, {"talk.wav", "velmora://auth/callback?code=s3cret", "missing.wav"});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+
+    const QString file = QUrl::fromLocalFile(runtime.file("talk.wav")).toString();
+    ASSERT_TRUE(first->waitForOutput("asked to open " + file)) << first->err().toStdString();
+    ASSERT_TRUE(first->waitForOutput("asked to open velmora://auth/callback"));
+    EXPECT_FALSE(first->err().contains("s3cret"));
+    EXPECT_FALSE(first->err().contains("missing.wav"));
+}
+
+TEST_F(HandOffTest, LaunchThatReplacesTheRunningCopyStartsInstead)
+{
+    environment.insert("VELMORA_REPLACES_PID", firstPid());
+    Running second(binary, {}, environment);
+    EXPECT_TRUE(second.waitForOutput(started)) << second.err().toStdString();
+    EXPECT_FALSE(first->err().contains(forwarded.toUtf8()));
+}
+
+TEST_F(HandOffTest, UnusableReplacedPidCountsAsAbsent)
+{
+    for (const char *value : {"", "12x", " 5", "+", "99999999999", "0x10"}) {
+        environment.insert("VELMORA_REPLACES_PID", QString::fromLatin1(value));
+        const auto second = ProcessRunner::run(binary, {}, environment);
+        ASSERT_TRUE(second.finished) << value;
+        EXPECT_EQ(second.exitCode, 0) << value;
+        EXPECT_TRUE(second.err.contains("Velmora already runs")) << value;
+    }
+}
+
+TEST_F(HandOffTest, OpenSectionHandsOffToo)
+{
+    const auto second = ProcessRunner::run(binary, {"--open-section", "ustawienia"}, environment);
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.exitCode, 0);
+    EXPECT_TRUE(second.err.contains("Velmora already runs"));
+}
+
+TEST_F(HandOffTest, HeadlessCommandNeverHandsOff)
+{
+    const auto second = ProcessRunner::run(binary, {"--check"}, environment);
+    ASSERT_TRUE(second.finished);
+    EXPECT_EQ(second.exitCode, 2);
+    EXPECT_FALSE(second.err.contains("Velmora already runs"));
+    EXPECT_TRUE(QJsonDocument::fromJson(second.out).object().contains("error"));
+    EXPECT_FALSE(first->err().contains(forwarded.toUtf8()));
+}
+
+TEST_F(HandOffTest, TestHostNeverHandsOff)
+{
+    environment.insert("VELMORA_TEST_HOST", "1");
+    Running second(binary, {}, environment);
+    EXPECT_TRUE(second.waitForOutput(started)) << second.err().toStdString();
+    EXPECT_FALSE(first->err().contains(forwarded.toUtf8()));
+}
+
+TEST_F(VelmoraProcessTest, SocketOfACopyThatDiedDoesNotStopALaunch)
+{
+    // What a crashed copy leaves behind: its socket file, no process.
+    QDir().mkpath(runtime.file("velmora"));
+    QFile::setPermissions(runtime.file("velmora"),
+                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const QString stale = runtime.file("velmora/instance-2147483000.sock");
+    TestSupport::writeFile(stale, {});
+
+    Running app(binary, {}, environment);
+    EXPECT_TRUE(app.waitForOutput(started)) << app.err().toStdString();
+    EXPECT_FALSE(QFile::exists(stale));
+}
+
+} // namespace
