@@ -13,6 +13,7 @@
 #include "Output/TextDelivering.h"
 #include "Support/FutureResult.h"
 #include "Text/TextProcessor.h"
+#include "Transcription/STTError.h"
 #include "Transcription/TranscriptionRouting.h"
 
 #include <QCoreApplication>
@@ -49,6 +50,8 @@ QString messageOf(const std::exception_ptr &error)
         return e.message();
     } catch (const RecordingReader::ReadError &e) {
         return e.userMessage();
+    } catch (const STTError &e) {
+        return e.message();
     } catch (const AIError &e) {
         return e.errorDescription();
     } catch (const std::exception &e) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "Transcription/STTError.h"
+
 #include <QString>
 
 #include <exception>
+#include <optional>
 #include <string>
 
 // The error of a take. message() is the Polish text the user sees.
@@ -10,21 +13,44 @@ class DictationError : public std::exception
 {
 public:
     enum class Kind {
+        noMicrophone,
+        capture,
+        stt,
+        micDenied,
+        accessibilityMissing,
+        modelNotReady,
+        modelPreparing,
+        tooShort,
         emptyResult,
+        cancelled,
     };
 
+    static DictationError noMicrophone(bool lidClosed)
+    {
+        return DictationError(Kind::noMicrophone, lidClosed ? 1 : 0);
+    }
+    static DictationError capture(qint32 status) { return DictationError(Kind::capture, status); }
+    static DictationError stt(STTError error) { return DictationError(std::move(error)); }
     static DictationError of(Kind kind) { return DictationError(kind); }
 
     Kind kind() const { return m_kind; }
+    const std::optional<STTError> &sttError() const { return m_stt; }
+
     QString message() const;
     QString logName() const;
     const char *what() const noexcept override { return m_what.c_str(); }
 
-    bool operator==(const DictationError &other) const { return m_kind == other.m_kind; }
+    bool operator==(const DictationError &other) const
+    {
+        return m_kind == other.m_kind && m_code == other.m_code && m_stt == other.m_stt;
+    }
 
 private:
-    explicit DictationError(Kind kind);
+    explicit DictationError(Kind kind, qint32 code = 0);
+    explicit DictationError(STTError error);
 
     Kind m_kind;
+    qint32 m_code = 0;
+    std::optional<STTError> m_stt;
     std::string m_what;
 };

@@ -3,7 +3,8 @@
 #include "Support/RawValue.h"
 
 // The engine a take goes to. Coded as its raw text, which is also what the
-// "sttEngine" setting holds.
+// "sttEngine" setting holds: "parakeet" is the on-device engine for
+// historical reasons and must stay so.
 enum class STTEngine { local, elevenLabs };
 
 template<>

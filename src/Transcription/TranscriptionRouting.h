@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dictation/CapturedAudio.h"
+#include "Support/Cancellation.h"
 #include "Transcription/STTEngine.h"
 #include "Transcription/TranscriptionResult.h"
 
@@ -10,8 +11,9 @@
 
 #include <optional>
 
-// Turns one finished take into text. Failures are thrown with a Polish
-// message for the user.
+// Turns one finished take into text. Failures: DictationError (a cloud
+// STTError only wrapped in its `stt` case), CancelledError, or the local
+// engine's own errors unchanged.
 class TranscriptionRouting
 {
 public:
@@ -19,5 +21,6 @@ public:
 
     virtual QCoro::Task<TranscriptionResult> transcribe(CapturedAudio audio, STTEngine engine,
                                                         std::optional<QString> language,
-                                                        QStringList vocabulary) = 0;
+                                                        QStringList vocabulary,
+                                                        CancellationToken cancel = {}) = 0;
 };

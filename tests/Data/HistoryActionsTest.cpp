@@ -3,7 +3,9 @@
 #include "LogCapture.h"
 
 #include "Data/HistoryActions.h"
+#include "Dictation/DictationError.h"
 #include "Enhancement/EnhancementOutcome.h"
+#include "Transcription/STTError.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -231,22 +233,35 @@ TEST_F(HistoryActionsTest, RetranscribeFailuresKeepCompletedEntriesAndRecordFail
     writeTake(QDir(recordings()).filePath(QStringLiteral("b.wav")), 1600);
     const LogCapture log;
 
-    router.failure = QStringLiteral("Serwer nie odpowiada.");
-    EXPECT_EQ(run(actions->retranscribe(failed.id, STTEngine::local, std::nullopt, {},
-                                        [](QString t) { return t; })),
-              QStringLiteral("Serwer nie odpowiada."));
-    DictationRecord expected = failed;
-    expected.errorMessage = QStringLiteral("Serwer nie odpowiada.");
-    EXPECT_EQ(stored(1), expected);
-    EXPECT_EQ(changes, 1);
+    // A cloud failure as the router throws it, and any other error: the
+    // Polish message when there is one, else the general description.
+    const QString timeout = STTError::timeout().message();
+    const struct
+    {
+        std::function<void()> fail;
+        QString message;
+    } failures[] = {
+        {[] { throw DictationError::stt(STTError::timeout()); }, timeout},
+        {[] { throw std::runtime_error("socket closed"); }, QStringLiteral("socket closed")},
+    };
+    for (const auto &f : failures) {
+        router.fail = f.fail;
+        EXPECT_EQ(run(actions->retranscribe(failed.id, STTEngine::local, std::nullopt, {},
+                                            [](QString t) { return t; })),
+                  f.message);
+        DictationRecord expected = failed;
+        expected.errorMessage = f.message;
+        EXPECT_EQ(stored(1), expected);
+    }
+    EXPECT_EQ(changes, 2);
 
-    router.failure.reset();
+    router.fail = nullptr;
     EXPECT_EQ(run(actions->retranscribe(completed.id, STTEngine::local, std::nullopt, {},
                                         [](QString) { return QStringLiteral(" \n"); })),
               QStringLiteral("Nic nie usłyszałem."));
     EXPECT_EQ(stored(2), completed);
-    EXPECT_EQ(changes, 1);
-    EXPECT_EQ(LogCapture::count(QStringLiteral("Retranscribe failed for")), 2);
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(LogCapture::count(QStringLiteral("Retranscribe failed for")), 3);
 }
 
 TEST_F(HistoryActionsTest, RetranscribeOfAnUnreadableRecordingGivesTheReadersMessage)

@@ -56,18 +56,24 @@ public:
 
     QCoro::Task<TranscriptionResult> transcribe(CapturedAudio audio, STTEngine engine,
                                                 std::optional<QString> language,
-                                                QStringList vocabulary) override
+                                                QStringList vocabulary, CancellationToken) override
     {
         calls.append({audio, engine, language, vocabulary});
-        if (failure) {
-            throw std::runtime_error(failure->toStdString());
+        if (fail) {
+            fail();
         }
         co_return result;
     }
 
-    TranscriptionResult result{QStringLiteral("nowy tekst z nagrania"), QStringLiteral("whisper"),
-                               321};
-    std::optional<QString> failure;
+    TranscriptionResult result = [] {
+        TranscriptionResult r;
+        r.text = QStringLiteral("nowy tekst z nagrania");
+        r.modelName = QStringLiteral("whisper");
+        r.ms = 321;
+        return r;
+    }();
+    // Throws the failure of a transcription.
+    std::function<void()> fail;
     QList<Call> calls;
 };
 

@@ -5,6 +5,7 @@
 
 #include <httplib.h>
 
+#include <chrono>
 #include <thread>
 
 // An HTTP server on 127.0.0.1 at a free port, serving from a background
@@ -21,7 +22,10 @@ public:
     {
         m_port = server.bind_to_any_port("127.0.0.1");
         m_thread = std::thread([this] { server.listen_after_bind(); });
-        // Already listening: a connection waits in the backlog until the loop runs.
+        // stop() only ends a loop that has begun.
+        while (!server.is_running()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
     }
     void stop()
     {

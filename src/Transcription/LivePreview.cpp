@@ -1,0 +1,81 @@
+#include "Transcription/LivePreview.h"
+
+#include "App/Log.h"
+#include "Audio/SampleBuffer.h"
+#include "Support/Cancellation.h"
+
+#include <QCoroTimer>
+#include <QPointer>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+class Stream : public LivePreviewStream
+{
+public:
+    Stream() = default;
+    ~Stream() override { stop(); }
+    void stop() override { m_cancel.cancel(); }
+    CancellationToken token() const { return m_cancel.token(); }
+
+private:
+    CancellationSource m_cancel;
+};
+
+struct Producer
+{
+    std::shared_ptr<LocalTranscribing> engine;
+    std::shared_ptr<SampleBuffer> buffer;
+    std::optional<QString> language;
+    std::chrono::milliseconds tick;
+    CancellationToken cancel;
+    QPointer<Stream> stream;
+};
+
+QCoro::Task<> produce(Producer producer)
+{
+    auto next = Clock::now() + producer.tick;
+    std::size_t lastCount = 0;
+    while (!producer.cancel.isCancelled()) {
+        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
+        auto sleep = QCoro::sleepFor(std::max(wait, std::chrono::milliseconds(0)));
+        co_await sleep;
+        if (producer.cancel.isCancelled()) {
+            break;
+        }
+        const std::size_t count = producer.buffer->count();
+        if (count - lastCount >= LivePreview::minimumNewSamples) {
+            try {
+                auto pass = producer.engine->preview(producer.buffer->suffix(LivePreview::window),
+                                                     producer.language);
+                const QString text = co_await pass;
+                if (!producer.cancel.isCancelled() && !text.isEmpty() && producer.stream) {
+                    Q_EMIT producer.stream->update(text);
+                }
+            } catch (const std::exception &error) {
+                qCCritical(Log::transcription(), "Live preview pass failed: %s", error.what());
+            }
+            lastCount = count;
+        }
+        next = std::max(next + producer.tick, Clock::now());
+    }
+}
+
+} // namespace
+
+LivePreview::LivePreview(std::shared_ptr<LocalTranscribing> engine, std::chrono::milliseconds tick)
+    : m_engine(std::move(engine))
+    , m_tick(tick)
+{}
+
+std::unique_ptr<LivePreviewStream> LivePreview::updates(std::shared_ptr<SampleBuffer> buffer,
+                                                        std::optional<QString> language)
+{
+    auto stream = std::make_unique<Stream>();
+    Producer producer{m_engine, std::move(buffer), std::move(language), m_tick, stream->token(),
+                      QPointer<Stream>(stream.get())};
+    // Runs detached; it ends at its next check after the stream stops.
+    produce(std::move(producer));
+    return stream;
+}

@@ -1,0 +1,201 @@
+#include "Audio/AudioDecoder.h"
+#include "Audio/AudioDecoderError.h"
+#include "FakeLocalEngine.h"
+#include "Transcription/ModelBenchmark.h"
+#include "support/TestSupport.h"
+
+#include <QCoroTask>
+#include <QJsonDocument>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+TEST(WordErrorRate, countsEditsOverNormalisedWords)
+{
+    struct Case
+    {
+        const char *reference;
+        const char *hypothesis;
+        WordErrorRate expected;
+        double percent;
+    };
+    const Case cases[] = {
+        {"Ala ma kota", "ala ma kota.", {0, 0, 0, 3}, 0.0},
+        {"Zażółć gęślą jaźń", "zazolc gesla jazn", {0, 0, 0, 3}, 0.0},
+        {"Łódź", "LODZ", {0, 0, 0, 1}, 0.0},
+        {"a b c", "a x c", {1, 0, 0, 3}, 33.3},
+        {"a b", "b", {0, 1, 0, 2}, 50.0},
+        {"", "a b", {0, 0, 2, 0}, 100.0},
+        {"", "", {0, 0, 0, 0}, 0.0},
+        {"a b c", "", {0, 3, 0, 3}, 100.0},
+        {"a", "b c d", {1, 0, 2, 1}, 300.0},
+        {"don't stop", "don t stop", {1, 0, 1, 2}, 100.0},
+        {"'tak' powiedział", "tak, powiedział!", {0, 0, 0, 2}, 0.0},
+        {"dobrze-źle", "dobrze zle", {0, 0, 0, 2}, 0.0},
+        {"Jest 15 kotów", "jest piętnaście kotów", {1, 0, 0, 3}, 33.3},
+        {"jeden dwa trzy cztery pięć sześć", "jeden trzy cztery piec szesc siedem",
+         {0, 1, 1, 6}, 33.3},
+        {"to jest test", "to nie jest test", {0, 0, 1, 3}, 33.3},
+        {"a a a", "a", {0, 2, 0, 3}, 66.7},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.reference << " | " << c.hypothesis);
+        const WordErrorRate wer = WordErrorRate::compute(QString::fromUtf8(c.reference),
+                                                         QString::fromUtf8(c.hypothesis));
+        EXPECT_EQ(wer, c.expected) << wer.substitutions << "/" << wer.deletions << "/"
+                                   << wer.insertions << "/" << wer.words;
+        EXPECT_DOUBLE_EQ(wer.percent(), c.percent);
+    }
+}
+
+TEST(WordErrorRate, tokens)
+{
+    EXPECT_EQ(WordErrorRate::tokens(QStringLiteral("  Don't—STOP, 'tak'  ''  ŁÓDŹ 3D!")),
+              (QStringList{QStringLiteral("don't"), QStringLiteral("stop"), QStringLiteral("tak"),
+                           QStringLiteral("lodz"), QStringLiteral("3d")}));
+    EXPECT_EQ(WordErrorRate::tokens(QStringLiteral("Привет, мир")),
+              (QStringList{QStringLiteral("привет"), QStringLiteral("мир")}));
+    EXPECT_TRUE(WordErrorRate::tokens(QStringLiteral(" ... - ")).isEmpty());
+}
+
+TEST(WordErrorRate, percentRoundsHalvesAwayFromZero)
+{
+    EXPECT_DOUBLE_EQ((WordErrorRate{1, 0, 0, 8}).percent(), 12.5);
+    EXPECT_DOUBLE_EQ((WordErrorRate{1, 0, 0, 16}).percent(), 6.3); // 6.25
+    EXPECT_DOUBLE_EQ((WordErrorRate{0, 0, 1, 0}).percent(), 100.0);
+}
+
+// -- The benchmark over an engine ---------------------------------------------
+
+struct Bench
+{
+    Bench()
+    {
+        const std::vector<float> samples(32000, 0.25f); // 2 s
+        TestSupport::writeFile(file, AudioDecoder::wavData16k(samples));
+    }
+
+    ModelBenchmark::Engine engine(std::chrono::milliseconds loadTime)
+    {
+        return {[this, loadTime]() -> QCoro::Task<> {
+                    ++loads;
+                    if (loadFails) {
+                        throw std::runtime_error("load failed");
+                    }
+                    auto sleep = QCoro::sleepFor(loadTime);
+                    co_await sleep;
+                },
+                [this](std::vector<float> samples, std::optional<QString> language) {
+                    return local.transcribe(std::move(samples), language);
+                }};
+    }
+
+    TestSupport::ScratchDir scratch;
+    QString file = scratch.file(QStringLiteral("bench.wav"));
+    FakeLocalEngine local;
+    int loads = 0;
+    bool loadFails = false;
+};
+
+TEST(ModelBenchmark, reportOfOneRun)
+{
+    Bench bench;
+    bench.local.finalAnswer = {QStringLiteral("Ala ma psa"), 200ms};
+    std::atomic<int> footprintCalls = 0;
+    const auto footprint = [&footprintCalls]() -> std::optional<qint64> {
+        // Baseline 100 MiB, then 300 MiB while working, 120 MiB at the end.
+        const int call = footprintCalls++;
+        if (call == 0) {
+            return 100 * 1048576LL;
+        }
+        return call < 3 ? 300 * 1048576LL : 120 * 1048576LL;
+    };
+    const ModelBenchmark::Report report = QCoro::waitFor(ModelBenchmark::run(
+        bench.file, QStringLiteral("Ala ma kota"), QStringLiteral("pl"), bench.engine(50ms), footprint));
+
+    EXPECT_EQ(report.file, QUrl::fromLocalFile(bench.file));
+    EXPECT_DOUBLE_EQ(report.durationSeconds, 2.0);
+    EXPECT_EQ(report.language, QStringLiteral("pl"));
+    EXPECT_EQ(report.model, QStringLiteral("whisper-large-v3-turbo"));
+    EXPECT_EQ(report.text, QStringLiteral("Ala ma psa"));
+    EXPECT_GE(report.loadMs, 50);
+    EXPECT_GE(report.ms, 200);
+    EXPECT_DOUBLE_EQ(report.rtf, ModelBenchmark::realTimeFactor(report.ms, 2.0));
+    EXPECT_EQ(report.peakMemoryMB, 300);
+    EXPECT_EQ(report.memoryDeltaMB, 200);
+    EXPECT_EQ(report.wer, (WordErrorRate{1, 0, 0, 3}));
+    EXPECT_EQ(bench.local.lastSamples, 32000u);
+    EXPECT_EQ(bench.local.lastLanguage, QStringLiteral("pl"));
+
+    const QJsonObject json =
+        QJsonDocument::fromJson(QJsonDocument(report.toJson()).toJson()).object();
+    EXPECT_EQ(json.value(QStringLiteral("text")).toString(), QStringLiteral("Ala ma psa"));
+    EXPECT_EQ(json.value(QStringLiteral("language")).toString(), QStringLiteral("pl"));
+    EXPECT_EQ(json.value(QStringLiteral("peakMemoryMB")).toInt(), 300);
+    EXPECT_EQ(json.value(QStringLiteral("wer")).toObject().value(QStringLiteral("substitutions")).toInt(), 1);
+    EXPECT_EQ(json.value(QStringLiteral("wer")).toObject().value(QStringLiteral("words")).toInt(), 3);
+}
+
+TEST(ModelBenchmark, absentLanguageAndReferenceAndAFallingFootprint)
+{
+    Bench bench;
+    std::atomic<int> calls = 0;
+    const auto footprint = [&calls]() -> std::optional<qint64> {
+        return (calls++ == 0) ? std::optional<qint64>(500 * 1048576LL) : std::nullopt;
+    };
+    const auto report = QCoro::waitFor(
+        ModelBenchmark::run(bench.file, std::nullopt, std::nullopt, bench.engine(0ms), footprint));
+    EXPECT_EQ(report.language, std::nullopt);
+    EXPECT_EQ(report.wer, std::nullopt);
+    EXPECT_EQ(report.memoryDeltaMB, 0);
+    EXPECT_FALSE(report.toJson().contains(QStringLiteral("language")));
+    EXPECT_FALSE(report.toJson().contains(QStringLiteral("wer")));
+
+    const auto empty = QCoro::waitFor(
+        ModelBenchmark::run(bench.file, QString(), std::nullopt, bench.engine(0ms)));
+    EXPECT_EQ(empty.wer, (WordErrorRate{0, 0, 2, 0})); // "tekst lokalny" against nothing
+}
+
+TEST(ModelBenchmark, rejectsLanguagesBeforeDecoding)
+{
+    Bench bench;
+    for (const char *code : {"PL", "ja", "", "pl "}) {
+        SCOPED_TRACE(code);
+        try {
+            QCoro::waitFor(ModelBenchmark::run(QStringLiteral("/nonexistent.wav"), std::nullopt,
+                                               QString::fromLatin1(code), bench.engine(0ms)));
+            ADD_FAILURE() << "accepted";
+        } catch (const ModelBenchmark::Failure &failure) {
+            EXPECT_EQ(failure.description(), QStringLiteral("Unknown language code: ") + QLatin1String(code));
+        }
+    }
+    EXPECT_EQ(bench.loads, 0);
+}
+
+TEST(ModelBenchmark, failuresPassThrough)
+{
+    Bench bench;
+    EXPECT_THROW(QCoro::waitFor(ModelBenchmark::run(bench.scratch.file(QStringLiteral("none.wav")),
+                                                    std::nullopt, std::nullopt, bench.engine(0ms))),
+                 AudioDecoderError);
+    EXPECT_EQ(bench.loads, 0);
+    bench.loadFails = true;
+    EXPECT_THROW(QCoro::waitFor(ModelBenchmark::run(bench.file, std::nullopt, std::nullopt,
+                                                    bench.engine(0ms))),
+                 std::runtime_error);
+    EXPECT_EQ(bench.local.transcribeCalls, 0);
+}
+
+TEST(ModelBenchmark, realTimeFactor)
+{
+    EXPECT_DOUBLE_EQ(ModelBenchmark::realTimeFactor(1234, 10.0), 0.123);
+    EXPECT_DOUBLE_EQ(ModelBenchmark::realTimeFactor(500, 0.0), 0.0);
+    EXPECT_DOUBLE_EQ(ModelBenchmark::realTimeFactor(2000, 1.0), 2.0);
+}
+
+} // namespace
