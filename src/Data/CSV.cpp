@@ -26,6 +26,15 @@ QString line(const QList<QString> &fields)
     return escaped.join(QLatin1Char(','));
 }
 
+QString neutralized(const QString &field)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@");
+    if (!field.isEmpty() && formulaStarts.contains(field.front())) {
+        return QLatin1Char('\'') + field;
+    }
+    return field;
+}
+
 QList<QString> fields(const DictationRecord &record)
 {
     QString model = record.modelName.value_or(QString());
@@ -33,11 +42,11 @@ QList<QString> fields(const DictationRecord &record)
         model = QCoreApplication::translate("CSV", "Chmura");
     }
     return {record.id.toString(QUuid::WithoutBraces).toUpper(),
-            record.createdAt.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ssZ")),
+            record.createdAt.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")),
             QString::asprintf("%.1f", record.audioDuration),
-            record.text,
-            record.enhancedText.value_or(QString()),
-            model,
+            neutralized(record.text),
+            neutralized(record.enhancedText.value_or(QString())),
+            neutralized(model),
             rawValue(record.status)};
 }
 

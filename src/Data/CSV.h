@@ -12,6 +12,10 @@ namespace CSV {
 // Quoted, inner quotes doubled, when it holds a quote, comma, LF or CR.
 QString escape(const QString &field);
 QString line(const QList<QString> &fields);
+// A text that a spreadsheet would run as a formula ("=", "+", "-" or "@"
+// first) gets a leading apostrophe; any other text stays as it is.
+QString neutralized(const QString &field);
+// The seven columns; the free texts (transcript, AI text, model) neutralized.
 QList<QString> fields(const DictationRecord &record);
 QString document(const QList<DictationRecord> &records);
 

@@ -5,6 +5,7 @@
 #include "Data/DatabaseError.h"
 #include "Data/DeviceIdentity.h"
 #include "Data/Dictation.h"
+#include "Data/HistorySearch.h"
 #include "Data/MeetingSearch.h"
 #include "Data/Sql.h"
 #include "Data/SqlIds.h"
@@ -296,18 +297,11 @@ QFuture<std::optional<QString>> Database::lastCompletedText()
 QFuture<QList<DictationRecord>> Database::history(QString query, int limit)
 {
     return m_executor.run([this, query, limit] {
-        // The page asks again with a higher limit for more; never fewer than 50.
-        const int fetchLimit = std::max(limit, 50);
+        // The page asks again with a higher limit for more.
+        const HistorySearch::FetchDescriptor fetch = HistorySearch::descriptor(query, limit);
         QList<DictationRecord> records;
-        Sql::Statement select(
-            db(), "SELECT id, createdAt, text, enhancedText, status, errorMessage, source,"
-                  " audioDuration, audioFileName, language, modelName, transcriptionMs,"
-                  " enhancementModel, enhancementMs, enhancementMode, enhancementNote, wordCount,"
-                  " updatedAt, deviceID FROM dictations"
-                  " WHERE ?1 = '' OR instr(velmora_fold(text), ?1) > 0"
-                  " OR (enhancedText IS NOT NULL AND instr(velmora_fold(enhancedText), ?1) > 0)"
-                  " ORDER BY createdAt DESC, id ASC LIMIT ?2");
-        select.bind(1, MeetingSearch::foldQuery(query)).bind(2, fetchLimit);
+        Sql::Statement select(db(), HistorySearch::statement());
+        select.bind(1, fetch.predicate).bind(2, fetch.limit);
         while (select.step()) {
             records.append(Dictation::read(select).record());
         }

@@ -8,6 +8,8 @@
 
 #include <optional>
 
+struct EnhancementOutcome;
+
 enum class DictationStatus { completed, failed };
 enum class DictationSource { dictation, file, imported };
 
@@ -55,6 +57,9 @@ struct DictationRecord
     std::optional<QString> enhancementMode;
     std::optional<QString> enhancementNote;
     int wordCount = 0;
+
+    // Takes the outcome of running the mode named `mode` over the text.
+    void applyEnhancement(const EnhancementOutcome &outcome, const QString &mode);
 
     bool operator==(const DictationRecord &) const = default;
 };

@@ -1,8 +1,14 @@
 #pragma once
 
+#include "Data/TrendMode.h"
+
 #include <QDateTime>
 #include <QList>
+#include <QLocale>
+#include <QString>
 #include <QTimeZone>
+
+#include <array>
 
 #include <optional>
 
@@ -39,7 +45,21 @@ struct DashboardSnapshot
     QList<DayBucket> activity;
     int streakDays = 0;
 
+    // Every number 0, no wpm, no buckets: shown before the first load.
+    static DashboardSnapshot empty() { return {}; }
+    // The trend chart's ranges in days.
+    static constexpr std::array<int, 3> rangeOptions{7, 14, 30};
+
     bool operator==(const DashboardSnapshot &) const = default;
+};
+
+// The big number of the saved time and its unit.
+struct TimeSavedParts
+{
+    QString number;
+    QString unit;
+
+    bool operator==(const TimeSavedParts &) const = default;
 };
 
 // Which days and weeks are: a time zone and the first day of the week.
@@ -73,4 +93,24 @@ int streak(const QList<UsageSample> &samples, const QDateTime &now, const Calend
 DashboardSnapshot snapshot(const QList<UsageSample> &samples, int days, const QDateTime &now,
                            const Calendar &calendar);
 
+// Running totals; each bucket keeps its date.
+QList<DayBucket> cumulative(const QList<DayBucket> &buckets);
+
+// The texts of the dashboard, in the application's formatting locale.
+// The trend chart's caption.
+QString summaryText(const QList<DayBucket> &buckets, TrendMetric metric, TrendMode mode);
+// Whole hours from an hour, whole minutes from a minute, else nothing.
+std::optional<TimeSavedParts> timeSavedParts(double seconds);
+// Saved time in words, or the prompt to start dictating below a second.
+QString timeSavedText(double seconds);
+QString heroSubtitle(int words, int sessions);
+// 1,5 tys., 1,3 mln: a short number for chart axes.
+QString abbreviate(double value);
+// No grouping, the given fraction digits, rounding half up.
+QString decimal(double value, int maxFraction, int minFraction = 0);
+QString decimal(double value, int maxFraction, int minFraction, const QLocale &locale);
+
 } // namespace Stats
+
+QString displayName(TrendMetric metric);
+QString displayName(TrendMode mode);

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <QFuture>
+#include <QtConcurrent>
+
+#include <qcoro/qcorofuture.h>
+#include <qcoro/qcorotask.h>
+
+#include <exception>
+#include <optional>
+#include <type_traits>
+
+namespace FutureResult {
+
+// Runs `work` on the thread pool and resumes the awaiter with its result or
+// rethrows its exception there. The exception travels as a value: a future
+// that finishes with an exception is not resumed reliably.
+template<typename Work>
+auto detached(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
+{
+    using Result = std::invoke_result_t<Work>;
+    if constexpr (std::is_void_v<Result>) {
+        auto future = QtConcurrent::run([work = std::move(work)]() mutable -> std::exception_ptr {
+            try {
+                work();
+                return nullptr;
+            } catch (...) {
+                return std::current_exception();
+            }
+        });
+        const std::exception_ptr error = co_await future;
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    } else {
+        struct Outcome
+        {
+            std::optional<Result> value;
+            std::exception_ptr error;
+        };
+        auto future = QtConcurrent::run([work = std::move(work)]() mutable -> Outcome {
+            try {
+                return {work(), nullptr};
+            } catch (...) {
+                return {std::nullopt, std::current_exception()};
+            }
+        });
+        Outcome outcome = co_await future;
+        if (outcome.error) {
+            std::rethrow_exception(outcome.error);
+        }
+        co_return std::move(*outcome.value);
+    }
+}
+
+// The result of a future that may finish with an exception, awaited without
+// blocking the awaiting thread.
+template<typename T>
+QCoro::Task<T> await(QFuture<T> future)
+{
+    if constexpr (std::is_void_v<T>) {
+        auto task = detached([future]() mutable { future.waitForFinished(); });
+        co_await task;
+    } else {
+        auto task = detached([future]() mutable { return future.result(); });
+        co_return co_await task;
+    }
+}
+
+} // namespace FutureResult
