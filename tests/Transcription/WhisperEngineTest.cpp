@@ -200,6 +200,36 @@ TEST_F(WhisperEngineTest, ConcurrentLoadsShareOneCreation)
     EXPECT_EQ(creations, 1);
 }
 
+// Passes asked for while the load is still running wait on it and then run,
+// one withdrawn on the way; over and over on fresh engines, so that a waiter
+// freed too early shows up.
+TEST_F(WhisperEngineTest, PassesAskedForDuringTheLoadWaitForItAndRun)
+{
+    installTinyModel();
+    gate->passThrough = false;
+    constexpr int rounds = 12;
+    for (int round = 1; round <= rounds; ++round) {
+        auto engine = gatedEngine();
+        std::stop_source withdrawn;
+        auto load = startVoid(engine->load());
+        auto final = start(engine->transcribe(std::vector<float>(4800, 0.1f), std::nullopt));
+        auto cancelled = start(engine->transcribe(std::vector<float>(4800, 0.1f), std::nullopt,
+                                                  withdrawn.get_token()));
+        auto timed = start(engine->transcribeTimed(std::vector<float>(4801, 0.1f), std::nullopt));
+        withdrawn.request_stop();
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] { return load->done && final->done && cancelled->done && timed->done; }, 30000))
+            << "round " << round;
+        EXPECT_FALSE(load->error) << "round " << round;
+        EXPECT_FALSE(final->error) << "round " << round;
+        EXPECT_FALSE(timed->error) << "round " << round;
+        EXPECT_TRUE(failedWith<TaskCancelled>(*cancelled)) << "round " << round;
+        EXPECT_EQ(engine->state(), WhisperEngine::State::ready());
+        EXPECT_EQ(creations, round);
+        EXPECT_EQ(gate->entered, 2 * round);
+    }
+}
+
 TEST_F(WhisperEngineTest, AFailedSharedLoadReachesEveryCallerAndTheNextCallTriesAgain)
 {
     installTinyModel(TinyWhisper::Damage::missingTensor);
