@@ -134,13 +134,13 @@ TEST(GlassShape, ContinuousCornersStayInsideTheBounds)
 TEST(GlassShadow, BlurredOncePerSizeAndSpec)
 {
     GlassShadowCache &cache = GlassShadowCache::shared();
-    const GlassShadowSpec spec{blackAt(0.28), 30, 14};
+    const GlassShadowSpec shadowSpec{blackAt(0.28), 30, 14};
     const int before = cache.renders();
     const GlassShadowImage first =
-        cache.image(QSizeF(173, 91), GlassShape::roundedRectangle(28), spec);
-    cache.image(QSizeF(173, 91), GlassShape::roundedRectangle(28), spec);
+        cache.image(QSizeF(173, 91), GlassShape::roundedRectangle(28), shadowSpec);
+    cache.image(QSizeF(173, 91), GlassShape::roundedRectangle(28), shadowSpec);
     EXPECT_EQ(cache.renders(), before + 1);
-    cache.image(QSizeF(174, 91), GlassShape::roundedRectangle(28), spec);
+    cache.image(QSizeF(174, 91), GlassShape::roundedRectangle(28), shadowSpec);
     EXPECT_EQ(cache.renders(), before + 2);
 
     // The shadow is darkest under the shape's middle and fades out at its margin.

@@ -106,10 +106,10 @@ GlassShadowImage GlassShadowCache::image(const QSizeF &size, const GlassShape &s
     return result;
 }
 
-GlassShadowCaster::GlassShadowCaster(QWidget *surface, SpecSource spec, ShapeSource shape)
+GlassShadowCaster::GlassShadowCaster(QWidget *surface, SpecSource shadowSpec, ShapeSource shape)
     : QWidget(surface->parentWidget())
     , m_surface(surface)
-    , m_spec(std::move(spec))
+    , m_shadowSpec(std::move(shadowSpec))
     , m_shape(std::move(shape))
 {
     setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -120,9 +120,9 @@ GlassShadowCaster::GlassShadowCaster(QWidget *surface, SpecSource spec, ShapeSou
 
 QRectF GlassShadowCaster::margins() const
 {
-    const GlassShadowSpec spec = m_spec();
-    const double margin = marginFor(spec.radius);
-    const double dy = spec.offsetY;
+    const GlassShadowSpec shadowSpec = m_shadowSpec();
+    const double margin = marginFor(shadowSpec.radius);
+    const double dy = shadowSpec.offsetY;
     return QRectF(QPointF(-margin, -margin + std::min(0.0, dy)),
                   QPointF(margin, margin + std::max(0.0, dy)));
 }
@@ -206,5 +206,5 @@ void GlassShadowCaster::paintEvent(QPaintEvent *)
     QPainter painter(this);
     const QRectF surfaceRect(QPointF(m_surface->mapTo(parentWidget(), QPoint(0, 0)) - pos()),
                              QSizeF(m_surface->size()));
-    GlassSurface::paintShadow(painter, surfaceRect, m_shape(), m_spec());
+    GlassSurface::paintShadow(painter, surfaceRect, m_shape(), m_shadowSpec());
 }

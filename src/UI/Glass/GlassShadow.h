@@ -22,7 +22,7 @@ struct GlassShadowImage
     QPointF offset;
 };
 
-// Shadows are blurred once per size, shape and spec and then reused.
+// Shadows are blurred once per size, shape and shadow and then reused.
 class GlassShadowCache
 {
 public:
@@ -47,7 +47,7 @@ public:
     using SpecSource = std::function<GlassShadowSpec()>;
     using ShapeSource = std::function<GlassShape()>;
 
-    GlassShadowCaster(QWidget *target, SpecSource spec, ShapeSource shape);
+    GlassShadowCaster(QWidget *target, SpecSource shadowSpec, ShapeSource shape);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -63,6 +63,6 @@ private:
     QPointer<QWidget> m_branch;
 
     QPointer<QWidget> m_surface;
-    SpecSource m_spec;
+    SpecSource m_shadowSpec;
     ShapeSource m_shape;
 };
