@@ -322,8 +322,8 @@ QCoro::Task<> FileTranscriptionQueue::process(Item item, CancellationToken cance
     const QString message = userMessage(failure);
     qCCritical(Log::transcription(), "File %s failed: %s", qUtf8Printable(name),
                qUtf8Printable(message));
-    setStatus(Status::of(Status::Kind::failed, message), item.id);
     if (!store) {
+        setStatus(Status::of(Status::Kind::failed, message), item.id);
         dropCopy(item.id, wavPath);
         co_return;
     }
@@ -343,6 +343,9 @@ QCoro::Task<> FileTranscriptionQueue::process(Item item, CancellationToken cance
                    qUtf8Printable(userMessage(storeFailure)));
         dropCopy(item.id, wavPath);
     }
+    // Shown as failed only once its row is stored, so a settled queue has
+    // nothing left to write.
+    setStatus(Status::of(Status::Kind::failed, message), item.id);
 }
 
 void FileTranscriptionQueue::dropCopy(const QUuid &id, const QString &path) const
