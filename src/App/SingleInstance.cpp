@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -30,21 +31,26 @@ QString socketName(qint64 pid)
     return QStringLiteral("instance-%1.sock").arg(pid);
 }
 
-// Made when missing; used only when it is a real folder of this user that
-// nobody else can write to.
+// Made when missing; used only when it is a real folder of this user (a
+// link is never followed), and then closed to everybody else.
 bool prepareDirectory(const QString &path)
 {
-    QDir().mkpath(path);
-    ::chmod(QFile::encodeName(path).constData(), 0700);
+    const QByteArray encoded = QFile::encodeName(path);
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    ::mkdir(encoded.constData(), 0700);
+    const int fd = ::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     struct stat info
     {};
-    if (::lstat(QFile::encodeName(path).constData(), &info) != 0 || !S_ISDIR(info.st_mode) ||
-        info.st_uid != ::getuid() || (info.st_mode & 0077) != 0) {
+    const bool own = fd >= 0 && ::fstat(fd, &info) == 0 && info.st_uid == ::getuid() &&
+                     ((info.st_mode & 0077) == 0 || ::fchmod(fd, 0700) == 0);
+    if (fd >= 0) {
+        ::close(fd);
+    }
+    if (!own) {
         qCWarning(Log::app(), "Single instance disabled: %s is not a private folder",
                   qUtf8Printable(path));
-        return false;
     }
-    return true;
+    return own;
 }
 
 bool processAlive(qint64 pid)
@@ -338,12 +344,14 @@ void SingleInstanceServer::accept()
         if (!peerIsThisUser(*socket)) {
             qCWarning(Log::app(), "Refused a launch request from another user");
             socket->abort();
+            socket->deleteLater();
             continue;
         }
         connect(socket, &QLocalSocket::readyRead, this, [this, socket] {
             if (!socket->canReadLine()) {
                 if (socket->bytesAvailable() > kMaxRequestBytes) {
                     socket->abort();
+                    socket->deleteLater();
                 }
                 return;
             }

@@ -239,18 +239,13 @@ protected:
     UserDefaults defaults = UserDefaults::atPath(scratch.file("settings.json"));
     AppSettings settings{defaults};
 
-    // Counts every change signal of the table, by key.
-    std::map<QString, int> watchSignals(const std::vector<KeyCase> &table)
+    // Counts every change signal of the table in `emitted`, by key.
+    void watchSignals(const std::vector<KeyCase> &table)
     {
-        std::map<QString, int> counts;
-        for (const KeyCase &row : table) {
-            counts[row.key] = 0;
-        }
         for (const KeyCase &row : table) {
             QObject::connect(&settings, row.notify, &settings,
                              [this, key = row.key] { ++emitted[key]; });
         }
-        return counts;
     }
 
     std::map<QString, int> emitted;

@@ -3,9 +3,14 @@
 #include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
 
+#include <QFile>
 #include <QtConcurrent>
 
 #include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
 
 namespace {
 
@@ -62,6 +67,32 @@ TEST(LogTest, EachCategoryReachesStandardErrorWithItsNameWhenNoJournalIsThere)
     // Ended once, by hand; going out of scope does not log it again.
     EXPECT_EQ(err.count(QRegularExpression("\\[hotpath\\] debug: end transcribe \\d+ ms")), 1);
     EXPECT_TRUE(err.contains("[hotpath] debug: begin transcribe"));
+}
+
+// A datagram socket stands in for the journal: once it answers, messages
+// leave standard error.
+TEST(Child, DISABLED_ChoosesTheJournalWhenItAnswers)
+{
+    qunsetenv("VELMORA_LOG_STDERR");
+    TestSupport::ScratchDir scratch;
+    const QByteArray path = QFile::encodeName(scratch.file("journal.socket"));
+    const int fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    std::copy(path.begin(), path.end(), address.sun_path);
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof(address)), 0);
+    EXPECT_EQ(SystemLog::install(scratch.file("journal.socket")), SystemLog::Sink::journal);
+    qCInfo(Log::app(), "sent to the journal");
+    ::close(fd);
+}
+
+TEST(LogTest, JournalIsUsedWhenItAnswers)
+{
+    const auto child = ProcessRunner::runChildTest(QStringLiteral("ChoosesTheJournalWhenItAnswers"),
+                                                   QProcessEnvironment::systemEnvironment());
+    ASSERT_TRUE(child.finished);
+    EXPECT_EQ(child.exitCode, 0) << child.out.toStdString();
+    EXPECT_FALSE(child.err.contains("sent to the journal"));
 }
 
 TEST(LogTest, CategoriesAreNamedUnderTheApplicationSubsystem)

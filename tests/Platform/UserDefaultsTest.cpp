@@ -111,6 +111,34 @@ TEST_F(UserDefaultsTest, AnotherProcessSeesAChangeWithoutRestarting)
     EXPECT_TRUE(child.out().contains("seen\n"));
 }
 
+// Writes its own keys into the shared file, in its own process.
+TEST(Child, DISABLED_WritesItsOwnKeys)
+{
+    UserDefaults store = UserDefaults::atPath(qEnvironmentVariable("VELMORA_TEST_SETTINGS"));
+    std::puts("ready");
+    std::fflush(stdout);
+    for (int i = 0; i < 150; ++i) {
+        store.set(QStringLiteral("child.%1").arg(i), i);
+    }
+}
+
+TEST_F(UserDefaultsTest, TwoProcessesWritingAtOnceLoseNoKey)
+{
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELMORA_TEST_SETTINGS"), path);
+    ProcessRunner::Running child(QCoreApplication::applicationFilePath(),
+                                 {QStringLiteral("--gtest_also_run_disabled_tests"),
+                                  QStringLiteral("--gtest_filter=Child.DISABLED_WritesItsOwnKeys")},
+                                 environment);
+    ASSERT_TRUE(child.waitForOutput(QStringLiteral("ready\n")));
+    for (int i = 0; i < 150; ++i) {
+        defaults.set(QStringLiteral("parent.%1").arg(i), i);
+    }
+    ASSERT_TRUE(child.waitForExit(60000));
+    ASSERT_EQ(child.exitCode(), 0);
+    EXPECT_EQ(UserDefaults::atPath(path).dictionaryRepresentation().size(), 300);
+}
+
 struct DamagedCase
 {
     const char *name;

@@ -10,8 +10,12 @@
 #include <QSaveFile>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 namespace {
 
@@ -22,6 +26,34 @@ bool isTagged(const QJsonObject &object, const QString &tag)
 {
     return object.size() == 1 && object.contains(tag) && object.value(tag).isString();
 }
+
+// Serialises the read-change-write of one suite across processes, so that
+// two writers never drop each other's keys.
+class FileLock
+{
+public:
+    explicit FileLock(const QString &suitePath)
+    {
+        QDir().mkpath(QFileInfo(suitePath).absolutePath());
+        m_fd = ::open(QFile::encodeName(suitePath + QStringLiteral(".lock")).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0) {
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FileLock()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd); // releases the lock
+        }
+    }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
 
 } // namespace
 
@@ -275,6 +307,7 @@ void UserDefaults::set(const QString &key, const QVariant &value)
         return;
     }
     std::lock_guard lock(m_mutex);
+    const FileLock fileLock(m_path);
     refreshLocked();
     m_values.insert(key, UserDefaultsCoding::encode(value));
     saveLocked();
@@ -283,6 +316,7 @@ void UserDefaults::set(const QString &key, const QVariant &value)
 void UserDefaults::remove(const QString &key)
 {
     std::lock_guard lock(m_mutex);
+    const FileLock fileLock(m_path);
     refreshLocked();
     if (!m_values.contains(key)) {
         return;
@@ -294,6 +328,7 @@ void UserDefaults::remove(const QString &key)
 void UserDefaults::removeAll()
 {
     std::lock_guard lock(m_mutex);
+    const FileLock fileLock(m_path);
     m_values = QJsonObject();
     QFile::remove(m_path);
     m_loaded = FileStamp();
