@@ -1,0 +1,422 @@
+#include "Audio/AudioDecoder.h"
+
+#include "App/Log.h"
+#include "Audio/OnQueue.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QtEndian>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/error.h>
+#include <libswresample/swresample.h>
+}
+
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+
+namespace AudioDecoder {
+
+namespace {
+
+constexpr int targetRate = 16000;
+constexpr int chunkFrames = 32768;
+
+using Kind = AudioDecoderError::Kind;
+
+SerialExecutor &decoderQueue()
+{
+    static SerialExecutor queue(QStringLiteral("com.velmora.app.audio.decoder"));
+    return queue;
+}
+
+QString averror(int code)
+{
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return QString::fromUtf8(text);
+}
+
+// Resamples and mixes one stream of any channel layout and sample format down
+// to 16 kHz mono float, appending to `out`.
+class MonoResampler
+{
+public:
+    MonoResampler(const AVChannelLayout &layout, AVSampleFormat format, int rate)
+    {
+        AVChannelLayout in;
+        if (layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&layout) == 0)
+            av_channel_layout_default(&in, layout.nb_channels);
+        else
+            av_channel_layout_copy(&in, &layout);
+        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
+        const int channels = in.nb_channels;
+        int status = swr_alloc_set_opts2(&m_swr, &mono, AV_SAMPLE_FMT_FLT, targetRate, &in, format,
+                                         rate, 0, nullptr);
+        av_channel_layout_uninit(&in);
+        // Mono is the mean of all channels, so a stereo file keeps its level.
+        if (status >= 0 && channels > 1) {
+            const std::vector<double> mean(size_t(channels), 1.0 / channels);
+            status = swr_set_matrix(m_swr, mean.data(), channels);
+        }
+        if (status < 0 || swr_init(m_swr) < 0)
+            throw AudioDecoderError(Kind::CannotRead, QStringLiteral("resampler"));
+        m_ratio = double(targetRate) / rate;
+    }
+    ~MonoResampler() { swr_free(&m_swr); }
+    MonoResampler(const MonoResampler &) = delete;
+    MonoResampler &operator=(const MonoResampler &) = delete;
+
+    void append(const uint8_t *const *data, int frames, std::vector<float> &out)
+    {
+        const int room = static_cast<int>(std::ceil(m_ratio * frames)) + 1024;
+        const size_t start = out.size();
+        out.resize(start + size_t(room));
+        auto *target = reinterpret_cast<uint8_t *>(out.data() + start);
+        const int produced =
+            swr_convert(m_swr, &target, room, const_cast<const uint8_t **>(data), frames);
+        if (produced < 0) {
+            out.resize(start);
+            throw AudioDecoderError(Kind::CannotRead, averror(produced));
+        }
+        out.resize(start + size_t(produced));
+    }
+    void finish(std::vector<float> &out)
+    {
+        while (swr_get_out_samples(m_swr, 0) > 0) {
+            const size_t before = out.size();
+            append(nullptr, 0, out);
+            if (out.size() == before)
+                break;
+        }
+    }
+
+private:
+    SwrContext *m_swr = nullptr;
+    double m_ratio = 1;
+};
+
+struct FormatCloser
+{
+    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
+};
+struct CodecFreer
+{
+    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
+};
+struct PacketFreer
+{
+    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
+};
+struct FrameFreer
+{
+    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
+};
+struct SndfileCloser
+{
+    void operator()(SNDFILE *file) const { sf_close(file); }
+};
+
+// Pulls every decoded frame out of the codec into the resampler.
+void drainDecoder(AVCodecContext *codec, AVFrame *frame, std::unique_ptr<MonoResampler> &resampler,
+                  std::vector<float> &out)
+{
+    while (true) {
+        const int status = avcodec_receive_frame(codec, frame);
+        if (status == AVERROR(EAGAIN) || status == AVERROR_EOF)
+            return;
+        if (status < 0)
+            throw AudioDecoderError(Kind::CannotRead, averror(status));
+        if (!resampler)
+            resampler = std::make_unique<MonoResampler>(
+                frame->ch_layout, static_cast<AVSampleFormat>(frame->format), frame->sample_rate);
+        resampler->append(frame->extended_data, frame->nb_samples, out);
+        av_frame_unref(frame);
+    }
+}
+
+// Codecs that work in whole frames leave padding after the end the container
+// states; a little more than the stated length is that padding.
+void trimPadding(std::vector<float> &samples, const AVStream &stream)
+{
+    if (stream.duration == AV_NOPTS_VALUE || stream.duration <= 0 || stream.time_base.den <= 0)
+        return;
+    const auto stated =
+        size_t(std::llround(double(stream.duration) * av_q2d(stream.time_base) * targetRate));
+    constexpr size_t mostPadding = targetRate / 10;
+    if (samples.size() > stated && samples.size() - stated <= mostPadding)
+        samples.resize(stated);
+}
+
+} // namespace
+
+const QStringList &supportedExtensions()
+{
+    static const QStringList extensions{"wav", "mp3", "m4a", "aiff", "aif",  "aac", "flac",
+                                        "caf", "mp4", "mov", "ogg",  "opus", "oga"};
+    return extensions;
+}
+
+const QStringList &oggExtensions()
+{
+    static const QStringList extensions{"ogg", "opus", "oga"};
+    return extensions;
+}
+
+std::vector<float> readWithMediaReader(const QString &path)
+{
+    // Damaged input is reported through our errors; the library's own
+    // warnings about it would only clutter standard error.
+    static const bool quiet = (av_log_set_level(AV_LOG_ERROR), true);
+    Q_UNUSED(quiet);
+    AVFormatContext *rawFormat = nullptr;
+    const QByteArray name = QFile::encodeName(path);
+    int status = avformat_open_input(&rawFormat, name.constData(), nullptr, nullptr);
+    if (status < 0)
+        throw AudioDecoderError(Kind::CannotRead, averror(status));
+    std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
+    status = avformat_find_stream_info(format.get(), nullptr);
+    if (status < 0)
+        throw AudioDecoderError(Kind::CannotRead, averror(status));
+
+    const AVStream *stream = nullptr;
+    for (unsigned i = 0; i < format->nb_streams && !stream; ++i) {
+        if (format->streams[i]->codecpar->codec_type == AVMEDIA_TYPE_AUDIO)
+            stream = format->streams[i];
+    }
+    if (!stream)
+        throw AudioDecoderError(Kind::NoAudioTrack);
+    const AVCodec *decoder = avcodec_find_decoder(stream->codecpar->codec_id);
+    if (!decoder)
+        throw AudioDecoderError(Kind::CannotRead, QStringLiteral("no decoder for this codec"));
+    std::unique_ptr<AVCodecContext, CodecFreer> codec(avcodec_alloc_context3(decoder));
+    if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0 ||
+        (status = avcodec_open2(codec.get(), decoder, nullptr)) < 0)
+        throw AudioDecoderError(Kind::CannotRead, averror(status));
+
+    std::vector<float> samples;
+    if (stream->duration > 0 && stream->time_base.den > 0)
+        samples.reserve(size_t(double(stream->duration) * av_q2d(stream->time_base) * targetRate) +
+                        1024);
+    std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
+    std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
+    std::unique_ptr<MonoResampler> resampler;
+    while ((status = av_read_frame(format.get(), packet.get())) >= 0) {
+        if (packet->stream_index == stream->index) {
+            // A damaged packet is skipped; the rest of the file still counts.
+            if (avcodec_send_packet(codec.get(), packet.get()) >= 0)
+                drainDecoder(codec.get(), frame.get(), resampler, samples);
+        }
+        av_packet_unref(packet.get());
+    }
+    if (status != AVERROR_EOF)
+        throw AudioDecoderError(Kind::CannotRead, averror(status));
+    avcodec_send_packet(codec.get(), nullptr);
+    drainDecoder(codec.get(), frame.get(), resampler, samples);
+    if (resampler)
+        resampler->finish(samples);
+    trimPadding(samples, *stream);
+    sanitize(samples);
+    return samples;
+}
+
+std::vector<float> readWithAudioFile(const QString &path)
+{
+    SF_INFO info{};
+    std::unique_ptr<SNDFILE, SndfileCloser> file(
+        sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
+    if (!file)
+        throw AudioDecoderError(Kind::CannotRead, QString::fromUtf8(sf_strerror(nullptr)));
+    if (info.channels < 1 || info.samplerate < 1)
+        throw AudioDecoderError(Kind::CannotRead, QStringLiteral("invalid format"));
+    AVChannelLayout layout;
+    av_channel_layout_default(&layout, info.channels);
+    MonoResampler resampler(layout, AV_SAMPLE_FMT_FLT, info.samplerate);
+    av_channel_layout_uninit(&layout);
+
+    std::vector<float> samples;
+    samples.reserve(size_t(double(targetRate) / info.samplerate *
+                           double(std::max<sf_count_t>(info.frames, 0))) +
+                    1024);
+    std::vector<float> chunk(size_t(chunkFrames) * size_t(info.channels));
+    while (true) {
+        const sf_count_t frames = sf_readf_float(file.get(), chunk.data(), chunkFrames);
+        if (frames <= 0)
+            break;
+        const auto *data = reinterpret_cast<const uint8_t *>(chunk.data());
+        resampler.append(&data, static_cast<int>(frames), samples);
+    }
+    if (sf_error(file.get()) != SF_ERR_NO_ERROR)
+        throw AudioDecoderError(Kind::CannotRead, QString::fromUtf8(sf_strerror(file.get())));
+    resampler.finish(samples);
+    sanitize(samples);
+    return samples;
+}
+
+void sanitize(std::vector<float> &samples)
+{
+    bool repaired = false;
+    for (float &sample : samples) {
+        if (!std::isfinite(sample)) {
+            sample = 0;
+            repaired = true;
+        }
+    }
+    if (repaired)
+        qCInfo(Log::audio(),
+               "Decoded audio contained non-finite samples; replaced them with silence");
+}
+
+namespace {
+
+std::vector<float> readOgg(const QString &path)
+{
+    try {
+        return readWithAudioFile(path);
+    } catch (const AudioDecoderError &e) {
+        qCCritical(Log::audio(), "Ogg decode failed: %s", qUtf8Printable(e.message()));
+        throw AudioDecoderError(Kind::UnsupportedBySystem);
+    }
+}
+
+std::vector<float> readOther(const QString &path)
+{
+    try {
+        return readWithMediaReader(path);
+    } catch (const AudioDecoderError &mediaError) {
+        try {
+            auto samples = readWithAudioFile(path);
+            qCInfo(Log::audio(), "Media reader failed, decoded with the file reader instead");
+            return samples;
+        } catch (const AudioDecoderError &) {
+            // The user sees why the media reader failed.
+            throw mediaError;
+        }
+    }
+}
+
+} // namespace
+
+Decoded decode16kMonoBlocking(const QString &path)
+{
+    const std::optional<QString> format = formatExtension(path);
+    if (!format)
+        throw AudioDecoderError(Kind::UnsupportedFormat, QFileInfo(path).suffix().toLower());
+    Log::Interval interval("DecodeFile");
+    std::vector<float> samples =
+        oggExtensions().contains(*format) ? readOgg(path) : readOther(path);
+    if (samples.empty())
+        throw AudioDecoderError(Kind::EmptyAudio);
+    Decoded decoded{std::move(samples), 0};
+    decoded.duration = double(decoded.samples.size()) / targetRate;
+    qCInfo(Log::audio(), "Decoded %s: %ld samples, %.2f s",
+           qUtf8Printable(QFileInfo(path).fileName()), long(decoded.samples.size()),
+           decoded.duration);
+    return decoded;
+}
+
+QCoro::Task<Decoded> decode16kMono(QString path)
+{
+    auto task = onQueue(decoderQueue(), [path] { return decode16kMonoBlocking(path); });
+    co_return co_await task;
+}
+
+std::optional<QString> formatExtension(const QString &path)
+{
+    const QString extension = QFileInfo(path).suffix().toLower();
+    if (supportedExtensions().contains(extension))
+        return extension;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    const QByteArray head = file.read(12);
+    if (head.isEmpty())
+        return std::nullopt;
+    return sniffedExtension(head);
+}
+
+std::optional<QString> sniffedExtension(QByteArrayView bytes)
+{
+    const auto b = bytes.first(std::min<qsizetype>(bytes.size(), 12));
+    const qsizetype n = b.size();
+    const auto tagAt = [&](qsizetype offset, const char *tag) {
+        const qsizetype length = qsizetype(std::strlen(tag));
+        return n >= offset + length && b.sliced(offset, length) == QByteArrayView(tag, length);
+    };
+    if (tagAt(0, "OggS"))
+        return QStringLiteral("ogg");
+    if (tagAt(0, "fLaC"))
+        return QStringLiteral("flac");
+    if (tagAt(0, "caff"))
+        return QStringLiteral("caf");
+    if (tagAt(0, "RIFF") && tagAt(8, "WAVE"))
+        return QStringLiteral("wav");
+    if (tagAt(0, "FORM") && (tagAt(8, "AIFF") || tagAt(8, "AIFC")))
+        return QStringLiteral("aiff");
+    if (tagAt(4, "ftyp"))
+        return QStringLiteral("m4a");
+    if (tagAt(0, "ID3"))
+        return QStringLiteral("mp3");
+    if (n >= 2 && uint8_t(b[0]) == 0xFF) {
+        const auto second = uint8_t(b[1]);
+        if ((second & 0xF6) == 0xF0)
+            return QStringLiteral("aac");
+        if (second >= 0xE0)
+            return QStringLiteral("mp3");
+    }
+    return std::nullopt;
+}
+
+QByteArray wavHeader16k(qint64 sampleCount)
+{
+    if (sampleCount < 0 || sampleCount > maxWavSamples)
+        throw AudioDecoderError(
+            Kind::CannotWrite,
+            QStringLiteral("%1 samples do not fit in a WAV file").arg(sampleCount));
+    const auto dataSize = quint32(2 * sampleCount);
+    QByteArray header(44, Qt::Uninitialized);
+    char *p = header.data();
+    const auto put32 = [&](int offset, quint32 value) { qToLittleEndian(value, p + offset); };
+    const auto put16 = [&](int offset, quint16 value) { qToLittleEndian(value, p + offset); };
+    std::memcpy(p, "RIFF", 4);
+    put32(4, 36 + dataSize);
+    std::memcpy(p + 8, "WAVEfmt ", 8);
+    put32(16, 16);
+    put16(20, 1);
+    put16(22, 1);
+    put32(24, 16000);
+    put32(28, 32000);
+    put16(32, 2);
+    put16(34, 16);
+    std::memcpy(p + 36, "data", 4);
+    put32(40, dataSize);
+    return header;
+}
+
+QByteArray wavData16k(std::span<const float> samples)
+{
+    QByteArray image = wavHeader16k(qint64(samples.size()));
+    const qsizetype headerSize = image.size();
+    image.resize(headerSize + 2 * qsizetype(samples.size()));
+    char *out = image.data() + headerSize;
+    for (const float sample : samples) {
+        qint16 value = 0;
+        if (!std::isfinite(sample))
+            value = 0;
+        else if (sample <= -1)
+            value = -32767;
+        else
+            value = qint16(std::lround(std::min(sample, 1.0f) * 32767.0f));
+        qToLittleEndian(value, out);
+        out += 2;
+    }
+    return image;
+}
+
+} // namespace AudioDecoder

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+#include <exception>
+#include <string>
+
+// A failure to decode or store an audio file; message() is the Polish text
+// shown to the user, logName() the English name for the log.
+class AudioDecoderError : public std::exception
+{
+public:
+    enum class Kind {
+        UnsupportedFormat, // payload: the lower-cased extension
+        CannotRead,        // payload: detail
+        CannotWrite,       // payload: detail
+        NoAudioTrack,
+        EmptyAudio,
+        UnsupportedBySystem,
+    };
+
+    explicit AudioDecoderError(Kind kind, QString payload = {});
+
+    Kind kind() const { return m_kind; }
+    const QString &payload() const { return m_payload; }
+    QString message() const;
+    QString logName() const;
+    const char *what() const noexcept override { return m_what.c_str(); }
+
+    bool operator==(const AudioDecoderError &other) const
+    {
+        return m_kind == other.m_kind && m_payload == other.m_payload;
+    }
+
+private:
+    Kind m_kind;
+    QString m_payload;
+    std::string m_what;
+};
