@@ -2,6 +2,7 @@
 
 #include "Audio/AudioInputSelection.h"
 #include "Data/TrendMode.h"
+#include "Enhancement/AIMode.h"
 #include "Hotkeys/Hotkey.h"
 #include "Meetings/MeetingAudioRetention.h"
 #include "Output/OutputSettings.h"
@@ -164,7 +165,27 @@ public:
     std::optional<QDateTime> accountRefreshedAt() const;
     void setAccountRefreshedAt(const std::optional<QDateTime> &value);
 
+    // The AI mode list over "ai.modes", "ai.activeModeID" and the read-only
+    // legacy "ai.prompt" (AppSettingsModes.cpp). Every operation reads the
+    // list afresh, changes the copy and assigns the whole list back.
+    QList<AIMode> aiModes() const;
+    void setAiModes(const QList<AIMode> &value);
+    QUuid aiActiveModeID() const;
+    void setAiActiveModeID(const QUuid &value);
+    AIMode activeMode() const;
+    std::optional<AIMode> mode(const QUuid &id) const;
+    AIMode addMode(const AIMode &mode);
+    void updateMode(const AIMode &mode);
+    std::optional<AIMode> duplicateMode(const QUuid &id);
+    void moveMode(const QUuid &id, int offset);
+    bool deleteMode(const QUuid &id);
+    void restoreDefaultModes();
+    static QList<AIMode> initialModes(const std::optional<QString> &legacyPrompt);
+    static std::optional<AIMode> migratedPrompt(const std::optional<QString> &legacyPrompt);
+
 Q_SIGNALS:
+    void aiModesChanged();
+    void aiActiveModeIDChanged();
     void hotkeyChanged();
     void languageChanged();
     void sttEngineChanged();

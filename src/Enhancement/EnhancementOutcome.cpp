@@ -1,0 +1,183 @@
+#include "Enhancement/EnhancementOutcome.h"
+
+#include "App/AppLanguage.h"
+#include "Enhancement/OpenRouterError.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+
+#include <cmath>
+
+namespace {
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("Enhancement", text);
+}
+
+// Whole seconds without a fraction, else one fraction digit, in the
+// formatting locale.
+QString secondsText(double seconds)
+{
+    const double rounded = std::round(seconds * 10) / 10;
+    const bool whole = rounded == std::floor(rounded);
+    QLocale locale = AppLocale::current();
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale.toString(rounded, 'f', whole ? 0 : 1);
+}
+} // namespace
+
+namespace EnhancementRejections {
+
+QString errorDescription(EnhancementRejection rejection)
+{
+    switch (rejection) {
+    case EnhancementRejection::empty:
+        return tr("Model zwrócił pustą odpowiedź.");
+    case EnhancementRejection::truncated:
+        return tr("Odpowiedź modelu została ucięta.");
+    case EnhancementRejection::tooShort:
+    case EnhancementRejection::tooLong:
+        return tr("Odpowiedź modelu ma podejrzaną długość.");
+    }
+    return {};
+}
+
+QString note(EnhancementRejection rejection)
+{
+    switch (rejection) {
+    case EnhancementRejection::empty:
+        return tr("Odrzucono: pusta odpowiedź");
+    case EnhancementRejection::truncated:
+        return tr("Odrzucono: odpowiedź ucięta");
+    case EnhancementRejection::tooShort:
+        return tr("Odrzucono: wynik podejrzanie krótki");
+    case EnhancementRejection::tooLong:
+        return tr("Odrzucono: wynik podejrzanie długi");
+    }
+    return {};
+}
+
+} // namespace EnhancementRejections
+
+QString EnhancementSkip::errorDescription() const
+{
+    return m_case == Case::tooShort
+               ? tr("Tekst jest za krótki dla tego trybu (3 słowa lub mniej).")
+               : tr("Brak dostępu do AI. Dodaj własny klucz w Modele > Zaawansowane.");
+}
+
+QString EnhancementSkip::note() const
+{
+    return m_case == Case::tooShort ? tr("Za krótkie (3 słowa lub mniej)") : tr("Brak klucza AI");
+}
+
+QString EnhancementSkip::logName() const
+{
+    return m_case == Case::tooShort ? QStringLiteral("tooShort") : QStringLiteral("noKey");
+}
+
+EnhancementFailure EnhancementFailure::deadline(double seconds)
+{
+    EnhancementFailure f(Case::deadline);
+    f.m_seconds = seconds;
+    return f;
+}
+
+EnhancementFailure EnhancementFailure::http(int status)
+{
+    EnhancementFailure f(Case::http);
+    f.m_status = status;
+    return f;
+}
+
+EnhancementFailure EnhancementFailure::network(QString message)
+{
+    EnhancementFailure f(Case::network);
+    f.m_message = std::move(message);
+    return f;
+}
+
+EnhancementFailure EnhancementFailure::rejected(EnhancementRejection rejection)
+{
+    EnhancementFailure f(Case::rejected);
+    f.m_rejection = rejection;
+    return f;
+}
+
+EnhancementFailure EnhancementFailure::keychainTimeout()
+{
+    return EnhancementFailure(Case::keychainTimeout);
+}
+
+EnhancementFailure EnhancementFailure::invalidResponse()
+{
+    return EnhancementFailure(Case::invalidResponse);
+}
+
+EnhancementFailure EnhancementFailure::quotaExceeded()
+{
+    return EnhancementFailure(Case::quotaExceeded);
+}
+
+QString EnhancementFailure::errorDescription() const
+{
+    switch (m_case) {
+    case Case::deadline:
+        return tr("Model nie odpowiedział na czas.");
+    case Case::http:
+        return OpenRouterError::forStatus(m_status).errorDescription();
+    case Case::network:
+        return tr("Błąd sieci: %1").arg(m_message);
+    case Case::rejected:
+        return EnhancementRejections::errorDescription(*m_rejection);
+    case Case::keychainTimeout:
+        return tr("Pęk kluczy nie odpowiedział na czas.");
+    case Case::invalidResponse:
+        return tr("Nieoczekiwana odpowiedź AI.");
+    case Case::quotaExceeded:
+        return tr("Limit AI w tym miesiącu jest wyczerpany.");
+    }
+    return {};
+}
+
+QString EnhancementFailure::note() const
+{
+    switch (m_case) {
+    case Case::deadline:
+        return tr("Przekroczono limit %1 s").arg(secondsText(m_seconds));
+    case Case::http:
+        return tr("Błąd AI %1").arg(QString::number(m_status));
+    case Case::network:
+        return tr("Błąd sieci");
+    case Case::rejected:
+        return EnhancementRejections::note(*m_rejection);
+    case Case::keychainTimeout:
+        return tr("Pęk kluczy nie odpowiedział na czas");
+    case Case::invalidResponse:
+        return tr("Nieoczekiwana odpowiedź AI");
+    case Case::quotaExceeded:
+        return tr("Limit AI wyczerpany");
+    }
+    return {};
+}
+
+QString EnhancementFailure::logName() const
+{
+    switch (m_case) {
+    case Case::deadline:
+        return QStringLiteral("deadline");
+    case Case::http:
+        return QStringLiteral("http(%1)").arg(m_status);
+    case Case::network:
+        return QStringLiteral("network");
+    case Case::rejected:
+        return QStringLiteral("rejected");
+    case Case::keychainTimeout:
+        return QStringLiteral("keychainTimeout");
+    case Case::invalidResponse:
+        return QStringLiteral("invalidResponse");
+    case Case::quotaExceeded:
+        return QStringLiteral("quotaExceeded");
+    }
+    return {};
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "FakeChatService.h"
+
+#include "Enhancement/Enhancer.h"
+#include "Networking/HTTP.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <gtest/gtest.h>
+
+#include <QCoroTask>
+
+#include <atomic>
+#include <exception>
+#include <memory>
+
+// Runs a task to its end in a nested event loop and rethrows what it threw
+// (a plain waitFor never returns when the task throws).
+namespace TaskRunner {
+template<typename T>
+QCoro::Task<T> guarded(QCoro::Task<T> task, std::exception_ptr &error)
+{
+    try {
+        co_return co_await std::move(task);
+    } catch (...) {
+        error = std::current_exception();
+    }
+    co_return T{};
+}
+
+inline QCoro::Task<> guarded(QCoro::Task<> task, std::exception_ptr &error)
+{
+    try {
+        co_await std::move(task);
+    } catch (...) {
+        error = std::current_exception();
+    }
+}
+
+template<typename T>
+T run(QCoro::Task<T> task)
+{
+    std::exception_ptr error;
+    if constexpr (std::is_void_v<T>) {
+        QCoro::waitFor(guarded(std::move(task), error));
+        if (error) {
+            std::rethrow_exception(error);
+        }
+    } else {
+        T result = QCoro::waitFor(guarded(std::move(task), error));
+        if (error) {
+            std::rethrow_exception(error);
+        }
+        return result;
+    }
+}
+} // namespace TaskRunner
+
+// An enhancer wired to the fake service, with a route the test picks and a
+// clock the test can move forward from any thread.
+class EnhancerFixture : public ::testing::Test
+{
+protected:
+    enum class Route { own, relay, none, emptyKey, timedOut, unreachable };
+
+    FakeChatService service;
+    HttpSession session{HTTP::llmSession()};
+    Route route = Route::own;
+    QString model = QStringLiteral("test/model");
+    std::optional<QByteArray> modelCache;
+    std::atomic<int> routeCalls{0};
+    std::atomic<long long> lastRouteTimeoutMs{-1};
+    std::atomic<long long> clockOffsetNs{0};
+
+    static QString ownKey() { return QStringLiteral("sk-own"); }
+    static QString relayToken() { return QStringLiteral("relay-token"); }
+
+    void advanceClock(std::chrono::milliseconds by) { clockOffsetNs += by.count() * 1'000'000; }
+
+    std::unique_ptr<Enhancer>
+    makeEnhancer(std::chrono::milliseconds deadline = std::chrono::seconds(3), int tokenCap = 2048);
+
+    // The checks every chat request must pass, whatever the case.
+    void expectWellFormedChat(const FakeChatService::Recorded &request,
+                              const std::string &bearer) const;
+    static QJsonObject json(const std::string &body);
+};
