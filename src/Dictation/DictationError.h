@@ -40,7 +40,11 @@ public:
     QString logName() const;
     const char *what() const noexcept override { return "DictationError"; }
 
-    bool operator==(const DictationError &) const = default;
+    bool operator==(const DictationError &other) const
+    {
+        return m_case == other.m_case && m_lidClosed == other.m_lidClosed &&
+               m_status == other.m_status && m_sttDescription == other.m_sttDescription;
+    }
 
 private:
     explicit DictationError(Case c)
