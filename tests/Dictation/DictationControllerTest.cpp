@@ -153,6 +153,7 @@ struct Fixture
 
     Fixture()
     {
+        dictionary.setFillers({QStringLiteral("yyy")});
         settings.setSttEngine(STTEngine::elevenLabs);
         settings.setAiEnabled(false);
         settings.setSaveHistory(true);
@@ -207,11 +208,11 @@ TEST(DictationControllerTest, ATakeIsCleanedDeliveredAndSaved)
     EXPECT_TRUE(f.escapeArmed);
     QCoro::waitFor(f.controller->stop());
 
-    EXPECT_EQ(f.output.delivered, QStringList{QStringLiteral("dzień dobry")});
+    EXPECT_EQ(f.output.delivered, QStringList{QStringLiteral("Dzień dobry")});
     EXPECT_EQ(f.controller->phase(), DictationPhase::idle);
     EXPECT_FALSE(f.escapeArmed);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return f.saved.size() == 1; }));
-    EXPECT_EQ(f.saved[0].text, QStringLiteral("dzień dobry"));
+    EXPECT_EQ(f.saved[0].text, QStringLiteral("Dzień dobry"));
     EXPECT_EQ(f.saved[0].wordCount, 2);
     EXPECT_EQ(f.saved[0].audioDuration, 2.0);
     EXPECT_EQ(f.takeFiles().size(), 1) << "a saved take keeps its audio";
