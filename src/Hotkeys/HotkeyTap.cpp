@@ -133,14 +133,13 @@ HotkeyTap::Decision HotkeyTap::decide(State &state, EventType type, quint16 keyC
 
 HotkeyTap::HotkeyTap(std::function<void(HotkeyEvent)> onEvent)
     : m_onEvent(std::move(onEvent))
-    , m_receiver(new QObject)
+    , m_receiver(std::make_unique<QObject>())
 {}
 
 HotkeyTap::~HotkeyTap()
 {
     uninstall();
     *m_alive = false;
-    delete m_receiver;
 }
 
 bool HotkeyTap::install(std::unique_ptr<KeyEventSource> source)
@@ -244,7 +243,7 @@ void HotkeyTap::postEvent(HotkeyEvent event)
 {
     // One posted job per event; the receiver lives on the building thread.
     QMetaObject::invokeMethod(
-        m_receiver,
+        m_receiver.get(),
         [alive = std::weak_ptr<bool>(m_alive), this, event] {
             if (alive.lock() && m_onEvent)
                 m_onEvent(event);

@@ -4,6 +4,7 @@
 #include "Hotkeys/HotkeyEvent.h"
 
 #include <QMutex>
+#include <QObject>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,7 +69,8 @@ private:
     State m_state;
     std::unique_ptr<KeyEventSource> m_source;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
-    class QObject *m_receiver;
+    // Lives on the building thread; posted events run there.
+    std::unique_ptr<QObject> m_receiver;
 };
 
 // Hands tap events to the hotkey controller on the main thread.
