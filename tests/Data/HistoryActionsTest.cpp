@@ -344,6 +344,7 @@ TEST_F(HistoryActionsTest, CopyAndRevealHandTheirWorkOn)
 {
     actions->copy(QStringLiteral("Zażółć"));
     EXPECT_EQ(output.copies, QStringList{QStringLiteral("Zażółć")});
+    EXPECT_TRUE(output.deliveries.isEmpty()) << "a copy never pastes";
 
     actions->revealInFinder(QStringLiteral("take.wav"));
     ASSERT_TRUE(revealed);

@@ -80,8 +80,15 @@ public:
 class FakeOutput : public TextDelivering
 {
 public:
+    QCoro::Task<OutputResult> deliver(QString text, OutputSettings) override
+    {
+        deliveries.append(text);
+        co_return OutputResult::pasted();
+    }
     void copy(const QString &text) override { copies.append(text); }
     QStringList copies;
+    // The history only copies; a paste from it would be a fault.
+    QStringList deliveries;
 };
 
 // A 16 kHz mono take file written by the capture's own writer.

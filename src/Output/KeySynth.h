@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Output/KeyboardLayout.h"
+#include "Platform/Input/KeyEventPosting.h"
+
+#include <QCoroTask>
+#include <chrono>
+#include <functional>
+
+// Posts Ctrl-plus-key chords (the Linux paste and copy) as four key events
+// that the program's own hotkey tap recognises as its own.
+class KeySynth
+{
+public:
+    static constexpr quint32 controlKeyCode = 37; // Control_L
+
+    KeySynth(KeyEventPosting &poster, KeyboardLayout &layout, std::function<bool()> isTrusted,
+             std::chrono::milliseconds gap = std::chrono::milliseconds(10));
+
+    QCoro::Task<bool> postPaste();
+    QCoro::Task<bool> postCopy();
+
+private:
+    QCoro::Task<bool> command(quint32 keyCode, QString name);
+
+    KeyEventPosting &m_poster;
+    KeyboardLayout &m_layout;
+    std::function<bool()> m_isTrusted;
+    std::chrono::milliseconds m_gap;
+};

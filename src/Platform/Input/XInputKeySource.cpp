@@ -1,0 +1,193 @@
+#include "Platform/Input/XInputKeySource.h"
+
+#include "App/Log.h"
+#include "Platform/Input/Uptime.h"
+#include "Platform/Input/X11KeyTranslation.h"
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XInput2.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+namespace {
+
+// A grab must hold whatever Caps Lock and Num Lock are doing.
+constexpr unsigned int lockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
+
+} // namespace
+
+XInputKeySource::XInputKeySource(SyntheticKeyLog &log)
+    : m_log(log)
+{}
+
+XInputKeySource::~XInputKeySource()
+{
+    stop();
+}
+
+bool XInputKeySource::start(Handler handler)
+{
+    if (m_thread.joinable())
+        return true;
+    m_display = XOpenDisplay(nullptr);
+    if (!m_display)
+        return false;
+    int event = 0, error = 0, major = 2, minor = 1;
+    if (!XQueryExtension(m_display, "XInputExtension", &m_xiOpcode, &event, &error) ||
+        XIQueryVersion(m_display, &major, &minor) != Success) {
+        XCloseDisplay(m_display);
+        m_display = nullptr;
+        return false;
+    }
+    unsigned char bits[XIMaskLen(XI_LASTEVENT)] = {};
+    XIEventMask mask{XIAllMasterDevices, int(sizeof bits), bits};
+    XISetMask(bits, XI_RawKeyPress);
+    XISetMask(bits, XI_RawKeyRelease);
+    XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
+    XSync(m_display, False);
+    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    m_handler = std::move(handler);
+    m_stop = false;
+    m_thread = std::thread([this] { run(); });
+    return true;
+}
+
+void XInputKeySource::stop()
+{
+    if (!m_thread.joinable())
+        return;
+    m_stop = true;
+    const quint64 one = 1;
+    (void)!write(m_wakeFd, &one, sizeof one);
+    m_thread.join();
+    close(m_wakeFd);
+    m_wakeFd = -1;
+    XCloseDisplay(m_display);
+    m_display = nullptr;
+    m_grabbed.clear();
+    m_down.clear();
+    m_heldModifiers.clear();
+}
+
+void XInputKeySource::setSwallowed(std::optional<Hotkey> hotkey, bool escape)
+{
+    {
+        std::lock_guard lock(m_grabLock);
+        m_wantedHotkey = hotkey;
+        m_wantedEscape = escape;
+        m_grabsDirty = true;
+    }
+    if (m_wakeFd >= 0) {
+        const quint64 one = 1;
+        (void)!write(m_wakeFd, &one, sizeof one);
+    }
+}
+
+void XInputKeySource::run()
+{
+    pthread_setname_np(pthread_self(), "hotkey-tap");
+    applyGrabs();
+    pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
+    while (!m_stop) {
+        readEvents();
+        if (poll(fds, 2, -1) < 0 && errno != EINTR)
+            break;
+        if (fds[1].revents & POLLIN) {
+            quint64 count = 0;
+            (void)!read(m_wakeFd, &count, sizeof count);
+            applyGrabs();
+        }
+    }
+    for (const auto &[code, modifiers] : m_grabbed)
+        XUngrabKey(m_display, int(code), modifiers, DefaultRootWindow(m_display));
+    XSync(m_display, False);
+}
+
+void XInputKeySource::readEvents()
+{
+    while (XPending(m_display)) {
+        XEvent event;
+        XNextEvent(m_display, &event);
+        XGenericEventCookie *cookie = &event.xcookie;
+        if (cookie->type != GenericEvent || cookie->extension != m_xiOpcode ||
+            !XGetEventData(m_display, cookie))
+            continue;
+        if (cookie->evtype == XI_RawKeyPress || cookie->evtype == XI_RawKeyRelease) {
+            const auto *raw = static_cast<const XIRawEvent *>(cookie->data);
+            dispatch(quint32(raw->detail), cookie->evtype == XI_RawKeyPress);
+        }
+        XFreeEventData(m_display, cookie);
+    }
+}
+
+void XInputKeySource::applyGrabs()
+{
+    std::optional<Hotkey> hotkey;
+    bool escape = false;
+    {
+        std::lock_guard lock(m_grabLock);
+        if (!m_grabsDirty)
+            return;
+        m_grabsDirty = false;
+        hotkey = m_wantedHotkey;
+        escape = m_wantedEscape;
+    }
+    const Window root = DefaultRootWindow(m_display);
+    for (const auto &[code, modifiers] : m_grabbed)
+        XUngrabKey(m_display, int(code), modifiers, root);
+    m_grabbed.clear();
+    const auto grab = [&](quint32 code, unsigned int modifiers) {
+        for (const unsigned int lock : lockVariants) {
+            XGrabKey(m_display, int(code), modifiers | lock, root, False, GrabModeAsync,
+                     GrabModeAsync);
+            m_grabbed.append({code, modifiers | lock});
+        }
+    };
+    // A modifier-only shortcut swallows nothing: the modifier must still work.
+    if (hotkey && hotkey->kind == Hotkey::Kind::key) {
+        if (const auto code = X11KeyTranslation::toX11KeyCode(hotkey->keyCode))
+            grab(*code, X11KeyTranslation::x11ModifierMask(hotkey->modifiers));
+    }
+    if (escape) {
+        grab(9, 0);
+        if (hotkey && hotkey->modifiers)
+            grab(9, X11KeyTranslation::x11ModifierMask(hotkey->modifiers));
+    }
+    XSync(m_display, False);
+}
+
+void XInputKeySource::dispatch(quint32 x11KeyCode, bool down)
+{
+    const double now = systemUptime();
+    if (m_log.consume(x11KeyCode, down, now)) {
+        // Our own chord still changes what is held.
+        if (down)
+            m_down.insert(x11KeyCode);
+        else
+            m_down.remove(x11KeyCode);
+        const quint16 code = X11KeyTranslation::toKeyCode(x11KeyCode);
+        if (X11KeyTranslation::modifierFlag(code))
+            down ? (void)m_heldModifiers.insert(code) : (void)m_heldModifiers.remove(code);
+        return;
+    }
+    const bool isRepeat = down && m_down.contains(x11KeyCode);
+    if (down)
+        m_down.insert(x11KeyCode);
+    else
+        m_down.remove(x11KeyCode);
+    const quint16 keyCode = X11KeyTranslation::toKeyCode(x11KeyCode);
+    const bool isModifier = X11KeyTranslation::modifierFlag(keyCode) != 0;
+    if (isModifier) {
+        if (isRepeat)
+            return;
+        down ? (void)m_heldModifiers.insert(keyCode) : (void)m_heldModifiers.remove(keyCode);
+    }
+    quint64 flags = 0;
+    for (const quint16 held : std::as_const(m_heldModifiers))
+        flags |= X11KeyTranslation::modifierFlag(held);
+    const auto type = isModifier
+                          ? HotkeyTap::EventType::flagsChanged
+                          : (down ? HotkeyTap::EventType::keyDown : HotkeyTap::EventType::keyUp);
+    m_handler(type, keyCode, flags, isRepeat, now);
+}

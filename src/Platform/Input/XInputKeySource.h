@@ -1,0 +1,50 @@
+#pragma once
+
+#include "Hotkeys/KeyEventSource.h"
+#include "Platform/Input/SyntheticKeyLog.h"
+
+#include <QSet>
+#include <atomic>
+#include <mutex>
+#include <thread>
+
+struct _XDisplay;
+
+// Every key event of the X session as XInput2 raw events on the root window,
+// read on a thread of its own. Raw events cannot be dropped, so the chords
+// the tap swallows are taken away from applications with XGrabKey. Events
+// the synthesis layer posted are recognised by its log and skipped.
+class XInputKeySource : public KeyEventSource
+{
+public:
+    explicit XInputKeySource(SyntheticKeyLog &log = SyntheticKeyLog::shared());
+    ~XInputKeySource() override;
+
+    bool start(Handler handler) override;
+    void stop() override;
+    void setSwallowed(std::optional<Hotkey> hotkey, bool escape) override;
+
+private:
+    void run();
+    void readEvents();
+    void applyGrabs();
+    void dispatch(quint32 x11KeyCode, bool down);
+
+    SyntheticKeyLog &m_log;
+    Handler m_handler;
+    _XDisplay *m_display = nullptr;
+    int m_wakeFd = -1;
+    int m_xiOpcode = 0;
+    std::thread m_thread;
+    std::atomic<bool> m_stop{false};
+
+    std::mutex m_grabLock;
+    std::optional<Hotkey> m_wantedHotkey;
+    bool m_wantedEscape = false;
+    bool m_grabsDirty = false;
+    QList<std::pair<quint32, unsigned int>> m_grabbed;
+
+    // Tap-thread state.
+    QSet<quint32> m_down;
+    QSet<quint16> m_heldModifiers;
+};

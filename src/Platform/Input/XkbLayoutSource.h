@@ -1,0 +1,30 @@
+#pragma once
+
+#include "Platform/Input/KeyboardLayoutSource.h"
+
+struct xcb_connection_t;
+struct xkb_context;
+struct _XDisplay;
+
+// The X server's keyboard map through xkbcommon, on a connection of its own.
+class XkbLayoutSource : public KeyboardLayoutSource
+{
+public:
+    XkbLayoutSource();
+    ~XkbLayoutSource() override;
+    XkbLayoutSource(const XkbLayoutSource &) = delete;
+    XkbLayoutSource &operator=(const XkbLayoutSource &) = delete;
+
+    bool isAvailable() override;
+    std::optional<QString> sourceID() override;
+    std::optional<quint32> resolveKeyCode(char character) override;
+
+private:
+    bool connect();
+    std::optional<quint32> currentGroup();
+
+    xcb_connection_t *m_connection = nullptr;
+    xkb_context *m_context = nullptr;
+    _XDisplay *m_display = nullptr;
+    qint32 m_deviceID = -1;
+};

@@ -1,0 +1,82 @@
+#include "Hotkeys/HotkeyTap.h"
+#include "Platform/Input/XInputKeySource.h"
+#include "Platform/Input/XTestKeyPoster.h"
+
+#include "support/TestSupport.h"
+
+#include <QGuiApplication>
+#include <gtest/gtest.h>
+
+// Last: Xlib defines None, Bool and others as macros.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+namespace {
+
+// Presses keys the way a user would: through XTest, but not recorded as the
+// program's own events.
+class UserKeyboard
+{
+public:
+    UserKeyboard()
+        : m_display(XOpenDisplay(nullptr))
+    {}
+    ~UserKeyboard()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    void key(unsigned int code, bool down)
+    {
+        XTestFakeKeyEvent(m_display, code, down, CurrentTime);
+        XSync(m_display, False);
+    }
+
+private:
+    Display *m_display;
+};
+
+constexpr unsigned int x11RightAlt = 108, x11Escape = 9, x11V = 55, x11Control = 37;
+
+} // namespace
+
+TEST(HotkeyTapX11Test, ReportsUserPressesAndIgnoresOwnEvents)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display";
+    QList<HotkeyEvent> events;
+    HotkeyTap tap([&](HotkeyEvent event) { events.append(event); });
+    tap.setHotkey(Hotkey::defaultHotkey());
+    ASSERT_TRUE(tap.install(std::make_unique<XInputKeySource>()));
+    UserKeyboard user;
+
+    user.key(x11RightAlt, true);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return events.size() == 1; }));
+    EXPECT_TRUE(std::holds_alternative<HotkeyEvents::Down>(events[0]));
+    tap.setEscapeArmed(true);
+    user.key(x11Escape, true);
+    user.key(x11Escape, false);
+    user.key(x11RightAlt, false);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return events.size() == 3; }));
+    EXPECT_TRUE(std::holds_alternative<HotkeyEvents::Escape>(events[1]));
+    EXPECT_TRUE(std::holds_alternative<HotkeyEvents::Up>(events[2]));
+
+    // Our own chord while the shortcut is held is no interruption.
+    user.key(x11RightAlt, true);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return events.size() == 4; }));
+    XTestKeyPoster poster;
+    for (const auto &[code, down] :
+         {std::pair{x11Control, true}, {x11V, true}, {x11V, false}, {x11Control, false}})
+        poster.post(code, down);
+    user.key(x11RightAlt, false);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return events.size() >= 5; }));
+    EXPECT_TRUE(std::holds_alternative<HotkeyEvents::Up>(events[4]));
+    // A user's own letter right after a press is.
+    user.key(x11RightAlt, true);
+    user.key(x11V, true);
+    user.key(x11V, false);
+    user.key(x11RightAlt, false);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return events.size() >= 8; }));
+    EXPECT_TRUE(std::holds_alternative<HotkeyEvents::Interrupted>(events[6]));
+    tap.uninstall();
+}

@@ -1,0 +1,181 @@
+#include "Output/KeySynth.h"
+#include "Output/KeyboardLayout.h"
+#include "Output/TextOutput.h"
+#include "Platform/Clipboard/QtClipboardPasteboard.h"
+#include "Platform/Input/XTestKeyPoster.h"
+#include "Platform/Input/XkbLayoutSource.h"
+
+#include "support/TestSupport.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+bool haveDisplay()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+bool setLayout(const QStringList &arguments)
+{
+    return QProcess::execute(QStringLiteral("setxkbmap"), arguments) == 0;
+}
+
+class FakeLayoutSource : public KeyboardLayoutSource
+{
+public:
+    bool isAvailable() override { return available; }
+    std::optional<QString> sourceID() override { return id; }
+    std::optional<quint32> resolveKeyCode(char character) override
+    {
+        ++resolves;
+        return keys.value(character);
+    }
+
+    bool available = true;
+    std::optional<QString> id = QStringLiteral("us#0");
+    QHash<char, std::optional<quint32>> keys{{'v', 60}};
+    int resolves = 0;
+};
+
+class RecordingPoster : public KeyEventPosting
+{
+public:
+    bool post(quint32 keyCode, bool down) override
+    {
+        events.append({keyCode, down});
+        return events.size() != failAt;
+    }
+    QList<std::pair<quint32, bool>> events;
+    qsizetype failAt = -1;
+};
+
+} // namespace
+
+TEST(KeyboardLayoutTest, CachesPerLayoutAndFallsBackForUnknownCharacters)
+{
+    FakeLayoutSource source;
+    KeyboardLayout layout(source);
+
+    EXPECT_EQ(layout.keyCode('v', KeyboardLayout::ansiV), 60u);
+    EXPECT_EQ(layout.keyCode('v', KeyboardLayout::ansiV), 60u);
+    EXPECT_EQ(source.resolves, 1);
+
+    EXPECT_EQ(layout.keyCode('c', KeyboardLayout::ansiC), KeyboardLayout::ansiC);
+    EXPECT_EQ(layout.keyCode('c', KeyboardLayout::ansiC), KeyboardLayout::ansiC);
+    EXPECT_EQ(source.resolves, 2) << "a fallback is cached for the layout too";
+
+    source.id = QStringLiteral("pl#0");
+    source.keys['v'] = 55;
+    EXPECT_EQ(layout.keyCode('v', KeyboardLayout::ansiV), 55u);
+    EXPECT_EQ(source.resolves, 3);
+
+    source.id.reset();
+    EXPECT_EQ(layout.keyCode('v', KeyboardLayout::ansiV), 55u);
+    EXPECT_EQ(source.resolves, 4) << "an absent layout name differs from a present one";
+
+    source.available = false;
+    EXPECT_EQ(layout.keyCode('v', 9), 9u);
+}
+
+TEST(KeyboardLayoutTest, ResolvesVUnderRealLayouts)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    struct Case
+    {
+        QStringList arguments;
+        quint32 v;
+        quint32 c;
+    } cases[] = {
+        {{QStringLiteral("us")}, 55, 54},
+        {{QStringLiteral("pl")}, 55, 54},
+        // Dvorak puts V on the US full-stop key and C on the US I key.
+        {{QStringLiteral("-layout"), QStringLiteral("us"), QStringLiteral("-variant"),
+          QStringLiteral("dvorak")},
+         60,
+         31},
+    };
+    XkbLayoutSource source;
+    KeyboardLayout layout(source);
+    for (const Case &c : cases) {
+        ASSERT_TRUE(setLayout(c.arguments)) << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(layout.keyCode('v', KeyboardLayout::ansiV), c.v)
+            << c.arguments.join(' ').toStdString();
+        EXPECT_EQ(layout.keyCode('c', KeyboardLayout::ansiC), c.c)
+            << c.arguments.join(' ').toStdString();
+    }
+    setLayout({QStringLiteral("us")});
+}
+
+TEST(KeySynthTest, PostsCtrlChordInOrderOnlyWhenTrusted)
+{
+    FakeLayoutSource source;
+    KeyboardLayout layout(source);
+    RecordingPoster poster;
+
+    KeySynth untrusted(
+        poster, layout, [] { return false; }, 0ms);
+    EXPECT_FALSE(QCoro::waitFor(untrusted.postPaste()));
+    EXPECT_TRUE(poster.events.isEmpty());
+
+    KeySynth trusted(
+        poster, layout, [] { return true; }, 0ms);
+    EXPECT_TRUE(QCoro::waitFor(trusted.postPaste()));
+    const QList<std::pair<quint32, bool>> chord{{KeySynth::controlKeyCode, true},
+                                                {60, true},
+                                                {60, false},
+                                                {KeySynth::controlKeyCode, false}};
+    EXPECT_EQ(poster.events, chord);
+}
+
+TEST(KeySynthTest, AFailedEventNeverLeavesCtrlHeld)
+{
+    FakeLayoutSource source;
+    KeyboardLayout layout(source);
+    RecordingPoster poster;
+    poster.failAt = 2;
+    KeySynth synth(
+        poster, layout, [] { return true; }, 0ms);
+
+    EXPECT_FALSE(QCoro::waitFor(synth.postCopy()));
+    ASSERT_FALSE(poster.events.isEmpty());
+    EXPECT_EQ(poster.events.last(), std::make_pair(KeySynth::controlKeyCode, false));
+}
+
+TEST(KeySynthTest, PastesIntoTheFocusedFieldAndRestoresTheClipboard)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    setLayout({QStringLiteral("pl")});
+    QLineEdit field;
+    field.show();
+    field.activateWindow();
+    field.setFocus();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return field.hasFocus() && field.isActiveWindow(); }));
+
+    QtClipboardPasteboard pasteboard;
+    pasteboard.write({{{QStringLiteral("text/plain"), QByteArray("schowek użytkownika")}}});
+    XkbLayoutSource source;
+    KeyboardLayout layout(source);
+    XTestKeyPoster poster;
+    KeySynth synth(poster, layout, [&] { return poster.isAvailable(); });
+    TextOutput output(pasteboard, [&] { return synth.postPaste(); });
+
+    const OutputResult result =
+        QCoro::waitFor(output.deliver(QStringLiteral(" Zażółć gęślą jaźń "), OutputSettings{}));
+
+    EXPECT_TRUE(result.isPasted());
+    EXPECT_TRUE(TestSupport::waitUntil([&] {
+        return field.text() == QStringLiteral("Zażółć gęślą jaźń ");
+    })) << field.text().toStdString();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !output.hasPendingRestore(); }, 10000));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("schowek użytkownika"));
+    setLayout({QStringLiteral("us")});
+}

@@ -1,0 +1,295 @@
+#include "Output/TextOutput.h"
+#include "Platform/Clipboard/QtClipboardPasteboard.h"
+
+#include "support/TestSupport.h"
+
+#include <QClipboard>
+#include <QCoroTask>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using TestSupport::waitUntil;
+
+namespace {
+
+bool haveDisplay()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
+}
+
+PasteboardSnapshot::Item imageItem()
+{
+    return {{QStringLiteral("image/png"), QByteArray("\x89PNG fake", 9)},
+            {QStringLiteral("text/html"), QByteArray("<img src=x>")}};
+}
+
+QByteArray clipboardData(const QString &type)
+{
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    return mime ? mime->data(type) : QByteArray();
+}
+
+bool clipboardHas(const QString &type)
+{
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    return mime && mime->hasFormat(type);
+}
+
+class TextOutputTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!haveDisplay())
+            GTEST_SKIP() << "needs an X display";
+        pasteboard.clear();
+    }
+
+    // Records what the clipboard held when the chord would have been posted.
+    TextOutput::PasteAction recordingPaste(bool result)
+    {
+        return [this, result]() -> QCoro::Task<bool> {
+            ++pastes;
+            seenAtPaste = clipboardData(QString::fromLatin1(TextOutput::plainTextType));
+            transientAtPaste = clipboardHas(QString::fromLatin1(TextOutput::transientType));
+            co_return result;
+        };
+    }
+
+    OutputResult deliver(TextOutput &output, const QString &text, OutputSettings settings)
+    {
+        return QCoro::waitFor(output.deliver(text, settings));
+    }
+
+    static OutputSettings quickRestore()
+    {
+        OutputSettings settings;
+        settings.restoreDelay = 20ms;
+        return settings;
+    }
+
+    QtClipboardPasteboard pasteboard;
+    TextOutput::Timing fast{0ms, 0ms};
+    int pastes = 0;
+    QByteArray seenAtPaste;
+    bool transientAtPaste = false;
+};
+
+} // namespace
+
+TEST(TextOutputTextTest, TrimsThenAppendsSpaceAndSuffix)
+{
+    struct Case
+    {
+        QString text;
+        bool trailingSpace;
+        QString suffix;
+        QString expected;
+    } cases[] = {
+        {QStringLiteral("  hello \n"), true, {}, QStringLiteral("hello ")},
+        {QStringLiteral("  hello \n"), false, {}, QStringLiteral("hello")},
+        {QStringLiteral("a"), true, QStringLiteral("."), QStringLiteral("a .")},
+        {QStringLiteral("\n\n"), false, QStringLiteral("!"), QStringLiteral("!")},
+    };
+    for (const Case &c : cases) {
+        OutputSettings settings;
+        settings.trailingSpace = c.trailingSpace;
+        settings.suffix = c.suffix;
+        EXPECT_EQ(TextOutput::deliveredText(c.text, settings), c.expected) << c.text.toStdString();
+    }
+}
+
+TEST_F(TextOutputTest, PastesTransientlyAndRestoresEveryTypeAfterTheDefaultDelay)
+{
+    pasteboard.write({imageItem()});
+    TextOutput output(pasteboard, recordingPaste(true), fast);
+
+    const OutputResult result = deliver(output, QStringLiteral(" dzień dobry "), OutputSettings{});
+
+    EXPECT_TRUE(result.isPasted());
+    EXPECT_EQ(seenAtPaste, QStringLiteral("dzień dobry ").toUtf8());
+    EXPECT_TRUE(transientAtPaste);
+    EXPECT_TRUE(output.hasPendingRestore());
+    ASSERT_TRUE(waitUntil([&] { return !output.hasPendingRestore(); }, 10000));
+    EXPECT_EQ(clipboardData(QStringLiteral("image/png")), imageItem()[0].data);
+    EXPECT_EQ(clipboardData(QStringLiteral("text/html")), imageItem()[1].data);
+    EXPECT_FALSE(clipboardHas(QString::fromLatin1(TextOutput::plainTextType)));
+}
+
+TEST_F(TextOutputTest, ACopyMadeDuringTheDelayIsNotOverwritten)
+{
+    pasteboard.write({imageItem()});
+    TextOutput output(pasteboard, recordingPaste(true), fast);
+    OutputSettings settings = quickRestore();
+    settings.restoreDelay = 300ms;
+
+    deliver(output, QStringLiteral("tekst"), settings);
+    QGuiApplication::clipboard()->setText(QStringLiteral("skopiowane przez użytkownika"));
+
+    ASSERT_TRUE(waitUntil([&] { return !output.hasPendingRestore(); }));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("skopiowane przez użytkownika"));
+}
+
+TEST_F(TextOutputTest, SecondDeliveryRestoresTheClipboardFromBeforeTheFirst)
+{
+    pasteboard.write({imageItem()});
+    TextOutput output(pasteboard, recordingPaste(true), fast);
+    OutputSettings settings = quickRestore();
+    settings.restoreDelay = 5s;
+
+    deliver(output, QStringLiteral("pierwszy"), settings);
+    deliver(output, QStringLiteral("drugi"), quickRestore());
+
+    ASSERT_TRUE(waitUntil([&] { return !output.hasPendingRestore(); }));
+    EXPECT_EQ(clipboardData(QStringLiteral("image/png")), imageItem()[0].data);
+}
+
+TEST_F(TextOutputTest, AnEmptyClipboardIsEmptyAgain)
+{
+    TextOutput output(pasteboard, recordingPaste(true), fast);
+    deliver(output, QStringLiteral("x"), quickRestore());
+    ASSERT_TRUE(waitUntil([&] { return !output.hasPendingRestore(); }));
+    const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
+    EXPECT_TRUE(!mime || mime->formats().isEmpty());
+}
+
+TEST_F(TextOutputTest, WithoutRestoreWritesAPlainCopyAndSchedulesNothing)
+{
+    pasteboard.write({imageItem()});
+    TextOutput output(pasteboard, recordingPaste(true), fast);
+    OutputSettings settings;
+    settings.restoreClipboard = false;
+
+    EXPECT_TRUE(deliver(output, QStringLiteral("x"), settings).isPasted());
+    EXPECT_FALSE(transientAtPaste);
+    EXPECT_FALSE(output.hasPendingRestore());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("x "));
+}
+
+TEST_F(TextOutputTest, AFailedPasteLeavesThePlainTextAndRestoresNothing)
+{
+    pasteboard.write({imageItem()});
+    TextOutput output(pasteboard, recordingPaste(false), fast);
+
+    const OutputResult result = deliver(output, QStringLiteral("tekst"), quickRestore());
+
+    EXPECT_EQ(result.failure, QStringLiteral("Brak uprawnienia Dostępność"));
+    EXPECT_FALSE(output.hasPendingRestore());
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("tekst "));
+    EXPECT_FALSE(clipboardHas(QString::fromLatin1(TextOutput::transientType)));
+    EXPECT_TRUE(clipboardHas(QString::fromLatin1(TextOutput::sourceType)));
+}
+
+TEST_F(TextOutputTest, QuitRestoresAtOnceUnlessSomethingWasCopied)
+{
+    for (const bool userCopied : {false, true}) {
+        pasteboard.write({imageItem()});
+        TextOutput output(pasteboard, recordingPaste(true), fast);
+        OutputSettings settings;
+        settings.restoreDelay = 60s;
+        deliver(output, QStringLiteral("tekst"), settings);
+        if (userCopied)
+            QGuiApplication::clipboard()->setText(QStringLiteral("nowe"));
+
+        output.flushPendingRestore();
+
+        EXPECT_FALSE(output.hasPendingRestore());
+        EXPECT_EQ(clipboardHas(QStringLiteral("image/png")), !userCopied) << userCopied;
+    }
+}
+
+TEST_F(TextOutputTest, CopyCancelsThePendingRestore)
+{
+    pasteboard.write({imageItem()});
+    TextOutput output(pasteboard, recordingPaste(true), fast);
+    deliver(output, QStringLiteral("tekst"), quickRestore());
+    output.copy(QStringLiteral(" skopiowane "));
+    EXPECT_FALSE(output.hasPendingRestore());
+    QTest::qWait(100);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral(" skopiowane "));
+}
+
+TEST_F(TextOutputTest, TakeOverReturnsTheUsersClipboardNotOurDelivery)
+{
+    pasteboard.write({imageItem()});
+    TextOutput output(pasteboard, recordingPaste(true), fast);
+    OutputSettings settings;
+    settings.restoreDelay = 60s;
+    deliver(output, QStringLiteral("tekst"), settings);
+
+    const PasteboardSnapshot snapshot = output.takeOverClipboard();
+
+    EXPECT_FALSE(output.hasPendingRestore());
+    ASSERT_EQ(snapshot.items.size(), 1);
+    EXPECT_TRUE(snapshot.items[0].contains(imageItem()[0]));
+}
+
+namespace {
+
+// A clipboard that refuses a chosen number of writes.
+class RefusingPasteboard : public Pasteboard
+{
+public:
+    qint64 changeCount() const override { return count; }
+    PasteboardSnapshot read() const override { return contents; }
+    void clear() override
+    {
+        ++count;
+        contents = {};
+    }
+    bool write(const QList<PasteboardSnapshot::Item> &items) override
+    {
+        ++count;
+        if (refusals > 0) {
+            --refusals;
+            return false;
+        }
+        contents.items = items;
+        return true;
+    }
+
+    qint64 count = 0;
+    int refusals = 0;
+    PasteboardSnapshot contents;
+};
+
+} // namespace
+
+TEST(TextOutputRestoreFaultTest, ARefusedRestoreIsRetriedAndKeptUntilItSucceeds)
+{
+    RefusingPasteboard pasteboard;
+    pasteboard.contents.items = {imageItem()};
+    TextOutput output(
+        pasteboard, []() -> QCoro::Task<bool> { co_return true; }, TextOutput::Timing{0ms, 0ms});
+    OutputSettings settings;
+    settings.restoreDelay = 10ms;
+    QCoro::waitFor(output.deliver(QStringLiteral("tekst"), settings));
+    pasteboard.refusals = 2; // the restore and its immediate retry
+
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return pasteboard.refusals == 0; }));
+    EXPECT_TRUE(output.hasPendingRestore());
+    output.flushPendingRestore();
+
+    EXPECT_FALSE(output.hasPendingRestore());
+    EXPECT_EQ(pasteboard.contents.items, QList<PasteboardSnapshot::Item>{imageItem()});
+}
+
+TEST(TextOutputRestoreFaultTest, AnUnreadableSnapshotDoesNotWipeTheClipboard)
+{
+    RefusingPasteboard pasteboard;
+    pasteboard.contents.items = {{}};
+    pasteboard.contents.complete = false;
+    TextOutput output(
+        pasteboard, []() -> QCoro::Task<bool> { co_return true; }, TextOutput::Timing{0ms, 0ms});
+    OutputSettings settings;
+    settings.restoreDelay = 10ms;
+    QCoro::waitFor(output.deliver(QStringLiteral("tekst"), settings));
+
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !output.hasPendingRestore(); }));
+    ASSERT_EQ(pasteboard.contents.items.size(), 1);
+    EXPECT_TRUE(pasteboard.contents.items[0].contains(
+        PasteboardSnapshot::Entry{QString::fromLatin1(TextOutput::plainTextType), "tekst "}));
+}
