@@ -1,11 +1,10 @@
 #include "Meetings/AI/MeetingChat.h"
 
 #include "App/Log.h"
+#include "Enhancement/Enhancer.h"
 #include "Enhancement/OpenRouterClient.h"
 #include "Meetings/AI/MeetingSummaryError.h"
 #include "Networking/HTTP.h"
-
-#include <QRegularExpression>
 
 MeetingChat::MeetingChat(std::shared_ptr<HttpSession> session)
     : m_session(std::move(session))
@@ -19,27 +18,6 @@ QCoro::Task<AIRoute> MeetingChat::resolve(RouteProvider provider)
         throw MeetingSummaryError::noKey();
     }
     co_return *route;
-}
-
-QString MeetingChat::withoutReasoning(QString text)
-{
-    static const QRegularExpression blocks[] = {
-        QRegularExpression(QStringLiteral("<think>.*?(</think>|\\z)"),
-                           QRegularExpression::CaseInsensitiveOption |
-                               QRegularExpression::DotMatchesEverythingOption),
-        QRegularExpression(QStringLiteral("<thinking>.*?(</thinking>|\\z)"),
-                           QRegularExpression::CaseInsensitiveOption |
-                               QRegularExpression::DotMatchesEverythingOption),
-        QRegularExpression(QStringLiteral("<reasoning>.*?(</reasoning>|\\z)"),
-                           QRegularExpression::CaseInsensitiveOption |
-                               QRegularExpression::DotMatchesEverythingOption),
-    };
-    for (const QRegularExpression &block : blocks) {
-        if (block.isValid()) {
-            text.remove(block);
-        }
-    }
-    return text;
 }
 
 QCoro::Task<MeetingChat::Reply> MeetingChat::complete(AIRoute route, VelmoraAITask task,
@@ -73,7 +51,8 @@ QCoro::Task<MeetingChat::Reply> MeetingChat::complete(AIRoute route, VelmoraAITa
         throw MeetingSummaryError::server(response.status);
     }
     const OpenRouterClient::ChatReply parsed = OpenRouterClient::parseChat(response.body);
-    const QString text = withoutReasoning(parsed.text.value_or(QString())).trimmed();
+    // The same reasoning blocks the dictation enhancer removes.
+    const QString text = Enhancer::strippedAnswer(parsed.text.value_or(QString()));
     if (text.isEmpty()) {
         throw MeetingSummaryError::empty();
     }

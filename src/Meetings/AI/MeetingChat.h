@@ -36,9 +36,6 @@ public:
     QCoro::Task<Reply> complete(AIRoute route, VelmoraAITask task, QString user,
                                 int maxTokens) const;
 
-    // The same three reasoning blocks the dictation enhancer removes.
-    static QString withoutReasoning(QString text);
-
 private:
     std::shared_ptr<HttpSession> m_session;
 };

@@ -131,17 +131,18 @@ QCoro::Task<void> fetch(QNetworkAccessManager &network, QUrl url, QString partPa
         if (have > 0)
             r.setRawHeader("Range", "bytes=" + QByteArray::number(have) + "-");
         const std::unique_ptr<QNetworkReply> reply(network.get(r));
-        bool checked = false, accepted = false;
+        // Headers may arrive more than once: the network stack resends a
+        // request whose connection closed early, and each answer starts the
+        // file part over from where this attempt began.
+        bool accepted = false;
+        QObject::connect(reply.get(), &QNetworkReply::metaDataChanged, reply.get(), [&] {
+            const int status = statusOf(*reply);
+            accepted = status == 200 || status == 206;
+            const qint64 from = status == 206 ? have : 0;
+            part.resize(from);
+            part.seek(from);
+        });
         QObject::connect(reply.get(), &QNetworkReply::readyRead, reply.get(), [&] {
-            if (!checked) {
-                checked = true;
-                const int status = statusOf(*reply);
-                accepted = status == 200 || status == 206;
-                if (status == 200 && have > 0) { // the server ignored the range: start over
-                    part.resize(0);
-                    part.seek(0);
-                }
-            }
             if (accepted) {
                 part.write(reply->readAll());
                 onBytes(part.pos());
