@@ -453,29 +453,17 @@ MeetingSearchIndex::meetingHits(QStringList terms, bool all, int meetings, int s
     // Bound first: a temporary inside a co_await expression is destroyed
     // twice by this compiler.
     auto query = m_queue->run([=, this]() -> std::optional<QList<SearchHit>> {
-        SQLiteConnection *db = openIfNeeded();
-        if (!db || (m_readOnly && !hasCompletedBuild(*db))) {
-            return std::nullopt;
-        }
-        SQLiteStatement *statement = nullptr;
-        try {
-            statement = &db->statement(meetingHitSQL);
-            statement->bind(1, expression);
-            statement->bind(2, qint64(meetings));
-            statement->bind(3, qint64(segmentsPerMeeting));
+        QList<SearchHit> hits;
+        const bool answered = runQuery(meetingHitSQL, [&](SQLiteStatement &statement) {
+            statement.bind(1, expression);
+            statement.bind(2, qint64(meetings));
+            statement.bind(3, qint64(segmentsPerMeeting));
             if (ids) {
-                statement->bind(4, *ids);
+                statement.bind(4, *ids);
             }
-            QList<SearchHit> hits = readHits(*statement);
-            statement->reset();
-            return hits;
-        } catch (const SQLiteConnection::Failure &failure) {
-            if (statement) {
-                statement->reset();
-            }
-            qCCritical(Log::data(), "Search index query failed: SQLite %d", failure.code);
-            return std::nullopt;
-        }
+            hits = readHits(statement);
+        });
+        return answered ? std::optional(hits) : std::nullopt;
     });
     co_return co_await query;
 }
@@ -488,32 +476,41 @@ QCoro::Task<std::optional<QList<NoteHit>>> MeetingSearchIndex::noteHits(QStringL
     }
     const QString expression = SearchQuery::match(terms, all);
     auto query = m_queue->run([=, this]() -> std::optional<QList<NoteHit>> {
-        SQLiteConnection *db = openIfNeeded();
-        if (!db || (m_readOnly && !hasCompletedBuild(*db))) {
-            return std::nullopt;
-        }
-        SQLiteStatement *statement = nullptr;
-        try {
-            statement = &db->statement(noteHitSQL);
-            statement->bind(1, expression);
-            statement->bind(2, qint64(limit));
-            QList<NoteHit> hits;
-            while (statement->step()) {
-                if (const auto id = uuid(statement->columnText(0))) {
-                    hits.append({*id, statement->columnDouble(1)});
+        QList<NoteHit> hits;
+        const bool answered = runQuery(noteHitSQL, [&](SQLiteStatement &statement) {
+            statement.bind(1, expression);
+            statement.bind(2, qint64(limit));
+            while (statement.step()) {
+                if (const auto id = uuid(statement.columnText(0))) {
+                    hits.append({*id, statement.columnDouble(1)});
                 }
             }
-            statement->reset();
-            return hits;
-        } catch (const SQLiteConnection::Failure &failure) {
-            if (statement) {
-                statement->reset();
-            }
-            qCCritical(Log::data(), "Search index query failed: SQLite %d", failure.code);
-            return std::nullopt;
-        }
+        });
+        return answered ? std::optional(hits) : std::nullopt;
     });
     co_return co_await query;
+}
+
+bool MeetingSearchIndex::runQuery(const QString &sql,
+                                  const std::function<void(SQLiteStatement &)> &bindAndRead)
+{
+    SQLiteConnection *db = openIfNeeded();
+    if (!db || (m_readOnly && !hasCompletedBuild(*db))) {
+        return false;
+    }
+    SQLiteStatement *statement = nullptr;
+    try {
+        statement = &db->statement(sql);
+        bindAndRead(*statement);
+        statement->reset();
+        return true;
+    } catch (const SQLiteConnection::Failure &failure) {
+        if (statement) {
+            statement->reset();
+        }
+        qCCritical(Log::data(), "Search index query failed: SQLite %d", failure.code);
+        return false;
+    }
 }
 
 std::optional<MeetingSearchIndex::Counts>

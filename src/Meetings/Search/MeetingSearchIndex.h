@@ -96,6 +96,9 @@ private:
     void write(std::function<void(SQLiteConnection &)> body);
     std::optional<Counts> indexCounts(SQLiteConnection &connection) const;
     bool hasCompletedBuild(SQLiteConnection &connection) const;
+    // On the executor: one read query, reset afterwards; false when the index
+    // cannot answer (no connection, no completed build, an SQLite failure).
+    bool runQuery(const QString &sql, const std::function<void(SQLiteStatement &)> &bindAndRead);
     void setReady(bool ready) { m_ready.store(ready); }
 
     std::optional<QString> m_path;
