@@ -4,11 +4,13 @@
 #include "Audio/SoundCue.h"
 #include "Audio/SystemMuting.h"
 #include "Data/DictationRecord.h"
+#include "Data/NoteRecord.h"
 #include "Dictation/ToastPresenting.h"
 #include "Enhancement/TextEnhancing.h"
 #include "Learning/LearningPromptContext.h"
 #include "Output/TextDelivering.h"
 #include "Text/SpellingDetector.h"
+#include "Transcription/LivePreviewing.h"
 #include "Transcription/TranscriptionRouting.h"
 
 #include <QCoroTask>
@@ -17,6 +19,7 @@
 
 class AppSettings;
 class DictionaryStore;
+class RecorderModel;
 
 // The learning engine as dictation uses it.
 class CorrectionLearning
@@ -61,6 +64,7 @@ struct DictationEnvironment
     SoundPlaying *sounds = nullptr;
     SystemMuting *systemMute = nullptr;
     TranscriptionRouting *router = nullptr;
+    LivePreviewing *livePreview = nullptr;
     TextEnhancing *enhancer = nullptr;
     DictionaryStore *dictionary = nullptr;
     CorrectionLearning *learning = nullptr;
@@ -68,8 +72,13 @@ struct DictationEnvironment
     TextDelivering *output = nullptr;
     RecorderWidgetPresenting *widget = nullptr;
     ToastPresenting *toasts = nullptr;
-    // Saves a history record on the store's executor; throws on failure.
+    RecorderModel *recorderModel = nullptr;
+    // The store's operations, each run on its executor; they throw on failure.
     std::function<QCoro::Task<>(DictationRecord)> saveRecord;
+    std::function<QCoro::Task<>(NoteRecord)> createNote;
+    // Edits a stored note; nothing when there is no such note.
+    std::function<QCoro::Task<std::optional<NoteRecord>>(QUuid, std::function<void(NoteRecord &)>)>
+        modifyNote;
     bool persistsHistory = true;
 
     std::function<bool()> isLocalModelInstalled;
@@ -82,9 +91,14 @@ struct DictationEnvironment
     std::function<void()> openModels;
     std::function<void()> openAccessibilitySettings;
     std::function<void()> openMicrophoneSettings;
+    std::function<void(QUuid)> openNote;
+    std::function<void(QUuid)> noteSaved;
+    // The spell checker's test of one word (a spelled take is checked against it).
+    std::function<bool(const QString &)> isRealWord;
     // Seconds of the monotonic clock, and the wall clock for warnings.
     std::function<double()> uptime;
     std::function<QDateTime()> now;
-    // Where a take's audio goes.
+    // Where a take's audio goes, and where a voice note keeps it.
     std::function<QString(QUuid)> recordingPath;
+    std::function<QString(QUuid)> noteAudioPath;
 };
