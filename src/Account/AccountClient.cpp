@@ -72,16 +72,6 @@ AccountError mapTransport(QNetworkReply::NetworkError error)
     return AccountError(AccountError::Kind::serverUnavailable);
 }
 
-QUrl appending(QUrl base, const QString &path)
-{
-    QString joined = base.path();
-    if (!joined.endsWith(QLatin1Char('/'))) {
-        joined += QLatin1Char('/');
-    }
-    base.setPath(joined + path);
-    return base;
-}
-
 std::optional<QJsonObject> jsonObject(const QByteArray &bytes)
 {
     QJsonParseError error{};
@@ -174,7 +164,7 @@ QCoro::Task<QByteArray> AccountClient::send(QUrl baseURL, std::shared_ptr<HttpSe
                                             std::optional<QString> token,
                                             std::optional<QJsonObject> json)
 {
-    QNetworkRequest request(appending(baseURL, path));
+    QNetworkRequest request(HTTP::appendingPath(baseURL, path));
     request.setRawHeader("Accept", "application/json");
     if (token) {
         request.setRawHeader("Authorization", "Bearer " + token->toUtf8());

@@ -11,6 +11,7 @@
 #include "Enhancement/CleanupPrompt.h"
 #include "Enhancement/TextEnhancing.h"
 #include "Output/TextDelivering.h"
+#include "Support/ErrorText.h"
 #include "Support/FutureResult.h"
 #include "Text/TextProcessor.h"
 #include "Transcription/STTError.h"
@@ -58,17 +59,6 @@ QString messageOf(const std::exception_ptr &error)
         return QString::fromUtf8(e.what());
     } catch (...) {
         return tr("Nieznany błąd.");
-    }
-}
-
-QString logDescription(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
     }
 }
 
@@ -144,7 +134,7 @@ QCoro::Task<std::optional<QString>> HistoryActions::reprocessWithAI(QUuid id, AI
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         qCCritical(Log::data(), "Saving the reprocessed AI text failed: %s",
-                   qUtf8Printable(logDescription(error)));
+                   qUtf8Printable(errorLogText(error)));
         co_return messageOf(error);
     }
     m_services.didChange();
@@ -214,7 +204,7 @@ HistoryActions::retranscribe(QUuid id, STTEngine engine, std::optional<QString> 
             co_await store;
         } catch (...) {
             qCCritical(Log::data(), "Could not store the retranscribe failure: %s",
-                       qUtf8Printable(logDescription(std::current_exception())));
+                       qUtf8Printable(errorLogText(std::current_exception())));
         }
         m_services.didChange();
     }
@@ -232,7 +222,7 @@ QCoro::Task<> HistoryActions::deleteEntries(QList<QUuid> ids)
         fileNames = co_await remove;
     } catch (...) {
         qCCritical(Log::data(), "History delete failed: %s",
-                   qUtf8Printable(logDescription(std::current_exception())));
+                   qUtf8Printable(errorLogText(std::current_exception())));
         co_return;
     }
     auto files = removeRecordings(fileNames, m_services.recordings);
@@ -287,7 +277,7 @@ QCoro::Task<std::optional<QString>> HistoryActions::exportCSV(QList<QUuid> ids)
         co_await write;
     } catch (...) {
         qCCritical(Log::data(), "CSV export failed: %s",
-                   qUtf8Printable(logDescription(std::current_exception())));
+                   qUtf8Printable(errorLogText(std::current_exception())));
         co_return tr("Nie udało się wyeksportować historii do pliku CSV.");
     }
     qCInfo(Log::data(), "Exported %ld rows to %s", long(ids.size()),

@@ -2,6 +2,7 @@
 
 #include "App/Log.h"
 #include "Data/Database.h"
+#include "Support/ErrorText.h"
 #include "Support/FutureResult.h"
 
 #include <QDir>
@@ -15,17 +16,6 @@ namespace Retention {
 namespace {
 
 constexpr qint64 orphanAgeSeconds = 600;
-
-QString describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
 
 // Regular files of the folder itself whose extension, lower-cased, is "wav".
 QFileInfoList candidates(const QString &folder)
@@ -150,7 +140,7 @@ QCoro::Task<> run(int days, Database &database, QDateTime now, QString recording
         names = co_await cleared;
     } catch (...) {
         qCCritical(Log::data(), "Retention: clearing audio rows failed: %s",
-                   qUtf8Printable(describe(std::current_exception())));
+                   qUtf8Printable(errorLogText(std::current_exception())));
     }
     auto removal = FutureResult::detached(
         [names, cutoff, recordings, age] { return removeFiles(names, cutoff, recordings, age); });
@@ -172,7 +162,7 @@ QCoro::Task<int> sweep(QFuture<QSet<QString>> referencedNames, QDateTime now, QS
         auto names = FutureResult::await(std::move(referencedNames));
         referenced = co_await names;
     } catch (...) {
-        qCCritical(Log::data(), skipped, qUtf8Printable(describe(std::current_exception())));
+        qCCritical(Log::data(), skipped, qUtf8Printable(errorLogText(std::current_exception())));
         co_return 0;
     }
     const QDateTime cutoff = now.addSecs(-orphanAgeSeconds);

@@ -86,6 +86,16 @@ QString shortBody(const QByteArray &body)
     return text;
 }
 
+QUrl appendingPath(QUrl base, const QString &component)
+{
+    QString path = base.path();
+    if (!path.endsWith(QLatin1Char('/'))) {
+        path += QLatin1Char('/');
+    }
+    base.setPath(path + component);
+    return base;
+}
+
 } // namespace HTTP
 
 HttpSession::HttpSession(HttpProfile profile, QObject *parent)

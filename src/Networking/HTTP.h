@@ -7,6 +7,7 @@
 #include <QNetworkRequest>
 #include <QObject>
 #include <QString>
+#include <QUrl>
 
 #include <QCoroTask>
 
@@ -38,6 +39,9 @@ const HttpProfile &uploadSession();
 // A response body as one short line for a log message: at most 800 bytes
 // read, line breaks turned to spaces, at most 200 characters.
 QString shortBody(const QByteArray &body);
+
+// `base` with `component` added to its path behind one slash.
+QUrl appendingPath(QUrl base, const QString &component);
 
 } // namespace HTTP
 

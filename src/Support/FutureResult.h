@@ -12,15 +12,16 @@
 
 namespace FutureResult {
 
-// Runs `work` on the thread pool and resumes the awaiter with its result or
-// rethrows its exception there. The exception travels as a value: a future
-// that finishes with an exception is not resumed reliably.
-template<typename Work>
-auto detached(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
+// Runs `work` through `launch` (which starts it and returns its QFuture) and
+// resumes the awaiter with its result, or rethrows its exception there. The
+// exception travels as a value: a future that finishes with an exception is
+// not resumed reliably.
+template<typename Launch, typename Work>
+auto carried(Launch launch, Work work) -> QCoro::Task<std::invoke_result_t<Work>>
 {
     using Result = std::invoke_result_t<Work>;
     if constexpr (std::is_void_v<Result>) {
-        auto future = QtConcurrent::run([work = std::move(work)]() mutable -> std::exception_ptr {
+        auto future = launch([work = std::move(work)]() mutable -> std::exception_ptr {
             try {
                 work();
                 return nullptr;
@@ -38,7 +39,7 @@ auto detached(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
             std::optional<Result> value;
             std::exception_ptr error;
         };
-        auto future = QtConcurrent::run([work = std::move(work)]() mutable -> Outcome {
+        auto future = launch([work = std::move(work)]() mutable -> Outcome {
             try {
                 return {work(), nullptr};
             } catch (...) {
@@ -51,6 +52,13 @@ auto detached(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
         }
         co_return std::move(*outcome.value);
     }
+}
+
+// `carried` on the thread pool.
+template<typename Work>
+auto detached(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
+{
+    return carried([](auto job) { return QtConcurrent::run(std::move(job)); }, std::move(work));
 }
 
 // The result of a future that may finish with an exception, awaited without

@@ -1,6 +1,7 @@
 #include "Transcription/ElevenLabsSTT.h"
 
 #include "App/Log.h"
+#include "Networking/HTTP.h"
 #include "Support/Race.h"
 
 #include <QJsonArray>
@@ -21,16 +22,6 @@ namespace {
 constexpr int maxKeyterms = 1000;
 constexpr int maxKeytermLength = 50;
 constexpr int maxKeytermWords = 5;
-
-QUrl appendingPath(QUrl base, const QString &component)
-{
-    QString path = base.path();
-    if (!path.endsWith(QLatin1Char('/'))) {
-        path += QLatin1Char('/');
-    }
-    base.setPath(path + component);
-    return base;
-}
 
 int graphemeCount(const QString &text)
 {
@@ -112,7 +103,7 @@ QUrl ElevenLabsSTT::apiBaseURL()
 
 QUrl ElevenLabsSTT::userURL(const QUrl &apiBase)
 {
-    return appendingPath(apiBase, QStringLiteral("user"));
+    return HTTP::appendingPath(apiBase, QStringLiteral("user"));
 }
 
 const QString &ElevenLabsSTT::keytermForbidden()
@@ -218,7 +209,7 @@ ElevenLabsSTT::Upload ElevenLabsSTT::makeUpload(const STTRequest &request,
         boundary = QStringLiteral("Boundary-") +
                    QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
     }
-    QNetworkRequest http(appendingPath(credential.baseURL, QStringLiteral("speech-to-text")));
+    QNetworkRequest http(HTTP::appendingPath(credential.baseURL, QStringLiteral("speech-to-text")));
     http.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
     http.setTransferTimeout(
         static_cast<int>(seconds(requestTimeoutSeconds(request.audioSeconds)).count()));
