@@ -1,8 +1,8 @@
 #include "Account/AccountClient.h"
-#include "Account/Await.h"
 #include "Account/FakeAccountService.h"
 #include "Account/LogCapture.h"
 #include "Networking/HTTP.h"
+#include "support/Await.h"
 #include "support/TestSupport.h"
 
 #include <QCoroTask>
@@ -17,7 +17,7 @@ template<typename T>
 AccountError errorOf(QCoro::Task<T> &&task)
 {
     try {
-        Await::result(std::move(task));
+        TestAwait::run(std::move(task));
     } catch (const AccountError &error) {
         return error;
     }
@@ -123,11 +123,11 @@ TEST_F(AccountClientTest, everyErrorStatusMapsToItsError)
 
 TEST_F(AccountClientTest, headersAndBodiesOfTheFourCalls)
 {
-    Await::result(client.requestCode(QStringLiteral("anna@example.com")));
-    const auto signIn = Await::result(client.verify(QStringLiteral("anna@example.com"),
-                                                    QString::fromLatin1(FakeAccountService::code)));
-    const AccountInfo account = Await::result(client.me(signIn.token));
-    Await::result(client.logout(signIn.token));
+    TestAwait::run(client.requestCode(QStringLiteral("anna@example.com")));
+    const auto signIn = TestAwait::run(client.verify(
+        QStringLiteral("anna@example.com"), QString::fromLatin1(FakeAccountService::code)));
+    const AccountInfo account = TestAwait::run(client.me(signIn.token));
+    TestAwait::run(client.logout(signIn.token));
 
     EXPECT_EQ(signIn.token.toStdString(), service.lastToken());
     EXPECT_EQ(signIn.account, account);
@@ -210,8 +210,8 @@ TEST_F(AccountClientTest, noContentSucceedsWhereTheBodyIsNotRead)
 {
     service.force("auth/code", {204, ""});
     service.force("auth/logout", {204, ""});
-    EXPECT_NO_THROW(Await::result(client.requestCode(QStringLiteral("a@b.c"))));
-    EXPECT_NO_THROW(Await::result(client.logout(QStringLiteral("t"))));
+    EXPECT_NO_THROW(TestAwait::run(client.requestCode(QStringLiteral("a@b.c"))));
+    EXPECT_NO_THROW(TestAwait::run(client.logout(QStringLiteral("t"))));
 }
 
 TEST(AccountClientTransport, unreachableServiceIsUnavailable)

@@ -1,6 +1,5 @@
 #include "Account/AccountStore.h"
 #include "Account/AccountSettings.h"
-#include "Account/Await.h"
 #include "Account/CloudRouter.h"
 #include "Account/FakeAccountService.h"
 #include "Account/LogCapture.h"
@@ -9,6 +8,7 @@
 #include "Networking/KeyStore.h"
 #include "Platform/Keychain/QtKeychainStorage.h"
 #include "Platform/Settings/UserDefaults.h"
+#include "support/Await.h"
 #include "support/TestSupport.h"
 
 #include <QUuid>
@@ -78,8 +78,8 @@ struct AccountStoreTest : ::testing::Test
 
     void signIn(AccountStore &store, const QString &email)
     {
-        Await::result(store.requestCode(email));
-        Await::result(store.verify(QString::fromLatin1(FakeAccountService::code)));
+        TestAwait::run(store.requestCode(email));
+        TestAwait::run(store.verify(QString::fromLatin1(FakeAccountService::code)));
     }
 
     FakeAccountService fake;
@@ -98,11 +98,11 @@ void signInRoad(AccountStoreTest &t, const std::function<std::shared_ptr<KeyStor
     LogCapture log;
     auto store = t.makeStore(freshKeys());
 
-    Await::result(store->requestCode(QStringLiteral("  Anna.Nowak@Example.COM \n")));
+    TestAwait::run(store->requestCode(QStringLiteral("  Anna.Nowak@Example.COM \n")));
     EXPECT_EQ(store->state(), State::codeSent(QStringLiteral("anna.nowak@example.com")));
     EXPECT_EQ(store->lastError(), std::nullopt);
 
-    Await::result(store->verify(QStringLiteral(" 482 913\n")));
+    TestAwait::run(store->verify(QStringLiteral(" 482 913\n")));
     EXPECT_EQ(store->state(),
               State::signedIn(accountFor(QStringLiteral("anna.nowak@example.com"))));
     EXPECT_FALSE(store->isBusy());
@@ -113,16 +113,16 @@ void signInRoad(AccountStoreTest &t, const std::function<std::shared_ptr<KeyStor
     EXPECT_EQ(t.settings->refreshedAt, t.now);
 
     t.fake.setUsage(2);
-    Await::result(store->refresh());
+    TestAwait::run(store->refresh());
     EXPECT_EQ(store->state().account->usage.aiTokens, 2);
-    EXPECT_EQ(Await::result(store->relayToken(5s)), KeyLookup<QString>::of(token));
+    EXPECT_EQ(TestAwait::run(store->relayToken(5s)), KeyLookup<QString>::of(token));
 
-    Await::result(store->signOut());
+    TestAwait::run(store->signOut());
     EXPECT_EQ(store->state(), State::signedOut());
     EXPECT_EQ(t.settings->cache, std::nullopt);
     EXPECT_EQ(t.settings->refreshedAt, std::nullopt);
     EXPECT_EQ(t.fake.count("/v1/auth/logout"), 1);
-    EXPECT_EQ(Await::result(store->relayToken(5s)), KeyLookup<QString>::nothing());
+    EXPECT_EQ(TestAwait::run(store->relayToken(5s)), KeyLookup<QString>::nothing());
     ASSERT_TRUE(TestSupport::waitUntil(
         [&] { return !freshKeys()->read(tokenAccount).value.has_value(); }, 20000));
 
@@ -188,14 +188,14 @@ TEST(AccountStoreRules, addressPlausibility)
 TEST_F(AccountStoreTest, refusedAddressesAndCodesSendNothing)
 {
     auto store = makeStore();
-    Await::result(store->requestCode(QStringLiteral("anna@example")));
+    TestAwait::run(store->requestCode(QStringLiteral("anna@example")));
     EXPECT_EQ(store->lastError(), messageOf(Kind::invalidEmail));
     EXPECT_EQ(store->state(), State::signedOut());
 
-    Await::result(store->requestCode(QStringLiteral("anna@example.com")));
+    TestAwait::run(store->requestCode(QStringLiteral("anna@example.com")));
     for (const QString &code : {QStringLiteral("48291"), QStringLiteral("4829131"),
                                 QStringLiteral("48291a"), QStringLiteral("４８２９１３")}) {
-        Await::result(store->verify(code));
+        TestAwait::run(store->verify(code));
         EXPECT_EQ(store->lastError(), messageOf(Kind::invalidCode)) << code.toStdString();
         EXPECT_EQ(store->state(), State::codeSent(QStringLiteral("anna@example.com")));
     }
@@ -207,14 +207,14 @@ TEST_F(AccountStoreTest, serviceErrorsShowTheirMessageAndKeepTheState)
 {
     auto store = makeStore();
     fake.force("auth/code", {502, R"({"error":"mail_failed"})"});
-    Await::result(store->requestCode(QStringLiteral("anna@example.com")));
+    TestAwait::run(store->requestCode(QStringLiteral("anna@example.com")));
     EXPECT_EQ(store->lastError(), messageOf(Kind::mailFailed));
     EXPECT_EQ(store->state(), State::signedOut());
 
     fake.unforce("auth/code");
-    Await::result(store->requestCode(QStringLiteral("anna@example.com")));
+    TestAwait::run(store->requestCode(QStringLiteral("anna@example.com")));
     EXPECT_EQ(store->lastError(), std::nullopt);
-    Await::result(store->verify(QStringLiteral("111111")));
+    TestAwait::run(store->verify(QStringLiteral("111111")));
     EXPECT_EQ(store->lastError(), messageOf(Kind::invalidCode));
     EXPECT_EQ(store->state(), State::codeSent(QStringLiteral("anna@example.com")));
     EXPECT_FALSE(store->isBusy());
@@ -233,15 +233,15 @@ TEST_F(AccountStoreTest, failedTokenWriteLeavesTheUserSignedOut)
 TEST_F(AccountStoreTest, codeStepTransitions)
 {
     auto store = makeStore();
-    Await::result(store->verify(QStringLiteral("482913"))); // signed out: nothing happens
+    TestAwait::run(store->verify(QStringLiteral("482913"))); // signed out: nothing happens
     EXPECT_EQ(fake.count("/v1/auth/verify"), 0);
 
-    Await::result(store->requestCode(QStringLiteral("anna@example.com")));
-    Await::result(store->requestCode(QStringLiteral("ola@example.com"))); // send again elsewhere
+    TestAwait::run(store->requestCode(QStringLiteral("anna@example.com")));
+    TestAwait::run(store->requestCode(QStringLiteral("ola@example.com"))); // send again elsewhere
     EXPECT_EQ(store->state(), State::codeSent(QStringLiteral("ola@example.com")));
     store->cancelCode();
     EXPECT_EQ(store->state(), State::signedOut());
-    Await::result(store->verify(QStringLiteral("482913")));
+    TestAwait::run(store->verify(QStringLiteral("482913")));
     EXPECT_EQ(fake.count("/v1/auth/verify"), 0);
 }
 
@@ -250,9 +250,9 @@ TEST_F(AccountStoreTest, aSecondRequestWhileBusyIsIgnored)
     auto store = makeStore();
     auto first = store->requestCode(QStringLiteral("anna@example.com"));
     EXPECT_TRUE(store->isBusy());
-    Await::result(store->requestCode(QStringLiteral("ola@example.com")));
+    TestAwait::run(store->requestCode(QStringLiteral("ola@example.com")));
     EXPECT_EQ(store->lastError(), std::nullopt);
-    Await::result(std::move(first));
+    TestAwait::run(std::move(first));
     EXPECT_EQ(store->state(), State::codeSent(QStringLiteral("anna@example.com")));
     EXPECT_EQ(fake.count("/v1/auth/code"), 1);
 }
@@ -260,10 +260,10 @@ TEST_F(AccountStoreTest, aSecondRequestWhileBusyIsIgnored)
 TEST_F(AccountStoreTest, cancelDoesNotStopAVerificationUnderWay)
 {
     auto store = makeStore();
-    Await::result(store->requestCode(QStringLiteral("anna@example.com")));
+    TestAwait::run(store->requestCode(QStringLiteral("anna@example.com")));
     auto verifying = store->verify(QString::fromLatin1(FakeAccountService::code));
     store->cancelCode();
-    Await::result(std::move(verifying));
+    TestAwait::run(std::move(verifying));
     EXPECT_EQ(store->state(), State::signedIn(accountFor(QStringLiteral("anna@example.com"))));
 }
 
@@ -272,7 +272,7 @@ TEST_F(AccountStoreTest, revokedSessionSignsOut)
     auto store = signedInStore();
     fake.revokeAll();
     LogCapture log;
-    Await::result(store->refresh());
+    TestAwait::run(store->refresh());
     EXPECT_EQ(store->state(), State::signedOut());
     EXPECT_EQ(store->lastError(), messageOf(Kind::unauthorized));
     EXPECT_EQ(settings->cache, std::nullopt);
@@ -285,7 +285,7 @@ TEST_F(AccountStoreTest, otherRefreshFailuresKeepTheAccount)
     auto store = signedInStore();
     const State before = store->state();
     fake.force("me", {500, ""});
-    Await::result(store->refresh());
+    TestAwait::run(store->refresh());
     EXPECT_EQ(store->state(), before);
     EXPECT_EQ(settings->cache, AccountClient::encodeCache(*before.account));
 
@@ -295,7 +295,7 @@ TEST_F(AccountStoreTest, otherRefreshFailuresKeepTheAccount)
         std::make_shared<KeyStore>(service, QHash<QString, QString>{}, storage, true);
     auto second = makeStore(unreadable);
     LogCapture log;
-    Await::result(second->refresh());
+    TestAwait::run(second->refresh());
     EXPECT_EQ(second->state(), before);
     EXPECT_TRUE(LogCapture::contains(
         QStringLiteral("Account refresh: Keychain read failed (9), account kept")));
@@ -309,24 +309,24 @@ TEST_F(AccountStoreTest, keychainTimeOutDuringRefreshKeepsTheAccount)
     const auto slow = std::make_shared<KeyStore>(service, QHash<QString, QString>{}, storage, true);
     auto waiting = makeStore(slow);
     LogCapture log;
-    Await::result(waiting->refresh()); // waits out the 10 s budget
+    TestAwait::run(waiting->refresh()); // waits out the 10 s budget
     EXPECT_EQ(waiting->state(), before);
     EXPECT_TRUE(LogCapture::contains(
         QStringLiteral("Account refresh: Keychain read did not finish in time")));
-    EXPECT_EQ(Await::result(waiting->relayToken(50ms)), KeyLookup<QString>::timedOut());
+    EXPECT_EQ(TestAwait::run(waiting->relayToken(50ms)), KeyLookup<QString>::timedOut());
 }
 
 TEST_F(AccountStoreTest, missingTokenSignsOutOnlyWhenSignedIn)
 {
     settings->cache = AccountClient::encodeCache(accountFor(QStringLiteral("anna@example.com")));
     auto store = makeStore();
-    Await::result(store->refresh());
+    TestAwait::run(store->refresh());
     EXPECT_EQ(store->state(), State::signedOut());
     EXPECT_EQ(store->lastError(), std::nullopt);
     EXPECT_EQ(settings->cache, std::nullopt);
 
-    Await::result(store->requestCode(QStringLiteral("anna@example.com")));
-    Await::result(store->refresh());
+    TestAwait::run(store->requestCode(QStringLiteral("anna@example.com")));
+    TestAwait::run(store->refresh());
     EXPECT_EQ(store->state(), State::codeSent(QStringLiteral("anna@example.com")));
 }
 
@@ -336,7 +336,7 @@ TEST_F(AccountStoreTest, tokenWithoutCachedAccountSignsInOnRefresh)
     keys->set(QStringLiteral("tok-kept"), tokenAccount);
     auto store = makeStore();
     EXPECT_EQ(store->state(), State::signedOut());
-    Await::result(store->refresh());
+    TestAwait::run(store->refresh());
     EXPECT_EQ(store->state(), State::signedIn(accountFor(QStringLiteral("anna@example.com"))));
 }
 
@@ -345,9 +345,9 @@ TEST_F(AccountStoreTest, lateRefreshAfterSignOutChangesNothing)
     auto store = signedInStore();
     fake.holdMe();
     auto refreshing = store->refresh();
-    Await::result(store->signOut());
+    TestAwait::run(store->signOut());
     fake.releaseMe();
-    Await::result(std::move(refreshing));
+    TestAwait::run(std::move(refreshing));
     EXPECT_EQ(store->state(), State::signedOut());
     EXPECT_EQ(settings->cache, std::nullopt);
 }
@@ -359,7 +359,7 @@ TEST_F(AccountStoreTest, lateRefreshDoesNotReplaceANewSignIn)
     auto refreshing = store->refresh(); // reads old@ once released
     signIn(*store, QStringLiteral("new@example.com"));
     fake.releaseMe();
-    Await::result(std::move(refreshing));
+    TestAwait::run(std::move(refreshing));
     EXPECT_EQ(store->state(), State::signedIn(accountFor(QStringLiteral("new@example.com"))));
 }
 
@@ -374,18 +374,18 @@ TEST_F(AccountStoreTest, refreshIfStaleAfterFiveMinutes)
     int expected = 0;
     for (const Case c : {Case{299s, 0}, Case{300s, 1}}) {
         now = *store->refreshedAt() + c.age;
-        Await::result(store->refreshIfStale());
+        TestAwait::run(store->refreshIfStale());
         expected += c.reads;
         EXPECT_EQ(fake.count("/v1/me"), expected) << c.age.count();
     }
     settings->refreshedAt.reset();
     auto noDate = makeStore();
-    Await::result(noDate->refreshIfStale());
+    TestAwait::run(noDate->refreshIfStale());
     EXPECT_EQ(fake.count("/v1/me"), expected + 1);
 
     settings->cache.reset(); // starts signed out
     auto empty = makeStore();
-    Await::result(empty->refreshIfStale());
+    TestAwait::run(empty->refreshIfStale());
     EXPECT_EQ(fake.count("/v1/me"), expected + 1);
 }
 
@@ -411,7 +411,7 @@ TEST_F(AccountStoreTest, refreshLoopRunsOnceAndRepeats)
     store->start();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return fake.count("/v1/me") >= 1; }));
 
-    Await::result(store->refresh());
+    TestAwait::run(store->refresh());
     EXPECT_EQ(fake.count("/v1/me"), 2); // one loop's first read plus this one
     store->stop();
     store->start(); // a fresh loop reads at once
@@ -465,13 +465,13 @@ TEST_F(AccountStoreTest, pinnedStoreIsInert)
     auto store = makeStore(KeyStore::inMemory(), pinned);
     EXPECT_EQ(store->state(), pinned);
     EXPECT_EQ(store->refreshedAt(), now);
-    Await::result(store->requestCode(QStringLiteral("anna@example.com")));
-    Await::result(store->refresh());
-    Await::result(store->signOut());
+    TestAwait::run(store->requestCode(QStringLiteral("anna@example.com")));
+    TestAwait::run(store->refresh());
+    TestAwait::run(store->signOut());
     store->start();
     EXPECT_TRUE(store->handleDeepLink(QUrl(QStringLiteral("velmora://account/refresh"))));
     EXPECT_FALSE(store->isDeepLinkSequenceRunning());
-    EXPECT_EQ(Await::result(store->relayToken(1s)), KeyLookup<QString>::nothing());
+    EXPECT_EQ(TestAwait::run(store->relayToken(1s)), KeyLookup<QString>::nothing());
     EXPECT_EQ(store->state(), pinned);
     EXPECT_TRUE(fake.calls().empty());
 }
@@ -486,11 +486,11 @@ TEST_F(AccountStoreTest, relayRouteCarriesTheSessionToken)
         keys, [account](CloudRouter::Budget budget) { return account->relayToken(budget); },
         fake.base(), QUrl(QStringLiteral("https://chat.example/api/v1")),
         QUrl(QStringLiteral("https://speech.example/v1")));
-    EXPECT_EQ(Await::result(router.aiRoute(3s, QStringLiteral("m"), true)),
+    EXPECT_EQ(TestAwait::run(router.aiRoute(3s, QStringLiteral("m"), true)),
               KeyLookup<AIRoute>::nothing());
 
     signIn(*store, QStringLiteral("anna@example.com"));
-    const auto route = Await::result(router.aiRoute(3s, QStringLiteral("m"), true));
+    const auto route = TestAwait::run(router.aiRoute(3s, QStringLiteral("m"), true));
     ASSERT_TRUE(route.value());
     EXPECT_TRUE(route.value()->isRelay());
     EXPECT_EQ(route.value()->baseURL, fake.base());
@@ -500,14 +500,14 @@ TEST_F(AccountStoreTest, relayRouteCarriesTheSessionToken)
         request.setRawHeader("Authorization", "Bearer " + via.key.toUtf8());
         request.setHeader(QNetworkRequest::ContentTypeHeader,
                           QByteArrayLiteral("application/json"));
-        return Await::result(session->send(request, "POST", R"({"messages":[]})"));
+        return TestAwait::run(session->send(request, "POST", R"({"messages":[]})"));
     };
     EXPECT_EQ(chat(*route.value()).status, 200);
     fake.setUsage(3);
     EXPECT_EQ(chat(*route.value()).status, 402);
 
-    Await::result(store->signOut());
-    EXPECT_EQ(Await::result(router.aiRoute(3s, QStringLiteral("m"), true)),
+    TestAwait::run(store->signOut());
+    EXPECT_EQ(TestAwait::run(router.aiRoute(3s, QStringLiteral("m"), true)),
               KeyLookup<AIRoute>::nothing());
     EXPECT_EQ(chat(*route.value()).status, 401);
 }

@@ -4,6 +4,7 @@
 #include "Audio/SampleBuffer.h"
 
 #include "AudioTestSupport.h"
+#include "support/Await.h"
 #include "support/TestSupport.h"
 
 #include <QFile>
@@ -79,16 +80,16 @@ TEST_F(AudioCaptureTest, RecordsSpeechFromTheMicrophone)
     ASSERT_GT(speech.size(), 16000);
     const size_t speechSamples = size_t(speech.size()) / 2;
 
-    await(capture->prepare(mic));
+    TestAwait::run(capture->prepare(mic));
     auto buffer = std::make_shared<SampleBuffer>(960000);
     const QString file = dir.file("take.wav");
-    await(capture->start(mic, file, buffer));
+    TestAwait::run(capture->start(mic, file, buffer));
     const float levelBefore = meter->read(systemUptimeSeconds());
 
     MicFeeder feeder(speech);
     const float highest = watchLevelUntil([&] { return buffer->count() >= speechSamples; });
     feeder.wait();
-    const double duration = await(capture->stop());
+    const double duration = TestAwait::run(capture->stop());
 
     EXPECT_LT(levelBefore, 0.1f);
     EXPECT_GT(highest, 0.4f) << "the level meter did not rise while speech played";
@@ -109,7 +110,7 @@ TEST_F(AudioCaptureTest, PausedSamplesAreDroppedWhileTheMeterMoves)
     const QByteArray speech = speechPcm("Pauza w nagraniu.");
     auto buffer = std::make_shared<SampleBuffer>();
     const QString file = dir.file("paused.wav");
-    await(capture->start(mic, file, buffer));
+    TestAwait::run(capture->start(mic, file, buffer));
     capture->setPaused(true);
     const size_t atPause = buffer->count();
 
@@ -119,7 +120,7 @@ TEST_F(AudioCaptureTest, PausedSamplesAreDroppedWhileTheMeterMoves)
     feeder.wait();
     const size_t afterSpeech = buffer->count();
     capture->setPaused(false);
-    const double duration = await(capture->stop());
+    const double duration = TestAwait::run(capture->stop());
 
     EXPECT_GT(highest, 0.4f);
     EXPECT_EQ(afterSpeech, atPause);
@@ -132,8 +133,8 @@ TEST_F(AudioCaptureTest, StopOrAbortWithoutATakeTouchesNothing)
 {
     const QString bystander = dir.file("bystander.wav");
     TestSupport::writeFile(bystander, "x");
-    EXPECT_EQ(await(capture->stop()), 0.0);
-    await(capture->abort());
+    EXPECT_EQ(TestAwait::run(capture->stop()), 0.0);
+    TestAwait::run(capture->abort());
     capture->abortSynchronously();
     EXPECT_TRUE(QFile::exists(bystander));
 }
@@ -141,9 +142,9 @@ TEST_F(AudioCaptureTest, StopOrAbortWithoutATakeTouchesNothing)
 TEST_F(AudioCaptureTest, AbortDeletesTheTakeFile)
 {
     const QString file = dir.file("aborted.wav");
-    await(capture->start(mic, file, std::make_shared<SampleBuffer>()));
+    TestAwait::run(capture->start(mic, file, std::make_shared<SampleBuffer>()));
     ASSERT_TRUE(QFile::exists(file));
-    await(capture->abort());
+    TestAwait::run(capture->abort());
     EXPECT_FALSE(QFile::exists(file));
 }
 
@@ -152,16 +153,16 @@ TEST_F(AudioCaptureTest, FileThatCannotBeCreatedFailsTheStart)
     const QString file = dir.file("missing-folder-is-a-file/take.wav");
     TestSupport::writeFile(dir.file("missing-folder-is-a-file"), "not a folder");
     try {
-        await(capture->start(mic, file, std::make_shared<SampleBuffer>()));
+        TestAwait::run(capture->start(mic, file, std::make_shared<SampleBuffer>()));
         FAIL() << "started";
     } catch (const AudioCaptureError &e) {
         EXPECT_EQ(e.kind(), AudioCaptureError::Kind::FileCreation);
         EXPECT_TRUE(e.message().startsWith("Nie udało się utworzyć pliku nagrania: "));
     }
-    EXPECT_EQ(await(capture->stop()), 0.0) << "no take is active";
+    EXPECT_EQ(TestAwait::run(capture->stop()), 0.0) << "no take is active";
     // The engine stays bound: the next take works.
-    await(capture->start(mic, dir.file("ok.wav"), std::make_shared<SampleBuffer>()));
-    await(capture->stop());
+    TestAwait::run(capture->start(mic, dir.file("ok.wav"), std::make_shared<SampleBuffer>()));
+    TestAwait::run(capture->stop());
     EXPECT_TRUE(QFile::exists(dir.file("ok.wav")));
 }
 
@@ -177,13 +178,13 @@ TEST_F(AudioCaptureTest, StaysBoundToThePreparedDevice)
     ASSERT_TRUE(other.isLoaded());
     logLines.clear();
     const QtMessageHandler previous = qInstallMessageHandler(collectLog);
-    await(capture->prepare(mic));
-    await(capture->prepare(mic));
-    await(capture->start(mic, dir.file("warm.wav"), std::make_shared<SampleBuffer>()));
-    await(capture->stop());
-    await(capture->start("velmora_capture_other", dir.file("other.wav"),
-                         std::make_shared<SampleBuffer>()));
-    await(capture->stop());
+    TestAwait::run(capture->prepare(mic));
+    TestAwait::run(capture->prepare(mic));
+    TestAwait::run(capture->start(mic, dir.file("warm.wav"), std::make_shared<SampleBuffer>()));
+    TestAwait::run(capture->stop());
+    TestAwait::run(capture->start("velmora_capture_other", dir.file("other.wav"),
+                                  std::make_shared<SampleBuffer>()));
+    TestAwait::run(capture->stop());
     qInstallMessageHandler(previous);
     const QStringList configured = logLines.filter("Capture engine configured");
     ASSERT_EQ(configured.size(), 2) << logLines.join('\n').toStdString();
@@ -196,7 +197,7 @@ TEST_F(AudioCaptureTest, StaysBoundToThePreparedDevice)
 TEST_F(AudioCaptureTest, UnknownDeviceIsADeviceSelectionError)
 {
     try {
-        await(capture->prepare("no_such_source"));
+        TestAwait::run(capture->prepare("no_such_source"));
         FAIL() << "prepared";
     } catch (const AudioCaptureError &e) {
         EXPECT_EQ(e.kind(), AudioCaptureError::Kind::DeviceSelection);
@@ -209,16 +210,16 @@ TEST_F(AudioCaptureTest, RemovedDeviceReportsDeathOncePerTake)
     ASSERT_TRUE(source.isLoaded());
     std::atomic<int> deaths = 0;
     capture->setOnDeviceDied([&] { ++deaths; });
-    await(capture->start("velmora_capture_extra", dir.file("died.wav"),
-                         std::make_shared<SampleBuffer>()));
+    TestAwait::run(capture->start("velmora_capture_extra", dir.file("died.wav"),
+                                  std::make_shared<SampleBuffer>()));
     source.unload();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return deaths > 0; }, 10000));
-    await(capture->stop());
+    TestAwait::run(capture->stop());
     EXPECT_EQ(deaths, 1);
     EXPECT_TRUE(QFile::exists(dir.file("died.wav")));
     // The dead stream was dropped: a take on the microphone binds afresh.
-    await(capture->start(mic, dir.file("next.wav"), std::make_shared<SampleBuffer>()));
-    await(capture->stop());
+    TestAwait::run(capture->start(mic, dir.file("next.wav"), std::make_shared<SampleBuffer>()));
+    TestAwait::run(capture->stop());
     EXPECT_EQ(deaths, 1);
 }
 
@@ -252,13 +253,13 @@ TEST_F(AudioCaptureTest, FailedWriteEndsTheTakeWithAnError)
     const QByteArray speech = speechPcm("Dysk jest pełny.");
     {
         FileSizeLimit limit(4096);
-        await(capture->start(mic, file, buffer));
+        TestAwait::run(capture->start(mic, file, buffer));
         MicFeeder feeder(speech);
         ASSERT_TRUE(TestSupport::waitUntil([&] { return failures > 0; }, 20000));
         feeder.wait();
     }
     try {
-        await(capture->stop());
+        TestAwait::run(capture->stop());
         FAIL() << "a damaged take was saved as whole";
     } catch (const AudioCaptureError &e) {
         EXPECT_EQ(e.kind(), AudioCaptureError::Kind::FileWrite);

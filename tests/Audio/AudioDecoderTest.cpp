@@ -1,6 +1,7 @@
 #include "Audio/AudioDecoder.h"
 
 #include "AudioTestSupport.h"
+#include "support/Await.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -230,7 +231,7 @@ TEST_F(AudioDecoderFileTest, DecodesEveryFormatToTheRightLength)
     for (const char *name : names) {
         SCOPED_TRACE(name);
         try {
-            const auto decoded = await(AudioDecoder::decode16kMono(file(name)));
+            const auto decoded = TestAwait::run(AudioDecoder::decode16kMono(file(name)));
             EXPECT_NEAR(double(decoded.samples.size()), 32000, 160);
             EXPECT_DOUBLE_EQ(decoded.duration, double(decoded.samples.size()) / 16000);
             // A -6 dB sine: RMS about 0.35, whatever the channel count.
@@ -262,7 +263,7 @@ TEST_F(AudioDecoderFileTest, ReportsTheErrorOfEachBadFile)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            const auto decoded = await(AudioDecoder::decode16kMono(file(c.name)));
+            const auto decoded = TestAwait::run(AudioDecoder::decode16kMono(file(c.name)));
             ADD_FAILURE() << "decoded " << decoded.samples.size() << " samples";
         } catch (const AudioDecoderError &e) {
             EXPECT_EQ(e.kind(), c.expected.kind()) << e.what();
@@ -274,7 +275,7 @@ TEST_F(AudioDecoderFileTest, ReportsTheErrorOfEachBadFile)
         }
     }
     try {
-        await(AudioDecoder::decode16kMono(file("notes.txt")));
+        TestAwait::run(AudioDecoder::decode16kMono(file("notes.txt")));
     } catch (const AudioDecoderError &e) {
         EXPECT_EQ(e.message(), "Nieobsługiwany format pliku (.txt).");
     }

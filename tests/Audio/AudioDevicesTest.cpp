@@ -3,6 +3,7 @@
 
 #include "AudioTestSupport.h"
 #include "FakeAudioServer.h"
+#include "support/Await.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -184,9 +185,9 @@ TEST(MicrophonePermissionTest, RefusalByTheServerIsDenial)
     server->recordError = refused;
     EXPECT_EQ(MicrophonePermission::authorizationStatus(*server),
               MicrophonePermission::Status::Denied);
-    EXPECT_FALSE(await(MicrophonePermission::request(server)));
+    EXPECT_FALSE(TestAwait::run(MicrophonePermission::request(server)));
     server->defaultSource.reset();
-    EXPECT_FALSE(await(MicrophonePermission::request(server)));
+    EXPECT_FALSE(TestAwait::run(MicrophonePermission::request(server)));
 }
 
 TEST(AudioObjectListenerTest, CallsOnlyWhileAlive)
@@ -223,7 +224,7 @@ TEST(AudioDevicesServerTest, FollowsAVirtualSourceAndFallsBack)
     };
     ASSERT_TRUE(has("velmora_mic"));
     EXPECT_EQ(f.devices.defaultUID(), "velmora_mic");
-    EXPECT_TRUE(await(MicrophonePermission::request(server)));
+    EXPECT_TRUE(TestAwait::run(MicrophonePermission::request(server)));
 
     VirtualSource extra("velmora_devices_extra");
     ASSERT_TRUE(extra.isLoaded());

@@ -14,35 +14,6 @@
 
 namespace AudioTestSupport {
 
-// QCoro::waitFor that rethrows the task's exception (waitFor itself never
-// returns from a task that throws).
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    struct Outcome
-    {
-        std::conditional_t<std::is_void_v<T>, bool, std::optional<T>> value{};
-        std::exception_ptr error;
-    };
-    auto catching = [](QCoro::Task<T> inner) -> QCoro::Task<Outcome> {
-        Outcome outcome;
-        try {
-            if constexpr (std::is_void_v<T>)
-                co_await inner;
-            else
-                outcome.value = co_await inner;
-        } catch (...) {
-            outcome.error = std::current_exception();
-        }
-        co_return outcome;
-    };
-    Outcome outcome = QCoro::waitFor(catching(std::move(task)));
-    if (outcome.error)
-        std::rethrow_exception(outcome.error);
-    if constexpr (!std::is_void_v<T>)
-        return std::move(*outcome.value);
-}
-
 // True when the test services (PulseAudio with the virtual microphone) run.
 bool haveTestServices();
 

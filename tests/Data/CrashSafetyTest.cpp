@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 
 #include "Data/StoreError.h"
+#include "support/Await.h"
 
 #include <QProcess>
 
@@ -76,12 +77,12 @@ TEST_F(DatabaseTest, AWriterKilledMidWriteLosesNoCommittedRecord)
         }
         auto reopened = std::make_unique<Database>(Store::openContainer(storePath()));
         for (int n = first; n <= last; ++n) {
-            const auto record = await(reopened->record(fixedID(n)));
+            const auto record = TestAwait::run(reopened->record(fixedID(n)));
             ASSERT_TRUE(record) << n;
             EXPECT_EQ(record->text, QStringLiteral("wpis %1 ").arg(n).repeated(20));
             EXPECT_EQ(record->wordCount, n);
         }
-        const auto segments = await(reopened->segments(fixedID(first)));
+        const auto segments = TestAwait::run(reopened->segments(fixedID(first)));
         ASSERT_GE(segments.size(), last - first + 1);
         EXPECT_EQ(segments[last - first].start, last);
         reopened.reset();
@@ -98,25 +99,25 @@ TEST_F(DatabaseTest, AReadOnlyProcessReadsWhileTheWriterWritesAndCannotWrite)
     writer.waitForCommits(5);
     Database reader(Store::openReadOnlyContainer(storePath()));
 
-    int seen = await(reader.count());
+    int seen = TestAwait::run(reader.count());
     for (int round = 0; round < 3; ++round) {
         const int last = writer.waitForCommits(seen + 20);
-        const int now = await(reader.count());
+        const int now = TestAwait::run(reader.count());
         EXPECT_GT(now, seen);
         EXPECT_GE(now, last + 1);
-        EXPECT_TRUE(await(reader.record(fixedID(last))));
+        EXPECT_TRUE(TestAwait::run(reader.record(fixedID(last))));
         seen = now;
     }
-    const auto found = await(reader.history(QStringLiteral(" WPIS 3 wpis 3 "), 50));
+    const auto found = TestAwait::run(reader.history(QStringLiteral(" WPIS 3 wpis 3 "), 50));
     ASSERT_EQ(found.size(), 1);
     EXPECT_EQ(found.front().id, fixedID(3));
     DictationRecord intruder;
-    EXPECT_THROW(await(reader.save(intruder)), StoreError);
-    EXPECT_THROW(await(reader.deleteDictations({fixedID(0)})), StoreError);
+    EXPECT_THROW(TestAwait::run(reader.save(intruder)), StoreError);
+    EXPECT_THROW(TestAwait::run(reader.deleteDictations({fixedID(0)})), StoreError);
     writer.kill();
     Database check(Store::openContainer(storePath()));
-    EXPECT_EQ(await(check.record(intruder.id)), std::nullopt);
-    EXPECT_TRUE(await(check.record(fixedID(0))));
+    EXPECT_EQ(TestAwait::run(check.record(intruder.id)), std::nullopt);
+    EXPECT_TRUE(TestAwait::run(check.record(fixedID(0))));
 }
 
 } // namespace

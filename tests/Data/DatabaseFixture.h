@@ -12,16 +12,6 @@
 #include <mutex>
 #include <variant>
 
-// Waits for a store operation; its exception, if any, is rethrown here.
-template<typename T>
-T await(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>) {
-        return future.result();
-    }
-}
-
 // A search index that only remembers what it was told, in order.
 class RecordingIndex : public MeetingIndexing
 {

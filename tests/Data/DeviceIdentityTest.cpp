@@ -2,6 +2,7 @@
 
 #include "Data/DeviceIdentity.h"
 #include "LogCapture.h"
+#include "support/Await.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -23,11 +24,11 @@ TEST_F(DatabaseTest, RowsCarryTheDeviceIdOnlyOnceItIsLoaded)
 {
     ASSERT_EQ(DeviceIdentity::current(), QString());
     NoteRecord before;
-    await(database->createNote(before));
+    TestAwait::run(database->createNote(before));
     const QString id = DeviceIdentity::load(scratch.file(QStringLiteral("data")));
     NoteRecord after;
-    await(database->createNote(after));
-    await(database->deleteNote(before.id));
+    TestAwait::run(database->createNote(after));
+    TestAwait::run(database->deleteNote(before.id));
 
     auto raw = peek();
     Sql::Statement select(*raw, "SELECT deviceID FROM notes WHERE id = ?1");

@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 
 #include "Data/DatabaseError.h"
+#include "support/Await.h"
 
 namespace {
 
@@ -35,37 +36,37 @@ TEST_F(DictationStoreTest, EveryFieldSurvivesSaveAndRead)
     full.enhancementMs = 99;
     full.enhancementMode = QStringLiteral("Email");
     full.enhancementNote = QStringLiteral("note");
-    await(database->save(full));
+    TestAwait::run(database->save(full));
 
-    EXPECT_EQ(await(database->record(full.id)), full);
-    EXPECT_EQ(await(database->record(QUuid::createUuid())), std::nullopt);
-    EXPECT_EQ(await(database->count()), 1);
+    EXPECT_EQ(TestAwait::run(database->record(full.id)), full);
+    EXPECT_EQ(TestAwait::run(database->record(QUuid::createUuid())), std::nullopt);
+    EXPECT_EQ(TestAwait::run(database->count()), 1);
     // Reopening the file in a later run finds the same entry.
     open();
-    EXPECT_EQ(await(database->record(full.id)), full);
+    EXPECT_EQ(TestAwait::run(database->record(full.id)), full);
 }
 
 TEST_F(DictationStoreTest, UsageRowIsAddedOnceForCompletedEntriesAndNeverChanges)
 {
     DictationRecord failed = entry(QStringLiteral("x"), at(4), 0);
     failed.status = DictationStatus::failed;
-    await(database->save(failed));
+    TestAwait::run(database->save(failed));
     EXPECT_EQ(usageRows(), 0);
 
     DictationRecord completed = failed;
     completed.status = DictationStatus::completed;
     completed.wordCount = 7;
-    await(database->update(completed));
+    TestAwait::run(database->update(completed));
     EXPECT_EQ(usageRows(), 1);
 
     completed.wordCount = 70;
-    await(database->update(completed));
-    await(database->upsert(completed));
+    TestAwait::run(database->update(completed));
+    TestAwait::run(database->upsert(completed));
     EXPECT_EQ(usageRows(), 1);
-    const DashboardSnapshot stats = await(database->dashboard(7, at(4), Calendar{}));
+    const DashboardSnapshot stats = TestAwait::run(database->dashboard(7, at(4), Calendar{}));
     EXPECT_EQ(stats.words, 7);
     EXPECT_EQ(stats.sessions, 1);
-    EXPECT_EQ(await(database->record(completed.id))->wordCount, 70);
+    EXPECT_EQ(TestAwait::run(database->record(completed.id))->wordCount, 70);
 }
 
 TEST_F(DictationStoreTest, UpdatesOfAMissingEntryThrowNotFound)
@@ -73,14 +74,14 @@ TEST_F(DictationStoreTest, UpdatesOfAMissingEntryThrowNotFound)
     const DictationRecord ghost = entry(QStringLiteral("ghost"), at(4));
     for (auto operation : {&Database::update, &Database::updateEnhancement}) {
         try {
-            await((database.get()->*operation)(ghost));
+            TestAwait::run((database.get()->*operation)(ghost));
             ADD_FAILURE() << "no error";
         } catch (const DatabaseError &error) {
             EXPECT_EQ(error.id(), ghost.id);
             EXPECT_EQ(error.userMessage(), QStringLiteral("Nie znaleziono wpisu w historii."));
         }
     }
-    EXPECT_EQ(await(database->count()), 0);
+    EXPECT_EQ(TestAwait::run(database->count()), 0);
     EXPECT_EQ(DatabaseError::notFound(ghost.id), DatabaseError::notFound(ghost.id));
     EXPECT_FALSE(DatabaseError::notFound(ghost.id) == DatabaseError::notFound(QUuid::createUuid()));
 }
@@ -88,7 +89,7 @@ TEST_F(DictationStoreTest, UpdatesOfAMissingEntryThrowNotFound)
 TEST_F(DictationStoreTest, ReplacingAndEnhancingStampTheRow)
 {
     DictationRecord original = entry(QStringLiteral("raw"), at(4), 1);
-    await(database->upsert(original));
+    TestAwait::run(database->upsert(original));
     clock.advance(60);
 
     DictationRecord other = original;
@@ -99,19 +100,19 @@ TEST_F(DictationStoreTest, ReplacingAndEnhancingStampTheRow)
     other.enhancementMs = 5;
     other.enhancementMode = QStringLiteral("mode");
     other.enhancementNote = QStringLiteral("n");
-    await(database->updateEnhancement(other));
+    TestAwait::run(database->updateEnhancement(other));
     DictationRecord expected = original;
     expected.enhancedText = other.enhancedText;
     expected.enhancementModel = other.enhancementModel;
     expected.enhancementMs = other.enhancementMs;
     expected.enhancementMode = other.enhancementMode;
     expected.enhancementNote = other.enhancementNote;
-    EXPECT_EQ(await(database->record(original.id)), expected);
+    EXPECT_EQ(TestAwait::run(database->record(original.id)), expected);
     EXPECT_EQ(countRows("SELECT updatedAt FROM dictations"), clock.now().toMSecsSinceEpoch());
 
-    await(database->upsert(other));
-    EXPECT_EQ(await(database->record(original.id)), other);
-    EXPECT_EQ(await(database->count()), 1);
+    TestAwait::run(database->upsert(other));
+    EXPECT_EQ(TestAwait::run(database->record(original.id)), other);
+    EXPECT_EQ(TestAwait::run(database->count()), 1);
 }
 
 TEST_F(DictationStoreTest, DeletingLeavesTombstonesAndStatistics)
@@ -119,18 +120,19 @@ TEST_F(DictationStoreTest, DeletingLeavesTombstonesAndStatistics)
     DictationRecord withAudio = entry(QStringLiteral("a"), at(4));
     withAudio.audioFileName = QStringLiteral("a.wav");
     const DictationRecord without = entry(QStringLiteral("b"), at(4));
-    await(database->save(withAudio));
-    await(database->save(without));
+    TestAwait::run(database->save(withAudio));
+    TestAwait::run(database->save(without));
 
-    EXPECT_TRUE(await(database->deleteDictations({})).isEmpty());
-    EXPECT_TRUE(await(database->deleteDictations({QUuid::createUuid()})).isEmpty());
+    EXPECT_TRUE(TestAwait::run(database->deleteDictations({})).isEmpty());
+    EXPECT_TRUE(TestAwait::run(database->deleteDictations({QUuid::createUuid()})).isEmpty());
     EXPECT_EQ(countRows("SELECT count(*) FROM tombstones"), 0);
 
-    EXPECT_EQ(await(database->deleteDictations({without.id, withAudio.id, QUuid::createUuid()})),
-              QList<QString>{QStringLiteral("a.wav")});
-    EXPECT_EQ(await(database->count()), 0);
+    EXPECT_EQ(
+        TestAwait::run(database->deleteDictations({without.id, withAudio.id, QUuid::createUuid()})),
+        QList<QString>{QStringLiteral("a.wav")});
+    EXPECT_EQ(TestAwait::run(database->count()), 0);
     EXPECT_EQ(countRows("SELECT count(*) FROM tombstones WHERE kind = 'dictation'"), 2);
-    EXPECT_EQ(await(database->dashboard(7, at(4), Calendar{})).sessions, 2);
+    EXPECT_EQ(TestAwait::run(database->dashboard(7, at(4), Calendar{})).sessions, 2);
 }
 
 TEST_F(DictationStoreTest, ClearingAudioSparesTheBoundaryAndLaterEntries)
@@ -139,33 +141,35 @@ TEST_F(DictationStoreTest, ClearingAudioSparesTheBoundaryAndLaterEntries)
     older.audioFileName = QStringLiteral("old.wav");
     DictationRecord boundary = entry(QStringLiteral("edge"), at(4));
     boundary.audioFileName = QStringLiteral("edge.wav");
-    await(database->save(older));
-    await(database->save(boundary));
-    EXPECT_EQ(await(database->referencedAudioFileNames()),
+    TestAwait::run(database->save(older));
+    TestAwait::run(database->save(boundary));
+    EXPECT_EQ(TestAwait::run(database->referencedAudioFileNames()),
               (QSet<QString>{QStringLiteral("old.wav"), QStringLiteral("edge.wav")}));
 
-    EXPECT_TRUE(await(database->clearAudio(at(3))).isEmpty());
+    EXPECT_TRUE(TestAwait::run(database->clearAudio(at(3))).isEmpty());
     clock.advance(10);
-    EXPECT_EQ(await(database->clearAudio(at(4))), QList<QString>{QStringLiteral("old.wav")});
-    EXPECT_EQ(await(database->record(older.id))->audioFileName, std::nullopt);
-    EXPECT_EQ(await(database->record(older.id))->text, QStringLiteral("old"));
-    EXPECT_EQ(await(database->record(boundary.id))->audioFileName, QStringLiteral("edge.wav"));
+    EXPECT_EQ(TestAwait::run(database->clearAudio(at(4))),
+              QList<QString>{QStringLiteral("old.wav")});
+    EXPECT_EQ(TestAwait::run(database->record(older.id))->audioFileName, std::nullopt);
+    EXPECT_EQ(TestAwait::run(database->record(older.id))->text, QStringLiteral("old"));
+    EXPECT_EQ(TestAwait::run(database->record(boundary.id))->audioFileName,
+              QStringLiteral("edge.wav"));
     EXPECT_EQ(countRows("SELECT count(*) FROM dictations WHERE updatedAt > createdAt"), 1);
 }
 
 TEST_F(DictationStoreTest, LastCompletedTextPrefersEvenAnEmptyEnhancedText)
 {
-    EXPECT_EQ(await(database->lastCompletedText()), std::nullopt);
+    EXPECT_EQ(TestAwait::run(database->lastCompletedText()), std::nullopt);
     DictationRecord older = entry(QStringLiteral("older"), at(3));
     DictationRecord newest = entry(QStringLiteral("raw"), at(4));
     newest.enhancedText = QString();
     DictationRecord failed = entry(QStringLiteral("failed"), at(5));
     failed.status = DictationStatus::failed;
-    await(database->save(older));
-    await(database->save(failed));
-    EXPECT_EQ(await(database->lastCompletedText()), QStringLiteral("older"));
-    await(database->save(newest));
-    EXPECT_EQ(await(database->lastCompletedText()), QString());
+    TestAwait::run(database->save(older));
+    TestAwait::run(database->save(failed));
+    EXPECT_EQ(TestAwait::run(database->lastCompletedText()), QStringLiteral("older"));
+    TestAwait::run(database->save(newest));
+    EXPECT_EQ(TestAwait::run(database->lastCompletedText()), QString());
 }
 
 TEST_F(DictationStoreTest, HistorySearchFoldsTrimsAndOrders)
@@ -175,7 +179,7 @@ TEST_F(DictationStoreTest, HistorySearchFoldsTrimsAndOrders)
     enhancedOnly.enhancedText = QStringLiteral("GĘSTY las");
     const DictationRecord other = entry(QStringLiteral("kot"), at(4));
     for (const auto &r : {goose, enhancedOnly, other}) {
-        await(database->save(r));
+        TestAwait::run(database->save(r));
     }
     const auto ids = [](const QList<DictationRecord> &records) {
         QList<QUuid> result;
@@ -184,12 +188,13 @@ TEST_F(DictationStoreTest, HistorySearchFoldsTrimsAndOrders)
         }
         return result;
     };
-    EXPECT_EQ(ids(await(database->history(QStringLiteral("  ges \n"), 10))),
+    EXPECT_EQ(ids(TestAwait::run(database->history(QStringLiteral("  ges \n"), 10))),
               (QList<QUuid>{enhancedOnly.id, goose.id}));
-    EXPECT_EQ(ids(await(database->history(QStringLiteral("kot"), 10))), QList<QUuid>{other.id});
-    EXPECT_EQ(ids(await(database->history(QStringLiteral(" \n "), 10))),
+    EXPECT_EQ(ids(TestAwait::run(database->history(QStringLiteral("kot"), 10))),
+              QList<QUuid>{other.id});
+    EXPECT_EQ(ids(TestAwait::run(database->history(QStringLiteral(" \n "), 10))),
               (QList<QUuid>{other.id, enhancedOnly.id, goose.id}));
-    EXPECT_TRUE(await(database->history(QStringLiteral("na  stole"), 10)).isEmpty());
+    EXPECT_TRUE(TestAwait::run(database->history(QStringLiteral("na  stole"), 10)).isEmpty());
 }
 
 TEST_F(DictationStoreTest, HistoryLimitIsNeverBelowFiftyAndTiesGoByID)
@@ -197,7 +202,7 @@ TEST_F(DictationStoreTest, HistoryLimitIsNeverBelowFiftyAndTiesGoByID)
     for (int i = 130; i >= 1; --i) {
         DictationRecord r = entry(QStringLiteral("same"), at(4));
         r.id = fixedID(i);
-        await(database->save(r));
+        TestAwait::run(database->save(r));
     }
     const struct
     {
@@ -205,7 +210,7 @@ TEST_F(DictationStoreTest, HistoryLimitIsNeverBelowFiftyAndTiesGoByID)
         qsizetype fetched;
     } cases[] = {{0, 50}, {10, 50}, {50, 50}, {120, 120}, {500, 130}};
     for (const auto &c : cases) {
-        const QList<DictationRecord> page = await(database->history(QString(), c.limit));
+        const QList<DictationRecord> page = TestAwait::run(database->history(QString(), c.limit));
         ASSERT_EQ(page.size(), c.fetched) << c.limit;
         EXPECT_EQ(page.front().id, fixedID(1));
         EXPECT_EQ(page.back().id, fixedID(int(c.fetched)));
@@ -215,7 +220,7 @@ TEST_F(DictationStoreTest, HistoryLimitIsNeverBelowFiftyAndTiesGoByID)
 TEST_F(DictationStoreTest, StoredStatusAndSourceReadLeniently)
 {
     const DictationRecord r = entry(QStringLiteral("x"), at(4));
-    await(database->save(r));
+    TestAwait::run(database->save(r));
     const struct
     {
         const char *status;
@@ -232,7 +237,7 @@ TEST_F(DictationStoreTest, StoredStatusAndSourceReadLeniently)
         auto raw = peek();
         Sql::Statement set(*raw, "UPDATE dictations SET status = ?1, source = ?2");
         set.bind(1, QString::fromUtf8(c.status)).bind(2, QString::fromUtf8(c.source)).run();
-        const auto read = await(database->record(r.id));
+        const auto read = TestAwait::run(database->record(r.id));
         EXPECT_EQ(read->status, c.readStatus) << c.status;
         EXPECT_EQ(read->source, c.readSource) << c.source;
     }
@@ -241,7 +246,7 @@ TEST_F(DictationStoreTest, StoredStatusAndSourceReadLeniently)
 TEST_F(DictationStoreTest, DashboardTotals)
 {
     const Calendar utc{QTimeZone::utc(), Qt::Monday};
-    DashboardSnapshot empty = await(database->dashboard(14, at(5), utc));
+    DashboardSnapshot empty = TestAwait::run(database->dashboard(14, at(5), utc));
     EXPECT_EQ(empty.sessions, 0);
     EXPECT_EQ(empty.wpm, std::nullopt);
     EXPECT_EQ(empty.timeSavedSeconds, 0);
@@ -260,8 +265,8 @@ TEST_F(DictationStoreTest, DashboardTotals)
         const auto store = std::make_unique<Database>(Store::makeInMemoryContainer());
         DictationRecord r = entry(QStringLiteral("x"), at(5), c.words);
         r.audioDuration = c.seconds;
-        await(store->save(r));
-        const DashboardSnapshot s = await(store->dashboard(7, at(5), utc));
+        TestAwait::run(store->save(r));
+        const DashboardSnapshot s = TestAwait::run(store->dashboard(7, at(5), utc));
         EXPECT_EQ(s.words, c.words);
         EXPECT_DOUBLE_EQ(*s.wpm, c.wpm);
         EXPECT_EQ(s.keystrokesSaved, c.words * 5);
@@ -274,9 +279,9 @@ TEST_F(DictationStoreTest, DashboardBucketsDaysWeeksAndStreak)
     const Calendar utc{QTimeZone::utc(), Qt::Monday};
     // 2025-03-05 is a Wednesday; entries on the 3rd and 4th, none yet today.
     for (const QDateTime &when : {at(3, 8), at(4, 23, 59), at(4, 0), at(1, 10)}) {
-        await(database->save(entry(QStringLiteral("x"), when, 10)));
+        TestAwait::run(database->save(entry(QStringLiteral("x"), when, 10)));
     }
-    const DashboardSnapshot s = await(database->dashboard(3, at(5, 7), utc));
+    const DashboardSnapshot s = TestAwait::run(database->dashboard(3, at(5, 7), utc));
     ASSERT_EQ(s.days.size(), 3);
     EXPECT_EQ(s.days[0], (DayBucket{at(3, 0), 10, 0.1, 1}));
     EXPECT_EQ(s.days[1], (DayBucket{at(4, 0), 20, 0.2, 2}));
@@ -304,9 +309,9 @@ TEST_F(DictationStoreTest, CsvExportOrdersNewestFirstThenGreaterID)
     c.audioDuration = 12.345;
     c.modelName = QStringLiteral("base");
     for (const auto &r : {a, b, c}) {
-        await(database->save(r));
+        TestAwait::run(database->save(r));
     }
-    EXPECT_EQ(await(database->csv({})),
+    EXPECT_EQ(TestAwait::run(database->csv({})),
               QStringLiteral("\uFEFFid,createdAt,duration,text,enhancedText,model,status\n"));
     const QString expected = QStringLiteral(
         "\uFEFFid,createdAt,duration,text,enhancedText,model,status\n"
@@ -314,7 +319,7 @@ TEST_F(DictationStoreTest, CsvExportOrdersNewestFirstThenGreaterID)
         "\"say \"\"hi\"\", then\nbye\",,,failed\n"
         "00000000-0000-4000-8000-000000000001,2025-03-04T09:05:00Z,6.0,plain,,Chmura,completed\n"
         "00000000-0000-4000-8000-000000000003,2025-03-03T12:00:00Z,12.3,,,base,completed\n");
-    EXPECT_EQ(await(database->csv({c.id, a.id, b.id})), expected);
+    EXPECT_EQ(TestAwait::run(database->csv({c.id, a.id, b.id})), expected);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "Dictation/DictationError.h"
 #include "Enhancement/EnhancementOutcome.h"
 #include "Transcription/STTError.h"
+#include "support/Await.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -63,7 +64,7 @@ protected:
         return record;
     }
 
-    DictationRecord stored(int n) { return *await(database->record(fixedID(n))); }
+    DictationRecord stored(int n) { return *TestAwait::run(database->record(fixedID(n))); }
 
     template<typename T>
     T run(QCoro::Task<T> task)
@@ -85,8 +86,8 @@ TEST_F(HistoryActionsTest, ReprocessRefusesEntriesWithoutTextAndCallsNoAI)
 {
     DictationRecord blank = entry(2);
     blank.text = QStringLiteral(" \n\t ");
-    await(database->save(blank));
-    await(database->save(entry(3, DictationStatus::failed)));
+    TestAwait::run(database->save(blank));
+    TestAwait::run(database->save(entry(3, DictationStatus::failed)));
 
     const struct
     {
@@ -111,7 +112,7 @@ TEST_F(HistoryActionsTest, ReprocessSendsTheRawTranscriptAndReplacesOnlyTheAIFie
     DictationRecord record = entry(1);
     record.enhancedText = QStringLiteral("poprzedni tekst AI");
     record.enhancementNote = QStringLiteral("stara notatka");
-    await(database->save(record));
+    TestAwait::run(database->save(record));
     enhancer.outcome = EnhancementOutcome::enhanced(QStringLiteral("Nowy tekst."), 420,
                                                     QStringLiteral("openai/gpt-4.1-mini"));
 
@@ -136,7 +137,7 @@ TEST_F(HistoryActionsTest, ReprocessSendsTheRawTranscriptAndReplacesOnlyTheAIFie
 
 TEST_F(HistoryActionsTest, ReprocessWithoutAITextOrStoreLeavesTheEntryAndSaysWhy)
 {
-    await(database->save(entry(1)));
+    TestAwait::run(database->save(entry(1)));
     const DictationRecord before = stored(1);
     const LogCapture log;
 
@@ -149,7 +150,7 @@ TEST_F(HistoryActionsTest, ReprocessWithoutAITextOrStoreLeavesTheEntryAndSaysWhy
 
     // The entry vanishes while the AI runs: the store's own message.
     enhancer.outcome = EnhancementOutcome::enhanced(QStringLiteral("x"), 1, QStringLiteral("m"));
-    enhancer.during = [this] { await(database->deleteDictations({fixedID(1)})); };
+    enhancer.during = [this] { TestAwait::run(database->deleteDictations({fixedID(1)})); };
     EXPECT_EQ(run(actions->reprocessWithAI(fixedID(1), polishMode())),
               QStringLiteral("Nie znaleziono wpisu w historii."));
     EXPECT_EQ(LogCapture::count(QStringLiteral("Saving the reprocessed AI text failed")), 1);
@@ -162,8 +163,8 @@ TEST_F(HistoryActionsTest, RetranscribeNeedsTheRecording)
     noFile.audioFileName.reset();
     DictationRecord gone = entry(2);
     gone.audioFileName = QStringLiteral("gone.wav");
-    await(database->save(noFile));
-    await(database->save(gone));
+    TestAwait::run(database->save(noFile));
+    TestAwait::run(database->save(gone));
 
     const struct
     {
@@ -190,9 +191,10 @@ TEST_F(HistoryActionsTest, RetranscribeTurnsAFailedEntryIntoACompletedOneAndCoun
     failed.audioFileName = QStringLiteral("take.wav");
     failed.enhancedText = QStringLiteral("stare AI");
     failed.enhancementMode = QStringLiteral("Formalny");
-    await(database->save(failed));
+    TestAwait::run(database->save(failed));
     writeTake(QDir(recordings()).filePath(QStringLiteral("take.wav")), 24000);
-    ASSERT_EQ(await(database->dashboard(1, at(4, 23), Calendar{QTimeZone::utc()})).sessions, 0);
+    ASSERT_EQ(
+        TestAwait::run(database->dashboard(1, at(4, 23), Calendar{QTimeZone::utc()})).sessions, 0);
 
     const auto message = run(
         actions->retranscribe(failed.id, STTEngine::elevenLabs, QStringLiteral("pl"),
@@ -218,7 +220,8 @@ TEST_F(HistoryActionsTest, RetranscribeTurnsAFailedEntryIntoACompletedOneAndCoun
     expected.audioDuration = 1.5;
     EXPECT_EQ(stored(1), expected);
     EXPECT_EQ(changes, 1);
-    EXPECT_EQ(await(database->dashboard(1, at(4, 23), Calendar{QTimeZone::utc()})).words, 4);
+    EXPECT_EQ(TestAwait::run(database->dashboard(1, at(4, 23), Calendar{QTimeZone::utc()})).words,
+              4);
 }
 
 TEST_F(HistoryActionsTest, RetranscribeFailuresKeepCompletedEntriesAndRecordFailedOnes)
@@ -227,8 +230,8 @@ TEST_F(HistoryActionsTest, RetranscribeFailuresKeepCompletedEntriesAndRecordFail
     failed.audioFileName = QStringLiteral("a.wav");
     DictationRecord completed = entry(2);
     completed.audioFileName = QStringLiteral("b.wav");
-    await(database->save(failed));
-    await(database->save(completed));
+    TestAwait::run(database->save(failed));
+    TestAwait::run(database->save(completed));
     writeTake(QDir(recordings()).filePath(QStringLiteral("a.wav")), 1600);
     writeTake(QDir(recordings()).filePath(QStringLiteral("b.wav")), 1600);
     const LogCapture log;
@@ -268,7 +271,7 @@ TEST_F(HistoryActionsTest, RetranscribeOfAnUnreadableRecordingGivesTheReadersMes
 {
     DictationRecord record = entry(1, DictationStatus::failed);
     record.audioFileName = QStringLiteral("empty.wav");
-    await(database->save(record));
+    TestAwait::run(database->save(record));
     writeTake(QDir(recordings()).filePath(QStringLiteral("empty.wav")), 0);
 
     EXPECT_EQ(run(actions->retranscribe(record.id, STTEngine::local, std::nullopt, {},
@@ -291,7 +294,7 @@ TEST_F(HistoryActionsTest, DeleteRemovesEntriesAndOnlyTheirFilesInsideTheFolder)
     for (int n = 0; n < 3; ++n) {
         DictationRecord record = entry(n + 1);
         record.audioFileName = QString::fromUtf8(names[n]);
-        await(database->save(record));
+        TestAwait::run(database->save(record));
         ids.append(record.id);
     }
 
@@ -299,7 +302,7 @@ TEST_F(HistoryActionsTest, DeleteRemovesEntriesAndOnlyTheirFilesInsideTheFolder)
     EXPECT_EQ(changes, 0);
 
     run(actions->deleteEntries(ids));
-    EXPECT_EQ(await(database->count()), 0);
+    EXPECT_EQ(TestAwait::run(database->count()), 0);
     EXPECT_FALSE(QFile::exists(own));
     EXPECT_TRUE(QFile::exists(kept));
     EXPECT_TRUE(QFile::exists(outside)) << "a stored name must not reach outside the folder";
@@ -308,7 +311,7 @@ TEST_F(HistoryActionsTest, DeleteRemovesEntriesAndOnlyTheirFilesInsideTheFolder)
 
 TEST_F(HistoryActionsTest, ExportWritesTheStoresDocumentToTheChosenFile)
 {
-    await(database->save(entry(1)));
+    TestAwait::run(database->save(entry(1)));
     const QString target = scratch.file(QStringLiteral("out.csv"));
 
     run(actions->exportCSV({}));
@@ -324,12 +327,12 @@ TEST_F(HistoryActionsTest, ExportWritesTheStoresDocumentToTheChosenFile)
 
     chosenPath = target;
     EXPECT_EQ(run(actions->exportCSV({fixedID(1)})), std::nullopt);
-    EXPECT_EQ(TestSupport::readFile(target), await(database->csv({fixedID(1)})).toUtf8());
+    EXPECT_EQ(TestSupport::readFile(target), TestAwait::run(database->csv({fixedID(1)})).toUtf8());
 }
 
 TEST_F(HistoryActionsTest, AFailedExportIsReportedAndLeavesNoFile)
 {
-    await(database->save(entry(1)));
+    TestAwait::run(database->save(entry(1)));
     const QString target = scratch.file(QStringLiteral("missing-folder/out.csv"));
     chosenPath = target;
     const LogCapture log;

@@ -2,6 +2,7 @@
 
 #include "Data/CSV.h"
 #include "Data/HistorySearch.h"
+#include "support/Await.h"
 
 #include <QDir>
 
@@ -46,14 +47,14 @@ TEST_F(HistoryExportTest, DocumentMatchesTheFixtureByteForByte)
     };
     QList<QUuid> ids;
     for (const DictationRecord &r : records) {
-        await(database->save(r));
+        TestAwait::run(database->save(r));
         ids.append(r.id);
     }
 
     const QByteArray expected = TestSupport::readFile(QStringLiteral(VELMORA_FIXTURES) +
                                                       QStringLiteral("/Data/history-export.csv"));
     ASSERT_FALSE(expected.isEmpty());
-    EXPECT_EQ(await(database->csv(ids)).toUtf8(), expected);
+    EXPECT_EQ(TestAwait::run(database->csv(ids)).toUtf8(), expected);
 }
 
 TEST_F(HistoryExportTest, FieldRules)
@@ -102,7 +103,7 @@ TEST_F(HistoryExportTest, SearchContainmentOnPolishText)
         if (n == 2) {
             r.enhancedText = QStringLiteral("Zażółć gęślą jaźń");
         }
-        await(database->save(r));
+        TestAwait::run(database->save(r));
     }
 
     const struct
@@ -129,7 +130,8 @@ TEST_F(HistoryExportTest, SearchContainmentOnPolishText)
     };
     for (const auto &c : cases) {
         QList<int> found;
-        for (const DictationRecord &r : await(database->history(QString::fromUtf8(c.query), 10))) {
+        for (const DictationRecord &r :
+             TestAwait::run(database->history(QString::fromUtf8(c.query), 10))) {
             found.append(int(r.id.toString(QUuid::WithoutBraces).right(2).toInt()));
         }
         EXPECT_EQ(found, c.hits) << c.query;
@@ -140,8 +142,8 @@ TEST_F(HistoryExportTest, SearchOrderAndLimit)
 {
     for (int n = 0; n < 130; ++n) {
         // Pairs created at the same instant.
-        await(database->save(record(n + 1, at(1).addSecs(n / 2), 1, QStringLiteral("x"),
-                                    std::nullopt, std::nullopt)));
+        TestAwait::run(database->save(record(n + 1, at(1).addSecs(n / 2), 1, QStringLiteral("x"),
+                                             std::nullopt, std::nullopt)));
     }
     const struct
     {
@@ -149,10 +151,10 @@ TEST_F(HistoryExportTest, SearchOrderAndLimit)
         qsizetype rows;
     } limits[] = {{0, 50}, {10, 50}, {50, 50}, {120, 120}};
     for (const auto &c : limits) {
-        EXPECT_EQ(await(database->history(QString(), c.limit)).size(), c.rows) << c.limit;
+        EXPECT_EQ(TestAwait::run(database->history(QString(), c.limit)).size(), c.rows) << c.limit;
         EXPECT_EQ(HistorySearch::descriptor(QStringLiteral(" "), c.limit).limit, c.rows);
     }
-    const QList<DictationRecord> newest = await(database->history(QString(), 2));
+    const QList<DictationRecord> newest = TestAwait::run(database->history(QString(), 2));
     ASSERT_GE(newest.size(), 2);
     EXPECT_EQ(newest[0].id, fixedID(129));
     EXPECT_EQ(newest[1].id, fixedID(130));

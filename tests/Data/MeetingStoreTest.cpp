@@ -1,4 +1,5 @@
 #include "MeetingFixture.h"
+#include "support/Await.h"
 
 namespace {
 
@@ -37,11 +38,11 @@ TEST_F(MeetingStoreTest, EveryFieldSurvivesCreateAndRead)
     m.participants = {QStringLiteral("Ala"), QStringLiteral("Ola")};
     m.questions = {{QUuid::createUuid(), QStringLiteral("Co?"), QStringLiteral("To."), std::nullopt,
                     QStringLiteral("m"), at(2, 13)}};
-    await(database->createMeeting(m));
+    TestAwait::run(database->createMeeting(m));
 
-    EXPECT_EQ(await(database->meeting(m.id)), m);
-    EXPECT_EQ(await(database->meetings(QList<QUuid>{m.id})), QList<MeetingRecord>{m});
-    EXPECT_EQ(await(database->meeting(QUuid::createUuid())), std::nullopt);
+    EXPECT_EQ(TestAwait::run(database->meeting(m.id)), m);
+    EXPECT_EQ(TestAwait::run(database->meetings(QList<QUuid>{m.id})), QList<MeetingRecord>{m});
+    EXPECT_EQ(TestAwait::run(database->meeting(QUuid::createUuid())), std::nullopt);
     EXPECT_EQ(searchText(m.id), QString());
     const auto calls = index->take();
     ASSERT_EQ(calls.size(), 1);
@@ -54,18 +55,18 @@ TEST_F(MeetingStoreTest, SearchMatchesTitleNotesOrTranscriptAsOneFoldedPhrase)
     const MeetingRecord spoken = meeting(QStringLiteral("Inne"), at(3));
     const MeetingRecord ala = meeting(QString(), at(2));
     for (const auto &m : {titled, spoken, ala}) {
-        await(database->createMeeting(m));
+        TestAwait::run(database->createMeeting(m));
     }
-    await(database->appendSegment(segment(spoken.id, QStringLiteral("Byłem w Łódź"), 0)));
-    await(database->appendSegment(segment(ala.id, QStringLiteral("ala i ma"), 0)));
+    TestAwait::run(database->appendSegment(segment(spoken.id, QStringLiteral("Byłem w Łódź"), 0)));
+    TestAwait::run(database->appendSegment(segment(ala.id, QStringLiteral("ala i ma"), 0)));
 
-    EXPECT_EQ(ids(await(database->meetings(QStringLiteral("ŁÓDŹ"), 10))),
+    EXPECT_EQ(ids(TestAwait::run(database->meetings(QStringLiteral("ŁÓDŹ"), 10))),
               (QList<QUuid>{titled.id, spoken.id}));
-    EXPECT_TRUE(await(database->meetings(QStringLiteral("ala ma"), 10)).isEmpty());
-    EXPECT_EQ(ids(await(database->meetings(QStringLiteral(" \n"), 2))),
+    EXPECT_TRUE(TestAwait::run(database->meetings(QStringLiteral("ala ma"), 10)).isEmpty());
+    EXPECT_EQ(ids(TestAwait::run(database->meetings(QStringLiteral(" \n"), 2))),
               (QList<QUuid>{titled.id, spoken.id}));
-    EXPECT_TRUE(await(database->meetings(QString(), 0)).isEmpty());
-    EXPECT_TRUE(await(database->meetings(QString(), -1)).isEmpty());
+    EXPECT_TRUE(TestAwait::run(database->meetings(QString(), 0)).isEmpty());
+    EXPECT_TRUE(TestAwait::run(database->meetings(QString(), -1)).isEmpty());
 }
 
 TEST_F(MeetingStoreTest, ListsOrderTiesByIDAndRespectIntervals)
@@ -77,23 +78,25 @@ TEST_F(MeetingStoreTest, ListsOrderTiesByIDAndRespectIntervals)
     const MeetingRecord atStart = meeting(QStringLiteral("s"), at(2));
     const MeetingRecord atEnd = meeting(QStringLiteral("e"), at(4));
     for (const auto &m : {b, atEnd, a, atStart}) {
-        await(database->createMeeting(m));
+        TestAwait::run(database->createMeeting(m));
     }
-    EXPECT_EQ(await(database->meetingIDs()), (QList<QUuid>{atEnd.id, a.id, b.id, atStart.id}));
-    EXPECT_EQ(ids(await(database->meetings(QString(), 10))),
+    EXPECT_EQ(TestAwait::run(database->meetingIDs()),
               (QList<QUuid>{atEnd.id, a.id, b.id, atStart.id}));
-    EXPECT_EQ(ids(await(database->meetings(DateInterval{at(2), at(4)}, 10))),
+    EXPECT_EQ(ids(TestAwait::run(database->meetings(QString(), 10))),
+              (QList<QUuid>{atEnd.id, a.id, b.id, atStart.id}));
+    EXPECT_EQ(ids(TestAwait::run(database->meetings(DateInterval{at(2), at(4)}, 10))),
               (QList<QUuid>{a.id, b.id, atStart.id}));
-    EXPECT_TRUE(await(database->meetings(DateInterval{at(2), at(4)}, 0)).isEmpty());
-    EXPECT_EQ(ids(await(database->meetings(QList<QUuid>{b.id, QUuid::createUuid(), a.id, b.id}))),
+    EXPECT_TRUE(TestAwait::run(database->meetings(DateInterval{at(2), at(4)}, 0)).isEmpty());
+    EXPECT_EQ(ids(TestAwait::run(
+                  database->meetings(QList<QUuid>{b.id, QUuid::createUuid(), a.id, b.id}))),
               (QList<QUuid>{b.id, a.id, b.id}));
-    EXPECT_TRUE(await(database->meetings(QList<QUuid>{})).isEmpty());
+    EXPECT_TRUE(TestAwait::run(database->meetings(QList<QUuid>{})).isEmpty());
 }
 
 TEST_F(MeetingStoreTest, ModifyStampsAndIndexesOnlyTitleOrNotes)
 {
     const MeetingRecord m = meeting(QStringLiteral("Łódź"), at(2));
-    await(database->createMeeting(m));
+    TestAwait::run(database->createMeeting(m));
     index->take();
     {
         auto raw = peek();
@@ -121,7 +124,7 @@ TEST_F(MeetingStoreTest, ModifyStampsAndIndexesOnlyTitleOrNotes)
     };
     for (const auto &c : cases) {
         clock.advance(5);
-        const auto stored = await(database->modifyMeeting(m.id, c.edit));
+        const auto stored = TestAwait::run(database->modifyMeeting(m.id, c.edit));
         ASSERT_TRUE(stored) << c.what;
         EXPECT_EQ(stored->id, m.id);
         EXPECT_EQ(stored->createdAt, m.createdAt);
@@ -133,8 +136,8 @@ TEST_F(MeetingStoreTest, ModifyStampsAndIndexesOnlyTitleOrNotes)
         }
     }
     bool called = false;
-    EXPECT_EQ(await(database->modifyMeeting(QUuid::createUuid(),
-                                            [&](MeetingRecord &) { called = true; })),
+    EXPECT_EQ(TestAwait::run(database->modifyMeeting(QUuid::createUuid(),
+                                                     [&](MeetingRecord &) { called = true; })),
               std::nullopt);
     EXPECT_FALSE(called);
 }
@@ -146,31 +149,31 @@ TEST_F(MeetingStoreTest, AudioFlagAndRetentionQuery)
     MeetingRecord silent = meeting(QStringLiteral("s"), at(1));
     silent.hasAudio = false;
     for (const auto &m : {older, boundary, silent}) {
-        await(database->createMeeting(m));
+        TestAwait::run(database->createMeeting(m));
     }
-    EXPECT_EQ(await(database->meetingsWithAudio(at(3))), QList<QUuid>{older.id});
+    EXPECT_EQ(TestAwait::run(database->meetingsWithAudio(at(3))), QList<QUuid>{older.id});
     const qint64 stamp = updatedAt(older.id);
     clock.advance(5);
-    await(database->setMeetingAudioRemoved({}));
-    await(database->setMeetingAudioRemoved({QUuid::createUuid()}));
-    await(database->setMeetingAudioRemoved({older.id}));
-    EXPECT_TRUE(await(database->meetingsWithAudio(at(3))).isEmpty());
-    EXPECT_FALSE(await(database->meeting(older.id))->hasAudio);
+    TestAwait::run(database->setMeetingAudioRemoved({}));
+    TestAwait::run(database->setMeetingAudioRemoved({QUuid::createUuid()}));
+    TestAwait::run(database->setMeetingAudioRemoved({older.id}));
+    EXPECT_TRUE(TestAwait::run(database->meetingsWithAudio(at(3))).isEmpty());
+    EXPECT_FALSE(TestAwait::run(database->meeting(older.id))->hasAudio);
     EXPECT_EQ(updatedAt(older.id), stamp);
 }
 
 TEST_F(MeetingStoreTest, DeleteTakesTheSegmentsAndLeavesATombstone)
 {
     const MeetingRecord m = meeting(QStringLiteral("m"), at(2));
-    await(database->createMeeting(m));
-    await(database->appendSegment(segment(m.id, QStringLiteral("raz"), 0)));
+    TestAwait::run(database->createMeeting(m));
+    TestAwait::run(database->appendSegment(segment(m.id, QStringLiteral("raz"), 0)));
     const QUuid orphan = QUuid::createUuid();
-    await(database->appendSegment(segment(orphan, QStringLiteral("dwa"), 0)));
+    TestAwait::run(database->appendSegment(segment(orphan, QStringLiteral("dwa"), 0)));
     index->take();
 
-    await(database->deleteMeeting(m.id));
-    await(database->deleteMeeting(orphan));
-    EXPECT_EQ(await(database->meeting(m.id)), std::nullopt);
+    TestAwait::run(database->deleteMeeting(m.id));
+    TestAwait::run(database->deleteMeeting(orphan));
+    EXPECT_EQ(TestAwait::run(database->meeting(m.id)), std::nullopt);
     EXPECT_EQ(countRows("SELECT count(*) FROM meeting_segments"), 0);
     EXPECT_EQ(countRows("SELECT count(*) FROM tombstones WHERE kind = 'meeting'"), 1);
     const auto calls = index->take();

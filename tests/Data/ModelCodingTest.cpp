@@ -2,6 +2,7 @@
 
 #include "Data/MeetingSearch.h"
 #include "LogCapture.h"
+#include "support/Await.h"
 
 #include <cmath>
 
@@ -12,7 +13,7 @@ class ModelCodingTest : public MeetingFixture
 protected:
     void SetUp() override
     {
-        await(database->createMeeting(m));
+        TestAwait::run(database->createMeeting(m));
         LogCapture::clear();
     }
     QByteArray column(const char *sql)
@@ -33,7 +34,7 @@ protected:
         Sql::Statement update(*raw, sql);
         update.bind(1, value).run();
     }
-    MeetingRecord read() { return *await(database->meeting(m.id)); }
+    MeetingRecord read() { return *TestAwait::run(database->meeting(m.id)); }
 
     const MeetingRecord m = meeting(QStringLiteral("m"), at(2));
     LogCapture log;
@@ -53,7 +54,7 @@ TEST_F(ModelCodingTest, QuestionsKeepOnlyPresentMembersAndReferenceDates)
 {
     const QUuid id = QUuid::fromString(QStringLiteral("6f1c2b9e-8d3a-4c5b-9e7f-0a1b2c3d4e5f"));
     const QDateTime asked(QDate(2001, 1, 1), QTime(0, 1, 40), Qt::UTC);
-    await(database->modifyMeeting(m.id, [&](MeetingRecord &r) {
+    TestAwait::run(database->modifyMeeting(m.id, [&](MeetingRecord &r) {
         r.questions = {
             {id, QStringLiteral("Co?"), std::nullopt, std::nullopt, std::nullopt, asked}};
     }));
@@ -68,7 +69,7 @@ TEST_F(ModelCodingTest, QuestionsKeepOnlyPresentMembersAndReferenceDates)
 
 TEST_F(ModelCodingTest, ANonFiniteNumberDropsOnlyItsElement)
 {
-    await(database->modifyMeeting(m.id, [](MeetingRecord &r) {
+    TestAwait::run(database->modifyMeeting(m.id, [](MeetingRecord &r) {
         r.interruptions = {60, std::nan(""), 120, INFINITY};
         r.noteLines = {{QUuid::createUuid(), QStringLiteral("a"), NAN},
                        {QUuid::createUuid(), QStringLiteral("b"), 5}};
@@ -143,7 +144,7 @@ TEST_F(ModelCodingTest, StoredListsDropOnlyMalformedElements)
             EXPECT_EQ(LogCapture::count(QStringLiteral("Dropped %1 ").arg(c.dropped)), 1) << c.what;
         }
         // Writing the record back stores the cleaned list.
-        await(database->modifyMeeting(m.id, [](MeetingRecord &) {}));
+        TestAwait::run(database->modifyMeeting(m.id, [](MeetingRecord &) {}));
     }
 }
 
@@ -155,14 +156,14 @@ TEST_F(ModelCodingTest, UnknownStatusAndTrackTextsReadLeniently)
     }
     MeetingSegmentRecord s = segment(m.id, QStringLiteral("x"), 0);
     s.words = {{QStringLiteral("x"), 0, 0.25}};
-    await(database->appendSegment(s));
+    TestAwait::run(database->appendSegment(s));
     EXPECT_EQ(column("SELECT wordsJSON FROM meeting_segments"),
               QByteArray(R"([{"end":0.25,"start":0,"text":"x"}])"));
     for (const auto &[raw, track] :
          {std::pair{"", MeetingTrack::them}, std::pair{"ME", MeetingTrack::them},
           std::pair{"me", MeetingTrack::me}}) {
         setText("UPDATE meeting_segments SET track = ?1", QString::fromUtf8(raw));
-        EXPECT_EQ(await(database->segments(m.id)).front().track, track) << raw;
+        EXPECT_EQ(TestAwait::run(database->segments(m.id)).front().track, track) << raw;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 
 #include "Data/StoreError.h"
+#include "support/Await.h"
 
 namespace {
 
@@ -36,12 +37,12 @@ TEST_F(NoteStoreTest, CreateStampsAndIndexesTheStoredValues)
     n.transcriptModel = QStringLiteral("base");
     n.transcriptError = QStringLiteral("e");
     n.aiMode = QStringLiteral("mode");
-    await(database->createNote(n));
+    TestAwait::run(database->createNote(n));
 
     NoteRecord expected = n;
     expected.updatedAt = clock.now();
-    EXPECT_EQ(await(database->note(n.id)), expected);
-    EXPECT_EQ(await(database->note(QUuid::createUuid())), std::nullopt);
+    EXPECT_EQ(TestAwait::run(database->note(n.id)), expected);
+    EXPECT_EQ(TestAwait::run(database->note(QUuid::createUuid())), std::nullopt);
     const auto calls = index->take();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(std::get<RecordingIndex::IndexNote>(calls[0]).note, expected);
@@ -59,17 +60,18 @@ TEST_F(NoteStoreTest, SearchFoldsTheQueryAndOrdersNewestFirst)
     tieA.id = fixedID(1);
     tieB.id = fixedID(2);
     for (const auto &n : {tieB, lodz, tieA}) {
-        await(database->createNote(n));
+        TestAwait::run(database->createNote(n));
     }
     for (const char *query : {"lodz", "ŁÓDŹ", "  łódź \n"}) {
-        EXPECT_EQ(ids(await(database->notes(QString::fromUtf8(query), 10))), QList<QUuid>{lodz.id})
+        EXPECT_EQ(ids(TestAwait::run(database->notes(QString::fromUtf8(query), 10))),
+                  QList<QUuid>{lodz.id})
             << query;
     }
-    EXPECT_TRUE(await(database->notes(QStringLiteral("lodzz"), 10)).isEmpty());
-    EXPECT_EQ(ids(await(database->notes(QStringLiteral("   "), 2))),
+    EXPECT_TRUE(TestAwait::run(database->notes(QStringLiteral("lodzz"), 10)).isEmpty());
+    EXPECT_EQ(ids(TestAwait::run(database->notes(QStringLiteral("   "), 2))),
               (QList<QUuid>{lodz.id, tieA.id}));
-    EXPECT_TRUE(await(database->notes(QString(), 0)).isEmpty());
-    EXPECT_EQ(await(database->noteIDs()), (QList<QUuid>{lodz.id, tieA.id, tieB.id}));
+    EXPECT_TRUE(TestAwait::run(database->notes(QString(), 0)).isEmpty());
+    EXPECT_EQ(TestAwait::run(database->noteIDs()), (QList<QUuid>{lodz.id, tieA.id, tieB.id}));
 }
 
 TEST_F(NoteStoreTest, ByIntervalAndByIDs)
@@ -78,22 +80,23 @@ TEST_F(NoteStoreTest, ByIntervalAndByIDs)
     const NoteRecord atEnd = note(QStringLiteral("e"), QString(), at(4));
     const NoteRecord inside = note(QStringLiteral("i"), QString(), at(3));
     for (const auto &n : {atStart, atEnd, inside}) {
-        await(database->createNote(n));
+        TestAwait::run(database->createNote(n));
     }
-    EXPECT_EQ(ids(await(database->notes(DateInterval{at(2), at(4)}, 10))),
+    EXPECT_EQ(ids(TestAwait::run(database->notes(DateInterval{at(2), at(4)}, 10))),
               (QList<QUuid>{inside.id, atStart.id}));
-    EXPECT_EQ(ids(await(database->notes(DateInterval{at(2), at(4)}, 1))), QList<QUuid>{inside.id});
-    EXPECT_TRUE(await(database->notes(DateInterval{at(2), at(4)}, 0)).isEmpty());
-    EXPECT_EQ(ids(await(database->notes(
+    EXPECT_EQ(ids(TestAwait::run(database->notes(DateInterval{at(2), at(4)}, 1))),
+              QList<QUuid>{inside.id});
+    EXPECT_TRUE(TestAwait::run(database->notes(DateInterval{at(2), at(4)}, 0)).isEmpty());
+    EXPECT_EQ(ids(TestAwait::run(database->notes(
                   QList<QUuid>{atEnd.id, QUuid::createUuid(), atStart.id, atEnd.id}))),
               (QList<QUuid>{atEnd.id, atStart.id, atEnd.id}));
-    EXPECT_TRUE(await(database->notes(QList<QUuid>{})).isEmpty());
+    EXPECT_TRUE(TestAwait::run(database->notes(QList<QUuid>{})).isEmpty());
 }
 
 TEST_F(NoteStoreTest, ModifyIndexesOnlyTitleOrBodyChanges)
 {
     const NoteRecord n = note(QStringLiteral("Tytuł"), QStringLiteral("treść"), at(2));
-    await(database->createNote(n));
+    TestAwait::run(database->createNote(n));
     index->take();
 
     const struct
@@ -115,18 +118,18 @@ TEST_F(NoteStoreTest, ModifyIndexesOnlyTitleOrBodyChanges)
     };
     for (const auto &c : cases) {
         clock.advance(5);
-        const auto stored = await(database->modifyNote(n.id, c.edit));
+        const auto stored = TestAwait::run(database->modifyNote(n.id, c.edit));
         ASSERT_TRUE(stored) << c.what;
         EXPECT_EQ(stored->id, n.id);
         EXPECT_EQ(stored->createdAt, n.createdAt);
         EXPECT_EQ(stored->updatedAt, clock.now()) << c.what;
-        EXPECT_EQ(await(database->note(n.id)), stored);
+        EXPECT_EQ(TestAwait::run(database->note(n.id)), stored);
         EXPECT_EQ(index->take().size(), c.indexed ? 1 : 0) << c.what;
     }
     bool called = false;
-    EXPECT_EQ(
-        await(database->modifyNote(QUuid::createUuid(), [&](NoteRecord &) { called = true; })),
-        std::nullopt);
+    EXPECT_EQ(TestAwait::run(
+                  database->modifyNote(QUuid::createUuid(), [&](NoteRecord &) { called = true; })),
+              std::nullopt);
     EXPECT_FALSE(called);
 }
 
@@ -134,13 +137,13 @@ TEST_F(NoteStoreTest, DeleteLeavesATombstoneAndReturnsTheAudio)
 {
     NoteRecord voice = note(QString(), QStringLiteral("b"), at(2));
     voice.audioFileName = QStringLiteral("v.m4a");
-    await(database->createNote(voice));
+    TestAwait::run(database->createNote(voice));
     index->take();
-    EXPECT_EQ(await(database->referencedNoteAudioFileNames()),
+    EXPECT_EQ(TestAwait::run(database->referencedNoteAudioFileNames()),
               QSet<QString>{QStringLiteral("v.m4a")});
 
-    EXPECT_EQ(await(database->deleteNote(voice.id)), QStringLiteral("v.m4a"));
-    EXPECT_EQ(await(database->deleteNote(voice.id)), std::nullopt);
+    EXPECT_EQ(TestAwait::run(database->deleteNote(voice.id)), QStringLiteral("v.m4a"));
+    EXPECT_EQ(TestAwait::run(database->deleteNote(voice.id)), std::nullopt);
     EXPECT_EQ(countRows("SELECT count(*) FROM tombstones WHERE kind = 'note'"), 1);
     const auto calls = index->take();
     ASSERT_EQ(calls.size(), 1);
@@ -155,16 +158,16 @@ TEST_F(NoteStoreTest, OnlyUntouchedNotesAreDiscardedAsEmpty)
     const NoteRecord titled = note(QStringLiteral("T"), QString(), at(2));
     const NoteRecord blank = note(QStringLiteral(" \n"), QStringLiteral("\n \t"), at(2));
     for (const auto &n : {withAudio, oneLetter, titled, blank}) {
-        await(database->createNote(n));
+        TestAwait::run(database->createNote(n));
     }
     index->take();
-    EXPECT_FALSE(await(database->deleteNoteIfEmpty(withAudio.id)));
-    EXPECT_FALSE(await(database->deleteNoteIfEmpty(oneLetter.id)));
-    EXPECT_FALSE(await(database->deleteNoteIfEmpty(titled.id)));
-    EXPECT_FALSE(await(database->deleteNoteIfEmpty(QUuid::createUuid())));
+    EXPECT_FALSE(TestAwait::run(database->deleteNoteIfEmpty(withAudio.id)));
+    EXPECT_FALSE(TestAwait::run(database->deleteNoteIfEmpty(oneLetter.id)));
+    EXPECT_FALSE(TestAwait::run(database->deleteNoteIfEmpty(titled.id)));
+    EXPECT_FALSE(TestAwait::run(database->deleteNoteIfEmpty(QUuid::createUuid())));
     EXPECT_TRUE(index->take().isEmpty());
-    EXPECT_TRUE(await(database->deleteNoteIfEmpty(blank.id)));
-    EXPECT_EQ(await(database->note(blank.id)), std::nullopt);
+    EXPECT_TRUE(TestAwait::run(database->deleteNoteIfEmpty(blank.id)));
+    EXPECT_EQ(TestAwait::run(database->note(blank.id)), std::nullopt);
     EXPECT_EQ(countRows("SELECT count(*) FROM tombstones"), 0);
     EXPECT_EQ(index->take().size(), 1);
 }

@@ -2,6 +2,7 @@
 #include "LogCapture.h"
 
 #include "Data/Retention.h"
+#include "support/Await.h"
 
 #include <QCoro/QCoroTask>
 #include <QDir>
@@ -31,11 +32,11 @@ protected:
         record.createdAt = clock.now().addSecs(qint64(-daysOld * 86400));
         record.text = QStringLiteral("tekst");
         record.audioFileName = fileName;
-        await(database->save(record));
+        TestAwait::run(database->save(record));
     }
     std::optional<QString> storedName(int n)
     {
-        return await(database->record(fixedID(n)))->audioFileName;
+        return TestAwait::run(database->record(fixedID(n)))->audioFileName;
     }
     Retention::FileAge age() const
     {
@@ -175,7 +176,7 @@ TEST_F(RetentionTest, OrphanSweepRemovesOnlyOldUnreferencedWavFiles)
     note.updatedAt = clock.now();
     note.body = QStringLiteral("notatka");
     note.audioFileName = QStringLiteral("named.wav");
-    await(database->createNote(note));
+    TestAwait::run(database->createNote(note));
     file(QStringLiteral("voice.wav"), 1);
     EXPECT_EQ(QCoro::waitFor(Retention::sweepNoteOrphans(*database, clock.now(), folder(), age())),
               1);

@@ -1,6 +1,7 @@
 #include "DatabaseFixture.h"
 
 #include "Data/StoreError.h"
+#include "support/Await.h"
 
 namespace {
 
@@ -23,9 +24,9 @@ TEST_F(RollbackTest, FailedWritesLeaveNoHalfAndTellTheIndexNothing)
     segment.text = QStringLiteral("raz");
     DictationRecord dictation;
     dictation.text = QStringLiteral("tekst");
-    await(database->createNote(note));
-    await(database->createMeeting(meeting));
-    await(database->appendSegment(segment));
+    TestAwait::run(database->createNote(note));
+    TestAwait::run(database->createMeeting(meeting));
+    TestAwait::run(database->appendSegment(segment));
 
     const struct
     {
@@ -37,22 +38,22 @@ TEST_F(RollbackTest, FailedWritesLeaveNoHalfAndTellTheIndexNothing)
     } cases[] = {
         {"deleteNote",
          "CREATE TRIGGER refuse BEFORE INSERT ON tombstones BEGIN SELECT RAISE(ABORT, 'no'); END",
-         [&] { await(database->deleteNote(note.id)); },
+         [&] { TestAwait::run(database->deleteNote(note.id)); },
          "SELECT count(*) FROM notes WHERE title = 'keep me'", 1},
         {"deleteMeeting",
          "CREATE TRIGGER refuse BEFORE DELETE ON meeting_segments BEGIN SELECT RAISE(ABORT, 'no');"
          " END",
-         [&] { await(database->deleteMeeting(meeting.id)); },
+         [&] { TestAwait::run(database->deleteMeeting(meeting.id)); },
          "SELECT (SELECT count(*) FROM meetings) + (SELECT count(*) FROM tombstones)", 1},
         {"save",
          "CREATE TRIGGER refuse BEFORE INSERT ON usage_stats BEGIN SELECT RAISE(ABORT, 'no'); END",
-         [&] { await(database->save(dictation)); }, "SELECT count(*) FROM dictations", 0},
+         [&] { TestAwait::run(database->save(dictation)); }, "SELECT count(*) FROM dictations", 0},
         {"appendSegment",
          "CREATE TRIGGER refuse BEFORE UPDATE ON meetings BEGIN SELECT RAISE(ABORT, 'no'); END",
          [&] {
              MeetingSegmentRecord next = segment;
              next.id = QUuid::createUuid();
-             await(database->appendSegment(next));
+             TestAwait::run(database->appendSegment(next));
          },
          "SELECT count(*) FROM meeting_segments", 1},
     };
@@ -62,7 +63,7 @@ TEST_F(RollbackTest, FailedWritesLeaveNoHalfAndTellTheIndexNothing)
         EXPECT_THROW(c.operation(), StoreError) << c.what;
         allow();
         // A later, unrelated write commits only itself.
-        await(database->createNote(NoteRecord{}));
+        TestAwait::run(database->createNote(NoteRecord{}));
         const auto calls = index->take();
         ASSERT_EQ(calls.size(), 1) << c.what;
         EXPECT_TRUE(std::holds_alternative<RecordingIndex::IndexNote>(calls[0])) << c.what;
@@ -70,7 +71,7 @@ TEST_F(RollbackTest, FailedWritesLeaveNoHalfAndTellTheIndexNothing)
         EXPECT_EQ(countRows(c.unchanged), c.expected) << c.what;
     }
     EXPECT_EQ(countRows("SELECT count(*) FROM tombstones"), 0);
-    EXPECT_EQ(await(database->note(note.id))->title, QStringLiteral("keep me"));
+    EXPECT_EQ(TestAwait::run(database->note(note.id))->title, QStringLiteral("keep me"));
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "MeetingFixture.h"
+#include "support/Await.h"
 
 namespace {
 
@@ -7,7 +8,7 @@ class SegmentStoreTest : public MeetingFixture
 protected:
     void SetUp() override
     {
-        await(database->createMeeting(m));
+        TestAwait::run(database->createMeeting(m));
         index->take();
     }
     const MeetingRecord m = meeting(QStringLiteral("m"), at(2));
@@ -18,9 +19,10 @@ TEST_F(SegmentStoreTest, AppendingGrowsTheSearchTextExceptForEchoes)
     MeetingSegmentRecord dom = segment(m.id, QStringLiteral("Dom"), 0);
     dom.words = {{QStringLiteral("Dom"), 0, 0.5}};
     dom.speaker = QStringLiteral("S1");
-    await(database->appendSegment(dom));
+    TestAwait::run(database->appendSegment(dom));
     clock.advance(5);
-    await(database->appendSegment(segment(m.id, QStringLiteral("Łódź"), 1, MeetingTrack::them)));
+    TestAwait::run(
+        database->appendSegment(segment(m.id, QStringLiteral("Łódź"), 1, MeetingTrack::them)));
     EXPECT_EQ(searchText(m.id), QStringLiteral(" dom lodz"));
     const qint64 stamp = updatedAt(m.id);
     EXPECT_EQ(stamp, clock.now().toMSecsSinceEpoch());
@@ -29,17 +31,18 @@ TEST_F(SegmentStoreTest, AppendingGrowsTheSearchTextExceptForEchoes)
     clock.advance(5);
     MeetingSegmentRecord echo = segment(m.id, QStringLiteral("echo"), 2);
     echo.isEcho = true;
-    await(database->appendSegment(echo));
+    TestAwait::run(database->appendSegment(echo));
     EXPECT_EQ(searchText(m.id), QStringLiteral(" dom lodz"));
     EXPECT_EQ(updatedAt(m.id), stamp);
     EXPECT_TRUE(index->take().isEmpty());
-    EXPECT_EQ(await(database->segments(m.id)).front(), dom);
-    EXPECT_EQ(await(database->segments(m.id)).size(), 3);
+    EXPECT_EQ(TestAwait::run(database->segments(m.id)).front(), dom);
+    EXPECT_EQ(TestAwait::run(database->segments(m.id)).size(), 3);
 
     // A segment of a meeting that does not exist is kept and still indexed.
     const MeetingSegmentRecord stray = segment(QUuid::createUuid(), QStringLiteral("x"), 0);
-    await(database->appendSegment(stray));
-    EXPECT_EQ(await(database->segments(stray.meetingID)), QList<MeetingSegmentRecord>{stray});
+    TestAwait::run(database->appendSegment(stray));
+    EXPECT_EQ(TestAwait::run(database->segments(stray.meetingID)),
+              QList<MeetingSegmentRecord>{stray});
     EXPECT_EQ(index->take().size(), 1);
 }
 
@@ -47,8 +50,8 @@ TEST_F(SegmentStoreTest, UpdatesRebuildAndIndexOnlyWhatTheyMust)
 {
     const MeetingSegmentRecord a = segment(m.id, QStringLiteral("raz"), 0);
     const MeetingSegmentRecord b = segment(m.id, QStringLiteral("dwa"), 1);
-    await(database->appendSegment(a));
-    await(database->appendSegment(b));
+    TestAwait::run(database->appendSegment(a));
+    TestAwait::run(database->appendSegment(b));
     index->take();
 
     const struct
@@ -72,10 +75,11 @@ TEST_F(SegmentStoreTest, UpdatesRebuildAndIndexOnlyWhatTheyMust)
         c.edit(current);
         MeetingSegmentRecord sent = current;
         sent.meetingID = QUuid::createUuid(); // the row's meeting counts
-        await(database->updateSegments({sent}));
+        TestAwait::run(database->updateSegments({sent}));
         EXPECT_EQ(searchText(m.id), QString::fromUtf8(c.searchText)) << c.what;
         EXPECT_EQ(updatedAt(m.id) != before, c.restamped) << c.what;
-        EXPECT_EQ(await(database->segments(QList<QUuid>{b.id})).front(), current) << c.what;
+        EXPECT_EQ(TestAwait::run(database->segments(QList<QUuid>{b.id})).front(), current)
+            << c.what;
         const auto calls = index->take();
         ASSERT_EQ(calls.size(), 1) << c.what;
         const auto &segments = std::get<RecordingIndex::IndexSegments>(calls[0]).segments;
@@ -88,13 +92,13 @@ TEST_F(SegmentStoreTest, UpdatesRebuildAndIndexOnlyWhatTheyMust)
 TEST_F(SegmentStoreTest, UpdateEdgeCases)
 {
     const MeetingSegmentRecord a = segment(m.id, QStringLiteral("raz"), 0);
-    await(database->appendSegment(a));
+    TestAwait::run(database->appendSegment(a));
     index->take();
 
-    await(database->updateSegments({}));
+    TestAwait::run(database->updateSegments({}));
     EXPECT_TRUE(index->take().isEmpty());
 
-    await(database->updateSegments({segment(m.id, QStringLiteral("ghost"), 0)}));
+    TestAwait::run(database->updateSegments({segment(m.id, QStringLiteral("ghost"), 0)}));
     EXPECT_EQ(countRows("SELECT count(*) FROM meeting_segments"), 1);
     auto calls = index->take();
     ASSERT_EQ(calls.size(), 1);
@@ -104,27 +108,28 @@ TEST_F(SegmentStoreTest, UpdateEdgeCases)
     first.text = QStringLiteral("pierwszy");
     MeetingSegmentRecord later = a;
     later.text = QStringLiteral("drugi");
-    await(database->updateSegments({first, later}));
-    EXPECT_EQ(await(database->segments(m.id)).front().text, QStringLiteral("drugi"));
+    TestAwait::run(database->updateSegments({first, later}));
+    EXPECT_EQ(TestAwait::run(database->segments(m.id)).front().text, QStringLiteral("drugi"));
     EXPECT_EQ(searchText(m.id), QStringLiteral(" drugi"));
 }
 
 TEST_F(SegmentStoreTest, ReplacingATrackSkipsForeignRecordsAndReindexes)
 {
-    await(database->appendSegment(segment(m.id, QStringLiteral("ja"), 0)));
-    await(database->appendSegment(segment(m.id, QStringLiteral("oni"), 1, MeetingTrack::them)));
+    TestAwait::run(database->appendSegment(segment(m.id, QStringLiteral("ja"), 0)));
+    TestAwait::run(
+        database->appendSegment(segment(m.id, QStringLiteral("oni"), 1, MeetingTrack::them)));
     index->take();
 
     const MeetingSegmentRecord fresh = segment(m.id, QStringLiteral("nowy"), 2);
-    await(database->replaceSegments(m.id, MeetingTrack::me,
-                                    {segment(m.id, QStringLiteral("obcy"), 0, MeetingTrack::them),
-                                     segment(QUuid::createUuid(), QStringLiteral("inny"), 0),
-                                     fresh}));
-    EXPECT_EQ(texts(await(database->segments(m.id))),
+    TestAwait::run(database->replaceSegments(
+        m.id, MeetingTrack::me,
+        {segment(m.id, QStringLiteral("obcy"), 0, MeetingTrack::them),
+         segment(QUuid::createUuid(), QStringLiteral("inny"), 0), fresh}));
+    EXPECT_EQ(texts(TestAwait::run(database->segments(m.id))),
               (QList<QString>{QStringLiteral("oni"), QStringLiteral("nowy")}));
     EXPECT_EQ(searchText(m.id), QStringLiteral(" oni nowy"));
 
-    await(database->replaceSegments(m.id, MeetingTrack::me, {}));
+    TestAwait::run(database->replaceSegments(m.id, MeetingTrack::me, {}));
     EXPECT_EQ(searchText(m.id), QStringLiteral(" oni"));
     const auto calls = index->take();
     ASSERT_EQ(calls.size(), 2);
@@ -135,24 +140,24 @@ TEST_F(SegmentStoreTest, ReplacingATrackSkipsForeignRecordsAndReindexes)
 
 TEST_F(SegmentStoreTest, RestoringTheOriginalTranscript)
 {
-    await(database->modifyMeeting(
+    TestAwait::run(database->modifyMeeting(
         m.id, [](MeetingRecord &r) { r.transcriptAIModel = QStringLiteral("ai"); }));
-    await(database->appendSegment(segment(m.id, QStringLiteral("poprawiony"), 0)));
+    TestAwait::run(database->appendSegment(segment(m.id, QStringLiteral("poprawiony"), 0)));
     index->take();
 
     clock.advance(5);
     const qint64 stamp = updatedAt(m.id);
-    EXPECT_EQ(await(database->restoreOriginalTranscript(m.id)), 0);
-    EXPECT_EQ(await(database->meeting(m.id))->transcriptAIModel, std::nullopt);
+    EXPECT_EQ(TestAwait::run(database->restoreOriginalTranscript(m.id)), 0);
+    EXPECT_EQ(TestAwait::run(database->meeting(m.id))->transcriptAIModel, std::nullopt);
     EXPECT_EQ(updatedAt(m.id), stamp);
     EXPECT_TRUE(index->take().isEmpty());
 
-    MeetingSegmentRecord corrected = await(database->segments(m.id)).front();
+    MeetingSegmentRecord corrected = TestAwait::run(database->segments(m.id)).front();
     corrected.originalText = QStringLiteral("Pierwotny");
-    await(database->updateSegments({corrected}));
+    TestAwait::run(database->updateSegments({corrected}));
     index->take();
-    EXPECT_EQ(await(database->restoreOriginalTranscript(m.id)), 1);
-    const MeetingSegmentRecord restored = await(database->segments(m.id)).front();
+    EXPECT_EQ(TestAwait::run(database->restoreOriginalTranscript(m.id)), 1);
+    const MeetingSegmentRecord restored = TestAwait::run(database->segments(m.id)).front();
     EXPECT_EQ(restored.text, QStringLiteral("Pierwotny"));
     EXPECT_EQ(restored.originalText, std::nullopt);
     EXPECT_EQ(searchText(m.id), QStringLiteral(" pierwotny"));
@@ -169,21 +174,22 @@ TEST_F(SegmentStoreTest, ReadOrderCountsAndReindexing)
     MeetingSegmentRecord echo = segment(m.id, QStringLiteral("e"), 7);
     echo.isEcho = true;
     for (const auto &s : {late, them, me, echo}) {
-        await(database->appendSegment(s));
+        TestAwait::run(database->appendSegment(s));
     }
-    EXPECT_EQ(texts(await(database->segments(m.id))),
+    EXPECT_EQ(texts(TestAwait::run(database->segments(m.id))),
               (QList<QString>{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c"),
                               QStringLiteral("e")}));
-    EXPECT_EQ(texts(await(database->segments(QList<QUuid>{late.id, me.id, QUuid::createUuid()}))),
+    EXPECT_EQ(texts(TestAwait::run(
+                  database->segments(QList<QUuid>{late.id, me.id, QUuid::createUuid()}))),
               (QList<QString>{QStringLiteral("a"), QStringLiteral("c")}));
-    EXPECT_TRUE(await(database->segments(QList<QUuid>{})).isEmpty());
-    await(database->createNote(NoteRecord{}));
-    EXPECT_EQ(await(database->searchIndexCounts()), (SearchIndexCounts{1, 3, 1}));
+    EXPECT_TRUE(TestAwait::run(database->segments(QList<QUuid>{})).isEmpty());
+    TestAwait::run(database->createNote(NoteRecord{}));
+    EXPECT_EQ(TestAwait::run(database->searchIndexCounts()), (SearchIndexCounts{1, 3, 1}));
 
     auto target = std::make_shared<RecordingIndex>();
-    await(database->reindexMeeting(m.id, target));
-    await(database->deleteMeeting(m.id));
-    await(database->reindexMeeting(m.id, target));
+    TestAwait::run(database->reindexMeeting(m.id, target));
+    TestAwait::run(database->deleteMeeting(m.id));
+    TestAwait::run(database->reindexMeeting(m.id, target));
     const auto calls = target->take();
     ASSERT_EQ(calls.size(), 2);
     EXPECT_EQ(std::get<RecordingIndex::IndexMeeting>(calls[0]).segments.size(), 4);

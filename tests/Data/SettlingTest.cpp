@@ -1,4 +1,5 @@
 #include "MeetingFixture.h"
+#include "support/Await.h"
 
 #include <atomic>
 
@@ -12,12 +13,12 @@ protected:
         MeetingRecord m = meeting(QStringLiteral("m"), createdAt);
         m.status = status;
         m.duration = duration;
-        await(database->createMeeting(m));
+        TestAwait::run(database->createMeeting(m));
         return m;
     }
     MeetingRecovery settle(double length = 0, Database::EchoMarker marker = nothingChanges)
     {
-        const auto recovery = await(database->markInterruptedMeetings(
+        const auto recovery = TestAwait::run(database->markInterruptedMeetings(
             [this, length](const QUuid &) {
                 ++lengthCalls;
                 return length;
@@ -43,10 +44,10 @@ TEST_F(SettlingTest, RecordedLengthNeverShrinksTheDuration)
         const MeetingRecord m = left(MeetingStatus::recording, at(2), 120);
         MeetingSegmentRecord s = segment(m.id, QStringLiteral("x"), 100);
         s.end = 130.5;
-        await(database->appendSegment(s));
+        TestAwait::run(database->appendSegment(s));
         const MeetingRecovery recovery = settle(c.trackSeconds);
         EXPECT_EQ(recovery.interrupted, QList<QUuid>{m.id});
-        const auto settled = await(database->meeting(m.id));
+        const auto settled = TestAwait::run(database->meeting(m.id));
         EXPECT_EQ(settled->status, MeetingStatus::interrupted);
         EXPECT_DOUBLE_EQ(settled->duration, c.expected) << c.trackSeconds;
     }
@@ -59,7 +60,7 @@ TEST_F(SettlingTest, AMeetingWithNothingToMarkIsNeitherRebuiltNorReindexed)
     const qint64 stamp = updatedAt(m.id);
     clock.advance(60);
     settle(0);
-    EXPECT_EQ(await(database->meeting(m.id))->duration, 50);
+    EXPECT_EQ(TestAwait::run(database->meeting(m.id))->duration, 50);
     EXPECT_EQ(updatedAt(m.id), stamp);
     EXPECT_TRUE(index->take().isEmpty());
 }
@@ -70,8 +71,8 @@ TEST_F(SettlingTest, EchoMarksAreStoredRebuiltAndReindexed)
     const MeetingSegmentRecord mine = segment(m.id, QStringLiteral("hello there"), 0);
     const MeetingSegmentRecord theirs =
         segment(m.id, QStringLiteral("Hello"), 0, MeetingTrack::them);
-    await(database->appendSegment(mine));
-    await(database->appendSegment(theirs));
+    TestAwait::run(database->appendSegment(mine));
+    TestAwait::run(database->appendSegment(theirs));
     index->take();
     clock.advance(60);
 
@@ -83,7 +84,7 @@ TEST_F(SettlingTest, EchoMarksAreStoredRebuiltAndReindexed)
         return QList<MeetingSegmentRecord>{cut};
     });
     EXPECT_EQ(seen, (QList<MeetingSegmentRecord>{mine, theirs}));
-    EXPECT_EQ(texts(await(database->segments(m.id))),
+    EXPECT_EQ(texts(TestAwait::run(database->segments(m.id))),
               (QList<QString>{QStringLiteral("there"), QStringLiteral("Hello")}));
     EXPECT_EQ(searchText(m.id), QStringLiteral(" there hello"));
     EXPECT_EQ(updatedAt(m.id), clock.now().toMSecsSinceEpoch());
@@ -96,8 +97,8 @@ TEST_F(SettlingTest, EchoMarksAreStoredRebuiltAndReindexed)
 TEST_F(SettlingTest, MeetingsLeftProcessingStayProcessingUntilResumed)
 {
     const MeetingRecord processing = left(MeetingStatus::processing, at(2), 30);
-    await(database->appendSegment(segment(processing.id, QStringLiteral("tekst"), 0)));
-    const auto before = await(database->meeting(processing.id));
+    TestAwait::run(database->appendSegment(segment(processing.id, QStringLiteral("tekst"), 0)));
+    const auto before = TestAwait::run(database->meeting(processing.id));
     const qint64 stamp = updatedAt(processing.id);
     index->take();
     clock.advance(60);
@@ -106,7 +107,7 @@ TEST_F(SettlingTest, MeetingsLeftProcessingStayProcessingUntilResumed)
         const MeetingRecovery recovery = settle(99);
         EXPECT_EQ(recovery.resumable, QList<QUuid>{processing.id}) << launch;
         EXPECT_TRUE(recovery.interrupted.isEmpty());
-        EXPECT_EQ(await(database->meeting(processing.id)), before);
+        EXPECT_EQ(TestAwait::run(database->meeting(processing.id)), before);
         EXPECT_EQ(updatedAt(processing.id), stamp);
         EXPECT_EQ(searchText(processing.id), QStringLiteral(" tekst"));
     }

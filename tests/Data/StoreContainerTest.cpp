@@ -2,6 +2,7 @@
 
 #include "Data/StoreError.h"
 #include "LogCapture.h"
+#include "support/Await.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -30,12 +31,12 @@ TEST(StoreContainerTest, OpeningCreatesMissingFoldersAndKeepsRowsAcrossOpenings)
     const DictationRecord r = sample();
     {
         Database database(opened.container);
-        await(database.save(r));
+        TestAwait::run(database.save(r));
         EXPECT_EQ(opened.container->queryInteger("PRAGMA user_version"), Store::schemaVersion);
     }
     opened = {};
     Database reopened(Store::openContainer(path));
-    EXPECT_EQ(await(reopened.record(r.id)), r);
+    EXPECT_EQ(TestAwait::run(reopened.record(r.id)), r);
 }
 
 TEST(StoreContainerTest, AStoreThatCannotBeOpenedFallsBackToMemoryAndIsLeftAlone)
@@ -82,11 +83,11 @@ TEST(StoreContainerTest, AStoreThatCannotBeOpenedFallsBackToMemoryAndIsLeftAlone
         const DictationRecord r = sample();
         {
             Database database(opened.container);
-            await(database.save(r));
-            EXPECT_EQ(await(database.record(r.id)), r);
+            TestAwait::run(database.save(r));
+            EXPECT_EQ(TestAwait::run(database.record(r.id)), r);
         }
         const Store::Opened again = Store::makeContainer(path);
-        EXPECT_EQ(await(Database(again.container).count()), 0) << c.name;
+        EXPECT_EQ(TestAwait::run(Database(again.container).count()), 0) << c.name;
     }
 }
 
@@ -105,17 +106,17 @@ TEST(StoreContainerTest, ReadOnlyOpeningNeedsAFileAndNeverWrites)
 
     const QString path = scratch.file(QStringLiteral("Velmora.store"));
     const DictationRecord r = sample();
-    await(Database(Store::openContainer(path)).save(r));
+    TestAwait::run(Database(Store::openContainer(path)).save(r));
     const QByteArray before = readFile(path);
 
     Database reader(Store::openReadOnlyContainer(path));
     EXPECT_TRUE(reader.isReadOnly());
-    EXPECT_EQ(await(reader.record(r.id)), r);
-    EXPECT_EQ(await(reader.history(QStringLiteral("zapis"), 10)).size(), 1);
-    EXPECT_THROW(await(reader.save(sample())), StoreError);
-    EXPECT_THROW(await(reader.createNote(NoteRecord{})), StoreError);
-    EXPECT_THROW(await(reader.deleteDictations({r.id})), StoreError);
-    EXPECT_EQ(await(reader.count()), 1);
+    EXPECT_EQ(TestAwait::run(reader.record(r.id)), r);
+    EXPECT_EQ(TestAwait::run(reader.history(QStringLiteral("zapis"), 10)).size(), 1);
+    EXPECT_THROW(TestAwait::run(reader.save(sample())), StoreError);
+    EXPECT_THROW(TestAwait::run(reader.createNote(NoteRecord{})), StoreError);
+    EXPECT_THROW(TestAwait::run(reader.deleteDictations({r.id})), StoreError);
+    EXPECT_EQ(TestAwait::run(reader.count()), 1);
     EXPECT_EQ(readFile(path), before);
 }
 

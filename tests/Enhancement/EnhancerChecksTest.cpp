@@ -4,6 +4,7 @@
 #include "Enhancement/CleanupPrompt.h"
 #include "Enhancement/EnhancerError.h"
 #include "Enhancement/ModeTester.h"
+#include "support/Await.h"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +21,7 @@ template<typename T>
 std::optional<AnyError> errorOf(QCoro::Task<T> task)
 {
     try {
-        TaskRunner::run(std::move(task));
+        TestAwait::run(std::move(task));
     } catch (const OpenRouterError &e) {
         return e;
     } catch (const RelayRefusal &e) {
@@ -100,7 +101,7 @@ TEST_F(ModelTestTest, MandatoryReasoningAndTransportFailure)
         "reasoningMandatory":true,"reasoningEfforts":["max","minimal"]}])");
     service.reply(200, okReply());
     auto enhancer = makeEnhancer();
-    const qint64 ms = TaskRunner::run(enhancer->test(QStringLiteral("asked/model")));
+    const qint64 ms = TestAwait::run(enhancer->test(QStringLiteral("asked/model")));
     EXPECT_GE(ms, 0);
     const QJsonObject body = json(service.requests().back().body);
     EXPECT_EQ(body.value("max_tokens").toInt(), 1025);
@@ -173,7 +174,7 @@ TEST_F(ModeTesterTest, ReportsWhetherTheModeLimitWasExceeded)
                                  "application/json");
         });
         const ModeTestResult result =
-            TaskRunner::run(tester().runDetailed(mode, QStringLiteral("ala ma kota w welmora")));
+            TestAwait::run(tester().runDetailed(mode, QStringLiteral("ala ma kota w welmora")));
         EXPECT_EQ(result.text, QStringLiteral("Ala ma kota w Velmora."));
         EXPECT_EQ(result.model, QStringLiteral("test/model"));
         EXPECT_GE(result.ms, c.answerAfter.count());
@@ -188,7 +189,7 @@ TEST_F(ModeTesterTest, ReportsWhetherTheModeLimitWasExceeded)
 TEST_F(ModeTesterTest, SkipsAndFailuresAreErrors)
 {
     try {
-        TaskRunner::run(tester().runDetailed(BuiltInAIModes::cleanup(), QStringLiteral("ok")));
+        TestAwait::run(tester().runDetailed(BuiltInAIModes::cleanup(), QStringLiteral("ok")));
         ADD_FAILURE() << "no error";
     } catch (const EnhancementSkip &skip) {
         EXPECT_EQ(skip, EnhancementSkip::tooShort());

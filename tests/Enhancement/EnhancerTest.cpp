@@ -2,6 +2,7 @@
 
 #include "Enhancement/EnhancerError.h"
 
+#include "support/Await.h"
 #include "support/TestSupport.h"
 
 #include <QCoroTask>
@@ -306,7 +307,7 @@ TEST_F(EnhancerTest, Outcomes)
         routeCalls = 0;
 
         const EnhancementJob job{QStringLiteral("System prompt"), c.kind, c.deadline};
-        const Outcome outcome = TaskRunner::run(enhancer->enhance(c.text, job));
+        const Outcome outcome = TestAwait::run(enhancer->enhance(c.text, job));
 
         EXPECT_EQ(withoutTime(outcome), c.expected);
         EXPECT_EQ(service.requestCount() - before, c.requests);
@@ -389,7 +390,7 @@ TEST_F(EnhancerTest, TokenBudget)
         auto enhancer = makeEnhancer(3s, c.tokenCap);
         const QString text = textOfBytes(c.bytes);
         ASSERT_EQ(text.toUtf8().size(), c.bytes);
-        TaskRunner::run(enhancer->enhance(text, {QStringLiteral("S"), c.kind, {}}));
+        TestAwait::run(enhancer->enhance(text, {QStringLiteral("S"), c.kind, {}}));
         const QJsonObject body = json(service.requests().back().body);
         EXPECT_EQ(body.value("max_tokens").toInt(), c.maxTokens);
         const QJsonObject reasoning = body.value("reasoning").toObject();
@@ -413,7 +414,7 @@ TEST_F(EnhancerTest, ReasoningRejectionIsRetriedOnceWithLowEffort)
         }
     });
     auto enhancer = makeEnhancer();
-    const Outcome outcome = TaskRunner::run(
+    const Outcome outcome = TestAwait::run(
         enhancer->enhance(fourWords, {QStringLiteral("S"), AIModeKind::cleanup, {}}));
     EXPECT_EQ(withoutTime(outcome), Outcome::enhanced(QStringLiteral("Ala ma kota dzisiaj."), 0,
                                                       QStringLiteral("test/model")));
@@ -440,7 +441,7 @@ TEST_F(EnhancerTest, ReasoningRejectionIsNotRetriedOnRelayOrWithEffort)
         service.reply(400, R"({"error":{"message":"REASONING required"}})");
         const size_t before = service.requestCount();
         auto enhancer = makeEnhancer();
-        const Outcome outcome = TaskRunner::run(
+        const Outcome outcome = TestAwait::run(
             enhancer->enhance(fourWords, {QStringLiteral("S"), AIModeKind::cleanup, {}}));
         EXPECT_EQ(withoutTime(outcome), Outcome::failed(Failure::http(400), 0)) << c.model;
         EXPECT_EQ(service.requestCount() - before, 1u);
@@ -474,7 +475,7 @@ TEST_F(EnhancerTest, LostConnectionIsRetriedOnlyWithTimeLeft)
                 }
             });
         auto enhancer = makeEnhancer(2000ms);
-        const Outcome outcome = TaskRunner::run(
+        const Outcome outcome = TestAwait::run(
             enhancer->enhance(fourWords, {QStringLiteral("S"), AIModeKind::cleanup, {}}));
         EXPECT_EQ(service.requestCount() - first, c.requests);
         if (c.expected.asEnhanced()) {
@@ -503,7 +504,7 @@ TEST_F(EnhancerTest, TimeLimitOfTheRun)
     route = Route::none;
     for (const auto &c : cases) {
         auto enhancer = makeEnhancer(c.instance);
-        TaskRunner::run(
+        TestAwait::run(
             enhancer->enhance(fourWords, {QStringLiteral("S"), AIModeKind::cleanup, c.job}));
         EXPECT_EQ(lastRouteTimeoutMs.load(), c.limit);
     }
@@ -522,12 +523,12 @@ TEST_F(EnhancerTest, PrewarmSendsOneWarmUpPerInterval)
         route = c.route;
         auto enhancer = makeEnhancer();
         const size_t before = service.requestCount();
-        TaskRunner::run(enhancer->prewarm());
+        TestAwait::run(enhancer->prewarm());
         ASSERT_TRUE(TestSupport::waitUntil([&] { return service.requestCount() == before + 1; }));
         advanceClock(19900ms);
-        TaskRunner::run(enhancer->prewarm());
+        TestAwait::run(enhancer->prewarm());
         advanceClock(100ms);
-        TaskRunner::run(enhancer->prewarm());
+        TestAwait::run(enhancer->prewarm());
         ASSERT_TRUE(TestSupport::waitUntil([&] { return service.requestCount() == before + 2; }));
         const auto warmUp = service.requests()[before];
         EXPECT_EQ(warmUp.method, "GET");
@@ -546,7 +547,7 @@ TEST_F(EnhancerTest, PrewarmSendsOneWarmUpPerInterval)
         auto enhancer = makeEnhancer();
         const size_t before = service.requestCount();
         if (quiet != Route::timedOut) {
-            TaskRunner::run(enhancer->prewarm());
+            TestAwait::run(enhancer->prewarm());
         }
         EXPECT_EQ(service.requestCount(), before);
     }

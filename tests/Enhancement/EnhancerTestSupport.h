@@ -17,48 +17,6 @@
 #include <exception>
 #include <memory>
 
-// Runs a task to its end in a nested event loop and rethrows what it threw
-// (a plain waitFor never returns when the task throws).
-namespace TaskRunner {
-template<typename T>
-QCoro::Task<T> guarded(QCoro::Task<T> task, std::exception_ptr &error)
-{
-    try {
-        co_return co_await std::move(task);
-    } catch (...) {
-        error = std::current_exception();
-    }
-    co_return T{};
-}
-
-inline QCoro::Task<> guarded(QCoro::Task<> task, std::exception_ptr &error)
-{
-    try {
-        co_await std::move(task);
-    } catch (...) {
-        error = std::current_exception();
-    }
-}
-
-template<typename T>
-T run(QCoro::Task<T> task)
-{
-    std::exception_ptr error;
-    if constexpr (std::is_void_v<T>) {
-        QCoro::waitFor(guarded(std::move(task), error));
-        if (error) {
-            std::rethrow_exception(error);
-        }
-    } else {
-        T result = QCoro::waitFor(guarded(std::move(task), error));
-        if (error) {
-            std::rethrow_exception(error);
-        }
-        return result;
-    }
-}
-} // namespace TaskRunner
-
 // An enhancer wired to the fake service, with a route the test picks and a
 // clock the test can move forward from any thread.
 class EnhancerFixture : public ::testing::Test

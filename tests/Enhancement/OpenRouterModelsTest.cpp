@@ -4,6 +4,7 @@
 #include "Enhancement/OpenRouterModels.h"
 #include "Platform/Settings/UserDefaults.h"
 
+#include "support/Await.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>
@@ -67,7 +68,7 @@ protected:
         settings.setOpenRouterModelsCache(OpenRouterModelCoding::encodeList(models));
         settings.setOpenRouterModelsCachedAt(at);
     }
-    void refresh(bool force) { TaskRunner::run(list.refresh(force)); }
+    void refresh(bool force) { TestAwait::run(list.refresh(force)); }
 };
 
 TEST_F(OpenRouterModelsTest, FetchKeepsTextModelsAndCachesThem)
@@ -151,7 +152,7 @@ TEST_F(OpenRouterModelsTest, OfflineServesTheCachedList)
                                &session, [] { return fixedNow; }};
         cache(c.emptyCache ? QList<OpenRouterModel>() : cached, c.cachedAt);
         const auto stored = settings.openRouterModelsCache();
-        TaskRunner::run(fresh.refresh(false));
+        TestAwait::run(fresh.refresh(false));
         EXPECT_EQ(fresh.models().size(), c.shown);
         ASSERT_TRUE(fresh.errorMessage());
         EXPECT_TRUE(fresh.errorMessage()->startsWith(QStringLiteral("Błąd sieci: ")))
@@ -213,7 +214,7 @@ TEST_F(OpenRouterModelsTest, OneFetchAtATime)
     EXPECT_EQ(list.models().first().id, QStringLiteral("c/cached"));
 
     service.release();
-    TaskRunner::run(std::move(first));
+    TestAwait::run(std::move(first));
     EXPECT_EQ(service.requestCount(), 1u);
     EXPECT_FALSE(list.isLoading());
     EXPECT_EQ(list.models().first().id, QStringLiteral("b/beta"));

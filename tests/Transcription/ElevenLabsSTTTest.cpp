@@ -6,7 +6,7 @@
 #include <QCoroTimer>
 #include <QUuid>
 
-#include "Await.h"
+#include "support/Await.h"
 
 #include <gtest/gtest.h>
 

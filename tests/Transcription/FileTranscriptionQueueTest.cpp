@@ -14,7 +14,7 @@
 #include <QDir>
 #include <QFileInfo>
 
-#include "Await.h"
+#include "support/Await.h"
 
 #include <gtest/gtest.h>
 
@@ -24,12 +24,6 @@ using namespace std::chrono_literals;
 using Kind = FileTranscriptionQueue::Status::Kind;
 
 namespace {
-
-template<typename T>
-T await(QFuture<T> future)
-{
-    return TestAwait::run(std::move(future));
-}
 
 // A router that answers from a script, one entry per call.
 class ScriptedRouter : public TranscriptionRouting
@@ -175,7 +169,7 @@ TEST(FileQueue, acceptsByExtensionOrFirstBytesAndProcessesInOrder)
     EXPECT_EQ(f.item(2).status, Status::of(Kind::done, QStringLiteral("trzeci")));
     EXPECT_EQ(f.saves, 3);
 
-    const auto stored = await(f.database->record(f.item(0).id));
+    const auto stored = TestAwait::run(f.database->record(f.item(0).id));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->text, QStringLiteral("pierwszy plik"));
     EXPECT_EQ(stored->source, DictationSource::file);
@@ -209,7 +203,7 @@ TEST(FileQueue, brokenFileFailsAndStoresNothing)
     EXPECT_EQ(f.item(0).status.kind, Kind::failed);
     EXPECT_FALSE(f.item(0).status.text.isEmpty());
     EXPECT_EQ(f.item(1).status.kind, Kind::done); // the queue goes on
-    EXPECT_EQ(await(f.database->record(f.item(0).id)), std::nullopt);
+    EXPECT_EQ(TestAwait::run(f.database->record(f.item(0).id)), std::nullopt);
     EXPECT_EQ(f.router->seen.size(), 1u);
     EXPECT_EQ(f.saves, 1);
 }
@@ -221,7 +215,7 @@ TEST(FileQueue, emptyTranscriptFailsAndIsStoredAsFailedWithItsRecording)
     f.queue->add({f.audioFile(QStringLiteral("cisza.wav"))});
     ASSERT_TRUE(f.waitSettled());
     EXPECT_EQ(f.item(0).status, Status::of(Kind::failed, QStringLiteral("Nic nie usłyszałem.")));
-    const auto stored = await(f.database->record(f.item(0).id));
+    const auto stored = TestAwait::run(f.database->record(f.item(0).id));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->status, DictationStatus::failed);
     EXPECT_EQ(stored->errorMessage, QStringLiteral("Nic nie usłyszałem."));
@@ -236,7 +230,7 @@ TEST(FileQueue, retryUpdatesTheStoredEntryAndKeepsItsRecording)
     ASSERT_TRUE(f.waitSettled());
     const QUuid id = f.item(0).id;
     EXPECT_EQ(f.item(0).status, Status::of(Kind::failed, STTError::timeout().message()));
-    EXPECT_EQ(await(f.database->record(id))->status, DictationStatus::failed);
+    EXPECT_EQ(TestAwait::run(f.database->record(id))->status, DictationStatus::failed);
 
     // Only a failed item can be retried.
     f.queue->retry(QUuid::createUuid());
@@ -244,11 +238,11 @@ TEST(FileQueue, retryUpdatesTheStoredEntryAndKeepsItsRecording)
     ASSERT_TRUE(f.waitSettled());
     EXPECT_EQ(f.item(0).id, id);
     EXPECT_EQ(f.item(0).status, Status::of(Kind::done, QStringLiteral("za drugim razem")));
-    const auto stored = await(f.database->record(id));
+    const auto stored = TestAwait::run(f.database->record(id));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->status, DictationStatus::completed);
     EXPECT_EQ(stored->text, QStringLiteral("za drugim razem"));
-    EXPECT_EQ(await(f.database->count()), 1);
+    EXPECT_EQ(TestAwait::run(f.database->count()), 1);
     f.queue->retry(id); // done: nothing happens
     EXPECT_EQ(f.item(0).status.kind, Kind::done);
 
@@ -269,7 +263,7 @@ TEST(FileQueue, withoutHistoryNothingIsStoredAndCopiesGo)
     f.queue->add({f.audioFile(QStringLiteral("a.wav"))});
     ASSERT_TRUE(f.waitSettled());
     EXPECT_EQ(f.item(0).status.kind, Kind::done);
-    EXPECT_EQ(await(f.database->count()), 0);
+    EXPECT_EQ(TestAwait::run(f.database->count()), 0);
     EXPECT_TRUE(f.copyFiles().isEmpty());
     EXPECT_EQ(f.saves, 0);
 }
@@ -289,7 +283,7 @@ TEST(FileQueue, cancelRemovesTheRunningItemAndLeavesNothing)
     EXPECT_EQ(f.item(0).id, waiting);
     ASSERT_TRUE(f.waitSettled());
     EXPECT_EQ(f.item(0).status.kind, Kind::done);
-    EXPECT_EQ(await(f.database->record(running)), std::nullopt);
+    EXPECT_EQ(TestAwait::run(f.database->record(running)), std::nullopt);
     EXPECT_FALSE(QFileInfo::exists(f.copyOf(running)));
     // Cancelling a finished item removes it like remove().
     f.queue->cancel(waiting);
@@ -307,7 +301,7 @@ TEST(FileQueue, intoNotes)
     const QUuid good = f.item(0).id;
     const QUuid bad = f.item(1).id;
 
-    const auto note = await(f.database->note(good));
+    const auto note = TestAwait::run(f.database->note(good));
     ASSERT_TRUE(note);
     EXPECT_EQ(note->body, QStringLiteral("treść notatki"));
     EXPECT_EQ(note->title, QString());
@@ -315,7 +309,7 @@ TEST(FileQueue, intoNotes)
     EXPECT_EQ(note->transcriptError, std::nullopt);
     EXPECT_EQ(note->audioFileName, QFileInfo(f.copyOf(good)).fileName());
 
-    const auto failed = await(f.database->note(bad));
+    const auto failed = TestAwait::run(f.database->note(bad));
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->body, QString());
     EXPECT_EQ(failed->transcriptError, STTError::rateLimited().message());
@@ -323,11 +317,11 @@ TEST(FileQueue, intoNotes)
 
     f.queue->retry(bad);
     ASSERT_TRUE(f.waitSettled());
-    const auto retried = await(f.database->note(bad));
+    const auto retried = TestAwait::run(f.database->note(bad));
     ASSERT_TRUE(retried);
     EXPECT_EQ(retried->body, QStringLiteral("poprawiona"));
     EXPECT_EQ(retried->transcriptError, std::nullopt);
-    EXPECT_EQ(await(f.database->noteIDs()).size(), 2);
+    EXPECT_EQ(TestAwait::run(f.database->noteIDs()).size(), 2);
     EXPECT_EQ(f.created, (std::vector{good, bad}));
     EXPECT_TRUE(QFileInfo::exists(f.copyOf(bad)));
 }
@@ -341,7 +335,7 @@ TEST(FileQueue, settingsAreReadPerItem)
     ASSERT_TRUE(f.waitSettled());
     EXPECT_EQ(f.router->engines, std::vector{STTEngine::elevenLabs});
     EXPECT_EQ(f.router->languages, std::vector<std::optional<QString>>{QStringLiteral("pl")});
-    EXPECT_EQ(await(f.database->record(f.item(0).id))->language, QStringLiteral("pl"));
+    EXPECT_EQ(TestAwait::run(f.database->record(f.item(0).id))->language, QStringLiteral("pl"));
 }
 
 } // namespace

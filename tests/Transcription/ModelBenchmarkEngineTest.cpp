@@ -1,8 +1,8 @@
 #include "Audio/AudioDecoder.h"
-#include "Await.h"
 #include "EngineTestSupport.h"
 #include "Transcription/ModelBenchmark.h"
 #include "Transcription/WhisperEngine.h"
+#include "support/Await.h"
 #include "support/TestSupport.h"
 
 #include <QJsonDocument>

@@ -5,7 +5,7 @@
 
 #include <QCoroTask>
 
-#include "Await.h"
+#include "support/Await.h"
 
 #include <gtest/gtest.h>
 

@@ -7,6 +7,7 @@
 #include "Transcription/WhisperEngine.h"
 #include "Transcription/WhisperModelFiles.h"
 
+#include "support/Await.h"
 #include "support/TestSupport.h"
 
 #include <QCoro/QCoroTask>
@@ -58,27 +59,6 @@ std::shared_ptr<Outcome<bool>> startVoid(QCoro::Task<void> task,
             co_return true;
         }(std::move(task)),
         order, name);
-}
-
-// Runs a task to its end and rethrows its failure.
-template<typename T>
-T await(QCoro::Task<T> task)
-{
-    auto outcome = start(std::move(task));
-    if (!TestSupport::waitUntil([&] { return outcome->done; }, 120000))
-        throw std::runtime_error("task did not finish");
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
-    return *outcome->value;
-}
-
-void await(QCoro::Task<void> task)
-{
-    auto outcome = startVoid(std::move(task));
-    if (!TestSupport::waitUntil([&] { return outcome->done; }, 120000))
-        throw std::runtime_error("task did not finish");
-    if (outcome->error)
-        std::rethrow_exception(outcome->error);
 }
 
 template<typename E, typename T>
@@ -136,15 +116,15 @@ TEST_F(WhisperEngineTest, LoadsTranscribesAndTimesWords)
     installTinyModel();
     WhisperEngine engine;
     EXPECT_EQ(engine.state(), WhisperEngine::State::missing());
-    await(engine.load());
+    TestAwait::run(engine.load());
     EXPECT_EQ(engine.state(), WhisperEngine::State::ready());
 
     const std::vector<float> audio = syllables(2.0);
-    const QString text = await(engine.transcribe(audio, QStringLiteral("pl")));
+    const QString text = TestAwait::run(engine.transcribe(audio, QStringLiteral("pl")));
     EXPECT_FALSE(text.isEmpty());
     EXPECT_EQ(text, text.trimmed());
 
-    const TimedTranscript timed = await(engine.transcribeTimed(audio, std::nullopt));
+    const TimedTranscript timed = TestAwait::run(engine.transcribeTimed(audio, std::nullopt));
     ASSERT_FALSE(timed.words.isEmpty());
     double previous = 0;
     for (const MeetingWord &word : timed.words) {
@@ -161,20 +141,21 @@ TEST_F(WhisperEngineTest, PassesBelowTheShortestLengthNeverReachTheModel)
     installTinyModel();
     gate->passThrough = false;
     auto engine = gatedEngine();
-    await(engine->load());
-    EXPECT_EQ(await(engine->transcribe(std::vector<float>(4799, 0.1f), std::nullopt)), QString());
+    TestAwait::run(engine->load());
+    EXPECT_EQ(TestAwait::run(engine->transcribe(std::vector<float>(4799, 0.1f), std::nullopt)),
+              QString());
     const TimedTranscript timed =
-        await(engine->transcribeTimed(std::vector<float>(4799, 0.1f), std::nullopt));
+        TestAwait::run(engine->transcribeTimed(std::vector<float>(4799, 0.1f), std::nullopt));
     EXPECT_TRUE(timed.text.isEmpty());
     EXPECT_TRUE(timed.words.isEmpty());
     EXPECT_EQ(gate->entered, 0);
 
     // The boundaries of a pass: shortest, longest preview, chunking.
-    await(engine->transcribe(std::vector<float>(4800, 0.1f), std::nullopt));
-    await(engine->preview(std::vector<float>(464000, 0.1f), std::nullopt));
-    await(engine->preview(std::vector<float>(464001, 0.1f), std::nullopt));
-    await(engine->transcribe(std::vector<float>(480000, 0.1f), QStringLiteral("pl")));
-    await(engine->transcribe(std::vector<float>(480001, 0.1f), QStringLiteral("pl")));
+    TestAwait::run(engine->transcribe(std::vector<float>(4800, 0.1f), std::nullopt));
+    TestAwait::run(engine->preview(std::vector<float>(464000, 0.1f), std::nullopt));
+    TestAwait::run(engine->preview(std::vector<float>(464001, 0.1f), std::nullopt));
+    TestAwait::run(engine->transcribe(std::vector<float>(480000, 0.1f), QStringLiteral("pl")));
+    TestAwait::run(engine->transcribe(std::vector<float>(480001, 0.1f), QStringLiteral("pl")));
     ASSERT_EQ(gate->entered, 5);
     EXPECT_EQ(gate->sampleCounts, (std::vector<std::size_t>{4800, 464000, 464000, 480000, 480001}));
     EXPECT_FALSE(gate->options[3].chunkByVoiceActivity);
@@ -196,7 +177,7 @@ TEST_F(WhisperEngineTest, ConcurrentLoadsShareOneCreation)
     EXPECT_FALSE(first->error);
     EXPECT_FALSE(second->error);
     EXPECT_EQ(creations, 1);
-    await(engine->load()); // ready: nothing is created again
+    TestAwait::run(engine->load()); // ready: nothing is created again
     EXPECT_EQ(creations, 1);
 }
 
@@ -244,7 +225,7 @@ TEST_F(WhisperEngineTest, AFailedSharedLoadReachesEveryCallerAndTheNextCallTries
     EXPECT_TRUE(
         engine->state().message.startsWith(QStringLiteral("W pliku modelu brakuje tensora")))
         << qPrintable(engine->state().message);
-    EXPECT_THROW(await(engine->load()), Whisper::Error);
+    EXPECT_THROW(TestAwait::run(engine->load()), Whisper::Error);
     EXPECT_EQ(creations, 2);
 }
 
@@ -253,7 +234,7 @@ TEST_F(WhisperEngineTest, StatesFollowTheLifecycle)
     auto engine = gatedEngine();
     // Missing files: the load fails as not ready and the state stays missing.
     try {
-        await(engine->load());
+        TestAwait::run(engine->load());
         ADD_FAILURE() << "loaded without files";
     } catch (const DictationError &e) {
         EXPECT_EQ(e.kind(), DictationError::Kind::modelNotReady);
@@ -261,17 +242,18 @@ TEST_F(WhisperEngineTest, StatesFollowTheLifecycle)
                   QStringLiteral("Model lokalny nie jest gotowy. Pobierz go w zakładce Modele."));
     }
     EXPECT_EQ(engine->state(), WhisperEngine::State::missing());
-    EXPECT_THROW(await(engine->transcribe(std::vector<float>(8000, 0.0f), std::nullopt)),
+    EXPECT_THROW(TestAwait::run(engine->transcribe(std::vector<float>(8000, 0.0f), std::nullopt)),
                  DictationError);
 
     installTinyModel();
     auto load = startVoid(engine->load());
     EXPECT_EQ(engine->state(), WhisperEngine::State::loading());
-    EXPECT_EQ(await(engine->preview(std::vector<float>(8000, 0.1f), std::nullopt)), QString());
+    EXPECT_EQ(TestAwait::run(engine->preview(std::vector<float>(8000, 0.1f), std::nullopt)),
+              QString());
     ASSERT_TRUE(TestSupport::waitUntil([&] { return load->done; }, 30000));
     EXPECT_EQ(engine->state(), WhisperEngine::State::ready());
 
-    await(engine->deleteModel());
+    TestAwait::run(engine->deleteModel());
     EXPECT_EQ(engine->state(), WhisperEngine::State::missing());
     EXPECT_FALSE(WhisperEngine::isDownloaded());
     EXPECT_FALSE(QDir(WhisperModelFiles::modelRoot()).exists());
@@ -281,13 +263,13 @@ TEST_F(WhisperEngineTest, APreviewStopsEarlyWhenAFinalPassQueues)
 {
     installTinyModel();
     auto engine = gatedEngine();
-    await(engine->load());
+    TestAwait::run(engine->load());
     gate->hold();
     std::vector<QString> order;
     auto preview = start(engine->preview(syllables(3.0), std::nullopt), &order, "preview");
     ASSERT_TRUE(gate->waitEntered(1));
     // The slot is taken: another preview answers "" at once without the model.
-    EXPECT_EQ(await(engine->preview(syllables(1.0), std::nullopt)), QString());
+    EXPECT_EQ(TestAwait::run(engine->preview(syllables(1.0), std::nullopt)), QString());
     auto final = start(engine->transcribe(syllables(1.0), QStringLiteral("pl")), &order, "final");
     ASSERT_TRUE(TestSupport::waitUntil([&] { return true; }, 10)); // let the final queue
     gate->open();
@@ -304,7 +286,7 @@ TEST_F(WhisperEngineTest, FinalPassesAndADeletionRunInTheOrderTheyAsked)
     installTinyModel();
     gate->passThrough = false;
     auto engine = gatedEngine();
-    await(engine->load());
+    TestAwait::run(engine->load());
     gate->hold();
     std::vector<QString> order;
     auto first =
@@ -326,7 +308,7 @@ TEST_F(WhisperEngineTest, FinalPassesAndADeletionRunInTheOrderTheyAsked)
     EXPECT_FALSE(deletion->error);
     EXPECT_TRUE(isNotReady(third->error));
     // Until the files return, every final pass is refused.
-    EXPECT_THROW(await(engine->transcribe(std::vector<float>(4800, 0.1f), std::nullopt)),
+    EXPECT_THROW(TestAwait::run(engine->transcribe(std::vector<float>(4800, 0.1f), std::nullopt)),
                  DictationError);
 }
 
@@ -334,7 +316,7 @@ TEST_F(WhisperEngineTest, CancellationIsHonouredWhileWaitingAndWhileDecoding)
 {
     installTinyModel();
     auto engine = gatedEngine();
-    await(engine->load());
+    TestAwait::run(engine->load());
     gate->hold();
     std::stop_source running, waiting;
     auto first =
@@ -354,7 +336,7 @@ TEST_F(WhisperEngineTest, CancellationIsHonouredWhileWaitingAndWhileDecoding)
     EXPECT_TRUE(gate->earlyStopDeclined);
     // The slot is free again.
     EXPECT_NO_THROW(
-        await(engine->transcribe(std::vector<float>(4800, 0.1f), QStringLiteral("pl"))));
+        TestAwait::run(engine->transcribe(std::vector<float>(4800, 0.1f), QStringLiteral("pl"))));
 }
 
 TEST(WhisperEngineTextTest, CreditsAndSoundTagsAreRemoved)

@@ -7,7 +7,7 @@
 #include <QCoroTask>
 #include <QJsonDocument>
 
-#include "Await.h"
+#include "support/Await.h"
 
 #include <gtest/gtest.h>
 

@@ -156,8 +156,16 @@ QCoro::Task<void> fetch(QNetworkAccessManager &network, QUrl url, QString partPa
         part.flush();
         onBytes(part.pos());
         const int status = statusOf(*reply);
-        if (reply->error() == QNetworkReply::NoError && (status == 200 || status == 206))
+        const bool answered =
+            reply->error() == QNetworkReply::NoError && (status == 200 || status == 206);
+        // A connection that closes early can still end without an error:
+        // only the full size counts as done, anything less resumes.
+        if (answered && (expected.size < 0 || part.size() == expected.size))
             co_return;
+        if (answered) {
+            lastError = QStringLiteral("connection closed early");
+            continue;
+        }
         if (status == 416) { // nothing left to send from there: verify what we have
             if (expected.size < 0 || part.size() == expected.size)
                 co_return;

@@ -6,6 +6,7 @@
 #include "Meetings/AI/MeetingSummaryError.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Networking/HTTP.h"
+#include "support/Await.h"
 #include "support/TestSupport.h"
 
 #include <QCoroTask>
@@ -16,15 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template<typename T>
-T await(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>) {
-        return future.result();
-    }
-}
 
 class LibraryAskerTest : public ::testing::Test
 {
@@ -44,7 +36,7 @@ protected:
         meeting.summary = summary.isEmpty() ? std::nullopt : std::optional(summary);
         meeting.createdAt = createdAt;
         meeting.status = MeetingStatus::completed;
-        await(database->createMeeting(meeting));
+        TestAwait::run(database->createMeeting(meeting));
         double start = 0;
         for (const QString &text : texts) {
             MeetingSegmentRecord segment;
@@ -53,7 +45,7 @@ protected:
             segment.start = start;
             segment.end = start + 2;
             start += 5;
-            await(database->appendSegment(segment));
+            TestAwait::run(database->appendSegment(segment));
         }
         return meeting;
     }
@@ -177,7 +169,7 @@ TEST_F(LibraryAskerTest, DateQuestionTakesTheClosingSegmentsAndNotes)
     note.title = QStringLiteral("Notatka");
     note.body = QStringLiteral("kupić mleko");
     note.createdAt = yesterday;
-    await(database->createNote(note));
+    TestAwait::run(database->createNote(note));
     relay.replyChat("Było [S1] i [N1].");
     const auto answer = ask(QStringLiteral("Co było wczoraj?"));
     ASSERT_TRUE(answer.has_value());

@@ -3,6 +3,7 @@
 #include "Data/Store.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Platform/Settings/UserDefaults.h"
+#include "support/Await.h"
 #include "support/TestSupport.h"
 
 #include <QCoroTask>
@@ -15,15 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template<typename T>
-T await(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>) {
-        return future.result();
-    }
-}
 
 QByteArray digest(const QString &path)
 {
@@ -137,7 +129,7 @@ protected:
         budget.status = MeetingStatus::completed;
         budget.notes = QStringLiteral("ustalić kwoty");
         budget.speakerNames.insert(QStringLiteral("1"), QStringLiteral("Ania"));
-        await(database.createMeeting(budget));
+        TestAwait::run(database.createMeeting(budget));
         MeetingSegmentRecord said;
         said.meetingID = budget.id;
         said.track = MeetingTrack::them;
@@ -145,19 +137,19 @@ protected:
         said.text = QStringLiteral("Na reklamy wydamy sto zł.");
         said.start = 65;
         said.end = 70;
-        await(database.appendSegment(said));
+        TestAwait::run(database.appendSegment(said));
 
         live.title = QStringLiteral("Stand-up");
         live.createdAt = QDateTime(QDate(2026, 9, 1), QTime(8, 0), Qt::UTC);
         live.status = MeetingStatus::recording;
-        await(database.createMeeting(live));
+        TestAwait::run(database.createMeeting(live));
 
         note.title = QString();
         note.body = QStringLiteral("Kupić kawę dla zespołu. Potem reszta.");
         note.createdAt = QDateTime(QDate(2026, 10, 3), QTime(12, 0), Qt::UTC);
         note.audioFileName = QStringLiteral("x.wav");
         note.audioDuration = 42;
-        await(database.createNote(note));
+        TestAwait::run(database.createNote(note));
         QCoro::waitFor(index->prepare(database));
     }
 

@@ -3,6 +3,7 @@
 #include "Data/Database.h"
 #include "Data/Store.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
+#include "support/Await.h"
 #include "support/TestSupport.h"
 
 #include <QCoroTask>
@@ -10,15 +11,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template<typename T>
-T await(QFuture<T> future)
-{
-    future.waitForFinished();
-    if constexpr (!std::is_void_v<T>) {
-        return future.result();
-    }
-}
 
 SearchHit hit(const QUuid &meeting, SearchHit::Kind kind, double rank, double start = 0)
 {
@@ -161,7 +153,7 @@ protected:
         meeting.notes = notes;
         meeting.createdAt = createdAt;
         meeting.status = MeetingStatus::completed;
-        await(database->createMeeting(meeting));
+        TestAwait::run(database->createMeeting(meeting));
         double start = 0;
         for (const QString &text : segmentTexts) {
             MeetingSegmentRecord segment;
@@ -170,7 +162,7 @@ protected:
             segment.start = start;
             segment.end = start + 2;
             start += 3;
-            await(database->appendSegment(segment));
+            TestAwait::run(database->appendSegment(segment));
         }
         return meeting;
     }
@@ -216,7 +208,7 @@ TEST_F(SearchWithStoreTest, DeletedMeetingsLeaveTheResults)
     const auto meeting =
         addMeeting(QStringLiteral("Sprint"), QString(), QDateTime::currentDateTimeUtc(), {});
     ASSERT_EQ(load(QStringLiteral("sprint"))->meetings.size(), 1);
-    await(database->deleteMeeting(meeting.id));
+    TestAwait::run(database->deleteMeeting(meeting.id));
     EXPECT_TRUE(load(QStringLiteral("sprint"))->meetings.isEmpty());
 }
 
@@ -231,7 +223,7 @@ TEST_F(SearchWithStoreTest, FileIndexIsRebuiltFromTheStoreAndThenTrusted)
                {QStringLiteral("pierwszy"), QStringLiteral("drugi")});
     NoteRecord note;
     note.title = QStringLiteral("Zakupy");
-    await(database->createNote(note));
+    TestAwait::run(database->createNote(note));
 
     EXPECT_FALSE(index->isReady());
     EXPECT_FALSE(load(QStringLiteral("plan")).has_value());
