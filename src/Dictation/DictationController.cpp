@@ -381,7 +381,8 @@ QCoro::Task<> DictationController::performStop(Session session, CancellationToke
     if (learnedSpelling(session, result.text))
         co_return;
     const SpellingDetector::Result spelled = SpellingDetector::apply(result.text);
-    const QString text = cleaned(spelled.text);
+    const QString text =
+        m_env.dictionary->processor().process(spelled.text, settings.transcriptionLanguage());
     if (text.isEmpty()) {
         m_env.toasts->showInfo(DictationError::of(DictationError::Kind::emptyResult).message());
         finishTake(session.id);
@@ -494,23 +495,6 @@ bool DictationController::learnedSpelling(const Session &session, const QString 
     finishTake(session.id);
     removeFile(session.filePath);
     return true;
-}
-
-QString DictationController::cleaned(const QString &text) const
-{
-    const TextProcessor &processor = m_env.dictionary->processor();
-    QString result = TextProcessor::stripTags(text);
-    result = TextProcessor::removeFillers(result, processor.fillerPatterns);
-    result = TextProcessor::collapseWhitespace(result);
-    if (processor.paragraphs)
-        result = TextProcessor::formatParagraphs(result, m_env.settings->transcriptionLanguage());
-    for (const auto &replacement : processor.replacements) {
-        if (replacement.pattern)
-            result = replacement.pattern->replaceAll(result, replacement.replacementTemplate);
-        else
-            result.replace(replacement.trigger, replacement.replacement, Qt::CaseInsensitive);
-    }
-    return result;
 }
 
 void DictationController::finishTake(const QUuid &id)

@@ -77,7 +77,6 @@ private:
     QCoro::Task<> fail(Session session, DictationRecord record, std::exception_ptr error,
                        CancellationToken cancel);
     bool learnedSpelling(const Session &session, const QString &transcript);
-    QString cleaned(const QString &text) const;
     void finishTake(const QUuid &id);
     void persist(DictationRecord record, QString filePath);
     void removeFile(const QString &path);
