@@ -7,8 +7,12 @@
 #include "Enhancement/CleanupPrompt.h"
 #include "Enhancement/EnhancementOutcome.h"
 #include "Enhancement/Enhancer.h"
+#include "Notes/NoteTake.h"
+#include "Support/TaskCancelled.h"
 #include "Text/DictionaryStore.h"
 #include "Text/TextProcessor.h"
+#include "Transcription/ErrorMessage.h"
+#include "UI/Recorder/RecorderModel.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,13 +25,22 @@ namespace {
 constexpr qint64 lowDiskBytes = 999'999'999;
 constexpr qint64 diskWarningInterval = 600; // seconds
 
-QString describe(const std::exception &error)
+QByteArray idText(const QUuid &id)
 {
-    if (const auto *dictation = dynamic_cast<const DictationError *>(&error))
-        return dictation->errorDescription();
-    if (const auto *ai = dynamic_cast<const AIError *>(&error))
-        return ai->errorDescription();
-    return QString::fromUtf8(error.what());
+    return id.toString(QUuid::WithoutBraces).toUtf8();
+}
+
+bool isCancellation(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const CancelledError &) {
+        return true;
+    } catch (const TaskCancelled &) {
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 } // namespace
@@ -39,6 +52,15 @@ DictationController::DictationController(DictationEnvironment env, QObject *pare
     m_revealTimer.setSingleShot(true);
     m_clockTimer.setInterval(250);
     connect(&m_clockTimer, &QTimer::timeout, this, &DictationController::tick);
+    const QPointer<DictationController> self(this);
+    m_env.recorderModel->onStop = [self] {
+        if (self)
+            self->stop(); // runs on by itself
+    };
+    m_env.recorderModel->onCancel = [self] {
+        if (self)
+            self->cancel();
+    };
 }
 
 DictationController::~DictationController()
@@ -48,10 +70,36 @@ DictationController::~DictationController()
 
 void DictationController::setPhase(DictationPhase phase)
 {
+    m_env.recorderModel->setPhase(phase);
     if (m_phase == phase)
         return;
     m_phase = phase;
     Q_EMIT phaseChanged(phase);
+}
+
+void DictationController::setPartialText(const QString &text)
+{
+    m_env.recorderModel->setPartialText(text);
+    if (m_partialText == text)
+        return;
+    m_partialText = text;
+    Q_EMIT partialTextChanged(text);
+}
+
+void DictationController::setElapsed(double seconds)
+{
+    m_env.recorderModel->setElapsed(seconds);
+    if (m_elapsed == seconds)
+        return;
+    m_elapsed = seconds;
+    Q_EMIT elapsedChanged(seconds);
+}
+
+double DictationController::recordedSeconds(const Session &session) const
+{
+    const double now = m_env.uptime();
+    const double pause = session.pausedAt ? now - *session.pausedAt : 0;
+    return std::max(0.0, now - session.startedAt - (session.pausedTotal + pause));
 }
 
 QCoro::Task<> DictationController::start(TakeDestination destination)
@@ -109,8 +157,9 @@ QCoro::Task<> DictationController::start(TakeDestination destination)
     session.startedAt = m_env.uptime();
     m_session = session;
     setPhase(DictationPhase::recording);
-    m_elapsed = 0;
-    Q_EMIT elapsedChanged(0);
+    setPartialText({});
+    setElapsed(0);
+    m_env.recorderModel->setShowLivePreview(m_env.settings->livePreview());
     m_env.setEscapeArmed(true);
 
     const QUuid id = session.id;
@@ -118,15 +167,16 @@ QCoro::Task<> DictationController::start(TakeDestination destination)
         Log::Interval interval(Log::IntervalName::dictationStart);
         auto starting = m_env.capture->start(*device, session.filePath, session.buffer);
         co_await starting;
-    } catch (const std::exception &error) {
+    } catch (...) {
         if (alive.expired())
             co_return;
-        qCCritical(Log::audio(), "Capture start failed: %s", qUtf8Printable(describe(error)));
+        const QString message = userMessage(std::current_exception());
+        qCCritical(Log::audio(), "Capture start failed: %s", qUtf8Printable(message));
         if (isLive(id)) {
             m_session.reset();
             m_env.setEscapeArmed(false);
             setPhase(DictationPhase::idle);
-            m_env.toasts->showErrorMessage(describe(error));
+            m_env.toasts->showErrorMessage(message);
         }
         m_isStarting = false;
         co_return;
@@ -135,16 +185,15 @@ QCoro::Task<> DictationController::start(TakeDestination destination)
         co_return;
     if (isLive(id) && m_phase == DictationPhase::recording) {
         m_session->startedAt = m_env.uptime();
-        qCInfo(Log::app(), "Dictation %s started",
-               qUtf8Printable(id.toString(QUuid::WithoutBraces)));
+        qCInfo(Log::app(), "Dictation %s started", idText(id).constData());
         m_revealTimer.disconnect();
         connect(&m_revealTimer, &QTimer::timeout, this, [this, id] { reveal(id); });
         m_revealTimer.start(150);
         m_clockTimer.start();
-        if (m_env.settings->aiEnabled()) {
-            auto prewarm = m_env.enhancer->prewarm();
-            Q_UNUSED(prewarm);
-        }
+        if (m_env.settings->aiEnabled())
+            m_env.enhancer->prewarm(); // runs on by itself; its result does not matter
+        if (m_env.settings->livePreview() && m_env.isLocalModelReady())
+            startPreview(id, session.buffer);
     }
     m_isStarting = false;
 }
@@ -162,20 +211,40 @@ void DictationController::tick()
 {
     if (!m_session || (m_phase != DictationPhase::recording && m_phase != DictationPhase::paused))
         return;
-    const double now = m_env.uptime();
-    const double pause = m_session->pausedAt ? now - *m_session->pausedAt : 0;
-    const double recorded =
-        std::max(0.0, now - m_session->startedAt - (m_session->pausedTotal + pause));
-    if (recorded != m_elapsed) {
-        m_elapsed = recorded;
-        Q_EMIT elapsedChanged(recorded);
-    }
+    setElapsed(recordedSeconds(*m_session));
+}
+
+void DictationController::startPreview(QUuid id, std::shared_ptr<SampleBuffer> buffer)
+{
+    m_preview =
+        m_env.livePreview->updates(std::move(buffer), m_env.settings->transcriptionLanguage());
+    connect(m_preview.get(), &LivePreviewStream::update, this,
+            [this, id](const QString &text) { showPreview(id, text); });
+}
+
+void DictationController::showPreview(const QUuid &id, const QString &text)
+{
+    // Texts that arrive while paused are dropped, not held back.
+    if (isLive(id) && m_phase == DictationPhase::recording)
+        setPartialText(text);
 }
 
 void DictationController::cancelSideTasks()
 {
     m_revealTimer.stop();
     m_clockTimer.stop();
+    if (m_preview) {
+        m_preview->stop();
+        m_preview.reset();
+    }
+}
+
+void DictationController::cancelStop()
+{
+    if (!m_stopTask)
+        return;
+    m_stopTask->cancel.cancel();
+    m_stopTask.reset();
 }
 
 void DictationController::togglePause()
@@ -201,10 +270,7 @@ QCoro::Task<> DictationController::cancel()
         co_return;
     qCInfo(Log::app(), "Dictation cancelled in phase %s",
            qUtf8Printable(dictationPhaseName(m_phase)));
-    if (m_stopTask) {
-        *m_stopTask->cancelled = true;
-        m_stopTask.reset();
-    }
+    cancelStop();
     cancelSideTasks();
     const std::optional<Session> session = std::exchange(m_session, std::nullopt);
     const auto alive = std::weak_ptr<bool>(m_alive);
@@ -218,6 +284,7 @@ QCoro::Task<> DictationController::cancel()
     m_env.widget->hide();
     m_env.setEscapeArmed(false);
     setPhase(DictationPhase::idle);
+    setPartialText({});
 }
 
 void DictationController::abortForTermination()
@@ -227,10 +294,7 @@ void DictationController::abortForTermination()
         return;
     qCInfo(Log::app(), "Dictation aborted by quit in phase %s",
            qUtf8Printable(dictationPhaseName(m_phase)));
-    if (m_stopTask) {
-        *m_stopTask->cancelled = true;
-        m_stopTask.reset();
-    }
+    cancelStop();
     cancelSideTasks();
     const std::optional<Session> session = std::exchange(m_session, std::nullopt);
     m_env.capture->abortSynchronously();
@@ -253,9 +317,9 @@ QCoro::Task<> DictationController::stop()
         co_await *joined;
         co_return;
     }
-    auto cancelled = std::make_shared<bool>(false);
-    auto task = std::make_shared<QCoro::Task<>>(performStop(*m_session, cancelled));
-    m_stopTask = StopTask{id, cancelled, task};
+    CancellationSource cancel;
+    auto task = std::make_shared<QCoro::Task<>>(performStop(*m_session, cancel.token()));
+    m_stopTask = StopTask{id, cancel, task};
     const auto alive = std::weak_ptr<bool>(m_alive);
     if (!task->isReady())
         co_await *task;
@@ -263,12 +327,14 @@ QCoro::Task<> DictationController::stop()
         m_stopTask.reset();
 }
 
-QCoro::Task<> DictationController::performStop(Session session, std::shared_ptr<bool> cancelled)
+QCoro::Task<> DictationController::performStop(Session session, CancellationToken cancel)
 {
     setPhase(DictationPhase::transcribing);
     cancelSideTasks();
     Log::Interval interval(Log::IntervalName::dictationStop);
     AppSettings &settings = *m_env.settings;
+    if (settings.aiEnabled() && recordedSeconds(session) > longTakeSeconds)
+        m_env.enhancer->prewarm(); // runs on by itself
     DictationRecord record;
     record.id = session.id;
     record.createdAt = m_env.now();
@@ -277,17 +343,16 @@ QCoro::Task<> DictationController::performStop(Session session, std::shared_ptr<
 
     double seconds = 0;
     TranscriptionResult result;
-    std::optional<QString> failure;
+    std::exception_ptr failure;
     try {
         auto stopping = m_env.capture->stop();
         seconds = co_await stopping;
-        if (*cancelled)
-            co_return;
         m_env.systemMute->restore();
+        cancel.throwIfCancelled();
         record.audioDuration = seconds;
         if (seconds < minimumTakeSeconds) {
-            qCInfo(Log::app(), "Dictation %s discarded: %.2f s",
-                   qUtf8Printable(session.id.toString(QUuid::WithoutBraces)), seconds);
+            qCInfo(Log::app(), "Dictation %s discarded: %.2f s", idText(session.id).constData(),
+                   seconds);
             finishTake(session.id);
             removeFile(session.filePath);
             co_return;
@@ -297,26 +362,24 @@ QCoro::Task<> DictationController::performStop(Session session, std::shared_ptr<
         CapturedAudio audio{session.id, session.filePath, session.buffer->snapshot(), seconds};
         auto transcribing = m_env.router->transcribe(std::move(audio), settings.sttEngine(),
                                                      settings.transcriptionLanguage(),
-                                                     m_env.dictionary->data().vocabulary);
+                                                     m_env.dictionary->data().vocabulary, cancel);
         result = co_await transcribing;
-    } catch (const std::exception &error) {
-        if (*cancelled)
-            co_return;
-        m_env.systemMute->restore();
-        failure = describe(error);
+        cancel.throwIfCancelled();
+    } catch (...) {
+        failure = std::current_exception();
     }
     if (failure) {
-        auto failing = fail(session, record, *failure, cancelled);
+        auto failing = fail(session, record, failure, cancel);
         co_await failing;
         co_return;
     }
-    if (*cancelled)
-        co_return;
     record.modelName = result.modelName;
     record.transcriptionMs = result.ms;
     if (const auto notice = result.fallbackNotice())
         m_env.toasts->showInfo(*notice);
 
+    if (learnedSpelling(session, result.text))
+        co_return;
     const SpellingDetector::Result spelled = SpellingDetector::apply(result.text);
     const QString text = cleaned(spelled.text);
     if (text.isEmpty()) {
@@ -326,7 +389,13 @@ QCoro::Task<> DictationController::performStop(Session session, std::shared_ptr<
         co_return;
     }
     record.text = text;
-    // Notes are the notes area's business; this take is pasted.
+    if (session.destination.kind != TakeDestination::Kind::paste) {
+        m_env.sounds->play(SoundCue::Stop);
+        finishTake(session.id);
+        auto saving = saveToNote(session, text, seconds, result.modelName);
+        co_await saving;
+        co_return;
+    }
     QString delivered = text;
     if (settings.aiEnabled()) {
         const AIMode mode = settings.activeMode();
@@ -342,7 +411,7 @@ QCoro::Task<> DictationController::performStop(Session session, std::shared_ptr<
             job.deadline = mode.deadline();
             auto enhancing = m_env.enhancer->enhance(text, job);
             const EnhancementOutcome outcome = co_await enhancing;
-            if (*cancelled)
+            if (cancel.isCancelled())
                 co_return;
             record.applyEnhancement(outcome, mode.name);
             if (const auto *enhanced = outcome.asEnhanced())
@@ -360,11 +429,11 @@ QCoro::Task<> DictationController::performStop(Session session, std::shared_ptr<
     m_env.setEscapeArmed(false);
     auto watching = m_env.pasteWatcher->willPaste();
     co_await watching;
-    if (*cancelled)
+    if (cancel.isCancelled())
         co_return;
     auto delivering = m_env.output->deliver(delivered, settings.outputSettings());
     const OutputResult outcome = co_await delivering;
-    if (*cancelled)
+    if (cancel.isCancelled())
         co_return;
     m_lastDeliveredText = delivered;
     if (outcome.failure) {
@@ -375,27 +444,56 @@ QCoro::Task<> DictationController::performStop(Session session, std::shared_ptr<
         m_env.pasteWatcher->didPaste(delivered);
     }
     finishTake(session.id);
-    qCInfo(Log::app(), "Dictation %s done: %ld words, stt %ld ms",
-           qUtf8Printable(session.id.toString(QUuid::WithoutBraces)), long(record.wordCount),
-           long(result.ms));
+    qCInfo(Log::app(), "Dictation %s done: %ld words, stt %ld ms", idText(session.id).constData(),
+           long(record.wordCount), long(result.ms));
     persist(record, session.filePath);
     if (!spelled.spelled.isEmpty())
         m_env.learning->learn(spelled.spelled);
 }
 
-QCoro::Task<> DictationController::fail(const Session &session, DictationRecord record,
-                                        QString message, std::shared_ptr<bool> cancelled)
+QCoro::Task<> DictationController::fail(Session session, DictationRecord record,
+                                        std::exception_ptr error, CancellationToken cancel)
 {
-    if (*cancelled || !isLive(session.id))
+    // The cancel that caused it has cleaned up already.
+    if (isCancellation(error) || cancel.isCancelled() || !isLive(session.id))
         co_return;
-    qCCritical(Log::app(), "Dictation %s failed: %s",
-               qUtf8Printable(session.id.toString(QUuid::WithoutBraces)), qUtf8Printable(message));
+    const QString message = userMessage(error);
+    qCCritical(Log::app(), "Dictation %s failed: %s", idText(session.id).constData(),
+               qUtf8Printable(message));
+    m_env.systemMute->restore();
     if (session.destination.kind != TakeDestination::Kind::newNote)
         m_env.toasts->showErrorMessage(message);
     finishTake(session.id);
     record.status = DictationStatus::failed;
     record.errorMessage = message;
-    persist(record, session.filePath);
+    if (session.destination.kind == TakeDestination::Kind::paste) {
+        persist(record, session.filePath);
+        co_return;
+    }
+    auto saving = saveFailedNote(session, message, record.audioDuration);
+    co_await saving;
+}
+
+// A take that only spells a word of the take pasted before it teaches that
+// spelling and ends here.
+bool DictationController::learnedSpelling(const Session &session, const QString &transcript)
+{
+    if (session.destination.kind != TakeDestination::Kind::paste || !m_env.learning->isEnabled() ||
+        !m_lastDeliveredText)
+        return false;
+    const std::optional<QString> letters = SpellingDetector::standaloneSpelling(transcript);
+    if (!letters)
+        return false;
+    const std::optional<QString> word =
+        SpellingDetector::closestWord(*m_lastDeliveredText, *letters, m_env.isRealWord);
+    if (!word)
+        return false;
+    m_env.learning->learn({{*word, SpellingDetector::cased(*letters, *word)}});
+    qCInfo(Log::app(), "Dictation %s was a spelling of the previous take, not pasted",
+           idText(session.id).constData());
+    finishTake(session.id);
+    removeFile(session.filePath);
+    return true;
 }
 
 QString DictationController::cleaned(const QString &text) const
@@ -425,6 +523,7 @@ void DictationController::finishTake(const QUuid &id)
     m_env.widget->hide();
     m_env.setEscapeArmed(false);
     setPhase(DictationPhase::idle);
+    setPartialText({});
 }
 
 void DictationController::persist(DictationRecord record, QString filePath)
@@ -439,10 +538,10 @@ void DictationController::persist(DictationRecord record, QString filePath)
         try {
             auto saving = save(record);
             co_await saving;
-        } catch (const std::exception &error) {
+        } catch (...) {
             // Keep the audio: the take is not lost, only its history entry.
             qCCritical(Log::data(), "Saving dictation failed: %s, keeping its recording %s",
-                       qUtf8Printable(describe(error)),
+                       qUtf8Printable(userMessage(std::current_exception())),
                        qUtf8Printable(QFileInfo(filePath).fileName()));
             if (!alive.expired())
                 self->m_env.toasts->showErrorMessage(
@@ -452,8 +551,7 @@ void DictationController::persist(DictationRecord record, QString filePath)
         if (!alive.expired())
             self->m_env.didSave();
     };
-    auto task = job(this, m_alive, std::move(record), std::move(filePath));
-    Q_UNUSED(task);
+    job(this, m_alive, std::move(record), std::move(filePath)); // runs on by itself
 }
 
 void DictationController::removeFile(const QString &path)
@@ -464,4 +562,175 @@ void DictationController::removeFile(const QString &path)
     if (!file.remove())
         qCDebug(Log::audio(), "Could not remove %s: %s", qUtf8Printable(QFileInfo(path).fileName()),
                 qUtf8Printable(file.errorString()));
+}
+
+QCoro::Task<> DictationController::saveToNote(Session session, QString text, double duration,
+                                              QString model)
+{
+    switch (session.destination.kind) {
+    case TakeDestination::Kind::paste:
+        break;
+    case TakeDestination::Kind::newNote: {
+        auto saving = saveNewNote(session, text, duration, model);
+        co_await saving;
+        break;
+    }
+    case TakeDestination::Kind::appendToNote: {
+        auto appending = appendToNote(session, text, model);
+        co_await appending;
+        break;
+    }
+    }
+}
+
+NoteRecord DictationController::newNote(const QUuid &id, const QString &body) const
+{
+    NoteRecord note;
+    note.id = id;
+    note.createdAt = m_env.now();
+    note.updatedAt = note.createdAt;
+    note.body = body;
+    note.language = m_env.settings->transcriptionLanguage();
+    return note;
+}
+
+void DictationController::showNoteAction(const QString &message, const QUuid &id)
+{
+    m_env.toasts->showAction(message, tr("Otwórz"), std::nullopt,
+                             [openNote = m_env.openNote, id] { openNote(id); });
+}
+
+// A note that could not be stored keeps its audio where it is and its text
+// on the clipboard, so that nothing the user said is lost.
+void DictationController::keepUnsavedTake(const char *logLine, const QString &reason,
+                                          const QString &shown, const QString &text,
+                                          const QString &audioPath)
+{
+    qCCritical(Log::data(), logLine, qUtf8Printable(reason));
+    qCInfo(Log::data(), "Kept recording %s", qUtf8Printable(QFileInfo(audioPath).fileName()));
+    QString kept = tr("Nagranie zachowano.");
+    if (!text.isEmpty()) {
+        m_env.output->copy(text);
+        kept = tr("Nagranie zachowano, a tekst skopiowano do schowka.");
+    }
+    m_env.toasts->showErrorMessage(shown.isEmpty() ? kept : shown + QLatin1Char(' ') + kept);
+}
+
+QCoro::Task<> DictationController::saveNewNote(Session session, QString text, double duration,
+                                               QString model)
+{
+    constexpr char failed[] = "Saving a voice note failed: %s";
+    const QString audioPath = m_env.noteAudioPath(session.id);
+    try {
+        NoteTake::adoptAudio(session.filePath, audioPath);
+    } catch (...) {
+        const QString reason = userMessage(std::current_exception());
+        keepUnsavedTake(failed, reason, reason, text, session.filePath);
+        co_return;
+    }
+    NoteRecord note = newNote(session.id, text);
+    note.audioFileName = QFileInfo(audioPath).fileName();
+    note.audioDuration = duration;
+    note.transcriptModel = model;
+    const auto alive = std::weak_ptr<bool>(m_alive);
+    std::exception_ptr failure;
+    try {
+        auto creating = m_env.createNote(note);
+        co_await creating;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired())
+        co_return;
+    if (failure) {
+        const QString reason = userMessage(failure);
+        keepUnsavedTake(failed, reason, reason, text, audioPath);
+        co_return;
+    }
+    m_env.noteSaved(note.id);
+    showNoteAction(tr("Zapisano notatkę"), note.id);
+    qCInfo(Log::app(), "Voice note %s saved", idText(note.id).constData());
+}
+
+QCoro::Task<> DictationController::appendToNote(Session session, QString text, QString model)
+{
+    constexpr char failed[] = "Appending to a note failed: %s";
+    const QUuid target = session.destination.noteID;
+    const auto alive = std::weak_ptr<bool>(m_alive);
+    std::optional<NoteRecord> changed;
+    std::exception_ptr failure;
+    try {
+        auto modifying = m_env.modifyNote(
+            target, [text](NoteRecord &note) { note.body = NoteTake::appending(text, note.body); });
+        changed = co_await modifying;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired())
+        co_return;
+    if (failure) {
+        const QString reason = userMessage(failure);
+        keepUnsavedTake(failed, reason, reason, text, session.filePath);
+        co_return;
+    }
+    // An appended take keeps no audio, once its text is safe.
+    if (changed) {
+        removeFile(session.filePath);
+        m_env.noteSaved(target);
+        co_return;
+    }
+    NoteRecord note = newNote(QUuid::createUuid(), text);
+    note.transcriptModel = model;
+    try {
+        auto creating = m_env.createNote(note);
+        co_await creating;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired())
+        co_return;
+    if (failure) {
+        const QString reason = userMessage(failure);
+        keepUnsavedTake(failed, reason, reason, text, session.filePath);
+        co_return;
+    }
+    removeFile(session.filePath);
+    m_env.noteSaved(note.id);
+    showNoteAction(tr("Tamtej notatki już nie było, więc tekst trafił do nowej."), note.id);
+}
+
+QCoro::Task<> DictationController::saveFailedNote(Session session, QString error, double duration)
+{
+    if (session.destination.kind != TakeDestination::Kind::newNote) {
+        removeFile(session.filePath);
+        co_return;
+    }
+    constexpr char failed[] = "Keeping a failed voice note failed: %s";
+    const QString audioPath = m_env.noteAudioPath(session.id);
+    try {
+        NoteTake::adoptAudio(session.filePath, audioPath);
+    } catch (...) {
+        keepUnsavedTake(failed, userMessage(std::current_exception()), error, {}, session.filePath);
+        co_return;
+    }
+    NoteRecord note = newNote(session.id, {});
+    note.audioFileName = QFileInfo(audioPath).fileName();
+    note.audioDuration = duration;
+    note.transcriptError = error;
+    const auto alive = std::weak_ptr<bool>(m_alive);
+    std::exception_ptr failure;
+    try {
+        auto creating = m_env.createNote(note);
+        co_await creating;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (alive.expired())
+        co_return;
+    if (failure) {
+        keepUnsavedTake(failed, userMessage(failure), error, {}, audioPath);
+        co_return;
+    }
+    m_env.noteSaved(note.id);
+    showNoteAction(tr("Nie udało się przepisać notatki. Nagranie jest w Notatkach."), note.id);
 }

@@ -2,17 +2,20 @@
 
 #include "Dictation/DictationEnvironment.h"
 #include "Dictation/RecorderCoordinator.h"
+#include "Support/Cancellation.h"
 
 #include <QObject>
 #include <QTimer>
+#include <exception>
 #include <memory>
 #include <optional>
 
 class SampleBuffer;
 
 // Runs dictation takes one at a time: start, record, stop through
-// transcription, clean-up, AI and delivery, or cancel. Every step after a
-// wait checks that its take is still the live one. Main thread only.
+// transcription, clean-up, AI and delivery (or into a note), or cancel.
+// Every step after a wait checks that its take is still the live one.
+// Main thread only.
 class DictationController : public QObject, public RecorderCoordinator
 {
     Q_OBJECT
@@ -21,6 +24,9 @@ public:
     ~DictationController() override;
 
     DictationPhase phase() const override { return m_phase; }
+    // The live preview of the take being recorded.
+    QString partialText() const { return m_partialText; }
+    // Recorded seconds of the take, pauses excluded.
     double elapsed() const { return m_elapsed; }
     QCoro::Task<> start(TakeDestination destination) override;
     QCoro::Task<> stop() override;
@@ -29,9 +35,12 @@ public:
     void abortForTermination();
 
     static constexpr double minimumTakeSeconds = 0.3;
+    // Takes recorded longer than this warm the AI connection again at the stop.
+    static constexpr double longTakeSeconds = 30;
 
 Q_SIGNALS:
     void phaseChanged(DictationPhase phase);
+    void partialTextChanged(const QString &text);
     void elapsedChanged(double seconds);
 
 private:
@@ -48,25 +57,43 @@ private:
     struct StopTask
     {
         QUuid id;
-        std::shared_ptr<bool> cancelled;
+        CancellationSource cancel;
         std::shared_ptr<QCoro::Task<>> task;
     };
 
     bool isLive(const QUuid &id) const { return m_session && m_session->id == id; }
     void setPhase(DictationPhase phase);
+    void setPartialText(const QString &text);
+    void setElapsed(double seconds);
+    double recordedSeconds(const Session &session) const;
     void cancelSideTasks();
+    void cancelStop();
     void reveal(QUuid id);
     void tick();
-    QCoro::Task<> performStop(Session session, std::shared_ptr<bool> cancelled);
-    QCoro::Task<> fail(const Session &session, DictationRecord record, QString message,
-                       std::shared_ptr<bool> cancelled);
+    void startPreview(QUuid id, std::shared_ptr<SampleBuffer> buffer);
+    void showPreview(const QUuid &id, const QString &text);
+
+    QCoro::Task<> performStop(Session session, CancellationToken cancel);
+    QCoro::Task<> fail(Session session, DictationRecord record, std::exception_ptr error,
+                       CancellationToken cancel);
+    bool learnedSpelling(const Session &session, const QString &transcript);
+    QString cleaned(const QString &text) const;
     void finishTake(const QUuid &id);
     void persist(DictationRecord record, QString filePath);
     void removeFile(const QString &path);
-    QString cleaned(const QString &text) const;
+
+    QCoro::Task<> saveToNote(Session session, QString text, double duration, QString model);
+    QCoro::Task<> saveNewNote(Session session, QString text, double duration, QString model);
+    QCoro::Task<> appendToNote(Session session, QString text, QString model);
+    QCoro::Task<> saveFailedNote(Session session, QString error, double duration);
+    NoteRecord newNote(const QUuid &id, const QString &body) const;
+    void showNoteAction(const QString &message, const QUuid &id);
+    void keepUnsavedTake(const char *logLine, const QString &reason, const QString &shown,
+                         const QString &text, const QString &audioPath);
 
     DictationEnvironment m_env;
     DictationPhase m_phase = DictationPhase::idle;
+    QString m_partialText;
     double m_elapsed = 0;
     std::optional<Session> m_session;
     bool m_isStarting = false;
@@ -75,5 +102,6 @@ private:
     std::optional<QDateTime> m_lastDiskWarning;
     QTimer m_revealTimer;
     QTimer m_clockTimer;
+    std::unique_ptr<LivePreviewStream> m_preview;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -1,15 +1,21 @@
 #include "Dictation/DictationController.h"
 #include "App/AppSettings.h"
+#include "Data/StoreError.h"
 #include "Dictation/DictationError.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "Text/DictionaryStore.h"
+#include "UI/Recorder/RecorderModel.h"
 
 #include "support/TestSupport.h"
 
 #include <QCoroSignal>
 #include <QDir>
+#include <QFileInfo>
+#include <QPointer>
 #include <QTest>
 #include <gtest/gtest.h>
+
+#include <map>
 
 namespace {
 
@@ -40,11 +46,17 @@ public:
     QCoro::Task<void> start(QString, QString path, std::shared_ptr<SampleBuffer>) override
     {
         TestSupport::writeFile(path, "RIFF");
+        lastPath = path;
         auto wait = startGate.pass();
         co_await wait;
     }
-    void setPaused(bool) override {}
-    QCoro::Task<double> stop() override { co_return length; }
+    void setPaused(bool value) override { paused = value; }
+    QCoro::Task<double> stop() override
+    {
+        auto wait = stopGate.pass();
+        co_await wait;
+        co_return length;
+    }
     QCoro::Task<void> abort() override
     {
         ++aborts;
@@ -55,19 +67,27 @@ public:
     void setOnDeviceDied(std::function<void()>) override {}
     void setOnTakeFailed(std::function<void()>) override {}
 
+    // The id of the last take, read from its file name.
+    QUuid lastID() const { return QUuid(QFileInfo(lastPath).completeBaseName()); }
+
     Gate startGate;
+    Gate stopGate;
     double length = 2.0;
     int aborts = 0;
+    bool paused = false;
+    QString lastPath;
 };
 
 class FakeRouter : public TranscriptionRouting
 {
 public:
     QCoro::Task<TranscriptionResult> transcribe(CapturedAudio, STTEngine, std::optional<QString>,
-                                                QStringList, CancellationToken) override
+                                                QStringList, CancellationToken cancel) override
     {
+        token = cancel;
         auto wait = gate.pass();
         co_await wait;
+        cancel.throwIfCancelled();
         if (error)
             throw *error;
         TranscriptionResult result;
@@ -79,6 +99,7 @@ public:
     Gate gate;
     QString text = QStringLiteral("  yyy   dzień    dobry  ");
     std::optional<DictationError> error;
+    CancellationToken token;
 };
 
 class FakeOutput : public TextDelivering
@@ -86,11 +107,15 @@ class FakeOutput : public TextDelivering
 public:
     QCoro::Task<OutputResult> deliver(QString text, OutputSettings) override
     {
+        auto wait = gate.pass();
+        co_await wait;
         delivered.append(text);
         co_return OutputResult::pasted();
     }
-    void copy(const QString &) override {}
+    void copy(const QString &text) override { copied.append(text); }
+    Gate gate;
     QStringList delivered;
+    QStringList copied;
 };
 
 class FakeEnhancer : public TextEnhancing
@@ -98,9 +123,40 @@ class FakeEnhancer : public TextEnhancing
 public:
     QCoro::Task<EnhancementOutcome> enhance(QString text, EnhancementJob) override
     {
-        co_return EnhancementOutcome::enhanced(text, 1, QStringLiteral("m"));
+        auto wait = gate.pass();
+        co_await wait;
+        co_return EnhancementOutcome::enhanced(text + QStringLiteral("!"), 1, QStringLiteral("m"));
     }
-    QCoro::Task<> prewarm() override { co_return; }
+    QCoro::Task<> prewarm() override
+    {
+        ++prewarms;
+        co_return;
+    }
+    Gate gate;
+    int prewarms = 0;
+};
+
+class FakeStream : public LivePreviewStream
+{
+    Q_OBJECT
+public:
+    void stop() override { stopped = true; }
+    bool stopped = false;
+};
+
+class FakePreview : public LivePreviewing
+{
+public:
+    std::unique_ptr<LivePreviewStream> updates(std::shared_ptr<SampleBuffer>,
+                                               std::optional<QString>) override
+    {
+        auto made = std::make_unique<FakeStream>();
+        stream = made.get();
+        ++requests;
+        return made;
+    }
+    QPointer<FakeStream> stream;
+    int requests = 0;
 };
 
 struct Quiet : SoundPlaying,
@@ -112,47 +168,87 @@ struct Quiet : SoundPlaying,
     void play(SoundCue cue) override { cues.append(cue); }
     void muteIfEnabled(std::chrono::milliseconds) override {}
     void restore() override {}
-    bool isEnabled() const override { return false; }
-    void learn(const QList<SpellingDetector::Spelled> &) override {}
+    bool isEnabled() const override { return learningEnabled; }
+    void learn(const QList<SpellingDetector::Spelled> &spelled) override { learned += spelled; }
     LearningPromptContext promptContext() const override { return {}; }
     void prepare() override {}
-    QCoro::Task<> willPaste() override { co_return; }
-    void didPaste(const QString &) override {}
+    QCoro::Task<> willPaste() override
+    {
+        auto wait = pasteGate.pass();
+        co_await wait;
+    }
+    void didPaste(const QString &text) override { followed.append(text); }
     void flush() override {}
     bool isVisible() const override { return visible; }
     void show() override { visible = true; }
     void hide() override { visible = false; }
+
     bool visible = false;
     QList<SoundCue> cues;
+    bool learningEnabled = false;
+    QList<SpellingDetector::Spelled> learned;
+    Gate pasteGate;
+    QStringList followed;
 };
 
 struct Toasts : ToastPresenting
 {
+    struct Action
+    {
+        QString message;
+        QString button;
+        std::function<void()> run;
+    };
     void showInfo(const QString &m) override { infos.append(m); }
     void showErrorMessage(const QString &m) override { errors.append(m); }
-    void showAction(const QString &m, const QString &, std::optional<double>,
-                    std::function<void()>) override
+    void showAction(const QString &m, const QString &button, std::optional<double>,
+                    std::function<void()> run) override
     {
-        actions.append(m);
+        actions.append({m, button, std::move(run)});
     }
-    QStringList infos, errors, actions;
+    QStringList actionMessages() const
+    {
+        QStringList messages;
+        for (const Action &action : actions)
+            messages.append(action.message);
+        return messages;
+    }
+    bool isEmpty() const { return infos.isEmpty() && errors.isEmpty() && actions.isEmpty(); }
+    QStringList infos, errors;
+    QList<Action> actions;
 };
+
+StoreError storeFailure()
+{
+    return StoreError(StoreError::Kind::sqlite, QStringLiteral("disk I/O error"), 10);
+}
 
 struct Fixture
 {
     TestSupport::ScratchDir dir;
-    UserDefaults defaults{QStringLiteral("dictation-test")};
+    UserDefaults defaults = UserDefaults::atPath(dir.file(QStringLiteral("settings.json")));
     AppSettings settings{defaults};
     DictionaryStore dictionary{dir.file(QStringLiteral("dictionary.json")), false};
+    RecorderModel recorderModel;
     FakeCapture capture;
     FakeRouter router;
     FakeOutput output;
     FakeEnhancer enhancer;
+    FakePreview preview;
     Quiet quiet;
     Toasts toasts;
     QList<DictationRecord> saved;
     bool saveFails = false;
+    std::map<QUuid, NoteRecord> notes;
+    bool createNoteFails = false;
+    bool modifyNoteFails = false;
+    Gate storeGate;
+    QList<QUuid> notesSaved;
+    QList<QUuid> notesOpened;
+    QString notesFolder = dir.file(QStringLiteral("Notes"));
     bool escapeArmed = false;
+    bool modelReady = true;
+    double clock = 10.0;
     std::unique_ptr<DictationController> controller;
 
     Fixture()
@@ -161,6 +257,7 @@ struct Fixture
         settings.setSttEngine(STTEngine::elevenLabs);
         settings.setAiEnabled(false);
         settings.setSaveHistory(true);
+        settings.setLivePreview(false);
         DictationEnvironment env;
         env.settings = &settings;
         env.resolveInput = [] { return std::optional<QString>(QStringLiteral("mic")); };
@@ -169,6 +266,7 @@ struct Fixture
         env.sounds = &quiet;
         env.systemMute = &quiet;
         env.router = &router;
+        env.livePreview = &preview;
         env.enhancer = &enhancer;
         env.dictionary = &dictionary;
         env.learning = &quiet;
@@ -176,14 +274,33 @@ struct Fixture
         env.output = &output;
         env.widget = &quiet;
         env.toasts = &toasts;
+        env.recorderModel = &recorderModel;
         env.saveRecord = [this](DictationRecord record) -> QCoro::Task<> {
             if (saveFails)
-                throw DictationError::of(DictationError::Kind::cancelled);
+                throw storeFailure();
             saved.append(record);
             co_return;
         };
+        env.createNote = [this](NoteRecord note) -> QCoro::Task<> {
+            auto wait = storeGate.pass();
+            co_await wait;
+            if (createNoteFails)
+                throw storeFailure();
+            notes[note.id] = note;
+            co_return;
+        };
+        env.modifyNote = [this](QUuid id, std::function<void(NoteRecord &)> edit)
+            -> QCoro::Task<std::optional<NoteRecord>> {
+            if (modifyNoteFails)
+                throw storeFailure();
+            const auto found = notes.find(id);
+            if (found == notes.end())
+                co_return std::nullopt;
+            edit(found->second);
+            co_return std::optional<NoteRecord>(found->second); // a copy: the store keeps its own
+        };
         env.isLocalModelInstalled = [] { return true; };
-        env.isLocalModelReady = [] { return true; };
+        env.isLocalModelReady = [this] { return modelReady; };
         env.requestMicrophone = []() -> QCoro::Task<bool> { co_return true; };
         env.availableDiskBytes = [] { return std::optional<qint64>(); };
         env.setEscapeArmed = [this](bool armed) { escapeArmed = armed; };
@@ -191,15 +308,36 @@ struct Fixture
         env.openModels = [] {};
         env.openAccessibilitySettings = [] {};
         env.openMicrophoneSettings = [] {};
-        env.uptime = [] { return 10.0; };
+        env.openNote = [this](QUuid id) { notesOpened.append(id); };
+        env.noteSaved = [this](QUuid id) { notesSaved.append(id); };
+        env.isRealWord = [](const QString &word) { return word != QStringLiteral("kwodrat"); };
+        env.uptime = [this] { return clock; };
         env.now = [] { return QDateTime::currentDateTimeUtc(); };
         env.recordingPath = [this](QUuid id) {
             return dir.file(id.toString(QUuid::WithoutBraces) + ".wav");
+        };
+        env.noteAudioPath = [this](QUuid id) {
+            return notesFolder + QLatin1Char('/') + id.toString(QUuid::WithoutBraces) + ".wav";
         };
         controller = std::make_unique<DictationController>(env);
     }
 
     QStringList takeFiles() const { return QDir(dir.path()).entryList({QStringLiteral("*.wav")}); }
+    QStringList noteFiles() const { return QDir(notesFolder).entryList({QStringLiteral("*.wav")}); }
+
+    // One whole take: start, then stop once it runs.
+    void take(TakeDestination destination = TakeDestination::paste())
+    {
+        QCoro::waitFor(controller->start(destination));
+        QCoro::waitFor(controller->stop());
+    }
+    NoteRecord storedNote(const QString &body)
+    {
+        NoteRecord note;
+        note.body = body;
+        notes[note.id] = note;
+        return note;
+    }
 };
 
 } // namespace
@@ -209,11 +347,14 @@ TEST(DictationControllerTest, ATakeIsCleanedDeliveredAndSaved)
     Fixture f;
     QCoro::waitFor(f.controller->start(TakeDestination::paste()));
     EXPECT_EQ(f.controller->phase(), DictationPhase::recording);
+    EXPECT_EQ(f.recorderModel.phase(), DictationPhase::recording);
     EXPECT_TRUE(f.escapeArmed);
     QCoro::waitFor(f.controller->stop());
 
     EXPECT_EQ(f.output.delivered, QStringList{QStringLiteral("Dzień dobry")});
+    EXPECT_EQ(f.quiet.followed, f.output.delivered);
     EXPECT_EQ(f.controller->phase(), DictationPhase::idle);
+    EXPECT_EQ(f.recorderModel.phase(), DictationPhase::idle);
     EXPECT_FALSE(f.escapeArmed);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return f.saved.size() == 1; }));
     EXPECT_EQ(f.saved[0].text, QStringLiteral("Dzień dobry"));
@@ -237,8 +378,7 @@ TEST(DictationControllerTest, ShortOrEmptyTakesLeaveNothingBehind)
         Fixture f;
         f.capture.length = c.length;
         f.router.text = c.text;
-        QCoro::waitFor(f.controller->start(TakeDestination::paste()));
-        QCoro::waitFor(f.controller->stop());
+        f.take();
         QCoreApplication::processEvents();
         EXPECT_TRUE(f.output.delivered.isEmpty()) << c.length;
         EXPECT_TRUE(f.saved.isEmpty()) << c.length;
@@ -248,54 +388,104 @@ TEST(DictationControllerTest, ShortOrEmptyTakesLeaveNothingBehind)
     }
 }
 
-TEST(DictationControllerTest, ACancelOrANewerTakeWinsOverALateStep)
+TEST(DictationControllerTest, ANewerTakeOrACancelWinsOverEveryAwaitedStep)
 {
-    enum class Interleaving {
-        cancelDuringStart,
-        cancelDuringTranscription,
-        newerTakeDuringTranscription
+    enum class Step { captureStart, captureStop, transcription, aiRewrite, willPaste, deliver };
+    enum class Rival { cancel, newerTake };
+    struct Case
+    {
+        Step step;
+        Rival rival;
+        const char *name;
+    } cases[] = {
+        {Step::captureStart, Rival::cancel, "cancel during capture start"},
+        {Step::captureStop, Rival::cancel, "cancel during capture stop"},
+        {Step::captureStop, Rival::newerTake, "newer take during capture stop"},
+        {Step::transcription, Rival::cancel, "cancel during transcription"},
+        {Step::transcription, Rival::newerTake, "newer take during transcription"},
+        {Step::aiRewrite, Rival::cancel, "cancel during AI rewrite"},
+        {Step::aiRewrite, Rival::newerTake, "newer take during AI rewrite"},
+        {Step::willPaste, Rival::cancel, "cancel before the paste"},
+        {Step::willPaste, Rival::newerTake, "newer take before the paste"},
+        {Step::deliver, Rival::cancel, "cancel during the paste"},
+        {Step::deliver, Rival::newerTake, "newer take during the paste"},
     };
-    for (const auto interleaving :
-         {Interleaving::cancelDuringStart, Interleaving::cancelDuringTranscription,
-          Interleaving::newerTakeDuringTranscription}) {
+    for (const Case &c : cases) {
         Fixture f;
-        const int name = int(interleaving);
-        if (interleaving == Interleaving::cancelDuringStart) {
-            f.capture.startGate.held = true;
-            auto starting = f.controller->start(TakeDestination::paste());
-            QCoro::waitFor(f.controller->cancel());
-            f.capture.startGate.open();
-            QCoro::waitFor(starting);
-            QTest::qWait(200); // past the reveal delay
-            EXPECT_FALSE(f.quiet.visible) << name;
-            EXPECT_TRUE(f.quiet.cues.isEmpty()) << name;
+        f.settings.setAiEnabled(true);
+        f.router.text = QStringLiteral("raz dwa trzy cztery pięć");
+        Gate *gates[] = {&f.capture.startGate, &f.capture.stopGate, &f.router.gate,
+                         &f.enhancer.gate,     &f.quiet.pasteGate,  &f.output.gate};
+        Gate &gate = *gates[int(c.step)];
+        gate.held = true;
+        QCoro::Task<> pending;
+        if (c.step == Step::captureStart) {
+            pending = f.controller->start(TakeDestination::paste());
         } else {
             QCoro::waitFor(f.controller->start(TakeDestination::paste()));
-            f.router.gate.held = true;
-            auto stopping = f.controller->stop();
-            EXPECT_EQ(f.controller->phase(), DictationPhase::transcribing);
-            QCoro::waitFor(f.controller->cancel());
-            if (interleaving == Interleaving::newerTakeDuringTranscription)
-                QCoro::waitFor(f.controller->start(TakeDestination::paste()));
-            f.router.gate.open();
-            QCoro::waitFor(stopping);
+            pending = f.controller->stop();
         }
+        ASSERT_FALSE(pending.isReady()) << c.name;
+        QCoro::waitFor(f.controller->cancel());
+        if (c.rival == Rival::newerTake)
+            QCoro::waitFor(f.controller->start(TakeDestination::paste()));
+        gate.open();
+        QCoro::waitFor(pending);
+        QTest::qWait(200); // past the reveal delay
         QCoreApplication::processEvents();
-        EXPECT_TRUE(f.output.delivered.isEmpty()) << name;
-        EXPECT_TRUE(f.saved.isEmpty()) << name;
-        const bool newer = interleaving == Interleaving::newerTakeDuringTranscription;
-        EXPECT_EQ(f.controller->phase(), newer ? DictationPhase::recording : DictationPhase::idle)
-            << name;
-        EXPECT_EQ(f.takeFiles().size(), newer ? 1 : 0) << name;
+
+        if (c.step != Step::deliver) {
+            EXPECT_TRUE(f.output.delivered.isEmpty()) << c.name;
+        }
+        EXPECT_TRUE(f.quiet.followed.isEmpty()) << c.name;
+        EXPECT_TRUE(f.saved.isEmpty()) << c.name;
+        EXPECT_TRUE(f.toasts.isEmpty()) << c.name;
+        if (c.step < Step::willPaste) {
+            EXPECT_FALSE(f.quiet.cues.contains(SoundCue::Stop)) << c.name;
+        }
+        if (c.rival == Rival::cancel) {
+            EXPECT_EQ(f.controller->phase(), DictationPhase::idle) << c.name;
+            EXPECT_EQ(f.recorderModel.phase(), DictationPhase::idle) << c.name;
+            EXPECT_FALSE(f.quiet.visible) << c.name;
+            EXPECT_FALSE(f.escapeArmed) << c.name;
+            EXPECT_TRUE(f.takeFiles().isEmpty()) << c.name;
+        } else {
+            EXPECT_EQ(f.controller->phase(), DictationPhase::recording) << c.name;
+            EXPECT_EQ(f.recorderModel.phase(), DictationPhase::recording) << c.name;
+            EXPECT_TRUE(f.quiet.visible) << c.name;
+            EXPECT_TRUE(f.escapeArmed) << c.name;
+            EXPECT_EQ(f.takeFiles(), QStringList{QFileInfo(f.capture.lastPath).fileName()})
+                << c.name;
+        }
+        if (c.step == Step::captureStart) {
+            EXPECT_TRUE(f.quiet.cues.isEmpty()) << c.name;
+        }
     }
+}
+
+TEST(DictationControllerTest, ACancelDuringTranscriptionCancelsTheEngineQuietly)
+{
+    Fixture f;
+    QCoro::waitFor(f.controller->start(TakeDestination::paste()));
+    f.router.gate.held = true;
+    auto stopping = f.controller->stop();
+    ASSERT_FALSE(f.router.token.isCancelled());
+    QCoro::waitFor(f.controller->cancel());
+    EXPECT_TRUE(f.router.token.isCancelled());
+    f.router.gate.open(); // the fake then throws CancelledError
+    QCoro::waitFor(stopping);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.toasts.isEmpty());
+    EXPECT_TRUE(f.saved.isEmpty());
+    EXPECT_TRUE(f.takeFiles().isEmpty());
+    EXPECT_EQ(f.controller->phase(), DictationPhase::idle);
 }
 
 TEST(DictationControllerTest, AFailedTranscriptionIsSavedAsFailedWithItsAudio)
 {
     Fixture f;
     f.router.error = DictationError::stt(STTError::timeout());
-    QCoro::waitFor(f.controller->start(TakeDestination::paste()));
-    QCoro::waitFor(f.controller->stop());
+    f.take();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return f.saved.size() == 1; }));
     EXPECT_EQ(f.saved[0].status, DictationStatus::failed);
     EXPECT_EQ(f.saved[0].errorMessage, STTError::timeout().message());
@@ -307,8 +497,7 @@ TEST(DictationControllerTest, AFailedSaveKeepsTheRecordingAndSaysSo)
 {
     Fixture f;
     f.saveFails = true;
-    QCoro::waitFor(f.controller->start(TakeDestination::paste()));
-    QCoro::waitFor(f.controller->stop());
+    f.take();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !f.toasts.errors.isEmpty(); }));
     EXPECT_EQ(f.takeFiles().size(), 1);
 }
@@ -317,11 +506,352 @@ TEST(DictationControllerTest, WithoutHistoryNoTakeFileIsKept)
 {
     Fixture f;
     f.settings.setSaveHistory(false);
-    QCoro::waitFor(f.controller->start(TakeDestination::paste()));
-    QCoro::waitFor(f.controller->stop());
+    f.take();
     QCoreApplication::processEvents();
     EXPECT_TRUE(f.saved.isEmpty());
     EXPECT_TRUE(f.takeFiles().isEmpty());
+}
+
+TEST(DictationControllerTest, TheRecorderControlsStopAndCancelTheTake)
+{
+    for (const bool cancelling : {false, true}) {
+        Fixture f;
+        QCoro::waitFor(f.controller->start(TakeDestination::paste()));
+        if (cancelling)
+            f.recorderModel.onCancel();
+        else
+            f.recorderModel.onStop();
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
+            return f.controller->phase() == DictationPhase::idle;
+        })) << cancelling;
+        EXPECT_EQ(f.output.delivered.size(), cancelling ? 0 : 1);
+        EXPECT_EQ(f.capture.aborts, cancelling ? 1 : 0);
+    }
+    Fixture f;
+    const auto onStop = f.recorderModel.onStop;
+    f.controller.reset();
+    onStop(); // the controller is gone: nothing happens
+}
+
+TEST(DictationControllerTest, ElapsedTimeLeavesPausesOut)
+{
+    Fixture f;
+    f.clock = 100;
+    QCoro::waitFor(f.controller->start(TakeDestination::paste()));
+    const auto elapsedIs = [&](double seconds) {
+        return TestSupport::waitUntil([&] {
+            return f.controller->elapsed() == seconds && f.recorderModel.elapsed() == seconds;
+        });
+    };
+    f.clock = 110;
+    EXPECT_TRUE(elapsedIs(10));
+    f.controller->togglePause();
+    EXPECT_TRUE(f.capture.paused);
+    EXPECT_EQ(f.recorderModel.phase(), DictationPhase::paused);
+    f.clock = 120;
+    EXPECT_TRUE(elapsedIs(10)) << "frozen while paused";
+    f.controller->togglePause();
+    EXPECT_FALSE(f.capture.paused);
+    f.clock = 130;
+    EXPECT_TRUE(elapsedIs(20));
+}
+
+TEST(DictationControllerTest, LivePreviewShowsOnlyWhileRecording)
+{
+    Fixture f;
+    f.settings.setLivePreview(true);
+    QCoro::waitFor(f.controller->start(TakeDestination::paste()));
+    EXPECT_TRUE(f.recorderModel.showLivePreview());
+    ASSERT_TRUE(f.preview.stream);
+    const auto shown = [&] { return f.controller->partialText(); };
+
+    Q_EMIT f.preview.stream->update(QStringLiteral("dzień"));
+    EXPECT_EQ(shown(), QStringLiteral("dzień"));
+    EXPECT_EQ(f.recorderModel.partialText(), QStringLiteral("dzień"));
+    f.controller->togglePause();
+    Q_EMIT f.preview.stream->update(QStringLiteral("dzień do"));
+    EXPECT_EQ(shown(), QStringLiteral("dzień")) << "dropped while paused";
+    f.controller->togglePause();
+    Q_EMIT f.preview.stream->update(QStringLiteral("dzień dobry"));
+    EXPECT_EQ(shown(), QStringLiteral("dzień dobry"));
+
+    f.router.gate.held = true;
+    auto stopping = f.controller->stop();
+    EXPECT_FALSE(f.preview.stream) << "the stop ends the preview";
+    f.router.gate.open();
+    QCoro::waitFor(stopping);
+    EXPECT_TRUE(shown().isEmpty());
+    EXPECT_TRUE(f.recorderModel.partialText().isEmpty());
+}
+
+TEST(DictationControllerTest, LivePreviewNeedsTheSettingAndAReadyModel)
+{
+    struct Case
+    {
+        bool setting;
+        bool modelReady;
+        int requests;
+    } cases[] = {{true, true, 1}, {false, true, 0}, {true, false, 0}};
+    for (const Case &c : cases) {
+        Fixture f;
+        f.settings.setLivePreview(c.setting);
+        f.modelReady = c.modelReady;
+        QCoro::waitFor(f.controller->start(TakeDestination::paste()));
+        EXPECT_EQ(f.preview.requests, c.requests) << c.setting << c.modelReady;
+        EXPECT_EQ(f.recorderModel.showLivePreview(), c.setting);
+    }
+}
+
+TEST(DictationControllerTest, LongTakesWarmTheAIAgainAtTheStop)
+{
+    struct Case
+    {
+        bool ai;
+        double stopAt;
+        double paused;
+        int prewarms;
+    } cases[] = {
+        {true, 40, 0, 1}, // 30 s recorded: not longer
+        {true, 41, 0, 2},
+        {true, 50, 15, 1}, // 25 s recorded
+        {false, 41, 0, 0},
+    };
+    for (const Case &c : cases) {
+        Fixture f;
+        f.settings.setAiEnabled(c.ai);
+        f.clock = 10;
+        QCoro::waitFor(f.controller->start(TakeDestination::paste()));
+        if (c.paused > 0) {
+            f.controller->togglePause();
+            f.clock += c.paused;
+            f.controller->togglePause();
+        }
+        f.clock = c.stopAt;
+        QCoro::waitFor(f.controller->stop());
+        EXPECT_EQ(f.enhancer.prewarms, c.prewarms) << c.stopAt;
+    }
+}
+
+TEST(DictationControllerTest, ATakeThatOnlySpellsAWordTeachesIt)
+{
+    enum class Variant { learning, learningOff, intoNote };
+    for (const Variant variant : {Variant::learning, Variant::learningOff, Variant::intoNote}) {
+        Fixture f;
+        const int name = int(variant);
+        f.quiet.learningEnabled = variant != Variant::learningOff;
+        f.router.text = QStringLiteral("Mam kwodrat w domu");
+        f.take();
+        f.router.text = QStringLiteral("K-W-A-D-R-A-T.");
+        f.take(variant == Variant::intoNote ? TakeDestination::newNote()
+                                            : TakeDestination::paste());
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !f.saved.isEmpty(); })) << name;
+        QCoreApplication::processEvents();
+
+        if (variant == Variant::learning) {
+            const SpellingDetector::Spelled taught{QStringLiteral("kwodrat"),
+                                                   QStringLiteral("kwadrat")};
+            EXPECT_EQ(f.quiet.learned, QList{taught});
+            EXPECT_EQ(f.output.delivered, QStringList{QStringLiteral("Mam kwodrat w domu")});
+            EXPECT_EQ(f.saved.size(), 1) << "no record for the spelling";
+            EXPECT_EQ(f.takeFiles().size(), 1) << "the spelling's file is deleted";
+            EXPECT_TRUE(f.toasts.isEmpty());
+            EXPECT_EQ(f.controller->phase(), DictationPhase::idle);
+        } else {
+            EXPECT_TRUE(f.quiet.learned.isEmpty()) << name;
+            const QString letters = QStringLiteral("K-W-A-D-R-A-T.");
+            if (variant == Variant::learningOff) {
+                EXPECT_EQ(f.output.delivered.value(1), letters);
+            } else {
+                ASSERT_EQ(f.notes.size(), 1u);
+                EXPECT_EQ(f.notes.begin()->second.body, letters);
+            }
+        }
+    }
+}
+
+TEST(DictationControllerTest, ATakeForANewNoteBecomesAVoiceNote)
+{
+    Fixture f;
+    f.take(TakeDestination::newNote());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !f.notesSaved.isEmpty(); }));
+    const QUuid id = f.capture.lastID();
+    ASSERT_EQ(f.notes.count(id), 1u) << "the note has the take's id";
+    const NoteRecord &note = f.notes.at(id);
+    EXPECT_EQ(note.title, QString());
+    EXPECT_EQ(note.body, QStringLiteral("Dzień dobry"));
+    EXPECT_EQ(note.audioFileName, id.toString(QUuid::WithoutBraces) + ".wav");
+    EXPECT_EQ(note.audioDuration, 2.0);
+    EXPECT_EQ(note.transcriptModel, QStringLiteral("fake"));
+    EXPECT_EQ(note.transcriptError, std::nullopt);
+    EXPECT_EQ(note.originalBody, std::nullopt);
+    EXPECT_TRUE(f.takeFiles().isEmpty());
+    EXPECT_EQ(f.noteFiles(), QStringList{*note.audioFileName}) << "the audio moved into the note";
+    EXPECT_EQ(f.notesSaved, QList{id});
+    ASSERT_EQ(f.toasts.actionMessages(), QStringList{QStringLiteral("Zapisano notatkę")});
+    EXPECT_EQ(f.toasts.actions[0].button, QStringLiteral("Otwórz"));
+    f.toasts.actions[0].run();
+    EXPECT_EQ(f.notesOpened, QList{id});
+    EXPECT_TRUE(f.toasts.errors.isEmpty());
+    EXPECT_TRUE(f.output.delivered.isEmpty());
+    EXPECT_EQ(f.quiet.cues, QList{SoundCue::Stop}) << "the widget never showed, the cue did";
+    EXPECT_EQ(f.enhancer.prewarms, 0);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.saved.isEmpty()) << "notes keep no history record";
+}
+
+TEST(DictationControllerTest, ATakeIsAppendedToItsNote)
+{
+    Fixture f;
+    f.settings.setAiEnabled(true);
+    const NoteRecord target = f.storedNote(QStringLiteral("  stary tekst \n\n"));
+    f.take(TakeDestination::appendToNote(target.id));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !f.notesSaved.isEmpty(); }));
+    EXPECT_EQ(f.notes.at(target.id).body, QStringLiteral("stary tekst\n\nDzień dobry"))
+        << "no AI on a note";
+    EXPECT_EQ(f.notes.size(), 1u);
+    EXPECT_EQ(f.notesSaved, QList{target.id});
+    EXPECT_TRUE(f.toasts.isEmpty());
+    EXPECT_TRUE(f.takeFiles().isEmpty());
+    EXPECT_TRUE(f.noteFiles().isEmpty()) << "an appended take keeps no audio";
+}
+
+TEST(DictationControllerTest, AppendingToAGoneNoteMakesANewOne)
+{
+    Fixture f;
+    const QUuid gone = QUuid::createUuid();
+    f.take(TakeDestination::appendToNote(gone));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !f.notesSaved.isEmpty(); }));
+    ASSERT_EQ(f.notes.size(), 1u);
+    const NoteRecord &note = f.notes.begin()->second;
+    EXPECT_NE(note.id, gone);
+    EXPECT_NE(note.id, f.capture.lastID());
+    EXPECT_EQ(note.body, QStringLiteral("Dzień dobry"));
+    EXPECT_EQ(note.audioFileName, std::nullopt);
+    EXPECT_EQ(note.audioDuration, 0.0);
+    EXPECT_EQ(f.notesSaved, QList{note.id});
+    ASSERT_EQ(f.toasts.actionMessages(),
+              QStringList{QStringLiteral("Tamtej notatki już nie było, więc tekst trafił do "
+                                         "nowej.")});
+    f.toasts.actions[0].run();
+    EXPECT_EQ(f.notesOpened, QList{note.id});
+    EXPECT_TRUE(f.takeFiles().isEmpty());
+}
+
+TEST(DictationControllerTest, AFailedTakeForANoteKeepsItsAudioOnlyInANewNote)
+{
+    const QString message = STTError::timeout().message();
+    {
+        Fixture f;
+        f.router.error = DictationError::stt(STTError::timeout());
+        f.take(TakeDestination::newNote());
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !f.notesSaved.isEmpty(); }));
+        const QUuid id = f.capture.lastID();
+        ASSERT_EQ(f.notes.count(id), 1u);
+        const NoteRecord &note = f.notes.at(id);
+        EXPECT_EQ(note.body, QString());
+        EXPECT_EQ(note.transcriptError, message);
+        EXPECT_EQ(note.audioDuration, 2.0);
+        EXPECT_EQ(note.transcriptModel, std::nullopt);
+        EXPECT_EQ(f.noteFiles(), QStringList{*note.audioFileName});
+        EXPECT_TRUE(f.toasts.errors.isEmpty()) << "no pipeline toast for a new note";
+        ASSERT_EQ(f.toasts.actionMessages(),
+                  QStringList{QStringLiteral("Nie udało się przepisać notatki. Nagranie jest w "
+                                             "Notatkach.")});
+        f.toasts.actions[0].run();
+        EXPECT_EQ(f.notesOpened, QList{id});
+    }
+    {
+        Fixture f;
+        f.router.error = DictationError::stt(STTError::timeout());
+        const NoteRecord target = f.storedNote(QStringLiteral("abc"));
+        f.take(TakeDestination::appendToNote(target.id));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(f.toasts.errors, QStringList{message});
+        EXPECT_TRUE(f.toasts.actions.isEmpty());
+        EXPECT_EQ(f.notes.at(target.id), target);
+        EXPECT_TRUE(f.takeFiles().isEmpty());
+        EXPECT_TRUE(f.noteFiles().isEmpty());
+        EXPECT_TRUE(f.saved.isEmpty());
+    }
+}
+
+TEST(DictationControllerTest, ANoteThatCannotBeStoredKeepsTheAudioAndTheText)
+{
+    enum class Failure { store, move };
+    struct Case
+    {
+        const char *name;
+        bool appending;
+        bool targetGone;
+        bool takeFails;
+        Failure failure;
+    } cases[] = {
+        {"new note, store refuses", false, false, false, Failure::store},
+        {"new note, move fails", false, false, false, Failure::move},
+        {"append, store refuses", true, false, false, Failure::store},
+        {"append to a gone note, store refuses", true, true, false, Failure::store},
+        {"failed take for a new note, store refuses", false, false, true, Failure::store},
+        {"failed take for a new note, move fails", false, false, true, Failure::move},
+    };
+    const QString storeMessage = storeFailure().userMessage();
+    for (const Case &c : cases) {
+        Fixture f;
+        if (c.takeFails)
+            f.router.error = DictationError::stt(STTError::timeout());
+        if (c.failure == Failure::move) {
+            // A file where the notes folder should be.
+            TestSupport::writeFile(f.notesFolder, "x");
+        } else {
+            f.createNoteFails = true;
+            f.modifyNoteFails = c.appending && !c.targetGone;
+        }
+        QUuid target = QUuid::createUuid();
+        if (c.appending && !c.targetGone)
+            target = f.storedNote(QStringLiteral("abc")).id;
+        const std::size_t notesBefore = f.notes.size();
+        f.take(c.appending ? TakeDestination::appendToNote(target) : TakeDestination::newNote());
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !f.toasts.errors.isEmpty(); })) << c.name;
+
+        EXPECT_EQ(f.notes.size(), notesBefore) << c.name;
+        EXPECT_TRUE(f.notesSaved.isEmpty()) << c.name;
+        EXPECT_TRUE(f.toasts.actions.isEmpty()) << c.name;
+        const bool moved = !c.appending && c.failure == Failure::store;
+        EXPECT_EQ(f.takeFiles().size() + f.noteFiles().size(), 1u) << c.name << ": audio kept";
+        EXPECT_EQ(f.noteFiles().size(), moved ? 1 : 0) << c.name;
+        ASSERT_EQ(f.toasts.errors.size(), 1) << c.name;
+        const QString shown = f.toasts.errors[0];
+        if (c.takeFails) {
+            EXPECT_TRUE(f.output.copied.isEmpty()) << c.name;
+            EXPECT_EQ(shown, STTError::timeout().message() + " Nagranie zachowano.") << c.name;
+        } else {
+            EXPECT_EQ(f.output.copied, QStringList{QStringLiteral("Dzień dobry")}) << c.name;
+            EXPECT_TRUE(shown.endsWith(" Nagranie zachowano, a tekst skopiowano do schowka."))
+                << c.name;
+            const QString reason = c.failure == Failure::store
+                                       ? storeMessage
+                                       : QStringLiteral("Nie udało się utworzyć folderu notatek");
+            EXPECT_TRUE(shown.startsWith(reason)) << c.name;
+        }
+    }
+}
+
+TEST(DictationControllerTest, ANewerTakeMayRecordWhileTheLastNoteIsStored)
+{
+    Fixture f;
+    f.storeGate.held = true;
+    QCoro::waitFor(f.controller->start(TakeDestination::newNote()));
+    const QUuid first = f.capture.lastID();
+    auto stopping = f.controller->stop();
+    ASSERT_EQ(f.controller->phase(), DictationPhase::idle) << "off the screen before the store";
+    QCoro::waitFor(f.controller->start(TakeDestination::paste()));
+    f.storeGate.open();
+    QCoro::waitFor(stopping);
+
+    EXPECT_EQ(f.notesSaved, QList{first});
+    EXPECT_EQ(f.toasts.actionMessages(), QStringList{QStringLiteral("Zapisano notatkę")});
+    EXPECT_EQ(f.controller->phase(), DictationPhase::recording);
+    EXPECT_TRUE(f.escapeArmed);
+    EXPECT_EQ(f.takeFiles(), QStringList{QFileInfo(f.capture.lastPath).fileName()});
 }
 
 #include "DictationControllerTest.moc"
