@@ -189,13 +189,18 @@ void AppState::buildDictation()
     m_tap = std::make_unique<HotkeyTap>([this](HotkeyEvent event) { m_relay.handle(event); });
     m_tap->setHotkey(m_settings.hotkey());
     m_dictation = std::make_unique<DictationController>(makeEnvironment());
-    m_capture->setOnDeviceDied([this, alive = std::weak_ptr<bool>(m_alive)] {
-        // The capture calls this from its own thread.
-        QMetaObject::invokeMethod(this, [this, alive] {
-            if (!alive.expired())
-                onDeviceDied();
-        });
-    });
+    // The capture calls both from the sound server's thread.
+    const auto onMainThread = [this](const char *reason) {
+        return [this, reason, alive = std::weak_ptr<bool>(m_alive)] {
+            QMetaObject::invokeMethod(this, [this, reason, alive] {
+                if (!alive.expired())
+                    stopTake(reason);
+            });
+        };
+    };
+    m_capture->setOnDeviceDied(onMainThread("Input device died, stopping the take"));
+    // The stop then fails with the write error, which the user sees.
+    m_capture->setOnTakeFailed(onMainThread("Take file could not be written, stopping the take"));
 }
 
 void AppState::buildHotkeys()
@@ -207,9 +212,9 @@ void AppState::buildHotkeys()
     m_relay.controller = [this]() -> HotkeyEventHandling * { return m_hotkeys.get(); };
 }
 
-void AppState::onDeviceDied()
+void AppState::stopTake(const char *reason)
 {
-    qCInfo(Log::audio(), "Input device died, stopping the take");
+    qCInfo(Log::audio(), "%s", reason);
     auto stopping = m_dictation->stop();
     Q_UNUSED(stopping);
 }

@@ -139,7 +139,7 @@ private:
     void installTap();
     void runSweeps();
     void openMainWindow(const char *section);
-    void onDeviceDied();
+    void stopTake(const char *reason);
 
     AppSettings &m_settings;
     AppStateOverrides m_overrides;

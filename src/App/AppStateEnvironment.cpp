@@ -12,6 +12,7 @@
 #include "Data/Retention.h"
 #include "Enhancement/Enhancer.h"
 #include "Learning/VocabularyLearning.h"
+#include "Learning/WordChecker.h"
 #include "Output/TextOutput.h"
 #include "Platform/Input/Uptime.h"
 #include "Support/FutureResult.h"
@@ -127,6 +128,7 @@ DictationEnvironment AppState::makeEnvironment()
     env.noteSaved = [](QUuid id) {
         qCInfo(Log::app(), "Note %s saved by dictation", qUtf8Printable(AppPaths::idText(id)));
     };
+    env.isRealWord = &WordChecker::isRealWord;
     env.uptime = &systemUptime;
     env.now = [] { return QDateTime::currentDateTimeUtc(); };
     env.recordingPath = [](QUuid id) { return AppPaths::recordingURL(id); };
