@@ -58,6 +58,9 @@ void AppState::startServices()
     m_accessibility->onRevoked = [this] { m_tap->uninstall(); };
     if (m_accessibility->isTrusted())
         installTap();
+    else
+        qCInfo(Log::hotkey(), "Accessibility is off: the dictation shortcut is watched once the "
+                              "desktop turns it on");
     m_accessibility->start();
 
     auto prewarm = m_modelStore->prewarm();
