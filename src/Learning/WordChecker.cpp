@@ -8,6 +8,7 @@
 #include <hunspell.hxx>
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -61,6 +62,12 @@ public:
         return m_hunspell.spell(encoded);
     }
 
+    bool knowsAll(const QStringList &words)
+    {
+        return std::all_of(words.begin(), words.end(),
+                           [this](const QString &word) { return knows(word); });
+    }
+
 private:
     Hunspell m_hunspell;
     std::unique_ptr<UConverter, ConverterClose> m_converter;
@@ -70,7 +77,7 @@ struct Checker
 {
     QStringList languages;
     std::vector<std::unique_ptr<Dictionary>> dictionaries;
-    // Hunspell keeps scratch state per call.
+    // Hunspell promises nothing about calls from several threads at once.
     std::mutex mutex;
 
     Checker()
@@ -85,16 +92,6 @@ struct Checker
             languages.append(QLatin1String(candidate.code));
             dictionaries.push_back(std::make_unique<Dictionary>(aff, dic));
         }
-    }
-
-    // Every word of the text is known in this language.
-    bool accepts(Dictionary &dictionary, const QStringList &words)
-    {
-        for (const QString &word : words) {
-            if (!dictionary.knows(word))
-                return false;
-        }
-        return true;
     }
 };
 
@@ -143,7 +140,8 @@ QString stripped(const QString &text)
 
 bool hasLetter(const QString &text)
 {
-    return std::any_of(text.begin(), text.end(), [](QChar c) { return c.isLetter(); });
+    const QList<uint> scalars = text.toUcs4();
+    return std::any_of(scalars.begin(), scalars.end(), [](uint c) { return QChar::isLetter(c); });
 }
 
 } // namespace
@@ -167,7 +165,7 @@ bool isRealWord(const QString &word)
     const QStringList words = text.split(space, Qt::SkipEmptyParts);
     const std::lock_guard lock(spelling.mutex);
     for (const auto &dictionary : spelling.dictionaries) {
-        if (spelling.accepts(*dictionary, words))
+        if (dictionary->knowsAll(words))
             return true;
     }
     return false;

@@ -427,11 +427,14 @@ TEST(DictationControllerTest, ANewerTakeOrACancelWinsOverEveryAwaitedStep)
         }
         ASSERT_FALSE(pending.isReady()) << c.name;
         QCoro::waitFor(f.controller->cancel());
-        if (c.rival == Rival::newerTake)
+        if (c.rival == Rival::newerTake) {
             QCoro::waitFor(f.controller->start(TakeDestination::paste()));
+            ASSERT_TRUE(TestSupport::waitUntil([&] { return f.quiet.visible; })) << c.name;
+        }
         gate.open();
         QCoro::waitFor(pending);
-        QTest::qWait(200); // past the reveal delay
+        if (c.step == Step::captureStart)
+            QTest::qWait(200); // past the reveal delay the cancelled take must not reach
         QCoreApplication::processEvents();
 
         if (c.step != Step::deliver) {
