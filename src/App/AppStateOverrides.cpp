@@ -19,6 +19,7 @@ AppStateOverrides::isolated(const QString &suiteName, const QString &folderPrefi
     suite->removeAll();
 
     AppStateOverrides overrides;
+    overrides.modelContainer = Store::makeInMemoryContainer();
     overrides.dictionaryURL = scratchFolder(folderPrefix) + QStringLiteral("/dictionary.json");
     overrides.systemMuteDefaults = suite;
     return {std::make_unique<AppSettings>(suite), overrides};

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Data/Store.h"
+#include "Hotkeys/HotkeyController.h"
+
 #include <QString>
 
 #include <memory>
@@ -7,6 +10,8 @@
 #include <utility>
 
 class AppSettings;
+class KeyStore;
+class TranscriptionRouting;
 class UserDefaults;
 
 // Replacements and fixed states that an isolated run (a test host, the
@@ -15,15 +20,22 @@ class UserDefaults;
 // launch.
 struct AppStateOverrides
 {
+    // The object store in place of "Velmora.store" in the data folder.
+    ModelContainer modelContainer;
     // Where the search index lives; absent together with an in-memory
     // store means the index has no file.
     std::optional<QString> searchIndexURL;
     // Where "dictionary.json" lives; "learning.json" goes in the same folder.
     std::optional<QString> dictionaryURL;
+    std::shared_ptr<KeyStore> keyStore;
     // Where the system mute keeps its crash-recovery marker.
     std::shared_ptr<UserDefaults> systemMuteDefaults;
     // The accessibility trust check's result, fixed.
     std::optional<bool> pinnedAccessibilityTrust;
+    // Speech to text for dictation in place of the engine router.
+    std::shared_ptr<TranscriptionRouting> router;
+    // The shortcut's hold, cool-down and Escape timings.
+    std::optional<HotkeyDurations> hotkeyDurations;
     bool isDesignPreview = false;
 
     // The scratch folder of an isolated run: the temporary folder, then

@@ -2,18 +2,20 @@
 
 #include "App/AppLanguage.h"
 #include "App/AppSettings.h"
+#include "App/AppState.h"
 #include "App/AppStateOverrides.h"
 #include "App/AppTranslations.h"
 #include "App/DebugCommand.h"
 #include "App/Log.h"
-#include "Meetings/MCP/MCPServing.h"
 #include "App/SingleInstance.h"
+#include "Meetings/MCP/MCPServing.h"
 #include "Platform/Logging/SystemLog.h"
 #include "Platform/Settings/UserDefaults.h"
 
 #include <QApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
@@ -73,7 +75,6 @@ void printLine(const QString &text)
     std::fflush(stdout);
 }
 
-
 int runHeadless()
 {
     printLine(QString::fromUtf8(
@@ -84,14 +85,14 @@ int runHeadless()
     return 2;
 }
 
-std::unique_ptr<AppSettings> makeSettings(const QProcessEnvironment &environment)
+std::pair<std::unique_ptr<AppSettings>, AppStateOverrides>
+makeSettings(const QProcessEnvironment &environment)
 {
     if (isTestHost(environment)) {
         return AppStateOverrides::isolated(QStringLiteral("com.velmora.app.test-host"),
-                                           QStringLiteral("velmora-test-host"))
-            .first;
+                                           QStringLiteral("velmora-test-host"));
     }
-    return std::make_unique<AppSettings>(UserDefaults::standard());
+    return {std::make_unique<AppSettings>(UserDefaults::standard()), AppStateOverrides()};
 }
 
 int runApplication(int argc, char *argv[], const QProcessEnvironment &environment)
@@ -100,7 +101,8 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setDesktopFileName(QStringLiteral("com.velmora.app"));
     AppTranslations::install(application, UserDefaults::standard(), environment);
-    const std::unique_ptr<AppSettings> settings = makeSettings(environment);
+    auto [settings, overrides] = makeSettings(environment);
+    AppState state(*settings, std::move(overrides));
 
     QWidget window;
     window.setWindowTitle(QStringLiteral("Velmora"));
@@ -116,7 +118,14 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
         window.activateWindow();
     });
 
+    state.setMainWindow(&window);
     window.show();
+    // A test host never watches the keyboard or touches the real folders.
+    if (!isTestHost(environment)) {
+        QTimer::singleShot(0, &state, &AppState::startServices);
+        QObject::connect(&application, &QCoreApplication::aboutToQuit, &state,
+                         &AppState::stopServices);
+    }
     qCInfo(Log::app(), "Velmora started (pid %lld)",
            static_cast<long long>(QCoreApplication::applicationPid()));
     return QApplication::exec();

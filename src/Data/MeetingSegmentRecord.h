@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/AppPaths.h" // MeetingTrack
+#include "Meetings/MeetingWord.h"
 #include "Support/RawValue.h"
 
 #include <QList>
@@ -16,16 +17,6 @@ struct RawValues<MeetingTrack>
         {MeetingTrack::me, "me"},
         {MeetingTrack::them, "them"},
     }};
-};
-
-// One recognised word, in seconds from the beginning of the meeting.
-struct MeetingWord
-{
-    QString text;
-    double start = 0;
-    double end = 0;
-
-    bool operator==(const MeetingWord &) const = default;
 };
 
 // One transcript segment of one track as it crosses the store's boundary.

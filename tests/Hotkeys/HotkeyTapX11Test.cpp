@@ -80,3 +80,25 @@ TEST(HotkeyTapX11Test, ReportsUserPressesAndIgnoresOwnEvents)
     EXPECT_TRUE(std::holds_alternative<HotkeyEvents::Interrupted>(events[6]));
     tap.uninstall();
 }
+
+// A grabbed key's release reaches the tap only as a core event; each press
+// of it must still count as a new press, not as a repeat of the last.
+TEST(HotkeyTapX11Test, GrabbedKeysAreReleasedBetweenPresses)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X display";
+    QList<HotkeyEvent> events;
+    HotkeyTap tap([&](HotkeyEvent event) { events.append(event); });
+    tap.setHotkey(Hotkey::defaultHotkey());
+    ASSERT_TRUE(tap.install(std::make_unique<XInputKeySource>()));
+    tap.setEscapeArmed(true);
+    UserKeyboard user;
+    for (int press = 1; press <= 3; ++press) {
+        user.key(x11Escape, true);
+        user.key(x11Escape, false);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return events.size() == press; }));
+        EXPECT_TRUE(std::holds_alternative<HotkeyEvents::Escape>(events.back()));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !tap.state().escapeDown; }));
+    }
+    tap.uninstall();
+}

@@ -109,6 +109,15 @@ void XInputKeySource::readEvents()
     while (XPending(m_display)) {
         XEvent event;
         XNextEvent(m_display, &event);
+        // While one of our grabs is active the server sends its key-up to us
+        // as a core event and no raw release; the raw release, where a
+        // server does send one, comes first and has cleared the key already.
+        if (event.type == KeyRelease) {
+            const auto code = quint32(event.xkey.keycode);
+            if (m_down.contains(code))
+                dispatch(code, false);
+            continue;
+        }
         XGenericEventCookie *cookie = &event.xcookie;
         if (cookie->type != GenericEvent || cookie->extension != m_xiOpcode ||
             !XGetEventData(m_display, cookie))

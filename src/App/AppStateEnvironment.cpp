@@ -1,0 +1,147 @@
+#include "App/AppState.h"
+
+#include "App/AppPaths.h"
+#include "App/AppSettings.h"
+#include "App/Log.h"
+#include "Audio/AudioCapture.h"
+#include "Audio/AudioDevices.h"
+#include "Audio/MicrophonePermission.h"
+#include "Audio/Sounds.h"
+#include "Audio/SystemMute.h"
+#include "Data/Database.h"
+#include "Data/Retention.h"
+#include "Enhancement/Enhancer.h"
+#include "Learning/VocabularyLearning.h"
+#include "Learning/WordChecker.h"
+#include "Output/TextOutput.h"
+#include "Platform/Input/Uptime.h"
+#include "Support/FutureResult.h"
+#include "Text/DictionaryStore.h"
+#include "Transcription/LivePreview.h"
+#include "Transcription/WhisperEngine.h"
+#include "UI/Recorder/RecorderModel.h"
+#include "UI/Recorder/RecorderPanelController.h"
+#include "UI/Recorder/ToastCenter.h"
+
+#include <QWidget>
+
+namespace {
+
+QCoro::Task<> saveRecord(std::shared_ptr<Database> database, DictationRecord record)
+{
+    auto future = database->save(std::move(record));
+    auto task = FutureResult::await(future);
+    co_await task;
+}
+
+QCoro::Task<> createNote(std::shared_ptr<Database> database, NoteRecord note)
+{
+    auto future = database->createNote(std::move(note));
+    auto task = FutureResult::await(future);
+    co_await task;
+}
+
+QCoro::Task<std::optional<NoteRecord>> modifyNote(std::shared_ptr<Database> database, QUuid id,
+                                                  std::function<void(NoteRecord &)> edit)
+{
+    auto future = database->modifyNote(id, std::move(edit));
+    auto task = FutureResult::await(future);
+    const std::optional<NoteRecord> note = co_await task;
+    co_return note;
+}
+
+QCoro::Task<> runRetention(std::shared_ptr<Database> database, int days)
+{
+    auto task = Retention::run(days, *database, QDateTime::currentDateTimeUtc(),
+                               AppPaths::recordingsDirectory());
+    co_await task;
+}
+
+} // namespace
+
+DictationEnvironment AppState::makeEnvironment()
+{
+    DictationEnvironment env;
+    env.settings = &m_settings;
+    AudioDevices *devices = m_devices.get();
+    env.resolveInput = [devices]() -> std::optional<QString> {
+        const std::optional<AudioDevices::Input> input = devices->resolveInput();
+        return input ? std::optional<QString>(input->uid) : std::nullopt;
+    };
+    env.isLidClosed = [devices] { return devices->isLidClosed(); };
+    env.capture = m_capture.get();
+    env.sounds = m_sounds.get();
+    env.systemMute = m_systemMute.get();
+    env.router = m_router.get();
+    env.livePreview = m_livePreview.get();
+    env.enhancer = m_enhancer.get();
+    env.dictionary = m_dictionary.get();
+    env.learning = m_learning.get();
+    env.pasteWatcher = m_pasteWatcher.get();
+    env.output = m_output.get();
+    env.widget = m_recorderPanel.get();
+    env.toasts = m_toasts.get();
+    env.recorderModel = m_recorderModel.get();
+
+    const std::shared_ptr<Database> database = m_database;
+    env.saveRecord = [database](DictationRecord record) {
+        return saveRecord(database, std::move(record));
+    };
+    env.createNote = [database](NoteRecord note) { return createNote(database, std::move(note)); };
+    env.modifyNote = [database](QUuid id, std::function<void(NoteRecord &)> edit) {
+        return modifyNote(database, id, std::move(edit));
+    };
+    env.persistsHistory = persistsHistory();
+
+    const std::weak_ptr<WhisperEngine> engine = m_engine;
+    env.isLocalModelInstalled = [] { return WhisperEngine::isDownloaded(); };
+    env.isLocalModelReady = [engine] {
+        const auto live = engine.lock();
+        return live && live->state().kind == WhisperEngine::State::Kind::ready;
+    };
+    const std::shared_ptr<AudioServer> server = m_audioServer;
+    env.requestMicrophone = [server] { return MicrophonePermission::request(server); };
+    env.availableDiskBytes = [] { return DiskSpace::availableBytes(AppPaths::dataDirectory()); };
+    HotkeyTap *tap = m_tap.get();
+    env.setEscapeArmed = [tap](bool armed) { tap->setEscapeArmed(armed); };
+
+    StatsTicker *stats = m_stats.get();
+    AppSettings *settings = &m_settings;
+    env.didSave = [stats, settings, database] {
+        stats->setVersion(stats->version() + 1);
+        auto retention = runRetention(database, settings->audioRetentionDays());
+        Q_UNUSED(retention);
+    };
+    env.openModels = [this] { openMainWindow("Models"); };
+    env.openAccessibilitySettings = [] {
+        qCInfo(Log::app(), "Accessibility settings asked for: the desktop offers no link to them; "
+                           "assistive technologies must be turned on in its settings");
+    };
+    env.openMicrophoneSettings = [] {
+        qCInfo(Log::app(), "Microphone settings asked for: the desktop offers no link to them; "
+                           "the sound settings choose and unmute the input");
+    };
+    env.openNote = [this](QUuid id) {
+        qCInfo(Log::app(), "Opening note %s", qUtf8Printable(AppPaths::idText(id)));
+        openMainWindow("Notes");
+    };
+    env.noteSaved = [](QUuid id) {
+        qCInfo(Log::app(), "Note %s saved by dictation", qUtf8Printable(AppPaths::idText(id)));
+    };
+    env.isRealWord = &WordChecker::isRealWord;
+    env.uptime = &systemUptime;
+    env.now = [] { return QDateTime::currentDateTimeUtc(); };
+    env.recordingPath = [](QUuid id) { return AppPaths::recordingURL(id); };
+    env.noteAudioPath = [](QUuid id) { return AppPaths::noteAudioURL(id); };
+    return env;
+}
+
+void AppState::openMainWindow(const char *section)
+{
+    qCInfo(Log::app(), "Opening the main window on %s", section);
+    if (!m_mainWindow)
+        return;
+    m_mainWindow->show();
+    m_mainWindow->raise();
+    m_mainWindow->activateWindow();
+}

@@ -1,0 +1,311 @@
+#include "App/AppPaths.h"
+#include "App/AppSettings.h"
+#include "App/AppState.h"
+#include "Data/Database.h"
+#include "Data/Store.h"
+#include "Dictation/DictationController.h"
+#include "Networking/KeyStore.h"
+#include "Output/TextOutput.h"
+#include "Platform/Settings/UserDefaults.h"
+#include "Transcription/TranscriptionRouting.h"
+#include "UI/Recorder/RecorderPanelController.h"
+
+#include "support/TestSupport.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QLineEdit>
+#include <QProcess>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <thread>
+#include <unistd.h>
+
+// Last: Xlib defines None, Bool and others as macros.
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constexpr unsigned int x11RightAlt = 108, x11Escape = 9;
+const QString spokenText = QStringLiteral("  yyy dzień   dobry  ");
+const QString pastedText = QStringLiteral("Dzień dobry ");
+const QString usersClipboard = QStringLiteral("schowek użytkownika");
+
+// Presses keys the way a user would: XTest on a connection of its own, not
+// recorded as the program's own events.
+class UserKeyboard
+{
+public:
+    UserKeyboard()
+        : m_display(XOpenDisplay(nullptr))
+    {}
+    ~UserKeyboard()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    void key(unsigned int code, bool down)
+    {
+        XTestFakeKeyEvent(m_display, code, down, CurrentTime);
+        XSync(m_display, False);
+    }
+    void tap(unsigned int code)
+    {
+        key(code, true);
+        key(code, false);
+    }
+
+private:
+    Display *m_display;
+};
+
+// Hears the take instead of a speech engine: it keeps how loud the audio
+// was and answers with a raw transcript full of filler and spaces.
+class ListeningRouter : public TranscriptionRouting
+{
+public:
+    QCoro::Task<TranscriptionResult> transcribe(CapturedAudio audio, STTEngine,
+                                                std::optional<QString>, QStringList,
+                                                CancellationToken) override
+    {
+        float peak = 0;
+        for (const float sample : audio.samples)
+            peak = std::max(peak, std::abs(sample));
+        peaks.push_back(peak);
+        if (peak < 0.05f)
+            throw std::runtime_error("the take is silent");
+        co_return TranscriptionResult{spokenText, QStringLiteral("stand-in"), 5, false, {}, false};
+    }
+    std::vector<float> peaks;
+};
+
+// "dzień dobry" spoken by espeak-ng as the microphone's raw format.
+QByteArray speech()
+{
+    static const QByteArray bytes = [] {
+        const TestSupport::ScratchDir dir;
+        const QString wav = dir.file(QStringLiteral("speech.wav"));
+        const QString raw = dir.file(QStringLiteral("speech.raw"));
+        QProcess::execute(QStringLiteral("espeak-ng"),
+                          {QStringLiteral("-v"), QStringLiteral("pl"), QStringLiteral("-w"), wav,
+                           QStringLiteral("dzień dobry")});
+        QProcess::execute(QStringLiteral("sox"),
+                          {wav, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+                           QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
+                           QStringLiteral("-e"), QStringLiteral("signed-integer"),
+                           QStringLiteral("-t"), QStringLiteral("raw"), raw});
+        return TestSupport::readFile(raw);
+    }();
+    return bytes;
+}
+
+// Plays bytes into the test microphone at the pace a real one would.
+class Microphone
+{
+public:
+    explicit Microphone(QByteArray audio)
+        : m_thread([this, audio = std::move(audio)] { play(audio); })
+    {}
+    ~Microphone() { m_thread.join(); }
+    bool done() const { return m_done; }
+
+private:
+    void play(const QByteArray &audio)
+    {
+        const int fd = ::open(qgetenv("VELMORA_TEST_MIC_FIFO").constData(), O_WRONLY);
+        if (fd >= 0) {
+            constexpr qsizetype chunk = 3200; // 100 ms
+            auto next = std::chrono::steady_clock::now();
+            for (qsizetype at = 0; at < audio.size(); at += chunk) {
+                const auto size = size_t(std::min(chunk, audio.size() - at));
+                if (::write(fd, audio.constData() + at, size) < 0)
+                    break;
+                next += 100ms;
+                std::this_thread::sleep_until(next);
+            }
+            ::close(fd);
+        }
+        m_done = true;
+    }
+
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
+};
+
+QByteArray speechWithPause()
+{
+    return speech() + QByteArray(9600, '\0'); // 300 ms of quiet after the words
+}
+
+int takeFiles()
+{
+    return int(QDir(AppPaths::recordingsDirectory())
+                   .entryList({QStringLiteral("*.wav")}, QDir::Files)
+                   .size());
+}
+
+class DictationEndToEndTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet("VELMORA_TEST_SERVICES"))
+            GTEST_SKIP() << "needs scripts/with-test-services";
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        ASSERT_FALSE(speech().isEmpty()) << "espeak-ng or sox failed";
+
+        auto *layout = new QVBoxLayout(&window);
+        field = new QLineEdit(&window);
+        layout->addWidget(field);
+        window.show();
+        window.activateWindow();
+        field->setFocus();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return field->hasFocus(); }, 10000));
+        QGuiApplication::clipboard()->setText(usersClipboard);
+    }
+
+    void TearDown() override
+    {
+        if (state)
+            state->stopServices();
+        state.reset();
+    }
+
+    void start(std::optional<HotkeyDurations> durations = std::nullopt)
+    {
+        defaults = std::make_shared<UserDefaults>(QStringLiteral("com.velmora.app.e2e"));
+        defaults->removeAll();
+        settings = std::make_unique<AppSettings>(defaults);
+        // The cloud engine needs no model on disk; the stand-in router hears the take.
+        settings->setSttEngine(STTEngine::elevenLabs);
+        settings->setLivePreview(false);
+        settings->setSounds(false);
+
+        AppStateOverrides overrides;
+        overrides.modelContainer =
+            Store::openContainer(scratch.file(QStringLiteral("Velmora.store")));
+        overrides.dictionaryURL = scratch.file(QStringLiteral("dictionary.json"));
+        overrides.systemMuteDefaults = defaults;
+        overrides.keyStore = KeyStore::inMemory();
+        // Xvfb has no accessibility bus.
+        overrides.pinnedAccessibilityTrust = true;
+        overrides.router = router;
+        overrides.hotkeyDurations = durations;
+        state = std::make_unique<AppState>(*settings, overrides);
+        state->startServices();
+        ASSERT_TRUE(state->hotkeyTap().isInstalled());
+    }
+
+    bool waitForRecording()
+    {
+        return TestSupport::waitUntil([&] { return state->recorderPanel().isVisible(); }, 10000);
+    }
+    bool waitForIdle()
+    {
+        return TestSupport::waitUntil(
+            [&] { return state->dictation().phase() == DictationPhase::idle; }, 20000);
+    }
+    void speak(const QByteArray &audio = speechWithPause())
+    {
+        const Microphone microphone(audio);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return microphone.done(); }, 20000));
+    }
+    QList<DictationRecord> history() const
+    {
+        return state->database().history(QString(), 10).result();
+    }
+    void expectPastedAndRestored()
+    {
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return field->text() == pastedText; }, 20000))
+            << field->text().toStdString();
+        // Given back once the restore delay has passed.
+        EXPECT_TRUE(TestSupport::waitUntil(
+            [&] { return QGuiApplication::clipboard()->text() == usersClipboard; }, 10000));
+        EXPECT_FALSE(state->output().hasPendingRestore());
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return history().size() == 1; }, 10000));
+        EXPECT_EQ(history().front().text, pastedText.trimmed());
+        ASSERT_EQ(router->peaks.size(), 1u);
+        EXPECT_GT(router->peaks.front(), 0.05f);
+    }
+    void expectNothingKept(int filesBefore)
+    {
+        ASSERT_TRUE(waitForIdle());
+        EXPECT_TRUE(router->peaks.empty());
+        EXPECT_TRUE(field->text().isEmpty());
+        EXPECT_TRUE(history().isEmpty());
+        EXPECT_EQ(takeFiles(), filesBefore);
+        EXPECT_EQ(QGuiApplication::clipboard()->text(), usersClipboard);
+    }
+
+    TestSupport::ScratchDir scratch;
+    QWidget window;
+    QLineEdit *field = nullptr;
+    std::shared_ptr<UserDefaults> defaults;
+    std::unique_ptr<AppSettings> settings;
+    std::shared_ptr<ListeningRouter> router = std::make_shared<ListeningRouter>();
+    std::unique_ptr<AppState> state;
+    UserKeyboard user;
+};
+
+} // namespace
+
+TEST_F(DictationEndToEndTest, HoldToTalkPastesTheCleanedTextAndGivesTheClipboardBack)
+{
+    start();
+    user.key(x11RightAlt, true);
+    ASSERT_TRUE(waitForRecording());
+    speak();
+    user.key(x11RightAlt, false);
+    expectPastedAndRestored();
+}
+
+TEST_F(DictationEndToEndTest, ShortPressTogglesTheTakeOnAndTheNextPressEndsIt)
+{
+    start();
+    user.tap(x11RightAlt);
+    ASSERT_TRUE(waitForRecording());
+    speak();
+    // Released long ago, the take still records.
+    EXPECT_EQ(state->dictation().phase(), DictationPhase::recording);
+    user.tap(x11RightAlt);
+    expectPastedAndRestored();
+}
+
+TEST_F(DictationEndToEndTest, DoubleEscapeCancelsTheTake)
+{
+    start();
+    const int filesBefore = takeFiles();
+    user.tap(x11RightAlt);
+    ASSERT_TRUE(waitForRecording());
+    speak();
+    user.tap(x11Escape);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return state->toasts().current().has_value(); }));
+    EXPECT_EQ(state->toasts().current()->message,
+              QStringLiteral("Naciśnij Esc ponownie, aby anulować"));
+    user.tap(x11Escape);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !state->recorderPanel().isVisible(); }, 10000));
+    expectNothingKept(filesBefore);
+}
+
+TEST_F(DictationEndToEndTest, TakeShorterThanTheMinimumIsDiscarded)
+{
+    // A brief hold counts as hold to talk, so the release ends the take.
+    start(HotkeyDurations{0.05, 0.05, 1.0, 1.5});
+    const int filesBefore = takeFiles();
+    user.key(x11RightAlt, true);
+    ASSERT_TRUE(waitForRecording());
+    // 0.2 s from the middle of the words.
+    const QByteArray words = speech();
+    speak(words.mid(words.size() / 2 - 3200, 6400));
+    user.key(x11RightAlt, false);
+    expectNothingKept(filesBefore);
+}
