@@ -21,6 +21,7 @@
 #include "Hotkeys/GlobalShortcut.h"
 #include "Hotkeys/HotkeyController.h"
 #include "Learning/VocabularyLearning.h"
+#include "Meetings/Search/MeetingSearchIndex.h"
 #include "Networking/HTTP.h"
 #include "Networking/KeyStore.h"
 #include "Output/KeySynth.h"
@@ -155,7 +156,19 @@ void AppState::buildStore()
         container = std::move(opened.container);
         m_storeIsFallback = opened.isFallback;
     }
-    m_database = std::make_shared<Database>(std::move(container));
+    m_searchIndex = std::make_shared<MeetingSearchIndex>(searchIndexPath(), false);
+    m_database = std::make_shared<Database>(std::move(container), m_searchIndex);
+}
+
+// The index follows the store: beside the real store file, in memory beside
+// an injected store unless a test names a file for it.
+std::optional<QString> AppState::searchIndexPath() const
+{
+    if (m_overrides.searchIndexURL)
+        return m_overrides.searchIndexURL;
+    if (m_overrides.modelContainer)
+        return std::nullopt;
+    return AppPaths::searchIndexURL();
 }
 
 void AppState::buildOutput()

@@ -34,6 +34,7 @@ class KeyEventPosting;
 class LevelMeter;
 class LivePreview;
 class LocalModelStore;
+class MeetingSearchIndex;
 class Pasteboard;
 class RecorderCoordinator;
 class RecorderModel;
@@ -116,6 +117,7 @@ public:
     AccessibilityWatcher &accessibility() const { return *m_accessibility; }
     TextOutput &output() const { return *m_output; }
     Database &database() const { return *m_database; }
+    MeetingSearchIndex &searchIndex() const { return *m_searchIndex; }
     DictionaryStore &dictionary() const { return *m_dictionary; }
     RecorderModel &recorderModel() const { return *m_recorderModel; }
     RecorderPanelController &recorderPanel() const { return *m_recorderPanel; }
@@ -130,6 +132,7 @@ private:
     void buildSpeech();
     void buildCloud();
     void buildStore();
+    std::optional<QString> searchIndexPath() const;
     void buildOutput();
     void buildRecorder();
     void buildDictation();
@@ -138,6 +141,7 @@ private:
     void observeSettings();
     void installTap();
     void runSweeps();
+    void prepareSearchIndex();
     void openMainWindow(const char *section);
     void stopTake(const char *reason);
 
@@ -165,6 +169,7 @@ private:
     std::unique_ptr<LivePreview> m_livePreview;
 
     std::unique_ptr<DictionaryStore> m_dictionary;
+    std::shared_ptr<MeetingSearchIndex> m_searchIndex;
     std::shared_ptr<Database> m_database;
     bool m_storeIsFallback = false;
 

@@ -9,8 +9,10 @@
 #include "Dictation/DictationController.h"
 #include "Hotkeys/AccessibilityWatcher.h"
 #include "Hotkeys/GlobalShortcut.h"
+#include "Meetings/Search/MeetingSearchIndex.h"
 #include "Output/TextOutput.h"
 #include "Platform/Input/XInputKeySource.h"
+#include "Support/ErrorText.h"
 #include "Text/DictionaryStore.h"
 #include "Transcription/LocalModelStore.h"
 
@@ -36,6 +38,21 @@ QCoro::Task<> sweep(std::shared_ptr<Database> database, int days, bool sweepOrph
     co_await noteOrphans;
 }
 
+// Compares the index with the store and rebuilds it when they differ; the
+// index answers nothing until then, and searches fall back to the store.
+QCoro::Task<> prepare(std::shared_ptr<MeetingSearchIndex> index, std::shared_ptr<Database> database)
+{
+    try {
+        auto preparing = index->prepare(*database);
+        const MeetingSearchIndex::Preparation preparation = co_await preparing;
+        if (preparation.outcome == MeetingSearchIndex::Preparation::Outcome::unavailable)
+            qCWarning(Log::data(), "The search index is unavailable; searches use the store");
+    } catch (...) {
+        qCCritical(Log::data(), "Preparing the search index failed: %s",
+                   qUtf8Printable(errorLogText(std::current_exception())));
+    }
+}
+
 } // namespace
 
 void AppState::startServices()
@@ -50,6 +67,7 @@ void AppState::startServices()
         qCCritical(Log::app(), "Data folders could not be created: %s", error.what());
     }
     runSweeps();
+    prepareSearchIndex();
 
     m_accessibility->onGranted = [this] {
         m_tap->uninstall();
@@ -91,6 +109,12 @@ void AppState::installTap()
 void AppState::runSweeps()
 {
     auto task = sweep(m_database, m_settings.audioRetentionDays(), persistsHistory());
+    Q_UNUSED(task);
+}
+
+void AppState::prepareSearchIndex()
+{
+    auto task = prepare(m_searchIndex, m_database);
     Q_UNUSED(task);
 }
 

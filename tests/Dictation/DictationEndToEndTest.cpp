@@ -4,6 +4,8 @@
 #include "Data/Database.h"
 #include "Data/Store.h"
 #include "Dictation/DictationController.h"
+#include "Meetings/Search/MeetingSearchIndex.h"
+#include "Meetings/Search/SearchQuery.h"
 #include "Networking/KeyStore.h"
 #include "Output/TextOutput.h"
 #include "Platform/Settings/UserDefaults.h"
@@ -193,6 +195,7 @@ protected:
         AppStateOverrides overrides;
         overrides.modelContainer =
             Store::openContainer(scratch.file(QStringLiteral("Velmora.store")));
+        overrides.searchIndexURL = scratch.file(QStringLiteral("Search.sqlite"));
         overrides.dictionaryURL = scratch.file(QStringLiteral("dictionary.json"));
         overrides.systemMuteDefaults = defaults;
         overrides.keyStore = KeyStore::inMemory();
@@ -308,4 +311,33 @@ TEST_F(DictationEndToEndTest, TakeShorterThanTheMinimumIsDiscarded)
     speak(words.mid(words.size() / 2 - 3200, 6400));
     user.key(x11RightAlt, false);
     expectNothingKept(filesBefore);
+}
+
+TEST_F(DictationEndToEndTest, VoiceNoteShortcutKeepsTheTakeAsASearchableNote)
+{
+    start();
+    state->toggleVoiceNote();
+    ASSERT_TRUE(waitForRecording());
+    speak();
+    state->toggleVoiceNote();
+    ASSERT_TRUE(waitForIdle());
+    QList<NoteRecord> notes;
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return (notes = state->database().notes(QString(), 10).result()).size() == 1; },
+        10000));
+    const NoteRecord &note = notes.front();
+    EXPECT_EQ(note.body, pastedText.trimmed());
+    ASSERT_TRUE(note.audioFileName.has_value());
+    EXPECT_TRUE(QFile::exists(AppPaths::noteAudioURL(*note.audioFileName)));
+    // A note is neither pasted nor a history entry.
+    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(history().isEmpty());
+
+    const QStringList terms = SearchQuery::terms(QStringLiteral("dzień")).value();
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            const auto hits = QCoro::waitFor(state->searchIndex().noteHits(terms, true, 5));
+            return hits && hits->size() == 1 && hits->front().noteID == note.id;
+        },
+        10000));
 }
