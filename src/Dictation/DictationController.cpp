@@ -600,34 +600,58 @@ void DictationController::keepUnsavedTake(const char *logLine, const QString &re
     m_env.toasts->showErrorMessage(shown.isEmpty() ? kept : shown + QLatin1Char(' ') + kept);
 }
 
+NoteRecord DictationController::audioNote(const Session &session, const QString &body,
+                                          const QString &audioPath, double duration) const
+{
+    NoteRecord note = newNote(session.id, body);
+    note.audioFileName = QFileInfo(audioPath).fileName();
+    note.audioDuration = duration;
+    return note;
+}
+
+// The take file moved to the note's audio; the failure, when it could not be.
+std::exception_ptr DictationController::adoptAudio(const Session &session,
+                                                   const QString &audioPath) const
+{
+    try {
+        NoteTake::adoptAudio(session.filePath, audioPath);
+    } catch (...) {
+        return std::current_exception();
+    }
+    return nullptr;
+}
+
+QCoro::Task<DictationController::NoteStored> DictationController::storeNote(NoteRecord note)
+{
+    NoteStored stored;
+    try {
+        auto creating = m_env.createNote(note);
+        co_await creating;
+    } catch (...) {
+        stored.failure = std::current_exception();
+    }
+    co_return stored;
+}
+
 QCoro::Task<> DictationController::saveNewNote(Session session, QString text, double duration,
                                                QString model)
 {
     constexpr char failed[] = "Saving a voice note failed: %s";
     const QString audioPath = m_env.noteAudioPath(session.id);
-    try {
-        NoteTake::adoptAudio(session.filePath, audioPath);
-    } catch (...) {
-        const QString reason = userMessage(std::current_exception());
+    if (const std::exception_ptr moveFailure = adoptAudio(session, audioPath)) {
+        const QString reason = userMessage(moveFailure);
         keepUnsavedTake(failed, reason, reason, text, session.filePath);
         co_return;
     }
-    NoteRecord note = newNote(session.id, text);
-    note.audioFileName = QFileInfo(audioPath).fileName();
-    note.audioDuration = duration;
+    NoteRecord note = audioNote(session, text, audioPath, duration);
     note.transcriptModel = model;
     const auto alive = std::weak_ptr<bool>(m_alive);
-    std::exception_ptr failure;
-    try {
-        auto creating = m_env.createNote(note);
-        co_await creating;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto storing = storeNote(note);
+    const NoteStored stored = co_await storing;
     if (alive.expired())
         co_return;
-    if (failure) {
-        const QString reason = userMessage(failure);
+    if (stored.failure) {
+        const QString reason = userMessage(stored.failure);
         keepUnsavedTake(failed, reason, reason, text, audioPath);
         co_return;
     }
@@ -665,16 +689,12 @@ QCoro::Task<> DictationController::appendToNote(Session session, QString text, Q
     }
     NoteRecord note = newNote(QUuid::createUuid(), text);
     note.transcriptModel = model;
-    try {
-        auto creating = m_env.createNote(note);
-        co_await creating;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto storing = storeNote(note);
+    const NoteStored stored = co_await storing;
     if (alive.expired())
         co_return;
-    if (failure) {
-        const QString reason = userMessage(failure);
+    if (stored.failure) {
+        const QString reason = userMessage(stored.failure);
         keepUnsavedTake(failed, reason, reason, text, session.filePath);
         co_return;
     }
@@ -691,28 +711,19 @@ QCoro::Task<> DictationController::saveFailedNote(Session session, QString error
     }
     constexpr char failed[] = "Keeping a failed voice note failed: %s";
     const QString audioPath = m_env.noteAudioPath(session.id);
-    try {
-        NoteTake::adoptAudio(session.filePath, audioPath);
-    } catch (...) {
-        keepUnsavedTake(failed, userMessage(std::current_exception()), error, {}, session.filePath);
+    if (const std::exception_ptr moveFailure = adoptAudio(session, audioPath)) {
+        keepUnsavedTake(failed, userMessage(moveFailure), error, {}, session.filePath);
         co_return;
     }
-    NoteRecord note = newNote(session.id, {});
-    note.audioFileName = QFileInfo(audioPath).fileName();
-    note.audioDuration = duration;
+    NoteRecord note = audioNote(session, {}, audioPath, duration);
     note.transcriptError = error;
     const auto alive = std::weak_ptr<bool>(m_alive);
-    std::exception_ptr failure;
-    try {
-        auto creating = m_env.createNote(note);
-        co_await creating;
-    } catch (...) {
-        failure = std::current_exception();
-    }
+    auto storing = storeNote(note);
+    const NoteStored stored = co_await storing;
     if (alive.expired())
         co_return;
-    if (failure) {
-        keepUnsavedTake(failed, userMessage(failure), error, {}, audioPath);
+    if (stored.failure) {
+        keepUnsavedTake(failed, userMessage(stored.failure), error, {}, audioPath);
         co_return;
     }
     m_env.noteSaved(note.id);

@@ -86,6 +86,15 @@ private:
     QCoro::Task<> appendToNote(Session session, QString text, QString model);
     QCoro::Task<> saveFailedNote(Session session, QString error, double duration);
     NoteRecord newNote(const QUuid &id, const QString &body) const;
+    NoteRecord audioNote(const Session &session, const QString &body, const QString &audioPath,
+                         double duration) const;
+    std::exception_ptr adoptAudio(const Session &session, const QString &audioPath) const;
+    // A task cannot carry an exception_ptr itself.
+    struct NoteStored
+    {
+        std::exception_ptr failure;
+    };
+    QCoro::Task<NoteStored> storeNote(NoteRecord note);
     void showNoteAction(const QString &message, const QUuid &id);
     void keepUnsavedTake(const char *logLine, const QString &reason, const QString &shown,
                          const QString &text, const QString &audioPath);

@@ -103,25 +103,7 @@ Checker &checker()
 
 bool isStrippable(char32_t scalar)
 {
-    if (scalar == U'\t')
-        return true;
-    switch (QChar::category(scalar)) {
-    case QChar::Punctuation_Connector:
-    case QChar::Punctuation_Dash:
-    case QChar::Punctuation_Open:
-    case QChar::Punctuation_Close:
-    case QChar::Punctuation_InitialQuote:
-    case QChar::Punctuation_FinalQuote:
-    case QChar::Punctuation_Other:
-    case QChar::Symbol_Math:
-    case QChar::Symbol_Currency:
-    case QChar::Symbol_Modifier:
-    case QChar::Symbol_Other:
-    case QChar::Separator_Space:
-        return true;
-    default:
-        return false;
-    }
+    return scalar == U'\t' || TextCharacters::isPunctuationSymbolOrSpace(scalar);
 }
 
 // Punctuation, symbols, spaces and tabs off both ends; line breaks stay.

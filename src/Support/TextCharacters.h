@@ -11,5 +11,7 @@ QStringList split(const QString &text);
 qsizetype count(const QString &text);
 bool isLetterOrNumber(const QString &character);
 bool isWhiteSpace(const QString &character);
+// One code point of a punctuation or symbol category, or a space separator.
+bool isPunctuationSymbolOrSpace(char32_t codePoint);
 
 } // namespace TextCharacters

@@ -1,6 +1,7 @@
 #include "Text/SpellingDetector.h"
 
 #include "Learning/CorrectionLearner.h"
+#include "Support/TextCharacters.h"
 #include "Text/ICUPattern.h"
 
 #include <QRegularExpression>
@@ -67,25 +68,9 @@ bool startsUpperCase(const QString &text)
 
 bool isEdgeCharacter(char32_t c)
 {
-    switch (QChar::category(c)) {
-    case QChar::Punctuation_Connector:
-    case QChar::Punctuation_Dash:
-    case QChar::Punctuation_Open:
-    case QChar::Punctuation_Close:
-    case QChar::Punctuation_InitialQuote:
-    case QChar::Punctuation_FinalQuote:
-    case QChar::Punctuation_Other:
-    case QChar::Symbol_Math:
-    case QChar::Symbol_Currency:
-    case QChar::Symbol_Modifier:
-    case QChar::Symbol_Other:
-    case QChar::Separator_Space:
-    case QChar::Separator_Line:
-    case QChar::Separator_Paragraph:
-        return true;
-    default:
-        return QChar::isSpace(c);
-    }
+    return TextCharacters::isPunctuationSymbolOrSpace(c) || QChar::isSpace(c) ||
+           QChar::category(c) == QChar::Separator_Line ||
+           QChar::category(c) == QChar::Separator_Paragraph;
 }
 
 // A piece without punctuation, symbols and spaces at either end.

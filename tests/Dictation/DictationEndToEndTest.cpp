@@ -30,8 +30,7 @@
 #include <unistd.h>
 
 // Last: Xlib defines None, Bool and others as macros.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "support/UserKeyboard.h"
 
 using namespace std::chrono_literals;
 
@@ -41,34 +40,6 @@ constexpr unsigned int x11RightAlt = 108, x11Escape = 9;
 const QString spokenText = QStringLiteral("  yyy dzień   dobry  ");
 const QString pastedText = QStringLiteral("Dzień dobry ");
 const QString usersClipboard = QStringLiteral("schowek użytkownika");
-
-// Presses keys the way a user would: XTest on a connection of its own, not
-// recorded as the program's own events.
-class UserKeyboard
-{
-public:
-    UserKeyboard()
-        : m_display(XOpenDisplay(nullptr))
-    {}
-    ~UserKeyboard()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    void key(unsigned int code, bool down)
-    {
-        XTestFakeKeyEvent(m_display, code, down, CurrentTime);
-        XSync(m_display, False);
-    }
-    void tap(unsigned int code)
-    {
-        key(code, true);
-        key(code, false);
-    }
-
-private:
-    Display *m_display;
-};
 
 // Hears the take instead of a speech engine: it keeps how loud the audio
 // was and answers with a raw transcript full of filler and spaces.

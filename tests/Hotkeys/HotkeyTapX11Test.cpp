@@ -8,33 +8,9 @@
 #include <gtest/gtest.h>
 
 // Last: Xlib defines None, Bool and others as macros.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "support/UserKeyboard.h"
 
 namespace {
-
-// Presses keys the way a user would: through XTest, but not recorded as the
-// program's own events.
-class UserKeyboard
-{
-public:
-    UserKeyboard()
-        : m_display(XOpenDisplay(nullptr))
-    {}
-    ~UserKeyboard()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    void key(unsigned int code, bool down)
-    {
-        XTestFakeKeyEvent(m_display, code, down, CurrentTime);
-        XSync(m_display, False);
-    }
-
-private:
-    Display *m_display;
-};
 
 constexpr unsigned int x11RightAlt = 108, x11Escape = 9, x11V = 55, x11Control = 37;
 
