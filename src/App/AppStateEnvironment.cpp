@@ -14,6 +14,7 @@
 #include "Learning/VocabularyLearning.h"
 #include "Learning/WordChecker.h"
 #include "Output/TextOutput.h"
+#include "Platform/Desktop/SettingsPages.h"
 #include "Platform/Input/Uptime.h"
 #include "Support/FutureResult.h"
 #include "Text/DictionaryStore.h"
@@ -114,12 +115,16 @@ DictationEnvironment AppState::makeEnvironment()
     };
     env.openModels = [this] { openMainWindow("Models"); };
     env.openAccessibilitySettings = [] {
-        qCInfo(Log::app(), "Accessibility settings asked for: the desktop offers no link to them; "
-                           "assistive technologies must be turned on in its settings");
+        if (!SettingsPages::open(SettingsPages::Page::accessibility))
+            qCInfo(Log::app(), "Accessibility settings asked for: no settings program of a known "
+                               "desktop is installed; assistive technologies must be turned on "
+                               "in the desktop's settings");
     };
     env.openMicrophoneSettings = [] {
-        qCInfo(Log::app(), "Microphone settings asked for: the desktop offers no link to them; "
-                           "the sound settings choose and unmute the input");
+        if (!SettingsPages::open(SettingsPages::Page::soundInput))
+            qCInfo(Log::app(), "Microphone settings asked for: no settings program of a known "
+                               "desktop is installed; the sound settings choose and unmute the "
+                               "input");
     };
     env.openNote = [this](QUuid id) {
         qCInfo(Log::app(), "Opening note %s", qUtf8Printable(AppPaths::idText(id)));
