@@ -164,7 +164,7 @@ TEST_F(ModeTesterTest, ReportsWhetherTheModeLimitWasExceeded)
     {
         std::chrono::milliseconds answerAfter;
         bool exceeds;
-    } cases[] = {{3500ms, true}, {2900ms, false}};
+    } cases[] = {{3500ms, true}, {2000ms, false}}; // real time runs on top: leave it room
     AIMode mode = BuiltInAIModes::cleanup();
     ASSERT_EQ(mode.deadline(), 3000ms);
     for (const auto &c : cases) {

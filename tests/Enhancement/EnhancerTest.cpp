@@ -456,7 +456,8 @@ TEST_F(EnhancerTest, LostConnectionIsRetriedOnlyWithTimeLeft)
         Outcome expected;
         size_t requests;
     } cases[] = {
-        {1100ms,
+        // Real time runs on top of the spent time: the retried case leaves room.
+        {700ms,
          Outcome::enhanced(QStringLiteral("Ala ma kota dzisiaj."), 0, QStringLiteral("test/model")),
          2},
         {1250ms, Outcome::failed(Failure::network(QString()), 0), 1},
