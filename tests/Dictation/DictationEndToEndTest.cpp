@@ -151,6 +151,10 @@ protected:
         if (state)
             state->stopServices();
         state.reset();
+        // Words the sound server has not read from the microphone pipe yet
+        // would open the next test's take; with no take recording they are
+        // dropped.
+        std::this_thread::sleep_for(500ms);
     }
 
     void start(std::optional<HotkeyDurations> durations = std::nullopt)
@@ -272,15 +276,28 @@ TEST_F(DictationEndToEndTest, DoubleEscapeCancelsTheTake)
 
 TEST_F(DictationEndToEndTest, TakeShorterThanTheMinimumIsDiscarded)
 {
-    // A brief hold counts as hold to talk, so the release ends the take.
+    // A brief hold counts as hold to talk, so the release ends the take. The
+    // microphone runs on wall time, so the hold is kept well under 0.3 s: the
+    // release comes before the capture may even have started, and the stop
+    // waits for that start.
     start(HotkeyDurations{0.05, 0.05, 1.0, 1.5});
     const int filesBefore = takeFiles();
-    user.key(x11RightAlt, true);
-    ASSERT_TRUE(waitForRecording());
-    // 0.2 s from the middle of the words.
+    QList<DictationPhase> phases;
+    QObject::connect(&state->dictation(), &DictationController::phaseChanged,
+                     [&phases](DictationPhase phase) { phases.append(phase); });
     const QByteArray words = speech();
-    speak(words.mid(words.size() / 2 - 3200, 6400));
-    user.key(x11RightAlt, false);
+    user.key(x11RightAlt, true);
+    {
+        const Microphone microphone(words.mid(words.size() / 2 - 1600, 3200)); // 0.1 s of words
+        std::this_thread::sleep_for(80ms);
+        user.key(x11RightAlt, false);
+    }
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            return phases.contains(DictationPhase::recording) &&
+                   phases.last() == DictationPhase::idle;
+        },
+        20000));
     expectNothingKept(filesBefore);
 }
 
