@@ -108,8 +108,7 @@ void AppState::buildCloud()
     AccountStore *account = m_accountStore.get();
     m_cloudRouter = std::make_unique<CloudRouter>(
         m_keyStore, [account](CloudRouter::Budget budget) { return account->relayToken(budget); },
-        AccountClient::resolveBaseURL(), OpenRouterClient::defaultBaseURL(),
-        ElevenLabsSTT::apiBaseURL());
+        accountBase, OpenRouterClient::defaultBaseURL(), ElevenLabsSTT::apiBaseURL());
 
     const CloudRouter router = *m_cloudRouter;
     const std::shared_ptr<Snapshots> snapshots = m_snapshots;
@@ -133,17 +132,20 @@ void AppState::buildCloud()
         return;
     }
     const ElevenLabsSTT *cloud = m_elevenLabs.get();
-    const std::weak_ptr<WhisperEngine> engine = m_engine;
     m_router = std::make_shared<TranscriptionRouter>(
-        m_engine, [] { return WhisperEngine::isDownloaded(); },
-        [engine] {
-            const auto live = engine.lock();
-            return live && live->state().kind == WhisperEngine::State::Kind::ready;
-        },
+        m_engine, [] { return WhisperEngine::isDownloaded(); }, localModelReady(),
         [cloud](STTRequest request, CancellationToken cancel) {
             return cloud->transcribe(std::move(request), std::move(cancel));
         },
         90s);
+}
+
+std::function<bool()> AppState::localModelReady() const
+{
+    return [engine = std::weak_ptr<WhisperEngine>(m_engine)] {
+        const auto live = engine.lock();
+        return live && live->state().kind == WhisperEngine::State::Kind::ready;
+    };
 }
 
 void AppState::buildStore()

@@ -138,6 +138,8 @@ private:
     void buildDictation();
     void buildHotkeys();
     DictationEnvironment makeEnvironment();
+    // Whether the on-device engine has its model loaded; safe after the engine is gone.
+    std::function<bool()> localModelReady() const;
     void observeSettings();
     void installTap();
     void runSweeps();

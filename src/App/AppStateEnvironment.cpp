@@ -94,12 +94,8 @@ DictationEnvironment AppState::makeEnvironment()
     };
     env.persistsHistory = persistsHistory();
 
-    const std::weak_ptr<WhisperEngine> engine = m_engine;
     env.isLocalModelInstalled = [] { return WhisperEngine::isDownloaded(); };
-    env.isLocalModelReady = [engine] {
-        const auto live = engine.lock();
-        return live && live->state().kind == WhisperEngine::State::Kind::ready;
-    };
+    env.isLocalModelReady = localModelReady();
     const std::shared_ptr<AudioServer> server = m_audioServer;
     env.requestMicrophone = [server] { return MicrophonePermission::request(server); };
     env.availableDiskBytes = [] { return DiskSpace::availableBytes(AppPaths::dataDirectory()); };

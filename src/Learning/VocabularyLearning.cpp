@@ -28,7 +28,8 @@ void VocabularyLearning::learn(const QList<SpellingDetector::Spelled> &spelled)
         if (CorrectionLearner::isSameWord(pair.heard, pair.spelled)) {
             addToVocabulary(pair.spelled);
         } else {
-            qCInfo(Log::learning(), "Spelled correction %s -> %s kept for the learning engine",
+            qCInfo(Log::learning(),
+                   "Spelled correction %s -> %s not learned: corrections need the learning engine",
                    qUtf8Printable(Log::redacted(pair.heard)),
                    qUtf8Printable(Log::redacted(pair.spelled)));
         }

@@ -1,12 +1,11 @@
 #include "UI/Recorder/RecorderPanelController.h"
 
+#include "UI/Recorder/FloatingWindow.h"
 #include "UI/Recorder/RecorderModel.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 #include <QWidget>
 
@@ -60,11 +59,7 @@ std::optional<QRect> RecorderPanelController::frame() const
 
 void RecorderPanelController::build()
 {
-    m_panel = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint |
-                                                     Qt::WindowStaysOnTopHint |
-                                                     Qt::WindowDoesNotAcceptFocus);
-    m_panel->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_panel->setObjectName(QStringLiteral("recorderPanel"));
+    m_panel = FloatingWindow::make(QStringLiteral("recorderPanel"));
     auto *column = new QVBoxLayout(m_panel.get());
     column->setContentsMargins(14, 10, 14, 10);
     auto *row = new QHBoxLayout;
@@ -103,10 +98,5 @@ void RecorderPanelController::refresh()
 
 void RecorderPanelController::place()
 {
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    const QSize size = m_panel->sizeHint();
-    m_panel->move(area.center().x() - size.width() / 2, area.top() + screenTopMargin);
+    FloatingWindow::placeAtTopCentre(*m_panel, screenTopMargin);
 }

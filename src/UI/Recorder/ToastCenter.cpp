@@ -2,12 +2,11 @@
 
 #include "App/Log.h"
 #include "Audio/SoundCue.h"
+#include "UI/Recorder/FloatingWindow.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 #include <QWidget>
 #include <cmath>
 
@@ -104,11 +103,7 @@ void ToastCenter::showNext()
 
 void ToastCenter::buildWindow()
 {
-    m_window = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint |
-                                                      Qt::WindowStaysOnTopHint |
-                                                      Qt::WindowDoesNotAcceptFocus);
-    m_window->setAttribute(Qt::WA_ShowWithoutActivating);
-    m_window->setObjectName(QStringLiteral("toast"));
+    m_window = FloatingWindow::make(QStringLiteral("toast"));
     auto *layout = new QHBoxLayout(m_window.get());
     layout->setContentsMargins(14, 10, 14, 10);
     m_message = new QLabel(m_window.get());
@@ -129,9 +124,5 @@ void ToastCenter::place()
         m_window->move(anchor->center().x() - size.width() / 2, anchor->bottom() + gapBelowAnchor);
         return;
     }
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    m_window->move(area.center().x() - size.width() / 2, area.top() + screenTopMargin);
+    FloatingWindow::placeAtTopCentre(*m_window, screenTopMargin);
 }
