@@ -21,6 +21,16 @@ configure_file("${velmora_resources}/com.velmora.app.metainfo.xml"
 install(FILES "${CMAKE_BINARY_DIR}/com.velmora.app.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 
+# The manual page and the package's documentation, compressed as Debian wants.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+foreach(doc IN ITEMS velmora.1 changelog)
+  configure_file("${velmora_resources}/packaging/${doc}" "${CMAKE_BINARY_DIR}/packaging/${doc}" @ONLY)
+  execute_process(COMMAND "${GZIP_PROGRAM}" -9nf "${CMAKE_BINARY_DIR}/packaging/${doc}")
+endforeach()
+install(FILES "${CMAKE_BINARY_DIR}/packaging/velmora.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${CMAKE_BINARY_DIR}/packaging/changelog.gz" "${velmora_resources}/packaging/copyright"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/velmora")
+
 # Only the application goes into the package; tests, benchmarks and the
 # developer tools install nothing.
 set(CPACK_GENERATOR "DEB")
