@@ -9,6 +9,7 @@
 #include "App/Log.h"
 #include "App/SingleInstance.h"
 #include "Meetings/MCP/MCPServing.h"
+#include "Platform/Desktop/DisplayProbe.h"
 #include "Platform/Logging/SystemLog.h"
 #include "Platform/Settings/UserDefaults.h"
 
@@ -95,6 +96,21 @@ makeSettings(const QProcessEnvironment &environment)
     return {std::make_unique<AppSettings>(UserDefaults::standard()), AppStateOverrides()};
 }
 
+// Qt aborts when it finds no platform; say instead what Velmora needs.
+bool prepareDisplay()
+{
+    const DisplayProbe::Outcome display = DisplayProbe::probe();
+    if (!display.usable) {
+        const QByteArray line = display.message.toUtf8() + '\n';
+        std::fwrite(line.constData(), 1, static_cast<size_t>(line.size()), stderr);
+        return false;
+    }
+    if (!display.platform.isEmpty()) {
+        qputenv("QT_QPA_PLATFORM", display.platform);
+    }
+    return true;
+}
+
 int runApplication(int argc, char *argv[], const QProcessEnvironment &environment)
 {
     QApplication application(argc, argv);
@@ -164,6 +180,9 @@ int main(int argc, char *argv[])
     }
     if (headless) {
         return runHeadless();
+    }
+    if (!prepareDisplay()) {
+        return 2;
     }
     return runApplication(argc, argv, environment);
 }

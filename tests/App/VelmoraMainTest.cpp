@@ -73,8 +73,35 @@ TEST_F(VelmoraProcessTest, McpWinsOverHelpAndEndsWhenInputCloses)
         ASSERT_TRUE(result.finished);
         EXPECT_EQ(result.exitCode, 0);
         EXPECT_EQ(result.out, QByteArray());
-        EXPECT_TRUE(result.err.contains("MCP server stopped: input closed")) << result.err.toStdString();
+        EXPECT_TRUE(result.err.contains("MCP server stopped: input closed"))
+            << result.err.toStdString();
     }
+}
+
+TEST_F(VelmoraProcessTest, WithoutADisplayAnOrdinaryRunSaysWhatItNeeds)
+{
+    QProcessEnvironment bare = environment;
+    bare.remove(QStringLiteral("DISPLAY"));
+    bare.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    bare.remove(QStringLiteral("QT_QPA_PLATFORM"));
+
+    const auto app = ProcessRunner::run(binary, {}, bare);
+    ASSERT_TRUE(app.finished);
+    EXPECT_EQ(app.exitCode, 2);
+    EXPECT_EQ(app.err.count('\n'), 1) << app.err.toStdString();
+    EXPECT_TRUE(app.err.startsWith("Velmora needs an X11 session (DISPLAY is not set)."))
+        << app.err.toStdString();
+
+    // The modes that open no window need no display.
+    const auto versionRun = ProcessRunner::run(binary, {QStringLiteral("--version")}, bare);
+    EXPECT_EQ(versionRun.exitCode, 0);
+    EXPECT_EQ(versionRun.out, version);
+    const auto helpRun = ProcessRunner::run(binary, {QStringLiteral("--help")}, bare);
+    EXPECT_EQ(helpRun.exitCode, 0);
+    EXPECT_EQ(helpRun.out, usage);
+    const auto mcp = ProcessRunner::run(binary, {QStringLiteral("--mcp")}, bare);
+    EXPECT_EQ(mcp.exitCode, 0);
+    EXPECT_TRUE(mcp.err.contains("MCP server stopped: input closed")) << mcp.err.toStdString();
 }
 
 TEST_F(VelmoraProcessTest, UpperCaseSwitchesOpenTheApplication)

@@ -65,11 +65,14 @@ bool encodeLoop(const QString &ffmpeg, const QString &file)
         // Phase i / frames never reaches 1: the loop closes on frame 0.
         const QImage frame = render(videoSize, double(i) / frames);
         process.write(reinterpret_cast<const char *>(frame.constBits()), frame.sizeInBytes());
-        if (!process.waitForBytesWritten(30000))
+        // A busy build machine can keep the encoder from reading for long;
+        // only a dead encoder fails the step.
+        if (!process.waitForBytesWritten(-1) || process.state() != QProcess::Running)
             return false;
     }
     process.closeWriteChannel();
-    return process.waitForFinished(120000) && process.exitCode() == 0;
+    return process.waitForFinished(-1) && process.exitStatus() == QProcess::NormalExit &&
+           process.exitCode() == 0;
 }
 
 } // namespace
