@@ -17,6 +17,10 @@
 
 namespace {
 
+// Each entry's rowid says whose it is and what it holds: the owner's number
+// (owners) above the low 20 bits, the slot in them: 0 title, 1 notes,
+// 2 note title, 3 note body, 4 and up one segment each. Queries read owner
+// and kind from the rowid, not from the stored row, for every match.
 const QString schemaScript =
     QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts5(\n"
                    "    body,\n"
@@ -34,51 +38,83 @@ const QString schemaScript =
                    "    entry INTEGER NOT NULL\n"
                    ") WITHOUT ROWID;\n"
                    "CREATE INDEX IF NOT EXISTS keys_meeting ON keys(meeting);\n"
+                   "CREATE INDEX IF NOT EXISTS keys_entry ON keys(entry);\n"
+                   "CREATE TABLE IF NOT EXISTS owners (\n"
+                   "    number INTEGER PRIMARY KEY,\n"
+                   "    id TEXT NOT NULL UNIQUE\n"
+                   ");\n"
                    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);\n"
-                   "PRAGMA user_version = 2;");
-const QString dropScript = QStringLiteral(
-    "DROP TABLE IF EXISTS entries; DROP TABLE IF EXISTS keys; DROP TABLE IF EXISTS meta;");
-constexpr qint64 schemaVersion = 2;
+                   "PRAGMA user_version = 3;");
+const QString dropScript =
+    QStringLiteral("DROP TABLE IF EXISTS entries; DROP TABLE IF EXISTS keys; DROP TABLE IF "
+                   "EXISTS owners; DROP TABLE IF EXISTS meta;");
+constexpr qint64 schemaVersion = 3;
 
-const QString scoreExpression = QStringLiteral(
-    "bm25(entries) * CASE kind WHEN 'title' THEN 2.0 WHEN 'noteTitle' THEN 2.0 WHEN 'notes' THEN "
-    "1.5 WHEN 'noteBody' THEN 1.5 ELSE 1.0 END");
+constexpr int slotBits = 20;
+constexpr qint64 slotMask = (qint64(1) << slotBits) - 1;
+enum Slot : qint64 {
+    titleSlot = 0,
+    notesSlot = 1,
+    noteTitleSlot = 2,
+    noteBodySlot = 3,
+    firstSegmentSlot = 4
+};
 
+// The weights of title 2.0, notes 1.5 and segments 1.0 on each row's bm25,
+// by slot.
+const QString scoreExpression =
+    QStringLiteral("bm25(entries) * CASE rowid & 1048575 WHEN 0 THEN 2.0 WHEN 2 THEN 2.0 WHEN 1 "
+                   "THEN 1.5 WHEN 3 THEN 1.5 ELSE 1.0 END");
+
+// Every match is scored, but only its rowid and score are kept; the rows
+// are read for the hits returned.
 const QString meetingHitSQL =
     QStringLiteral("WITH scored AS MATERIALIZED (\n"
-                   "    SELECT meeting, segment, kind, start, track, ") +
+                   "    SELECT rowid AS entry, rowid >> 20 AS owner, min(rowid & 1048575, 4) AS "
+                   "slot, ") +
     scoreExpression +
     QStringLiteral(
         " AS score\n"
-        "    FROM entries WHERE entries MATCH ?1 AND kind IN ('title', 'notes', 'segment')\n"
-        "    AND (?4 IS NULL OR meeting IN (SELECT value FROM json_each(?4)))\n"
+        "    FROM entries WHERE entries MATCH ?1 AND (rowid & 1048575) NOT IN (2, 3)\n"
+        "    AND (?4 IS NULL OR rowid >> 20 IN (SELECT number FROM owners WHERE id IN (SELECT "
+        "value FROM json_each(?4))))\n"
+        "),\n"
+        "groups AS (\n"
+        "    SELECT owner, min(score) AS best FROM scored GROUP BY owner\n"
         "),\n"
         "best AS (\n"
-        "    SELECT meeting, min(score) AS best FROM scored GROUP BY meeting ORDER BY best, "
-        "meeting LIMIT ?2\n"
+        "    SELECT groups.owner, groups.best, owners.id AS meeting FROM groups\n"
+        "    JOIN owners ON owners.number = groups.owner ORDER BY groups.best, owners.id LIMIT ?2\n"
         "),\n"
         "numbered AS (\n"
-        "    SELECT scored.*, best.best AS best,\n"
-        "           row_number() OVER (PARTITION BY scored.meeting, scored.kind ORDER BY "
-        "scored.score) AS place\n"
-        "    FROM scored JOIN best ON best.meeting = scored.meeting\n"
+        "    SELECT scored.entry, scored.slot, scored.score, best.best, best.meeting,\n"
+        "           row_number() OVER (PARTITION BY scored.owner, scored.slot ORDER BY "
+        "scored.score, scored.entry) AS place\n"
+        "    FROM scored JOIN best ON best.owner = scored.owner\n"
         ")\n"
-        "SELECT meeting, segment, kind, start, track, score FROM numbered\n"
-        "WHERE kind != 'segment' OR place <= ?3\n"
-        "ORDER BY best, meeting, score");
+        "SELECT numbered.meeting, entries.segment, entries.kind, entries.start, entries.track, "
+        "numbered.score\n"
+        "FROM numbered JOIN entries ON entries.rowid = numbered.entry\n"
+        "WHERE numbered.slot < 4 OR numbered.place <= ?3\n"
+        "ORDER BY numbered.best, numbered.meeting, numbered.score, numbered.entry");
 
 const QString noteHitSQL =
     QStringLiteral("WITH scored AS MATERIALIZED (\n"
-                   "    SELECT meeting, ") +
+                   "    SELECT rowid >> 20 AS owner, ") +
     scoreExpression +
     QStringLiteral(" AS score FROM entries\n"
-                   "    WHERE entries MATCH ?1 AND kind IN ('noteTitle', 'noteBody')\n"
+                   "    WHERE entries MATCH ?1 AND (rowid & 1048575) IN (2, 3)\n"
+                   "),\n"
+                   "groups AS (\n"
+                   "    SELECT owner, min(score) AS best FROM scored GROUP BY owner\n"
                    ")\n"
-                   "SELECT meeting, min(score) AS best FROM scored GROUP BY meeting ORDER BY best, "
-                   "meeting LIMIT ?2");
+                   "SELECT owners.id, groups.best FROM groups JOIN owners ON owners.number = "
+                   "groups.owner\n"
+                   "ORDER BY groups.best, owners.id LIMIT ?2");
 
-const QString insertEntrySQL = QStringLiteral(
-    "INSERT INTO entries(body, meeting, segment, kind, start, track) VALUES (?, ?, ?, ?, ?, ?)");
+const QString insertEntrySQL =
+    QStringLiteral("INSERT INTO entries(rowid, body, meeting, segment, kind, start, track) VALUES "
+                   "(?, ?, ?, ?, ?, ?, ?)");
 const QString insertKeySQL =
     QStringLiteral("INSERT OR REPLACE INTO keys(key, meeting, kind, entry) VALUES (?, ?, ?, ?)");
 
@@ -109,8 +145,16 @@ void deleteRows(SQLiteConnection &db, const QString &owner)
     }
 }
 
-void deleteRow(SQLiteConnection &db, const QString &key)
+// The rowid the row of `key` had, if it had one.
+std::optional<qint64> deleteRow(SQLiteConnection &db, const QString &key)
 {
+    std::optional<qint64> entry;
+    SQLiteStatement &select = db.statement(QStringLiteral("SELECT entry FROM keys WHERE key = ?"));
+    select.bind(1, key);
+    if (select.step()) {
+        entry = select.columnInt64(0);
+    }
+    select.reset();
     for (const QString &sql :
          {QStringLiteral(
               "DELETE FROM entries WHERE rowid IN (SELECT entry FROM keys WHERE key = ?)"),
@@ -119,6 +163,45 @@ void deleteRow(SQLiteConnection &db, const QString &key)
         statement.bind(1, key);
         statement.step();
     }
+    return entry;
+}
+
+void forgetOwner(SQLiteConnection &db, const QString &owner)
+{
+    SQLiteStatement &statement = db.statement(QStringLiteral("DELETE FROM owners WHERE id = ?"));
+    statement.bind(1, owner);
+    statement.step();
+}
+
+// The first rowid of the owner's range, numbering the owner when it is new.
+qint64 ownerBase(SQLiteConnection &db, const QString &owner)
+{
+    SQLiteStatement &insert =
+        db.statement(QStringLiteral("INSERT OR IGNORE INTO owners(id) VALUES (?)"));
+    insert.bind(1, owner);
+    insert.step();
+    SQLiteStatement &select =
+        db.statement(QStringLiteral("SELECT number FROM owners WHERE id = ?"));
+    select.bind(1, owner);
+    if (!select.step()) {
+        throw std::runtime_error("Search index owner was not numbered");
+    }
+    const qint64 number = select.columnInt64(0);
+    select.reset();
+    return number << slotBits;
+}
+
+// The slot after the owner's last segment row.
+qint64 nextSegmentEntry(SQLiteConnection &db, qint64 base)
+{
+    SQLiteStatement &select = db.statement(QStringLiteral(
+        "SELECT coalesce(max(entry) + 1, ?1) FROM keys WHERE entry BETWEEN ?1 AND ?2"));
+    select.bind(1, base + firstSegmentSlot);
+    select.bind(2, base + slotMask);
+    select.step();
+    const qint64 entry = select.columnInt64(0);
+    select.reset();
+    return entry;
 }
 
 struct Row
@@ -132,44 +215,51 @@ struct Row
     QString track;
 };
 
-void addRow(SQLiteConnection &db, const Row &row)
+void addRow(SQLiteConnection &db, qint64 entry, const Row &row)
 {
-    SQLiteStatement &entry = db.statement(insertEntrySQL);
-    entry.bind(1, MeetingSearch::fold(row.text));
-    entry.bind(2, row.owner);
-    entry.bind(3, row.segment);
-    entry.bind(4, row.kind);
-    entry.bind(5, row.start);
-    entry.bind(6, row.track);
-    entry.step();
-    const qint64 rowID = db.lastInsertRowID();
+    SQLiteStatement &statement = db.statement(insertEntrySQL);
+    statement.bind(1, entry);
+    statement.bind(2, MeetingSearch::fold(row.text));
+    statement.bind(3, row.owner);
+    statement.bind(4, row.segment);
+    statement.bind(5, row.kind);
+    statement.bind(6, row.start);
+    statement.bind(7, row.track);
+    statement.step();
     SQLiteStatement &key = db.statement(insertKeySQL);
     key.bind(1, row.key);
     key.bind(2, row.owner);
     key.bind(3, row.kind);
-    key.bind(4, rowID);
+    key.bind(4, entry);
     key.step();
 }
 
 // A row of an item that is not a segment: no segment, start or track.
-void addItemRow(SQLiteConnection &db, const QString &key, const QString &owner, const QString &kind,
-                const QString &text)
+void addItemRow(SQLiteConnection &db, qint64 entry, const QString &key, const QString &owner,
+                const QString &kind, const QString &text)
 {
-    addRow(db, Row{key, owner, kind, text, QString(), 0, QString()});
+    addRow(db, entry, Row{key, owner, kind, text, QString(), 0, QString()});
 }
 
 void insertTitleNotes(SQLiteConnection &db, const MeetingRecord &meeting)
 {
     const QString id = AppPaths::idText(meeting.id);
-    addItemRow(db, QStringLiteral("title:") + id, id, QStringLiteral("title"), meeting.title);
-    addItemRow(db, QStringLiteral("notes:") + id, id, QStringLiteral("notes"), meeting.notes);
+    const qint64 base = ownerBase(db, id);
+    addItemRow(db, base + titleSlot, QStringLiteral("title:") + id, id, QStringLiteral("title"),
+               meeting.title);
+    addItemRow(db, base + notesSlot, QStringLiteral("notes:") + id, id, QStringLiteral("notes"),
+               meeting.notes);
 }
 
-void insertSegment(SQLiteConnection &db, const MeetingSegmentRecord &segment)
+void insertSegment(SQLiteConnection &db, qint64 entry, const MeetingSegmentRecord &segment)
 {
+    if ((entry & slotMask) < firstSegmentSlot) { // past the last slot of the meeting
+        throw std::runtime_error("Too many segments in one meeting for the search index");
+    }
     const QString id = AppPaths::idText(segment.id);
-    addRow(db, Row{id, AppPaths::idText(segment.meetingID), QStringLiteral("segment"), segment.text,
-                   id, segment.start, trackText(segment.track)});
+    addRow(db, entry,
+           Row{id, AppPaths::idText(segment.meetingID), QStringLiteral("segment"), segment.text, id,
+               segment.start, trackText(segment.track)});
 }
 
 void runTransaction(SQLiteConnection &db, const std::function<void(SQLiteConnection &)> &body)
@@ -375,11 +465,13 @@ void MeetingSearchIndex::indexMeeting(const MeetingRecord &meeting,
                                       const QList<MeetingSegmentRecord> &segments)
 {
     write([meeting, segments](SQLiteConnection &db) {
-        deleteRows(db, AppPaths::idText(meeting.id));
+        const QString id = AppPaths::idText(meeting.id);
+        deleteRows(db, id);
         insertTitleNotes(db, meeting);
+        qint64 entry = ownerBase(db, id) + firstSegmentSlot;
         for (const MeetingSegmentRecord &segment : segments) {
             if (segment.meetingID == meeting.id && !segment.isEcho) {
-                insertSegment(db, segment);
+                insertSegment(db, entry++, segment);
             }
         }
     });
@@ -392,9 +484,12 @@ void MeetingSearchIndex::indexSegments(const QList<MeetingSegmentRecord> &segmen
     }
     write([segments](SQLiteConnection &db) {
         for (const MeetingSegmentRecord &segment : segments) {
-            deleteRow(db, AppPaths::idText(segment.id));
+            // A segment written again keeps its place among the meeting's rows.
+            const std::optional<qint64> entry = deleteRow(db, AppPaths::idText(segment.id));
             if (!segment.isEcho) {
-                insertSegment(db, segment);
+                const qint64 base = ownerBase(db, AppPaths::idText(segment.meetingID));
+                const bool sameOwner = entry && (*entry >> slotBits) == (base >> slotBits);
+                insertSegment(db, sameOwner ? *entry : nextSegmentEntry(db, base), segment);
             }
         }
     });
@@ -412,7 +507,10 @@ void MeetingSearchIndex::indexTitleNotes(const MeetingRecord &meeting)
 
 void MeetingSearchIndex::removeMeeting(const QUuid &meetingID)
 {
-    write([id = AppPaths::idText(meetingID)](SQLiteConnection &db) { deleteRows(db, id); });
+    write([id = AppPaths::idText(meetingID)](SQLiteConnection &db) {
+        deleteRows(db, id);
+        forgetOwner(db, id);
+    });
 }
 
 void MeetingSearchIndex::removeNote(const QUuid &noteID)
@@ -425,9 +523,11 @@ void MeetingSearchIndex::indexNote(const NoteRecord &note)
     write([note](SQLiteConnection &db) {
         const QString id = AppPaths::idText(note.id);
         deleteRows(db, id);
-        addItemRow(db, QStringLiteral("notetitle:") + id, id, QStringLiteral("noteTitle"),
-                   note.title);
-        addItemRow(db, QStringLiteral("notebody:") + id, id, QStringLiteral("noteBody"), note.body);
+        const qint64 base = ownerBase(db, id);
+        addItemRow(db, base + noteTitleSlot, QStringLiteral("notetitle:") + id, id,
+                   QStringLiteral("noteTitle"), note.title);
+        addItemRow(db, base + noteBodySlot, QStringLiteral("notebody:") + id, id,
+                   QStringLiteral("noteBody"), note.body);
     });
 }
 
@@ -591,7 +691,8 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
     auto clearing = withConnection([](SQLiteConnection &db) {
         runTransaction(db, [](SQLiteConnection &inner) {
             inner.execute(
-                QStringLiteral("DELETE FROM entries; DELETE FROM keys; DELETE FROM meta;"));
+                QStringLiteral("DELETE FROM entries; DELETE FROM keys; DELETE FROM owners; DELETE "
+                               "FROM meta;"));
         });
     });
     co_await clearing;
