@@ -400,10 +400,8 @@ TEST_F(MCPEndToEndTest, LongQueriesAnswerLikeTheirWordsAndServingGoesOn)
     EXPECT_EQ(toolText(mcp.callTool("search_meetings", {{"query", "reklamy wydamy"}})), expected);
     for (const int bytes : {10'000, 100'000, 1'600'000}) {
         SCOPED_TRACE(bytes);
-        QString query;
-        while (query.toUtf8().size() < bytes) {
-            query += QStringLiteral("Reklamy wydamy. reklamami WYDAMY, reklamy… ");
-        }
+        const QString words = QStringLiteral("Reklamy wydamy. reklamami WYDAMY, reklamy… ");
+        const QString query = words.repeated(bytes / words.toUtf8().size() + 1);
         const QJsonObject request{
             {"jsonrpc", "2.0"},
             {"id", 7},
