@@ -334,6 +334,25 @@ QList<SearchHit> readHits(SQLiteStatement &statement)
     return hits;
 }
 
+// FTS5 spends a few milliseconds on each term of an AND even when no row
+// holds them all, as with the hundreds of words of a pasted text. A row that
+// holds every term holds every first few: growing runs of first terms that
+// no row holds end the query with nothing found, as the whole AND would.
+bool someRowMayHoldAll(SQLiteConnection &db, const QStringList &terms)
+{
+    for (qsizetype first = 8; first < terms.size(); first *= 4) {
+        SQLiteStatement &statement =
+            db.statement(QStringLiteral("SELECT 1 FROM entries WHERE entries MATCH ? LIMIT 1"));
+        statement.bind(1, SearchQuery::match(terms.mid(0, first), true));
+        const bool found = statement.step();
+        statement.reset();
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
+}
+
 } // namespace
 
 MeetingSearchIndex::MeetingSearchIndex(std::optional<QString> path, bool readOnly)
@@ -555,6 +574,9 @@ MeetingSearchIndex::meetingHits(QStringList terms, bool all, int meetings, int s
     auto query = m_queue->run([=, this]() -> std::optional<QList<SearchHit>> {
         QList<SearchHit> hits;
         const bool answered = runQuery(meetingHitSQL, [&](SQLiteStatement &statement) {
+            if (all && !someRowMayHoldAll(*m_connection, terms)) {
+                return;
+            }
             statement.bind(1, expression);
             statement.bind(2, qint64(meetings));
             statement.bind(3, qint64(segmentsPerMeeting));
@@ -578,6 +600,9 @@ QCoro::Task<std::optional<QList<NoteHit>>> MeetingSearchIndex::noteHits(QStringL
     auto query = m_queue->run([=, this]() -> std::optional<QList<NoteHit>> {
         QList<NoteHit> hits;
         const bool answered = runQuery(noteHitSQL, [&](SQLiteStatement &statement) {
+            if (all && !someRowMayHoldAll(*m_connection, terms)) {
+                return;
+            }
             statement.bind(1, expression);
             statement.bind(2, qint64(limit));
             while (statement.step()) {
