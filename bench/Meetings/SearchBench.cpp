@@ -403,11 +403,14 @@ public:
 
     QByteArray reply()
     {
+        QElapsedTimer clock;
+        clock.start();
         while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(600000)) {
+            if (m_process.state() != QProcess::Running || clock.elapsed() > 600000) {
                 std::fprintf(stderr, "The assistant server did not answer\n");
                 std::exit(1);
             }
+            m_process.waitForReadyRead(1000); // false also while a long request is written
         }
         return m_process.readLine();
     }
