@@ -29,6 +29,9 @@ public:
     // then skips the unit after it; texts holding one keep Qt's composition.
     bool needsQtComposition(const QString &text) const
     {
+        if (!m_composing) {
+            return true;
+        }
         for (qsizetype i = 0; i + 1 < text.size(); ++i) {
             if (text.at(i).isHighSurrogate() && text.at(i + 1).isLowSurrogate() &&
                 uset_contains(m_supplementarySeconds.get(),
@@ -60,7 +63,11 @@ private:
         m_supplementarySeconds.reset(
             uset_openPattern(u"[[:NFC_QC=M:]&[\\U00010000-\\U0010FFFF]]", -1, &status));
         if (U_FAILURE(status)) {
-            qFatal("Unicode normalization is unavailable: %s", u_errorName(status));
+            // Without ICU's data every text is normalized by Qt: slower, same result.
+            qWarning("Unicode normalization by ICU is unavailable: %s", u_errorName(status));
+            m_decomposing.reset();
+            m_composing.reset();
+            return;
         }
         uset_freeze(m_supplementarySeconds.get());
     }
@@ -90,8 +97,13 @@ private:
     std::unique_ptr<USet, CloseSet> m_supplementarySeconds;
 };
 
-QString normalized(const UNormalizer2 *normalizer, const QString &text)
+// By ICU when it can, else by Qt.
+QString normalized(const UNormalizer2 *normalizer, const QString &text,
+                   QString::NormalizationForm form)
 {
+    if (!normalizer) {
+        return text.normalized(form);
+    }
     const auto *source = reinterpret_cast<const UChar *>(text.utf16());
     UErrorCode status = U_ZERO_ERROR;
     const int32_t sourceLength = int32_t(text.size());
@@ -111,7 +123,7 @@ QString normalized(const UNormalizer2 *normalizer, const QString &text)
                                   &status);
     }
     if (U_FAILURE(status)) {
-        qFatal("Unicode normalization failed: %s", u_errorName(status));
+        return text.normalized(form);
     }
     result.truncate(length);
     return result;
@@ -152,14 +164,14 @@ QString caseFoldedLower(const QString &text)
 QString fold(const QString &text)
 {
     const Normalizers &normalizers = Normalizers::shared();
-    QString bare = normalized(normalizers.decomposing(), text);
+    QString bare = normalized(normalizers.decomposing(), text, QString::NormalizationForm_D);
     // Marks go one UTF-16 unit at a time: a mark outside the basic plane
     // is two surrogates, neither of them a mark, and stays.
     bare.removeIf([](QChar c) { return c.category() == QChar::Mark_NonSpacing; });
     const QString lower = caseFoldedLower(bare);
     QString folded = normalizers.needsQtComposition(lower)
                          ? lower.normalized(QString::NormalizationForm_C)
-                         : normalized(normalizers.composing(), lower);
+                         : normalized(normalizers.composing(), lower, QString::NormalizationForm_C);
     folded.replace(QChar(0x0142), QLatin1Char('l'));
     return folded;
 }
