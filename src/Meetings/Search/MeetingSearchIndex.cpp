@@ -66,51 +66,19 @@ const QString scoreExpression =
     QStringLiteral("bm25(entries) * CASE rowid & 1048575 WHEN 0 THEN 2.0 WHEN 2 THEN 2.0 WHEN 1 "
                    "THEN 1.5 WHEN 3 THEN 1.5 ELSE 1.0 END");
 
-// Every match is scored, but only its rowid and score are kept; the rows
-// are read for the hits returned.
-const QString meetingHitSQL =
-    QStringLiteral("WITH scored AS MATERIALIZED (\n"
-                   "    SELECT rowid AS entry, rowid >> 20 AS owner, min(rowid & 1048575, 4) AS "
-                   "slot, ") +
-    scoreExpression +
-    QStringLiteral(
-        " AS score\n"
-        "    FROM entries WHERE entries MATCH ?1 AND (rowid & 1048575) NOT IN (2, 3)\n"
-        "    AND (?4 IS NULL OR rowid >> 20 IN (SELECT number FROM owners WHERE id IN (SELECT "
-        "value FROM json_each(?4))))\n"
-        "),\n"
-        "groups AS (\n"
-        "    SELECT owner, min(score) AS best FROM scored GROUP BY owner\n"
-        "),\n"
-        "best AS (\n"
-        "    SELECT groups.owner, groups.best, owners.id AS meeting FROM groups\n"
-        "    JOIN owners ON owners.number = groups.owner ORDER BY groups.best, owners.id LIMIT ?2\n"
-        "),\n"
-        "numbered AS (\n"
-        "    SELECT scored.entry, scored.slot, scored.score, best.best, best.meeting,\n"
-        "           row_number() OVER (PARTITION BY scored.owner, scored.slot ORDER BY "
-        "scored.score, scored.entry) AS place\n"
-        "    FROM scored JOIN best ON best.owner = scored.owner\n"
-        ")\n"
-        "SELECT numbered.meeting, entries.segment, entries.kind, entries.start, entries.track, "
-        "numbered.score\n"
-        "FROM numbered JOIN entries ON entries.rowid = numbered.entry\n"
-        "WHERE numbered.slot < 4 OR numbered.place <= ?3\n"
-        "ORDER BY numbered.best, numbered.meeting, numbered.score, numbered.entry");
-
-const QString noteHitSQL =
-    QStringLiteral("WITH scored AS MATERIALIZED (\n"
-                   "    SELECT rowid >> 20 AS owner, ") +
-    scoreExpression +
-    QStringLiteral(" AS score FROM entries\n"
-                   "    WHERE entries MATCH ?1 AND (rowid & 1048575) IN (2, 3)\n"
-                   "),\n"
-                   "groups AS (\n"
-                   "    SELECT owner, min(score) AS best FROM scored GROUP BY owner\n"
-                   ")\n"
-                   "SELECT owners.id, groups.best FROM groups JOIN owners ON owners.number = "
-                   "groups.owner\n"
-                   "ORDER BY groups.best, owners.id LIMIT ?2");
+// Every match is scored, and only its rowid and score are read; the owners
+// and the stored rows are read for the hits returned.
+const QString meetingScoreSQL =
+    QStringLiteral("SELECT rowid, ") + scoreExpression +
+    QStringLiteral(" FROM entries WHERE entries MATCH ?1 AND (rowid & 1048575) NOT IN (2, 3)\n"
+                   "AND (?2 IS NULL OR rowid >> 20 IN (SELECT number FROM owners WHERE id IN "
+                   "(SELECT value FROM json_each(?2))))");
+const QString noteScoreSQL =
+    QStringLiteral("SELECT rowid, ") + scoreExpression +
+    QStringLiteral(" FROM entries WHERE entries MATCH ?1 AND (rowid & 1048575) IN (2, 3)");
+const QString ownerIDSQL = QStringLiteral("SELECT id FROM owners WHERE number = ?");
+const QString hitRowSQL =
+    QStringLiteral("SELECT segment, kind, start, track FROM entries WHERE rowid = ?");
 
 const QString insertEntrySQL =
     QStringLiteral("INSERT INTO entries(rowid, body, meeting, segment, kind, start, track) VALUES "
@@ -308,28 +276,145 @@ std::optional<SearchHit::Kind> hitKind(const QString &text)
     return std::nullopt;
 }
 
-QList<SearchHit> readHits(SQLiteStatement &statement)
+std::optional<SearchHit> hitFrom(const QString &meeting, SQLiteStatement &row, double score)
 {
-    QList<SearchHit> hits;
-    while (statement.step()) {
-        const auto meeting = uuid(statement.columnText(0));
-        const auto kind = hitKind(statement.columnText(2));
-        if (!meeting || !kind) {
+    const auto meetingID = uuid(meeting);
+    const auto kind = hitKind(row.columnText(1));
+    if (!meetingID || !kind) {
+        return std::nullopt;
+    }
+    SearchHit hit;
+    hit.meetingID = *meetingID;
+    hit.kind = *kind;
+    hit.segmentID = uuid(row.columnText(0));
+    hit.start = row.columnDouble(2);
+    const QString track = row.columnText(3);
+    if (track == QLatin1String("me")) {
+        hit.track = MeetingTrack::me;
+    } else if (track == QLatin1String("them")) {
+        hit.track = MeetingTrack::them;
+    }
+    hit.rank = score;
+    return hit;
+}
+
+struct Scored
+{
+    qint64 entry = 0;
+    double score = 0;
+
+    // Best first; equal scores in the order the rows were written.
+    bool operator<(const Scored &other) const
+    {
+        return score < other.score || (score == other.score && entry < other.entry);
+    }
+};
+
+// The scored rows of one owner: its best score, its title and notes rows,
+// and its best segment rows, as many as are wanted.
+struct OwnerRows
+{
+    double best = 0;
+    QList<Scored> items;
+    QList<Scored> segments;
+};
+
+QHash<qint64, OwnerRows> ownerRows(SQLiteStatement &scoring, int segmentsPerOwner)
+{
+    QHash<qint64, OwnerRows> owners;
+    while (scoring.step()) {
+        const Scored row{scoring.columnInt64(0), scoring.columnDouble(1)};
+        auto found = owners.find(row.entry >> slotBits);
+        if (found == owners.end()) {
+            found = owners.insert(row.entry >> slotBits, OwnerRows{row.score, {}, {}});
+        }
+        OwnerRows &rows = found.value();
+        rows.best = std::min(rows.best, row.score);
+        if ((row.entry & slotMask) < firstSegmentSlot) {
+            rows.items.append(row);
             continue;
         }
-        SearchHit hit;
-        hit.meetingID = *meeting;
-        hit.kind = *kind;
-        hit.segmentID = uuid(statement.columnText(1));
-        hit.start = statement.columnDouble(3);
-        const QString track = statement.columnText(4);
-        if (track == QLatin1String("me")) {
-            hit.track = MeetingTrack::me;
-        } else if (track == QLatin1String("them")) {
-            hit.track = MeetingTrack::them;
+        QList<Scored> &segments = rows.segments;
+        segments.insert(std::upper_bound(segments.begin(), segments.end(), row), row);
+        if (segments.size() > segmentsPerOwner) {
+            segments.removeLast();
         }
-        hit.rank = statement.columnDouble(5);
-        hits.append(hit);
+    }
+    return owners;
+}
+
+struct RankedOwner
+{
+    qint64 number = 0;
+    double best = 0;
+    QString id;
+};
+
+// The `limit` owners with the lowest best score, ties by id text. Only the
+// owners up to the last tie of the cut are looked up.
+QList<RankedOwner> bestOwners(SQLiteConnection &db, const QHash<qint64, OwnerRows> &owners,
+                              int limit)
+{
+    QList<RankedOwner> ranked;
+    ranked.reserve(owners.size());
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it) {
+        ranked.append({it.key(), it->best, QString()});
+    }
+    std::sort(ranked.begin(), ranked.end(),
+              [](const RankedOwner &a, const RankedOwner &b) { return a.best < b.best; });
+    if (ranked.size() > limit) {
+        const double cut = ranked[limit - 1].best;
+        ranked.erase(std::find_if(ranked.begin() + limit, ranked.end(),
+                                  [cut](const RankedOwner &owner) { return owner.best > cut; }),
+                     ranked.end());
+    }
+    for (RankedOwner &owner : ranked) {
+        SQLiteStatement &select = db.statement(ownerIDSQL);
+        select.bind(1, owner.number);
+        if (select.step()) {
+            owner.id = select.columnText(0);
+        }
+        select.reset();
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const RankedOwner &a, const RankedOwner &b) {
+        return a.best < b.best || (a.best == b.best && a.id < b.id);
+    });
+    if (ranked.size() > limit) {
+        ranked.resize(limit);
+    }
+    return ranked;
+}
+
+QList<SearchHit> meetingHitsOf(SQLiteConnection &db, SQLiteStatement &scoring, int meetings,
+                               int segmentsPerMeeting)
+{
+    const QHash<qint64, OwnerRows> owners = ownerRows(scoring, segmentsPerMeeting);
+    QList<SearchHit> hits;
+    for (const RankedOwner &owner : bestOwners(db, owners, meetings)) {
+        const OwnerRows &rows = owners[owner.number];
+        QList<Scored> kept = rows.items + rows.segments;
+        std::sort(kept.begin(), kept.end());
+        for (const Scored &row : kept) {
+            SQLiteStatement &select = db.statement(hitRowSQL);
+            select.bind(1, row.entry);
+            if (select.step()) {
+                if (const auto hit = hitFrom(owner.id, select, row.score)) {
+                    hits.append(*hit);
+                }
+            }
+            select.reset();
+        }
+    }
+    return hits;
+}
+
+QList<NoteHit> noteHitsOf(SQLiteConnection &db, SQLiteStatement &scoring, int limit)
+{
+    QList<NoteHit> hits;
+    for (const RankedOwner &owner : bestOwners(db, ownerRows(scoring, 0), limit)) {
+        if (const auto id = uuid(owner.id)) {
+            hits.append({*id, owner.best});
+        }
     }
     return hits;
 }
@@ -573,17 +658,15 @@ MeetingSearchIndex::meetingHits(QStringList terms, bool all, int meetings, int s
     // twice by this compiler.
     auto query = m_queue->run([=, this]() -> std::optional<QList<SearchHit>> {
         QList<SearchHit> hits;
-        const bool answered = runQuery(meetingHitSQL, [&](SQLiteStatement &statement) {
+        const bool answered = runQuery(meetingScoreSQL, [&](SQLiteStatement &scoring) {
             if (all && !someRowMayHoldAll(*m_connection, terms)) {
                 return;
             }
-            statement.bind(1, expression);
-            statement.bind(2, qint64(meetings));
-            statement.bind(3, qint64(segmentsPerMeeting));
+            scoring.bind(1, expression);
             if (ids) {
-                statement.bind(4, *ids);
+                scoring.bind(2, *ids);
             }
-            hits = readHits(statement);
+            hits = meetingHitsOf(*m_connection, scoring, meetings, segmentsPerMeeting);
         });
         return answered ? std::optional(hits) : std::nullopt;
     });
@@ -599,17 +682,12 @@ QCoro::Task<std::optional<QList<NoteHit>>> MeetingSearchIndex::noteHits(QStringL
     const QString expression = SearchQuery::match(terms, all);
     auto query = m_queue->run([=, this]() -> std::optional<QList<NoteHit>> {
         QList<NoteHit> hits;
-        const bool answered = runQuery(noteHitSQL, [&](SQLiteStatement &statement) {
+        const bool answered = runQuery(noteScoreSQL, [&](SQLiteStatement &scoring) {
             if (all && !someRowMayHoldAll(*m_connection, terms)) {
                 return;
             }
-            statement.bind(1, expression);
-            statement.bind(2, qint64(limit));
-            while (statement.step()) {
-                if (const auto id = uuid(statement.columnText(0))) {
-                    hits.append({*id, statement.columnDouble(1)});
-                }
-            }
+            scoring.bind(1, expression);
+            hits = noteHitsOf(*m_connection, scoring, limit);
         });
         return answered ? std::optional(hits) : std::nullopt;
     });
