@@ -3,42 +3,54 @@
 #include <QTextBoundaryFinder>
 
 namespace TextCharacters {
+namespace {
+
+char32_t firstCodePoint(QStringView character)
+{
+    const QChar first = character.at(0);
+    if (first.isHighSurrogate() && character.size() > 1 && character.at(1).isLowSurrogate()) {
+        return QChar::surrogateToUcs4(first, character.at(1));
+    }
+    return first.isSurrogate() ? char32_t(QChar::ReplacementCharacter) : first.unicode();
+}
+
+} // namespace
+
+void forEach(QStringView text, const std::function<void(QStringView)> &visit)
+{
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype start = 0;
+    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
+        if (end > start) {
+            visit(text.sliced(start, end - start));
+        }
+        start = end;
+    }
+}
 
 QStringList split(const QString &text)
 {
     QStringList characters;
-    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text);
-    qsizetype start = 0;
-    for (qsizetype end = finder.toNextBoundary(); end != -1; end = finder.toNextBoundary()) {
-        if (end > start) {
-            characters.append(text.mid(start, end - start));
-        }
-        start = end;
-    }
+    forEach(text,
+            [&characters](QStringView character) { characters.append(character.toString()); });
     return characters;
 }
 
-qsizetype count(const QString &text)
+qsizetype count(QStringView text)
 {
-    return split(text).size();
+    qsizetype characters = 0;
+    forEach(text, [&characters](QStringView) { ++characters; });
+    return characters;
 }
 
-bool isLetterOrNumber(const QString &character)
+bool isLetterOrNumber(QStringView character)
 {
-    if (character.isEmpty()) {
-        return false;
-    }
-    const char32_t first = character.toUcs4().value(0);
-    return QChar::isLetterOrNumber(first);
+    return !character.isEmpty() && QChar::isLetterOrNumber(firstCodePoint(character));
 }
 
-bool isWhiteSpace(const QString &character)
+bool isWhiteSpace(QStringView character)
 {
-    if (character.isEmpty()) {
-        return false;
-    }
-    const char32_t first = character.toUcs4().value(0);
-    return QChar::isSpace(first);
+    return !character.isEmpty() && QChar::isSpace(firstCodePoint(character));
 }
 
 bool isPunctuationSymbolOrSpace(char32_t codePoint)

@@ -2,15 +2,22 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <functional>
 
 // Text as user-perceived characters (grapheme clusters), for rules that
 // count or slice characters the way a reader sees them.
 namespace TextCharacters {
 
+// Calls `visit` with each character in order, as a view into `text`; one
+// pass, nothing copied.
+void forEach(QStringView text, const std::function<void(QStringView)> &visit);
 QStringList split(const QString &text);
-qsizetype count(const QString &text);
-bool isLetterOrNumber(const QString &character);
-bool isWhiteSpace(const QString &character);
+qsizetype count(QStringView text);
+// By the character's first code point.
+bool isLetterOrNumber(QStringView character);
+bool isWhiteSpace(QStringView character);
 // One code point of a punctuation or symbol category, or a space separator.
 bool isPunctuationSymbolOrSpace(char32_t codePoint);
 

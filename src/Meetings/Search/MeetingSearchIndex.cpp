@@ -17,6 +17,10 @@
 
 namespace {
 
+// Each entry's rowid says whose it is and what it holds: the owner's number
+// (owners) above the low 20 bits, the slot in them: 0 title, 1 notes,
+// 2 note title, 3 note body, 4 and up one segment each. Queries read owner
+// and kind from the rowid, not from the stored row, for every match.
 const QString schemaScript =
     QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts5(\n"
                    "    body,\n"
@@ -34,51 +38,51 @@ const QString schemaScript =
                    "    entry INTEGER NOT NULL\n"
                    ") WITHOUT ROWID;\n"
                    "CREATE INDEX IF NOT EXISTS keys_meeting ON keys(meeting);\n"
+                   "CREATE INDEX IF NOT EXISTS keys_entry ON keys(entry);\n"
+                   "CREATE TABLE IF NOT EXISTS owners (\n"
+                   "    number INTEGER PRIMARY KEY,\n"
+                   "    id TEXT NOT NULL UNIQUE\n"
+                   ");\n"
                    "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);\n"
-                   "PRAGMA user_version = 2;");
-const QString dropScript = QStringLiteral(
-    "DROP TABLE IF EXISTS entries; DROP TABLE IF EXISTS keys; DROP TABLE IF EXISTS meta;");
-constexpr qint64 schemaVersion = 2;
+                   "PRAGMA user_version = 3;");
+const QString dropScript =
+    QStringLiteral("DROP TABLE IF EXISTS entries; DROP TABLE IF EXISTS keys; DROP TABLE IF "
+                   "EXISTS owners; DROP TABLE IF EXISTS meta;");
+constexpr qint64 schemaVersion = 3;
 
-const QString scoreExpression = QStringLiteral(
-    "bm25(entries) * CASE kind WHEN 'title' THEN 2.0 WHEN 'noteTitle' THEN 2.0 WHEN 'notes' THEN "
-    "1.5 WHEN 'noteBody' THEN 1.5 ELSE 1.0 END");
+constexpr int slotBits = 20;
+constexpr qint64 slotMask = (qint64(1) << slotBits) - 1;
+enum Slot : qint64 {
+    titleSlot = 0,
+    notesSlot = 1,
+    noteTitleSlot = 2,
+    noteBodySlot = 3,
+    firstSegmentSlot = 4
+};
 
-const QString meetingHitSQL =
-    QStringLiteral("WITH scored AS MATERIALIZED (\n"
-                   "    SELECT meeting, segment, kind, start, track, ") +
-    scoreExpression +
-    QStringLiteral(
-        " AS score\n"
-        "    FROM entries WHERE entries MATCH ?1 AND kind IN ('title', 'notes', 'segment')\n"
-        "    AND (?4 IS NULL OR meeting IN (SELECT value FROM json_each(?4)))\n"
-        "),\n"
-        "best AS (\n"
-        "    SELECT meeting, min(score) AS best FROM scored GROUP BY meeting ORDER BY best, "
-        "meeting LIMIT ?2\n"
-        "),\n"
-        "numbered AS (\n"
-        "    SELECT scored.*, best.best AS best,\n"
-        "           row_number() OVER (PARTITION BY scored.meeting, scored.kind ORDER BY "
-        "scored.score) AS place\n"
-        "    FROM scored JOIN best ON best.meeting = scored.meeting\n"
-        ")\n"
-        "SELECT meeting, segment, kind, start, track, score FROM numbered\n"
-        "WHERE kind != 'segment' OR place <= ?3\n"
-        "ORDER BY best, meeting, score");
+// The weights of title 2.0, notes 1.5 and segments 1.0 on each row's bm25,
+// by slot.
+const QString scoreExpression =
+    QStringLiteral("bm25(entries) * CASE rowid & 1048575 WHEN 0 THEN 2.0 WHEN 2 THEN 2.0 WHEN 1 "
+                   "THEN 1.5 WHEN 3 THEN 1.5 ELSE 1.0 END");
 
-const QString noteHitSQL =
-    QStringLiteral("WITH scored AS MATERIALIZED (\n"
-                   "    SELECT meeting, ") +
-    scoreExpression +
-    QStringLiteral(" AS score FROM entries\n"
-                   "    WHERE entries MATCH ?1 AND kind IN ('noteTitle', 'noteBody')\n"
-                   ")\n"
-                   "SELECT meeting, min(score) AS best FROM scored GROUP BY meeting ORDER BY best, "
-                   "meeting LIMIT ?2");
+// Every match is scored, and only its rowid and score are read; the owners
+// and the stored rows are read for the hits returned.
+const QString meetingScoreSQL =
+    QStringLiteral("SELECT rowid, ") + scoreExpression +
+    QStringLiteral(" FROM entries WHERE entries MATCH ?1 AND (rowid & 1048575) NOT IN (2, 3)\n"
+                   "AND (?2 IS NULL OR rowid >> 20 IN (SELECT number FROM owners WHERE id IN "
+                   "(SELECT value FROM json_each(?2))))");
+const QString noteScoreSQL =
+    QStringLiteral("SELECT rowid, ") + scoreExpression +
+    QStringLiteral(" FROM entries WHERE entries MATCH ?1 AND (rowid & 1048575) IN (2, 3)");
+const QString ownerIDSQL = QStringLiteral("SELECT id FROM owners WHERE number = ?");
+const QString hitRowSQL =
+    QStringLiteral("SELECT segment, kind, start, track FROM entries WHERE rowid = ?");
 
-const QString insertEntrySQL = QStringLiteral(
-    "INSERT INTO entries(body, meeting, segment, kind, start, track) VALUES (?, ?, ?, ?, ?, ?)");
+const QString insertEntrySQL =
+    QStringLiteral("INSERT INTO entries(rowid, body, meeting, segment, kind, start, track) VALUES "
+                   "(?, ?, ?, ?, ?, ?, ?)");
 const QString insertKeySQL =
     QStringLiteral("INSERT OR REPLACE INTO keys(key, meeting, kind, entry) VALUES (?, ?, ?, ?)");
 
@@ -109,8 +113,16 @@ void deleteRows(SQLiteConnection &db, const QString &owner)
     }
 }
 
-void deleteRow(SQLiteConnection &db, const QString &key)
+// The rowid the row of `key` had, if it had one.
+std::optional<qint64> deleteRow(SQLiteConnection &db, const QString &key)
 {
+    std::optional<qint64> entry;
+    SQLiteStatement &select = db.statement(QStringLiteral("SELECT entry FROM keys WHERE key = ?"));
+    select.bind(1, key);
+    if (select.step()) {
+        entry = select.columnInt64(0);
+    }
+    select.reset();
     for (const QString &sql :
          {QStringLiteral(
               "DELETE FROM entries WHERE rowid IN (SELECT entry FROM keys WHERE key = ?)"),
@@ -119,6 +131,45 @@ void deleteRow(SQLiteConnection &db, const QString &key)
         statement.bind(1, key);
         statement.step();
     }
+    return entry;
+}
+
+void forgetOwner(SQLiteConnection &db, const QString &owner)
+{
+    SQLiteStatement &statement = db.statement(QStringLiteral("DELETE FROM owners WHERE id = ?"));
+    statement.bind(1, owner);
+    statement.step();
+}
+
+// The first rowid of the owner's range, numbering the owner when it is new.
+qint64 ownerBase(SQLiteConnection &db, const QString &owner)
+{
+    SQLiteStatement &insert =
+        db.statement(QStringLiteral("INSERT OR IGNORE INTO owners(id) VALUES (?)"));
+    insert.bind(1, owner);
+    insert.step();
+    SQLiteStatement &select =
+        db.statement(QStringLiteral("SELECT number FROM owners WHERE id = ?"));
+    select.bind(1, owner);
+    if (!select.step()) {
+        throw std::runtime_error("Search index owner was not numbered");
+    }
+    const qint64 number = select.columnInt64(0);
+    select.reset();
+    return number << slotBits;
+}
+
+// The slot after the owner's last segment row.
+qint64 nextSegmentEntry(SQLiteConnection &db, qint64 base)
+{
+    SQLiteStatement &select = db.statement(QStringLiteral(
+        "SELECT coalesce(max(entry) + 1, ?1) FROM keys WHERE entry BETWEEN ?1 AND ?2"));
+    select.bind(1, base + firstSegmentSlot);
+    select.bind(2, base + slotMask);
+    select.step();
+    const qint64 entry = select.columnInt64(0);
+    select.reset();
+    return entry;
 }
 
 struct Row
@@ -132,44 +183,51 @@ struct Row
     QString track;
 };
 
-void addRow(SQLiteConnection &db, const Row &row)
+void addRow(SQLiteConnection &db, qint64 entry, const Row &row)
 {
-    SQLiteStatement &entry = db.statement(insertEntrySQL);
-    entry.bind(1, MeetingSearch::fold(row.text));
-    entry.bind(2, row.owner);
-    entry.bind(3, row.segment);
-    entry.bind(4, row.kind);
-    entry.bind(5, row.start);
-    entry.bind(6, row.track);
-    entry.step();
-    const qint64 rowID = db.lastInsertRowID();
+    SQLiteStatement &statement = db.statement(insertEntrySQL);
+    statement.bind(1, entry);
+    statement.bind(2, MeetingSearch::fold(row.text));
+    statement.bind(3, row.owner);
+    statement.bind(4, row.segment);
+    statement.bind(5, row.kind);
+    statement.bind(6, row.start);
+    statement.bind(7, row.track);
+    statement.step();
     SQLiteStatement &key = db.statement(insertKeySQL);
     key.bind(1, row.key);
     key.bind(2, row.owner);
     key.bind(3, row.kind);
-    key.bind(4, rowID);
+    key.bind(4, entry);
     key.step();
 }
 
 // A row of an item that is not a segment: no segment, start or track.
-void addItemRow(SQLiteConnection &db, const QString &key, const QString &owner, const QString &kind,
-                const QString &text)
+void addItemRow(SQLiteConnection &db, qint64 entry, const QString &key, const QString &owner,
+                const QString &kind, const QString &text)
 {
-    addRow(db, Row{key, owner, kind, text, QString(), 0, QString()});
+    addRow(db, entry, Row{key, owner, kind, text, QString(), 0, QString()});
 }
 
 void insertTitleNotes(SQLiteConnection &db, const MeetingRecord &meeting)
 {
     const QString id = AppPaths::idText(meeting.id);
-    addItemRow(db, QStringLiteral("title:") + id, id, QStringLiteral("title"), meeting.title);
-    addItemRow(db, QStringLiteral("notes:") + id, id, QStringLiteral("notes"), meeting.notes);
+    const qint64 base = ownerBase(db, id);
+    addItemRow(db, base + titleSlot, QStringLiteral("title:") + id, id, QStringLiteral("title"),
+               meeting.title);
+    addItemRow(db, base + notesSlot, QStringLiteral("notes:") + id, id, QStringLiteral("notes"),
+               meeting.notes);
 }
 
-void insertSegment(SQLiteConnection &db, const MeetingSegmentRecord &segment)
+void insertSegment(SQLiteConnection &db, qint64 entry, const MeetingSegmentRecord &segment)
 {
+    if ((entry & slotMask) < firstSegmentSlot) { // past the last slot of the meeting
+        throw std::runtime_error("Too many segments in one meeting for the search index");
+    }
     const QString id = AppPaths::idText(segment.id);
-    addRow(db, Row{id, AppPaths::idText(segment.meetingID), QStringLiteral("segment"), segment.text,
-                   id, segment.start, trackText(segment.track)});
+    addRow(db, entry,
+           Row{id, AppPaths::idText(segment.meetingID), QStringLiteral("segment"), segment.text, id,
+               segment.start, trackText(segment.track)});
 }
 
 void runTransaction(SQLiteConnection &db, const std::function<void(SQLiteConnection &)> &body)
@@ -218,30 +276,166 @@ std::optional<SearchHit::Kind> hitKind(const QString &text)
     return std::nullopt;
 }
 
-QList<SearchHit> readHits(SQLiteStatement &statement)
+std::optional<SearchHit> hitFrom(const QString &meeting, SQLiteStatement &row, double score)
 {
-    QList<SearchHit> hits;
-    while (statement.step()) {
-        const auto meeting = uuid(statement.columnText(0));
-        const auto kind = hitKind(statement.columnText(2));
-        if (!meeting || !kind) {
+    const auto meetingID = uuid(meeting);
+    const auto kind = hitKind(row.columnText(1));
+    if (!meetingID || !kind) {
+        return std::nullopt;
+    }
+    SearchHit hit;
+    hit.meetingID = *meetingID;
+    hit.kind = *kind;
+    hit.segmentID = uuid(row.columnText(0));
+    hit.start = row.columnDouble(2);
+    const QString track = row.columnText(3);
+    if (track == QLatin1String("me")) {
+        hit.track = MeetingTrack::me;
+    } else if (track == QLatin1String("them")) {
+        hit.track = MeetingTrack::them;
+    }
+    hit.rank = score;
+    return hit;
+}
+
+struct Scored
+{
+    qint64 entry = 0;
+    double score = 0;
+
+    // Best first; equal scores in the order the rows were written.
+    bool operator<(const Scored &other) const
+    {
+        return score < other.score || (score == other.score && entry < other.entry);
+    }
+};
+
+// The scored rows of one owner: its best score, its title and notes rows,
+// and its best segment rows, as many as are wanted.
+struct OwnerRows
+{
+    double best = 0;
+    QList<Scored> items;
+    QList<Scored> segments;
+};
+
+QHash<qint64, OwnerRows> ownerRows(SQLiteStatement &scoring, int segmentsPerOwner)
+{
+    QHash<qint64, OwnerRows> owners;
+    while (scoring.step()) {
+        const Scored row{scoring.columnInt64(0), scoring.columnDouble(1)};
+        auto found = owners.find(row.entry >> slotBits);
+        if (found == owners.end()) {
+            found = owners.insert(row.entry >> slotBits, OwnerRows{row.score, {}, {}});
+        }
+        OwnerRows &rows = found.value();
+        rows.best = std::min(rows.best, row.score);
+        if ((row.entry & slotMask) < firstSegmentSlot) {
+            rows.items.append(row);
             continue;
         }
-        SearchHit hit;
-        hit.meetingID = *meeting;
-        hit.kind = *kind;
-        hit.segmentID = uuid(statement.columnText(1));
-        hit.start = statement.columnDouble(3);
-        const QString track = statement.columnText(4);
-        if (track == QLatin1String("me")) {
-            hit.track = MeetingTrack::me;
-        } else if (track == QLatin1String("them")) {
-            hit.track = MeetingTrack::them;
+        QList<Scored> &segments = rows.segments;
+        segments.insert(std::upper_bound(segments.begin(), segments.end(), row), row);
+        if (segments.size() > segmentsPerOwner) {
+            segments.removeLast();
         }
-        hit.rank = statement.columnDouble(5);
-        hits.append(hit);
+    }
+    return owners;
+}
+
+struct RankedOwner
+{
+    qint64 number = 0;
+    double best = 0;
+    QString id;
+};
+
+// The `limit` owners with the lowest best score, ties by id text. Only the
+// owners up to the last tie of the cut are looked up.
+QList<RankedOwner> bestOwners(SQLiteConnection &db, const QHash<qint64, OwnerRows> &owners,
+                              int limit)
+{
+    QList<RankedOwner> ranked;
+    ranked.reserve(owners.size());
+    for (auto it = owners.cbegin(); it != owners.cend(); ++it) {
+        ranked.append({it.key(), it->best, QString()});
+    }
+    std::sort(ranked.begin(), ranked.end(),
+              [](const RankedOwner &a, const RankedOwner &b) { return a.best < b.best; });
+    if (ranked.size() > limit) {
+        const double cut = ranked[limit - 1].best;
+        ranked.erase(std::find_if(ranked.begin() + limit, ranked.end(),
+                                  [cut](const RankedOwner &owner) { return owner.best > cut; }),
+                     ranked.end());
+    }
+    for (RankedOwner &owner : ranked) {
+        SQLiteStatement &select = db.statement(ownerIDSQL);
+        select.bind(1, owner.number);
+        if (select.step()) {
+            owner.id = select.columnText(0);
+        }
+        select.reset();
+    }
+    std::sort(ranked.begin(), ranked.end(), [](const RankedOwner &a, const RankedOwner &b) {
+        return a.best < b.best || (a.best == b.best && a.id < b.id);
+    });
+    if (ranked.size() > limit) {
+        ranked.resize(limit);
+    }
+    return ranked;
+}
+
+QList<SearchHit> meetingHitsOf(SQLiteConnection &db, SQLiteStatement &scoring, int meetings,
+                               int segmentsPerMeeting)
+{
+    const QHash<qint64, OwnerRows> owners = ownerRows(scoring, segmentsPerMeeting);
+    QList<SearchHit> hits;
+    for (const RankedOwner &owner : bestOwners(db, owners, meetings)) {
+        const OwnerRows &rows = owners[owner.number];
+        QList<Scored> kept = rows.items + rows.segments;
+        std::sort(kept.begin(), kept.end());
+        for (const Scored &row : kept) {
+            SQLiteStatement &select = db.statement(hitRowSQL);
+            select.bind(1, row.entry);
+            if (select.step()) {
+                if (const auto hit = hitFrom(owner.id, select, row.score)) {
+                    hits.append(*hit);
+                }
+            }
+            select.reset();
+        }
     }
     return hits;
+}
+
+QList<NoteHit> noteHitsOf(SQLiteConnection &db, SQLiteStatement &scoring, int limit)
+{
+    QList<NoteHit> hits;
+    for (const RankedOwner &owner : bestOwners(db, ownerRows(scoring, 0), limit)) {
+        if (const auto id = uuid(owner.id)) {
+            hits.append({*id, owner.best});
+        }
+    }
+    return hits;
+}
+
+// FTS5 spends a few milliseconds on each term of an AND even when no row
+// holds them all, as with the hundreds of words of a pasted text. A row that
+// holds every term holds every first few: growing runs of first terms that
+// no row holds end the query with nothing found, as the whole AND would.
+bool someRowMayHoldAll(SQLiteConnection &db, const QStringList &terms)
+{
+    for (qsizetype first = 8; first < terms.size(); first *= 4) {
+        SQLiteStatement &statement =
+            db.statement(QStringLiteral("SELECT 1 FROM entries WHERE entries MATCH ? LIMIT 1"));
+        statement.bind(1, SearchQuery::match(terms.mid(0, first), true));
+        const bool found = statement.step();
+        statement.reset();
+        if (!found) {
+            return false;
+        }
+    }
+    return true;
 }
 
 } // namespace
@@ -375,11 +569,13 @@ void MeetingSearchIndex::indexMeeting(const MeetingRecord &meeting,
                                       const QList<MeetingSegmentRecord> &segments)
 {
     write([meeting, segments](SQLiteConnection &db) {
-        deleteRows(db, AppPaths::idText(meeting.id));
+        const QString id = AppPaths::idText(meeting.id);
+        deleteRows(db, id);
         insertTitleNotes(db, meeting);
+        qint64 entry = ownerBase(db, id) + firstSegmentSlot;
         for (const MeetingSegmentRecord &segment : segments) {
             if (segment.meetingID == meeting.id && !segment.isEcho) {
-                insertSegment(db, segment);
+                insertSegment(db, entry++, segment);
             }
         }
     });
@@ -392,9 +588,12 @@ void MeetingSearchIndex::indexSegments(const QList<MeetingSegmentRecord> &segmen
     }
     write([segments](SQLiteConnection &db) {
         for (const MeetingSegmentRecord &segment : segments) {
-            deleteRow(db, AppPaths::idText(segment.id));
+            // A segment written again keeps its place among the meeting's rows.
+            const std::optional<qint64> entry = deleteRow(db, AppPaths::idText(segment.id));
             if (!segment.isEcho) {
-                insertSegment(db, segment);
+                const qint64 base = ownerBase(db, AppPaths::idText(segment.meetingID));
+                const bool sameOwner = entry && (*entry >> slotBits) == (base >> slotBits);
+                insertSegment(db, sameOwner ? *entry : nextSegmentEntry(db, base), segment);
             }
         }
     });
@@ -412,7 +611,10 @@ void MeetingSearchIndex::indexTitleNotes(const MeetingRecord &meeting)
 
 void MeetingSearchIndex::removeMeeting(const QUuid &meetingID)
 {
-    write([id = AppPaths::idText(meetingID)](SQLiteConnection &db) { deleteRows(db, id); });
+    write([id = AppPaths::idText(meetingID)](SQLiteConnection &db) {
+        deleteRows(db, id);
+        forgetOwner(db, id);
+    });
 }
 
 void MeetingSearchIndex::removeNote(const QUuid &noteID)
@@ -425,9 +627,11 @@ void MeetingSearchIndex::indexNote(const NoteRecord &note)
     write([note](SQLiteConnection &db) {
         const QString id = AppPaths::idText(note.id);
         deleteRows(db, id);
-        addItemRow(db, QStringLiteral("notetitle:") + id, id, QStringLiteral("noteTitle"),
-                   note.title);
-        addItemRow(db, QStringLiteral("notebody:") + id, id, QStringLiteral("noteBody"), note.body);
+        const qint64 base = ownerBase(db, id);
+        addItemRow(db, base + noteTitleSlot, QStringLiteral("notetitle:") + id, id,
+                   QStringLiteral("noteTitle"), note.title);
+        addItemRow(db, base + noteBodySlot, QStringLiteral("notebody:") + id, id,
+                   QStringLiteral("noteBody"), note.body);
     });
 }
 
@@ -454,14 +658,15 @@ MeetingSearchIndex::meetingHits(QStringList terms, bool all, int meetings, int s
     // twice by this compiler.
     auto query = m_queue->run([=, this]() -> std::optional<QList<SearchHit>> {
         QList<SearchHit> hits;
-        const bool answered = runQuery(meetingHitSQL, [&](SQLiteStatement &statement) {
-            statement.bind(1, expression);
-            statement.bind(2, qint64(meetings));
-            statement.bind(3, qint64(segmentsPerMeeting));
-            if (ids) {
-                statement.bind(4, *ids);
+        const bool answered = runQuery(meetingScoreSQL, [&](SQLiteStatement &scoring) {
+            if (all && !someRowMayHoldAll(*m_connection, terms)) {
+                return;
             }
-            hits = readHits(statement);
+            scoring.bind(1, expression);
+            if (ids) {
+                scoring.bind(2, *ids);
+            }
+            hits = meetingHitsOf(*m_connection, scoring, meetings, segmentsPerMeeting);
         });
         return answered ? std::optional(hits) : std::nullopt;
     });
@@ -477,14 +682,12 @@ QCoro::Task<std::optional<QList<NoteHit>>> MeetingSearchIndex::noteHits(QStringL
     const QString expression = SearchQuery::match(terms, all);
     auto query = m_queue->run([=, this]() -> std::optional<QList<NoteHit>> {
         QList<NoteHit> hits;
-        const bool answered = runQuery(noteHitSQL, [&](SQLiteStatement &statement) {
-            statement.bind(1, expression);
-            statement.bind(2, qint64(limit));
-            while (statement.step()) {
-                if (const auto id = uuid(statement.columnText(0))) {
-                    hits.append({*id, statement.columnDouble(1)});
-                }
+        const bool answered = runQuery(noteScoreSQL, [&](SQLiteStatement &scoring) {
+            if (all && !someRowMayHoldAll(*m_connection, terms)) {
+                return;
             }
+            scoring.bind(1, expression);
+            hits = noteHitsOf(*m_connection, scoring, limit);
         });
         return answered ? std::optional(hits) : std::nullopt;
     });
@@ -591,7 +794,8 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
     auto clearing = withConnection([](SQLiteConnection &db) {
         runTransaction(db, [](SQLiteConnection &inner) {
             inner.execute(
-                QStringLiteral("DELETE FROM entries; DELETE FROM keys; DELETE FROM meta;"));
+                QStringLiteral("DELETE FROM entries; DELETE FROM keys; DELETE FROM owners; DELETE "
+                               "FROM meta;"));
         });
     });
     co_await clearing;

@@ -3,23 +3,32 @@
 #include "Data/MeetingSearch.h"
 #include "Support/TextCharacters.h"
 
+#include <QSet>
+
 namespace SearchQuery {
 namespace {
 
+// Maximal runs of letter or number characters, cut out of the text in one
+// pass.
 QStringList words(const QString &folded)
 {
     QStringList result;
-    QString current;
-    for (const QString &character : TextCharacters::split(folded)) {
+    qsizetype start = 0;
+    qsizetype end = 0;
+    TextCharacters::forEach(folded, [&](QStringView character) {
+        const qsizetype at = character.data() - folded.data();
         if (TextCharacters::isLetterOrNumber(character)) {
-            current += character;
-        } else if (!current.isEmpty()) {
-            result.append(current);
-            current.clear();
+            if (end == start) {
+                start = at;
+            }
+            end = at + character.size();
+        } else if (end > start) {
+            result.append(folded.sliced(start, end - start));
+            start = end;
         }
-    }
-    if (!current.isEmpty()) {
-        result.append(current);
+    });
+    if (end > start) {
+        result.append(folded.sliced(start, end - start));
     }
     return result;
 }
@@ -57,12 +66,14 @@ QString stem(const QString &word)
 std::optional<QStringList> terms(const QString &query)
 {
     QStringList result;
+    QSet<QString> seen;
     for (const QString &word : words(MeetingSearch::fold(query))) {
         if (TextCharacters::count(word) < 3) {
             continue;
         }
         const QString stemmed = stem(word);
-        if (!result.contains(stemmed)) {
+        if (!seen.contains(stemmed)) {
+            seen.insert(stemmed);
             result.append(stemmed);
         }
     }

@@ -46,11 +46,11 @@ public:
 
     void send(const QByteArray &line) { m_process.write(line + '\n'); }
 
-    // The next reply line, or nothing after a few seconds.
-    std::optional<QByteArray> reply()
+    // The next reply line, or nothing after `patience` milliseconds of silence.
+    std::optional<QByteArray> reply(int patience = 10000)
     {
         while (!m_process.canReadLine()) {
-            if (!m_process.waitForReadyRead(10000)) {
+            if (!m_process.waitForReadyRead(patience)) {
                 return std::nullopt;
             }
         }
@@ -386,6 +386,40 @@ TEST(MCPWithoutStoreTest, EveryToolCallReportsTheMissingStore)
     EXPECT_TRUE(toolError(mcp.callTool("list_notes", {{"since", "jutro"}})));
     EXPECT_EQ(mcp.close(), 0);
     EXPECT_TRUE(QDir(data.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+// However long the query, its repeated words are searched once, and the
+// request read after it is answered right after its answer.
+TEST_F(MCPEndToEndTest, LongQueriesAnswerLikeTheirWordsAndServingGoesOn)
+{
+    MCPProcess mcp(data.path(), config.path());
+    const QString budgetID = budget.id.toString(QUuid::WithoutBraces).toUpper();
+    const QString expected =
+        "- Budżet kampanii (2026-10-02 09:30) [1:05] Ania: Na reklamy wydamy sto zł. · id: " +
+        budgetID;
+    EXPECT_EQ(toolText(mcp.callTool("search_meetings", {{"query", "reklamy wydamy"}})), expected);
+    for (const int bytes : {10'000, 100'000, 1'600'000}) {
+        SCOPED_TRACE(bytes);
+        const QString words = QStringLiteral("Reklamy wydamy. reklamami WYDAMY, reklamy… ");
+        const QString query = words.repeated(bytes / words.toUtf8().size() + 1);
+        const QJsonObject request{
+            {"jsonrpc", "2.0"},
+            {"id", 7},
+            {"method", "tools/call"},
+            {"params", QJsonObject{{"name", "search_meetings"},
+                                   {"arguments", QJsonObject{{"query", query}}}}}};
+        mcp.send(QJsonDocument(request).toJson(QJsonDocument::Compact));
+        mcp.send(R"({"jsonrpc":"2.0","id":"after","method":"ping"})");
+        const auto answer = mcp.reply(120000);
+        ASSERT_TRUE(answer.has_value());
+        const QJsonObject found = QJsonDocument::fromJson(*answer).object();
+        EXPECT_EQ(found["id"].toInt(), 7);
+        EXPECT_EQ(toolText(found), expected);
+        const auto ping = mcp.reply(120000);
+        ASSERT_TRUE(ping.has_value());
+        EXPECT_EQ(QJsonDocument::fromJson(*ping).object()["id"].toString(), "after");
+    }
+    EXPECT_EQ(mcp.close(), 0);
 }
 
 } // namespace

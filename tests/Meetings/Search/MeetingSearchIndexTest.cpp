@@ -221,6 +221,46 @@ TEST(MeetingSearchIndexTest, EqualScoresOrderByMeetingIdText)
     }
 }
 
+// Long AND queries end early when their first terms meet in no row, and
+// still find the rows that hold every term.
+TEST(MeetingSearchIndexTest, ManyTermsMeetOnlyInRowsHoldingThemAll)
+{
+    MeetingSearchIndex index(std::nullopt, false);
+    QStringList words;
+    for (int i = 0; i < 40; ++i) {
+        words.append(QStringLiteral("slowo%1x").arg(i, 2, 10, QLatin1Char('0')));
+    }
+    const MeetingRecord full = meeting(QStringLiteral("pełne"));
+    const MeetingRecord half = meeting(QStringLiteral("połowa"));
+    index.indexMeeting(full, {segment(full, words.join(QLatin1Char(' ')), 1)});
+    index.indexMeeting(half, {segment(half, words.mid(0, 20).join(QLatin1Char(' ')), 2),
+                              segment(half, words.mid(20).join(QLatin1Char(' ')), 3)});
+    const auto meetingsOf = [&index](const QStringList &terms) {
+        const auto found = QCoro::waitFor(index.meetingHits(terms, true, 10, 2));
+        QSet<QUuid> ids;
+        for (const SearchHit &hit : found.value()) {
+            ids.insert(hit.meetingID);
+        }
+        return ids;
+    };
+    EXPECT_EQ(meetingsOf(words), QSet<QUuid>{full.id});
+    EXPECT_EQ(meetingsOf(words.mid(0, 20)), (QSet<QUuid>{full.id, half.id}));
+    EXPECT_TRUE(meetingsOf(words + QStringList{QStringLiteral("brak")}).isEmpty());
+    QStringList apart = words.mid(15, 10); // meet only in the full meeting's row
+    EXPECT_EQ(meetingsOf(apart), QSet<QUuid>{full.id});
+    apart.prepend(QStringLiteral("brak"));
+    EXPECT_TRUE(meetingsOf(apart).isEmpty());
+
+    NoteRecord stored = note(QStringLiteral("lista"), words.join(QLatin1Char(' ')));
+    index.indexNote(stored);
+    const auto notes = QCoro::waitFor(index.noteHits(words, true, 5));
+    ASSERT_TRUE(notes.has_value());
+    ASSERT_EQ(notes->size(), 1);
+    EXPECT_EQ(notes->first().noteID, stored.id);
+    EXPECT_TRUE(QCoro::waitFor(index.noteHits(QStringList{QStringLiteral("brak")} + words, true, 5))
+                    ->isEmpty());
+}
+
 class SearchIndexFileTest : public ::testing::Test
 {
 protected:
@@ -239,7 +279,7 @@ TEST_F(SearchIndexFileTest, OldSchemaVersionIsDroppedAndRecreated)
     index.indexNote(note(QStringLiteral("a"), QStringLiteral("b")));
     EXPECT_EQ(keyRows(index).size(), 2);
     SQLiteConnection check(path(), true);
-    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 2);
+    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 3);
     EXPECT_EQ(check.text(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
 }
 

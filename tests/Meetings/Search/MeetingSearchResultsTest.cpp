@@ -266,4 +266,84 @@ TEST_F(SearchWithStoreTest, FileIndexIsRebuiltFromTheStoreAndThenTrusted)
     EXPECT_EQ(notes->size(), 1);
 }
 
+// A file of the earlier layout (rows numbered in order of writing, no
+// owners) that counts as complete and in step with the store is still
+// rebuilt, and then answers from the new layout.
+TEST_F(SearchWithStoreTest, IndexOfTheEarlierLayoutIsRebuiltFromTheStore)
+{
+    TestSupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("Search.sqlite"));
+    database = std::make_unique<Database>(Store::makeInMemoryContainer(), nullptr);
+    const auto meeting = addMeeting(QStringLiteral("Plan"), QString(),
+                                    QDateTime::currentDateTimeUtc(), {QStringLiteral("budżet")});
+    {
+        SQLiteConnection earlier(path, false);
+        earlier.execute(QStringLiteral(
+            "CREATE VIRTUAL TABLE entries USING fts5(body, meeting UNINDEXED, segment UNINDEXED, "
+            "kind UNINDEXED, start UNINDEXED, track UNINDEXED, tokenize = 'trigram');"
+            "CREATE TABLE keys (key TEXT PRIMARY KEY, meeting TEXT NOT NULL, kind TEXT NOT NULL, "
+            "entry INTEGER NOT NULL) WITHOUT ROWID;"
+            "CREATE TABLE meta (key TEXT PRIMARY KEY, value TEXT);"
+            "INSERT INTO meta VALUES ('meetings', '1');"
+            "INSERT INTO entries(body, meeting, kind) VALUES ('stary', 'X', 'title');"
+            "INSERT INTO keys VALUES ('title:X', 'X', 'title', 1);"
+            "INSERT INTO keys VALUES ('s', 'X', 'segment', 2);"
+            "PRAGMA user_version = 2;"));
+    }
+    index = std::make_shared<MeetingSearchIndex>(path, false);
+    const auto prepared = QCoro::waitFor(index->prepare(*database));
+    EXPECT_EQ(prepared.outcome, MeetingSearchIndex::Preparation::Outcome::rebuilt);
+    const auto loaded = load(QStringLiteral("budżet"));
+    ASSERT_TRUE(loaded.has_value());
+    ASSERT_EQ(loaded->meetings.size(), 1);
+    EXPECT_EQ(loaded->meetings[0].id, meeting.id);
+    EXPECT_EQ(loaded->hitLines.value(meeting.id).size(), 1);
+    EXPECT_TRUE(load(QStringLiteral("stary"))->meetings.isEmpty());
+    index.reset(); // closes the file
+    SQLiteConnection check(path, true);
+    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 3);
+    EXPECT_EQ(check.integer(QStringLiteral("SELECT count(*) FROM owners")), 1);
+}
+
+// Segments written again keep their rows' places; new ones go after the
+// meeting's last; a removed meeting leaves no owner behind.
+TEST_F(SearchWithStoreTest, RewrittenSegmentsKeepTheirEntries)
+{
+    const auto meeting =
+        addMeeting(QStringLiteral("Plan"), QString(), QDateTime::currentDateTimeUtc(),
+                   {QStringLiteral("pierwszy"), QStringLiteral("drugi")});
+    const auto entries = [this] {
+        QList<qint64> rows;
+        index
+            ->withConnection([&rows](SQLiteConnection &db) {
+                SQLiteStatement &statement = db.statement(QStringLiteral(
+                    "SELECT entry & 1048575 FROM keys WHERE kind = 'segment' ORDER BY entry"));
+                while (statement.step()) {
+                    rows.append(statement.columnInt64(0));
+                }
+            })
+            .waitForFinished();
+        return rows;
+    };
+    EXPECT_EQ(entries(), (QList<qint64>{4, 5}));
+    auto segments = TestAwait::run(database->segments(meeting.id));
+    segments[0].text = QStringLiteral("pierwszy poprawiony");
+    TestAwait::run(database->updateSegments({segments[0]}));
+    MeetingSegmentRecord third;
+    third.meetingID = meeting.id;
+    third.text = QStringLiteral("trzeci");
+    third.start = 9;
+    TestAwait::run(database->appendSegment(third));
+    EXPECT_EQ(entries(), (QList<qint64>{4, 5, 6}));
+    EXPECT_EQ(load(QStringLiteral("poprawiony"))->hitLines.value(meeting.id).size(), 1);
+
+    TestAwait::run(database->deleteMeeting(meeting.id));
+    EXPECT_TRUE(entries().isEmpty());
+    index
+        ->withConnection([](SQLiteConnection &db) {
+            EXPECT_EQ(db.integer(QStringLiteral("SELECT count(*) FROM owners")), 0);
+        })
+        .waitForFinished();
+}
+
 } // namespace
