@@ -107,52 +107,6 @@ protected:
     QProcessEnvironment environment = ProcessRunner::appEnvironment(runtime.path());
 };
 
-class DisplayKeyboard
-{
-public:
-    DisplayKeyboard()
-        : m_display(XOpenDisplay(nullptr))
-    {}
-    ~DisplayKeyboard()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    unsigned int code(KeySym symbol) const { return XKeysymToKeycode(m_display, symbol); }
-    void chord(std::initializer_list<KeySym> symbols)
-    {
-        for (const KeySym symbol : symbols)
-            XTestFakeKeyEvent(m_display, code(symbol), True, CurrentTime);
-        for (auto it = std::rbegin(symbols); it != std::rend(symbols); ++it)
-            XTestFakeKeyEvent(m_display, code(*it), False, CurrentTime);
-        XSync(m_display, False);
-    }
-
-    // Whether this client can grab the key with these modifiers right now.
-    bool canGrab(KeySym symbol, unsigned int modifiers)
-    {
-        static bool refused = false;
-        refused = false;
-        XSync(m_display, False);
-        const auto previous = XSetErrorHandler([](Display *, XErrorEvent *event) {
-            if (event->error_code == BadAccess)
-                refused = true;
-            return 0;
-        });
-        const Window root = DefaultRootWindow(m_display);
-        XGrabKey(m_display, int(code(symbol)), modifiers, root, False, GrabModeAsync,
-                 GrabModeAsync);
-        XSync(m_display, False);
-        XUngrabKey(m_display, int(code(symbol)), modifiers, root);
-        XSync(m_display, False);
-        XSetErrorHandler(previous);
-        return !refused;
-    }
-
-private:
-    Display *m_display;
-};
-
 } // namespace
 
 TEST_F(ProgramTest, TestHostStartsNothing)
@@ -180,7 +134,7 @@ TEST_F(ProgramTest, SignalsEndATakeCleanly)
         ASSERT_TRUE(
             app.waitForOutput(QStringLiteral("Global shortcut Ctrl+Alt+Super+N registered")))
             << app.err().toStdString();
-        DisplayKeyboard keyboard;
+        UserKeyboard keyboard;
         keyboard.chord({XK_Control_L, XK_Alt_L, XK_Super_L, XK_n});
         ASSERT_TRUE(app.waitForOutput(QStringLiteral("System output muted")))
             << app.err().toStdString();
@@ -262,7 +216,7 @@ TEST(AppStateDisplayTest, StopGivesTheChordsBackToOtherClients)
     AppState state(settings, overrides);
     state.startServices();
 
-    DisplayKeyboard other;
+    UserKeyboard other;
     const unsigned int chord = ControlMask | Mod1Mask | Mod4Mask;
     for (const KeySym key : {XK_m, XK_p, XK_n}) {
         SCOPED_TRACE(key);

@@ -35,6 +35,19 @@ namespace {
 
 using Journal = std::shared_ptr<QStringList>;
 
+// Writes what a fake is asked into the shared journal.
+class Journaling
+{
+public:
+    explicit Journaling(Journal journal)
+        : m_journal(std::move(journal))
+    {}
+
+protected:
+    void note(const char *entry) const { m_journal->append(QString::fromLatin1(entry)); }
+    Journal m_journal;
+};
+
 class FakeHotkeyService : public GlobalHotkeyService
 {
 public:
@@ -114,98 +127,70 @@ public:
     std::function<void()> died;
 };
 
-class FakeRecorder : public MeetingRecording
+class FakeRecorder : public MeetingRecording, Journaling
 {
 public:
-    explicit FakeRecorder(Journal journal)
-        : m_journal(std::move(journal))
-    {}
+    using Journaling::Journaling;
     Phase phase() const override { return current; }
     bool isStarting() const override { return starting; }
     QCoro::Task<> start() override
     {
-        m_journal->append(QStringLiteral("recorder.start"));
+        note("recorder.start");
         co_return;
     }
     QCoro::Task<> stop() override
     {
-        m_journal->append(QStringLiteral("recorder.stop"));
+        note("recorder.stop");
         co_return;
     }
-    void recoverInterruptedMeetings() override
-    {
-        m_journal->append(QStringLiteral("recorder.recover"));
-    }
-    void abortForTermination() override { m_journal->append(QStringLiteral("recorder.abort")); }
+    void recoverInterruptedMeetings() override { note("recorder.recover"); }
+    void abortForTermination() override { note("recorder.abort"); }
 
     Phase current = Phase::idle;
     bool starting = false;
-
-private:
-    Journal m_journal;
 };
 
-class FakeRetention : public MeetingRetentionSweeping
+class FakeRetention : public MeetingRetentionSweeping, Journaling
 {
 public:
-    explicit FakeRetention(Journal journal)
-        : m_journal(std::move(journal))
-    {}
+    using Journaling::Journaling;
     QCoro::Task<> sweep() override
     {
-        m_journal->append(QStringLiteral("retention.sweep"));
+        note("retention.sweep");
         co_return;
     }
-
-private:
-    Journal m_journal;
 };
 
-class FakeDetector : public MeetingDetecting
+class FakeDetector : public MeetingDetecting, Journaling
 {
 public:
-    explicit FakeDetector(Journal journal)
-        : m_journal(std::move(journal))
-    {}
-    void start() override { m_journal->append(QStringLiteral("detector.start")); }
-    void stop() override { m_journal->append(QStringLiteral("detector.stop")); }
+    using Journaling::Journaling;
+    void start() override { note("detector.start"); }
+    void stop() override { note("detector.stop"); }
     void setRecentReminder(std::function<std::optional<QDateTime>()> reminder) override
     {
-        m_journal->append(QStringLiteral("detector.link"));
+        note("detector.link");
         recentReminder = std::move(reminder);
     }
     std::function<std::optional<QDateTime>()> recentReminder;
-
-private:
-    Journal m_journal;
 };
 
-class FakeCalendar : public MeetingCalendaring
+class FakeCalendar : public MeetingCalendaring, Journaling
 {
 public:
-    explicit FakeCalendar(Journal journal)
-        : m_journal(std::move(journal))
-    {}
-    void start() override { m_journal->append(QStringLiteral("calendar.start")); }
-    void stop() override { m_journal->append(QStringLiteral("calendar.stop")); }
-
-private:
-    Journal m_journal;
+    using Journaling::Journaling;
+    void start() override { note("calendar.start"); }
+    void stop() override { note("calendar.stop"); }
 };
 
-class FakeReminder : public CalendarReminding
+class FakeReminder : public CalendarReminding, Journaling
 {
 public:
-    explicit FakeReminder(Journal journal)
-        : m_journal(std::move(journal))
-    {}
-    void start() override { m_journal->append(QStringLiteral("reminder.start")); }
-    void stop() override { m_journal->append(QStringLiteral("reminder.stop")); }
+    using Journaling::Journaling;
+    void start() override { note("reminder.start"); }
+    void stop() override { note("reminder.stop"); }
     std::optional<QDateTime> lastReminderAt() const override { return last; }
     std::optional<QDateTime> last;
-
-private:
-    Journal m_journal;
 };
 
 // Writes each step of the start and the stop into the journal, then runs it.
