@@ -9,10 +9,17 @@
 #include "Networking/KeyStore.h"
 #include "Platform/Settings/UserDefaults.h"
 
+#include "Account/AccountClient.h"
+#include "Account/AccountInfo.h"
+#include "Networking/LocalServer.h"
+#include "Platform/Keychain/QtKeychainStorage.h"
+
 #include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
 
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -20,11 +27,14 @@
 
 #include <csignal>
 #include <fcntl.h>
+#include <mutex>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
 // Last: Xlib defines None, Bool and others as macros.
 #include "support/UserKeyboard.h"
+#include <X11/Xatom.h>
 #include <X11/keysym.h>
 
 using namespace std::chrono_literals;
@@ -105,6 +115,185 @@ protected:
     TestSupport::ScratchDir scratch;
     TestSupport::ScratchDir runtime;
     QProcessEnvironment environment = ProcessRunner::appEnvironment(runtime.path());
+};
+
+// Waits for one event of `type` on `window`, at most `timeoutMs`.
+bool nextEvent(Display *display, Window window, int type, XEvent &event, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (XCheckTypedWindowEvent(display, window, type, &event))
+            return true;
+        pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&descriptor, 1, 20);
+    }
+    return false;
+}
+
+// The text of the CLIPBOARD selection, as another X client reads it.
+std::optional<QByteArray> readClipboard(Display *display, Window window, int timeoutMs = 5000)
+{
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom property = XInternAtom(display, "VELMORA_CLIPBOARD", False);
+    XConvertSelection(display, clipboard, utf8, property, window, CurrentTime);
+    XFlush(display);
+    XEvent event;
+    if (!nextEvent(display, window, SelectionNotify, event, timeoutMs) ||
+        event.xselection.property == 0)
+        return std::nullopt;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                       &count, &after, &data);
+    const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(count));
+    XFree(data);
+    return text;
+}
+
+// Stands in for the desktop's clipboard manager: holds CLIPBOARD_MANAGER,
+// and asked to SAVE_TARGETS copies the clipboard's text and serves it from
+// then on, after its owner is gone.
+class ClipboardManagerStandIn
+{
+public:
+    ClipboardManagerStandIn()
+        : m_thread([this] { run(); })
+    {
+        while (!m_ready)
+            std::this_thread::sleep_for(1ms);
+    }
+    ~ClipboardManagerStandIn()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    std::optional<QByteArray> saved() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_saved;
+    }
+
+private:
+    void run()
+    {
+        Display *display = XOpenDisplay(nullptr);
+        const Window window =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        const Atom manager = XInternAtom(display, "CLIPBOARD_MANAGER", False);
+        const Atom save = XInternAtom(display, "SAVE_TARGETS", False);
+        const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        const Atom targets = XInternAtom(display, "TARGETS", False);
+        XSetSelectionOwner(display, manager, window, CurrentTime);
+        XSync(display, False);
+        m_ready = true;
+        while (!m_stop) {
+            XEvent event;
+            if (!nextEvent(display, window, SelectionRequest, event, 50))
+                continue;
+            const XSelectionRequestEvent &request = event.xselectionrequest;
+            XSelectionEvent reply{};
+            reply.type = SelectionNotify;
+            reply.display = display;
+            reply.requestor = request.requestor;
+            reply.selection = request.selection;
+            reply.target = request.target;
+            reply.time = request.time;
+            reply.property = 0;
+            if (request.selection == manager && request.target == save) {
+                // Read on a connection of its own, so its answer is not mixed
+                // with the requests this one serves.
+                Display *reader = XOpenDisplay(nullptr);
+                const Window readerWindow =
+                    XCreateSimpleWindow(reader, DefaultRootWindow(reader), 0, 0, 1, 1, 0, 0, 0);
+                const std::optional<QByteArray> text = readClipboard(reader, readerWindow, 4000);
+                XDestroyWindow(reader, readerWindow);
+                XCloseDisplay(reader);
+                if (text) {
+                    std::lock_guard lock(m_mutex);
+                    m_saved = text;
+                }
+                XSetSelectionOwner(display, clipboard, window, CurrentTime);
+                reply.property = request.property;
+            } else if (request.selection == clipboard && saved()) {
+                if (request.target == targets) {
+                    const Atom offered[] = {targets, utf8};
+                    XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32,
+                                    PropModeReplace,
+                                    reinterpret_cast<const unsigned char *>(offered), 2);
+                    reply.property = request.property;
+                } else if (request.target == utf8) {
+                    const QByteArray text = *saved();
+                    XChangeProperty(display, request.requestor, request.property, utf8, 8,
+                                    PropModeReplace,
+                                    reinterpret_cast<const unsigned char *>(text.constData()),
+                                    int(text.size()));
+                    reply.property = request.property;
+                }
+            }
+            XSendEvent(display, request.requestor, False, 0, reinterpret_cast<XEvent *>(&reply));
+            XFlush(display);
+        }
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+
+    std::atomic<bool> m_ready{false};
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    std::optional<QByteArray> m_saved;
+    std::thread m_thread;
+};
+
+// The account relay: the account and speech to text, as the wire has them.
+class FakeRelay
+{
+public:
+    FakeRelay()
+    {
+        m_server.server.Get("/v1/me", [](const httplib::Request &, httplib::Response &response) {
+            response.set_content(account, "application/json");
+        });
+        m_server.server.Post(
+            "/v1/speech-to-text", [](const httplib::Request &, httplib::Response &response) {
+                response.set_content(R"({"language_code":"pl","text":"dzień dobry"})",
+                                     "application/json");
+            });
+        m_server.start();
+    }
+    QString base() const { return m_server.url(QStringLiteral("/v1")).toString(); }
+
+    static constexpr const char *account =
+        R"({"email":"ala@example.com","plan":"free","usage":{"month":"2026-12",)"
+        R"("audioSeconds":0,"audioSecondsLimit":36000,"aiTokens":0,"aiTokensLimit":3}})";
+
+private:
+    LocalServer m_server;
+};
+
+// Accessibility on in the private session's accessibility bus, for the
+// length of a test.
+class AccessibilityOn
+{
+public:
+    AccessibilityOn() { set(true); }
+    ~AccessibilityOn() { set(false); }
+
+private:
+    static void set(bool on)
+    {
+        QProcess::execute(QStringLiteral("dbus-send"),
+                          {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                           QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                           QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                           QStringLiteral("string:org.a11y.Status"),
+                           QStringLiteral("string:IsEnabled"),
+                           on ? QStringLiteral("variant:boolean:true")
+                              : QStringLiteral("variant:boolean:false")});
+    }
 };
 
 } // namespace
@@ -228,4 +417,51 @@ TEST(AppStateDisplayTest, StopGivesTheChordsBackToOtherClients)
         EXPECT_TRUE(other.canGrab(key, chord));
     }
     EXPECT_TRUE(other.canGrab(XK_Alt_R, AnyModifier));
+}
+
+// The text was just pasted and the user's clipboard waits to be given back
+// when the session ends the program: it is given back at once and survives
+// the program through the clipboard manager.
+TEST_F(ProgramTest, TermInsideTheRestoreWindowLeavesTheUsersClipboard)
+{
+    if (!servicesPresent())
+        GTEST_SKIP() << "needs scripts/with-test-services";
+    const QByteArray users = QStringLiteral("schowek użytkownika").toUtf8();
+    const AccessibilityOn accessibility;
+    const FakeRelay relay;
+    const ClipboardManagerStandIn manager;
+    const auto stored =
+        QtKeychainStorage().write(QStringLiteral("com.velmora.app"),
+                                  QStringLiteral("velmora-account"), QStringLiteral("tok-relay"));
+    Q_UNUSED(stored);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("VELMORA_API_BASE"), relay.base());
+    writeSettings({{"sttEngine", "elevenLabs"},
+                   {"sounds", false},
+                   {"livePreview", false},
+                   {"account.cache", QString::fromLatin1(FakeRelay::account)}});
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(users));
+
+    const QuietMicrophone microphone;
+    Running app(binary, {}, environment);
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Event tap installed")))
+        << app.err().toStdString();
+    UserKeyboard keyboard;
+    keyboard.tap(keyboard.code(XK_Alt_R));
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("System output muted")))
+        << app.err().toStdString();
+    keyboard.tap(keyboard.code(XK_Alt_R));
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Pasted "))) << app.err().toStdString();
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit()) << app.err().toStdString();
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(app.err().contains("Clipboard restored early on quit")) << app.err().toStdString();
+
+    EXPECT_EQ(manager.saved(), users) << app.err().toStdString();
+    Display *reader = XOpenDisplay(nullptr);
+    const Window window =
+        XCreateSimpleWindow(reader, DefaultRootWindow(reader), 0, 0, 1, 1, 0, 0, 0);
+    EXPECT_EQ(readClipboard(reader, window), users);
+    XDestroyWindow(reader, window);
+    XCloseDisplay(reader);
 }
