@@ -711,6 +711,10 @@ public:
 
 } // namespace
 
+const char signedInAccount[] =
+    R"({"email":"ala@example.com","plan":"free","usage":{"month":"2026-12",)"
+    R"("audioSeconds":0,"audioSecondsLimit":36000,"aiTokens":0,"aiTokensLimit":3}})";
+
 // What construction decides, one row each.
 TEST_F(AppStateTest, ConstructionEdgeCases)
 {
@@ -762,6 +766,26 @@ TEST_F(AppStateTest, ConstructionEdgeCases)
              const auto token = TestAwait::run(app.account().relayToken(1s));
              EXPECT_FALSE(token.value().has_value());
          }},
+        {"meeting AI goes to the relay with the account's token",
+         [this] {
+             settings->setAccountCache(QString::fromLatin1(signedInAccount));
+             overrides.keyStore =
+                 KeyStore::inMemory({{QStringLiteral("velmora-account"), QStringLiteral(" tok \n")},
+                                     {QStringLiteral("openrouter"), QStringLiteral("own-key")}});
+         },
+         [](AppState &app) {
+             const std::optional<AIRoute> route = TestAwait::run(app.meetingRoute()());
+             ASSERT_TRUE(route.has_value());
+             EXPECT_EQ(route->key, QStringLiteral("tok"));
+             EXPECT_TRUE(route->isRelay());
+         }},
+        {"a token of spaces gives meeting AI no route",
+         [this] {
+             settings->setAccountCache(QString::fromLatin1(signedInAccount));
+             overrides.keyStore =
+                 KeyStore::inMemory({{QStringLiteral("velmora-account"), QStringLiteral("   ")}});
+         },
+         [](AppState &app) { EXPECT_FALSE(TestAwait::run(app.meetingRoute()()).has_value()); }},
         {"a test host never checks for updates", [] {},
          [](AppState &app) { EXPECT_FALSE(app.updater().isEnabled()); }},
         {"an ordinary run checks for updates", [] { qunsetenv("VELMORA_TEST_HOST"); },
