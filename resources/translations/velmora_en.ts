@@ -9,6 +9,21 @@
     </message>
 </context>
 <context>
+    <name>AppState</name>
+    <message>
+        <source>Ostrzeżenie o pamięci</source>
+        <translation>Storage warning</translation>
+    </message>
+    <message>
+        <source>Nie udało się otworzyć bazy historii. Ta sesja działa na bazie tymczasowej, nowe dyktowania nie zostaną zapisane.</source>
+        <translation>The history database could not be opened. This session runs on a temporary database; new dictations will not be saved.</translation>
+    </message>
+    <message>
+        <source>Velmora jeszcze przepisuje poprzednie nagranie. Spróbuj za chwilę.</source>
+        <translation>Velmora is still transcribing the previous recording. Try again in a moment.</translation>
+    </message>
+</context>
+<context>
     <name>MainSection</name>
     <message>
         <source>Pulpit</source>

@@ -6,20 +6,28 @@
 #include "Account/CloudRouter.h"
 #include "App/AppPaths.h"
 #include "App/AppSettings.h"
+#include "App/AppUpdater.h"
+#include "App/LaunchAtLogin.h"
 #include "App/Log.h"
+#include "App/OldAppDetector.h"
+#include "App/Permissions.h"
+#include "App/WindowPresenter.h"
 #include "Audio/AudioCapture.h"
 #include "Audio/AudioDevices.h"
 #include "Audio/LevelMeter.h"
 #include "Audio/Sounds.h"
 #include "Audio/SystemMute.h"
 #include "Data/Database.h"
+#include "Data/HistoryActions.h"
 #include "Dictation/DictationController.h"
 #include "Enhancement/Enhancer.h"
 #include "Enhancement/OpenRouterClient.h"
+#include "Enhancement/OpenRouterModels.h"
 #include "Enhancement/ReasoningPolicy.h"
 #include "Hotkeys/AccessibilityWatcher.h"
 #include "Hotkeys/GlobalShortcut.h"
 #include "Hotkeys/HotkeyController.h"
+#include "Learning/ManualCorrection.h"
 #include "Learning/VocabularyLearning.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Networking/HTTP.h"
@@ -29,54 +37,96 @@
 #include "Output/TextOutput.h"
 #include "Platform/Audio/PulseAudioServer.h"
 #include "Platform/Clipboard/QtClipboardPasteboard.h"
+#include "Platform/Files/FileReveal.h"
 #include "Platform/Input/Uptime.h"
-#include "Platform/Input/X11HotkeyService.h"
 #include "Platform/Input/XTestKeyPoster.h"
 #include "Platform/Input/XkbLayoutSource.h"
+#include "Platform/Panels/SavePanel.h"
 #include "Text/DictionaryStore.h"
 #include "Transcription/ElevenLabsSTT.h"
+#include "Transcription/FileTranscriptionQueue.h"
 #include "Transcription/LivePreview.h"
 #include "Transcription/LocalModelStore.h"
 #include "Transcription/TranscriptionRouter.h"
 #include "Transcription/WhisperEngine.h"
+#include "UI/Main/FileTranscriptionWiring.h"
+#include "UI/Recorder/RecorderAppControls.h"
 #include "UI/Recorder/RecorderModel.h"
 #include "UI/Recorder/RecorderPanelController.h"
 #include "UI/Recorder/ToastCenter.h"
 
+#include <QCoreApplication>
 #include <QProcessEnvironment>
 
 using namespace std::chrono_literals;
 
+namespace {
+
+constexpr quint32 chordModifiers =
+    GlobalShortcut::control | GlobalShortcut::option | GlobalShortcut::command;
+
+bool isTestHostEnvironment()
+{
+    return QProcessEnvironment::systemEnvironment().contains(QStringLiteral("VELMORA_TEST_HOST"));
+}
+
+} // namespace
+
+const GlobalShortcut::Combo AppState::meetingCombo{46, chordModifiers,
+                                                   QStringLiteral("Ctrl+Alt+Super+M")};
+const GlobalShortcut::Combo AppState::correctionCombo{35, chordModifiers,
+                                                      QStringLiteral("Ctrl+Alt+Super+P")};
+const GlobalShortcut::Combo AppState::noteCombo{45, chordModifiers,
+                                                QStringLiteral("Ctrl+Alt+Super+N")};
+
+// Every object is built here, each from objects built before it; nothing
+// starts until startServices().
 AppState::AppState(AppSettings &settings, AppStateOverrides overrides, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_overrides(std::move(overrides))
+    , m_isDesignPreview(m_overrides.isDesignPreview)
+    , m_notesTicker(std::make_unique<StatsTicker>())
+    , m_stats(std::make_unique<StatsTicker>())
     , m_snapshots(std::make_shared<Snapshots>())
+    , m_hotkeyService(m_overrides.hotkeyService ? *m_overrides.hotkeyService
+                                                : GlobalShortcut::defaultService())
 {
-    m_stats = std::make_unique<StatsTicker>();
-    buildAudio();
+    buildCapture();
     buildSpeech();
     buildCloud();
     buildStore();
+    m_meetings = m_overrides.meetings;
     buildOutput();
-    buildRecorder();
+    buildLearning();
+    buildShell();
+    buildHotkeyTap();
     buildDictation();
-    buildHotkeys();
-    applySettings();
-    observeSettings();
+    buildQueues();
+    // Last: a lost input ends the take through the normal stop.
+    const auto onMainThread = [this](const char *reason) {
+        return [this, reason, alive = std::weak_ptr<bool>(m_alive)] {
+            QMetaObject::invokeMethod(this, [this, reason, alive] {
+                if (!alive.expired())
+                    stopTake(reason);
+            });
+        };
+    };
+    m_capture->setOnDeviceDied(onMainThread("Input device died, stopping the take"));
+    // The stop then fails with the write error, which the user sees.
+    m_capture->setOnTakeFailed(onMainThread("Take file could not be written, stopping the take"));
 }
 
-AppState::~AppState()
-{
-    if (m_servicesStarted)
-        stopServices();
-}
+// The state lives as long as the process; it releases what it owns and
+// stops nothing (stopServices() is the orderly end).
+AppState::~AppState() = default;
 
-void AppState::buildAudio()
+void AppState::buildCapture()
 {
     m_levelMeter = std::make_shared<LevelMeter>();
     m_audioServer = std::make_shared<PulseAudioServer>();
-    m_capture = std::make_unique<AudioCapture>(m_levelMeter, m_audioServer);
+    m_audioCapture = std::make_unique<AudioCapture>(m_levelMeter, m_audioServer);
+    m_capture = m_overrides.capture ? m_overrides.capture : m_audioCapture.get();
     AppSettings *settings = &m_settings;
     m_devices = std::make_unique<AudioDevices>(
         m_audioServer, AudioDevices::SelectionStore{[settings] { return settings->micSelection(); },
@@ -102,42 +152,58 @@ void AppState::buildCloud()
 {
     m_keyStore = m_overrides.keyStore ? m_overrides.keyStore : KeyStore::forApplication();
     const QUrl accountBase = AccountClient::resolveBaseURL();
+    // A pinned account never reaches the keychain.
+    const std::shared_ptr<KeyStore> accountKeys =
+        m_overrides.pinnedAccount ? KeyStore::inMemory() : m_keyStore;
     m_accountStore = std::make_unique<AccountStore>(
         AccountClient(accountBase, std::make_shared<HttpSession>(HTTP::accountSession())),
-        m_keyStore, std::make_shared<UserDefaultsAccountSettings>(m_settings.defaults()));
+        accountKeys, std::make_shared<UserDefaultsAccountSettings>(m_settings.defaults()),
+        m_overrides.pinnedAccount);
+    const OpenRouterClient openRouter;
     AccountStore *account = m_accountStore.get();
-    m_cloudRouter = std::make_unique<CloudRouter>(
+    // Not kept: copies live in the closures that route cloud calls.
+    const CloudRouter router(
         m_keyStore, [account](CloudRouter::Budget budget) { return account->relayToken(budget); },
-        accountBase, OpenRouterClient::defaultBaseURL(), ElevenLabsSTT::apiBaseURL());
+        AccountClient::resolveBaseURL(), OpenRouterClient::defaultBaseURL(),
+        ElevenLabsSTT::apiBaseURL());
 
-    const CloudRouter router = *m_cloudRouter;
+    m_snapshots->sttVelmora.set(m_settings.sttVelmora());
     const std::shared_ptr<Snapshots> snapshots = m_snapshots;
     m_elevenLabs = std::make_unique<ElevenLabsSTT>(
         std::make_shared<HttpSession>(HTTP::uploadSession()),
         [router, snapshots] { return router.sttCredential(3s, snapshots->sttVelmora.get()); },
         [] { return std::make_shared<HttpSession>(HTTP::uploadSession()); });
-
-    m_llmSession = std::make_unique<HttpSession>(HTTP::llmSession());
-    const auto readCache = m_settings.openRouterModelsCacheReader();
-    m_enhancer = std::make_unique<Enhancer>(
-        OpenRouterClient(),
-        [router, snapshots](Enhancer::Duration budget) {
-            return router.aiRoute(budget, snapshots->aiModel.get(), snapshots->aiVelmora.get());
-        },
-        [readCache](const QString &model) { return ReasoningPolicy::lookup(model, readCache()); },
-        m_llmSession.get(), 3s, 2048);
-
     if (m_overrides.router) {
         m_router = m_overrides.router;
-        return;
+    } else {
+        const ElevenLabsSTT *cloud = m_elevenLabs.get();
+        m_router = std::make_shared<TranscriptionRouter>(
+            m_engine, [] { return WhisperEngine::isDownloaded(); }, localModelReady(),
+            [cloud](STTRequest request, CancellationToken cancel) {
+                return cloud->transcribe(std::move(request), std::move(cancel));
+            },
+            90s);
     }
-    const ElevenLabsSTT *cloud = m_elevenLabs.get();
-    m_router = std::make_shared<TranscriptionRouter>(
-        m_engine, [] { return WhisperEngine::isDownloaded(); }, localModelReady(),
-        [cloud](STTRequest request, CancellationToken cancel) {
-            return cloud->transcribe(std::move(request), std::move(cancel));
-        },
-        90s);
+
+    m_llmSession = std::make_unique<HttpSession>(HTTP::llmSession());
+    m_fileLLMSession = std::make_unique<HttpSession>(HTTP::fileLLMSession());
+    m_openRouterModels =
+        std::make_unique<OpenRouterModels>(m_settings, openRouter, m_llmSession.get());
+
+    m_snapshots->aiModel.set(m_settings.aiModel());
+    m_snapshots->aiVelmora.set(m_settings.aiVelmora());
+    const auto route = [router, snapshots](Enhancer::Duration budget) {
+        return router.aiRoute(budget, snapshots->aiModel.get(), snapshots->aiVelmora.get());
+    };
+    const auto readCache = m_settings.openRouterModelsCacheReader();
+    const auto reasoning = [readCache](const QString &model) {
+        return ReasoningPolicy::lookup(model, readCache());
+    };
+    m_enhancer =
+        std::make_unique<Enhancer>(openRouter, route, reasoning, m_llmSession.get(), 3s, 2048);
+    m_utilityEnhancer =
+        std::make_unique<Enhancer>(openRouter, route, reasoning, m_fileLLMSession.get(), 15s, 8192);
+    m_meetingRoute = [router] { return router.relayRoute(); };
 }
 
 std::function<bool()> AppState::localModelReady() const
@@ -162,13 +228,13 @@ void AppState::buildStore()
     m_database = std::make_shared<Database>(std::move(container), m_searchIndex);
 }
 
-// The index follows the store: beside the real store file, in memory beside
-// an injected store unless a test names a file for it.
+// The index follows the store: beside the real store file, without a file
+// beside an injected or in-memory store unless a test names one.
 std::optional<QString> AppState::searchIndexPath() const
 {
     if (m_overrides.searchIndexURL)
         return m_overrides.searchIndexURL;
-    if (m_overrides.modelContainer)
+    if (m_overrides.modelContainer || m_storeIsFallback)
         return std::nullopt;
     return AppPaths::searchIndexURL();
 }
@@ -179,52 +245,120 @@ void AppState::buildOutput()
     m_keyPoster = std::make_unique<XTestKeyPoster>();
     m_layoutSource = std::make_unique<XkbLayoutSource>();
     m_keyboardLayout = std::make_unique<KeyboardLayout>(*m_layoutSource);
-    m_accessibility = std::make_unique<AccessibilityWatcher>(m_overrides.pinnedAccessibilityTrust);
-    AccessibilityWatcher *trust = m_accessibility.get();
-    m_keySynth = std::make_unique<KeySynth>(*m_keyPoster, *m_keyboardLayout,
-                                            [trust] { return trust->isTrusted(); });
+    // The watcher is built later; the paste asks it at the moment of use.
+    m_keySynth = std::make_unique<KeySynth>(*m_keyPoster, *m_keyboardLayout, [this] {
+        return m_accessibility && m_accessibility->isTrusted();
+    });
     KeySynth *synth = m_keySynth.get();
     m_output = std::make_unique<TextOutput>(*m_pasteboard, [synth] { return synth->postPaste(); });
-}
 
-void AppState::buildRecorder()
-{
     m_recorderModel = std::make_unique<RecorderModel>();
     m_recorderPanel = std::make_unique<RecorderPanelController>(*m_recorderModel);
     const QPointer<RecorderPanelController> panel(m_recorderPanel.get());
     m_toasts = std::make_unique<ToastCenter>(*m_sounds, [panel]() -> std::optional<QRect> {
         return panel ? panel->frame() : std::nullopt;
     });
+}
+
+void AppState::buildLearning()
+{
     m_learning = std::make_unique<VocabularyLearning>(m_settings, *m_dictionary, *m_toasts);
-    m_pasteWatcher = std::make_unique<IdlePasteWatcher>();
+    AppSettings *settings = &m_settings;
+    // Answers false until the dictation controller exists.
+    m_manualCorrection = std::make_unique<ManualCorrection>(
+        [settings] { return settings->outputSettings(); }, [] { return false; });
+}
+
+void AppState::buildShell()
+{
+    m_accessibility =
+        m_overrides.accessibilityReading
+            ? std::make_unique<AccessibilityWatcher>(m_overrides.pinnedAccessibilityTrust,
+                                                     m_overrides.accessibilityReading)
+            : std::make_unique<AccessibilityWatcher>(m_overrides.pinnedAccessibilityTrust);
+    const std::shared_ptr<AudioServer> server = m_audioServer;
+    Permissions::MicrophoneReading microphone =
+        m_overrides.microphoneStatus
+            ? m_overrides.microphoneStatus
+            : Permissions::MicrophoneReading(
+                  [server] { return MicrophonePermission::authorizationStatus(*server); });
+    m_permissions = std::make_unique<Permissions>(std::move(microphone), *m_accessibility);
+    m_launchAtLogin = std::make_unique<LaunchAtLogin>(LaunchAtLogin::currentStatus());
+    m_windowPresenter = std::make_unique<WindowPresenter>(m_settings);
+    m_oldAppDetector = std::make_unique<OldAppDetector>();
+    m_oldAppDetector->refresh();
+    QVariantMap bundleInfo{
+        {QStringLiteral("CFBundleShortVersionString"), QStringLiteral(VELMORA_VERSION)}};
+    m_updater = std::make_unique<AppUpdater>(std::move(bundleInfo),
+                                             !m_isDesignPreview && !isTestHostEnvironment());
+}
+
+void AppState::buildHotkeyTap()
+{
+    m_tap = std::make_unique<HotkeyTap>([this](HotkeyEvent event) { m_relay.handle(event); });
+    m_tap->setHotkey(m_settings.hotkey());
 }
 
 void AppState::buildDictation()
 {
-    m_tap = std::make_unique<HotkeyTap>([this](HotkeyEvent event) { m_relay.handle(event); });
-    m_tap->setHotkey(m_settings.hotkey());
+    m_pasteWatcher = std::make_unique<IdlePasteWatcher>();
     m_dictation = std::make_unique<DictationController>(makeEnvironment());
-    // The capture calls both from the sound server's thread.
-    const auto onMainThread = [this](const char *reason) {
-        return [this, reason, alive = std::weak_ptr<bool>(m_alive)] {
-            QMetaObject::invokeMethod(this, [this, reason, alive] {
-                if (!alive.expired())
-                    stopTake(reason);
-            });
-        };
-    };
-    m_capture->setOnDeviceDied(onMainThread("Input device died, stopping the take"));
-    // The stop then fails with the write error, which the user sees.
-    m_capture->setOnTakeFailed(onMainThread("Take file could not be written, stopping the take"));
-}
-
-void AppState::buildHotkeys()
-{
     RecorderPanelController *panel = m_recorderPanel.get();
     m_hotkeys = std::make_unique<HotkeyController>(
         *m_dictation, *m_toasts, [panel] { return panel->isVisible(); }, &systemUptime,
         m_overrides.hotkeyDurations.value_or(HotkeyDurations{}));
-    m_relay.controller = [this]() -> HotkeyEventHandling * { return m_hotkeys.get(); };
+    const QPointer<HotkeyController> hotkeys(m_hotkeys.get());
+    m_relay.controller = [hotkeys]() -> HotkeyEventHandling * { return hotkeys.data(); };
+
+    const QPointer<DictationController> dictation(m_dictation.get());
+    m_manualCorrection->setIsDictating(
+        [dictation] { return dictation && dictation->phase() != DictationPhase::idle; });
+    ManualCorrection *correction = m_manualCorrection.get();
+    const std::weak_ptr<bool> alive = m_alive;
+    // A key of the shortcut closes an open correction panel first.
+    m_relay.willHandle = [correction, alive] {
+        if (!alive.expired() && correction->hasPanel())
+            correction->closePanel();
+    };
+
+    WindowPresenter *presenter = m_windowPresenter.get();
+    m_recorderControls = std::make_unique<RecorderAppControls>(
+        m_settings, *m_devices, [dictation]() -> RecorderCoordinator * { return dictation.data(); },
+        [presenter] { presenter->openMain(MainSection::modele); });
+}
+
+void AppState::buildQueues()
+{
+    DictionaryStore *dictionary = m_dictionary.get();
+    const auto vocabulary = [dictionary] { return dictionary->data().vocabulary; };
+    StatsTicker *stats = m_stats.get();
+    StatsTicker *notes = m_notesTicker.get();
+    const auto historyChanged = [stats] { stats->setVersion(stats->version() + 1); };
+    const auto notesChanged = [notes] { notes->setVersion(notes->version() + 1); };
+
+    m_historyActions = std::make_unique<HistoryActions>(HistoryActions::Services{
+        *m_database, *m_output, *m_router, *m_utilityEnhancer, vocabulary, historyChanged,
+        [](QString proposed) { return SavePanel::chooseCSVFile(std::move(proposed)); },
+        &FileReveal::select, AppPaths::recordingsDirectory()});
+
+    const auto clean = [dictionary](const QString &text, const std::optional<QString> &language) {
+        return dictionary->processor().process(text, language);
+    };
+    m_fileQueue = std::make_unique<FileTranscriptionQueue>(FileTranscriptionWiring::history(
+        m_settings, m_router, vocabulary, clean, m_database, historyChanged, persistsHistory()));
+    const std::weak_ptr<bool> alive = m_alive;
+    m_noteImportQueue = std::make_unique<FileTranscriptionQueue>(FileTranscriptionWiring::notes(
+        m_settings, m_router, vocabulary, clean, m_database, notesChanged, [this, alive](QUuid id) {
+            if (!alive.expired())
+                ensureNoteTitle(id);
+        }));
+}
+
+// Titles come from the note actions, which the notes belong to; their
+// place is here.
+void AppState::ensureNoteTitle(QUuid id)
+{
+    Q_UNUSED(id);
 }
 
 void AppState::stopTake(const char *reason)
@@ -234,7 +368,29 @@ void AppState::stopTake(const char *reason)
     Q_UNUSED(stopping);
 }
 
-void AppState::setMainWindow(QWidget *window)
+void AppState::setDebugCommand(std::optional<DebugCommand> command)
 {
-    m_mainWindow = window;
+    if (command == m_debugCommand)
+        return;
+    m_debugCommand = std::move(command);
+    Q_EMIT debugCommandChanged();
+}
+
+QCoro::Task<std::optional<QString>> AppState::distill(const AppSettings &settings,
+                                                      TextEnhancing &enhancer, QString prompt,
+                                                      QString text)
+{
+    if (!settings.aiEnabled())
+        co_return std::nullopt;
+    auto running = enhancer.enhance(std::move(text),
+                                    EnhancementJob{std::move(prompt), AIModeKind::rewrite, 15s});
+    const EnhancementOutcome outcome = co_await running;
+    if (const auto *enhanced = outcome.asEnhanced())
+        co_return enhanced->text;
+    co_return std::nullopt;
+}
+
+QCoro::Task<std::optional<QString>> AppState::distill(QString prompt, QString text)
+{
+    return distill(m_settings, *m_utilityEnhancer, std::move(prompt), std::move(text));
 }

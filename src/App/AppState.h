@@ -1,13 +1,19 @@
 #pragma once
 
+#include "App/AppMeetingServices.h"
 #include "App/AppStateOverrides.h"
+#include "App/DebugCommand.h"
 #include "Dictation/DictationController.h"
 #include "Dictation/DictationEnvironment.h"
+#include "Hotkeys/GlobalShortcut.h"
 #include "Hotkeys/HotkeyTap.h"
+#include "Meetings/AI/MeetingChat.h"
+#include "Platform/Desktop/WakeObserving.h"
 #include "UI/Recorder/ToastCenter.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QUrl>
 #include <QWidget>
 #include <memory>
 #include <mutex>
@@ -15,15 +21,16 @@
 class AccessibilityWatcher;
 class AccountStore;
 class AppSettings;
+class AppUpdater;
 class AudioCapture;
 class AudioDevices;
 class AudioServer;
-class CloudRouter;
 class Database;
 class DictionaryStore;
 class ElevenLabsSTT;
 class Enhancer;
-class GlobalShortcut;
+class FileTranscriptionQueue;
+class HistoryActions;
 class HotkeyController;
 class HttpSession;
 class IdlePasteWatcher;
@@ -31,11 +38,18 @@ class KeySynth;
 class KeyboardLayout;
 class KeyboardLayoutSource;
 class KeyEventPosting;
+class KeyStore;
+class LaunchAtLogin;
 class LevelMeter;
 class LivePreview;
 class LocalModelStore;
+class ManualCorrection;
 class MeetingSearchIndex;
+class OldAppDetector;
+class OpenRouterModels;
 class Pasteboard;
+class Permissions;
+class RecorderAppControls;
 class RecorderCoordinator;
 class RecorderModel;
 class RecorderPanelController;
@@ -45,11 +59,13 @@ class SystemMute;
 class TextOutput;
 class VocabularyLearning;
 class WhisperEngine;
+class WindowPresenter;
 
-// The root of the running application, as far as dictation goes: it owns
-// every long-lived object of the road from the shortcut to the pasted text,
-// builds them once in a fixed order, and starts and stops the services that
-// watch the keyboard. Main thread only.
+// The root of the running application: it owns every long-lived object,
+// builds them once in a fixed order (construction starts nothing), starts
+// their services once when launching has finished and stops them in a fixed
+// order at every ending. Main thread only; the snapshots alone are read
+// from other threads.
 class AppState : public QObject
 {
     Q_OBJECT
@@ -85,95 +101,208 @@ public:
         Snapshot<bool> sttVelmora{true};
     };
 
+    // The three global shortcuts, Ctrl+Alt+Super with M, P and N.
+    static const GlobalShortcut::Combo meetingCombo;
+    static const GlobalShortcut::Combo correctionCombo;
+    static const GlobalShortcut::Combo noteCombo;
+
     // `settings` must outlive the state.
     explicit AppState(AppSettings &settings, AppStateOverrides overrides = {},
                       QObject *parent = nullptr);
     ~AppState() override;
 
-    // Once, after the main window shows: data folders, sweeps, the
-    // accessibility watcher with the event tap, and the global shortcuts.
+    // Once, when launching has finished; never in the design preview.
     void startServices();
-    // At quit: ends a take, gives the clipboard back, removes the tap and
-    // the shortcuts.
+    // At every ending; safe in every kind of run, also before a start.
     void stopServices();
     bool servicesStarted() const { return m_servicesStarted; }
+    bool isDesignPreview() const { return m_isDesignPreview; }
+    bool storeIsFallback() const { return m_storeIsFallback; }
+    // False when the store could not be opened and memory serves instead.
+    bool persistsHistory() const { return !m_storeIsFallback; }
 
-    // Follows a settings change into the tap, the dictionary and the snapshots.
-    void applySettings();
-    // Registers or removes the voice-note shortcut after "notes.shortcut".
-    void applyNoteShortcut();
+    const std::optional<DebugCommand> &debugCommand() const { return m_debugCommand; }
+    void setDebugCommand(std::optional<DebugCommand> command);
+
+    // A velmora:// link handed to the application.
+    void handleDeepLink(const QUrl &url);
+    // Files handed to the application: queued until the services run, then
+    // given to the file page's queue.
+    void openFiles(const QList<QUrl> &urls);
+    const QList<QUrl> &pendingOpenURLs() const { return m_pendingOpenURLs; }
+
+    // The meeting shortcut: starts or stops a meeting recording.
+    void toggleMeetingRecording();
     // The voice-note shortcut: starts a note take, stops a running take, or
     // says why it cannot while a take is being processed.
     void toggleVoiceNote();
     static void toggleVoiceNote(RecorderCoordinator &coordinator, ToastPresenting &toasts);
+    // A take in any phase but idle, a meeting recording, finishing or starting.
+    bool isRecordingAnything() const;
+    // Relaunches for a new interface language unless something records.
+    void relaunchForLanguage();
 
-    // The window that openModels and openNote bring forward.
-    void setMainWindow(QWidget *window);
+    // The learning engine's style distillation: the utility enhancer's
+    // rewrite of `text`, only while AI is on.
+    static QCoro::Task<std::optional<QString>>
+    distill(const AppSettings &settings, TextEnhancing &enhancer, QString prompt, QString text);
+    QCoro::Task<std::optional<QString>> distill(QString prompt, QString text);
+    // The route of every meeting AI task and library question: the relay only.
+    const MeetingChat::RouteProvider &meetingRoute() const { return m_meetingRoute; }
 
     AppSettings &settings() const { return m_settings; }
-    DictationController &dictation() const { return *m_dictation; }
-    HotkeyTap &hotkeyTap() const { return *m_tap; }
-    HotkeyController &hotkeyController() const { return *m_hotkeys; }
-    AccessibilityWatcher &accessibility() const { return *m_accessibility; }
-    TextOutput &output() const { return *m_output; }
+    const Snapshots &snapshots() const { return *m_snapshots; }
+    StatsTicker &stats() const { return *m_stats; }
+    StatsTicker &notesTicker() const { return *m_notesTicker; }
+    AudioDevices &audioDevices() const { return *m_devices; }
+    KeyStore &keyStore() const { return *m_keyStore; }
+    AccountStore &account() const { return *m_accountStore; }
+    OpenRouterModels &openRouterModels() const { return *m_openRouterModels; }
+    Enhancer &enhancer() const { return *m_enhancer; }
+    Enhancer &utilityEnhancer() const { return *m_utilityEnhancer; }
+    DictionaryStore &dictionary() const { return *m_dictionary; }
     Database &database() const { return *m_database; }
     MeetingSearchIndex &searchIndex() const { return *m_searchIndex; }
-    DictionaryStore &dictionary() const { return *m_dictionary; }
+    const AppMeetingServices &meetings() const { return m_meetings; }
+    TextOutput &output() const { return *m_output; }
     RecorderModel &recorderModel() const { return *m_recorderModel; }
     RecorderPanelController &recorderPanel() const { return *m_recorderPanel; }
     ToastCenter &toasts() const { return *m_toasts; }
-    StatsTicker &stats() const { return *m_stats; }
+    ManualCorrection &manualCorrection() const { return *m_manualCorrection; }
+    AccessibilityWatcher &accessibility() const { return *m_accessibility; }
+    Permissions &permissions() const { return *m_permissions; }
+    LaunchAtLogin &launchAtLogin() const { return *m_launchAtLogin; }
+    WindowPresenter &windowPresenter() const { return *m_windowPresenter; }
+    OldAppDetector &oldAppDetector() const { return *m_oldAppDetector; }
+    AppUpdater &updater() const { return *m_updater; }
+    HotkeyTap &hotkeyTap() const { return *m_tap; }
+    const HotkeyRelay &hotkeyRelay() const { return m_relay; }
+    DictationController &dictation() const { return *m_dictation; }
+    HotkeyController &hotkeyController() const { return *m_hotkeys; }
+    RecorderAppControls &recorderControls() const { return *m_recorderControls; }
+    HistoryActions &historyActions() const { return *m_historyActions; }
+    FileTranscriptionQueue &fileQueue() const { return *m_fileQueue; }
+    FileTranscriptionQueue &noteImportQueue() const { return *m_noteImportQueue; }
+    const GlobalShortcut *meetingShortcut() const { return m_meetingShortcut.get(); }
+    const GlobalShortcut *correctionShortcut() const { return m_correctionShortcut.get(); }
     const GlobalShortcut *noteShortcut() const { return m_noteShortcut.get(); }
-    // False when the store could not be opened and memory serves instead.
-    bool persistsHistory() const { return !m_storeIsFallback; }
+
+Q_SIGNALS:
+    void pendingOpenURLsChanged();
+    void debugCommandChanged();
+    // After every reaction to a change of the observed settings.
+    void settingsApplied();
+
+protected:
+    // The steps of startServices(), in their order (the first, the guard,
+    // is startServices() itself). Each is one position of the start.
+    virtual void recoverSystemMute();
+    virtual void ensureDataFolders();
+    virtual void loadDeviceIdentity();
+    virtual void recoverInterruptedMeetings();
+    virtual void prepareSearchIndex();
+    virtual void preloadKeychain();
+    virtual void startAccountRefresh();
+    virtual void startUpdater();
+    virtual void connectTapToTrust();
+    virtual void followAudioRoutes();
+    virtual void prewarmModels();
+    virtual void observeWake();
+    virtual void sweepDictationAudio();
+    virtual void sweepMeetingAudio();
+    virtual void startWindowPresenter();
+    virtual void startOldAppDetector();
+    virtual void applyShortcuts();
+    virtual void startMeetingDetector();
+    virtual void startCalendar();
+    virtual void linkDetectorToReminder();
+    virtual void startCalendarReminder();
+    virtual void observeSettings();
+    virtual void showStoreFallbackAlert();
+    virtual void drainPendingOpenURLs();
+
+    // The steps of stopServices(), in their order.
+    virtual void stopMeetingDetector();
+    virtual void stopCalendarReminder();
+    virtual void stopCalendar();
+    virtual void abortMeeting();
+    virtual void stopAccountRefresh();
+    virtual void restoreSystemOutput();
+    virtual void abortTake();
+    virtual void flushClipboardRestore();
+    virtual void removeHotkeyTap();
+    virtual void unregisterShortcuts();
+    virtual void stopAccessibilityPolling();
+    virtual void removeWakeObservation();
+
+    // Asks the capture engine to prepare the input a take would use now,
+    // unless the microphone is not allowed or a take runs.
+    void prewarmCapture();
+    // The one pass that follows the nine observed settings.
+    void applySettings();
+    void applyMeetingShortcut();
+    void applyCorrectionShortcut();
+    void applyNoteShortcut();
 
 private:
-    void buildAudio();
+    void buildCapture();
     void buildSpeech();
     void buildCloud();
     void buildStore();
     std::optional<QString> searchIndexPath() const;
     void buildOutput();
-    void buildRecorder();
+    void buildLearning();
+    void buildShell();
+    void buildHotkeyTap();
     void buildDictation();
-    void buildHotkeys();
+    void buildQueues();
     DictationEnvironment makeEnvironment();
     // Whether the on-device engine has its model loaded; safe after the engine is gone.
     std::function<bool()> localModelReady() const;
-    void observeSettings();
     void installTap();
-    void runSweeps();
-    void prepareSearchIndex();
-    void openMainWindow(const char *section);
+    void applyShortcut(std::unique_ptr<GlobalShortcut> &field, const GlobalShortcut::Combo &combo,
+                       bool enabled, void (AppState::*action)());
+    void startCorrection();
     void stopTake(const char *reason);
+    void ensureNoteTitle(QUuid id);
 
     AppSettings &m_settings;
     AppStateOverrides m_overrides;
+    QList<QUrl> m_pendingOpenURLs;
+    std::optional<DebugCommand> m_debugCommand;
+    const bool m_isDesignPreview;
+    bool m_servicesStarted = false;
+    bool m_storeIsFallback = false;
+    std::unique_ptr<StatsTicker> m_notesTicker;
+    std::unique_ptr<StatsTicker> m_stats;
     std::shared_ptr<Snapshots> m_snapshots;
 
-    std::unique_ptr<StatsTicker> m_stats;
     std::shared_ptr<LevelMeter> m_levelMeter;
     std::shared_ptr<AudioServer> m_audioServer;
-    std::unique_ptr<AudioCapture> m_capture;
+    std::unique_ptr<AudioCapture> m_audioCapture;
+    AudioCapturing *m_capture = nullptr;
     std::unique_ptr<AudioDevices> m_devices;
     std::unique_ptr<SystemMute> m_systemMute;
     std::unique_ptr<Sounds> m_sounds;
     std::shared_ptr<WhisperEngine> m_engine;
     std::unique_ptr<LocalModelStore> m_modelStore;
+    std::unique_ptr<LivePreview> m_livePreview;
 
     std::shared_ptr<KeyStore> m_keyStore;
     std::unique_ptr<AccountStore> m_accountStore;
-    std::unique_ptr<CloudRouter> m_cloudRouter;
     std::unique_ptr<ElevenLabsSTT> m_elevenLabs;
-    std::unique_ptr<HttpSession> m_llmSession;
-    std::unique_ptr<Enhancer> m_enhancer;
     std::shared_ptr<TranscriptionRouting> m_router;
-    std::unique_ptr<LivePreview> m_livePreview;
+    std::unique_ptr<HttpSession> m_llmSession;
+    std::unique_ptr<HttpSession> m_fileLLMSession;
+    std::unique_ptr<OpenRouterModels> m_openRouterModels;
+    std::unique_ptr<Enhancer> m_enhancer;
+    std::unique_ptr<Enhancer> m_utilityEnhancer;
+    MeetingChat::RouteProvider m_meetingRoute;
 
     std::unique_ptr<DictionaryStore> m_dictionary;
     std::shared_ptr<MeetingSearchIndex> m_searchIndex;
     std::shared_ptr<Database> m_database;
-    bool m_storeIsFallback = false;
+    AppMeetingServices m_meetings;
 
     std::unique_ptr<Pasteboard> m_pasteboard;
     std::unique_ptr<KeyEventPosting> m_keyPoster;
@@ -186,17 +315,30 @@ private:
     std::unique_ptr<RecorderPanelController> m_recorderPanel;
     std::unique_ptr<ToastCenter> m_toasts;
     std::unique_ptr<VocabularyLearning> m_learning;
-    std::unique_ptr<IdlePasteWatcher> m_pasteWatcher;
+    std::unique_ptr<ManualCorrection> m_manualCorrection;
     std::unique_ptr<AccessibilityWatcher> m_accessibility;
+    std::unique_ptr<Permissions> m_permissions;
+    std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
+    std::unique_ptr<WindowPresenter> m_windowPresenter;
+    std::unique_ptr<OldAppDetector> m_oldAppDetector;
+    std::unique_ptr<AppUpdater> m_updater;
 
     std::unique_ptr<HotkeyTap> m_tap;
     HotkeyRelay m_relay;
+    std::unique_ptr<IdlePasteWatcher> m_pasteWatcher;
     std::unique_ptr<DictationController> m_dictation;
     std::unique_ptr<HotkeyController> m_hotkeys;
-    std::unique_ptr<GlobalShortcut> m_noteShortcut;
+    std::unique_ptr<RecorderAppControls> m_recorderControls;
+    std::unique_ptr<HistoryActions> m_historyActions;
+    std::unique_ptr<FileTranscriptionQueue> m_fileQueue;
+    std::unique_ptr<FileTranscriptionQueue> m_noteImportQueue;
 
-    QPointer<QWidget> m_mainWindow;
-    bool m_servicesStarted = false;
-    bool m_servicesStopped = false;
+    GlobalHotkeyService &m_hotkeyService;
+    std::unique_ptr<GlobalShortcut> m_meetingShortcut;
+    std::unique_ptr<GlobalShortcut> m_correctionShortcut;
+    std::unique_ptr<GlobalShortcut> m_noteShortcut;
+    std::shared_ptr<WakeObserving> m_wakeSource;
+    WakeObserving::Token m_wakeObserver;
+    QList<QMetaObject::Connection> m_settingsObservation;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

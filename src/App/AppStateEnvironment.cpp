@@ -3,6 +3,7 @@
 #include "App/AppPaths.h"
 #include "App/AppSettings.h"
 #include "App/Log.h"
+#include "App/WindowPresenter.h"
 #include "Audio/AudioCapture.h"
 #include "Audio/AudioDevices.h"
 #include "Audio/MicrophonePermission.h"
@@ -23,8 +24,6 @@
 #include "UI/Recorder/RecorderModel.h"
 #include "UI/Recorder/RecorderPanelController.h"
 #include "UI/Recorder/ToastCenter.h"
-
-#include <QWidget>
 
 namespace {
 
@@ -70,7 +69,7 @@ DictationEnvironment AppState::makeEnvironment()
         return input ? std::optional<QString>(input->uid) : std::nullopt;
     };
     env.isLidClosed = [devices] { return devices->isLidClosed(); };
-    env.capture = m_capture.get();
+    env.capture = m_capture;
     env.sounds = m_sounds.get();
     env.systemMute = m_systemMute.get();
     env.router = m_router.get();
@@ -109,7 +108,8 @@ DictationEnvironment AppState::makeEnvironment()
         auto retention = runRetention(database, settings->audioRetentionDays());
         Q_UNUSED(retention);
     };
-    env.openModels = [this] { openMainWindow("Models"); };
+    WindowPresenter *presenter = m_windowPresenter.get();
+    env.openModels = [presenter] { presenter->openMain(MainSection::modele); };
     env.openAccessibilitySettings = [] {
         if (!SettingsPages::open(SettingsPages::Page::accessibility))
             qCInfo(Log::app(), "Accessibility settings asked for: no settings program of a known "
@@ -122,12 +122,16 @@ DictationEnvironment AppState::makeEnvironment()
                                "desktop is installed; the sound settings choose and unmute the "
                                "input");
     };
-    env.openNote = [this](QUuid id) {
-        qCInfo(Log::app(), "Opening note %s", qUtf8Printable(AppPaths::idText(id)));
-        openMainWindow("Notes");
+    env.openNote = [presenter](QUuid id) {
+        presenter->setPendingNoteID(id);
+        presenter->openMain(MainSection::notatki);
     };
-    env.noteSaved = [](QUuid id) {
-        qCInfo(Log::app(), "Note %s saved by dictation", qUtf8Printable(AppPaths::idText(id)));
+    StatsTicker *notes = m_notesTicker.get();
+    const std::weak_ptr<bool> alive = m_alive;
+    env.noteSaved = [this, notes, alive](QUuid id) {
+        notes->setVersion(notes->version() + 1);
+        if (!alive.expired())
+            ensureNoteTitle(id);
     };
     env.isRealWord = &WordChecker::isRealWord;
     env.uptime = &systemUptime;
@@ -135,14 +139,4 @@ DictationEnvironment AppState::makeEnvironment()
     env.recordingPath = [](QUuid id) { return AppPaths::recordingURL(id); };
     env.noteAudioPath = [](QUuid id) { return AppPaths::noteAudioURL(id); };
     return env;
-}
-
-void AppState::openMainWindow(const char *section)
-{
-    qCInfo(Log::app(), "Opening the main window on %s", section);
-    if (!m_mainWindow)
-        return;
-    m_mainWindow->show();
-    m_mainWindow->raise();
-    m_mainWindow->activateWindow();
 }

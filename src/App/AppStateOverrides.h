@@ -1,16 +1,24 @@
 #pragma once
 
+#include "Account/AccountStore.h"
+#include "App/AppMeetingServices.h"
+#include "Audio/MicrophonePermission.h"
 #include "Data/Store.h"
 #include "Hotkeys/HotkeyController.h"
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <utility>
 
 class AppSettings;
+class AudioCapturing;
+class GlobalHotkeyService;
+class KeyEventSource;
 class KeyStore;
+class WakeObserving;
 class TranscriptionRouting;
 class UserDefaults;
 
@@ -36,6 +44,22 @@ struct AppStateOverrides
     std::shared_ptr<TranscriptionRouting> router;
     // The shortcut's hold, cool-down and Escape timings.
     std::optional<HotkeyDurations> hotkeyDurations;
+    // The account's state, fixed; the account then keeps its token in a key
+    // store of its own in memory, never in the keychain.
+    std::optional<AccountStore::State> pinnedAccount;
+    // The meeting recorder, call detector, calendar and reminder.
+    AppMeetingServices meetings;
+    // In place of the display's hot keys, key events, wake signal and
+    // microphone check.
+    GlobalHotkeyService *hotkeyService = nullptr;
+    std::function<std::unique_ptr<KeyEventSource>()> keyEventSource;
+    std::function<bool()> accessibilityReading;
+    std::shared_ptr<WakeObserving> wakeSource;
+    std::function<MicrophonePermission::Status()> microphoneStatus;
+    // The dictation capture in place of the sound server's; outlives the state.
+    AudioCapturing *capture = nullptr;
+    // Shows a modal warning (title, text); a message box by default.
+    std::function<void(const QString &, const QString &)> alert;
     bool isDesignPreview = false;
 
     // The scratch folder of an isolated run: the temporary folder, then

@@ -1,40 +1,52 @@
 #include "App/AppState.h"
 
+#include "Account/AccountStore.h"
 #include "App/AppPaths.h"
+#include "App/AppRelauncher.h"
 #include "App/AppSettings.h"
+#include "App/AppUpdater.h"
 #include "App/Log.h"
+#include "App/OldAppDetector.h"
+#include "App/Permissions.h"
+#include "App/WindowPresenter.h"
+#include "Audio/AudioCapture.h"
+#include "Audio/AudioDevices.h"
 #include "Audio/SystemMute.h"
 #include "Data/Database.h"
+#include "Data/DeviceIdentity.h"
 #include "Data/Retention.h"
 #include "Dictation/DictationController.h"
 #include "Hotkeys/AccessibilityWatcher.h"
 #include "Hotkeys/GlobalShortcut.h"
+#include "Learning/ManualCorrection.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
+#include "Networking/KeyStore.h"
 #include "Output/TextOutput.h"
 #include "Platform/Input/XInputKeySource.h"
 #include "Support/ErrorText.h"
 #include "Text/DictionaryStore.h"
+#include "Transcription/FileTranscriptionQueue.h"
 #include "Transcription/LocalModelStore.h"
+#include "Transcription/WhisperEngine.h"
 
 #include <QCoreApplication>
+#include <QMessageBox>
 
 namespace {
 
-const GlobalShortcut::Combo noteCombo{
-    45, GlobalShortcut::control | GlobalShortcut::option | GlobalShortcut::command,
-    QStringLiteral("Ctrl+Alt+Super+N")};
-
 QCoro::Task<> sweep(std::shared_ptr<Database> database, int days, bool sweepOrphans)
 {
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    auto retention = Retention::run(days, *database, now, AppPaths::recordingsDirectory());
+    auto retention = Retention::run(days, *database, QDateTime::currentDateTimeUtc(),
+                                    AppPaths::recordingsDirectory());
     co_await retention;
     // An in-memory store names no file, so every file would look orphaned.
     if (!sweepOrphans)
         co_return;
-    auto orphans = Retention::sweepOrphans(*database, now, AppPaths::recordingsDirectory());
+    auto orphans = Retention::sweepOrphans(*database, QDateTime::currentDateTimeUtc(),
+                                           AppPaths::recordingsDirectory());
     co_await orphans;
-    auto noteOrphans = Retention::sweepNoteOrphans(*database, now, AppPaths::notesDirectory());
+    auto noteOrphans = Retention::sweepNoteOrphans(*database, QDateTime::currentDateTimeUtc(),
+                                                   AppPaths::notesDirectory());
     co_await noteOrphans;
 }
 
@@ -53,106 +65,469 @@ QCoro::Task<> prepare(std::shared_ptr<MeetingSearchIndex> index, std::shared_ptr
     }
 }
 
+QCoro::Task<> prewarmSpeech(LocalModelStore *models)
+{
+    auto prewarm = models->prewarm();
+    co_await prewarm;
+    // The meeting voice detector is loaded here too once the meeting side
+    // has one; it needs the speech model installed.
+}
+
+QCoro::Task<> prepareCapture(AudioCapturing *capture, QString device)
+{
+    try {
+        auto preparing = capture->prepare(std::move(device));
+        co_await preparing;
+    } catch (...) {
+        qCCritical(Log::audio(), "Audio prewarm failed: %s",
+                   qUtf8Printable(errorLogText(std::current_exception())));
+    }
+}
+
+template<typename Start>
+void detach(Start start)
+{
+    auto task = start();
+    Q_UNUSED(task);
+}
+
 } // namespace
 
 void AppState::startServices()
 {
-    if (m_servicesStarted)
+    if (m_servicesStarted || m_isDesignPreview)
         return;
     m_servicesStarted = true;
+    recoverSystemMute();
+    ensureDataFolders();
+    loadDeviceIdentity();
+    recoverInterruptedMeetings();
+    prepareSearchIndex();
+    preloadKeychain();
+    startAccountRefresh();
+    startUpdater();
+    connectTapToTrust();
+    followAudioRoutes();
+    prewarmModels();
+    observeWake();
+    sweepDictationAudio();
+    sweepMeetingAudio();
+    startWindowPresenter();
+    startOldAppDetector();
+    applyShortcuts();
+    // The services-menu provider has no counterpart on Linux desktops.
+    startMeetingDetector();
+    startCalendar();
+    linkDetectorToReminder();
+    startCalendarReminder();
+    observeSettings();
+    if (m_storeIsFallback)
+        showStoreFallbackAlert();
+    drainPendingOpenURLs();
+}
+
+void AppState::recoverSystemMute()
+{
     m_systemMute->recoverAfterAbnormalExit(QDateTime::currentDateTimeUtc());
+}
+
+void AppState::ensureDataFolders()
+{
     try {
         AppPaths::ensureDirectories();
     } catch (const std::exception &error) {
-        qCCritical(Log::app(), "Data folders could not be created: %s", error.what());
+        qCCritical(Log::data(), "Could not create the data directories: %s", error.what());
     }
-    runSweeps();
-    prepareSearchIndex();
+}
 
-    m_accessibility->onGranted = [this] {
-        m_tap->uninstall();
+void AppState::loadDeviceIdentity()
+{
+    DeviceIdentity::load(AppPaths::dataDirectory());
+}
+
+void AppState::recoverInterruptedMeetings()
+{
+    if (m_meetings.recorder)
+        m_meetings.recorder->recoverInterruptedMeetings();
+}
+
+void AppState::prepareSearchIndex()
+{
+    // The check runs on the index's own queue; nothing waits for it.
+    const std::shared_ptr<MeetingSearchIndex> index = m_searchIndex;
+    const std::shared_ptr<Database> database = m_database;
+    detach([&] { return prepare(index, database); });
+}
+
+void AppState::preloadKeychain()
+{
+    m_keyStore->preload({QStringLiteral("openrouter"), QStringLiteral("elevenlabs"),
+                         QStringLiteral("velmora-account")});
+}
+
+void AppState::startAccountRefresh()
+{
+    m_accountStore->start();
+}
+
+void AppState::startUpdater()
+{
+    m_updater->start();
+}
+
+void AppState::connectTapToTrust()
+{
+    HotkeyTap *tap = m_tap.get();
+    const QPointer<AppState> self(this);
+    m_accessibility->onGranted = [this, tap, self] {
+        tap->uninstall();
+        if (!self)
+            return;
         installTap();
+        m_permissions->refresh();
     };
-    m_accessibility->onRevoked = [this] { m_tap->uninstall(); };
+    m_accessibility->onRevoked = [this, tap, self] {
+        tap->uninstall();
+        if (self)
+            m_permissions->refresh();
+    };
     if (m_accessibility->isTrusted())
         installTap();
     else
         qCInfo(Log::hotkey(), "Accessibility is off: the dictation shortcut is watched once the "
                               "desktop turns it on");
     m_accessibility->start();
-
-    auto prewarm = m_modelStore->prewarm();
-    Q_UNUSED(prewarm);
-    applyNoteShortcut();
-}
-
-void AppState::stopServices()
-{
-    if (!m_servicesStarted || m_servicesStopped)
-        return;
-    m_servicesStopped = true;
-    m_dictation->abortForTermination();
-    m_output->flushPendingRestore();
-    m_systemMute->restore();
-    m_tap->uninstall();
-    m_accessibility->stop();
-    if (m_noteShortcut)
-        m_noteShortcut->unregisterShortcut();
 }
 
 void AppState::installTap()
 {
-    if (!m_tap->install(std::make_unique<XInputKeySource>()))
+    std::unique_ptr<KeyEventSource> source = m_overrides.keyEventSource
+                                                 ? m_overrides.keyEventSource()
+                                                 : std::make_unique<XInputKeySource>();
+    if (!m_tap->install(std::move(source)))
         qCCritical(Log::hotkey(), "The dictation shortcut is not watched: the event tap failed");
 }
 
-void AppState::runSweeps()
+void AppState::followAudioRoutes()
 {
-    auto task = sweep(m_database, m_settings.audioRetentionDays(), persistsHistory());
-    Q_UNUSED(task);
+    const QPointer<AppState> self(this);
+    m_devices->onRouteChange = [self] {
+        if (self)
+            self->prewarmCapture();
+    };
+    prewarmCapture();
 }
 
-void AppState::prepareSearchIndex()
+void AppState::prewarmCapture()
 {
-    auto task = prepare(m_searchIndex, m_database);
-    Q_UNUSED(task);
+    if (!m_permissions->microphoneAuthorized())
+        return;
+    if (m_dictation->phase() != DictationPhase::idle)
+        return;
+    const std::optional<AudioDevices::Input> input = m_devices->resolveInput();
+    if (!input)
+        return;
+    AudioCapturing *capture = m_capture;
+    const QString device = input->uid;
+    detach([&] { return prepareCapture(capture, device); });
+}
+
+void AppState::prewarmModels()
+{
+    LocalModelStore *models = m_modelStore.get();
+    detach([&] { return prewarmSpeech(models); });
+}
+
+void AppState::observeWake()
+{
+    if (!m_wakeSource)
+        m_wakeSource =
+            m_overrides.wakeSource ? m_overrides.wakeSource : std::make_shared<LogindWakeSource>();
+    const QPointer<AppState> self(this);
+    m_wakeObserver = m_wakeSource->observe([self] {
+        if (!self)
+            return;
+        qCInfo(Log::app(), "Woke from sleep: preparing the speech model and the microphone");
+        LocalModelStore *models = self->m_modelStore.get();
+        detach([&] { return prewarmSpeech(models); });
+        self->prewarmCapture();
+    });
+}
+
+void AppState::sweepDictationAudio()
+{
+    const std::shared_ptr<Database> database = m_database;
+    const int days = m_settings.audioRetentionDays();
+    const bool sweepOrphans = !m_storeIsFallback;
+    detach([&] { return sweep(database, days, sweepOrphans); });
+}
+
+void AppState::sweepMeetingAudio()
+{
+    if (const std::shared_ptr<MeetingRetentionSweeping> retention = m_meetings.retention)
+        detach([&] { return retention->sweep(); });
+}
+
+void AppState::startWindowPresenter()
+{
+    m_windowPresenter->start();
+}
+
+void AppState::startOldAppDetector()
+{
+    m_oldAppDetector->start();
+}
+
+void AppState::applyShortcuts()
+{
+    applyMeetingShortcut();
+    applyCorrectionShortcut();
+    applyNoteShortcut();
+}
+
+void AppState::startMeetingDetector()
+{
+    if (m_meetings.detector)
+        m_meetings.detector->start();
+}
+
+void AppState::startCalendar()
+{
+    if (m_meetings.calendar)
+        m_meetings.calendar->start();
+}
+
+void AppState::linkDetectorToReminder()
+{
+    if (!m_meetings.detector)
+        return;
+    const QPointer<AppState> self(this);
+    m_meetings.detector->setRecentReminder([self]() -> std::optional<QDateTime> {
+        if (!self || !self->m_meetings.reminder)
+            return std::nullopt;
+        return self->m_meetings.reminder->lastReminderAt();
+    });
+}
+
+void AppState::startCalendarReminder()
+{
+    if (m_meetings.reminder)
+        m_meetings.reminder->start();
+}
+
+void AppState::showStoreFallbackAlert()
+{
+    const QString title = QCoreApplication::translate("AppState", "Ostrzeżenie o pamięci");
+    const QString text = QCoreApplication::translate(
+        "AppState", "Nie udało się otworzyć bazy historii. Ta sesja działa na bazie tymczasowej, "
+                    "nowe dyktowania nie zostaną zapisane.");
+    if (m_overrides.alert) {
+        m_overrides.alert(title, text);
+        return;
+    }
+    QMessageBox::warning(nullptr, title, text, QMessageBox::Ok);
+}
+
+// Every step is harmless when its service never started, so every ending
+// runs all of them.
+void AppState::stopServices()
+{
+    stopMeetingDetector();
+    stopCalendarReminder();
+    stopCalendar();
+    abortMeeting();
+    stopAccountRefresh();
+    restoreSystemOutput();
+    abortTake();
+    flushClipboardRestore();
+    removeHotkeyTap();
+    unregisterShortcuts();
+    stopAccessibilityPolling();
+    removeWakeObservation();
+}
+
+void AppState::stopMeetingDetector()
+{
+    if (m_meetings.detector)
+        m_meetings.detector->stop();
+}
+
+void AppState::stopCalendarReminder()
+{
+    if (m_meetings.reminder)
+        m_meetings.reminder->stop();
+}
+
+void AppState::stopCalendar()
+{
+    if (m_meetings.calendar)
+        m_meetings.calendar->stop();
+}
+
+void AppState::abortMeeting()
+{
+    if (m_meetings.recorder)
+        m_meetings.recorder->abortForTermination();
+}
+
+void AppState::stopAccountRefresh()
+{
+    m_accountStore->stop();
+}
+
+void AppState::restoreSystemOutput()
+{
+    m_systemMute->restore();
+}
+
+void AppState::abortTake()
+{
+    m_dictation->abortForTermination();
+}
+
+void AppState::flushClipboardRestore()
+{
+    m_output->flushPendingRestore();
+}
+
+void AppState::removeHotkeyTap()
+{
+    m_tap->uninstall();
+}
+
+void AppState::unregisterShortcuts()
+{
+    for (const std::unique_ptr<GlobalShortcut> *shortcut :
+         {&m_meetingShortcut, &m_correctionShortcut, &m_noteShortcut}) {
+        if (*shortcut && (*shortcut)->isRegistered())
+            (*shortcut)->unregisterShortcut();
+    }
+}
+
+void AppState::stopAccessibilityPolling()
+{
+    m_accessibility->stop();
+}
+
+void AppState::removeWakeObservation()
+{
+    m_wakeObserver.reset();
+}
+
+// One observation of the nine settings at a time: the first change of any
+// of them disarms it and queues one reaction, which reads every current
+// value and arms it again. Changes in between are covered by that reaction.
+void AppState::observeSettings()
+{
+    if (!m_settingsObservation.isEmpty())
+        return;
+    const auto fire = [this] {
+        for (const QMetaObject::Connection &connection : std::as_const(m_settingsObservation))
+            disconnect(connection);
+        m_settingsObservation.clear();
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                applySettings();
+                observeSettings();
+            },
+            Qt::QueuedConnection);
+    };
+    for (const auto signal :
+         {&AppSettings::hotkeyChanged, &AppSettings::aiModelChanged, &AppSettings::aiVelmoraChanged,
+          &AppSettings::sttVelmoraChanged, &AppSettings::paragraphsChanged,
+          &AppSettings::menuBarOnlyChanged, &AppSettings::meetingsShortcutChanged,
+          &AppSettings::learningFixShortcutChanged, &AppSettings::notesShortcutChanged})
+        m_settingsObservation.append(connect(&m_settings, signal, this, fire));
 }
 
 void AppState::applySettings()
 {
+    const Hotkey configured = m_settings.hotkey();
     const std::optional<Hotkey> current = m_tap->state().hotkey;
-    const Hotkey stored = m_settings.hotkey();
-    // No shortcut means one is being recorded; it is not overridden then.
-    if (current && *current != stored)
-        m_tap->setHotkey(stored);
-    if (m_settings.paragraphs() != m_dictionary->paragraphs())
-        m_dictionary->setParagraphs(m_settings.paragraphs());
+    // No hotkey means the user is recording a new one; it is not overridden then.
+    if (current && *current != configured)
+        m_tap->setHotkey(configured);
     m_snapshots->aiModel.set(m_settings.aiModel());
     m_snapshots->aiVelmora.set(m_settings.aiVelmora());
     m_snapshots->sttVelmora.set(m_settings.sttVelmora());
+    if (m_settings.paragraphs() != m_dictionary->paragraphs())
+        m_dictionary->setParagraphs(m_settings.paragraphs());
+    m_windowPresenter->applyDockPolicy();
+    applyShortcuts();
+    Q_EMIT settingsApplied();
 }
 
-void AppState::observeSettings()
+void AppState::applyMeetingShortcut()
 {
-    for (const auto signal : {&AppSettings::hotkeyChanged, &AppSettings::paragraphsChanged,
-                              &AppSettings::aiModelChanged, &AppSettings::aiVelmoraChanged,
-                              &AppSettings::sttVelmoraChanged})
-        connect(&m_settings, signal, this, &AppState::applySettings);
-    connect(&m_settings, &AppSettings::notesShortcutChanged, this, &AppState::applyNoteShortcut);
+    applyShortcut(m_meetingShortcut, meetingCombo, m_settings.meetingsShortcut(),
+                  &AppState::toggleMeetingRecording);
+}
+
+void AppState::applyCorrectionShortcut()
+{
+    applyShortcut(m_correctionShortcut, correctionCombo, m_settings.learningFixShortcut(),
+                  &AppState::startCorrection);
 }
 
 void AppState::applyNoteShortcut()
 {
-    if (!m_servicesStarted || m_servicesStopped)
+    applyShortcut(m_noteShortcut, noteCombo, m_settings.notesShortcut(),
+                  &AppState::toggleVoiceNote);
+}
+
+// A shortcut object is made the first time its setting allows it and kept:
+// off only gives the chord back, on takes it again with the same id. A
+// refused chord is tried again at the next reaction.
+void AppState::applyShortcut(std::unique_ptr<GlobalShortcut> &field,
+                             const GlobalShortcut::Combo &combo, bool enabled,
+                             void (AppState::*action)())
+{
+    if (!m_servicesStarted)
         return;
-    if (!m_settings.notesShortcut()) {
-        if (m_noteShortcut)
-            m_noteShortcut->unregisterShortcut();
+    if (!enabled) {
+        if (field && field->isRegistered())
+            field->unregisterShortcut();
         return;
     }
-    if (!m_noteShortcut)
-        m_noteShortcut = std::make_unique<GlobalShortcut>(noteCombo, [this] { toggleVoiceNote(); });
-    m_noteShortcut->registerShortcut();
+    if (!field) {
+        const QPointer<AppState> self(this);
+        field = std::make_unique<GlobalShortcut>(
+            combo,
+            [self, action] {
+                if (self)
+                    (self.data()->*action)();
+            },
+            m_hotkeyService);
+    }
+    field->registerShortcut();
+}
+
+void AppState::startCorrection()
+{
+    m_manualCorrection->start();
+}
+
+void AppState::toggleMeetingRecording()
+{
+    const std::shared_ptr<MeetingRecording> recorder = m_meetings.recorder;
+    if (!recorder) {
+        qCInfo(Log::app(), "Meeting shortcut pressed: meeting recording is not part of this build");
+        return;
+    }
+    switch (recorder->phase()) {
+    case MeetingRecording::Phase::recording:
+        detach([&] { return recorder->stop(); });
+        return;
+    case MeetingRecording::Phase::finishing:
+        return;
+    case MeetingRecording::Phase::idle:
+        if (recorder->isStarting())
+            return;
+        m_windowPresenter->openMain(MainSection::spotkania);
+        detach([&] { return recorder->start(); });
+        return;
+    }
 }
 
 void AppState::toggleVoiceNote()
@@ -163,21 +538,66 @@ void AppState::toggleVoiceNote()
 void AppState::toggleVoiceNote(RecorderCoordinator &coordinator, ToastPresenting &toasts)
 {
     switch (coordinator.phase()) {
-    case DictationPhase::idle: {
-        auto starting = coordinator.start(TakeDestination::newNote());
-        Q_UNUSED(starting);
+    case DictationPhase::idle:
+        detach([&] { return coordinator.start(TakeDestination::newNote()); });
         return;
-    }
     case DictationPhase::recording:
-    case DictationPhase::paused: {
-        auto stopping = coordinator.stop();
-        Q_UNUSED(stopping);
+    case DictationPhase::paused:
+        detach([&] { return coordinator.stop(); });
         return;
-    }
     case DictationPhase::transcribing:
     case DictationPhase::enhancing:
         toasts.showInfo(QCoreApplication::translate(
             "AppState", "Velmora jeszcze przepisuje poprzednie nagranie. Spróbuj za chwilę."));
         return;
     }
+}
+
+bool AppState::isRecordingAnything() const
+{
+    if (m_dictation->phase() != DictationPhase::idle)
+        return true;
+    if (!m_meetings.recorder)
+        return false;
+    return m_meetings.recorder->phase() != MeetingRecording::Phase::idle ||
+           m_meetings.recorder->isStarting();
+}
+
+void AppState::relaunchForLanguage()
+{
+    if (m_isDesignPreview || isRecordingAnything())
+        return;
+    qCInfo(Log::app(), "Relaunching for a new app language");
+    AppRelauncher::relaunch();
+}
+
+void AppState::handleDeepLink(const QUrl &url)
+{
+    if (!m_accountStore->handleDeepLink(url)) {
+        qCInfo(Log::app(), "Ignored an unknown velmora:// link");
+        return;
+    }
+    m_windowPresenter->setSettingsAnchor(SettingsAnchor::account);
+    m_windowPresenter->openMain(MainSection::ustawienia);
+}
+
+void AppState::openFiles(const QList<QUrl> &urls)
+{
+    m_pendingOpenURLs.append(urls);
+    Q_EMIT pendingOpenURLsChanged();
+    if (m_servicesStarted)
+        drainPendingOpenURLs();
+}
+
+void AppState::drainPendingOpenURLs()
+{
+    if (m_pendingOpenURLs.isEmpty())
+        return;
+    const QList<QUrl> urls = std::exchange(m_pendingOpenURLs, {});
+    Q_EMIT pendingOpenURLsChanged();
+    QStringList paths;
+    for (const QUrl &url : urls)
+        paths.append(url.isLocalFile() ? url.toLocalFile() : url.toString());
+    m_fileQueue->add(paths);
+    m_windowPresenter->openMain(MainSection::plik);
 }

@@ -1,9 +1,8 @@
 #include "App/VelmoraMain.h"
 
+#include "App/AppDelegate.h"
 #include "App/AppLanguage.h"
 #include "App/AppSettings.h"
-#include "App/AppState.h"
-#include "App/AppStateOverrides.h"
 #include "App/AppTranslations.h"
 #include "App/DebugCommand.h"
 #include "App/Log.h"
@@ -14,6 +13,7 @@
 #include "Platform/Settings/UserDefaults.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QTimer>
@@ -86,16 +86,6 @@ int runHeadless()
     return 2;
 }
 
-std::pair<std::unique_ptr<AppSettings>, AppStateOverrides>
-makeSettings(const QProcessEnvironment &environment)
-{
-    if (isTestHost(environment)) {
-        return AppStateOverrides::isolated(QStringLiteral("com.velmora.app.test-host"),
-                                           QStringLiteral("velmora-test-host"));
-    }
-    return {std::make_unique<AppSettings>(UserDefaults::standard()), AppStateOverrides()};
-}
-
 // Qt aborts when it finds no platform; say instead what Velmora needs.
 bool prepareDisplay()
 {
@@ -111,16 +101,18 @@ bool prepareDisplay()
     return true;
 }
 
-int runApplication(int argc, char *argv[], const QProcessEnvironment &environment)
+int runApplication(int argc, char *argv[], const QProcessEnvironment &environment,
+                   const QStringList &arguments)
 {
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setDesktopFileName(QStringLiteral("com.velmora.app"));
     AppTranslations::install(application, UserDefaults::standard(), environment);
-    auto [settings, overrides] = makeSettings(environment);
-    AppState state(*settings, std::move(overrides));
+    AppDelegate delegate(application, environment, arguments);
 
+    // The main window; its content is the main view's. Closing it hides it.
     QWidget window;
+    window.setObjectName(QStringLiteral("main"));
     window.setWindowTitle(QStringLiteral("Velmora"));
     window.resize(920, 640);
 
@@ -128,22 +120,23 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
     if (!isTestHost(environment)) {
         instance.listen(environment);
     }
-    QObject::connect(&instance, &SingleInstanceServer::activationRequested, &window, [&window] {
-        window.show();
-        window.raise();
-        window.activateWindow();
-    });
+    QObject::connect(&instance, &SingleInstanceServer::activationRequested, &delegate,
+                     &AppDelegate::reopen);
+    QObject::connect(&instance, &SingleInstanceServer::openRequested, &delegate,
+                     &AppDelegate::open);
 
-    state.setMainWindow(&window);
     window.show();
-    // A test host never watches the keyboard or touches the real folders.
-    if (!isTestHost(environment)) {
-        QTimer::singleShot(0, &state, &AppState::startServices);
-        QObject::connect(&application, &QCoreApplication::aboutToQuit, &state,
-                         &AppState::stopServices);
+    // Links and files of this launch's own command line arrive like those of
+    // later launches, before the services run.
+    const QList<QUrl> opened = SingleInstance::openableArguments(arguments, QDir::currentPath());
+    if (!opened.isEmpty()) {
+        delegate.open(opened);
     }
+    QTimer::singleShot(0, &delegate, &AppDelegate::didFinishLaunching);
     qCInfo(Log::app(), "Velmora started (pid %lld)",
            static_cast<long long>(QCoreApplication::applicationPid()));
+    // Returning (never exit()) destroys the application object, which hands
+    // a clipboard this process still owns to the desktop's clipboard manager.
     return QApplication::exec();
 }
 
@@ -184,7 +177,7 @@ int main(int argc, char *argv[])
     if (!prepareDisplay()) {
         return 2;
     }
-    return runApplication(argc, argv, environment);
+    return runApplication(argc, argv, environment, arguments);
 }
 
 } // namespace VelmoraMain

@@ -4,6 +4,9 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <initializer_list>
+#include <iterator>
+
 // Presses keys the way a user would: XTest on a connection of its own, not
 // recorded as the program's own events.
 class UserKeyboard
@@ -29,6 +32,36 @@ public:
     {
         key(code, true);
         key(code, false);
+    }
+    unsigned int code(KeySym symbol) const { return XKeysymToKeycode(m_display, symbol); }
+    // Presses the keys in order and releases them in reverse.
+    void chord(std::initializer_list<KeySym> symbols)
+    {
+        for (const KeySym symbol : symbols)
+            XTestFakeKeyEvent(m_display, code(symbol), True, CurrentTime);
+        for (auto it = std::rbegin(symbols); it != std::rend(symbols); ++it)
+            XTestFakeKeyEvent(m_display, code(*it), False, CurrentTime);
+        XSync(m_display, False);
+    }
+    // Whether this client could grab the key with these modifiers now.
+    bool canGrab(KeySym symbol, unsigned int modifiers)
+    {
+        static bool refused = false;
+        refused = false;
+        XSync(m_display, False);
+        const auto previous = XSetErrorHandler([](Display *, XErrorEvent *event) {
+            if (event->error_code == BadAccess)
+                refused = true;
+            return 0;
+        });
+        const Window root = DefaultRootWindow(m_display);
+        XGrabKey(m_display, int(code(symbol)), modifiers, root, False, GrabModeAsync,
+                 GrabModeAsync);
+        XSync(m_display, False);
+        XUngrabKey(m_display, int(code(symbol)), modifiers, root);
+        XSync(m_display, False);
+        XSetErrorHandler(previous);
+        return !refused;
     }
 
 private:

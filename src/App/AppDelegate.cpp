@@ -1,0 +1,137 @@
+#include "App/AppDelegate.h"
+
+#include "App/AppSettings.h"
+#include "App/AppState.h"
+#include "App/AppStateOverrides.h"
+#include "App/DebugCommand.h"
+#include "App/LaunchAtLogin.h"
+#include "App/Log.h"
+#include "App/Permissions.h"
+#include "App/VelmoraMain.h"
+#include "App/WindowPresenter.h"
+#include "Platform/Desktop/TerminationSignals.h"
+#include "Platform/Settings/UserDefaults.h"
+
+#include <QApplication>
+#include <QGuiApplication>
+
+namespace {
+
+std::pair<std::unique_ptr<AppSettings>, AppStateOverrides>
+makeSettings(const std::optional<DebugCommand> &command, const QProcessEnvironment &environment)
+{
+    if (command && command->is<DebugCommand::DesignPreview>()) {
+        auto isolated =
+            AppStateOverrides::isolated(QStringLiteral("com.velmora.app.design-preview"),
+                                        QStringLiteral("velmora-design-preview"));
+        isolated.second.isDesignPreview = true;
+        return isolated;
+    }
+    if (VelmoraMain::isTestHost(environment)) {
+        return AppStateOverrides::isolated(QStringLiteral("com.velmora.app.test-host"),
+                                           QStringLiteral("velmora-test-host"));
+    }
+    return {std::make_unique<AppSettings>(UserDefaults::standard()), AppStateOverrides()};
+}
+
+} // namespace
+
+AppDelegate::AppDelegate(QApplication &application, QProcessEnvironment environment,
+                         QStringList arguments, QObject *parent)
+    : QObject(parent)
+    , m_application(application)
+    , m_environment(std::move(environment))
+    , m_arguments(std::move(arguments))
+{
+    auto [settings, overrides] = makeSettings(DebugCommand::parse(m_arguments), m_environment);
+    m_settings = std::move(settings);
+    m_state = std::make_unique<AppState>(*m_settings, std::move(overrides));
+
+    // The window stays in the tray's reach when closed.
+    QApplication::setQuitOnLastWindowClosed(false);
+    m_state->setDebugCommand(DebugCommand::parse(m_arguments));
+    connect(&m_application, &QCoreApplication::aboutToQuit, this, &AppDelegate::willTerminate);
+    connect(&m_application, &QGuiApplication::applicationStateChanged, this,
+            [this](Qt::ApplicationState state) {
+                if (state == Qt::ApplicationActive)
+                    didBecomeActive();
+            });
+    // Logout and a closing terminal end the process like a quit.
+    m_signals = std::make_unique<TerminationSignals>();
+    if (m_signals->install()) {
+        connect(m_signals.get(), &TerminationSignals::received, this, [](int number) {
+            qCInfo(Log::app(), "Signal %d: quitting", number);
+            QCoreApplication::quit();
+        });
+    }
+}
+
+AppDelegate::~AppDelegate() = default;
+
+bool AppDelegate::isHeadlessRun() const
+{
+    const auto &command = m_state->debugCommand();
+    return command && !command->is<DebugCommand::OpenSection>();
+}
+
+bool AppDelegate::isTestHost() const
+{
+    return VelmoraMain::isTestHost(m_environment);
+}
+
+void AppDelegate::didFinishLaunching()
+{
+    const auto &command = m_state->debugCommand();
+    if (isHeadlessRun()) {
+        qCInfo(Log::app(), "Debug command: %s", qUtf8Printable(m_arguments.mid(1).join(u' ')));
+        return;
+    }
+    if (isTestHost()) {
+        qCInfo(Log::app(), "Launched as test host, services off");
+        return;
+    }
+    qCInfo(Log::app(), "Launched");
+    m_state->startServices();
+    if (command && command->is<DebugCommand::OpenSection>()) {
+        m_state->windowPresenter().openMain(
+            std::get<DebugCommand::OpenSection>(command->value).section);
+        return;
+    }
+    if (!m_settings->onboardingDone())
+        qCInfo(Log::app(), "Onboarding was never finished");
+}
+
+void AppDelegate::didBecomeActive()
+{
+    m_state->permissions().refresh();
+    m_state->launchAtLogin().setStatus(LaunchAtLogin::currentStatus());
+}
+
+void AppDelegate::open(const QList<QUrl> &urls)
+{
+    if (isHeadlessRun())
+        return;
+    QList<QUrl> files;
+    for (const QUrl &url : urls) {
+        if (url.scheme().toLower() == QLatin1String("velmora"))
+            m_state->handleDeepLink(url);
+        else
+            files.append(url);
+    }
+    if (!files.isEmpty())
+        m_state->openFiles(files);
+}
+
+void AppDelegate::reopen()
+{
+    if (isHeadlessRun())
+        return;
+    QWidget *window = WindowPresenter::mainWindow();
+    if (!window || !window->isVisible())
+        m_state->windowPresenter().openMain();
+}
+
+void AppDelegate::willTerminate()
+{
+    m_state->stopServices();
+}

@@ -1,0 +1,4 @@
+#pragma once
+
+// A panel the settings page scrolls to when asked.
+enum class SettingsAnchor { account };

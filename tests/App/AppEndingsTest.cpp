@@ -1,0 +1,467 @@
+// How a running copy ends and what it leaves behind: the built program
+// ended by signals in the middle of a take, links and files handed over by
+// a later launch, and the chords given back to the display.
+#include "App/AppSettings.h"
+#include "App/AppState.h"
+#include "Data/Database.h"
+#include "Data/Store.h"
+#include "Meetings/Search/MeetingSearchIndex.h"
+#include "Networking/KeyStore.h"
+#include "Platform/Settings/UserDefaults.h"
+
+#include "Account/AccountClient.h"
+#include "Account/AccountInfo.h"
+#include "Networking/LocalServer.h"
+#include "Platform/Keychain/QtKeychainStorage.h"
+
+#include "support/ProcessRunner.h"
+#include "support/TestSupport.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QGuiApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <fcntl.h>
+#include <mutex>
+#include <poll.h>
+#include <thread>
+#include <unistd.h>
+
+// Last: Xlib defines None, Bool and others as macros.
+#include "support/UserKeyboard.h"
+#include <X11/Xatom.h>
+#include <X11/keysym.h>
+
+using namespace std::chrono_literals;
+using ProcessRunner::Running;
+
+namespace {
+
+const QString binary = QStringLiteral(VELMORA_BINARY);
+
+bool servicesPresent()
+{
+    return qEnvironmentVariableIsSet("VELMORA_TEST_SERVICES");
+}
+
+// The null sink's mute as the sound server reports it.
+std::optional<bool> sinkMuted()
+{
+    QProcess pactl;
+    pactl.start(QStringLiteral("pactl"),
+                {QStringLiteral("get-sink-mute"), QStringLiteral("velmora_null")});
+    if (!pactl.waitForFinished(10000))
+        return std::nullopt;
+    const QByteArray out = pactl.readAllStandardOutput();
+    if (out.contains("yes"))
+        return true;
+    if (out.contains("no"))
+        return false;
+    return std::nullopt;
+}
+
+// Keeps the test microphone fed with quiet sound while it lives.
+class QuietMicrophone
+{
+public:
+    QuietMicrophone()
+        : m_thread([this] {
+            const int fd = ::open(qgetenv("VELMORA_TEST_MIC_FIFO").constData(), O_WRONLY);
+            const QByteArray chunk(3200, '\0');
+            while (fd >= 0 && !m_stop) {
+                if (::write(fd, chunk.constData(), size_t(chunk.size())) < 0)
+                    break;
+                std::this_thread::sleep_for(100ms);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        })
+    {}
+    ~QuietMicrophone()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
+// A copy of the program with its own settings, data and runtime folders.
+class ProgramTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
+                           scratch.file(QStringLiteral("config")));
+        environment.insert(QStringLiteral("VELMORA_DATA_DIR"),
+                           scratch.file(QStringLiteral("data")));
+    }
+
+    void writeSettings(const QJsonObject &values)
+    {
+        QDir().mkpath(scratch.file(QStringLiteral("config/Velmora")));
+        TestSupport::writeFile(scratch.file(QStringLiteral("config/Velmora/com.velmora.app.json")),
+                               QJsonDocument(values).toJson());
+    }
+
+    TestSupport::ScratchDir scratch;
+    TestSupport::ScratchDir runtime;
+    QProcessEnvironment environment = ProcessRunner::appEnvironment(runtime.path());
+};
+
+// Waits for one event of `type` on `window`, at most `timeoutMs`.
+bool nextEvent(Display *display, Window window, int type, XEvent &event, int timeoutMs)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (std::chrono::steady_clock::now() < deadline) {
+        if (XCheckTypedWindowEvent(display, window, type, &event))
+            return true;
+        pollfd descriptor{ConnectionNumber(display), POLLIN, 0};
+        ::poll(&descriptor, 1, 20);
+    }
+    return false;
+}
+
+// The text of the CLIPBOARD selection, as another X client reads it.
+std::optional<QByteArray> readClipboard(Display *display, Window window, int timeoutMs = 5000)
+{
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom property = XInternAtom(display, "VELMORA_CLIPBOARD", False);
+    XConvertSelection(display, clipboard, utf8, property, window, CurrentTime);
+    XFlush(display);
+    XEvent event;
+    if (!nextEvent(display, window, SelectionNotify, event, timeoutMs) ||
+        event.xselection.property == 0)
+        return std::nullopt;
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
+                       &count, &after, &data);
+    const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(count));
+    XFree(data);
+    return text;
+}
+
+// Stands in for the desktop's clipboard manager: holds CLIPBOARD_MANAGER,
+// and asked to SAVE_TARGETS copies the clipboard's text and serves it from
+// then on, after its owner is gone.
+class ClipboardManagerStandIn
+{
+public:
+    ClipboardManagerStandIn()
+        : m_thread([this] { run(); })
+    {
+        while (!m_ready)
+            std::this_thread::sleep_for(1ms);
+    }
+    ~ClipboardManagerStandIn()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    std::optional<QByteArray> saved() const
+    {
+        std::lock_guard lock(m_mutex);
+        return m_saved;
+    }
+
+private:
+    void run()
+    {
+        Display *display = XOpenDisplay(nullptr);
+        const Window window =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        const Atom manager = XInternAtom(display, "CLIPBOARD_MANAGER", False);
+        const Atom save = XInternAtom(display, "SAVE_TARGETS", False);
+        const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        const Atom targets = XInternAtom(display, "TARGETS", False);
+        XSetSelectionOwner(display, manager, window, CurrentTime);
+        XSync(display, False);
+        m_ready = true;
+        while (!m_stop) {
+            XEvent event;
+            if (!nextEvent(display, window, SelectionRequest, event, 50))
+                continue;
+            const XSelectionRequestEvent &request = event.xselectionrequest;
+            XSelectionEvent reply{};
+            reply.type = SelectionNotify;
+            reply.display = display;
+            reply.requestor = request.requestor;
+            reply.selection = request.selection;
+            reply.target = request.target;
+            reply.time = request.time;
+            reply.property = 0;
+            if (request.selection == manager && request.target == save) {
+                // Read on a connection of its own, so its answer is not mixed
+                // with the requests this one serves.
+                Display *reader = XOpenDisplay(nullptr);
+                const Window readerWindow =
+                    XCreateSimpleWindow(reader, DefaultRootWindow(reader), 0, 0, 1, 1, 0, 0, 0);
+                const std::optional<QByteArray> text = readClipboard(reader, readerWindow, 4000);
+                XDestroyWindow(reader, readerWindow);
+                XCloseDisplay(reader);
+                if (text) {
+                    std::lock_guard lock(m_mutex);
+                    m_saved = text;
+                }
+                XSetSelectionOwner(display, clipboard, window, CurrentTime);
+                reply.property = request.property;
+            } else if (request.selection == clipboard && saved()) {
+                if (request.target == targets) {
+                    const Atom offered[] = {targets, utf8};
+                    XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32,
+                                    PropModeReplace,
+                                    reinterpret_cast<const unsigned char *>(offered), 2);
+                    reply.property = request.property;
+                } else if (request.target == utf8) {
+                    const QByteArray text = *saved();
+                    XChangeProperty(display, request.requestor, request.property, utf8, 8,
+                                    PropModeReplace,
+                                    reinterpret_cast<const unsigned char *>(text.constData()),
+                                    int(text.size()));
+                    reply.property = request.property;
+                }
+            }
+            XSendEvent(display, request.requestor, False, 0, reinterpret_cast<XEvent *>(&reply));
+            XFlush(display);
+        }
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+
+    std::atomic<bool> m_ready{false};
+    std::atomic<bool> m_stop{false};
+    mutable std::mutex m_mutex;
+    std::optional<QByteArray> m_saved;
+    std::thread m_thread;
+};
+
+// The account relay: the account and speech to text, as the wire has them.
+class FakeRelay
+{
+public:
+    FakeRelay()
+    {
+        m_server.server.Get("/v1/me", [](const httplib::Request &, httplib::Response &response) {
+            response.set_content(account, "application/json");
+        });
+        m_server.server.Post(
+            "/v1/speech-to-text", [](const httplib::Request &, httplib::Response &response) {
+                response.set_content(R"({"language_code":"pl","text":"dzień dobry"})",
+                                     "application/json");
+            });
+        m_server.start();
+    }
+    QString base() const { return m_server.url(QStringLiteral("/v1")).toString(); }
+
+    static constexpr const char *account =
+        R"({"email":"ala@example.com","plan":"free","usage":{"month":"2026-12",)"
+        R"("audioSeconds":0,"audioSecondsLimit":36000,"aiTokens":0,"aiTokensLimit":3}})";
+
+private:
+    LocalServer m_server;
+};
+
+// Accessibility on in the private session's accessibility bus, for the
+// length of a test.
+class AccessibilityOn
+{
+public:
+    AccessibilityOn() { set(true); }
+    ~AccessibilityOn() { set(false); }
+
+private:
+    static void set(bool on)
+    {
+        QProcess::execute(QStringLiteral("dbus-send"),
+                          {QStringLiteral("--session"), QStringLiteral("--print-reply"),
+                           QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
+                           QStringLiteral("org.freedesktop.DBus.Properties.Set"),
+                           QStringLiteral("string:org.a11y.Status"),
+                           QStringLiteral("string:IsEnabled"),
+                           on ? QStringLiteral("variant:boolean:true")
+                              : QStringLiteral("variant:boolean:false")});
+    }
+};
+
+} // namespace
+
+TEST_F(ProgramTest, TestHostStartsNothing)
+{
+    environment.insert(QStringLiteral("VELMORA_TEST_HOST"), QStringLiteral("1"));
+    Running app(binary, {}, environment);
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Launched as test host, services off")))
+        << app.err().toStdString();
+    EXPECT_FALSE(app.err().contains("Global shortcut"));
+}
+
+// A voice note is being recorded (and the output muted) when the session
+// ends the program.
+TEST_F(ProgramTest, SignalsEndATakeCleanly)
+{
+    if (!servicesPresent())
+        GTEST_SKIP() << "needs scripts/with-test-services";
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    for (const int number : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(number);
+        // The cloud engine needs no model on disk to start a take.
+        writeSettings({{"sttEngine", "elevenLabs"}, {"sounds", false}, {"livePreview", false}});
+        const QuietMicrophone microphone;
+        Running app(binary, {}, environment);
+        ASSERT_TRUE(
+            app.waitForOutput(QStringLiteral("Global shortcut Ctrl+Alt+Super+N registered")))
+            << app.err().toStdString();
+        UserKeyboard keyboard;
+        keyboard.chord({XK_Control_L, XK_Alt_L, XK_Super_L, XK_n});
+        ASSERT_TRUE(app.waitForOutput(QStringLiteral("System output muted")))
+            << app.err().toStdString();
+        EXPECT_EQ(sinkMuted(), true);
+
+        ::kill(pid_t(app.pid()), number);
+        ASSERT_TRUE(app.waitForExit()) << app.err().toStdString();
+        EXPECT_EQ(app.exitCode(), 0);
+        EXPECT_TRUE(app.err().contains("Dictation aborted by quit")) << app.err().toStdString();
+        EXPECT_EQ(sinkMuted(), false);
+    }
+}
+
+TEST_F(ProgramTest, LaterLaunchHandsItsLinkAndFilesToTheRunningCopy)
+{
+    const QString a = scratch.file(QStringLiteral("a.wav"));
+    const QString b = scratch.file(QStringLiteral("b.mp3"));
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("sox"),
+                          {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"), a,
+                           QStringLiteral("synth"), QStringLiteral("1"), QStringLiteral("sine"),
+                           QStringLiteral("440")}),
+        0);
+    ASSERT_EQ(QProcess::execute(QStringLiteral("ffmpeg"),
+                                {QStringLiteral("-loglevel"), QStringLiteral("error"),
+                                 QStringLiteral("-i"), a, b}),
+              0);
+    TestSupport::writeFile(scratch.file(QStringLiteral("notes.txt")), "just words");
+
+    Running first(binary, {}, environment);
+    ASSERT_TRUE(first.waitForOutput(QStringLiteral("Velmora started")))
+        << first.err().toStdString();
+    ASSERT_TRUE(first.waitForOutput(QStringLiteral("Single instance: listening")));
+
+    QProcess second;
+    second.setProcessEnvironment(environment);
+    second.setWorkingDirectory(scratch.path());
+    second.start(binary, {QStringLiteral("velmora://account/refresh"), QStringLiteral("a.wav"),
+                          QStringLiteral("b.mp3"), QStringLiteral("notes.txt")});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+
+    ASSERT_TRUE(first.waitForOutput(QStringLiteral("File queue: added 2 files, skipped 1")))
+        << first.err().toStdString();
+    const QString log = QString::fromUtf8(first.err());
+    const qsizetype settingsPage = log.indexOf(QStringLiteral("Main window on ustawienia"));
+    const qsizetype filePage = log.indexOf(QStringLiteral("Main window on plik"));
+    EXPECT_GE(settingsPage, 0);
+    EXPECT_GT(filePage, settingsPage);
+    EXPECT_EQ(log.count(QStringLiteral("File queue: added")), 1);
+
+    // Both files end as rows (failed here: no speech model on this machine).
+    ASSERT_TRUE(first.waitForOutput(QStringLiteral("File b.mp3")));
+    ASSERT_TRUE(first.waitForOutput(QStringLiteral("File a.wav")));
+    ::kill(pid_t(first.pid()), SIGTERM);
+    ASSERT_TRUE(first.waitForExit());
+    EXPECT_EQ(first.exitCode(), 0);
+    Database database(Store::openContainer(scratch.file(QStringLiteral("data/Velmora.store"))),
+                      nullptr);
+    EXPECT_EQ(database.history(QString(), 10).result().size(), 2);
+}
+
+// The three chords of the running state are the display's again once the
+// services stopped, and so is the right Alt key.
+TEST(AppStateDisplayTest, StopGivesTheChordsBackToOtherClients)
+{
+    if (!servicesPresent())
+        GTEST_SKIP() << "needs scripts/with-test-services";
+    const TestSupport::ScratchDir scratch;
+    auto defaults = std::make_shared<UserDefaults>(QStringLiteral("com.velmora.app.chords-test"));
+    defaults->removeAll();
+    AppSettings settings(defaults);
+    AppStateOverrides overrides;
+    overrides.modelContainer = Store::makeInMemoryContainer();
+    overrides.dictionaryURL = scratch.file(QStringLiteral("dictionary.json"));
+    overrides.systemMuteDefaults = defaults;
+    overrides.keyStore = KeyStore::inMemory();
+    overrides.pinnedAccessibilityTrust = true;
+    AppState state(settings, overrides);
+    state.startServices();
+
+    UserKeyboard other;
+    const unsigned int chord = ControlMask | Mod1Mask | Mod4Mask;
+    for (const KeySym key : {XK_m, XK_p, XK_n}) {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(other.canGrab(key, chord));
+    }
+    state.stopServices();
+    for (const KeySym key : {XK_m, XK_p, XK_n}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(other.canGrab(key, chord));
+    }
+    EXPECT_TRUE(other.canGrab(XK_Alt_R, AnyModifier));
+}
+
+// The text was just pasted and the user's clipboard waits to be given back
+// when the session ends the program: it is given back at once and survives
+// the program through the clipboard manager.
+TEST_F(ProgramTest, TermInsideTheRestoreWindowLeavesTheUsersClipboard)
+{
+    if (!servicesPresent())
+        GTEST_SKIP() << "needs scripts/with-test-services";
+    const QByteArray users = QStringLiteral("schowek użytkownika").toUtf8();
+    const AccessibilityOn accessibility;
+    const FakeRelay relay;
+    const ClipboardManagerStandIn manager;
+    const auto stored =
+        QtKeychainStorage().write(QStringLiteral("com.velmora.app"),
+                                  QStringLiteral("velmora-account"), QStringLiteral("tok-relay"));
+    Q_UNUSED(stored);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("VELMORA_API_BASE"), relay.base());
+    writeSettings({{"sttEngine", "elevenLabs"},
+                   {"sounds", false},
+                   {"livePreview", false},
+                   {"account.cache", QString::fromLatin1(FakeRelay::account)}});
+    QGuiApplication::clipboard()->setText(QString::fromUtf8(users));
+
+    const QuietMicrophone microphone;
+    Running app(binary, {}, environment);
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Event tap installed")))
+        << app.err().toStdString();
+    UserKeyboard keyboard;
+    keyboard.tap(keyboard.code(XK_Alt_R));
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("System output muted")))
+        << app.err().toStdString();
+    keyboard.tap(keyboard.code(XK_Alt_R));
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Pasted "))) << app.err().toStdString();
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit()) << app.err().toStdString();
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(app.err().contains("Clipboard restored early on quit")) << app.err().toStdString();
+
+    EXPECT_EQ(manager.saved(), users) << app.err().toStdString();
+    Display *reader = XOpenDisplay(nullptr);
+    const Window window =
+        XCreateSimpleWindow(reader, DefaultRootWindow(reader), 0, 0, 1, 1, 0, 0, 0);
+    EXPECT_EQ(readClipboard(reader, window), users);
+    XDestroyWindow(reader, window);
+    XCloseDisplay(reader);
+}
