@@ -93,7 +93,7 @@ void AppState::buildAudio()
 void AppState::buildSpeech()
 {
     m_engine = std::make_shared<WhisperEngine>();
-    m_modelStore = std::make_unique<LocalModelStore>(*m_engine);
+    m_modelStore = std::make_unique<LocalModelStore>(*m_engine, m_overrides.pinnedModelStatus);
     m_modelStore->refresh();
     m_livePreview = std::make_unique<LivePreview>(m_engine, 1500ms);
 }
@@ -104,7 +104,8 @@ void AppState::buildCloud()
     const QUrl accountBase = AccountClient::resolveBaseURL();
     m_accountStore = std::make_unique<AccountStore>(
         AccountClient(accountBase, std::make_shared<HttpSession>(HTTP::accountSession())),
-        m_keyStore, std::make_shared<UserDefaultsAccountSettings>(m_settings.defaults()));
+        m_keyStore, std::make_shared<UserDefaultsAccountSettings>(m_settings.defaults()),
+        m_overrides.pinnedAccount);
     AccountStore *account = m_accountStore.get();
     m_cloudRouter = std::make_unique<CloudRouter>(
         m_keyStore, [account](CloudRouter::Budget budget) { return account->relayToken(budget); },

@@ -123,6 +123,15 @@ public:
     RecorderPanelController &recorderPanel() const { return *m_recorderPanel; }
     ToastCenter &toasts() const { return *m_toasts; }
     StatsTicker &stats() const { return *m_stats; }
+    LocalModelStore &modelStore() const { return *m_modelStore; }
+    AccountStore &account() const { return *m_accountStore; }
+    KeyStore &keyStore() const { return *m_keyStore; }
+    // The calendar events an isolated run fixed, if any.
+    const std::optional<QList<CalendarEvent>> &calendarEvents() const
+    {
+        return m_overrides.calendarEvents;
+    }
+    bool isDesignPreview() const { return m_overrides.isDesignPreview; }
     const GlobalShortcut *noteShortcut() const { return m_noteShortcut.get(); }
     // False when the store could not be opened and memory serves instead.
     bool persistsHistory() const { return !m_storeIsFallback; }
