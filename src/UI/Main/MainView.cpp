@@ -250,6 +250,9 @@ void MainView::animateBanners()
 {
     const int from = m_bannerSlot->height();
     m_bannerFrame->setVisible(!m_banners->banners().isEmpty());
+    // Measured now, not at the next layout pass: the stack was just rebuilt.
+    m_banners->layout()->invalidate();
+    m_bannerFrame->layout()->invalidate();
     const int to = m_bannerSlot->naturalHeight(m_bannerSlot->width());
     m_bannerSlot->setAnimatedHeight(std::nullopt);
     if (!isVisible() || m_environment->reduceMotion() || from == to) {
