@@ -198,6 +198,7 @@ bool DesignPreviewRunner::showBackdrop()
     auto *backdrop = new QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
                                               Qt::WindowTransparentForInput | Qt::Tool);
     backdrop->setObjectName(QStringLiteral("design-preview-backdrop"));
+    backdrop->setWindowTitle(backdrop->objectName());
     backdrop->setAttribute(Qt::WA_ShowWithoutActivating);
     backdrop->setGeometry(m_window->frameGeometry().adjusted(-backdropMargin, -backdropMargin,
                                                              backdropMargin, backdropMargin));
