@@ -1,6 +1,7 @@
 #include "App/VelmoraMain.h"
 
 #include "App/AppLanguage.h"
+#include "App/AppRelauncher.h"
 #include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/AppStateOverrides.h"
@@ -9,15 +10,21 @@
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewRunner.h"
 #include "App/Log.h"
+#include "App/OldAppDetector.h"
+#include "App/Permissions.h"
 #include "App/SingleInstance.h"
 #include "Meetings/MCP/MCPServing.h"
 #include "Platform/Logging/SystemLog.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "UI/Glass/GlassTokens.h"
+#include "UI/Main/MainRouter.h"
+#include "UI/Main/MainView.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMainWindow>
 #include <QTimer>
 #include <QWidget>
 
@@ -142,9 +149,22 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
     auto [settings, overrides] = makeSettings(environment);
     AppState state(*settings, std::move(overrides));
 
-    QWidget window;
-    window.setWindowTitle(QStringLiteral("Velmora"));
-    window.resize(920, 640);
+    GlassFont::registerFaces();
+    QMainWindow window;
+    window.resize(MainView::minimumContentSize);
+    SelectedSection selection;
+    Permissions permissions(state.accessibility(), Permissions::desktopActions());
+    OldAppDetector oldApps;
+    MainView::install(window, {*settings,
+                               selection,
+                               state.accessibility(),
+                               permissions,
+                               oldApps,
+                               state.modelStore(),
+                               [] { AppRelauncher::relaunch(); },
+                               [](const QUrl &url) { QDesktopServices::openUrl(url); },
+                               {},
+                               std::nullopt});
 
     SingleInstanceServer instance;
     if (!isTestHost(environment)) {
