@@ -83,6 +83,22 @@ struct ShellFixture
     }
 };
 
+// A main window on screen at the preview's size, motion as asked.
+struct ShownShell
+{
+    explicit ShownShell(bool reduceMotion)
+    {
+        view = MainView::install(window, fixture.services());
+        view->environment()->overrideReduceMotion(reduceMotion);
+        window.resize(1120, 720);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    ShellFixture fixture;
+    QMainWindow window;
+    MainView *view = nullptr;
+};
+
 QStringList bannerTexts(const MainBanners &banners)
 {
     QStringList texts;
@@ -358,13 +374,9 @@ TEST(MainViewTest, BannerAreaAnimatesUnlessMotionIsReduced)
 {
     for (const bool reduce : {false, true}) {
         SCOPED_TRACE(reduce ? "reduce motion" : "motion");
-        ShellFixture f;
-        QMainWindow window;
-        MainView *view = MainView::install(window, f.services());
-        view->environment()->overrideReduceMotion(reduce);
-        window.resize(1120, 720);
-        window.show();
-        QCoreApplication::processEvents();
+        ShownShell shell(reduce);
+        ShellFixture &f = shell.fixture;
+        MainView *view = shell.view;
         EXPECT_EQ(view->bannerAreaHeight(), 0);
         f.setTrusted(false);
         EXPECT_EQ(view->isBannerAnimating(), !reduce);
@@ -424,13 +436,8 @@ TEST(MainSidebarTest, PillSlidesWithMotionAndJumpsWithout)
 {
     for (const bool reduce : {false, true}) {
         SCOPED_TRACE(reduce ? "reduce motion" : "motion");
-        ShellFixture f;
-        QMainWindow window;
-        MainView *view = MainView::install(window, f.services());
-        view->environment()->overrideReduceMotion(reduce);
-        window.resize(1120, 720);
-        window.show();
-        QCoreApplication::processEvents();
+        ShownShell shell(reduce);
+        MainView *view = shell.view;
         SidebarItemColumn *column = view->sidebar()->column();
         const double start = column->pillRect().top();
         view->router().select(MainSection::historia);
