@@ -86,7 +86,6 @@ void SidebarItem::setSelected(bool selected)
     if (selected == m_selected)
         return;
     m_selected = selected;
-    setAccessibleDescription(selected ? QStringLiteral("selected") : QString());
     update();
 }
 
