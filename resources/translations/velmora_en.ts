@@ -58,4 +58,72 @@
         <translation>Settings</translation>
     </message>
 </context>
+<context>
+    <name>MainBanners</name>
+    <message>
+        <source>Brak uprawnienia Dostępność: skrót i wklejanie nie działają.</source>
+        <translation>Accessibility permission missing: the shortcut and pasting do not work.</translation>
+    </message>
+    <message>
+        <source>Uruchom ponownie</source>
+        <translation>Relaunch</translation>
+    </message>
+    <message>
+        <source>Włącz dostęp</source>
+        <translation>Enable access</translation>
+    </message>
+    <message>
+        <source>Uruchomiona jest stara wersja aplikacji, która używa tego samego skrótu.</source>
+        <translation>An old version of the app is running and uses the same shortcut.</translation>
+    </message>
+    <message>
+        <source>Zamknij starą wersję</source>
+        <translation>Quit the old version</translation>
+    </message>
+    <message>
+        <source>Model lokalny nie jest pobrany. Dyktowanie nie zadziała, dopóki go nie pobierzesz.</source>
+        <translation>The local model is not downloaded. Dictation will not work until you download it.</translation>
+    </message>
+    <message>
+        <source>Przejdź do Modele</source>
+        <translation>Go to Models</translation>
+    </message>
+    <message>
+        <source>Pobieram model... %1%</source>
+        <translation>Downloading the model... %1%</translation>
+    </message>
+</context>
+<context>
+    <name>MainSidebar</name>
+    <message>
+        <source>Wersja %1</source>
+        <translation>Version %1</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingAudioError</name>
+    <message>
+        <source>Nie udało się nagrać dźwięku systemu (kod %1).</source>
+        <translation>Could not record the system sound (code %1).</translation>
+    </message>
+</context>
+<context>
+    <name>SupportCard</name>
+    <message>
+        <source>Postaw kawę twórcy</source>
+        <translation>Buy the maker a coffee</translation>
+    </message>
+    <message>
+        <source>Velmora jest darmowe i takie zostanie. Jeśli oszczędza Ci czas, postaw kawę za 20 zł.</source>
+        <translation>Velmora is free and will stay free. If it saves you time, buy a coffee for 20 zł.</translation>
+    </message>
+    <message>
+        <source>Postaw kawę</source>
+        <translation>Buy a coffee</translation>
+    </message>
+    <message>
+        <source>Ukryj na dwa tygodnie</source>
+        <translation>Hide for two weeks</translation>
+    </message>
+</context>
 </TS>

@@ -143,7 +143,7 @@ void AppState::buildCapture()
 void AppState::buildSpeech()
 {
     m_engine = std::make_shared<WhisperEngine>();
-    m_modelStore = std::make_unique<LocalModelStore>(*m_engine);
+    m_modelStore = std::make_unique<LocalModelStore>(*m_engine, m_overrides.pinnedModelStatus);
     m_modelStore->refresh();
     m_livePreview = std::make_unique<LivePreview>(m_engine, 1500ms);
 }

@@ -185,6 +185,12 @@ public:
     FileTranscriptionQueue &noteImportQueue() const { return *m_noteImportQueue; }
     const GlobalShortcut *meetingShortcut() const { return m_meetingShortcut.get(); }
     const GlobalShortcut *correctionShortcut() const { return m_correctionShortcut.get(); }
+    LocalModelStore &modelStore() const { return *m_modelStore; }
+    // The calendar events an isolated run fixed, if any.
+    const std::optional<QList<CalendarEvent>> &calendarEvents() const
+    {
+        return m_overrides.calendarEvents;
+    }
     const GlobalShortcut *noteShortcut() const { return m_noteShortcut.get(); }
 
 Q_SIGNALS:

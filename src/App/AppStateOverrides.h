@@ -5,6 +5,8 @@
 #include "Audio/MicrophonePermission.h"
 #include "Data/Store.h"
 #include "Hotkeys/HotkeyController.h"
+#include "Meetings/Calendar/CalendarEvent.h"
+#include "Transcription/LocalModelStore.h"
 
 #include <QString>
 
@@ -40,6 +42,11 @@ struct AppStateOverrides
     std::shared_ptr<UserDefaults> systemMuteDefaults;
     // The accessibility trust check's result, fixed.
     std::optional<bool> pinnedAccessibilityTrust;
+    // The local model's status, fixed for the run.
+    std::optional<LocalModelStore::Status> pinnedModelStatus;
+    // Calendar events served in place of the desktop's calendar (also an
+    // empty list); absent means the real calendar.
+    std::optional<QList<CalendarEvent>> calendarEvents;
     // Speech to text for dictation in place of the engine router.
     std::shared_ptr<TranscriptionRouting> router;
     // The shortcut's hold, cool-down and Escape timings.

@@ -1,27 +1,60 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
+#include <QString>
+#include <QTimer>
 
-// Looks for another dictation application that holds the same shortcut.
-// The scan of running applications belongs to the desktop integration; this
-// is where the state keeps it. Main thread only.
+#include <chrono>
+#include <functional>
+
+// Finds running copies of another dictation application that listens to the
+// same shortcut (the interface calls it the old version), and asks them to
+// quit. Linux sends no launch notices, so once started it looks again on a
+// timer. Main thread only.
 class OldAppDetector : public QObject
 {
     Q_OBJECT
+
 public:
-    using QObject::QObject;
-    virtual ~OldAppDetector() override = default;
+    struct RunningApp
+    {
+        qint64 pid = 0;
+        QString name;
+        bool operator==(const RunningApp &) const = default;
+    };
+    struct System
+    {
+        // Every running copy of the watched application, never this process.
+        std::function<QList<RunningApp>()> scan;
+        // Asks one process to quit; false when it could not be signalled.
+        std::function<bool(qint64 pid)> terminate;
+        std::chrono::milliseconds rescanDelay{1000};
+        std::chrono::milliseconds pollInterval{5000};
+    };
 
-    bool isRunning() const { return m_isRunning; }
+    // The watched executable, a build setting (VELMORA_COMPETING_APP);
+    // empty when none is configured, and then nothing is ever listed.
+    static QString watchedExecutable();
 
-    // One scan now.
-    virtual void refresh() {}
+    explicit OldAppDetector(System system = processTable(), QObject *parent = nullptr);
+    // Scans /proc for `watchedExecutable()`; signals with SIGTERM.
+    static System processTable();
+
+    const QList<RunningApp> &running() const { return m_running; }
+    bool isRunning() const { return !m_running.isEmpty(); }
+    // Re-reads the running copies; notifies only when the list changed.
+    void refresh();
     // Follows applications starting and quitting from now on.
-    virtual void start() {}
+    void start();
+    // Asks every running copy to quit, then scans again after the delay.
+    void quitOldApps();
 
 Q_SIGNALS:
-    void isRunningChanged();
+    void runningChanged();
 
-protected:
-    bool m_isRunning = false;
+private:
+    System m_system;
+    QList<RunningApp> m_running;
+    QTimer m_poll;
 };

@@ -2,20 +2,32 @@
 
 #include "App/AppDelegate.h"
 #include "App/AppLanguage.h"
+#include "App/AppRelauncher.h"
 #include "App/AppSettings.h"
+#include "App/AppState.h"
 #include "App/AppTranslations.h"
 #include "App/DebugCommand.h"
+#include "App/DesignPreviewData.h"
+#include "App/DesignPreviewRunner.h"
 #include "App/Log.h"
+#include "App/OldAppDetector.h"
+#include "App/Permissions.h"
 #include "App/SingleInstance.h"
+#include "App/WindowPresenter.h"
 #include "Meetings/MCP/MCPServing.h"
 #include "Platform/Desktop/DisplayProbe.h"
 #include "Platform/Logging/SystemLog.h"
 #include "Platform/Settings/UserDefaults.h"
+#include "UI/Glass/GlassTokens.h"
+#include "UI/Main/MainRouter.h"
+#include "UI/Main/MainView.h"
 
 #include <QApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMainWindow>
 #include <QTimer>
 #include <QWidget>
 
@@ -76,6 +88,40 @@ void printLine(const QString &text)
     std::fflush(stdout);
 }
 
+// The design preview: isolated settings, sample data, one target window.
+int runDesignPreview(int argc, char *argv[], const QString &word,
+                     const QProcessEnvironment &environment)
+{
+    const auto parsed = DesignPreviewRunner::parse(word);
+    if (const auto *rejection = std::get_if<DesignPreviewRunner::Rejection>(&parsed)) {
+        printLine(QString::fromUtf8(rejection->line));
+        return rejection->code;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+    QApplication::setApplicationVersion(versionString());
+    QApplication::setQuitOnLastWindowClosed(false);
+    GlassFont::registerFaces();
+    const std::shared_ptr<UserDefaults> suite = DesignPreviewData::openSuite();
+    AppTranslations::install(application, *suite, environment);
+    const std::unique_ptr<DesignPreviewData::State> state =
+        DesignPreviewData::makeAppState(suite, environment);
+    DesignPreviewRunner runner(*state, environment);
+    const DesignPreviewTarget target = std::get<DesignPreviewTarget>(parsed);
+    int code = 0;
+    auto finish = [](DesignPreviewRunner &preview, DesignPreviewTarget shown,
+                     int &result) -> QCoro::Task<void> {
+        auto running = preview.run(shown);
+        result = co_await running;
+        QCoreApplication::exit(result);
+    };
+    // Started inside the event loop, so an early end still reaches exit().
+    std::optional<QCoro::Task<void>> task;
+    QTimer::singleShot(0, &runner, [&] { task.emplace(finish(runner, target, code)); });
+    const int exitCode = QApplication::exec();
+    return code != 0 ? code : exitCode;
+}
+
 int runHeadless()
 {
     printLine(QString::fromUtf8(
@@ -107,14 +153,34 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setDesktopFileName(QStringLiteral("com.velmora.app"));
+    QApplication::setApplicationVersion(versionString());
     AppTranslations::install(application, UserDefaults::standard(), environment);
     AppDelegate delegate(application, environment, arguments);
 
     // The main window; its content is the main view's. Closing it hides it.
-    QWidget window;
+    AppState &state = delegate.appState();
+    GlassFont::registerFaces();
+    QMainWindow window;
     window.setObjectName(QStringLiteral("main"));
-    window.setWindowTitle(QStringLiteral("Velmora"));
-    window.resize(920, 640);
+    window.resize(MainView::minimumContentSize);
+    // The presenter's page and the window's page are one.
+    WindowPresenter &presenter = state.windowPresenter();
+    SelectedSection selection;
+    selection.setValue(presenter.selectedSection());
+    QObject::connect(&presenter, &WindowPresenter::selectedSectionChanged, &selection,
+                     [&] { selection.setValue(presenter.selectedSection()); });
+    QObject::connect(&selection, &SelectedSection::changed, &presenter,
+                     [&](MainSection section) { presenter.setSelectedSection(section); });
+    MainView::install(window, {state.settings(),
+                               selection,
+                               state.accessibility(),
+                               state.permissions(),
+                               state.oldAppDetector(),
+                               state.modelStore(),
+                               [] { AppRelauncher::relaunch(); },
+                               [](const QUrl &url) { QDesktopServices::openUrl(url); },
+                               {},
+                               std::nullopt});
 
     SingleInstanceServer instance;
     if (!isTestHost(environment)) {
@@ -170,6 +236,10 @@ int main(int argc, char *argv[])
     if (!headless && !isTestHost(environment) &&
         SingleInstance::handOffIfRunning(environment, arguments)) {
         return 0;
+    }
+    if (command && command->is<DebugCommand::DesignPreview>()) {
+        return runDesignPreview(
+            argc, argv, std::get<DebugCommand::DesignPreview>(command->value).target, environment);
     }
     if (headless) {
         return runHeadless();

@@ -78,10 +78,10 @@ KeyStore::KeyStore(QString service, const QHash<QString, QString> &seed,
     }
 }
 
-std::shared_ptr<KeyStore> KeyStore::inMemory(const QHash<QString, QString> &seed)
+std::shared_ptr<KeyStore> KeyStore::inMemory(const QHash<QString, QString> &seed,
+                                             const QString &service)
 {
-    return std::make_shared<KeyStore>(QStringLiteral("com.velmora.app.in-memory"), seed, nullptr,
-                                      false);
+    return std::make_shared<KeyStore>(service, seed, nullptr, false);
 }
 
 std::shared_ptr<KeyStore> KeyStore::forApplication()

@@ -73,7 +73,9 @@ public:
              std::shared_ptr<SecretStorage> storage, bool writesKeychain);
 
     // Nothing reaches a real keychain; writes change only the cache.
-    static std::shared_ptr<KeyStore> inMemory(const QHash<QString, QString> &seed = {});
+    static std::shared_ptr<KeyStore> inMemory(const QHash<QString, QString> &seed = {},
+                                              const QString &service = inMemoryService());
+    static QString inMemoryService() { return QStringLiteral("com.velmora.app.in-memory"); }
     // The application's store: the desktop's Secret Service, or the
     // in-memory store on a test host (VELMORA_TEST_HOST).
     static std::shared_ptr<KeyStore> forApplication();

@@ -189,3 +189,9 @@ void LocalModelStore::deleteLegacyParakeet()
     qCInfo(Log::transcription(), "Legacy Parakeet model deleted from %s",
            qUtf8Printable(m_legacyFolder));
 }
+
+void LocalModelStore::pinStatus(Status status)
+{
+    m_pinnedStatus = status;
+    setStatus(std::move(status));
+}

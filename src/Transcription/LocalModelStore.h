@@ -58,6 +58,8 @@ public:
     std::function<void()> onDownloaded;
 
     void refresh();
+    // Fixes the status from now on (a design preview's staged state).
+    void pinStatus(Status status);
     QCoro::Task<void> prewarm();
     QCoro::Task<void> download();
     QCoro::Task<void> deleteModel();

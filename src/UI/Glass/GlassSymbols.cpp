@@ -56,6 +56,18 @@ const QHash<QString, QString> &table()
         {QStringLiteral("square.and.arrow.up"), QStringLiteral("actions/document-send")},
         {QStringLiteral("gearshape"), QStringLiteral("categories/preferences-system")},
         {QStringLiteral("questionmark.circle"), QStringLiteral("status/dialog-question")},
+        {QStringLiteral("chart.bar.xaxis"),
+         QStringLiteral("status/network-cellular-signal-excellent")},
+        {QStringLiteral("person.2.wave.2"), QStringLiteral("legacy/system-users")},
+        {QStringLiteral("note.text"), QStringLiteral("legacy/accessories-text-editor")},
+        {QStringLiteral("clock.arrow.circlepath"), QStringLiteral("actions/document-open-recent")},
+        {QStringLiteral("doc.badge.plus"), QStringLiteral("actions/document-new")},
+        {QStringLiteral("character.book.closed"), QStringLiteral("legacy/accessories-dictionary")},
+        {QStringLiteral("hand.raised"), QStringLiteral("legacy/preferences-desktop-accessibility")},
+        {QStringLiteral("arrow.down.circle"), QStringLiteral("places/folder-download")},
+        {QStringLiteral("cup.and.saucer"), QStringLiteral("categories/emoji-food")},
+        {QStringLiteral("megaphone"), QStringLiteral("actions/mail-send")},
+        {QStringLiteral("arrow.up.right"), QStringLiteral("actions/go-up")},
     };
     return names;
 }

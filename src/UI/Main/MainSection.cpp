@@ -24,3 +24,26 @@ QString title(MainSection section)
     }
     return {};
 }
+
+QString symbol(MainSection section)
+{
+    switch (section) {
+    case MainSection::pulpit:
+        return QStringLiteral("chart.bar.xaxis");
+    case MainSection::spotkania:
+        return QStringLiteral("person.2.wave.2");
+    case MainSection::notatki:
+        return QStringLiteral("note.text");
+    case MainSection::historia:
+        return QStringLiteral("clock.arrow.circlepath");
+    case MainSection::plik:
+        return QStringLiteral("doc.badge.plus");
+    case MainSection::slownik:
+        return QStringLiteral("character.book.closed");
+    case MainSection::modele:
+        return QStringLiteral("cpu");
+    case MainSection::ustawienia:
+        return QStringLiteral("gearshape");
+    }
+    return {};
+}

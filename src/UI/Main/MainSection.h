@@ -25,3 +25,5 @@ struct RawValues<MainSection>
 
 // The page's title in the interface language.
 QString title(MainSection section);
+// The symbol the sidebar shows for the page.
+QString symbol(MainSection section);

@@ -1,0 +1,117 @@
+// Switching the main window's eight pages on the design preview's sample
+// data at 1120 x 720: the time from the switch to the new page's first
+// paint, p50 and p95 over every switch. Plain program; prints one line per
+// figure. Usage: bench_MainPageSwitch [rounds]
+
+#include "App/AppState.h"
+#include "App/DesignPreviewData.h"
+#include "App/DesignPreviewRunner.h"
+#include "UI/Glass/GlassTokens.h"
+#include "UI/Main/MainRouter.h"
+#include "UI/Main/MainView.h"
+
+#include <QApplication>
+#include <QCoroTask>
+#include <QElapsedTimer>
+#include <QMainWindow>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+namespace {
+
+// Notes the first paint of the page shown or any of its children.
+class FirstPaint : public QObject
+{
+public:
+    QPointer<QWidget> page;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!painted && page && event->type() == QEvent::Paint) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && (widget == page || page->isAncestorOf(widget)))
+                painted = true;
+        }
+        return false;
+    }
+};
+
+double percentile(std::vector<double> values, double fraction)
+{
+    std::sort(values.begin(), values.end());
+    const auto index = std::size_t(fraction * double(values.size() - 1) + 0.5);
+    return values[std::min(index, values.size() - 1)];
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QTemporaryDir home;
+    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
+    qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
+    GlassFont::registerFaces();
+
+    const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    const auto state =
+        DesignPreviewData::makeAppState(DesignPreviewData::openSuite(), environment);
+    DesignPreviewRunner runner(*state, environment);
+    bool filled = false;
+    auto filling = [](DesignPreviewData::State &preview, bool &done) -> QCoro::Task<void> {
+        auto populating = DesignPreviewData::populate(preview.appState->database(),
+                                                      QDateTime::currentDateTimeUtc(),
+                                                      QProcessEnvironment());
+        co_await populating;
+        done = true;
+    }(*state, filled);
+    while (!filled)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+
+    // The runner's view, built as the preview builds it.
+    const auto target = std::get<DesignPreviewTarget>(DesignPreviewRunner::parse("main-pulpit"));
+    bool shown = false;
+    auto showing = [](DesignPreviewRunner &preview, DesignPreviewTarget which,
+                      bool &done) -> QCoro::Task<void> {
+        done = true;
+        auto running = preview.run(which);
+        co_await running;
+    }(runner, target, shown);
+    while (!runner.mainView())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    MainView *view = runner.mainView();
+    runner.window()->resize(1120, 720);
+    QCoreApplication::processEvents();
+
+    FirstPaint watcher;
+    application.installEventFilter(&watcher);
+    std::vector<double> samples;
+    QElapsedTimer clock;
+    const auto sections = allCases<MainSection>();
+    for (int round = 0; round < rounds; ++round) {
+        for (std::size_t i = 0; i < sections.size(); ++i) {
+            const MainSection next = sections[(i + 1) % sections.size()];
+            clock.start();
+            view->router().select(next);
+            watcher.page = view->page();
+            watcher.painted = false;
+            while (!watcher.painted && clock.elapsed() < 5000)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+            samples.push_back(double(clock.nsecsElapsed()) / 1e6);
+        }
+    }
+    std::printf("page switches: %zu at 1120x720 (build to first paint)\n", samples.size());
+    std::printf("p50_ms: %.2f\n", percentile(samples, 0.50));
+    std::printf("p95_ms: %.2f\n", percentile(samples, 0.95));
+    std::printf("max_ms: %.2f\n", *std::max_element(samples.begin(), samples.end()));
+    return 0;
+}

@@ -1,0 +1,339 @@
+#include "App/DesignPreviewRunner.h"
+
+#include "App/AppSettings.h"
+#include "App/AppState.h"
+#include "App/DesignPreviewData.h"
+#include "App/DesignPreviewStates.h"
+#include "App/Log.h"
+#include "App/OldAppDetector.h"
+#include "App/Permissions.h"
+#include "Hotkeys/AccessibilityWatcher.h"
+#include "Transcription/LocalModelStore.h"
+#include "UI/Glass/GlassEnvironment.h"
+#include "UI/Glass/GlassGallery.h"
+#include "UI/Main/MainRouter.h"
+#include "UI/Main/MainView.h"
+
+#include <QApplication>
+#include <QCoroTimer>
+#include <QDialog>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMainWindow>
+#include <QPainter>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+void printLine(const QByteArray &line)
+{
+    std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QCoro::Task<void> pause(std::chrono::milliseconds duration)
+{
+    QTimer timer;
+    timer.setSingleShot(true);
+    timer.start(duration);
+    co_await qCoro(timer).waitForTimeout();
+}
+
+QByteArray errorLine(const QString &message)
+{
+    return QJsonDocument(QJsonObject{{QStringLiteral("error"), message}})
+        .toJson(QJsonDocument::Compact);
+}
+
+} // namespace
+
+DesignPreviewRunner::DesignPreviewRunner(DesignPreviewData::State &state,
+                                         QProcessEnvironment environment, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_environment(std::move(environment))
+    , m_selection(std::make_unique<SelectedSection>())
+    , m_trust(
+          std::make_unique<AccessibilityWatcher>(std::nullopt, [this] { return m_previewTrust; }))
+    , m_permissions(std::make_unique<Permissions>(
+          [] { return MicrophonePermission::Status::Authorized; }, *m_trust, Permissions::Actions{[] { return true; }, std::chrono::milliseconds(0)}))
+{
+    OldAppDetector::System system;
+    system.scan = [this] {
+        return m_previewOldApps
+                   ? QList<OldAppDetector::RunningApp>{{4242,
+                                                        QStringLiteral("dictation-old")}}
+                   : QList<OldAppDetector::RunningApp>{};
+    };
+    system.terminate = [this](qint64) {
+        m_previewOldApps = false;
+        return true;
+    };
+    m_oldApps = std::make_unique<OldAppDetector>(system);
+}
+
+DesignPreviewRunner::~DesignPreviewRunner()
+{
+    delete m_backdrop.data();
+    delete m_window.data();
+}
+
+std::variant<DesignPreviewTarget, DesignPreviewRunner::Rejection>
+DesignPreviewRunner::parse(const QString &word)
+{
+    const auto target = fromRawValue<DesignPreviewTarget>(word);
+    if (!target) {
+        const QString what = word.isEmpty() ? QStringLiteral("missing target")
+                                            : QStringLiteral("unknown target ") + word;
+        return Rejection{errorLine(what + QStringLiteral("; expected one of: ") +
+                                   DesignPreviewTargets::listing()),
+                         unknownTargetCode};
+    }
+    if (!DesignPreviewTargets::isAvailable(*target))
+        return Rejection{errorLine(QStringLiteral("target not available yet: ") + word),
+                         unavailableTargetCode};
+    return *target;
+}
+
+QSize DesignPreviewRunner::requestedMainWindowSize(const QProcessEnvironment &environment)
+{
+    const QStringList pieces = environment.value(QStringLiteral("VELMORA_PREVIEW_SIZE"))
+                                   .toLower()
+                                   .split(QLatin1Char('x'), Qt::SkipEmptyParts);
+    QList<double> numbers;
+    for (const QString &piece : pieces) {
+        bool ok = false;
+        const double value = piece.toDouble(&ok);
+        if (ok)
+            numbers.append(value);
+    }
+    // Infinite or absurd sizes are refused as well as small ones.
+    const auto usable = [](double value, double least) {
+        return std::isfinite(value) && value >= least && value <= 8192;
+    };
+    if (numbers.size() == 2 && usable(numbers[0], 400) && usable(numbers[1], 300))
+        return {int(numbers[0]), int(numbers[1])};
+    return defaultMainSize;
+}
+
+void DesignPreviewRunner::setPreviewTrust(bool trusted)
+{
+    m_previewTrust = trusted;
+    m_permissions->refresh();
+}
+
+void DesignPreviewRunner::setPreviewOldApps(bool running)
+{
+    m_previewOldApps = running;
+    m_oldApps->refresh();
+}
+
+QWidget *DesignPreviewRunner::buildMain(MainSection section)
+{
+    m_selection->setValue(section);
+    auto *window = new QMainWindow;
+    AppState &app = *m_state.appState;
+    MainViewServices services{*m_state.settings,
+                              *m_selection,
+                              *m_trust,
+                              *m_permissions,
+                              *m_oldApps,
+                              app.modelStore(),
+                              [] { qCInfo(Log::ui(), "Design preview: relaunch ignored"); },
+                              [](const QUrl &url) {
+                                  qCInfo(Log::ui(), "Design preview: would open %s",
+                                         qUtf8Printable(url.toString()));
+                              },
+                              {},
+                              DesignPreviewData::scrollFraction(m_environment)};
+    m_mainView = MainView::install(*window, std::move(services));
+    window->setWindowTitle(QStringLiteral("Velmora"));
+    present(window, requestedMainWindowSize(m_environment));
+    return window;
+}
+
+QWidget *DesignPreviewRunner::buildGallery()
+{
+    auto *window = new QWidget;
+    GlassEnvironment *environment = GlassEnvironment::install(window);
+    environment->setWindowBackgroundStyle(m_state.settings->windowBackground());
+    environment->setWindowTone(m_state.settings->windowTone());
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new GlassGallery(window));
+    window->setWindowTitle(QStringLiteral("Velmora"));
+    present(window, gallerySize);
+    return window;
+}
+
+void DesignPreviewRunner::present(QWidget *window, QSize size)
+{
+    window->setObjectName(QStringLiteral("design-preview"));
+    window->setMinimumSize(0, 0);
+    window->resize(size);
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame(QPoint(0, 0), size);
+        frame.moveCenter(screen->availableGeometry().center());
+        window->move(frame.topLeft());
+    }
+    window->show();
+    m_window = window;
+}
+
+bool DesignPreviewRunner::showBackdrop()
+{
+    const QString value = m_environment.value(QStringLiteral("VELMORA_PREVIEW_BACKDROP"));
+    if (value.isEmpty() || !m_window)
+        return false;
+    auto *backdrop = new QWidget(nullptr, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
+                                              Qt::WindowTransparentForInput | Qt::Tool);
+    backdrop->setObjectName(QStringLiteral("design-preview-backdrop"));
+    backdrop->setWindowTitle(backdrop->objectName());
+    backdrop->setAttribute(Qt::WA_ShowWithoutActivating);
+    backdrop->setGeometry(m_window->frameGeometry().adjusted(-backdropMargin, -backdropMargin,
+                                                             backdropMargin, backdropMargin));
+    QPalette palette = backdrop->palette();
+    if (value == QLatin1String("white")) {
+        palette.setColor(QPalette::Window, Qt::white);
+    } else if (value == QLatin1String("dark")) {
+        palette.setColor(QPalette::Window, QColor::fromRgbF(0.12f, 0.12f, 0.12f));
+    } else {
+        palette.setColor(QPalette::Window, Qt::black);
+        const QImage image(value);
+        if (!image.isNull())
+            palette.setBrush(QPalette::Window,
+                             QBrush(image.scaled(backdrop->size(), Qt::IgnoreAspectRatio,
+                                                 Qt::SmoothTransformation)));
+    }
+    backdrop->setPalette(palette);
+    backdrop->setAutoFillBackground(true);
+    backdrop->show();
+    // The target stays directly above its backdrop.
+    m_window->setWindowFlag(Qt::WindowStaysOnTopHint, true);
+    m_window->show();
+    m_window->raise();
+    m_backdrop = backdrop;
+    return true;
+}
+
+void DesignPreviewRunner::hideSceneWindows()
+{
+    const auto pass = [] {
+        for (QWidget *window : QApplication::topLevelWidgets()) {
+            if (window->isWindow() && window->isVisible() &&
+                !window->objectName().startsWith(QLatin1String("design-preview")) &&
+                !(window->windowFlags() & Qt::Tool) && !qobject_cast<QDialog *>(window))
+                window->hide();
+        }
+    };
+    pass();
+    for (const int delay : {100, 500, 1500})
+        QTimer::singleShot(delay, this, pass);
+}
+
+bool DesignPreviewRunner::writeShot(const QString &path) const
+{
+    if (!m_window)
+        return false;
+    QImage window = m_window->grab().toImage();
+    {
+        // Open dialogs of the window, painted where they stand.
+        QPainter painter(&window);
+        for (QWidget *top : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QDialog *>(top);
+            if (!dialog || !dialog->isVisible() || dialog->parentWidget() != m_window)
+                continue;
+            painter.drawImage(dialog->geometry().topLeft() - m_window->geometry().topLeft(),
+                              dialog->grab().toImage());
+        }
+    }
+    if (!m_backdrop)
+        return window.save(path, "PNG");
+    QImage canvas = m_backdrop->grab().toImage();
+    QPainter painter(&canvas);
+    painter.drawImage(m_window->frameGeometry().topLeft() - m_backdrop->geometry().topLeft(),
+                      window);
+    painter.end();
+    return canvas.save(path, "PNG");
+}
+
+QCoro::Task<int> DesignPreviewRunner::run(DesignPreviewTarget target)
+{
+    const std::optional<QString> stateName =
+        m_environment.contains(QStringLiteral("VELMORA_PREVIEW_STATE"))
+            ? std::optional(m_environment.value(QStringLiteral("VELMORA_PREVIEW_STATE")))
+            : std::nullopt;
+    std::optional<DesignPreviewStates::Step> step;
+    if (stateName) {
+        step = DesignPreviewStates::find(*stateName);
+        if (!step) {
+            printLine(errorLine(QStringLiteral("unknown state ") + *stateName +
+                                QStringLiteral("; expected one of: ") +
+                                DesignPreviewStates::names().join(QLatin1Char(' '))));
+            co_return unknownTargetCode;
+        }
+    }
+
+    AppState &app = *m_state.appState;
+    auto populating =
+        DesignPreviewData::populate(app.database(), QDateTime::currentDateTimeUtc(), m_environment);
+    co_await populating;
+    app.stats().setVersion(app.stats().version() + 1);
+    hideSceneWindows();
+
+    const DesignPreviewTargets::Kind kind = DesignPreviewTargets::kind(target);
+    if (const auto *main = std::get_if<DesignPreviewTargets::Main>(&kind))
+        buildMain(main->section);
+    else
+        buildGallery();
+    if (step)
+        (*step)(*this);
+
+    auto settling = pause(400ms);
+    co_await settling;
+    // A staged banner slides in; the picture waits until it is in place.
+    for (int i = 0; i < 30 && m_mainView && m_mainView->isBannerAnimating(); ++i) {
+        auto sliding = pause(100ms);
+        co_await sliding;
+    }
+    if (showBackdrop()) {
+        auto lifting = pause(150ms);
+        co_await lifting;
+    }
+    QApplication::processEvents();
+    if (m_window) {
+        const QRect frame = m_window->frameGeometry();
+        printLine(QStringLiteral("WINDOW_FRAME=%1,%2,%3,%4")
+                      .arg(frame.x())
+                      .arg(frame.y())
+                      .arg(frame.width())
+                      .arg(frame.height())
+                      .toLatin1());
+        printLine(QByteArray("WINDOW_ID=") + QByteArray::number(qulonglong(m_window->winId())));
+    }
+    qCInfo(Log::ui(), "Design preview %s on window %llu", qUtf8Printable(rawValue(target)),
+           m_window ? qulonglong(m_window->winId()) : 0ULL);
+
+    const QString shot = m_environment.value(QStringLiteral("VELMORA_PREVIEW_SHOT"));
+    if (!shot.isEmpty()) {
+        if (!writeShot(shot)) {
+            printLine(errorLine(QStringLiteral("could not write ") + shot));
+            co_return 1;
+        }
+        co_return 0;
+    }
+    // Held until terminated from outside.
+    for (;;) {
+        auto holding = pause(std::chrono::hours(1));
+        co_await holding;
+    }
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "App/DesignPreviewTarget.h"
+#include "UI/Main/MainView.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <QRect>
+#include <QSize>
+
+#include <memory>
+#include <optional>
+#include <variant>
+
+class AccessibilityWatcher;
+
+class OldAppDetector;
+class Permissions;
+class QWidget;
+class SelectedSection;
+namespace DesignPreviewData {
+struct State;
+}
+
+// Shows one preview target with sample data in a window of fixed size,
+// prints where it is ("WINDOW_FRAME=", "WINDOW_ID=") and, with
+// VELMORA_PREVIEW_SHOT, writes its picture and ends. Main thread only.
+class DesignPreviewRunner : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int unknownTargetCode = 64;
+    static constexpr int unavailableTargetCode = 69;
+    static constexpr QSize defaultMainSize{1120, 720};
+    static constexpr QSize gallerySize{1040, 780};
+    static constexpr int backdropMargin = 80;
+
+    // `state` must outlive the runner.
+    DesignPreviewRunner(DesignPreviewData::State &state, QProcessEnvironment environment,
+                        QObject *parent = nullptr);
+    ~DesignPreviewRunner() override;
+
+    // The target a word names, or the error line to print (with its code).
+    struct Rejection
+    {
+        QByteArray line;
+        int code = unknownTargetCode;
+    };
+    static std::variant<DesignPreviewTarget, Rejection> parse(const QString &word);
+
+    // Builds and shows the target; returns only with an exit code when the
+    // run is over (a shot was written, or a staging step is unknown).
+    QCoro::Task<int> run(DesignPreviewTarget target);
+
+    static QSize requestedMainWindowSize(const QProcessEnvironment &environment);
+
+    QWidget *window() const { return m_window; }
+    QWidget *backdrop() const { return m_backdrop; }
+    MainView *mainView() const { return m_mainView; }
+    OldAppDetector &oldApps() const { return *m_oldApps; }
+    Permissions &permissions() const { return *m_permissions; }
+    // The trust the preview's banners see (true unless a step says).
+    void setPreviewTrust(bool trusted);
+    // The running copies the preview's detector finds.
+    void setPreviewOldApps(bool running);
+    DesignPreviewData::State &state() const { return m_state; }
+
+private:
+    QWidget *buildMain(MainSection section);
+    QWidget *buildGallery();
+    void present(QWidget *window, QSize size);
+    bool showBackdrop();
+    void hideSceneWindows();
+    bool writeShot(const QString &path) const;
+
+    DesignPreviewData::State &m_state;
+    QProcessEnvironment m_environment;
+    std::unique_ptr<SelectedSection> m_selection;
+    std::unique_ptr<AccessibilityWatcher> m_trust;
+    std::unique_ptr<Permissions> m_permissions;
+    std::unique_ptr<OldAppDetector> m_oldApps;
+    bool m_previewTrust = true;
+    bool m_previewOldApps = false;
+    QPointer<QWidget> m_window;
+    QPointer<QWidget> m_backdrop;
+    QPointer<MainView> m_mainView;
+};

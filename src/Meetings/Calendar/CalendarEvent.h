@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// One event of the user's calendar as the meetings views see it.
+struct CalendarEvent
+{
+    QString id;
+    QString title;
+    QDateTime start;
+    QDateTime end;
+    bool isAllDay = false;
+    QString calendarTitle;
+    QList<QString> participants;
+    std::optional<QString> callApp;
+
+    bool operator==(const CalendarEvent &) const = default;
+};

@@ -1,0 +1,340 @@
+#include "UI/Main/MainSidebar.h"
+
+#include "App/AppLanguage.h"
+#include "App/AppSettings.h"
+#include "UI/Glass/GlassAnimator.h"
+#include "UI/Glass/GlassEnvironment.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassRowSeparator.h"
+#include "UI/Glass/GlassSurface.h"
+#include "UI/Glass/GlassSymbols.h"
+#include "UI/Main/MainRouter.h"
+#include "UI/Onboarding/BrandWordmark.h"
+
+#include <QCoreApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QShortcut>
+#include <QTimeZone>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int itemHeight = 38;
+constexpr SpringParameters pillSpring{0.3, 0.82};
+
+QFont itemFont(bool selected)
+{
+    return GlassFont::face(
+        selected ? QStringLiteral("Inter-SemiBold") : QStringLiteral("Inter-Regular"), 14);
+}
+
+// The footer's link to the web site: the domain and an arrow.
+class SiteLink : public QAbstractButton
+{
+public:
+    explicit SiteLink(QWidget *parent)
+        : QAbstractButton(parent)
+        , m_font(GlassFont::face(QStringLiteral("Inter-Regular"), 12))
+    {
+        setText(QUrl(SiteLinks::root()).host());
+        setCursor(Qt::PointingHandCursor);
+        setAccessibleName(text());
+    }
+    QSize sizeHint() const override
+    {
+        const QFontMetrics metrics(m_font);
+        return {metrics.horizontalAdvance(text()) + 4 + 9, metrics.height()};
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setFont(m_font);
+        painter.setPen(GlassColor::textSecondary);
+        const QFontMetrics metrics(m_font);
+        const int textWidth = metrics.horizontalAdvance(text());
+        painter.drawText(QRect(0, 0, textWidth, height()), Qt::AlignLeft | Qt::AlignVCenter,
+                         text());
+        GlassSymbols::paint(painter, QStringLiteral("arrow.up.right"),
+                            QRectF(textWidth + 4, (height() - 9) / 2.0, 9, 9), 9,
+                            GlassColor::textSecondary);
+    }
+
+private:
+    QFont m_font;
+};
+
+} // namespace
+
+SidebarItem::SidebarItem(MainSection section, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_section(section)
+{
+    setText(title(section));
+    setAccessibleName(text());
+    setFocusPolicy(Qt::NoFocus);
+    setFixedHeight(itemHeight);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+}
+
+void SidebarItem::setSelected(bool selected)
+{
+    if (selected == m_selected)
+        return;
+    m_selected = selected;
+    update();
+}
+
+QSize SidebarItem::sizeHint() const
+{
+    return {200, itemHeight};
+}
+
+void SidebarItem::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF box = rect();
+    if (!m_selected && m_hovered)
+        painter.fillPath(GlassShape::capsule().path(box), whiteAt(0.07));
+    const QColor ink = m_selected ? GlassColor::textPrimary : whiteAt(0.78);
+    GlassSymbols::paint(painter, symbol(m_section), QRectF(12, (height() - 15) / 2.0, 22, 15), 15,
+                        ink);
+    painter.setFont(itemFont(m_selected));
+    painter.setPen(ink);
+    const QRect textBox(12 + 22 + 12, 0, width() - 12 - 22 - 12 - 12, height());
+    painter.drawText(
+        textBox, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(painter.font()).elidedText(text(), Qt::ElideRight, textBox.width()));
+}
+
+void SidebarItem::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    update();
+    QAbstractButton::enterEvent(event);
+}
+
+void SidebarItem::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    update();
+    QAbstractButton::leaveEvent(event);
+}
+
+bool SidebarItem::hitButton(const QPoint &pos) const
+{
+    return GlassShape::capsule().path(rect()).contains(pos);
+}
+
+SidebarItemColumn::SidebarItemColumn(MainRouter &router, QWidget *parent)
+    : QWidget(parent)
+    , m_router(router)
+    , m_pillTop(new SpringValue(0, pillSpring, this))
+{
+    setFocusPolicy(Qt::StrongFocus);
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(10, 0, 10, 0);
+    stack->setSpacing(4);
+    for (const MainSection section : allCases<MainSection>()) {
+        auto *item = new SidebarItem(section, this);
+        connect(item, &QAbstractButton::clicked, this, [this, section] { select(section); });
+        stack->addWidget(item);
+        m_items.append(item);
+    }
+    connect(m_pillTop, &SpringValue::changed, this, qOverload<>(&QWidget::update));
+    connect(&m_router, &MainRouter::selectionChanged, this,
+            [this](MainSection section) { follow(section, true); });
+    follow(m_router.selection(), false);
+}
+
+double SidebarItemColumn::itemTop(MainSection section) const
+{
+    for (const SidebarItem *item : m_items)
+        if (item->section() == section)
+            return item->geometry().top();
+    return 0;
+}
+
+void SidebarItemColumn::follow(MainSection section, bool animated)
+{
+    for (SidebarItem *item : std::as_const(m_items))
+        item->setSelected(item->section() == section);
+    const bool moves = animated && !GlassEnvironment::of(this).reduceMotion() && isVisible();
+    m_pillTop->setTarget(itemTop(section), moves);
+    update();
+}
+
+QRectF SidebarItemColumn::pillRect() const
+{
+    const QRect first = m_items.first()->geometry();
+    return {double(first.left()), m_pillTop->value(), double(first.width()), double(itemHeight)};
+}
+
+bool SidebarItemColumn::isPillMoving() const
+{
+    return m_pillTop->isMoving();
+}
+
+void SidebarItemColumn::select(MainSection section)
+{
+    if (section == m_router.selection())
+        return;
+    m_router.select(section);
+}
+
+void SidebarItemColumn::move(int step)
+{
+    const MainSection next = MainSidebar::moved(m_router.selection(), step);
+    select(next);
+}
+
+void SidebarItemColumn::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) {
+        move(event->key() == Qt::Key_Up ? -1 : 1);
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void SidebarItemColumn::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF pill = pillRect();
+    const GlassShape shape = GlassShape::capsule();
+    GlassSurface::paintShadow(painter, pill, shape, {blackAt(0.16), 6, 3});
+    painter.fillPath(shape.path(pill), whiteAt(0.20));
+    GlassSurface::paintRim(painter, pill, shape, GlassColor::rim(0.5, 0.08));
+}
+
+void SidebarItemColumn::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    // Layout settled: put the pill on the selected item without animating.
+    if (!m_pillTop->isMoving())
+        m_pillTop->setTarget(itemTop(m_router.selection()), false);
+}
+
+MainSidebar::MainSidebar(AppSettings &settings, MainRouter &router, SupportCard::OpenUrl openUrl,
+                         QWidget *parent)
+    : QWidget(parent)
+    , m_settings(settings)
+    , m_router(router)
+    , m_openUrl(std::move(openUrl))
+{
+    setFixedWidth(columnWidth);
+    setAttribute(Qt::WA_OpaquePaintEvent, false);
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+
+    auto *brand = new QHBoxLayout;
+    brand->setContentsMargins(20, 16, 20, 24);
+    brand->addWidget(new BrandWordmark(28, this));
+    brand->addStretch(1);
+    stack->addLayout(brand);
+
+    m_column = new SidebarItemColumn(router, this);
+    stack->addWidget(m_column);
+    stack->addStretch(1);
+    stack->addSpacing(16);
+
+    m_cardSlot = new QVBoxLayout;
+    m_cardSlot->setContentsMargins(12, 0, 12, 14);
+    stack->addLayout(m_cardSlot);
+
+    auto *footer = new QVBoxLayout;
+    footer->setContentsMargins(18, 0, 18, 18);
+    footer->setSpacing(12);
+    footer->addWidget(new GlassRowSeparator(0, this));
+    auto *lines = new QVBoxLayout;
+    lines->setSpacing(4);
+    m_version = new GlassLabel(
+        QCoreApplication::translate("MainSidebar", "Wersja %1").arg(version()),
+        GlassFont::face(QStringLiteral("Inter-Regular"), 12), GlassColor::textTertiary, this);
+    lines->addWidget(m_version);
+    m_link = new SiteLink(this);
+    connect(m_link, &QAbstractButton::clicked, this, [this] {
+        if (m_openUrl)
+            m_openUrl(siteURL(AppLanguages::runningCode()));
+    });
+    lines->addWidget(m_link, 0, Qt::AlignLeft);
+    footer->addLayout(lines);
+    stack->addLayout(footer);
+
+    connect(&m_router, &MainRouter::selectionChanged, this, &MainSidebar::rebuildCard);
+    connect(&m_settings, &AppSettings::panelSmokeChanged, this, qOverload<>(&QWidget::update));
+    rebuildCard();
+}
+
+void MainSidebar::installShortcuts(QWidget *window)
+{
+    const auto sections = allCases<MainSection>();
+    for (std::size_t i = 0; i < sections.size(); ++i) {
+        const MainSection section = sections[i];
+        auto *shortcut =
+            new QShortcut(QKeySequence(Qt::CTRL | Qt::Key(Qt::Key_1 + int(i))), window);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, m_column,
+                [this, section] { m_column->select(section); });
+    }
+}
+
+MainSection MainSidebar::moved(MainSection from, int step)
+{
+    const auto sections = allCases<MainSection>();
+    const auto found = std::find(sections.begin(), sections.end(), from);
+    if (found == sections.end())
+        return from;
+    const auto index = std::clamp<std::ptrdiff_t>((found - sections.begin()) + step, 0,
+                                                  std::ptrdiff_t(sections.size()) - 1);
+    return sections[std::size_t(index)];
+}
+
+QString MainSidebar::version()
+{
+    const QString version = QCoreApplication::applicationVersion();
+    return version.isEmpty() ? QStringLiteral("?") : version;
+}
+
+double MainSidebar::smokeOpacity(int panelSmoke)
+{
+    return panelSmoke / 100.0 + 0.2;
+}
+
+QUrl MainSidebar::siteURL(const QString &languageCode)
+{
+    return QUrl(SiteLinks::url(QStringLiteral("/"), languageCode));
+}
+
+void MainSidebar::rebuildCard()
+{
+    if (m_card) {
+        m_cardSlot->removeWidget(m_card);
+        m_card->hide();
+        m_card->deleteLater();
+    }
+    m_card = new SupportCard(m_settings, QDateTime::currentDateTimeUtc(),
+                             QTimeZone::systemTimeZone(), m_openUrl, this);
+    m_cardSlot->addWidget(m_card);
+}
+
+void MainSidebar::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    if (GlassEnvironment::of(this).reduceTransparency()) {
+        painter.fillRect(rect(), GlassColor::solidPanel);
+    } else {
+        painter.fillRect(rect(), GlassSurface::materialColor());
+        painter.fillRect(rect(),
+                         withOpacity(PevrinColor::abyss, smokeOpacity(m_settings.panelSmoke())));
+    }
+    painter.fillRect(QRect(columnWidth - 1, 0, 1, height()), whiteAt(0.14));
+}

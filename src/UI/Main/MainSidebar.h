@@ -1,0 +1,118 @@
+#pragma once
+
+#include "UI/Main/MainSection.h"
+#include "UI/Main/SupportCard.h"
+
+#include <QAbstractButton>
+#include <QList>
+#include <QPointer>
+#include <QWidget>
+
+class AppSettings;
+class GlassLabel;
+class MainRouter;
+class QVBoxLayout;
+class SpringValue;
+
+// One page of the sidebar: symbol and title, the hover fill when not
+// selected. The selection pill is drawn by the column behind the items.
+class SidebarItem : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    SidebarItem(MainSection section, QWidget *parent = nullptr);
+
+    MainSection section() const { return m_section; }
+    bool isSelected() const { return m_selected; }
+    void setSelected(bool selected);
+    bool isHovered() const { return m_hovered; }
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    bool hitButton(const QPoint &pos) const override;
+
+private:
+    MainSection m_section;
+    bool m_selected = false;
+    bool m_hovered = false;
+};
+
+// The column of the eight items. Holds the keyboard focus for the arrow
+// keys and draws the one selection pill, which slides between items.
+class SidebarItemColumn : public QWidget
+{
+    Q_OBJECT
+
+public:
+    SidebarItemColumn(MainRouter &router, QWidget *parent = nullptr);
+
+    const QList<SidebarItem *> &items() const { return m_items; }
+    // The pill's rectangle now (it may be moving).
+    QRectF pillRect() const;
+    bool isPillMoving() const;
+    void select(MainSection section);
+    void move(int step);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void follow(MainSection section, bool animated);
+    double itemTop(MainSection section) const;
+
+    MainRouter &m_router;
+    QList<SidebarItem *> m_items;
+    SpringValue *m_pillTop;
+};
+
+// The fixed column at the window's leading edge: wordmark, pages, support
+// card and footer on a translucent backdrop with a trailing hairline.
+class MainSidebar : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int columnWidth = 228;
+
+    // `settings` and `router` must outlive the sidebar. `window` receives
+    // the Ctrl+1...Ctrl+8 shortcuts (any focus inside it).
+    MainSidebar(AppSettings &settings, MainRouter &router, SupportCard::OpenUrl openUrl,
+                QWidget *parent = nullptr);
+    // Installs Ctrl+1...Ctrl+8 on `window`.
+    void installShortcuts(QWidget *window);
+
+    // The page one step along, stopping at both ends.
+    static MainSection moved(MainSection from, int step);
+    // The application's short version, "?" when it has none.
+    static QString version();
+    // The abyss film's opacity for a panel smoke of 0...50 percent.
+    static double smokeOpacity(int panelSmoke);
+    // The web site's home page in `languageCode`.
+    static QUrl siteURL(const QString &languageCode);
+
+    SidebarItemColumn *column() const { return m_column; }
+    SupportCard *supportCard() const { return m_card; }
+    GlassLabel *versionLabel() const { return m_version; }
+    QAbstractButton *siteLink() const { return m_link; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void rebuildCard();
+
+    AppSettings &m_settings;
+    MainRouter &m_router;
+    SupportCard::OpenUrl m_openUrl;
+    SidebarItemColumn *m_column;
+    QVBoxLayout *m_cardSlot;
+    QPointer<SupportCard> m_card;
+    GlassLabel *m_version;
+    QAbstractButton *m_link;
+};

@@ -1,0 +1,588 @@
+#include "App/AppLanguage.h"
+#include "App/AppSettings.h"
+#include "App/AppTranslations.h"
+#include "App/OldAppDetector.h"
+#include "App/Permissions.h"
+#include "Hotkeys/AccessibilityWatcher.h"
+#include "Platform/Settings/UserDefaults.h"
+#include "Transcription/LocalModelStore.h"
+#include "Transcription/WhisperEngine.h"
+#include "UI/Glass/GlassAnimator.h"
+#include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Glass/GlassEnvironment.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassPlainButton.h"
+#include "UI/Main/MainBanners.h"
+#include "UI/Main/MainRouter.h"
+#include "UI/Main/MainSidebar.h"
+#include "UI/Main/MainView.h"
+#include "UI/Main/SupportCard.h"
+
+#include "support/TestSupport.h"
+
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+namespace {
+
+// Settings on a private file, and every source the shell watches as a
+// fake the test turns.
+struct ShellFixture
+{
+    TestSupport::ScratchDir scratch;
+    std::shared_ptr<UserDefaults> defaults =
+        std::make_shared<UserDefaults>(UserDefaults::atPath(scratch.file("settings.json")));
+    AppSettings settings{defaults};
+    SelectedSection selection;
+    bool trusted = true;
+    AccessibilityWatcher accessibility{std::nullopt, [this] { return trusted; }};
+    Permissions permissions{[] { return MicrophonePermission::Status::Authorized; }, accessibility,
+                            {[] { return true; }, std::chrono::milliseconds(0)}};
+    QList<OldAppDetector::RunningApp> oldApps;
+    OldAppDetector detector{
+        {[this] { return oldApps; }, [](qint64) { return true; }, std::chrono::milliseconds(0)}};
+    WhisperEngine engine;
+    LocalModelStore modelStore{engine, LocalModelStore::Status::ready()};
+    QList<QUrl> opened;
+    int pagesBuilt = 0;
+
+    ShellFixture() { modelStore.refresh(); }
+
+    MainViewServices services()
+    {
+        return {settings,
+                selection,
+                accessibility,
+                permissions,
+                detector,
+                modelStore,
+                {},
+                [this](const QUrl &url) { opened.append(url); },
+                [this](MainSection, MainRouter &) -> QWidget * {
+                    ++pagesBuilt;
+                    return nullptr;
+                },
+                std::nullopt};
+    }
+    void setTrusted(bool value)
+    {
+        trusted = value;
+        permissions.refresh();
+    }
+    void setOldApp(bool running)
+    {
+        oldApps = running ? QList<OldAppDetector::RunningApp>{{77, QStringLiteral("dictation-old")}}
+                          : QList<OldAppDetector::RunningApp>{};
+        detector.refresh();
+    }
+};
+
+// A main window on screen at the preview's size, motion as asked.
+struct ShownShell
+{
+    explicit ShownShell(bool reduceMotion)
+    {
+        view = MainView::install(window, fixture.services());
+        view->environment()->overrideReduceMotion(reduceMotion);
+        window.resize(1120, 720);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    ShellFixture fixture;
+    QMainWindow window;
+    MainView *view = nullptr;
+};
+
+QStringList bannerTexts(const MainBanners &banners)
+{
+    QStringList texts;
+    for (const MainBanner *banner : banners.banners())
+        texts.append(banner->text());
+    return texts;
+}
+
+QStringList buttonTitles(const MainBanner &banner)
+{
+    QStringList titles;
+    for (const GlassButton *button : banner.actions())
+        titles.append(button->text());
+    return titles;
+}
+
+const QString trustText =
+    QStringLiteral("Brak uprawnienia Dostępność: skrót i wklejanie nie działają.");
+const QString oldAppText =
+    QStringLiteral("Uruchomiona jest stara wersja aplikacji, która używa tego samego skrótu.");
+const QString missingText = QStringLiteral(
+    "Model lokalny nie jest pobrany. Dyktowanie nie zadziała, dopóki go nie pobierzesz.");
+
+} // namespace
+
+TEST(MainSectionTest, KeysAreExactAndTitlesFollowTheTable)
+{
+    struct Case
+    {
+        const char *raw;
+        std::optional<MainSection> section;
+        const char *title;
+    };
+    const Case cases[] = {
+        {"pulpit", MainSection::pulpit, "Pulpit"},
+        {"Pulpit", std::nullopt, ""},
+        {"slownik", MainSection::slownik, "Słownik"},
+        {"słownik", std::nullopt, ""},
+        {"plik", MainSection::plik, "Transkrypcja pliku"},
+        {"ustawienia ", std::nullopt, ""},
+        {"", std::nullopt, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.raw);
+        const auto parsed = fromRawValue<MainSection>(QString::fromUtf8(c.raw));
+        EXPECT_EQ(parsed, c.section);
+        if (parsed) {
+            EXPECT_EQ(title(*parsed), QString::fromUtf8(c.title));
+        }
+    }
+    const auto order = allCases<MainSection>();
+    EXPECT_EQ(order.front(), MainSection::pulpit);
+    EXPECT_EQ(order.back(), MainSection::ustawienia);
+}
+
+TEST(MainRouterTest, NotifiesOnlyOnChangeAndRoutersShareThePage)
+{
+    SelectedSection selection;
+    MainRouter first(selection);
+    MainRouter second(selection);
+    QSignalSpy firstSpy(&first, &MainRouter::selectionChanged);
+    QSignalSpy secondSpy(&second, &MainRouter::selectionChanged);
+
+    first.select(MainSection::pulpit);
+    EXPECT_EQ(firstSpy.count(), 0);
+    first.select(MainSection::historia);
+    first.setSelection(MainSection::historia);
+    EXPECT_EQ(firstSpy.count(), 1);
+    EXPECT_EQ(secondSpy.count(), 1);
+    EXPECT_EQ(second.selection(), MainSection::historia);
+    // The presenter's own write is seen by every router.
+    selection.setValue(MainSection::modele);
+    EXPECT_EQ(first.selection(), MainSection::modele);
+    EXPECT_EQ(secondSpy.count(), 2);
+}
+
+TEST(MainViewTest, PagesAreBuiltAnewOnEverySwitchAndTheTitleFollows)
+{
+    ShellFixture f;
+    QMainWindow window;
+    MainView *view = MainView::install(window, f.services());
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Pulpit"));
+    EXPECT_EQ(window.minimumSize(), QSize(920, 640));
+    EXPECT_EQ(f.pagesBuilt, 1);
+
+    QPointer<QWidget> dashboard = view->page();
+    view->router().select(MainSection::pulpit);
+    EXPECT_EQ(f.pagesBuilt, 1) << "selecting the page shown keeps it";
+    EXPECT_EQ(view->page(), dashboard.data());
+
+    f.selection.setValue(MainSection::ustawienia);
+    EXPECT_EQ(f.pagesBuilt, 2);
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Ustawienia"));
+    EXPECT_EQ(view->header()->title(), QStringLiteral("Ustawienia"));
+    f.selection.setValue(MainSection::pulpit);
+    EXPECT_EQ(f.pagesBuilt, 3);
+    QTest::qWait(0);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(dashboard.isNull()) << "the old page is discarded";
+    EXPECT_NE(view->page(), nullptr);
+}
+
+TEST(MainViewTest, ClosingHidesTheWindowAndKeepsThePage)
+{
+    ShellFixture f;
+    QMainWindow window;
+    MainView::install(window, f.services());
+    window.show();
+    f.selection.setValue(MainSection::historia);
+    EXPECT_TRUE(window.close() == false || !window.isVisible());
+    EXPECT_FALSE(window.isVisible());
+    window.show();
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Historia"));
+}
+
+TEST(MainBannersTest, SetOrderAndSignatureFollowTheWatchers)
+{
+    struct Case
+    {
+        const char *name;
+        bool trusted;
+        bool oldApp;
+        STTEngine engine;
+        LocalModelStore::Status status;
+        MainSection page;
+        QStringList texts;
+        BannerSignature signature;
+    };
+    const Case cases[] = {
+        {"all well",
+         true,
+         false,
+         STTEngine::local,
+         LocalModelStore::Status::ready(),
+         MainSection::pulpit,
+         {},
+         {false, false, false}},
+        {"trust and download",
+         false,
+         false,
+         STTEngine::local,
+         LocalModelStore::Status::downloading(0.42),
+         MainSection::pulpit,
+         {trustText, QStringLiteral("Pobieram model... 42%")},
+         {true, false, true}},
+        {"all three",
+         false,
+         true,
+         STTEngine::local,
+         LocalModelStore::Status::missing(),
+         MainSection::historia,
+         {trustText, oldAppText, missingText},
+         {true, true, true}},
+        {"failed download counts as missing",
+         true,
+         false,
+         STTEngine::local,
+         LocalModelStore::Status::failed(QStringLiteral("network")),
+         MainSection::pulpit,
+         {missingText},
+         {false, false, true}},
+        {"cloud engine: no model banner",
+         true,
+         false,
+         STTEngine::elevenLabs,
+         LocalModelStore::Status::missing(),
+         MainSection::pulpit,
+         {},
+         {false, false, false}},
+        {"models page hides only the model banner",
+         false,
+         true,
+         STTEngine::local,
+         LocalModelStore::Status::missing(),
+         MainSection::modele,
+         {trustText, oldAppText},
+         {true, true, false}},
+        {"optimizing",
+         true,
+         false,
+         STTEngine::local,
+         LocalModelStore::Status::optimizing(),
+         MainSection::pulpit,
+         {},
+         {false, false, false}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShellFixture f;
+        MainRouter router(f.selection);
+        MainBanners banners(
+            {f.settings, f.accessibility, f.permissions, f.detector, f.modelStore, {}}, router);
+        QSignalSpy signatures(&banners, &MainBanners::signatureChanged);
+        f.settings.setSttEngine(c.engine);
+        f.modelStore.pinStatus(c.status);
+        f.setTrusted(c.trusted);
+        f.setOldApp(c.oldApp);
+        router.select(c.page);
+        EXPECT_EQ(bannerTexts(banners), c.texts);
+        EXPECT_EQ(banners.signature(), c.signature);
+        if (!(c.signature == BannerSignature{})) {
+            EXPECT_GE(signatures.count(), 1);
+        }
+    }
+}
+
+TEST(MainBannersTest, ButtonsActOnTheirOwners)
+{
+    ShellFixture f;
+    MainRouter router(f.selection);
+    int relaunches = 0;
+    MainBanners banners({f.settings, f.accessibility, f.permissions, f.detector, f.modelStore,
+                         [&relaunches] { ++relaunches; }},
+                        router);
+    f.setTrusted(false);
+    ASSERT_EQ(banners.banners().size(), 1);
+    EXPECT_EQ(buttonTitles(*banners.banners()[0]), QStringList{QStringLiteral("Włącz dostęp")});
+
+    // A request that finds no trust afterwards offers the relaunch, left of the request.
+    banners.banners()[0]->actions()[0]->click();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return f.permissions.suggestsRelaunch(); }));
+    ASSERT_EQ(banners.banners().size(), 1);
+    EXPECT_EQ(buttonTitles(*banners.banners()[0]),
+              (QStringList{QStringLiteral("Uruchom ponownie"), QStringLiteral("Włącz dostęp")}));
+    banners.banners()[0]->actions()[0]->click();
+    EXPECT_EQ(relaunches, 1);
+    // Granting trust removes the whole banner and the hint.
+    f.setTrusted(true);
+    EXPECT_TRUE(banners.banners().isEmpty());
+    EXPECT_FALSE(f.permissions.suggestsRelaunch());
+
+    f.setOldApp(true);
+    ASSERT_EQ(banners.banners().size(), 1);
+    banners.banners()[0]->actions()[0]->click();
+    f.oldApps.clear();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return banners.banners().isEmpty(); }));
+
+    f.setOldApp(false);
+    f.modelStore.pinStatus(LocalModelStore::Status::missing());
+    ASSERT_EQ(banners.banners().size(), 1);
+    EXPECT_EQ(buttonTitles(*banners.banners()[0]),
+              QStringList{QStringLiteral("Przejdź do Modele")});
+    banners.banners()[0]->actions()[0]->click();
+    EXPECT_EQ(router.selection(), MainSection::modele);
+    EXPECT_TRUE(banners.banners().isEmpty());
+}
+
+TEST(ModelBannerTest, DownloadPercentRoundsHalvesUpAndIgnoresNotANumber)
+{
+    struct Case
+    {
+        double fraction;
+        int percent;
+    };
+    const Case cases[] = {{0.125, 13},
+                          {0.004, 0},
+                          {1.0, 100},
+                          {0.0, 0},
+                          {std::numeric_limits<double>::quiet_NaN(), 0},
+                          {std::numeric_limits<double>::infinity(), 0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fraction);
+        const auto banner =
+            ModelBanner::from(STTEngine::local, LocalModelStore::Status::downloading(c.fraction));
+        ASSERT_TRUE(banner);
+        EXPECT_EQ(banner->percent, c.percent);
+        EXPECT_EQ(banner->text(), QStringLiteral("Pobieram model... %1%").arg(c.percent));
+    }
+    EXPECT_FALSE(ModelBanner::from(STTEngine::elevenLabs, LocalModelStore::Status::missing()));
+}
+
+TEST(MainViewTest, BannerAreaAnimatesUnlessMotionIsReduced)
+{
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "motion");
+        ShownShell shell(reduce);
+        ShellFixture &f = shell.fixture;
+        MainView *view = shell.view;
+        EXPECT_EQ(view->bannerAreaHeight(), 0);
+        f.setTrusted(false);
+        EXPECT_EQ(view->isBannerAnimating(), !reduce);
+        GlassAnimator::shared().advance(2.0);
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(view->isBannerAnimating());
+        EXPECT_GT(view->bannerAreaHeight(), 40);
+    }
+}
+
+TEST(MainSidebarTest, ArrowsStopAtTheEndsAndAreConsumed)
+{
+    EXPECT_EQ(MainSidebar::moved(MainSection::pulpit, -1), MainSection::pulpit);
+    EXPECT_EQ(MainSidebar::moved(MainSection::ustawienia, 1), MainSection::ustawienia);
+    EXPECT_EQ(MainSidebar::moved(MainSection::notatki, 1), MainSection::historia);
+    EXPECT_EQ(MainSidebar::moved(MainSection::pulpit, 20), MainSection::ustawienia);
+
+    ShellFixture f;
+    MainRouter router(f.selection);
+    MainSidebar sidebar(f.settings, router, {});
+    QSignalSpy changes(&router, &MainRouter::selectionChanged);
+    const auto press = [&](Qt::Key key, bool repeat = false) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, QString(), repeat);
+        event.ignore();
+        QCoreApplication::sendEvent(sidebar.column(), &event);
+        return event.isAccepted();
+    };
+    EXPECT_TRUE(press(Qt::Key_Up));
+    EXPECT_EQ(changes.count(), 0);
+    for (int i = 0; i < 10; ++i)
+        EXPECT_TRUE(press(Qt::Key_Down, i > 0));
+    EXPECT_EQ(router.selection(), MainSection::ustawienia);
+    EXPECT_EQ(changes.count(), 7);
+    EXPECT_FALSE(press(Qt::Key_Left)) << "other keys pass on";
+}
+
+TEST(MainSidebarTest, ControlDigitSelectsFromAnyFocus)
+{
+    ShellFixture f;
+    QMainWindow window;
+    MainView *view = MainView::install(window, f.services());
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QSignalSpy changes(&view->router(), &MainRouter::selectionChanged);
+    QWidget *focus = view->sidebar()->supportCard()->actionButton();
+    focus->setFocus();
+    QTest::keyClick(focus, Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(f.selection.value(), MainSection::historia);
+    QTest::keyClick(view->sidebar()->column(), Qt::Key_4, Qt::ControlModifier);
+    EXPECT_EQ(changes.count(), 1) << "pressing it again changes nothing";
+    QTest::keyClick(&window, Qt::Key_8, Qt::ControlModifier);
+    EXPECT_EQ(f.selection.value(), MainSection::ustawienia);
+}
+
+TEST(MainSidebarTest, PillSlidesWithMotionAndJumpsWithout)
+{
+    for (const bool reduce : {false, true}) {
+        SCOPED_TRACE(reduce ? "reduce motion" : "motion");
+        ShownShell shell(reduce);
+        MainView *view = shell.view;
+        SidebarItemColumn *column = view->sidebar()->column();
+        const double start = column->pillRect().top();
+        view->router().select(MainSection::historia);
+        EXPECT_EQ(column->isPillMoving(), !reduce);
+        GlassAnimator::shared().advance(2.0);
+        EXPECT_DOUBLE_EQ(column->pillRect().top(), column->items()[3]->geometry().top());
+        EXPECT_GT(column->pillRect().top(), start);
+    }
+}
+
+TEST(MainSidebarTest, FooterVersionLinksAndSmoke)
+{
+    const QString saved = QCoreApplication::applicationVersion();
+    QCoreApplication::setApplicationVersion(QString());
+    EXPECT_EQ(MainSidebar::version(), QStringLiteral("?"));
+    {
+        ShellFixture f;
+        MainRouter router(f.selection);
+        MainSidebar sidebar(f.settings, router, [&f](const QUrl &url) { f.opened.append(url); });
+        EXPECT_EQ(sidebar.versionLabel()->text(), QStringLiteral("Wersja ?"));
+        sidebar.siteLink()->click();
+        ASSERT_EQ(f.opened.size(), 1);
+        EXPECT_EQ(f.opened[0], MainSidebar::siteURL(AppLanguages::runningCode()));
+    }
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.2.3"));
+    EXPECT_EQ(MainSidebar::version(), QStringLiteral("1.2.3"));
+    QCoreApplication::setApplicationVersion(saved);
+
+    EXPECT_EQ(MainSidebar::siteURL(QStringLiteral("pl")).toString(),
+              SiteLinks::root() + QStringLiteral("/pl/"));
+    EXPECT_EQ(MainSidebar::siteURL(QStringLiteral("en")).toString(),
+              SiteLinks::root() + QStringLiteral("/"));
+    EXPECT_DOUBLE_EQ(MainSidebar::smokeOpacity(0), 0.2);
+    EXPECT_DOUBLE_EQ(MainSidebar::smokeOpacity(20), 0.4);
+    EXPECT_DOUBLE_EQ(MainSidebar::smokeOpacity(50), 0.7);
+}
+
+TEST(SupportCardTest, DayNumbersFollowTheLocalDay)
+{
+    struct Case
+    {
+        const char *name;
+        QDateTime now;
+        QTimeZone zone;
+        qint64 day;
+    };
+    const QTimeZone utc = QTimeZone::utc();
+    const QTimeZone plusTwo(2 * 3600);
+    const Case cases[] = {
+        {"UTC first day", QDateTime(QDate(2001, 1, 1), QTime(12, 0), utc), utc, 0},
+        {"UTC second day", QDateTime(QDate(2001, 1, 2), QTime(0, 0), utc), utc, 1},
+        {"UTC+2 second local day starts the day before in UTC",
+         QDateTime(QDate(2001, 1, 1), QTime(22, 30), utc), plusTwo, 0},
+        {"UTC+2 just before", QDateTime(QDate(2001, 1, 1), QTime(21, 59), utc), plusTwo, -1},
+        {"before the reference day", QDateTime(QDate(2000, 12, 31), QTime(23, 59), utc), utc, -1},
+        {"two days before", QDateTime(QDate(2000, 12, 30), QTime(0, 0), utc), utc, -2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(SupportCardRules::dayNumber(c.now, c.zone), c.day);
+    }
+}
+
+TEST(SupportCardTest, PromoOfTheDayAlternatesOnlyWithASponsor)
+{
+    const SponsorAd ad{QStringLiteral("Sponsor"), QStringLiteral("Wiadomość"),
+                       QStringLiteral("Zobacz"), QUrl(QStringLiteral("https://example.com/"))};
+    EXPECT_TRUE(SupportPromo::current(9000, ad).isCoffee());
+    EXPECT_EQ(SupportPromo::current(9001, ad).sponsor, ad);
+    EXPECT_EQ(SupportPromo::current(-1, ad).sponsor, ad);
+    EXPECT_TRUE(SupportPromo::current(-2, ad).isCoffee());
+    for (const qint64 day : {0, 1, 9001, -7}) {
+        SCOPED_TRACE(day);
+        EXPECT_TRUE(SupportPromo::current(day, std::nullopt).isCoffee());
+    }
+    const SupportPromo coffee;
+    EXPECT_EQ(coffee.title(), QStringLiteral("Postaw kawę twórcy"));
+    EXPECT_EQ(coffee.message(), QStringLiteral("Velmora jest darmowe i takie zostanie. Jeśli "
+                                               "oszczędza Ci czas, postaw kawę za 20 zł."));
+    EXPECT_EQ(coffee.actionTitle(), QStringLiteral("Postaw kawę"));
+    EXPECT_EQ(coffee.url(QStringLiteral("pl")).toString(),
+              SiteLinks::root() + QStringLiteral("/pl/kawa/"));
+    EXPECT_EQ(coffee.url(QStringLiteral("en")).toString(),
+              SiteLinks::root() + QStringLiteral("/kawa/"));
+    EXPECT_EQ(SupportPromo{ad}.title(), QStringLiteral("Sponsor"));
+}
+
+TEST(SupportCardTest, HidesUntilTheStoredMomentAndCloseStoresTwoWeeks)
+{
+    ShellFixture f;
+    const QDateTime now(QDate(2026, 12, 17), QTime(9, 0), QTimeZone::utc());
+    {
+        SupportCard card(f.settings, now, QTimeZone::utc(), {});
+        EXPECT_FALSE(card.isHidden()) << "nothing stored";
+    }
+    f.settings.setSupportCardHiddenUntil(now);
+    EXPECT_FALSE(SupportCard(f.settings, now, QTimeZone::utc(), {}).isHidden()) << "equal";
+    f.settings.setSupportCardHiddenUntil(now.addSecs(1));
+    EXPECT_TRUE(SupportCard(f.settings, now, QTimeZone::utc(), {}).isHidden()) << "+1 s";
+
+    f.settings.setSupportCardHiddenUntil(std::nullopt);
+    QList<QUrl> opened;
+    SupportCard card(f.settings, now, QTimeZone::utc(),
+                     [&opened](const QUrl &url) { opened.append(url); });
+    EXPECT_EQ(card.closeButton()->toolTip(), QStringLiteral("Ukryj na dwa tygodnie"));
+    card.actionButton()->click();
+    EXPECT_EQ(opened.size(), 1);
+    EXPECT_FALSE(card.isHidden()) << "the action leaves the card";
+    card.closeButton()->click();
+    EXPECT_EQ(f.settings.supportCardHiddenUntil(), now.addSecs(1'209'600));
+    EXPECT_TRUE(card.isHidden());
+    // Back on the first card built at the stored moment.
+    EXPECT_FALSE(SupportCard(f.settings, now.addSecs(1'209'600), QTimeZone::utc(), {}).isHidden());
+}
+
+TEST(MainShellTextsTest, EveryPolishTextHasAnEnglishEntry)
+{
+    const std::unique_ptr<QTranslator> english = AppTranslations::catalogue(QStringLiteral("en"));
+    ASSERT_TRUE(english);
+    const std::pair<const char *, const char *> texts[] = {
+        {"MainBanners", "Brak uprawnienia Dostępność: skrót i wklejanie nie działają."},
+        {"MainBanners", "Uruchom ponownie"},
+        {"MainBanners", "Włącz dostęp"},
+        {"MainBanners", "Uruchomiona jest stara wersja aplikacji, która używa tego samego "
+                        "skrótu."},
+        {"MainBanners", "Zamknij starą wersję"},
+        {"MainBanners", "Model lokalny nie jest pobrany. Dyktowanie nie zadziała, dopóki go nie "
+                        "pobierzesz."},
+        {"MainBanners", "Przejdź do Modele"},
+        {"MainBanners", "Pobieram model... %1%"},
+        {"MainSidebar", "Wersja %1"},
+        {"SupportCard", "Postaw kawę twórcy"},
+        {"SupportCard", "Velmora jest darmowe i takie zostanie. Jeśli oszczędza Ci czas, postaw "
+                        "kawę za 20 zł."},
+        {"SupportCard", "Postaw kawę"},
+        {"SupportCard", "Ukryj na dwa tygodnie"},
+        {"MeetingAudioError", "Nie udało się nagrać dźwięku systemu (kod %1)."},
+        {"MainSection", "Pulpit"},
+        {"MainSection", "Słownik"},
+    };
+    for (const auto &[context, source] : texts) {
+        SCOPED_TRACE(source);
+        const QString translated = english->translate(context, source);
+        EXPECT_FALSE(translated.isEmpty());
+        EXPECT_NE(translated, QString::fromUtf8(source));
+    }
+}
