@@ -29,8 +29,11 @@
 #include "Output/TextOutput.h"
 #include "Platform/Audio/PulseAudioServer.h"
 #include "Platform/Clipboard/QtClipboardPasteboard.h"
+#include "Platform/Desktop/X11WindowFocus.h"
+#include "Platform/Input/HeldModifierRelease.h"
 #include "Platform/Input/Uptime.h"
 #include "Platform/Input/X11HotkeyService.h"
+#include "Platform/Input/X11KeyboardState.h"
 #include "Platform/Input/XTestKeyPoster.h"
 #include "Platform/Input/XkbLayoutSource.h"
 #include "Text/DictionaryStore.h"
@@ -177,14 +180,18 @@ void AppState::buildOutput()
 {
     m_pasteboard = std::make_unique<QtClipboardPasteboard>();
     m_keyPoster = std::make_unique<XTestKeyPoster>();
+    m_keyboardState = std::make_unique<X11KeyboardState>();
+    m_heldKeys = std::make_unique<HeldModifierRelease>(*m_keyboardState, *m_keyPoster);
     m_layoutSource = std::make_unique<XkbLayoutSource>();
     m_keyboardLayout = std::make_unique<KeyboardLayout>(*m_layoutSource);
     m_accessibility = std::make_unique<AccessibilityWatcher>(m_overrides.pinnedAccessibilityTrust);
     AccessibilityWatcher *trust = m_accessibility.get();
-    m_keySynth = std::make_unique<KeySynth>(*m_keyPoster, *m_keyboardLayout,
-                                            [trust] { return trust->isTrusted(); });
+    m_keySynth = std::make_unique<KeySynth>(
+        *m_keyPoster, *m_keyboardLayout, [trust] { return trust->isTrusted(); }, m_heldKeys.get());
     KeySynth *synth = m_keySynth.get();
     m_output = std::make_unique<TextOutput>(*m_pasteboard, [synth] { return synth->postPaste(); });
+    m_windowFocus = std::make_unique<X11WindowFocus>();
+    m_output->setWindowFocus(m_windowFocus.get());
 }
 
 void AppState::buildRecorder()

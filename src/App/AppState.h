@@ -24,6 +24,7 @@ class DictionaryStore;
 class ElevenLabsSTT;
 class Enhancer;
 class GlobalShortcut;
+class HeldModifierRelease;
 class HotkeyController;
 class HttpSession;
 class IdlePasteWatcher;
@@ -31,6 +32,7 @@ class KeySynth;
 class KeyboardLayout;
 class KeyboardLayoutSource;
 class KeyEventPosting;
+class KeyboardState;
 class LevelMeter;
 class LivePreview;
 class LocalModelStore;
@@ -44,6 +46,7 @@ class StatsTicker;
 class SystemMute;
 class TextOutput;
 class VocabularyLearning;
+class WindowFocus;
 class WhisperEngine;
 
 // The root of the running application, as far as dictation goes: it owns
@@ -115,6 +118,7 @@ public:
     HotkeyTap &hotkeyTap() const { return *m_tap; }
     HotkeyController &hotkeyController() const { return *m_hotkeys; }
     AccessibilityWatcher &accessibility() const { return *m_accessibility; }
+    AccountStore &account() const { return *m_accountStore; }
     TextOutput &output() const { return *m_output; }
     Database &database() const { return *m_database; }
     MeetingSearchIndex &searchIndex() const { return *m_searchIndex; }
@@ -126,6 +130,8 @@ public:
     const GlobalShortcut *noteShortcut() const { return m_noteShortcut.get(); }
     // False when the store could not be opened and memory serves instead.
     bool persistsHistory() const { return !m_storeIsFallback; }
+    // The keychain accounts read ahead at start, in this order.
+    static QStringList preloadedAccounts();
 
 private:
     void buildAudio();
@@ -142,6 +148,7 @@ private:
     std::function<bool()> localModelReady() const;
     void observeSettings();
     void installTap();
+    void startAccount();
     void runSweeps();
     void prepareSearchIndex();
     void openMainWindow(const char *section);
@@ -177,9 +184,12 @@ private:
 
     std::unique_ptr<Pasteboard> m_pasteboard;
     std::unique_ptr<KeyEventPosting> m_keyPoster;
+    std::unique_ptr<KeyboardState> m_keyboardState;
+    std::unique_ptr<HeldModifierRelease> m_heldKeys;
     std::unique_ptr<KeyboardLayoutSource> m_layoutSource;
     std::unique_ptr<KeyboardLayout> m_keyboardLayout;
     std::unique_ptr<KeySynth> m_keySynth;
+    std::unique_ptr<WindowFocus> m_windowFocus;
     std::unique_ptr<TextOutput> m_output;
 
     std::unique_ptr<RecorderModel> m_recorderModel;

@@ -1,5 +1,7 @@
 #include "App/AppState.h"
 
+#include "Account/AccountStore.h"
+
 #include "App/AppPaths.h"
 #include "App/AppSettings.h"
 #include "App/Log.h"
@@ -10,6 +12,7 @@
 #include "Hotkeys/AccessibilityWatcher.h"
 #include "Hotkeys/GlobalShortcut.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
+#include "Networking/KeyStore.h"
 #include "Output/TextOutput.h"
 #include "Platform/Input/XInputKeySource.h"
 #include "Support/ErrorText.h"
@@ -68,6 +71,7 @@ void AppState::startServices()
     }
     runSweeps();
     prepareSearchIndex();
+    startAccount();
 
     m_accessibility->onGranted = [this] {
         m_tap->uninstall();
@@ -77,8 +81,8 @@ void AppState::startServices()
     if (m_accessibility->isTrusted())
         installTap();
     else
-        qCInfo(Log::hotkey(), "Accessibility is off: the dictation shortcut is watched once the "
-                              "desktop turns it on");
+        qCInfo(Log::hotkey(), "The X server offers no XTest or XInput2: the dictation shortcut "
+                              "is not watched");
     m_accessibility->start();
 
     auto prewarm = m_modelStore->prewarm();
@@ -91,6 +95,7 @@ void AppState::stopServices()
     if (!m_servicesStarted || m_servicesStopped)
         return;
     m_servicesStopped = true;
+    m_accountStore->stop();
     m_dictation->abortForTermination();
     m_output->flushPendingRestore();
     m_systemMute->restore();
@@ -98,6 +103,22 @@ void AppState::stopServices()
     m_accessibility->stop();
     if (m_noteShortcut)
         m_noteShortcut->unregisterShortcut();
+}
+
+// The keychain items are read ahead so the first take finds its key in the
+// cache, then the account refresh starts: a revoked token or changed usage
+// is noticed at launch and every six hours.
+void AppState::startAccount()
+{
+    m_keyStore->preload(preloadedAccounts());
+    m_accountStore->start();
+}
+
+QStringList AppState::preloadedAccounts()
+{
+    return {QString::fromLatin1(KeyStore::openRouterAccount),
+            QString::fromLatin1(KeyStore::elevenLabsAccount),
+            QString::fromLatin1(KeyStore::velmoraAccount)};
 }
 
 void AppState::installTap()
