@@ -141,7 +141,7 @@ int main(int argc, char **argv)
         microphone.join();
         user.key(x11RightAlt, false);
         const auto released = Clock::now();
-        expected += QStringLiteral("Zdanie numer %1 ").arg(take);
+        expected += QStringLiteral("zdanie numer %1 ").arg(take);
         if (!TestSupport::waitUntil([&] { return editor.text() == expected; }, 10000)) {
             std::fprintf(stderr, "take %d never arrived: \"%s\"\n", take,
                          qUtf8Printable(editor.text()));

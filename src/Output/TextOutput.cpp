@@ -67,7 +67,8 @@ QCoro::Task<bool> TextOutput::reachTarget(PasteTarget target)
     qCInfo(Log::output(), "The focus moved to our own window, activating the take's window again");
     m_focus->requestActivation(window);
     QPointer<TextOutput> self(this);
-    const auto deadline = std::chrono::steady_clock::now() + m_timing.activationWait;
+    const std::chrono::milliseconds wait = m_timing.activationWait;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
     while (std::chrono::steady_clock::now() < deadline) {
         co_await QCoro::sleepFor(std::chrono::milliseconds(10));
         if (!self)
@@ -76,7 +77,7 @@ QCoro::Task<bool> TextOutput::reachTarget(PasteTarget target)
             co_return true;
     }
     qCWarning(Log::output(), "The take's window did not become active within %lld ms",
-              static_cast<long long>(m_timing.activationWait.count()));
+              static_cast<long long>(wait.count()));
     co_return false;
 }
 
