@@ -28,7 +28,7 @@ public:
         std::chrono::milliseconds settleBeforePaste{100};
         std::chrono::milliseconds minimumRestoreDelay{250};
         // How long the target window may take to become active again.
-        std::chrono::milliseconds activationWait{1000};
+        std::chrono::milliseconds activationWait{1500};
     };
 
     static constexpr char sourceType[] = "org.nspasteboard.source";
