@@ -37,8 +37,11 @@
 #include "Output/TextOutput.h"
 #include "Platform/Audio/PulseAudioServer.h"
 #include "Platform/Clipboard/QtClipboardPasteboard.h"
+#include "Platform/Desktop/X11WindowFocus.h"
 #include "Platform/Files/FileReveal.h"
+#include "Platform/Input/HeldModifierRelease.h"
 #include "Platform/Input/Uptime.h"
+#include "Platform/Input/X11KeyboardState.h"
 #include "Platform/Input/XTestKeyPoster.h"
 #include "Platform/Input/XkbLayoutSource.h"
 #include "Platform/Panels/SavePanel.h"
@@ -243,14 +246,18 @@ void AppState::buildOutput()
 {
     m_pasteboard = std::make_unique<QtClipboardPasteboard>();
     m_keyPoster = std::make_unique<XTestKeyPoster>();
+    m_keyboardState = std::make_unique<X11KeyboardState>();
+    m_heldKeys = std::make_unique<HeldModifierRelease>(*m_keyboardState, *m_keyPoster);
     m_layoutSource = std::make_unique<XkbLayoutSource>();
     m_keyboardLayout = std::make_unique<KeyboardLayout>(*m_layoutSource);
     // The watcher is built later; the paste asks it at the moment of use.
-    m_keySynth = std::make_unique<KeySynth>(*m_keyPoster, *m_keyboardLayout, [this] {
-        return m_accessibility && m_accessibility->isTrusted();
-    });
+    m_keySynth = std::make_unique<KeySynth>(
+        *m_keyPoster, *m_keyboardLayout,
+        [this] { return m_accessibility && m_accessibility->isTrusted(); }, m_heldKeys.get());
     KeySynth *synth = m_keySynth.get();
     m_output = std::make_unique<TextOutput>(*m_pasteboard, [synth] { return synth->postPaste(); });
+    m_windowFocus = std::make_unique<X11WindowFocus>();
+    m_output->setWindowFocus(m_windowFocus.get());
 
     m_recorderModel = std::make_unique<RecorderModel>();
     m_recorderPanel = std::make_unique<RecorderPanelController>(*m_recorderModel);

@@ -30,6 +30,8 @@ class DictionaryStore;
 class ElevenLabsSTT;
 class Enhancer;
 class FileTranscriptionQueue;
+class GlobalShortcut;
+class HeldModifierRelease;
 class HistoryActions;
 class HotkeyController;
 class HttpSession;
@@ -38,6 +40,7 @@ class KeySynth;
 class KeyboardLayout;
 class KeyboardLayoutSource;
 class KeyEventPosting;
+class KeyboardState;
 class KeyStore;
 class LaunchAtLogin;
 class LevelMeter;
@@ -58,6 +61,7 @@ class StatsTicker;
 class SystemMute;
 class TextOutput;
 class VocabularyLearning;
+class WindowFocus;
 class WhisperEngine;
 class WindowPresenter;
 
@@ -120,6 +124,8 @@ public:
     bool storeIsFallback() const { return m_storeIsFallback; }
     // False when the store could not be opened and memory serves instead.
     bool persistsHistory() const { return !m_storeIsFallback; }
+    // The keychain accounts read ahead at start, in this order.
+    static QStringList preloadedAccounts();
 
     const std::optional<DebugCommand> &debugCommand() const { return m_debugCommand; }
     void setDebugCommand(std::optional<DebugCommand> command);
@@ -312,9 +318,12 @@ private:
 
     std::unique_ptr<Pasteboard> m_pasteboard;
     std::unique_ptr<KeyEventPosting> m_keyPoster;
+    std::unique_ptr<KeyboardState> m_keyboardState;
+    std::unique_ptr<HeldModifierRelease> m_heldKeys;
     std::unique_ptr<KeyboardLayoutSource> m_layoutSource;
     std::unique_ptr<KeyboardLayout> m_keyboardLayout;
     std::unique_ptr<KeySynth> m_keySynth;
+    std::unique_ptr<WindowFocus> m_windowFocus;
     std::unique_ptr<TextOutput> m_output;
 
     std::unique_ptr<RecorderModel> m_recorderModel;

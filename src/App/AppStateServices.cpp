@@ -159,10 +159,12 @@ void AppState::prepareSearchIndex()
     detach([&] { return prepare(index, database); });
 }
 
+// The keychain items are read ahead so the first take finds its key in the
+// cache; the account refresh that follows notices a revoked token or changed
+// usage at launch and every six hours.
 void AppState::preloadKeychain()
 {
-    m_keyStore->preload({QStringLiteral("openrouter"), QStringLiteral("elevenlabs"),
-                         QStringLiteral("velmora-account")});
+    m_keyStore->preload(preloadedAccounts());
 }
 
 void AppState::startAccountRefresh()
@@ -194,9 +196,16 @@ void AppState::connectTapToTrust()
     if (m_accessibility->isTrusted())
         installTap();
     else
-        qCInfo(Log::hotkey(), "Accessibility is off: the dictation shortcut is watched once the "
-                              "desktop turns it on");
+        qCInfo(Log::hotkey(), "The X server offers no XTest or XInput2: the dictation shortcut "
+                              "is not watched");
     m_accessibility->start();
+}
+
+QStringList AppState::preloadedAccounts()
+{
+    return {QString::fromLatin1(KeyStore::openRouterAccount),
+            QString::fromLatin1(KeyStore::elevenLabsAccount),
+            QString::fromLatin1(KeyStore::velmoraAccount)};
 }
 
 void AppState::installTap()

@@ -154,6 +154,8 @@ QCoro::Task<> DictationController::start(TakeDestination destination)
     session.buffer = std::make_shared<SampleBuffer>(960'000);
     session.filePath = m_env.recordingPath(session.id);
     session.destination = destination;
+    if (destination.kind == TakeDestination::Kind::paste)
+        session.target = m_env.output->pasteTarget();
     session.startedAt = m_env.uptime();
     m_session = session;
     setPhase(DictationPhase::recording);
@@ -185,6 +187,7 @@ QCoro::Task<> DictationController::start(TakeDestination destination)
         co_return;
     if (isLive(id) && m_phase == DictationPhase::recording) {
         m_session->startedAt = m_env.uptime();
+        m_session->isCapturing = true;
         qCInfo(Log::app(), "Dictation %s started", idText(id).constData());
         m_revealTimer.disconnect();
         connect(&m_revealTimer, &QTimer::timeout, this, [this, id] { reveal(id); });
@@ -340,7 +343,11 @@ QCoro::Task<> DictationController::performStop(Session session, CancellationToke
     record.createdAt = m_env.now();
     record.audioFileName = QFileInfo(session.filePath).fileName();
     record.language = settings.transcriptionLanguage();
+    if (session.destination.kind == TakeDestination::Kind::paste)
+        m_env.output->prepareDelivery();
 
+    // The clock counts from the moment the capture ran.
+    const double clockSeconds = session.isCapturing ? recordedSeconds(session) : 0;
     double seconds = 0;
     TranscriptionResult result;
     std::exception_ptr failure;
@@ -350,6 +357,12 @@ QCoro::Task<> DictationController::performStop(Session session, CancellationToke
         m_env.systemMute->restore();
         cancel.throwIfCancelled();
         record.audioDuration = seconds;
+        // A source without a writer, suspended or dead delivers nothing while
+        // the clock runs: that is a failed input, not a short take.
+        if (seconds <= 0 && session.buffer->count() == 0 && clockSeconds >= minimumTakeSeconds) {
+            qCCritical(Log::audio(), "No audio captured in %.2f s of recording", clockSeconds);
+            throw DictationError::capture(noAudioStatus);
+        }
         if (seconds < minimumTakeSeconds) {
             qCInfo(Log::app(), "Dictation %s discarded: %.2f s", idText(session.id).constData(),
                    seconds);
@@ -432,12 +445,14 @@ QCoro::Task<> DictationController::performStop(Session session, CancellationToke
     co_await watching;
     if (cancel.isCancelled())
         co_return;
-    auto delivering = m_env.output->deliver(delivered, settings.outputSettings());
+    auto delivering = m_env.output->deliver(delivered, settings.outputSettings(), session.target);
     const OutputResult outcome = co_await delivering;
     if (cancel.isCancelled())
         co_return;
     m_lastDeliveredText = delivered;
-    if (outcome.failure) {
+    if (outcome.focusLost) {
+        m_env.toasts->showInfo(*outcome.failure);
+    } else if (outcome.failure) {
         qCInfo(Log::output(), "Paste failed: %s", qUtf8Printable(*outcome.failure));
         m_env.toasts->showAction(tr("Skopiowano - naciśnij Ctrl+V"), tr("Włącz dostęp"),
                                  std::nullopt, m_env.openAccessibilitySettings);

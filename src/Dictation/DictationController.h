@@ -35,6 +35,8 @@ public:
     void abortForTermination();
 
     static constexpr double minimumTakeSeconds = 0.3;
+    // The status of a take whose input delivered no audio (PA_ERR_NODATA).
+    static constexpr qint32 noAudioStatus = 16;
     // Takes recorded longer than this warm the AI connection again at the stop.
     static constexpr double longTakeSeconds = 30;
 
@@ -50,7 +52,11 @@ private:
         std::shared_ptr<SampleBuffer> buffer;
         QString filePath;
         TakeDestination destination;
+        // The window the user was typing in when the take began.
+        PasteTarget target;
         double startedAt = 0;
+        // The capture had started when the session was copied.
+        bool isCapturing = false;
         double pausedTotal = 0;
         std::optional<double> pausedAt;
     };

@@ -5,6 +5,7 @@
 #include "Enhancement/EnhancerError.h"
 #include "Networking/HTTP.h"
 #include "Networking/Prewarmer.h"
+#include "Networking/TransportErrorText.h"
 #include "Platform/Clock/ContinuousClock.h"
 #include "Text/TextProcessor.h"
 
@@ -159,7 +160,8 @@ qint64 Enhancer::elapsedMs(std::chrono::nanoseconds start) const
 QCoro::Task<Enhancer::HTTPReply> Enhancer::send(OpenRouterRequest request, Duration budget)
 {
     if (!m_session) {
-        throw TransportError(QNetworkReply::UnknownNetworkError, QStringLiteral("No HTTP session"));
+        throw TransportError(QNetworkReply::UnknownNetworkError,
+                             TransportErrorText::phrase(QNetworkReply::UnknownNetworkError));
     }
     // The session cancels the request when the budget runs out.
     const HttpResponse response = co_await m_session->send(
@@ -171,7 +173,7 @@ QCoro::Task<Enhancer::HTTPReply> Enhancer::send(OpenRouterRequest request, Durat
     // also when a status line came before the connection broke.
     if (response.error != QNetworkReply::NoError &&
         response.error < QNetworkReply::ContentAccessDenied) {
-        throw TransportError(response.error, response.errorString);
+        throw TransportError(response.error, response.transportText());
     }
     if (!response.isHttp()) {
         throw OpenRouterError::decoding();

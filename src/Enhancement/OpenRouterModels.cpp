@@ -85,7 +85,7 @@ QCoro::Task<> OpenRouterModels::refresh(bool force)
     const bool transportFailure = response.error != QNetworkReply::NoError &&
                                   response.error < QNetworkReply::ContentAccessDenied;
     if (transportFailure || !response.isHttp()) {
-        fail(OpenRouterError::network(response.errorString), cached);
+        fail(OpenRouterError::network(response.transportText()), cached);
     } else if (response.status < 200 || response.status > 299) {
         qCCritical(Log::enhancement(), "Models fetch failed: %d %s", response.status,
                    qUtf8Printable(HTTP::shortBody(response.body)));

@@ -60,7 +60,7 @@ void AccessibilityWatcher::apply(bool reading)
 
 bool AccessibilityWatcher::currentTrust()
 {
-    return xServerOffersInput() && accessibilityBusEnabled();
+    return xServerOffersInput();
 }
 
 bool AccessibilityWatcher::xServerOffersInput()

@@ -5,9 +5,12 @@
 #include <functional>
 #include <optional>
 
-// Whether the program may watch keys and post them: on Linux the
-// accessibility bus answers with accessibility on, and the X server offers
-// XTest and XInput2. Polled every second and on activation.
+// Whether the program may watch keys and post them: the X server offers
+// XInput2 and XTest, which X11 grants without asking, so the hotkey tap, the
+// global shortcuts and the synthetic paste need no accessibility switch.
+// Polled every second and on activation. Reading other applications' text
+// (edit watching, fix selection, browser titles) needs the accessibility
+// bus as well: accessibilityBusEnabled().
 class AccessibilityWatcher : public QObject
 {
     Q_OBJECT

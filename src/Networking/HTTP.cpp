@@ -1,5 +1,8 @@
 #include "Networking/HTTP.h"
 
+#include "App/Log.h"
+#include "Networking/TransportErrorText.h"
+
 #include <QCoroNetworkReply>
 #include <QCoroSignal>
 #include <QPointer>
@@ -168,6 +171,10 @@ QCoro::Task<HttpResponse> HttpSession::send(QNetworkRequest request, QByteArray 
     response.errorString = raw->errorString();
     response.exceededResourceTimeout = exceeded;
     response.exceededBudget = overBudget;
+    if (response.error != QNetworkReply::NoError && !overBudget)
+        qCWarning(Log::app(), "HTTP %s to %s failed: %s (%d)", qUtf8Printable(m_profile.name),
+                  qUtf8Printable(request.url().host()), qUtf8Printable(response.errorString),
+                  int(response.error));
     raw->deleteLater();
 
     if (--m_inFlight[host] <= 0) {
@@ -175,6 +182,12 @@ QCoro::Task<HttpResponse> HttpSession::send(QNetworkRequest request, QByteArray 
     }
     Q_EMIT slotFreed();
     co_return response;
+}
+
+QString HttpResponse::transportText() const
+{
+    return TransportErrorText::phrase(exceededResourceTimeout ? QNetworkReply::TimeoutError
+                                                              : error);
 }
 
 void HttpSession::sendAndForget(QNetworkRequest request)

@@ -58,6 +58,9 @@ struct HttpResponse
     bool exceededBudget = false;
 
     bool isHttp() const { return status > 0; }
+    // The Polish phrase for a failed transfer (the whole-transfer limit is
+    // a time-out); errorString is for the log only.
+    QString transportText() const;
 };
 
 // The calls of one traffic class from one thread: a network access manager

@@ -5,10 +5,11 @@
 #include <QCoroTimer>
 
 KeySynth::KeySynth(KeyEventPosting &poster, KeyboardLayout &layout, std::function<bool()> isTrusted,
-                   std::chrono::milliseconds gap)
+                   HeldModifierRelease *heldKeys, std::chrono::milliseconds gap)
     : m_poster(poster)
     , m_layout(layout)
     , m_isTrusted(std::move(isTrusted))
+    , m_heldKeys(heldKeys)
     , m_gap(gap)
 {}
 
@@ -29,6 +30,10 @@ QCoro::Task<bool> KeySynth::command(quint32 keyCode, QString name)
     if (!m_isTrusted()) {
         qCCritical(Log::output(), "%s not posted: Accessibility not trusted", qUtf8Printable(name));
         co_return false;
+    }
+    if (m_heldKeys) {
+        auto clearing = m_heldKeys->clear({controlKeyCode, keyCode});
+        co_await clearing;
     }
     const std::pair<quint32, bool> sequence[] = {
         {controlKeyCode, true}, {keyCode, true}, {keyCode, false}, {controlKeyCode, false}};

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Output/KeyboardLayout.h"
+#include "Platform/Input/HeldModifierRelease.h"
 #include "Platform/Input/KeyEventPosting.h"
 
 #include <QCoroTask>
@@ -8,13 +9,15 @@
 #include <functional>
 
 // Posts Ctrl-plus-key chords (the Linux paste and copy) as four key events
-// that the program's own hotkey tap recognises as its own.
+// that the program's own hotkey tap recognises as its own. With `heldKeys`,
+// a chord waits for the user's own modifiers to be let go first.
 class KeySynth
 {
 public:
     static constexpr quint32 controlKeyCode = 37; // Control_L
 
     KeySynth(KeyEventPosting &poster, KeyboardLayout &layout, std::function<bool()> isTrusted,
+             HeldModifierRelease *heldKeys = nullptr,
              std::chrono::milliseconds gap = std::chrono::milliseconds(10));
 
     QCoro::Task<bool> postPaste();
@@ -26,5 +29,6 @@ private:
     KeyEventPosting &m_poster;
     KeyboardLayout &m_layout;
     std::function<bool()> m_isTrusted;
+    HeldModifierRelease *m_heldKeys;
     std::chrono::milliseconds m_gap;
 };

@@ -8,9 +8,13 @@
 struct OutputResult
 {
     std::optional<QString> failure;
+    // Not pasted because the focus had moved to one of our own windows and
+    // the target could not be given it back; no permission is missing.
+    bool focusLost = false;
 
     static OutputResult pasted() { return {}; }
     static OutputResult failed(QString message) { return {std::move(message)}; }
+    static OutputResult withheld(QString message) { return {std::move(message), true}; }
     bool isPasted() const { return !failure.has_value(); }
     bool operator==(const OutputResult &) const = default;
 };

@@ -40,13 +40,59 @@ QString TextOutput::deliveredText(const QString &text, const OutputSettings &set
     return delivered + settings.suffix;
 }
 
-QCoro::Task<OutputResult> TextOutput::deliver(QString text, OutputSettings settings)
+PasteTarget TextOutput::pasteTarget()
+{
+    return m_focus ? PasteTarget{m_focus->activeWindow()} : PasteTarget{};
+}
+
+void TextOutput::prepareDelivery()
+{
+    m_prepared = PendingRestore{usersClipboard(), m_pasteboard.changeCount()};
+}
+
+QCoro::Task<bool> TextOutput::reachTarget(PasteTarget target)
+{
+    if (!m_focus)
+        co_return true;
+    const std::optional<WindowFocus::WindowId> active = m_focus->activeWindow();
+    if (!active || *active == target.window || !m_focus->isOwnWindow(*active))
+        co_return true;
+    // One of our windows took the focus after the take began (a window
+    // manager's Alt+Escape, say): the text belongs to the take's window.
+    if (!target.window) {
+        qCWarning(Log::output(), "The focus moved to our own window and the take had none");
+        co_return false;
+    }
+    const WindowFocus::WindowId window = *target.window;
+    qCInfo(Log::output(), "The focus moved to our own window, activating the take's window again");
+    m_focus->requestActivation(window);
+    QPointer<TextOutput> self(this);
+    const std::chrono::milliseconds wait = m_timing.activationWait;
+    const auto deadline = std::chrono::steady_clock::now() + wait;
+    while (std::chrono::steady_clock::now() < deadline) {
+        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        if (!self)
+            co_return false;
+        if (m_focus->activeWindow() == window && m_focus->hasInputFocus(window))
+            co_return true;
+    }
+    qCWarning(Log::output(), "The take's window did not become active within %lld ms",
+              static_cast<long long>(wait.count()));
+    co_return false;
+}
+
+QCoro::Task<OutputResult> TextOutput::deliver(QString text, OutputSettings settings,
+                                              PasteTarget target)
 {
     const QString delivered = deliveredText(text, settings);
     Log::Interval interval(Log::IntervalName::paste);
     std::optional<PasteboardSnapshot> snapshot;
+    // Put aside earlier, it still stands when nobody has written since.
+    const std::optional<PendingRestore> prepared = std::exchange(m_prepared, std::nullopt);
     if (settings.restoreClipboard)
-        snapshot = usersClipboard();
+        snapshot = prepared && prepared->changeCount == m_pasteboard.changeCount()
+                       ? prepared->snapshot
+                       : usersClipboard();
     cancelPendingRestore();
     const bool transient = settings.restoreClipboard;
     write(delivered, transient);
@@ -56,6 +102,17 @@ QCoro::Task<OutputResult> TextOutput::deliver(QString text, OutputSettings setti
     co_await QCoro::sleepFor(m_timing.settleBeforePaste);
     if (!self)
         co_return OutputResult::failed(tr("Brak uprawnienia Dostępność"));
+    auto reaching = reachTarget(target);
+    const bool reached = co_await reaching;
+    if (!self)
+        co_return OutputResult::failed(tr("Brak uprawnienia Dostępność"));
+    if (!reached) {
+        if (transient)
+            write(delivered, false);
+        qCWarning(Log::output(), "Paste withheld, text left on the clipboard (%ld chars)",
+                  long(delivered.size()));
+        co_return OutputResult::withheld(tr("Skopiowano - naciśnij Ctrl+V"));
+    }
     auto action = m_pasteAction;
     auto pasteTask = action();
     const bool posted = co_await pasteTask;

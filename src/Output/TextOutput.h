@@ -2,6 +2,7 @@
 
 #include "Output/Pasteboard.h"
 #include "Output/TextDelivering.h"
+#include "Output/WindowFocus.h"
 
 #include <QObject>
 #include <QTimer>
@@ -11,6 +12,8 @@
 
 // Delivers text by writing the clipboard and posting the paste chord, then
 // gives the user's clipboard back unless something else was copied since.
+// With a window focus, a paste never lands in one of our own windows that
+// took the focus after the take began: the take's window gets it back first.
 // Main thread only.
 class TextOutput : public QObject, public TextDelivering
 {
@@ -24,6 +27,8 @@ public:
     {
         std::chrono::milliseconds settleBeforePaste{100};
         std::chrono::milliseconds minimumRestoreDelay{250};
+        // How long the target window may take to become active again.
+        std::chrono::milliseconds activationWait{1500};
     };
 
     static constexpr char sourceType[] = "org.nspasteboard.source";
@@ -35,7 +40,13 @@ public:
                QObject *parent = nullptr);
     TextOutput(Pasteboard &pasteboard, PasteAction pasteAction, QObject *parent = nullptr);
 
-    QCoro::Task<OutputResult> deliver(QString text, OutputSettings settings) override;
+    // `focus` outlives the output; none leaves the focus unchecked.
+    void setWindowFocus(WindowFocus *focus) { m_focus = focus; }
+
+    PasteTarget pasteTarget() override;
+    void prepareDelivery() override;
+    QCoro::Task<OutputResult> deliver(QString text, OutputSettings settings,
+                                      PasteTarget target) override;
     void copy(const QString &text) override;
     // Cancels a pending restore and returns the user's own clipboard.
     PasteboardSnapshot takeOverClipboard();
@@ -53,6 +64,9 @@ private:
         qint64 changeCount = 0;
     };
 
+    // True when the paste may go to the active window: not ours, or the
+    // target, or the target is active again within the wait.
+    QCoro::Task<bool> reachTarget(PasteTarget target);
     PasteboardSnapshot usersClipboard() const;
     void cancelPendingRestore();
     bool write(const QString &text, bool transient);
@@ -64,6 +78,9 @@ private:
     Pasteboard &m_pasteboard;
     PasteAction m_pasteAction;
     Timing m_timing;
+    WindowFocus *m_focus = nullptr;
     std::optional<PendingRestore> m_pending;
+    // The user's clipboard as prepareDelivery() found it.
+    std::optional<PendingRestore> m_prepared;
     QTimer m_restoreTimer;
 };

@@ -346,7 +346,7 @@ STTError ElevenLabsSTT::mapTransportError(const HttpResponse &response)
         response.error == QNetworkReply::OperationCanceledError) {
         return STTError::timeout();
     }
-    return STTError::network(response.errorString);
+    return STTError::network(response.transportText());
 }
 
 QString ElevenLabsSTT::parseText(const QByteArray &body)

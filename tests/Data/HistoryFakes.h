@@ -80,7 +80,7 @@ public:
 class FakeOutput : public TextDelivering
 {
 public:
-    QCoro::Task<OutputResult> deliver(QString text, OutputSettings) override
+    QCoro::Task<OutputResult> deliver(QString text, OutputSettings, PasteTarget) override
     {
         deliveries.append(text);
         co_return OutputResult::pasted();

@@ -105,15 +105,20 @@ public:
 class FakeOutput : public TextDelivering
 {
 public:
-    QCoro::Task<OutputResult> deliver(QString text, OutputSettings) override
+    PasteTarget pasteTarget() override { return current; }
+    QCoro::Task<OutputResult> deliver(QString text, OutputSettings, PasteTarget target) override
     {
         auto wait = gate.pass();
         co_await wait;
         delivered.append(text);
-        co_return OutputResult::pasted();
+        targets.append(target);
+        co_return result;
     }
     void copy(const QString &text) override { copied.append(text); }
     Gate gate;
+    PasteTarget current;
+    QList<PasteTarget> targets;
+    OutputResult result = OutputResult::pasted();
     QStringList delivered;
     QStringList copied;
 };
@@ -386,6 +391,57 @@ TEST(DictationControllerTest, ShortOrEmptyTakesLeaveNothingBehind)
         EXPECT_EQ(f.toasts.infos, c.infos) << c.length;
         EXPECT_EQ(f.controller->phase(), DictationPhase::idle);
     }
+}
+
+TEST(DictationControllerTest, AnInputThatDeliveredNothingIsAFailedCaptureNotAShortTake)
+{
+    const struct Case
+    {
+        const char *name;
+        double clockSeconds;
+        bool fails;
+    } cases[] = {
+        {"the clock ran 1 s", 1.0, true},
+        {"the clock ran 0.3 s", 0.3, true},
+        {"the clock ran 0.2 s: a short take", 0.2, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.capture.length = 0;
+        QCoro::waitFor(f.controller->start(TakeDestination::paste()));
+        f.clock += c.clockSeconds;
+        QCoro::waitFor(f.controller->stop());
+        QCoreApplication::processEvents();
+
+        EXPECT_TRUE(f.output.delivered.isEmpty());
+        EXPECT_EQ(f.controller->phase(), DictationPhase::idle);
+        if (!c.fails) {
+            EXPECT_TRUE(f.toasts.isEmpty());
+            EXPECT_TRUE(f.saved.isEmpty());
+            continue;
+        }
+        EXPECT_EQ(f.toasts.errors, QStringList{QStringLiteral("Błąd nagrywania (kod 16).")});
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return f.saved.size() == 1; }));
+        EXPECT_EQ(f.saved[0].status, DictationStatus::failed);
+        EXPECT_EQ(f.saved[0].errorMessage, QStringLiteral("Błąd nagrywania (kod 16)."));
+    }
+}
+
+TEST(DictationControllerTest, TheTakeIsDeliveredToTheWindowItBeganIn)
+{
+    Fixture f;
+    f.output.current = PasteTarget{5};
+    QCoro::waitFor(f.controller->start(TakeDestination::paste()));
+    f.output.current = PasteTarget{9};
+    f.output.result = OutputResult::withheld(QStringLiteral("Skopiowano - naciśnij Ctrl+V"));
+    QCoro::waitFor(f.controller->stop());
+
+    EXPECT_EQ(f.output.targets, QList<PasteTarget>{PasteTarget{5}});
+    // Nothing is missing that a settings page could give: no button.
+    EXPECT_EQ(f.toasts.infos, QStringList{QStringLiteral("Skopiowano - naciśnij Ctrl+V")});
+    EXPECT_TRUE(f.toasts.actions.isEmpty());
+    EXPECT_TRUE(f.quiet.followed.isEmpty()) << "no paste to follow";
 }
 
 TEST(DictationControllerTest, ANewerTakeOrACancelWinsOverEveryAwaitedStep)

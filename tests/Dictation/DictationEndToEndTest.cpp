@@ -8,17 +8,24 @@
 #include "Meetings/Search/SearchQuery.h"
 #include "Networking/KeyStore.h"
 #include "Output/TextOutput.h"
+#include "Platform/Desktop/X11WindowFocus.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "Transcription/TranscriptionRouting.h"
 #include "UI/Recorder/RecorderPanelController.h"
 
 #include "support/TestSupport.h"
+#include "support/TextWindow.h"
+#include "support/WindowManager.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QCoroTimer>
 #include <QDir>
 #include <QLineEdit>
 #include <QProcess>
+#include <QSet>
+#include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWidget>
 #include <atomic>
@@ -50,6 +57,9 @@ public:
                                                 std::optional<QString>, QStringList,
                                                 CancellationToken) override
     {
+        ++started;
+        if (delay > 0ms)
+            co_await QCoro::sleepFor(delay);
         float peak = 0;
         for (const float sample : audio.samples)
             peak = std::max(peak, std::abs(sample));
@@ -59,6 +69,30 @@ public:
         co_return TranscriptionResult{spokenText, QStringLiteral("stand-in"), 5, false, {}, false};
     }
     std::vector<float> peaks;
+    int started = 0;
+    // How long it takes to answer.
+    std::chrono::milliseconds delay{0};
+};
+
+// Every window the window manager called active while it ran.
+class ActiveWindows
+{
+public:
+    ActiveWindows()
+    {
+        m_poll.setInterval(20);
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            if (const auto active = m_focus.activeWindow())
+                m_seen.insert(*active);
+        });
+        m_poll.start();
+    }
+    QSet<quint64> seen() const { return m_seen; }
+
+private:
+    X11WindowFocus m_focus;
+    QSet<quint64> m_seen;
+    QTimer m_poll;
 };
 
 // "dzień dobry" spoken by espeak-ng as the microphone's raw format.
@@ -136,13 +170,27 @@ protected:
         ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
         ASSERT_FALSE(speech().isEmpty()) << "espeak-ng or sox failed";
 
-        auto *layout = new QVBoxLayout(&window);
-        field = new QLineEdit(&window);
-        layout->addWidget(field);
-        window.show();
-        window.activateWindow();
-        field->setFocus();
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return field->hasFocus(); }, 10000));
+        ASSERT_TRUE(WindowManager::isOffered()) << "no window manager: run scripts/install-deps";
+        ASSERT_TRUE(WindowManager::waitUntilManaging());
+
+        // The application's main window is on screen from the start, with a
+        // field of its own where a misdirected paste would land.
+        mainWindow.setWindowTitle(QStringLiteral("Velmora"));
+        auto *layout = new QVBoxLayout(&mainWindow);
+        ownField = new QLineEdit(&mainWindow);
+        layout->addWidget(ownField);
+        mainWindow.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow, 10000));
+
+        // The user types in an editor of another program.
+        ASSERT_TRUE(editor.start());
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] {
+                return focus.activeWindow() == editor.window() &&
+                       focus.hasInputFocus(*editor.window());
+            },
+            10000))
+            << "the editor did not get the focus";
         QGuiApplication::clipboard()->setText(usersClipboard);
     }
 
@@ -174,11 +222,12 @@ protected:
         overrides.dictionaryURL = scratch.file(QStringLiteral("dictionary.json"));
         overrides.systemMuteDefaults = defaults;
         overrides.keyStore = KeyStore::inMemory();
-        // Xvfb has no accessibility bus.
-        overrides.pinnedAccessibilityTrust = true;
+        // No accessibility switch: the test server offers XTest and XInput2
+        // and has no accessibility bus at all.
         overrides.router = router;
         overrides.hotkeyDurations = durations;
         state = std::make_unique<AppState>(*settings, overrides);
+        state->setMainWindow(&mainWindow);
         state->startServices();
         ASSERT_TRUE(state->hotkeyTap().isInstalled());
     }
@@ -201,10 +250,30 @@ protected:
     {
         return state->database().history(QString(), 10).result();
     }
+    bool waitForText(const QString &text)
+    {
+        return TestSupport::waitUntil([&] { return editor.text() == text; }, 20000);
+    }
+    // The user holds a key for a while; the application runs meanwhile.
+    void hold(unsigned int code, std::chrono::milliseconds duration)
+    {
+        user.key(code, true);
+        QTest::qWait(int(duration.count()));
+        user.key(code, false);
+    }
+    QSet<quint64> ownWindowsActivated(const ActiveWindows &windows)
+    {
+        QSet<quint64> own;
+        for (const quint64 window : windows.seen()) {
+            if (focus.isOwnWindow(window))
+                own.insert(window);
+        }
+        return own;
+    }
     void expectPastedAndRestored()
     {
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return field->text() == pastedText; }, 20000))
-            << field->text().toStdString();
+        ASSERT_TRUE(waitForText(pastedText)) << editor.text().toStdString();
+        EXPECT_TRUE(ownField->text().isEmpty());
         // Given back once the restore delay has passed.
         EXPECT_TRUE(TestSupport::waitUntil(
             [&] { return QGuiApplication::clipboard()->text() == usersClipboard; }, 10000));
@@ -218,15 +287,17 @@ protected:
     {
         ASSERT_TRUE(waitForIdle());
         EXPECT_TRUE(router->peaks.empty());
-        EXPECT_TRUE(field->text().isEmpty());
+        EXPECT_TRUE(editor.text().isEmpty());
         EXPECT_TRUE(history().isEmpty());
         EXPECT_EQ(takeFiles(), filesBefore);
         EXPECT_EQ(QGuiApplication::clipboard()->text(), usersClipboard);
     }
 
     TestSupport::ScratchDir scratch;
-    QWidget window;
-    QLineEdit *field = nullptr;
+    X11WindowFocus focus;
+    QWidget mainWindow;
+    QLineEdit *ownField = nullptr;
+    TextWindow editor;
     std::shared_ptr<UserDefaults> defaults;
     std::unique_ptr<AppSettings> settings;
     std::shared_ptr<ListeningRouter> router = std::make_shared<ListeningRouter>();
@@ -318,7 +389,7 @@ TEST_F(DictationEndToEndTest, VoiceNoteShortcutKeepsTheTakeAsASearchableNote)
     ASSERT_TRUE(note.audioFileName.has_value());
     EXPECT_TRUE(QFile::exists(AppPaths::noteAudioURL(*note.audioFileName)));
     // A note is neither pasted nor a history entry.
-    EXPECT_TRUE(field->text().isEmpty());
+    EXPECT_TRUE(editor.text().isEmpty());
     EXPECT_TRUE(history().isEmpty());
 
     const QStringList terms = SearchQuery::terms(QStringLiteral("dzień")).value();
@@ -328,4 +399,79 @@ TEST_F(DictationEndToEndTest, VoiceNoteShortcutKeepsTheTakeAsASearchableNote)
             return hits && hits->size() == 1 && hits->front().noteID == note.id;
         },
         10000));
+}
+
+TEST_F(DictationEndToEndTest, AStopTapHeldAWhilePastesOnceTheKeyIsUp)
+{
+    start();
+    const ActiveWindows active;
+    user.tap(x11RightAlt);
+    ASSERT_TRUE(waitForRecording());
+    speak();
+    // Held 0.3 s: the take stops at the press and is ready to paste before
+    // the key is up; Ctrl+V with Alt still down would paste nothing.
+    hold(x11RightAlt, 300ms);
+    expectPastedAndRestored();
+    EXPECT_TRUE(ownWindowsActivated(active).isEmpty()) << "the panel never takes the focus";
+}
+
+TEST_F(DictationEndToEndTest, APressWhileTheTakeIsTranscribedIsDroppedAndTheTextStillLands)
+{
+    start();
+    router->delay = 1500ms;
+    const ActiveWindows active;
+    user.tap(x11RightAlt);
+    ASSERT_TRUE(waitForRecording());
+    speak();
+    user.tap(x11RightAlt);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return router->started == 1; }, 10000));
+    ASSERT_EQ(state->dictation().phase(), DictationPhase::transcribing);
+    QTest::qWait(400); // past the cool-down of the stop tap
+    // Pressed while the engine works and held past its answer: the press
+    // starts nothing, and the paste waits for the key.
+    hold(x11RightAlt, 2000ms);
+    expectPastedAndRestored();
+    ASSERT_TRUE(waitForIdle());
+    QTest::qWait(800);
+    EXPECT_EQ(router->started, 1) << "the press during transcription started no take";
+    EXPECT_EQ(state->dictation().phase(), DictationPhase::idle);
+    EXPECT_FALSE(state->recorderPanel().isVisible());
+    EXPECT_TRUE(ownWindowsActivated(active).isEmpty());
+}
+
+TEST_F(DictationEndToEndTest, AnAltEscapeOfTheWindowManagerDoesNotSendThePasteToOurWindow)
+{
+    start();
+    const quint64 ownWindow = quint64(mainWindow.winId());
+    user.key(x11RightAlt, true);
+    ASSERT_TRUE(waitForRecording());
+    speak();
+    // With the right Alt held, Escape is also the window manager's Alt+Escape:
+    // the editor goes to the bottom and our main window gets the focus.
+    user.tap(x11Escape);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return focus.activeWindow() == ownWindow; }, 10000))
+        << "the window manager did not move the focus to the main window";
+    user.key(x11RightAlt, false);
+    expectPastedAndRestored();
+    EXPECT_EQ(focus.activeWindow(), editor.window()) << "the editor has the focus again";
+}
+
+TEST_F(DictationEndToEndTest, AMicrophoneThatDeliversNothingIsReportedNotDiscarded)
+{
+    start();
+    const ActiveWindows active;
+    // Nothing writes into the microphone pipe: the source delivers no audio.
+    user.tap(x11RightAlt);
+    ASSERT_TRUE(waitForRecording());
+    QTest::qWait(1000);
+    user.tap(x11RightAlt);
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return state->toasts().current().has_value(); }));
+    EXPECT_EQ(state->toasts().current()->message, QStringLiteral("Błąd nagrywania (kod 16)."));
+    EXPECT_TRUE(router->peaks.empty());
+    EXPECT_TRUE(editor.text().isEmpty());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return history().size() == 1; }, 10000));
+    EXPECT_EQ(history().front().status, DictationStatus::failed) << "no row claims a paste";
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), usersClipboard);
+    EXPECT_TRUE(ownWindowsActivated(active).isEmpty()) << "nor does the toast take the focus";
 }

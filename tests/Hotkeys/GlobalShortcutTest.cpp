@@ -125,3 +125,16 @@ TEST(AccessibilityWatcherTest, TheTestServerOffersTheInputExtensions)
         GTEST_SKIP() << "needs an X display";
     EXPECT_TRUE(AccessibilityWatcher::xServerOffersInput());
 }
+
+TEST(AccessibilityWatcherTest, TheShortcutAndThePasteNeedNoAccessibilityBus)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    // The test services have no accessibility bus, as a stock desktop with
+    // accessibility off has none that answers "enabled".
+    if (AccessibilityWatcher::accessibilityBusEnabled())
+        GTEST_SKIP() << "needs a session with accessibility off";
+    AccessibilityWatcher watcher;
+    EXPECT_TRUE(watcher.isTrusted());
+    EXPECT_TRUE(AccessibilityWatcher::currentTrust());
+}

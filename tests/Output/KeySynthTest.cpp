@@ -2,9 +2,11 @@
 #include "Output/KeyboardLayout.h"
 #include "Output/TextOutput.h"
 #include "Platform/Clipboard/QtClipboardPasteboard.h"
+#include "Platform/Input/HeldModifierRelease.h"
 #include "Platform/Input/XTestKeyPoster.h"
 #include "Platform/Input/XkbLayoutSource.h"
 
+#include "support/Await.h"
 #include "support/TestSupport.h"
 
 #include <QClipboard>
@@ -54,6 +56,56 @@ public:
     }
     QList<std::pair<quint32, bool>> events;
     qsizetype failAt = -1;
+};
+
+// Key codes of the test server's us layout and the X11 modifier bits.
+constexpr quint32 leftShift = 50, rightAlt = 108, rightControl = 105;
+constexpr quint32 shiftBit = 1 << 0, controlBit = 1 << 2, mod1Bit = 1 << 3;
+
+// A keyboard whose keys the user lets go of after a number of readings;
+// each reading advances its clock by one poll.
+class FakeKeyboard : public KeyboardState
+{
+public:
+    QList<HeldKey> heldModifiers() override
+    {
+        now += poll;
+        if (++reads > letGoAfter && letGoAfter >= 0)
+            held.clear();
+        QList<HeldKey> keys;
+        for (const quint32 key : held)
+            keys.append({key, modifiersOf(key)});
+        return keys;
+    }
+    quint32 modifiersOf(quint32 keyCode) override { return map.value(keyCode, 0); }
+
+    static constexpr std::chrono::milliseconds poll{10};
+    QHash<quint32, quint32> map{{KeySynth::controlKeyCode, controlBit},
+                                {rightControl, controlBit},
+                                {rightAlt, mod1Bit},
+                                {leftShift, shiftBit}};
+    QList<quint32> held;
+    int letGoAfter = -1;
+    int reads = 0;
+    std::chrono::milliseconds now{0};
+};
+
+// Posted releases reach the fake keyboard as a real server's would.
+class KeyboardPoster : public RecordingPoster
+{
+public:
+    explicit KeyboardPoster(FakeKeyboard &keyboard)
+        : m_keyboard(keyboard)
+    {}
+    bool post(quint32 keyCode, bool down) override
+    {
+        if (!down)
+            m_keyboard.held.removeAll(keyCode);
+        return RecordingPoster::post(keyCode, down);
+    }
+
+private:
+    FakeKeyboard &m_keyboard;
 };
 
 } // namespace
@@ -121,18 +173,66 @@ TEST(KeySynthTest, PostsCtrlChordInOrderOnlyWhenTrusted)
     RecordingPoster poster;
 
     KeySynth untrusted(
-        poster, layout, [] { return false; }, 0ms);
+        poster, layout, [] { return false; }, nullptr, 0ms);
     EXPECT_FALSE(QCoro::waitFor(untrusted.postPaste()));
     EXPECT_TRUE(poster.events.isEmpty());
 
     KeySynth trusted(
-        poster, layout, [] { return true; }, 0ms);
+        poster, layout, [] { return true; }, nullptr, 0ms);
     EXPECT_TRUE(QCoro::waitFor(trusted.postPaste()));
     const QList<std::pair<quint32, bool>> chord{{KeySynth::controlKeyCode, true},
                                                 {60, true},
                                                 {60, false},
                                                 {KeySynth::controlKeyCode, false}};
     EXPECT_EQ(poster.events, chord);
+}
+
+TEST(KeySynthTest, WaitsForHeldModifiersOrReleasesThemPastTheBound)
+{
+    using Outcome = HeldModifierRelease::Outcome;
+    const QList<std::pair<quint32, bool>> chord{{KeySynth::controlKeyCode, true},
+                                                {60, true},
+                                                {60, false},
+                                                {KeySynth::controlKeyCode, false}};
+    const struct Case
+    {
+        const char *name;
+        QList<quint32> held;
+        int letGoAfter;
+        Outcome outcome;
+        QList<std::pair<quint32, bool>> before;
+    } cases[] = {
+        {"nothing held", {}, -1, Outcome::nothingHeld, {}},
+        {"right Alt let go within the bound", {rightAlt}, 3, Outcome::letGo, {}},
+        {"right Alt held past the bound", {rightAlt}, -1, Outcome::released, {{rightAlt, false}}},
+        {"Shift held past the bound", {leftShift}, -1, Outcome::released, {{leftShift, false}}},
+        {"right Ctrl held: the chord sets it anyway", {rightControl}, -1, Outcome::nothingHeld, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeLayoutSource source;
+        KeyboardLayout layout(source);
+        FakeKeyboard keyboard;
+        keyboard.held = c.held;
+        keyboard.letGoAfter = c.letGoAfter;
+        KeyboardPoster poster(keyboard);
+        HeldModifierRelease release(keyboard, poster, {100ms, 1ms},
+                                    [&keyboard] { return keyboard.now; });
+
+        EXPECT_EQ(TestAwait::run(release.clear({KeySynth::controlKeyCode, 60})), c.outcome);
+        EXPECT_EQ(poster.events, c.before) << "released first, nothing pressed again";
+
+        poster.events.clear();
+        keyboard.held = c.held;
+        keyboard.reads = 0;
+        KeySynth synth(
+            poster, layout, [] { return true; }, &release, 0ms);
+        EXPECT_TRUE(TestAwait::run(synth.postPaste()));
+        EXPECT_EQ(poster.events, c.before + chord);
+        if (c.outcome == Outcome::letGo) {
+            EXPECT_GT(keyboard.reads, c.letGoAfter) << "it waited for the release";
+        }
+    }
 }
 
 TEST(KeySynthTest, AFailedEventNeverLeavesCtrlHeld)
@@ -142,7 +242,7 @@ TEST(KeySynthTest, AFailedEventNeverLeavesCtrlHeld)
     RecordingPoster poster;
     poster.failAt = 2;
     KeySynth synth(
-        poster, layout, [] { return true; }, 0ms);
+        poster, layout, [] { return true; }, nullptr, 0ms);
 
     EXPECT_FALSE(QCoro::waitFor(synth.postCopy()));
     ASSERT_FALSE(poster.events.isEmpty());
@@ -169,7 +269,7 @@ TEST(KeySynthTest, PastesIntoTheFocusedFieldAndRestoresTheClipboard)
     TextOutput output(pasteboard, [&] { return synth.postPaste(); });
 
     const OutputResult result =
-        QCoro::waitFor(output.deliver(QStringLiteral(" Zażółć gęślą jaźń "), OutputSettings{}));
+        QCoro::waitFor(output.deliver(QStringLiteral(" Zażółć gęślą jaźń "), OutputSettings{}, {}));
 
     EXPECT_TRUE(result.isPasted());
     EXPECT_TRUE(TestSupport::waitUntil([&] {

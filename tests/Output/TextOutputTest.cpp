@@ -38,6 +38,25 @@ bool clipboardHas(const QString &type)
     return mime && mime->hasFormat(type);
 }
 
+// Windows by number: 1 and 2 are other programs', 7 and 8 are ours.
+class FakeWindowFocus : public WindowFocus
+{
+public:
+    std::optional<WindowId> activeWindow() override { return active; }
+    bool isOwnWindow(WindowId window) override { return window >= 7; }
+    void requestActivation(WindowId window) override
+    {
+        requests.append(window);
+        if (grants)
+            active = window;
+    }
+    bool hasInputFocus(WindowId window) override { return active == window; }
+
+    std::optional<WindowId> active;
+    bool grants = true;
+    QList<WindowId> requests;
+};
+
 class TextOutputTest : public ::testing::Test
 {
 protected:
@@ -61,7 +80,7 @@ protected:
 
     OutputResult deliver(TextOutput &output, const QString &text, OutputSettings settings)
     {
-        return QCoro::waitFor(output.deliver(text, settings));
+        return QCoro::waitFor(output.deliver(text, settings, {}));
     }
 
     static OutputSettings quickRestore()
@@ -266,7 +285,7 @@ TEST(TextOutputRestoreFaultTest, ARefusedRestoreIsRetriedAndKeptUntilItSucceeds)
         pasteboard, []() -> QCoro::Task<bool> { co_return true; }, TextOutput::Timing{0ms, 0ms});
     OutputSettings settings;
     settings.restoreDelay = 10ms;
-    QCoro::waitFor(output.deliver(QStringLiteral("tekst"), settings));
+    QCoro::waitFor(output.deliver(QStringLiteral("tekst"), settings, {}));
     pasteboard.refusals = 2; // the restore and its immediate retry
 
     ASSERT_TRUE(TestSupport::waitUntil([&] { return pasteboard.refusals == 0; }));
@@ -286,10 +305,82 @@ TEST(TextOutputRestoreFaultTest, AnUnreadableSnapshotDoesNotWipeTheClipboard)
         pasteboard, []() -> QCoro::Task<bool> { co_return true; }, TextOutput::Timing{0ms, 0ms});
     OutputSettings settings;
     settings.restoreDelay = 10ms;
-    QCoro::waitFor(output.deliver(QStringLiteral("tekst"), settings));
+    QCoro::waitFor(output.deliver(QStringLiteral("tekst"), settings, {}));
 
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !output.hasPendingRestore(); }));
     ASSERT_EQ(pasteboard.contents.items.size(), 1);
     EXPECT_TRUE(pasteboard.contents.items[0].contains(
         PasteboardSnapshot::Entry{QString::fromLatin1(TextOutput::plainTextType), "tekst "}));
+}
+
+TEST_F(TextOutputTest, PastesOnlyWhereTheTakeBeganOnceOurOwnWindowTookTheFocus)
+{
+    const struct Case
+    {
+        const char *name;
+        std::optional<quint64> atStart;
+        std::optional<quint64> atPaste;
+        bool grants;
+        bool pasted;
+        QList<quint64> requests;
+    } cases[] = {
+        {"the same window", 1, 1, true, true, {}},
+        {"another program took the focus: the user moved on", 1, 2, true, true, {}},
+        {"no window is active", 1, std::nullopt, true, true, {}},
+        {"our window took the focus and gives it back", 1, 7, true, true, {1}},
+        {"our window took it and the take's window stays away", 1, 7, false, false, {1}},
+        {"the take began in our own window", 8, 8, true, true, {}},
+        {"our window took the focus and the take had none", std::nullopt, 7, true, false, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        pasteboard.clear();
+        pastes = 0;
+        FakeWindowFocus focus;
+        focus.grants = c.grants;
+        TextOutput output(pasteboard, recordingPaste(true), {0ms, 0ms, 100ms});
+        output.setWindowFocus(&focus);
+        focus.active = c.atStart;
+        const PasteTarget target = output.pasteTarget();
+        EXPECT_EQ(target.window, c.atStart);
+        focus.active = c.atPaste;
+
+        const OutputResult result =
+            QCoro::waitFor(output.deliver(QStringLiteral("tekst"), quickRestore(), target));
+
+        EXPECT_EQ(result.isPasted(), c.pasted);
+        EXPECT_EQ(pastes, c.pasted ? 1 : 0);
+        EXPECT_EQ(focus.requests, c.requests);
+        if (!c.pasted) {
+            EXPECT_TRUE(result.focusLost);
+            EXPECT_EQ(result.failure, QStringLiteral("Skopiowano - naciśnij Ctrl+V"));
+            // Left as an ordinary copy the user can paste by hand.
+            EXPECT_EQ(clipboardData(QString::fromLatin1(TextOutput::plainTextType)), "tekst ");
+            EXPECT_FALSE(clipboardHas(QString::fromLatin1(TextOutput::transientType)));
+            EXPECT_FALSE(output.hasPendingRestore());
+        }
+    }
+}
+
+TEST_F(TextOutputTest, AClipboardPutAsideEarlyIsGivenBackUnlessSomeoneCopiedSince)
+{
+    for (const bool copiedMeanwhile : {false, true}) {
+        SCOPED_TRACE(copiedMeanwhile ? "copied meanwhile" : "untouched");
+        pasteboard.write({imageItem()});
+        TextOutput output(pasteboard, recordingPaste(true), fast);
+        output.prepareDelivery(); // while the engine works
+        const PasteboardSnapshot::Item copied{{QStringLiteral("text/plain"), "skopiowane"}};
+        if (copiedMeanwhile)
+            pasteboard.write({copied});
+
+        EXPECT_TRUE(deliver(output, QStringLiteral("tekst"), quickRestore()).isPasted());
+
+        ASSERT_TRUE(waitUntil([&] { return !output.hasPendingRestore(); }, 10000));
+        if (copiedMeanwhile) {
+            EXPECT_EQ(clipboardData(QStringLiteral("text/plain")), "skopiowane");
+            EXPECT_FALSE(clipboardHas(QStringLiteral("image/png")));
+        } else {
+            EXPECT_EQ(clipboardData(QStringLiteral("image/png")), imageItem()[0].data);
+        }
+    }
 }

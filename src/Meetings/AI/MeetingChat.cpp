@@ -36,7 +36,7 @@ QCoro::Task<MeetingChat::Reply> MeetingChat::complete(AIRoute route, VelmoraAITa
         if (response.error == QNetworkReply::TimeoutError || response.exceededResourceTimeout) {
             throw MeetingSummaryError::timedOut();
         }
-        throw OpenRouterError::network(response.errorString);
+        throw OpenRouterError::network(response.transportText());
     }
     if (response.status == 401 || response.status == 402 || response.status == 403) {
         qCCritical(Log::enhancement(), "Meeting AI relay refused the request: HTTP %d",

@@ -1,5 +1,7 @@
 #include "Transcription/Whisper/HubDownload.h"
 
+#include "App/Log.h"
+#include "Networking/TransportErrorText.h"
 #include "Transcription/Whisper/WhisperError.h"
 
 #include <QCoreApplication>
@@ -41,6 +43,14 @@ Error networkError(const QString &detail)
     return Error(
         QCoreApplication::translate("Whisper", "Nie udało się pobrać modelu: %1").arg(detail),
         "Model download failed: " + detail.toStdString());
+}
+
+// The user's phrase; the network layer's own text goes to the log.
+QString transportText(const QNetworkReply &reply)
+{
+    qCWarning(Log::transcription(), "Model download: %s (%d)", qUtf8Printable(reply.errorString()),
+              int(reply.error()));
+    return TransportErrorText::phrase(reply.error());
 }
 
 Error damaged(const QString &file)
@@ -104,10 +114,10 @@ QCoro::Task<Expected> resolve(QNetworkAccessManager &network, QUrl url)
             co_return Expected{ok ? size : -1, {}};
         }
         if (status == 0)
-            throw networkError(reply->errorString());
+            throw networkError(transportText(*reply));
         throw serverError(status);
     }
-    throw networkError(QStringLiteral("too many redirects"));
+    throw networkError(TransportErrorText::phrase(QNetworkReply::TooManyRedirectsError));
 }
 
 // Appends to `partPath` until the file is whole, resuming after drops.
@@ -175,7 +185,7 @@ QCoro::Task<void> fetch(QNetworkAccessManager &network, QUrl url, QString partPa
         if (status >= 400 && status < 500)
             throw serverError(status);
         lastError =
-            status >= 500 ? serverError(status).localizedDescription() : reply->errorString();
+            status >= 500 ? serverError(status).localizedDescription() : transportText(*reply);
     }
     throw networkError(lastError);
 }

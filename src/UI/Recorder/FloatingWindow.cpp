@@ -10,7 +10,10 @@ std::unique_ptr<QWidget> make(const QString &objectName)
     auto window = std::make_unique<QWidget>(nullptr, Qt::Tool | Qt::FramelessWindowHint |
                                                          Qt::WindowStaysOnTopHint |
                                                          Qt::WindowDoesNotAcceptFocus);
+    // Shown without activation, and the window manager is asked never to
+    // give it the focus: a take's paste must land where the user types.
     window->setAttribute(Qt::WA_ShowWithoutActivating);
+    window->setAttribute(Qt::WA_X11DoNotAcceptFocus);
     window->setObjectName(objectName);
     return window;
 }
