@@ -360,6 +360,8 @@ int main(int argc, char **argv)
                 decodedTokens);
     for (const auto &[seconds, positions] : {std::pair{5, 300}, std::pair{10, 500}}) {
         const Timing &t = f.byPositions[positions];
+        if (t.encoderSeconds == 0 && t.tokenMs == 0)
+            continue; // filtered out
         std::printf("short audio %2d s (%d positions): encoder %.2f s, decoder %.2f ms/token, "
                     "setup %.0f ms\n",
                     seconds, positions, t.encoderSeconds, t.tokenMs, t.setupSeconds * 1e3);
