@@ -1,27 +1,37 @@
-// Encoder and decoder time per 30 s window at the real model dimensions,
-// the real-time factor, peak memory, and the machine's own sgemm rate on the
-// encoder's shapes measured in the same run.
+// The on-device engine at the real large-v3 turbo dimensions (generated
+// weights): encoder time per 30 s window, decoder time per token, their
+// rates against two probes of this machine taken in the same run (the FMA
+// peak of all threads and the memory read rate), peak memory, and the
+// short-audio encoding for 5 s and 10 s of audio.
+//
+//   bench_whisper [--threads=N] [Google Benchmark flags]
 #include "TinyWhisperModel.h"
 
 #include "Transcription/Whisper/MelSpectrogram.h"
+#include "Transcription/Whisper/WhisperKernels.h"
 #include "Transcription/Whisper/WhisperModel.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
-#include <cblas.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
+#include <immintrin.h>
+#include <map>
 #include <memory>
 #include <sys/resource.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 namespace {
 
+using Clock = std::chrono::steady_clock;
 constexpr int decodedTokens = 128; // a typical 30 s of speech
 constexpr double windowSeconds = 30.0;
 
@@ -39,13 +49,20 @@ TinyWhisper::Dimensions turbo()
     return dims;
 }
 
+struct Timing
+{
+    double encoderSeconds = 0;
+    double setupSeconds = 0; // cross-attention keys and values of the window
+    double tokenMs = 0;
+};
+
 struct Fixture
 {
     QTemporaryDir folder;
+    int threads = 0;
     std::unique_ptr<Whisper::WhisperModel> model;
     std::vector<float> mel;
-    std::vector<float> encoded;
-    double encoderSeconds = 0, decoderSeconds = 0, sgemmRate = 0, encoderRate = 0;
+    std::map<int, Timing> byPositions; // encoder positions -> timing
 };
 
 Fixture &fixture()
@@ -54,12 +71,26 @@ Fixture &fixture()
     return f;
 }
 
-double encoderFlops(const TinyWhisper::Dimensions &d)
+double encoderFlops(const TinyWhisper::Dimensions &d, double t)
 {
-    const double t = 1500, frames = 3000, w = d.dModel, ffn = d.ffn;
+    const double frames = 2 * t, w = d.dModel, ffn = d.ffn;
     const double conv = 2 * frames * d.melBins * 3 * w + 2 * t * w * 3 * w;
     const double layer = 2 * t * w * w * 4 + 2 * t * w * ffn * 2 + 2 * 2 * t * t * w;
     return conv + layer * d.encoderLayers;
+}
+
+// F16 weight bytes one decoder step streams: every decoder matrix and the
+// token embedding as the output projection.
+double decoderWeightBytes(const TinyWhisper::Dimensions &d)
+{
+    const double w = d.dModel, ffn = d.ffn;
+    const double layer = 6 * w * w + 2 * w * ffn;
+    return 2 * (layer * d.decoderLayers + static_cast<double>(d.vocabSize) * w);
+}
+
+double crossCacheBytes(const TinyWhisper::Dimensions &d, int positions)
+{
+    return 2.0 * d.decoderLayers * positions * d.dModel * sizeof(float);
 }
 
 double peakRssMiB()
@@ -72,93 +103,221 @@ double peakRssMiB()
 void BM_Encoder(benchmark::State &state)
 {
     Fixture &f = fixture();
+    const int positions = static_cast<int>(state.range(0));
+    const std::span<const float> mel =
+        std::span<const float>(f.mel).first(static_cast<std::size_t>(positions) * 2 * 128);
+    Timing &timing = f.byPositions[positions];
     for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        f.encoded = f.model->encode(f.mel);
-        f.encoderSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        benchmark::DoNotOptimize(f.encoded.data());
+        const auto begin = Clock::now();
+        const std::vector<float> encoded = f.model->encode(mel);
+        timing.encoderSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
+        benchmark::DoNotOptimize(encoded.data());
     }
-    f.encoderRate = encoderFlops(turbo()) / f.encoderSeconds / 1e9;
-    state.counters["GFLOP/s"] = f.encoderRate;
+    state.counters["GFLOP/s"] = encoderFlops(turbo(), positions) / timing.encoderSeconds / 1e9;
     state.counters["peak_RSS_MiB"] = peakRssMiB();
 }
 
-void BM_DecoderWindow(benchmark::State &state)
+void BM_Decoder(benchmark::State &state)
 {
     Fixture &f = fixture();
-    if (f.encoded.empty())
-        f.encoded = f.model->encode(f.mel);
-    const std::vector<int> prompt{306 + 1, 306 + 12, 306 + 103};
+    const int positions = static_cast<int>(state.range(0));
+    const std::vector<float> encoded = f.model->encode(
+        std::span<const float>(f.mel).first(static_cast<std::size_t>(positions) * 2 * 128));
+    const std::vector<int> prompt{TinyWhisper::specialId("<|startoftranscript|>"),
+                                  TinyWhisper::specialId("<|pl|>"),
+                                  TinyWhisper::specialId("<|transcribe|>")};
+    Timing &timing = f.byPositions[positions];
     for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        Whisper::WhisperModel::Session session(*f.model, f.encoded, turbo().alignmentHeads);
+        const auto begin = Clock::now();
+        Whisper::WhisperModel::Session session(*f.model, encoded, turbo().alignmentHeads);
         session.feed(prompt);
+        const auto firstToken = Clock::now();
         for (int i = 0; i < decodedTokens; ++i) {
             const int token = 100 + i % 50;
             benchmark::DoNotOptimize(session.feed(std::span<const int>(&token, 1)).data());
         }
-        f.decoderSeconds =
-            std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        const auto end = Clock::now();
+        timing.setupSeconds = std::chrono::duration<double>(firstToken - begin).count();
+        timing.tokenMs =
+            std::chrono::duration<double, std::milli>(end - firstToken).count() / decodedTokens;
     }
-    state.counters["ms_per_token"] = f.decoderSeconds * 1000 / decodedTokens;
+    state.counters["ms_per_token"] = timing.tokenMs;
     state.counters["peak_RSS_MiB"] = peakRssMiB();
 }
 
-// The encoder's own matrix shapes, F32 all the way, weighted as it uses them.
-void BM_SgemmEncoderShapes(benchmark::State &state)
+// 30 s, then the short-audio encoding of 5 s and 10 s (whole 2 s blocks).
+BENCHMARK(BM_Encoder)->Arg(1500)->Arg(300)->Arg(500)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Decoder)->Arg(1500)->Arg(300)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// Probes of the machine, run on `threads` threads at once.
+template<class Body>
+double onAllThreads(int threads, Body body)
 {
-    Fixture &f = fixture();
-    const int t = 1500, d = 1280, ffn = 5120;
-    std::vector<float> a(static_cast<std::size_t>(t) * ffn, 0.01f),
-        b(static_cast<std::size_t>(ffn) * d, 0.02f), c(static_cast<std::size_t>(t) * ffn);
-    double flops = 0, seconds = 0;
-    // The matrix library's own threading, as many threads as the engine uses.
-    openblas_set_num_threads(f.model->pool().threads());
-    for (auto _ : state) {
-        const auto begin = std::chrono::steady_clock::now();
-        for (int i = 0; i < 4; ++i) // q, k, v, out
-            cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, t, d, d, 1, a.data(), d, b.data(),
-                        d, 0, c.data(), d);
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, t, ffn, d, 1, a.data(), d, b.data(), d,
-                    0, c.data(), ffn);
-        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, t, d, ffn, 1, a.data(), ffn, b.data(),
-                    ffn, 0, c.data(), d);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
-        flops += 2.0 * t * d * d * 4 + 2.0 * t * d * ffn * 2;
-    }
-    openblas_set_num_threads(1);
-    f.sgemmRate = flops / seconds / 1e9;
-    state.counters["GFLOP/s"] = f.sgemmRate;
+    std::atomic<int> ready{0};
+    std::vector<std::thread> workers;
+    std::vector<double> results(static_cast<std::size_t>(threads));
+    for (int i = 0; i < threads; ++i)
+        workers.emplace_back([&, i] {
+            ready.fetch_add(1);
+            while (ready.load() < threads) {
+            }
+            results[static_cast<std::size_t>(i)] = body(i);
+        });
+    for (auto &worker : workers)
+        worker.join();
+    double total = 0;
+    for (const double r : results)
+        total += r;
+    return total;
 }
 
-BENCHMARK(BM_SgemmEncoderShapes)->Iterations(3)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Encoder)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DecoderWindow)->Iterations(2)->Unit(benchmark::kMillisecond);
+// FMAs on registers only: enough independent chains to fill both pipes.
+__attribute__((target("avx512f"))) double fmaRateAvx512(double seconds)
+{
+    __m512 acc[16];
+    for (int i = 0; i < 16; ++i)
+        acc[i] = _mm512_set1_ps(static_cast<float>(i) * 1e-3f);
+    const __m512 a = _mm512_set1_ps(0.999999f), b = _mm512_set1_ps(1e-7f);
+    long rounds = 0;
+    const auto begin = Clock::now();
+    double elapsed = 0;
+    while (elapsed < seconds) {
+        for (int r = 0; r < 4096; ++r)
+            for (int i = 0; i < 16; ++i)
+                acc[i] = _mm512_fmadd_ps(acc[i], a, b);
+        rounds += 4096;
+        elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+    }
+    alignas(64) float lanes[16];
+    float sink = 0;
+    for (int i = 0; i < 16; ++i) {
+        _mm512_store_ps(lanes, acc[i]);
+        sink += lanes[0];
+    }
+    benchmark::DoNotOptimize(sink);
+    return static_cast<double>(rounds) * 16 * 16 * 2 / elapsed;
+}
+
+__attribute__((target("avx2,fma"))) double fmaRateAvx2(double seconds)
+{
+    __m256 acc[12];
+    for (int i = 0; i < 12; ++i)
+        acc[i] = _mm256_set1_ps(static_cast<float>(i) * 1e-3f);
+    const __m256 a = _mm256_set1_ps(0.999999f), b = _mm256_set1_ps(1e-7f);
+    long rounds = 0;
+    const auto begin = Clock::now();
+    double elapsed = 0;
+    while (elapsed < seconds) {
+        for (int r = 0; r < 4096; ++r)
+            for (int i = 0; i < 12; ++i)
+                acc[i] = _mm256_fmadd_ps(acc[i], a, b);
+        rounds += 4096;
+        elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+    }
+    alignas(32) float lanes[8];
+    float sink = 0;
+    for (int i = 0; i < 12; ++i) {
+        _mm256_store_ps(lanes, acc[i]);
+        sink += lanes[0];
+    }
+    benchmark::DoNotOptimize(sink);
+    return static_cast<double>(rounds) * 12 * 8 * 2 / elapsed;
+}
+
+double fmaPeak(int threads)
+{
+    const Whisper::Isa isa = Whisper::bestIsa();
+    return onAllThreads(threads, [isa](int) {
+        if (isa == Whisper::Isa::avx512)
+            return fmaRateAvx512(0.5);
+        if (isa == Whisper::Isa::avx2)
+            return fmaRateAvx2(0.5);
+        return 0.0;
+    });
+}
+
+// Bytes per second read by all threads at once from a buffer far larger than
+// the caches, each thread its own part.
+double readRate(int threads)
+{
+    const std::size_t perThread = (std::size_t(1) << 30) / static_cast<std::size_t>(threads);
+    std::vector<std::vector<float>> parts(static_cast<std::size_t>(threads));
+    for (auto &part : parts)
+        part.assign(perThread / sizeof(float), 1.0f);
+    constexpr int passes = 4;
+    return onAllThreads(threads, [&](int i) {
+        const std::vector<float> &part = parts[static_cast<std::size_t>(i)];
+        float sums[16] = {};
+        const auto begin = Clock::now();
+        for (int pass = 0; pass < passes; ++pass)
+            for (std::size_t j = 0; j + 16 <= part.size(); j += 16)
+                for (int k = 0; k < 16; ++k)
+                    sums[k] += part[j + k];
+        const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+        benchmark::DoNotOptimize(sums);
+        return static_cast<double>(part.size() * sizeof(float)) * passes / elapsed;
+    });
+}
+
+// Runs `body` in a child so that its memory does not count towards this
+// process's peak; returns what the child wrote back.
+template<class Body>
+bool inChild(Body body, void *result, std::size_t size)
+{
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return false;
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        body(result);
+        const ssize_t written = write(pipeEnds[1], result, size);
+        _exit(written == static_cast<ssize_t>(size) ? 0 : 1);
+    }
+    close(pipeEnds[1]);
+    const ssize_t got = read(pipeEnds[0], result, size);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return got == static_cast<ssize_t>(size) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+int threadsArgument(int &argc, char **argv)
+{
+    int threads = 0;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--threads=", 10) == 0) {
+            threads = std::atoi(argv[i] + 10);
+            for (int j = i; j + 1 < argc; ++j)
+                argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
+    return threads;
+}
 
 } // namespace
 
 int main(int argc, char **argv)
 {
     Fixture &f = fixture();
+    const int requested = threadsArgument(argc, argv);
     const QString modelFolder = QDir(f.folder.path()).filePath("model");
-    // The weights are generated in a child, so that making them does not
-    // count towards this process's peak memory.
-    const pid_t child = fork();
-    if (child == 0) {
-        TinyWhisper::writeConfigs(modelFolder, turbo());
-        TinyWhisper::writeWeights(modelFolder, turbo());
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+    int ok = 0;
+    if (!inChild(
+            [&](void *out) {
+                TinyWhisper::writeConfigs(modelFolder, turbo());
+                TinyWhisper::writeWeights(modelFolder, turbo());
+                *static_cast<int *>(out) = 1;
+            },
+            &ok, sizeof ok)) {
         std::fprintf(stderr, "could not generate the weights\n");
         return 1;
     }
     f.model = std::make_unique<Whisper::WhisperModel>(
         Whisper::ModelDimensions::load(QDir(modelFolder).filePath("config.json")),
-        QDir(modelFolder).filePath("model.safetensors"));
+        QDir(modelFolder).filePath("model.safetensors"), requested);
+    f.threads = f.model->pool().threads();
     std::vector<float> audio(480000);
     for (std::size_t i = 0; i < audio.size(); ++i)
         audio[i] = static_cast<float>(0.1 * std::sin(0.05 * static_cast<double>(i)));
@@ -167,17 +326,46 @@ int main(int argc, char **argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    const double rssMiB = peakRssMiB();
 
-    std::printf("\nthreads %d (matrix library and compute pool)\n", f.model->pool().threads());
-    std::printf("encoder per 30 s window   %.2f s  (%.1f GFLOP/s)\n", f.encoderSeconds,
-                f.encoderRate);
-    std::printf("decoder per 30 s window   %.2f s  (%d tokens, %.1f ms/token)\n", f.decoderSeconds,
-                decodedTokens, f.decoderSeconds * 1000 / decodedTokens);
-    std::printf("real-time factor          %.3f\n",
-                (f.encoderSeconds + f.decoderSeconds) / windowSeconds);
-    std::printf(
-        "sgemm on encoder shapes   %.1f GFLOP/s; encoder at %.0f %% of it (target >= 60 %%)\n",
-        f.sgemmRate, 100.0 * f.encoderRate / f.sgemmRate);
-    std::printf("peak RSS                  %.0f MiB (target <= 2560 MiB)\n", peakRssMiB());
+    double probes[2] = {0, 0};
+    inChild(
+        [&](void *out) {
+            auto *values = static_cast<double *>(out);
+            values[0] = fmaPeak(f.threads);
+            values[1] = readRate(f.threads);
+        },
+        probes, sizeof probes);
+    const double peakGflops = probes[0] / 1e9, readGBs = probes[1] / 1e9;
+
+    const TinyWhisper::Dimensions dims = turbo();
+    const Timing full = f.byPositions[1500];
+    const double encoderGflops = encoderFlops(dims, 1500) / full.encoderSeconds / 1e9;
+    const double weightBytes = decoderWeightBytes(dims);
+    const double boundMs = weightBytes / probes[1] * 1e3;
+    std::printf("\nthreads %d, kernels %s\n", f.threads, Whisper::isaName(Whisper::bestIsa()));
+    std::printf("machine: FMA peak %.0f GFLOP/s, memory read %.1f GB/s (same run, all threads)\n",
+                peakGflops, readGBs);
+    std::printf("encoder per 30 s window   %.2f s   %.0f GFLOP/s = %.0f %% of the FMA peak\n",
+                full.encoderSeconds, encoderGflops, 100 * encoderGflops / peakGflops);
+    std::printf("decoder per token         %.2f ms  (%.0f MB of weights read per token: "
+                "memory-bound %.2f ms, decoder at %.0f %% of it)\n",
+                full.tokenMs, weightBytes / 1e6, boundMs, 100 * boundMs / full.tokenMs);
+    std::printf("                          + %.0f MB of cross-attention keys and values per token; "
+                "window setup %.0f ms\n",
+                crossCacheBytes(dims, 1500) / 1e6, full.setupSeconds * 1e3);
+    std::printf("real-time factor          %.3f (encoder + %d tokens per 30 s)\n",
+                (full.encoderSeconds + full.setupSeconds + full.tokenMs * decodedTokens / 1e3) /
+                    windowSeconds,
+                decodedTokens);
+    for (const auto &[seconds, positions] : {std::pair{5, 300}, std::pair{10, 500}}) {
+        const Timing &t = f.byPositions[positions];
+        if (t.encoderSeconds == 0 && t.tokenMs == 0)
+            continue; // filtered out
+        std::printf("short audio %2d s (%d positions): encoder %.2f s, decoder %.2f ms/token, "
+                    "setup %.0f ms\n",
+                    seconds, positions, t.encoderSeconds, t.tokenMs, t.setupSeconds * 1e3);
+    }
+    std::printf("peak RSS                  %.0f MiB (target <= 2048 MiB)\n", rssMiB);
     return 0;
 }

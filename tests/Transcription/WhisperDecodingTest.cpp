@@ -6,6 +6,13 @@
 
 #include "support/TestSupport.h"
 
+#include "Transcription/Whisper/WhisperError.h"
+
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -146,6 +153,72 @@ TEST_F(WhisperDecodingTest, GreedyDecodingFollowsTheRulesToTheEnd)
     EXPECT_EQ(result.tokens, (std::vector<int>{ts(10), 'x', 'x', ts(12)}));
     EXPECT_FALSE(result.stopped);
     EXPECT_LE(result.averageLogProb, 0.0);
+}
+
+TEST_F(WhisperDecodingTest, GenerationConfigRulesHoldAtTheFirstStepAndEvery)
+{
+    const int eot = special.endOfText, space = ' ', suppressed = '#';
+    ASSERT_NE(std::find(special.suppressed.begin(), special.suppressed.end(), suppressed),
+              special.suppressed.end());
+    EXPECT_EQ(special.suppressedAtBegin, (std::vector<int>{space, eot}));
+    EXPECT_EQ(special.maxInitialTimestampIndex, 50);
+
+    // The network prefers the end, then a blank, then a suppressed symbol
+    // at the first step, and the suppressed symbol ever after.
+    const auto script = [&](std::size_t step) {
+        std::vector<float> logits = flat(-10.0f);
+        logits[static_cast<std::size_t>(suppressed)] = 30.0f;
+        logits[static_cast<std::size_t>(eot)] = step == 0 || step >= 3 ? 25.0f : -10.0f;
+        logits[static_cast<std::size_t>(space)] = 20.0f;
+        logits['k'] = 5.0f;
+        logits[static_cast<std::size_t>(ts(120))] = step == 0 ? 40.0f : -10.0f; // 2.4 s
+        logits[static_cast<std::size_t>(ts(40))] = step == 0 ? 1.0f : -10.0f;
+        return logits;
+    };
+    struct Case
+    {
+        const char *name;
+        bool withoutTimestamps;
+        std::vector<int> expected;
+    };
+    const Case cases[] = {
+        {"no blank or end first, no suppressed symbol ever", true, {'k', space, space}},
+        {"the first timestamp at most 1.0 s", false, {ts(40), space, space}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DecodingOptions opts = options;
+        opts.withoutTimestamps = c.withoutTimestamps;
+        const std::vector<int> windowPrompt =
+            promptTokens(special, *special.languageId("pl"), c.withoutTimestamps);
+        ScriptedDecoder decoder([&](int, const std::vector<int> &fed) {
+            return script(fed.size() - windowPrompt.size());
+        });
+        const DecodeResult result =
+            decodeWindow(decoder, windowPrompt, special, *tokenizer, opts, 0.0f, random, nullptr);
+        EXPECT_EQ(result.tokens, c.expected);
+    }
+}
+
+TEST_F(WhisperDecodingTest, GenerationConfigWithATokenOutsideTheVocabularyIsRejected)
+{
+    QFile file(scratch.file("model/generation_config.json"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+    file.close();
+    for (const char *key : {"suppress_tokens", "begin_suppress_tokens"}) {
+        SCOPED_TRACE(key);
+        QJsonObject damaged = config;
+        damaged.insert(QLatin1String(key), QJsonArray{1, TinyWhisper::vocabularySize()});
+        const QString path =
+            scratch.file(QStringLiteral("damaged_%1.json").arg(QLatin1String(key)));
+        QFile out(path);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        out.write(QJsonDocument(damaged).toJson());
+        out.close();
+        EXPECT_THROW(SpecialTokens::from(*tokenizer, path, TinyWhisper::vocabularySize(), nullptr),
+                     Error);
+    }
 }
 
 TEST_F(WhisperDecodingTest, TemperatureFallsBackOnRepetitionOrLowLikelihood)

@@ -1,4 +1,5 @@
 // The engine's arithmetic against plain loops written out here in double.
+#include "KernelChoices.h"
 #include "TinyWhisperModel.h"
 
 #include "Transcription/Whisper/MelSpectrogram.h"
@@ -123,7 +124,8 @@ Matrix layerNormRef(const Matrix &x, int n, int d, const TinyWhisper::Tensor &g,
     return y;
 }
 
-class WhisperNumerics : public ::testing::Test
+// Each case runs on every kernel set of this CPU.
+class WhisperNumerics : public ::testing::TestWithParam<Isa>
 {
 protected:
     void SetUp() override
@@ -133,7 +135,7 @@ protected:
                                 TinyWhisper::Damage::none, &weights);
         model =
             std::make_unique<WhisperModel>(ModelDimensions::load(scratch.file("model/config.json")),
-                                           scratch.file("model/model.safetensors"), 2);
+                                           scratch.file("model/model.safetensors"), 2, GetParam());
     }
     const TinyWhisper::Tensor &w(const std::string &name) { return weights.at(name); }
 
@@ -170,7 +172,7 @@ TEST(MelSpectrogramTest, ToneMatchesThePlainComputation)
     EXPECT_NEAR(loudest + 1, mel1k, 1.0);
 }
 
-TEST_F(WhisperNumerics, ConvolutionsHalveTheFramesAndRejectOddInput)
+TEST_P(WhisperNumerics, ConvolutionsHalveTheFramesAndRejectOddInput)
 {
     const std::vector<float> mel(40 * 128, 0.1f);
     EXPECT_EQ(model->encode(mel).size(), 20u * 32u);
@@ -178,7 +180,7 @@ TEST_F(WhisperNumerics, ConvolutionsHalveTheFramesAndRejectOddInput)
     EXPECT_THROW(model->encode(std::vector<float>(3002 * 128, 0.1f)), std::invalid_argument);
 }
 
-TEST_F(WhisperNumerics, EncoderBlockMatchesThePlainComputation)
+TEST_P(WhisperNumerics, EncoderBlockMatchesThePlainComputation)
 {
     const int frames = 40, t = 20, d = dims.dModel, bands = dims.melBins, heads = dims.heads,
               hd = d / heads;
@@ -253,7 +255,7 @@ TEST_F(WhisperNumerics, EncoderBlockMatchesThePlainComputation)
         ASSERT_NEAR(encoded[i], expected[i], 2e-3) << "at " << i;
 }
 
-TEST_F(WhisperNumerics, DecoderStepWithCacheMatchesAFullRecomputation)
+TEST_P(WhisperNumerics, DecoderStepWithCacheMatchesAFullRecomputation)
 {
     std::vector<float> encoded(static_cast<std::size_t>(1500) * dims.dModel);
     for (std::size_t i = 0; i < encoded.size(); ++i)
@@ -285,6 +287,131 @@ TEST_F(WhisperNumerics, DecoderStepWithCacheMatchesAFullRecomputation)
     const std::vector<int> tooMany(449, 'a');
     EXPECT_THROW(fresh.feed(tooMany), std::length_error);
 }
+
+// The decoder by the book in double: every token recomputed from scratch.
+class ReferenceDecoder
+{
+public:
+    ReferenceDecoder(const TinyWhisper::Weights &weights, const TinyWhisper::Dimensions &dims,
+                     const std::vector<float> &encoded)
+        : m_w(weights)
+        , m_dims(dims)
+        , m_source(encoded.begin(), encoded.end())
+    {}
+
+    // Logits of the last of `tokens`.
+    std::vector<double> lastLogits(const std::vector<int> &tokens) const
+    {
+        const int n = static_cast<int>(tokens.size()), d = m_dims.dModel;
+        const int t = static_cast<int>(m_source.size()) / d;
+        Matrix x(static_cast<std::size_t>(n) * d);
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < d; ++c)
+                x[static_cast<std::size_t>(i) * d + c] =
+                    w("model.decoder.embed_tokens.weight")
+                        .values[static_cast<std::size_t>(tokens[i]) * d + c] +
+                    w("model.decoder.embed_positions.weight")
+                        .values[static_cast<std::size_t>(i) * d + c];
+        for (int layer = 0; layer < m_dims.decoderLayers; ++layer) {
+            const std::string p = "model.decoder.layers." + std::to_string(layer) + ".";
+            Matrix h = layerNormRef(x, n, d, w(p + "self_attn_layer_norm.weight"),
+                                    w(p + "self_attn_layer_norm.bias"));
+            add(x, attend(p + "self_attn", h, n, h, n, true));
+            h = layerNormRef(x, n, d, w(p + "encoder_attn_layer_norm.weight"),
+                             w(p + "encoder_attn_layer_norm.bias"));
+            add(x, attend(p + "encoder_attn", h, n, m_source, t, false));
+            h = layerNormRef(x, n, d, w(p + "final_layer_norm.weight"),
+                             w(p + "final_layer_norm.bias"));
+            Matrix hidden = linearRef(h, n, w(p + "fc1.weight"), &w(p + "fc1.bias"));
+            geluRef(hidden);
+            add(x, linearRef(hidden, n, w(p + "fc2.weight"), &w(p + "fc2.bias")));
+        }
+        const Matrix last(x.end() - d, x.end());
+        const Matrix normed = layerNormRef(last, 1, d, w("model.decoder.layer_norm.weight"),
+                                           w("model.decoder.layer_norm.bias"));
+        return linearRef(normed, 1, w("model.decoder.embed_tokens.weight"), nullptr);
+    }
+
+private:
+    const TinyWhisper::Tensor &w(const std::string &name) const { return m_w.at(name); }
+    static void add(Matrix &x, const Matrix &y)
+    {
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] += y[i];
+    }
+    Matrix attend(const std::string &p, const Matrix &queries, int n, const Matrix &source, int t,
+                  bool causal) const
+    {
+        const int d = m_dims.dModel, heads = m_dims.heads, hd = d / heads;
+        const Matrix q = linearRef(queries, n, w(p + ".q_proj.weight"), &w(p + ".q_proj.bias"));
+        const Matrix k = linearRef(source, t, w(p + ".k_proj.weight"), nullptr);
+        const Matrix v = linearRef(source, t, w(p + ".v_proj.weight"), &w(p + ".v_proj.bias"));
+        Matrix mixed(static_cast<std::size_t>(n) * d, 0.0);
+        for (int head = 0; head < heads; ++head)
+            for (int i = 0; i < n; ++i) {
+                const int visible = causal ? i + 1 : t;
+                std::vector<double> s(static_cast<std::size_t>(visible));
+                double peak = -1e300, total = 0;
+                for (int j = 0; j < visible; ++j) {
+                    double dot = 0;
+                    for (int c = 0; c < hd; ++c)
+                        dot += q[static_cast<std::size_t>(i) * d + head * hd + c] *
+                               k[static_cast<std::size_t>(j) * d + head * hd + c];
+                    s[j] = dot / std::sqrt(double(hd));
+                    peak = std::max(peak, s[j]);
+                }
+                for (double &e : s)
+                    total += (e = std::exp(e - peak));
+                for (int j = 0; j < visible; ++j)
+                    for (int c = 0; c < hd; ++c)
+                        mixed[static_cast<std::size_t>(i) * d + head * hd + c] +=
+                            s[j] / total * v[static_cast<std::size_t>(j) * d + head * hd + c];
+            }
+        return linearRef(mixed, n, w(p + ".out_proj.weight"), &w(p + ".out_proj.bias"));
+    }
+
+    const TinyWhisper::Weights &m_w;
+    TinyWhisper::Dimensions m_dims;
+    Matrix m_source;
+};
+
+TEST_P(WhisperNumerics, DecoderLogitsAndGreedyTokensMatchThePlainComputation)
+{
+    // A short window (the short-audio encoding) and a full one.
+    for (const int t : {100, 1500}) {
+        SCOPED_TRACE(t);
+        std::vector<float> encoded(static_cast<std::size_t>(t) * dims.dModel);
+        for (std::size_t i = 0; i < encoded.size(); ++i)
+            encoded[i] = static_cast<float>(std::sin(0.013 * static_cast<double>(i)) * 1.5);
+        const ReferenceDecoder reference(weights, dims, encoded);
+        WhisperModel::Session session(*model, encoded, {});
+        std::vector<int> tokens{
+            TinyWhisper::specialId("<|startoftranscript|>"), TinyWhisper::specialId("<|pl|>"),
+            TinyWhisper::specialId("<|transcribe|>"), TinyWhisper::specialId("<|notimestamps|>")};
+        std::vector<float> logits = session.feed(tokens);
+        logits.erase(logits.begin(), logits.end() - TinyWhisper::vocabularySize());
+        // Greedy steps without timestamps: the same tokens, logits within 2e-3.
+        for (int step = 0; step < 6; ++step) {
+            const std::vector<double> expected = reference.lastLogits(tokens);
+            ASSERT_EQ(logits.size(), expected.size());
+            for (std::size_t i = 0; i < expected.size(); ++i)
+                ASSERT_NEAR(logits[i], expected[i], 2e-3) << "step " << step << " logit " << i;
+            const auto best = [](const auto &row) {
+                return static_cast<int>(
+                    std::max_element(row.begin(),
+                                     row.begin() + TinyWhisper::specialId("<|endoftext|>")) -
+                    row.begin());
+            };
+            const int token = best(logits);
+            ASSERT_EQ(token, best(expected)) << "step " << step;
+            tokens.push_back(token);
+            logits = session.feed(std::span<const int>(&token, 1));
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, WhisperNumerics,
+                         ::testing::ValuesIn(KernelChoices::supported()), KernelChoices::label);
 
 TEST(WhisperComputeTest, FusedAndBlockedProductsAgree)
 {

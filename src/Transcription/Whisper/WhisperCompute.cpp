@@ -4,107 +4,22 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
-#include <cstdlib>
-#include <immintrin.h>
 
 namespace Whisper {
 namespace {
 
-bool hasHalfInstructions()
-{
-    static const bool present = __builtin_cpu_supports("f16c") && __builtin_cpu_supports("avx2") &&
-                                __builtin_cpu_supports("fma");
-    return present;
-}
+using Clock = std::chrono::steady_clock;
+// Long enough to bridge the gaps between the regions of one decoder step,
+// short enough not to hold cores through the decoding logic between steps.
+constexpr auto spinTime = std::chrono::microseconds(200);
 
-__attribute__((target("avx2,f16c"))) void widenHalfF16C(const std::uint16_t *src, float *dst,
-                                                        std::size_t count)
+void relax()
 {
-    std::size_t i = 0;
-    for (; i + 8 <= count; i += 8) {
-        const __m128i h = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i));
-        _mm256_storeu_ps(dst + i, _mm256_cvtph_ps(h));
-    }
-    for (; i < count; ++i)
-        dst[i] = halfToFloat(src[i]);
-}
-
-// Dot products of up to 8 input rows with the weight rows [rowBegin, rowEnd).
-template<int N>
-__attribute__((target("avx2,f16c,fma"))) void dotRowsF16C(const float *x, int cols,
-                                                          const std::uint16_t *w, int rowBegin,
-                                                          int rowEnd, float *y, int ldy)
-{
-    for (int r = rowBegin; r < rowEnd; ++r) {
-        const std::uint16_t *row = w + static_cast<std::size_t>(r) * cols;
-        __m256 acc[N];
-        for (int i = 0; i < N; ++i)
-            acc[i] = _mm256_setzero_ps();
-        int c = 0;
-        for (; c + 8 <= cols; c += 8) {
-            const __m256 wv =
-                _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(row + c)));
-            for (int i = 0; i < N; ++i)
-                acc[i] = _mm256_fmadd_ps(
-                    wv, _mm256_loadu_ps(x + static_cast<std::size_t>(i) * cols + c), acc[i]);
-        }
-        for (int i = 0; i < N; ++i) {
-            alignas(32) float lanes[8];
-            _mm256_store_ps(lanes, acc[i]);
-            float sum = 0;
-            for (float lane : lanes)
-                sum += lane;
-            for (int cc = c; cc < cols; ++cc)
-                sum += halfToFloat(row[cc]) * x[static_cast<std::size_t>(i) * cols + cc];
-            y[static_cast<std::size_t>(i) * ldy + r] = sum;
-        }
-    }
-}
-
-void dotRowsPlain(const float *x, int n, int cols, const std::uint16_t *w, int rowBegin, int rowEnd,
-                  float *y, int ldy)
-{
-    std::vector<float> widened(static_cast<std::size_t>(cols));
-    for (int r = rowBegin; r < rowEnd; ++r) {
-        const std::uint16_t *row = w + static_cast<std::size_t>(r) * cols;
-        for (int c = 0; c < cols; ++c)
-            widened[c] = halfToFloat(row[c]);
-        for (int i = 0; i < n; ++i) {
-            float sum = 0;
-            const float *xi = x + static_cast<std::size_t>(i) * cols;
-            for (int c = 0; c < cols; ++c)
-                sum += widened[c] * xi[c];
-            y[static_cast<std::size_t>(i) * ldy + r] = sum;
-        }
-    }
-}
-
-void dotRows(const float *x, int n, int cols, const std::uint16_t *w, int rowBegin, int rowEnd,
-             float *y, int ldy)
-{
-    if (!hasHalfInstructions()) {
-        dotRowsPlain(x, n, cols, w, rowBegin, rowEnd, y, ldy);
-        return;
-    }
-    for (int i0 = 0; i0 < n; i0 += 4) {
-        const float *xi = x + static_cast<std::size_t>(i0) * cols;
-        float *yi = y + static_cast<std::size_t>(i0) * ldy;
-        switch (std::min(4, n - i0)) {
-        case 1:
-            dotRowsF16C<1>(xi, cols, w, rowBegin, rowEnd, yi, ldy);
-            break;
-        case 2:
-            dotRowsF16C<2>(xi, cols, w, rowBegin, rowEnd, yi, ldy);
-            break;
-        case 3:
-            dotRowsF16C<3>(xi, cols, w, rowBegin, rowEnd, yi, ldy);
-            break;
-        default:
-            dotRowsF16C<4>(xi, cols, w, rowBegin, rowEnd, yi, ldy);
-            break;
-        }
-    }
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
 }
 
 // The matrix library's own thread count, read before the pool takes over.
@@ -118,23 +33,88 @@ int defaultThreads()
     return initial;
 }
 
-void rowSoftmax(float *row, int len)
+constexpr int fusedRowLimit = 8;
+constexpr std::size_t matrixVectorSharing = 1 << 16;           // multiply-adds worth sharing
+constexpr std::size_t widenBlockFloats = std::size_t(8) << 20; // 32 MB of F32 at a time
+constexpr int tileRows = 96;     // output rows of one task: its inputs stay in L2
+constexpr int tileColumns = 256; // output columns of one task
+constexpr int attentionRows = 48;
+
+void finishRow(float *row, const float *bias, int count, Epilogue epilogue, const Kernels &k)
 {
-    float peak = row[0];
-    for (int j = 1; j < len; ++j)
-        peak = std::max(peak, row[j]);
-    float sum = 0;
-    for (int j = 0; j < len; ++j) {
-        row[j] = std::exp(row[j] - peak);
-        sum += row[j];
-    }
-    const float inv = 1.0f / sum;
-    for (int j = 0; j < len; ++j)
-        row[j] *= inv;
+    if (bias)
+        for (int j = 0; j < count; ++j)
+            row[j] += bias[j];
+    if (epilogue == Epilogue::gelu)
+        k.gelu(row, static_cast<std::size_t>(count));
 }
 
-constexpr int fusedRowLimit = 8;
-constexpr std::size_t widenBlockFloats = std::size_t(8) << 20; // 32 MB of F32 at a time
+void matrixVector(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const float *bias,
+                  float *y, Epilogue epilogue)
+{
+    const Kernels &k = pool.kernels();
+    const int out = w.rows, in = w.cols;
+    const auto rows = [&](int begin, int end) {
+        k.matvecHalf(x, n, in, w.data, begin, end, y, out, epilogue == Epilogue::addTo);
+        for (int i = 0; i < n; ++i)
+            finishRow(y + static_cast<std::size_t>(i) * out + begin, bias ? bias + begin : nullptr,
+                      end - begin, epilogue, k);
+    };
+    if (static_cast<std::size_t>(out) * in * n < matrixVectorSharing) {
+        rows(0, out);
+        return;
+    }
+    // Several chunks per thread: one thread the system holds back delays
+    // only its chunk, not a whole share.
+    const int chunk = std::max(16, out / (pool.threads() * 8)) / 4 * 4;
+    const int chunks = (out + chunk - 1) / chunk;
+    pool.runTasks(static_cast<std::size_t>(chunks), [&](std::size_t task, int) {
+        const int begin = static_cast<int>(task) * chunk;
+        rows(begin, std::min(out, begin + chunk));
+    });
+}
+
+void blockedProduct(ComputePool &pool, const float *x, int n, const HalfMatrix &w,
+                    const float *bias, float *y, std::vector<float> &scratch, Epilogue epilogue)
+{
+    const Kernels &k = pool.kernels();
+    const int out = w.rows, in = w.cols, nr = k.panelWidth;
+    const int panels = (out + nr - 1) / nr;
+    const std::size_t panelFloats = static_cast<std::size_t>(in) * nr;
+    const int blockPanels =
+        static_cast<int>(std::clamp<std::size_t>(widenBlockFloats / panelFloats, 1, panels));
+    scratch.resize(static_cast<std::size_t>(blockPanels) * panelFloats);
+    const int panelsPerTile = std::max(1, tileColumns / nr);
+    const int rowTiles = (n + tileRows - 1) / tileRows;
+    for (int p0 = 0; p0 < panels; p0 += blockPanels) {
+        const int count = std::min(blockPanels, panels - p0);
+        // Each panel widened once, by one thread, for all of them.
+        pool.parallelFor(
+            static_cast<std::size_t>(count),
+            [&](std::size_t b, std::size_t e) {
+                k.packHalfPanels(w.data, out, in, p0 + static_cast<int>(b),
+                                 p0 + static_cast<int>(e), scratch.data() + b * panelFloats);
+            },
+            panelFloats);
+        const int columnTiles = (count + panelsPerTile - 1) / panelsPerTile;
+        pool.runTasks(static_cast<std::size_t>(rowTiles) * columnTiles, [&](std::size_t task, int) {
+            // Neighbouring tasks share their panels.
+            const int ct = static_cast<int>(task) / rowTiles,
+                      rt = static_cast<int>(task) % rowTiles;
+            const int firstPanel = ct * panelsPerTile;
+            const int j0 = (p0 + firstPanel) * nr;
+            const int cols = std::min(std::min(panelsPerTile, count - firstPanel) * nr, out - j0);
+            const int i0 = rt * tileRows, rows = std::min(tileRows, n - i0);
+            float *c = y + static_cast<std::size_t>(i0) * out + j0;
+            k.gemm(rows, cols, in, x + static_cast<std::size_t>(i0) * in, in,
+                   scratch.data() + static_cast<std::size_t>(firstPanel) * panelFloats, nr,
+                   panelFloats, c, out, epilogue == Epilogue::addTo);
+            for (int i = 0; i < rows; ++i)
+                finishRow(c + static_cast<std::size_t>(i) * out, bias ? bias + j0 : nullptr, cols,
+                          epilogue, k);
+        });
+    }
+}
 
 } // namespace
 
@@ -165,31 +145,25 @@ float halfToFloat(std::uint16_t h)
 
 void widenHalf(const std::uint16_t *src, float *dst, std::size_t count)
 {
-    if (hasHalfInstructions()) {
-        widenHalfF16C(src, dst, count);
-        return;
-    }
-    for (std::size_t i = 0; i < count; ++i)
-        dst[i] = halfToFloat(src[i]);
+    kernels(bestIsa()).widenHalf(src, dst, count);
 }
 
-ComputePool::ComputePool(int threads)
+ComputePool::ComputePool(int threads, Isa isa)
+    : m_kernels(Whisper::kernels(isaSupported(isa) ? isa : bestIsa()))
 {
     const int total = threads > 0 ? threads : defaultThreads();
-    // The pool splits every product itself; matrix library threads spinning
-    // beside it would only compete for the same cores.
+    // The mel spectrogram's small products stay on one thread: the library's
+    // own threads spinning beside the pool would only compete for the cores.
     openblas_set_num_threads(1);
     for (int i = 1; i < total; ++i)
-        m_workers.emplace_back([this, i] { workerLoop(static_cast<std::size_t>(i)); });
+        m_workers.emplace_back([this, i] { workerLoop(i); });
 }
 
 ComputePool::~ComputePool()
 {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_wake.notify_all();
+    m_stopping.store(true);
+    m_generation.fetch_add(1);
+    wakeSleepers();
     for (auto &worker : m_workers)
         worker.join();
 }
@@ -205,92 +179,103 @@ void ComputePool::parallelFor(std::size_t count,
         body(0, count);
         return;
     }
-    {
-        std::lock_guard lock(m_mutex);
-        m_body = &body;
-        m_count = count;
-        m_pending = m_workers.size();
-        ++m_generation;
-    }
-    m_wake.notify_all();
-    const std::size_t parts = static_cast<std::size_t>(threads());
-    body(0, count / parts);
-    std::unique_lock lock(m_mutex);
-    m_done.wait(lock, [this] { return m_pending == 0; });
-    m_body = nullptr;
+    m_ranges = &body;
+    m_tasks = nullptr;
+    m_count = count;
+    run();
 }
 
-void ComputePool::workerLoop(std::size_t index)
+void ComputePool::runTasks(std::size_t count, const std::function<void(std::size_t, int)> &body)
 {
-    std::size_t seen = 0;
-    for (;;) {
-        const std::function<void(std::size_t, std::size_t)> *body = nullptr;
-        std::size_t count = 0;
-        {
-            std::unique_lock lock(m_mutex);
-            m_wake.wait(lock, [&] { return m_stopping || m_generation != seen; });
-            if (m_stopping)
-                return;
-            seen = m_generation;
-            body = m_body;
-            count = m_count;
-        }
-        const std::size_t parts = static_cast<std::size_t>(threads());
-        const std::size_t begin = count * index / parts, end = count * (index + 1) / parts;
+    if (count == 0)
+        return;
+    if (m_workers.empty() || count == 1) {
+        for (std::size_t task = 0; task < count; ++task)
+            body(task, 0);
+        return;
+    }
+    m_ranges = nullptr;
+    m_tasks = &body;
+    m_count = count;
+    m_nextTask.store(0, std::memory_order_relaxed);
+    run();
+}
+
+void ComputePool::run()
+{
+    m_pending.store(static_cast<int>(m_workers.size()), std::memory_order_relaxed);
+    m_generation.fetch_add(1);
+    wakeSleepers();
+    runShare(0);
+    const auto deadline = Clock::now() + spinTime;
+    for (unsigned spin = 0; m_pending.load(std::memory_order_acquire) != 0; ++spin) {
+        if (spin % 256 == 255 && Clock::now() > deadline)
+            std::this_thread::yield();
+        else
+            relax();
+    }
+}
+
+// The generation moved on before this looks for sleepers, and a sleeper
+// counts itself before it looks at the generation, so none is missed.
+void ComputePool::wakeSleepers()
+{
+    if (m_sleepers.load() == 0)
+        return;
+    {
+        const std::lock_guard lock(m_sleepMutex);
+    }
+    m_wake.notify_all();
+}
+
+void ComputePool::runShare(int worker)
+{
+    if (m_ranges) {
+        const auto parts = static_cast<std::size_t>(threads());
+        const auto index = static_cast<std::size_t>(worker);
+        const std::size_t begin = m_count * index / parts, end = m_count * (index + 1) / parts;
         if (begin < end)
-            (*body)(begin, end);
-        {
-            std::lock_guard lock(m_mutex);
-            --m_pending;
+            (*m_ranges)(begin, end);
+        return;
+    }
+    for (std::size_t task = m_nextTask.fetch_add(1, std::memory_order_relaxed); task < m_count;
+         task = m_nextTask.fetch_add(1, std::memory_order_relaxed))
+        (*m_tasks)(task, worker);
+}
+
+void ComputePool::workerLoop(int index)
+{
+    // Nothing has run before the workers exist, however late this one starts.
+    std::uint32_t seen = 0;
+    for (;;) {
+        const auto deadline = Clock::now() + spinTime;
+        for (unsigned spin = 0; m_generation.load(std::memory_order_acquire) == seen; ++spin) {
+            if (spin % 256 == 255 && Clock::now() > deadline) {
+                std::unique_lock lock(m_sleepMutex);
+                m_sleepers.fetch_add(1);
+                m_wake.wait(lock, [&] { return m_generation.load() != seen; });
+                m_sleepers.fetch_sub(1);
+            } else {
+                relax();
+            }
         }
-        m_done.notify_one();
+        seen = m_generation.load(std::memory_order_acquire);
+        if (m_stopping.load())
+            return;
+        runShare(index);
+        m_pending.fetch_sub(1, std::memory_order_release);
     }
 }
 
 void linear(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const float *bias,
-            float *y, std::vector<float> &scratch)
+            float *y, std::vector<float> &scratch, Epilogue epilogue)
 {
-    const int out = w.rows, in = w.cols;
-    if (n <= fusedRowLimit) {
-        pool.parallelFor(
-            static_cast<std::size_t>(out),
-            [&](std::size_t b, std::size_t e) {
-                dotRows(x, n, in, w.data, static_cast<int>(b), static_cast<int>(e), y, out);
-            },
-            static_cast<std::size_t>(in) * n);
-    } else {
-        const int blockRows = static_cast<int>(
-            std::clamp<std::size_t>(widenBlockFloats / static_cast<std::size_t>(in), 1, out));
-        scratch.resize(static_cast<std::size_t>(blockRows) * in);
-        for (int r0 = 0; r0 < out; r0 += blockRows) {
-            const int rows = std::min(blockRows, out - r0);
-            const std::uint16_t *src = w.data + static_cast<std::size_t>(r0) * in;
-            pool.parallelFor(static_cast<std::size_t>(rows) * in,
-                             [&](std::size_t b, std::size_t e) {
-                                 widenHalf(src + b, scratch.data() + b, e - b);
-                             });
-            pool.parallelFor(
-                static_cast<std::size_t>(n),
-                [&](std::size_t b, std::size_t e) {
-                    cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(e - b),
-                                rows, in, 1.0f, x + b * in, in, scratch.data(), in, 0.0f,
-                                y + b * out + r0, out);
-                },
-                static_cast<std::size_t>(rows) * in * 2);
-        }
-    }
-    if (bias) {
-        pool.parallelFor(
-            static_cast<std::size_t>(n),
-            [&](std::size_t b, std::size_t e) {
-                for (std::size_t i = b; i < e; ++i) {
-                    float *row = y + i * out;
-                    for (int j = 0; j < out; ++j)
-                        row[j] += bias[j];
-                }
-            },
-            static_cast<std::size_t>(out));
-    }
+    if (n <= 0 || w.rows <= 0)
+        return;
+    if (n <= fusedRowLimit)
+        matrixVector(pool, x, n, w, bias, y, epilogue);
+    else
+        blockedProduct(pool, x, n, w, bias, y, scratch, epilogue);
 }
 
 void layerNorm(ComputePool &pool, const float *x, int n, int d, const float *gamma,
@@ -322,47 +307,71 @@ void layerNorm(ComputePool &pool, const float *x, int n, int d, const float *gam
 
 void geluInPlace(ComputePool &pool, float *x, std::size_t count)
 {
+    const Kernels &k = pool.kernels();
     pool.parallelFor(
-        count,
-        [&](std::size_t b, std::size_t e) {
-            for (std::size_t i = b; i < e; ++i)
-                x[i] = 0.5f * x[i] * (1.0f + std::erf(x[i] * 0.70710678118654752f));
-        },
-        std::size_t(20));
+        count, [&](std::size_t b, std::size_t e) { k.gelu(x + b, e - b); }, std::size_t(20));
 }
 
 void softmaxRows(ComputePool &pool, float *x, int n, int len)
 {
+    const Kernels &k = pool.kernels();
     pool.parallelFor(
         static_cast<std::size_t>(n),
         [&](std::size_t b, std::size_t e) {
-            for (std::size_t i = b; i < e; ++i)
-                rowSoftmax(x + i * len, len);
+            for (std::size_t i = b; i < e; ++i) {
+                float *row = x + i * len;
+                const float inv = 1.0f / k.softmaxExp(row, len, 1.0f);
+                for (int j = 0; j < len; ++j)
+                    row[j] *= inv;
+            }
         },
         static_cast<std::size_t>(len) * 4);
 }
 
 void attention(ComputePool &pool, const float *q, const float *k, const float *v, int t, int d,
-               int heads, float *out, std::vector<float> &)
+               int heads, float *out, AttentionScratch &scratch)
 {
-    const int hd = d / heads;
+    const Kernels &kern = pool.kernels();
+    const int hd = d / heads, nr = kern.panelWidth;
     const float scale = 1.0f / std::sqrt(static_cast<float>(hd));
-    // One head per worker at a time, each with its own scores.
+    const int panels = (t + nr - 1) / nr;
+    const std::size_t panelFloats = static_cast<std::size_t>(hd) * nr;
+    const std::size_t headFloats = panelFloats * panels;
+    scratch.keys.resize(headFloats * heads);
+    // Keys of each head as panels over positions, so that one product gives a
+    // block of scores.
     pool.parallelFor(
-        static_cast<std::size_t>(heads),
+        static_cast<std::size_t>(heads) * panels,
         [&](std::size_t b, std::size_t e) {
-            std::vector<float> scores(static_cast<std::size_t>(t) * t);
-            for (std::size_t h = b; h < e; ++h) {
-                const std::size_t offset = h * hd;
-                cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, t, t, hd, scale, q + offset, d,
-                            k + offset, d, 0.0f, scores.data(), t);
-                for (int i = 0; i < t; ++i)
-                    rowSoftmax(scores.data() + static_cast<std::size_t>(i) * t, t);
-                cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, t, hd, t, 1.0f,
-                            scores.data(), t, v + offset, d, 0.0f, out + offset, d);
+            for (std::size_t job = b; job < e; ++job) {
+                const std::size_t h = job / panels, p = job % panels;
+                kern.packPanels(k + h * hd, d, t, hd, static_cast<int>(p), static_cast<int>(p) + 1,
+                                scratch.keys.data() + h * headFloats + p * panelFloats);
             }
         },
-        static_cast<std::size_t>(t) * t * hd * 4);
+        panelFloats);
+    scratch.scores.resize(static_cast<std::size_t>(pool.threads()));
+    const int blocks = (t + attentionRows - 1) / attentionRows;
+    pool.runTasks(static_cast<std::size_t>(heads) * blocks, [&](std::size_t task, int worker) {
+        const int h = static_cast<int>(task) / blocks,
+                  i0 = static_cast<int>(task) % blocks * attentionRows;
+        const int rows = std::min(attentionRows, t - i0);
+        std::vector<float> &scores = scratch.scores[static_cast<std::size_t>(worker)];
+        scores.resize(static_cast<std::size_t>(attentionRows) * t);
+        kern.gemm(rows, t, hd, q + static_cast<std::size_t>(i0) * d + h * hd, d,
+                  scratch.keys.data() + h * headFloats, nr, panelFloats, scores.data(), t, false);
+        float sums[attentionRows];
+        for (int i = 0; i < rows; ++i)
+            sums[i] = kern.softmaxExp(scores.data() + static_cast<std::size_t>(i) * t, t, scale);
+        float *dst = out + static_cast<std::size_t>(i0) * d + h * hd;
+        kern.gemm(rows, hd, t, scores.data(), t, v + h * hd, d, static_cast<std::size_t>(nr), dst,
+                  d, false);
+        for (int i = 0; i < rows; ++i) {
+            const float inv = 1.0f / sums[i];
+            for (int c = 0; c < hd; ++c)
+                dst[static_cast<std::size_t>(i) * d + c] *= inv;
+        }
+    });
 }
 
 } // namespace Whisper

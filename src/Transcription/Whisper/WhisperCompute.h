@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Transcription/Whisper/WhisperKernels.h"
+
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -11,37 +14,54 @@
 namespace Whisper {
 
 float halfToFloat(std::uint16_t h);
-// Widens `count` F16 values; uses the CPU's conversion instructions when present.
+// Widens `count` F16 values with the best kernels of this CPU.
 void widenHalf(const std::uint16_t *src, float *dst, std::size_t count);
 
-// A fixed set of worker threads for the loops that are not matrix products.
-// Sized like the matrix library's own threads so both use all cores.
+// A fixed set of worker threads and the kernels they run. Workers spin a
+// little after each parallel region before they sleep, so the many short
+// regions of one decoder step do not pay for a wake-up each. One thread at a
+// time hands it work.
 class ComputePool
 {
 public:
-    explicit ComputePool(int threads = 0);
+    explicit ComputePool(int threads = 0, Isa isa = bestIsa());
     ~ComputePool();
     ComputePool(const ComputePool &) = delete;
     ComputePool &operator=(const ComputePool &) = delete;
 
     int threads() const { return static_cast<int>(m_workers.size()) + 1; }
-    // Splits [0, count) into contiguous ranges and runs `body(begin, end)` on
-    // them in parallel; returns when all have ended. Work below a few tens of
-    // thousands of operations (count * itemCost) runs on the caller alone.
+    const Kernels &kernels() const { return m_kernels; }
+
+    // Splits [0, count) into contiguous ranges, one per thread, and runs
+    // `body(begin, end)` on them in parallel; returns when all have ended.
+    // Work below a few tens of thousands of operations (count * itemCost)
+    // runs on the caller alone.
     void parallelFor(std::size_t count, const std::function<void(std::size_t, std::size_t)> &body,
                      std::size_t itemCost = 1);
+    // Runs `body(task, worker)` for every task in [0, count), handed out one
+    // at a time to whichever thread is free; `worker` is in [0, threads()).
+    void runTasks(std::size_t count, const std::function<void(std::size_t, int)> &body);
 
 private:
-    void workerLoop(std::size_t index);
+    void run();
+    void runShare(int worker);
+    void workerLoop(int index);
+    void wakeSleepers();
 
+    const Kernels &m_kernels;
     std::vector<std::thread> m_workers;
-    std::mutex m_mutex;
-    std::condition_variable m_wake, m_done;
-    const std::function<void(std::size_t, std::size_t)> *m_body = nullptr;
+    // The region being run; written before m_generation moves on.
+    const std::function<void(std::size_t, std::size_t)> *m_ranges = nullptr;
+    const std::function<void(std::size_t, int)> *m_tasks = nullptr;
     std::size_t m_count = 0;
-    std::size_t m_generation = 0;
-    std::size_t m_pending = 0;
-    bool m_stopping = false;
+    std::atomic<std::size_t> m_nextTask{0};
+    std::atomic<std::uint32_t> m_generation{0};
+    std::atomic<int> m_pending{0};
+    std::atomic<bool> m_stopping{false};
+    // Workers that stopped spinning wait here.
+    std::mutex m_sleepMutex;
+    std::condition_variable m_wake;
+    std::atomic<int> m_sleepers{0};
 };
 
 // A weight matrix as stored: F16, `rows` outputs by `cols` inputs.
@@ -52,11 +72,19 @@ struct HalfMatrix
     int cols = 0;
 };
 
-// y[n x W.rows] = x[n x W.cols] * W^T (+ bias). Few rows go through a fused
-// widening dot product; many rows widen W block by block into `scratch` and
-// use sgemm.
+// What a product does with its result after the bias.
+enum class Epilogue {
+    store, // y = x W^T + b
+    gelu,  // y = GELU(x W^T + b)
+    addTo, // y += x W^T + b (a residual)
+};
+
+// y[n x W.rows] = x[n x W.cols] * W^T + bias, finished by `epilogue`. Up to
+// eight rows stream the F16 weights through a matrix-vector kernel; more
+// widen W once per call into `scratch` (panels shared by all threads) and
+// run the blocked product.
 void linear(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const float *bias,
-            float *y, std::vector<float> &scratch);
+            float *y, std::vector<float> &scratch, Epilogue epilogue = Epilogue::store);
 
 void layerNorm(ComputePool &pool, const float *x, int n, int d, const float *gamma,
                const float *beta, float *out);
@@ -64,9 +92,18 @@ void geluInPlace(ComputePool &pool, float *x, std::size_t count);
 // Numerically stable softmax of each of `n` rows of length `len` in place.
 void softmaxRows(ComputePool &pool, float *x, int n, int len);
 
+// Reused buffers of `attention`: the packed keys and one block of scores
+// per thread.
+struct AttentionScratch
+{
+    std::vector<float> keys;
+    std::vector<std::vector<float>> scores;
+};
+
 // Full (non-causal) multi-head attention over T positions: q, k, v and out are
-// [T x d] with heads side by side; `scores` is scratch of T*T floats.
+// [T x d] with heads side by side. Each head and block of query rows is one
+// task: scores, exponentials, and the value product stay in the thread's cache.
 void attention(ComputePool &pool, const float *q, const float *k, const float *v, int t, int d,
-               int heads, float *out, std::vector<float> &scores);
+               int heads, float *out, AttentionScratch &scratch);
 
 } // namespace Whisper

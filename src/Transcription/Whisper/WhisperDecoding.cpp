@@ -42,20 +42,6 @@ std::vector<double> logSoftmax(const std::vector<float> &logits)
     return result;
 }
 
-void suppressControlTokens(std::vector<float> &logits, const SpecialTokens &special,
-                           bool withoutTimestamps)
-{
-    for (const int id :
-         {special.startOfTranscript, special.translate, special.transcribe, special.startOfLm,
-          special.startOfPrevious, special.noSpeech, special.noTimestamps})
-        logits[static_cast<std::size_t>(id)] = masked;
-    for (const auto &language : special.languages)
-        logits[static_cast<std::size_t>(language.second)] = masked;
-    if (withoutTimestamps)
-        std::fill(logits.begin() + special.timestampBegin,
-                  logits.begin() + special.timestampBegin + special.timestampCount, masked);
-}
-
 int pick(const std::vector<float> &logits, float temperature, int topK, std::mt19937 &random)
 {
     if (temperature <= 0.0f)
@@ -75,6 +61,25 @@ int pick(const std::vector<float> &logits, float temperature, int topK, std::mt1
 }
 
 } // namespace
+
+void suppressTokens(std::vector<float> &logits, const SpecialTokens &special, bool firstStep,
+                    bool withoutTimestamps)
+{
+    for (const int id :
+         {special.startOfTranscript, special.translate, special.transcribe, special.startOfLm,
+          special.startOfPrevious, special.noSpeech, special.noTimestamps})
+        logits[static_cast<std::size_t>(id)] = masked;
+    for (const auto &language : special.languages)
+        logits[static_cast<std::size_t>(language.second)] = masked;
+    for (const int id : special.suppressed)
+        logits[static_cast<std::size_t>(id)] = masked;
+    if (firstStep)
+        for (const int id : special.suppressedAtBegin)
+            logits[static_cast<std::size_t>(id)] = masked;
+    if (withoutTimestamps)
+        std::fill(logits.begin() + special.timestampBegin,
+                  logits.begin() + special.timestampBegin + special.timestampCount, masked);
+}
 
 std::optional<int> SpecialTokens::languageId(const QString &code) const
 {
@@ -145,6 +150,25 @@ SpecialTokens SpecialTokens::from(const WhisperTokenizer &tokenizer,
         throw mismatch("no languages");
     std::sort(special.languages.begin(), special.languages.end(),
               [](const auto &a, const auto &b) { return a.second < b.second; });
+    const auto tokenList = [&](const char *key) {
+        std::vector<int> ids;
+        for (const QJsonValue value : config.value(QLatin1String(key)).toArray()) {
+            const int id = value.toInt(-1);
+            if (id < 0 || id >= vocabSize)
+                throw mismatch(std::string("token outside the vocabulary in ") + key);
+            ids.push_back(id);
+        }
+        return ids;
+    };
+    special.suppressed = tokenList("suppress_tokens");
+    special.suppressedAtBegin = tokenList("begin_suppress_tokens");
+    if (!config.value(QLatin1String("max_initial_timestamp_index")).isUndefined() &&
+        !config.value(QLatin1String("max_initial_timestamp_index")).isNull()) {
+        const int index = config.value(QLatin1String("max_initial_timestamp_index")).toInt(-1);
+        if (index < 0)
+            throw mismatch("max_initial_timestamp_index");
+        special.maxInitialTimestampIndex = index;
+    }
     if (alignmentHeads) {
         alignmentHeads->clear();
         for (const QJsonValue pair : config.value("alignment_heads").toArray())
@@ -193,8 +217,12 @@ void applyTimestampRules(std::vector<float> &logits, const std::vector<int> &sam
                   logits.begin() + std::min(floor, special.timestampBegin + special.timestampCount),
                   masked);
     }
-    if (n == 0) // a window begins with a timestamp
+    if (n == 0) { // a window begins with a timestamp, and not a late one
         std::fill(logits.begin(), begin, masked);
+        if (special.maxInitialTimestampIndex >= 0 &&
+            special.maxInitialTimestampIndex + 1 < special.timestampCount)
+            std::fill(begin + special.maxInitialTimestampIndex + 1, end, masked);
+    }
 
     const std::vector<double> logProbs = logSoftmax(logits);
     double timestampMass = 0;
@@ -253,7 +281,7 @@ DecodeResult decodeWindow(WindowDecoder &decoder, const std::vector<int> &prompt
             result.stopped = true;
             break;
         }
-        suppressControlTokens(logits, special, options.withoutTimestamps);
+        suppressTokens(logits, special, step == 0, options.withoutTimestamps);
         if (!options.withoutTimestamps)
             applyTimestampRules(logits, result.tokens, special);
         const int token = pick(logits, temperature, options.topK, random);

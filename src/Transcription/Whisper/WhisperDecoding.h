@@ -29,6 +29,10 @@ struct SpecialTokens
     int timestampBegin = -1; // <|0.00|>; timestamps run to <|30.00|>
     int timestampCount = 1501;
     std::vector<std::pair<QString, int>> languages; // "pl" -> id of <|pl|>
+    // The rules of generation_config.json the model was trained with.
+    std::vector<int> suppressed;        // suppress_tokens: never sampled
+    std::vector<int> suppressedAtBegin; // begin_suppress_tokens: never the first sampled
+    int maxInitialTimestampIndex = -1;  // the first timestamp at most this index; -1: any
 
     bool isTimestamp(int id) const
     {
@@ -71,6 +75,9 @@ struct DecodingOptions
     std::optional<float> logProbThreshold = -1.0f;
     std::optional<float> noSpeechThreshold;
     bool chunkByVoiceActivity = false;
+    // A study, off by default: encode only the whole 2 s blocks that hold
+    // audio instead of the full 30 s window.
+    bool encodeAudioOnly = false;
 };
 
 struct DecodingProgress
@@ -97,9 +104,15 @@ struct DecodeResult
 // Bytes of the text over the bytes zlib makes of them.
 double compressionRatio(const QByteArray &text);
 
-// Masks the logits that the timestamp rules forbid after `sampled`.
+// Masks the logits that the timestamp rules forbid after `sampled` (a
+// window's first timestamp also no later than maxInitialTimestampIndex).
 void applyTimestampRules(std::vector<float> &logits, const std::vector<int> &sampled,
                          const SpecialTokens &special);
+
+// Masks the control tokens, the suppressed ones, at the first step the
+// begin-suppressed ones, and all timestamps when they are off.
+void suppressTokens(std::vector<float> &logits, const SpecialTokens &special, bool firstStep,
+                    bool withoutTimestamps);
 
 // One decoding of a window at one temperature.
 DecodeResult decodeWindow(WindowDecoder &decoder, const std::vector<int> &prompt,

@@ -63,10 +63,11 @@ ModelDimensions ModelDimensions::load(const QString &configPath)
     return dims;
 }
 
-WhisperModel::WhisperModel(const ModelDimensions &dims, const QString &weightsPath, int threads)
+WhisperModel::WhisperModel(const ModelDimensions &dims, const QString &weightsPath, int threads,
+                           Isa isa)
     : m_dims(dims)
     , m_file(std::make_unique<SafetensorsFile>(weightsPath))
-    , m_pool(std::make_unique<ComputePool>(threads))
+    , m_pool(std::make_unique<ComputePool>(threads, isa))
 {
     loadWeights();
 }
@@ -78,7 +79,7 @@ std::vector<float> WhisperModel::widened(const std::string &name,
     for (const auto dim : shape)
         count *= static_cast<std::size_t>(dim);
     std::vector<float> values(count);
-    widenHalf(m_file->halfTensor(name, shape), values.data(), count);
+    m_pool->kernels().widenHalf(m_file->halfTensor(name, shape), values.data(), count);
     return values;
 }
 
@@ -173,8 +174,8 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel) const
         },
         static_cast<std::size_t>(bands) * 3);
     std::vector<float> conv1(static_cast<std::size_t>(frames) * d);
-    linear(pool, unfolded.data(), frames, m_conv1, m_conv1Bias.data(), conv1.data(), weightScratch);
-    geluInPlace(pool, conv1.data(), conv1.size());
+    linear(pool, unfolded.data(), frames, m_conv1, m_conv1Bias.data(), conv1.data(), weightScratch,
+           Epilogue::gelu);
 
     // conv2: kernel 3, stride 2, padding 1.
     unfolded.assign(static_cast<std::size_t>(t) * d * 3, 0.0f);
@@ -194,14 +195,15 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel) const
         },
         static_cast<std::size_t>(d) * 3);
     std::vector<float> x(static_cast<std::size_t>(t) * d);
-    linear(pool, unfolded.data(), t, m_conv2, m_conv2Bias.data(), x.data(), weightScratch);
-    geluInPlace(pool, x.data(), x.size());
+    linear(pool, unfolded.data(), t, m_conv2, m_conv2Bias.data(), x.data(), weightScratch,
+           Epilogue::gelu);
     unfolded = {};
     conv1 = {};
     addInPlace(x.data(), m_encoderPositions.data(), x.size());
 
     std::vector<float> normed(x.size()), q(x.size()), k(x.size()), v(x.size()), mixed(x.size());
-    std::vector<float> hidden(static_cast<std::size_t>(t) * m_dims.encoderFfn), scores;
+    std::vector<float> hidden(static_cast<std::size_t>(t) * m_dims.encoderFfn);
+    AttentionScratch attentionScratch;
     for (const BlockWeights &block : m_encoderBlocks) {
         layerNorm(pool, x.data(), t, d, block.selfNorm.gamma.data(), block.selfNorm.beta.data(),
                   normed.data());
@@ -211,18 +213,16 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel) const
         linear(pool, normed.data(), t, block.self.v, block.self.vBias.data(), v.data(),
                weightScratch);
         attention(pool, q.data(), k.data(), v.data(), t, d, m_dims.encoderHeads, mixed.data(),
-                  scores);
-        linear(pool, mixed.data(), t, block.self.out, block.self.outBias.data(), q.data(),
-               weightScratch);
-        addInPlace(x.data(), q.data(), x.size());
+                  attentionScratch);
+        linear(pool, mixed.data(), t, block.self.out, block.self.outBias.data(), x.data(),
+               weightScratch, Epilogue::addTo);
 
         layerNorm(pool, x.data(), t, d, block.finalNorm.gamma.data(), block.finalNorm.beta.data(),
                   normed.data());
         linear(pool, normed.data(), t, block.fc1, block.fc1Bias.data(), hidden.data(),
-               weightScratch);
-        geluInPlace(pool, hidden.data(), hidden.size());
-        linear(pool, hidden.data(), t, block.fc2, block.fc2Bias.data(), q.data(), weightScratch);
-        addInPlace(x.data(), q.data(), x.size());
+               weightScratch, Epilogue::gelu);
+        linear(pool, hidden.data(), t, block.fc2, block.fc2Bias.data(), x.data(), weightScratch,
+               Epilogue::addTo);
     }
     layerNorm(pool, x.data(), t, d, m_encoderNorm.gamma.data(), m_encoderNorm.beta.data(),
               normed.data());
@@ -235,18 +235,40 @@ WhisperModel::Session::Session(const WhisperModel &model, std::span<const float>
     , m_heads(std::move(alignmentHeads))
 {
     const ModelDimensions &dims = model.m_dims;
-    const int d = dims.dModel;
+    const int d = dims.dModel, heads = dims.decoderHeads, hd = d / heads;
     const int t = static_cast<int>(encoded.size() / static_cast<std::size_t>(d));
+    m_sourceLength = t;
+    ComputePool &pool = *model.m_pool;
+    std::vector<float> k(encoded.size()), v(encoded.size());
     for (const BlockWeights &block : model.m_decoderBlocks) {
-        std::vector<float> k(encoded.size()), v(encoded.size());
-        linear(*model.m_pool, encoded.data(), t, block.cross.k, nullptr, k.data(), m_scratch);
-        linear(*model.m_pool, encoded.data(), t, block.cross.v, block.cross.vBias.data(), v.data(),
+        linear(pool, encoded.data(), t, block.cross.k, nullptr, k.data(), m_scratch);
+        linear(pool, encoded.data(), t, block.cross.v, block.cross.vBias.data(), v.data(),
                m_scratch);
-        m_crossK.push_back(std::move(k));
-        m_crossV.push_back(std::move(v));
+        std::vector<float> keys(encoded.size()), values(encoded.size());
+        pool.parallelFor(
+            static_cast<std::size_t>(heads),
+            [&](std::size_t b, std::size_t e) {
+                for (std::size_t h = b; h < e; ++h) {
+                    float *kh = keys.data() + h * hd * t, *vh = values.data() + h * hd * t;
+                    for (int j = 0; j < t; ++j) {
+                        const float *kj = k.data() + static_cast<std::size_t>(j) * d + h * hd;
+                        const float *vj = v.data() + static_cast<std::size_t>(j) * d + h * hd;
+                        for (int c = 0; c < hd; ++c) {
+                            kh[static_cast<std::size_t>(c) * t + j] = kj[c];
+                            vh[static_cast<std::size_t>(j) * hd + c] = vj[c];
+                        }
+                    }
+                }
+            },
+            static_cast<std::size_t>(t) * hd * 2);
+        m_crossK.push_back(std::move(keys));
+        m_crossV.push_back(std::move(values));
         m_selfK.emplace_back(static_cast<std::size_t>(dims.targetPositions) * d);
         m_selfV.emplace_back(static_cast<std::size_t>(dims.targetPositions) * d);
     }
+    m_weights.resize(static_cast<std::size_t>(pool.threads()));
+    for (auto &row : m_weights)
+        row.resize(static_cast<std::size_t>(std::max(t, dims.targetPositions)));
     m_scratch = {};
 }
 
@@ -260,8 +282,7 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
     if (m_length + n > dims.targetPositions)
         throw std::length_error("decoder context is full");
     ComputePool &pool = *m_model.m_pool;
-    const int sourceLength =
-        static_cast<int>(m_crossK.front().size() / static_cast<std::size_t>(d));
+    const int sourceLength = m_sourceLength;
     const float scale = 1.0f / std::sqrt(static_cast<float>(hd));
 
     std::vector<float> x(static_cast<std::size_t>(n) * d);
@@ -273,7 +294,7 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
         addInPlace(
             row, m_model.m_decoderPositions.data() + static_cast<std::size_t>(m_length + i) * d, d);
     }
-    std::vector<float> normed(x.size()), q(x.size()), mixed(x.size()), projected(x.size());
+    std::vector<float> normed(x.size()), q(x.size()), mixed(x.size());
     std::vector<float> hidden(static_cast<std::size_t>(n) * dims.decoderFfn);
     const auto alignmentFor = [&](int layer) {
         std::vector<int> selected;
@@ -295,42 +316,31 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
                cacheK + static_cast<std::size_t>(m_length) * d, m_scratch);
         linear(pool, normed.data(), n, block.self.v, block.self.vBias.data(),
                cacheV + static_cast<std::size_t>(m_length) * d, m_scratch);
-        pool.parallelFor(
-            static_cast<std::size_t>(n) * heads,
-            [&](std::size_t b, std::size_t e) {
-                std::vector<float> weights(static_cast<std::size_t>(m_length + n));
-                for (std::size_t job = b; job < e; ++job) {
-                    const int i = static_cast<int>(job) / heads, h = static_cast<int>(job) % heads;
-                    const int visible = m_length + i + 1;
-                    const float *qi = q.data() + static_cast<std::size_t>(i) * d + h * hd;
-                    float peak = -1e30f;
-                    for (int j = 0; j < visible; ++j) {
-                        const float *kj = cacheK + static_cast<std::size_t>(j) * d + h * hd;
-                        float dot = 0;
-                        for (int c = 0; c < hd; ++c)
-                            dot += qi[c] * kj[c];
-                        weights[j] = dot * scale;
-                        peak = std::max(peak, weights[j]);
-                    }
-                    float sum = 0;
-                    for (int j = 0; j < visible; ++j) {
-                        weights[j] = std::exp(weights[j] - peak);
-                        sum += weights[j];
-                    }
-                    float *out = mixed.data() + static_cast<std::size_t>(i) * d + h * hd;
-                    std::fill(out, out + hd, 0.0f);
-                    for (int j = 0; j < visible; ++j) {
-                        const float w = weights[j] / sum;
-                        const float *vj = cacheV + static_cast<std::size_t>(j) * d + h * hd;
-                        for (int c = 0; c < hd; ++c)
-                            out[c] += w * vj[c];
-                    }
-                }
-            },
-            static_cast<std::size_t>(m_length + n) * hd * 2);
-        linear(pool, mixed.data(), n, block.self.out, block.self.outBias.data(), projected.data(),
-               m_scratch);
-        addInPlace(x.data(), projected.data(), x.size());
+        const Kernels &kern = pool.kernels();
+        pool.runTasks(static_cast<std::size_t>(n) * heads, [&](std::size_t job, int worker) {
+            float *weights = m_weights[static_cast<std::size_t>(worker)].data();
+            const int i = static_cast<int>(job) / heads, h = static_cast<int>(job) % heads;
+            const int visible = m_length + i + 1;
+            const float *qi = q.data() + static_cast<std::size_t>(i) * d + h * hd;
+            for (int j = 0; j < visible; ++j) {
+                const float *kj = cacheK + static_cast<std::size_t>(j) * d + h * hd;
+                float dot = 0;
+                for (int c = 0; c < hd; ++c)
+                    dot += qi[c] * kj[c];
+                weights[j] = dot;
+            }
+            const float inv = 1.0f / kern.softmaxExp(weights, visible, scale);
+            float *out = mixed.data() + static_cast<std::size_t>(i) * d + h * hd;
+            std::fill(out, out + hd, 0.0f);
+            for (int j = 0; j < visible; ++j) {
+                const float w = weights[j] * inv;
+                const float *vj = cacheV + static_cast<std::size_t>(j) * d + h * hd;
+                for (int c = 0; c < hd; ++c)
+                    out[c] += w * vj[c];
+            }
+        });
+        linear(pool, mixed.data(), n, block.self.out, block.self.outBias.data(), x.data(),
+               m_scratch, Epilogue::addTo);
 
         // Cross-attention over the window's encoder output.
         layerNorm(pool, x.data(), n, d, block.crossNorm.gamma.data(), block.crossNorm.beta.data(),
@@ -339,56 +349,38 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
                m_scratch);
         const std::vector<int> captured = alignmentFor(static_cast<int>(layer));
         const float *crossK = m_crossK[layer].data(), *crossV = m_crossV[layer].data();
-        pool.parallelFor(
-            static_cast<std::size_t>(n) * heads,
-            [&](std::size_t b, std::size_t e) {
-                std::vector<float> weights(static_cast<std::size_t>(sourceLength));
-                for (std::size_t job = b; job < e; ++job) {
-                    const int i = static_cast<int>(job) / heads, h = static_cast<int>(job) % heads;
-                    const float *qi = q.data() + static_cast<std::size_t>(i) * d + h * hd;
-                    float peak = -1e30f;
-                    for (int j = 0; j < sourceLength; ++j) {
-                        const float *kj = crossK + static_cast<std::size_t>(j) * d + h * hd;
-                        float dot = 0;
-                        for (int c = 0; c < hd; ++c)
-                            dot += qi[c] * kj[c];
-                        weights[j] = dot * scale;
-                        peak = std::max(peak, weights[j]);
+        const auto nr = static_cast<std::size_t>(kern.panelWidth);
+        pool.runTasks(static_cast<std::size_t>(n) * heads, [&](std::size_t job, int worker) {
+            const int i = static_cast<int>(job) / heads, h = static_cast<int>(job) % heads;
+            const std::size_t headOffset = static_cast<std::size_t>(h) * hd * sourceLength;
+            float *weights = m_weights[static_cast<std::size_t>(worker)].data();
+            const float *qi = q.data() + static_cast<std::size_t>(i) * d + h * hd;
+            kern.gemm(1, sourceLength, hd, qi, hd, crossK + headOffset, sourceLength, nr, weights,
+                      sourceLength, false);
+            const float inv = 1.0f / kern.softmaxExp(weights, sourceLength, scale);
+            float *out = mixed.data() + static_cast<std::size_t>(i) * d + h * hd;
+            kern.gemm(1, hd, sourceLength, weights, sourceLength, crossV + headOffset, hd, nr, out,
+                      hd, false);
+            for (int c = 0; c < hd; ++c)
+                out[c] *= inv;
+            if (i == n - 1)
+                for (const int a : captured)
+                    if (m_heads[static_cast<std::size_t>(a)].second == h) {
+                        float *row =
+                            m_alignment.data() + static_cast<std::ptrdiff_t>(a) * sourceLength;
+                        for (int j = 0; j < sourceLength; ++j)
+                            row[j] = weights[j] * inv;
                     }
-                    float sum = 0;
-                    for (int j = 0; j < sourceLength; ++j) {
-                        weights[j] = std::exp(weights[j] - peak);
-                        sum += weights[j];
-                    }
-                    const float inv = 1.0f / sum;
-                    float *out = mixed.data() + static_cast<std::size_t>(i) * d + h * hd;
-                    std::fill(out, out + hd, 0.0f);
-                    for (int j = 0; j < sourceLength; ++j) {
-                        weights[j] *= inv;
-                        const float *vj = crossV + static_cast<std::size_t>(j) * d + h * hd;
-                        for (int c = 0; c < hd; ++c)
-                            out[c] += weights[j] * vj[c];
-                    }
-                    if (i == n - 1)
-                        for (const int a : captured)
-                            if (m_heads[static_cast<std::size_t>(a)].second == h)
-                                std::copy(weights.begin(), weights.end(),
-                                          m_alignment.begin() +
-                                              static_cast<std::ptrdiff_t>(a) * sourceLength);
-                }
-            },
-            static_cast<std::size_t>(sourceLength) * hd * 2);
-        linear(pool, mixed.data(), n, block.cross.out, block.cross.outBias.data(), projected.data(),
-               m_scratch);
-        addInPlace(x.data(), projected.data(), x.size());
+        });
+        linear(pool, mixed.data(), n, block.cross.out, block.cross.outBias.data(), x.data(),
+               m_scratch, Epilogue::addTo);
 
         layerNorm(pool, x.data(), n, d, block.finalNorm.gamma.data(), block.finalNorm.beta.data(),
                   normed.data());
-        linear(pool, normed.data(), n, block.fc1, block.fc1Bias.data(), hidden.data(), m_scratch);
-        geluInPlace(pool, hidden.data(), hidden.size());
-        linear(pool, hidden.data(), n, block.fc2, block.fc2Bias.data(), projected.data(),
-               m_scratch);
-        addInPlace(x.data(), projected.data(), x.size());
+        linear(pool, normed.data(), n, block.fc1, block.fc1Bias.data(), hidden.data(), m_scratch,
+               Epilogue::gelu);
+        linear(pool, hidden.data(), n, block.fc2, block.fc2Bias.data(), x.data(), m_scratch,
+               Epilogue::addTo);
     }
     m_length += n;
     layerNorm(pool, x.data(), n, d, m_model.m_decoderNorm.gamma.data(),

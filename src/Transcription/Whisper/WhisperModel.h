@@ -60,13 +60,15 @@ class WhisperModel
 {
 public:
     // Throws Whisper::Error for a missing, malformed or mismatched file.
-    WhisperModel(const ModelDimensions &dims, const QString &weightsPath, int threads = 0);
+    // `isa` picks the kernels (an unsupported one falls back to the best).
+    WhisperModel(const ModelDimensions &dims, const QString &weightsPath, int threads = 0,
+                 Isa isa = bestIsa());
 
     const ModelDimensions &dims() const { return m_dims; }
     ComputePool &pool() const { return *m_pool; }
 
     // mel: [2T x melBins], time major, T at most sourcePositions (1,500 for a
-    // 30 s window). Result [T x dModel].
+    // 30 s window; fewer encode only the first 2T frames). Result [T x dModel].
     std::vector<float> encode(std::span<const float> mel) const;
 
     // The decoder over one encoded window: cross-attention keys and values
@@ -91,7 +93,12 @@ public:
     private:
         const WhisperModel &m_model;
         std::vector<std::pair<int, int>> m_heads;
-        std::vector<std::vector<float>> m_crossK, m_crossV, m_selfK, m_selfV;
+        // Per layer and head, laid out for contiguous reads: keys transposed
+        // [head][channel][position], values [head][position][channel].
+        std::vector<std::vector<float>> m_crossK, m_crossV;
+        std::vector<std::vector<float>> m_selfK, m_selfV;
+        std::vector<std::vector<float>> m_weights; // one row of scores per worker
+        int m_sourceLength = 0;
         std::vector<float> m_alignment;
         std::vector<float> m_scratch;
         int m_length = 0;

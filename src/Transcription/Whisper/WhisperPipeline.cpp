@@ -20,6 +20,15 @@ constexpr int windowFrames = 3000;
 constexpr double frameSeconds = 0.01;
 constexpr double timestampSeconds = 0.02;
 constexpr int medianWidth = 7;
+constexpr std::size_t blockSamples = 32'000; // 2 s
+
+// Mel frames of the whole 2 s blocks that hold `samples` of audio.
+std::size_t audioBlocksFrames(std::size_t samples)
+{
+    const std::size_t blocks =
+        std::max<std::size_t>(1, (samples + blockSamples - 1) / blockSamples);
+    return blocks * blockSamples / MelSpectrogram::hop;
+}
 
 class SessionDecoder : public WindowDecoder
 {
@@ -167,7 +176,11 @@ private:
                                   window.begin()),
                       window.end(), 0.0f);
             const long segmentFrames = std::min<long>(windowFrames, contentFrames - seek);
-            const std::vector<float> encoded = m_model->encode(m_mel->compute(window));
+            std::vector<float> mel = m_mel->compute(window);
+            if (options.encodeAudioOnly)
+                mel.resize(
+                    std::min(mel.size(), audioBlocksFrames(available) * m_model->dims().melBins));
+            const std::vector<float> encoded = m_model->encode(mel);
             WhisperModel::Session session(
                 *m_model, encoded,
                 options.wordTimestamps ? m_alignmentHeads : std::vector<std::pair<int, int>>{});

@@ -267,12 +267,20 @@ void writeConfigs(const QString &modelFolder, const Dimensions &dims)
     QJsonArray heads;
     for (const auto &[layer, head] : dims.alignmentHeads)
         heads.append(QJsonArray{layer, head});
+    // Symbols the model is kept from writing, as in the real configuration.
+    QJsonArray suppressed;
+    for (const char symbol : QByteArrayLiteral("\"#()*+/:;<=>@[\\]^_`{|}~"))
+        suppressed.append(static_cast<int>(symbol));
     writeJson(QDir(modelFolder).filePath("generation_config.json"),
               QJsonObject{{"decoder_start_token_id", specialId("<|startoftranscript|>")},
                           {"eos_token_id", specialId("<|endoftext|>")},
                           {"no_timestamps_token_id", specialId("<|notimestamps|>")},
                           {"lang_to_id", languages},
-                          {"alignment_heads", heads}});
+                          {"alignment_heads", heads},
+                          {"suppress_tokens", suppressed},
+                          {"begin_suppress_tokens",
+                           QJsonArray{static_cast<int>(' '), specialId("<|endoftext|>")}},
+                          {"max_initial_timestamp_index", 50}});
 }
 
 void writeWeights(const QString &modelFolder, const Dimensions &dims, Damage damage, Weights *kept)

@@ -1,0 +1,369 @@
+// The kernels written once over a vector type. Each instruction set's file
+// includes this after its headers, inside its own target region, with `S`
+// giving the vector operations:
+//   V, width, panelVectors, microRows,
+//   zero(), broadcast(f), load(p), store(p, v), loadPartial(p, valid),
+//   storePartial(p, v, valid), loadHalf(p), fmadd(a, b, c), add, sub, mul,
+//   div, max, min, round(v), pow2(v) (2^v for integral v), sumLanes(v),
+//   maxLanes(v).
+// No includes here: the including file has them all outside the region, so
+// no library code is built for the wrong CPU.
+
+namespace Whisper::KernelBody {
+
+template<class S>
+struct Body
+{
+    using V = typename S::V;
+    static constexpr int W = S::width;
+    static constexpr int NV = S::panelVectors;
+    static constexpr int NR = W * NV;
+    static constexpr int MR = S::microRows;
+    static constexpr int KC = 256; // depth of one pass: a panel slice stays in L1
+
+    template<int M, bool Partial>
+    static void micro(int k, const float *a, int lda, const float *b, int ldb, float *c, int ldc,
+                      bool accumulate, int cols)
+    {
+        V sum[M][NV];
+        for (int i = 0; i < M; ++i)
+            for (int v = 0; v < NV; ++v)
+                sum[i][v] = S::zero();
+        for (int kk = 0; kk < k; ++kk) {
+            const float *row = b + static_cast<std::ptrdiff_t>(kk) * ldb;
+            V bv[NV];
+            for (int v = 0; v < NV; ++v)
+                bv[v] = Partial ? S::loadPartial(row + v * W, cols - v * W) : S::load(row + v * W);
+            for (int i = 0; i < M; ++i) {
+                const V av = S::broadcast(a[static_cast<std::ptrdiff_t>(i) * lda + kk]);
+                for (int v = 0; v < NV; ++v)
+                    sum[i][v] = S::fmadd(av, bv[v], sum[i][v]);
+            }
+        }
+        for (int i = 0; i < M; ++i)
+            for (int v = 0; v < NV; ++v) {
+                float *dst = c + static_cast<std::ptrdiff_t>(i) * ldc + v * W;
+                if (Partial) {
+                    const int valid = cols - v * W;
+                    if (valid <= 0)
+                        continue;
+                    V value = sum[i][v];
+                    if (accumulate)
+                        value = S::add(value, S::loadPartial(dst, valid));
+                    S::storePartial(dst, value, valid);
+                } else {
+                    S::store(dst, accumulate ? S::add(sum[i][v], S::load(dst)) : sum[i][v]);
+                }
+            }
+    }
+
+    using Micro = void (*)(int, const float *, int, const float *, int, float *, int, bool, int);
+
+    template<int M>
+    static void microRows(int rows, bool partial, int k, const float *a, int lda, const float *b,
+                          int ldb, float *c, int ldc, bool accumulate, int cols)
+    {
+        if constexpr (M > 1) {
+            if (rows < M) {
+                microRows<M - 1>(rows, partial, k, a, lda, b, ldb, c, ldc, accumulate, cols);
+                return;
+            }
+        }
+        if (partial)
+            micro<M, true>(k, a, lda, b, ldb, c, ldc, accumulate, cols);
+        else
+            micro<M, false>(k, a, lda, b, ldb, c, ldc, accumulate, cols);
+    }
+
+    static void gemm(int m, int n, int k, const float *a, int lda, const float *b, int ldb,
+                     std::size_t panelStride, float *c, int ldc, bool accumulate)
+    {
+        if (k == 0) {
+            if (!accumulate)
+                for (int i = 0; i < m; ++i)
+                    for (int j = 0; j < n; ++j)
+                        c[static_cast<std::ptrdiff_t>(i) * ldc + j] = 0.0f;
+            return;
+        }
+        for (int p0 = 0; p0 < k; p0 += KC) {
+            const int depth = k - p0 < KC ? k - p0 : KC;
+            const bool add = accumulate || p0 > 0;
+            for (int j0 = 0; j0 < n; j0 += NR) {
+                const float *panel = b + static_cast<std::size_t>(j0 / NR) * panelStride +
+                                     static_cast<std::ptrdiff_t>(p0) * ldb;
+                const int cols = n - j0 < NR ? n - j0 : NR;
+                for (int i0 = 0; i0 < m; i0 += MR)
+                    microRows<MR>(m - i0, cols < NR, depth,
+                                  a + static_cast<std::ptrdiff_t>(i0) * lda + p0, lda, panel, ldb,
+                                  c + static_cast<std::ptrdiff_t>(i0) * ldc + j0, ldc, add, cols);
+            }
+        }
+    }
+
+    template<class Element, class Widen>
+    static void pack(const Element *src, std::ptrdiff_t ld, int rows, int cols, int first, int end,
+                     float *dst, Widen widen)
+    {
+        for (int p = first; p < end; ++p) {
+            float *panel = dst + static_cast<std::size_t>(p - first) * cols * NR;
+            for (int r = 0; r < NR; ++r) {
+                const int row = p * NR + r;
+                if (row >= rows) {
+                    for (int c = 0; c < cols; ++c)
+                        panel[static_cast<std::size_t>(c) * NR + r] = 0.0f;
+                    continue;
+                }
+                const Element *line = src + row * ld;
+                int c = 0;
+                alignas(64) float lanes[W];
+                for (; c + W <= cols; c += W) {
+                    S::store(lanes, widen(line + c));
+                    for (int q = 0; q < W; ++q)
+                        panel[static_cast<std::size_t>(c + q) * NR + r] = lanes[q];
+                }
+                for (; c < cols; ++c) {
+                    S::storePartial(lanes, widen.partial(line + c, 1), 1);
+                    panel[static_cast<std::size_t>(c) * NR + r] = lanes[0];
+                }
+            }
+        }
+    }
+
+    struct FromHalf
+    {
+        V operator()(const std::uint16_t *p) const { return S::loadHalf(p); }
+        V partial(const std::uint16_t *p, int valid) const { return S::loadHalfPartial(p, valid); }
+    };
+    struct FromFloat
+    {
+        V operator()(const float *p) const { return S::load(p); }
+        V partial(const float *p, int valid) const { return S::loadPartial(p, valid); }
+    };
+
+    static void packHalfPanels(const std::uint16_t *w, int rows, int cols, int first, int end,
+                               float *dst)
+    {
+        pack(w, cols, rows, cols, first, end, dst, FromHalf{});
+    }
+    static void packPanels(const float *src, int ld, int rows, int cols, int first, int end,
+                           float *dst)
+    {
+        pack(src, ld, rows, cols, first, end, dst, FromFloat{});
+    }
+
+    // One input row against `R` weight rows at a time, two chains each, so
+    // the loads of the F16 weights are the only limit.
+    template<int R>
+    static void dotRowsSingle(const float *x, int cols, const std::uint16_t *w, int r, float *y,
+                              bool accumulate)
+    {
+        V acc[R][2];
+        for (int q = 0; q < R; ++q)
+            acc[q][0] = acc[q][1] = S::zero();
+        const std::uint16_t *rows[R];
+        for (int q = 0; q < R; ++q)
+            rows[q] = w + static_cast<std::size_t>(r + q) * cols;
+        int c = 0;
+        for (; c + 2 * W <= cols; c += 2 * W) {
+            const V x0 = S::load(x + c), x1 = S::load(x + c + W);
+            for (int q = 0; q < R; ++q) {
+                acc[q][0] = S::fmadd(S::loadHalf(rows[q] + c), x0, acc[q][0]);
+                acc[q][1] = S::fmadd(S::loadHalf(rows[q] + c + W), x1, acc[q][1]);
+            }
+        }
+        for (; c < cols; c += W) {
+            const int valid = cols - c < W ? cols - c : W;
+            const V xv = S::loadPartial(x + c, valid);
+            for (int q = 0; q < R; ++q)
+                acc[q][0] = S::fmadd(S::loadHalfPartial(rows[q] + c, valid), xv, acc[q][0]);
+        }
+        for (int q = 0; q < R; ++q) {
+            const float dot = S::sumLanes(S::add(acc[q][0], acc[q][1]));
+            y[r + q] = accumulate ? y[r + q] + dot : dot;
+        }
+    }
+
+    template<int N>
+    static void dotRowsMany(const float *x, int cols, const std::uint16_t *w, int r, float *y,
+                            int ldy, bool accumulate)
+    {
+        V acc[N];
+        for (int i = 0; i < N; ++i)
+            acc[i] = S::zero();
+        const std::uint16_t *row = w + static_cast<std::size_t>(r) * cols;
+        for (int c = 0; c < cols; c += W) {
+            const int valid = cols - c < W ? cols - c : W;
+            const V wv = valid == W ? S::loadHalf(row + c) : S::loadHalfPartial(row + c, valid);
+            for (int i = 0; i < N; ++i) {
+                const float *xi = x + static_cast<std::size_t>(i) * cols + c;
+                acc[i] = S::fmadd(wv, valid == W ? S::load(xi) : S::loadPartial(xi, valid), acc[i]);
+            }
+        }
+        for (int i = 0; i < N; ++i) {
+            float &out = y[static_cast<std::size_t>(i) * ldy + r];
+            const float dot = S::sumLanes(acc[i]);
+            out = accumulate ? out + dot : dot;
+        }
+    }
+
+    template<int N>
+    static void dotRowsManyAll(const float *x, int cols, const std::uint16_t *w, int rowBegin,
+                               int rowEnd, float *y, int ldy, bool accumulate)
+    {
+        for (int r = rowBegin; r < rowEnd; ++r)
+            dotRowsMany<N>(x, cols, w, r, y, ldy, accumulate);
+    }
+
+    static void matvecHalf(const float *x, int n, int cols, const std::uint16_t *w, int rowBegin,
+                           int rowEnd, float *y, int ldy, bool accumulate)
+    {
+        if (n == 1) {
+            int r = rowBegin;
+            for (; r + 4 <= rowEnd; r += 4)
+                dotRowsSingle<4>(x, cols, w, r, y, accumulate);
+            for (; r < rowEnd; ++r)
+                dotRowsSingle<1>(x, cols, w, r, y, accumulate);
+            return;
+        }
+        for (int i0 = 0; i0 < n; i0 += 4) {
+            const float *xi = x + static_cast<std::size_t>(i0) * cols;
+            float *yi = y + static_cast<std::size_t>(i0) * ldy;
+            switch (n - i0 < 4 ? n - i0 : 4) {
+            case 1:
+                dotRowsManyAll<1>(xi, cols, w, rowBegin, rowEnd, yi, ldy, accumulate);
+                break;
+            case 2:
+                dotRowsManyAll<2>(xi, cols, w, rowBegin, rowEnd, yi, ldy, accumulate);
+                break;
+            case 3:
+                dotRowsManyAll<3>(xi, cols, w, rowBegin, rowEnd, yi, ldy, accumulate);
+                break;
+            default:
+                dotRowsManyAll<4>(xi, cols, w, rowBegin, rowEnd, yi, ldy, accumulate);
+                break;
+            }
+        }
+    }
+
+    static void widenHalf(const std::uint16_t *src, float *dst, std::size_t count)
+    {
+        std::size_t i = 0;
+        for (; i + W <= count; i += W)
+            S::store(dst + i, S::loadHalf(src + i));
+        if (i < count) {
+            const int valid = static_cast<int>(count - i);
+            S::storePartial(dst + i, S::loadHalfPartial(src + i, valid), valid);
+        }
+    }
+
+    // e^x to about one unit in the last place: 2^n e^r with |r| <= ln 2 / 2.
+    static V expVector(V x)
+    {
+        x = S::min(S::max(x, S::broadcast(-87.33654f)), S::broadcast(88.37626f));
+        const V n = S::round(S::mul(x, S::broadcast(1.44269504088896341f)));
+        V r = S::fmadd(n, S::broadcast(-0.693359375f), x);
+        r = S::fmadd(n, S::broadcast(2.12194440e-4f), r);
+        V p = S::broadcast(1.0f / 5040);
+        p = S::fmadd(p, r, S::broadcast(1.0f / 720));
+        p = S::fmadd(p, r, S::broadcast(1.0f / 120));
+        p = S::fmadd(p, r, S::broadcast(1.0f / 24));
+        p = S::fmadd(p, r, S::broadcast(1.0f / 6));
+        p = S::fmadd(p, r, S::broadcast(0.5f));
+        p = S::fmadd(p, r, S::broadcast(1.0f));
+        p = S::fmadd(p, r, S::broadcast(1.0f));
+        return S::mul(p, S::pow2(n));
+    }
+
+    // erf as an odd rational function of x, exact to a few 1e-7 on [-4, 4]
+    // and saturated beyond.
+    static V erfVector(V x)
+    {
+        x = S::min(S::max(x, S::broadcast(-4.0f)), S::broadcast(4.0f));
+        const V x2 = S::mul(x, x);
+        V p = S::broadcast(-2.72614225801306e-10f);
+        p = S::fmadd(p, x2, S::broadcast(2.77068142495902e-08f));
+        p = S::fmadd(p, x2, S::broadcast(-2.10102402082508e-06f));
+        p = S::fmadd(p, x2, S::broadcast(-5.69250639462346e-05f));
+        p = S::fmadd(p, x2, S::broadcast(-7.34990630326855e-04f));
+        p = S::fmadd(p, x2, S::broadcast(-2.95459980854025e-03f));
+        p = S::fmadd(p, x2, S::broadcast(-1.60960333262415e-02f));
+        V q = S::broadcast(-1.45660718464996e-05f);
+        q = S::fmadd(q, x2, S::broadcast(-2.13374055278905e-04f));
+        q = S::fmadd(q, x2, S::broadcast(-1.68282697438203e-03f));
+        q = S::fmadd(q, x2, S::broadcast(-7.37332916720468e-03f));
+        q = S::fmadd(q, x2, S::broadcast(-1.42647390514189e-02f));
+        return S::div(S::mul(x, p), q);
+    }
+
+    static V geluVector(V x)
+    {
+        const V phi =
+            S::add(S::broadcast(1.0f), erfVector(S::mul(x, S::broadcast(0.70710678118654752f))));
+        return S::mul(S::mul(S::broadcast(0.5f), x), phi);
+    }
+
+    template<class F>
+    static void mapInPlace(float *x, std::size_t count, F f)
+    {
+        std::size_t i = 0;
+        for (; i + W <= count; i += W)
+            S::store(x + i, f(S::load(x + i)));
+        if (i < count) {
+            const int valid = static_cast<int>(count - i);
+            S::storePartial(x + i, f(S::loadPartial(x + i, valid)), valid);
+        }
+    }
+
+    static void gelu(float *x, std::size_t count) { mapInPlace(x, count, geluVector); }
+    static void exp(float *x, std::size_t count) { mapInPlace(x, count, expVector); }
+
+    static float softmaxExp(float *row, int len, float scale)
+    {
+        V peak = S::broadcast(row[0]);
+        int j = 0;
+        for (; j + W <= len; j += W)
+            peak = S::max(peak, S::load(row + j));
+        float top = S::maxLanes(peak);
+        for (; j < len; ++j)
+            top = row[j] > top ? row[j] : top;
+        const V shift = S::broadcast(-top * scale), factor = S::broadcast(scale);
+        V total = S::zero();
+        j = 0;
+        for (; j + W <= len; j += W) {
+            const V e = expVector(S::fmadd(S::load(row + j), factor, shift));
+            S::store(row + j, e);
+            total = S::add(total, e);
+        }
+        if (j < len) {
+            const int valid = len - j;
+            const V e = expVector(S::fmadd(S::loadPartial(row + j, valid), factor, shift));
+            S::storePartial(row + j, e, valid);
+            alignas(64) float lanes[W];
+            S::store(lanes, e); // lanes past the row hold exp of the shift alone
+            float tail = 0;
+            for (int q = 0; q < valid; ++q)
+                tail += lanes[q];
+            return S::sumLanes(total) + tail;
+        }
+        return S::sumLanes(total);
+    }
+
+    static Kernels table(Isa isa)
+    {
+        Kernels k;
+        k.isa = isa;
+        k.panelWidth = NR;
+        k.microRows = MR;
+        k.packHalfPanels = &packHalfPanels;
+        k.packPanels = &packPanels;
+        k.gemm = &gemm;
+        k.matvecHalf = &matvecHalf;
+        k.widenHalf = &widenHalf;
+        k.gelu = &gelu;
+        k.softmaxExp = &softmaxExp;
+        k.exp = &exp;
+        return k;
+    }
+};
+
+} // namespace Whisper::KernelBody

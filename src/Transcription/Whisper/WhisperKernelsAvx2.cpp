@@ -1,0 +1,93 @@
+// The kernels for AVX2 with FMA and F16C; only called after the CPU was
+// checked for them.
+#include "Transcription/Whisper/WhisperKernels.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <immintrin.h>
+
+// The engine's hot loops: optimised in every build, so that debug and
+// sanitizer builds run the real-size products of the tests in seconds.
+#pragma GCC optimize("O2")
+
+#pragma GCC push_options
+#pragma GCC target("avx2,fma,f16c")
+
+namespace Whisper {
+namespace {
+
+struct Avx2
+{
+    using V = __m256;
+    static constexpr int width = 8;
+    static constexpr int panelVectors = 2;
+    static constexpr int microRows = 6;
+
+    static __m256i mask(int valid)
+    {
+        return _mm256_cmpgt_epi32(_mm256_set1_epi32(valid),
+                                  _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+    }
+    static V zero() { return _mm256_setzero_ps(); }
+    static V broadcast(float f) { return _mm256_set1_ps(f); }
+    static V load(const float *p) { return _mm256_loadu_ps(p); }
+    static void store(float *p, V v) { _mm256_storeu_ps(p, v); }
+    static V loadPartial(const float *p, int valid) { return _mm256_maskload_ps(p, mask(valid)); }
+    static void storePartial(float *p, V v, int valid) { _mm256_maskstore_ps(p, mask(valid), v); }
+    static V loadHalf(const std::uint16_t *p)
+    {
+        return _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
+    }
+    static V loadHalfPartial(const std::uint16_t *p, int valid)
+    {
+        alignas(16) std::uint16_t lanes[8] = {};
+        for (int i = 0; i < valid && i < 8; ++i)
+            lanes[i] = p[i];
+        return loadHalf(lanes);
+    }
+    static V fmadd(V a, V b, V c) { return _mm256_fmadd_ps(a, b, c); }
+    static V add(V a, V b) { return _mm256_add_ps(a, b); }
+    static V sub(V a, V b) { return _mm256_sub_ps(a, b); }
+    static V mul(V a, V b) { return _mm256_mul_ps(a, b); }
+    static V div(V a, V b) { return _mm256_div_ps(a, b); }
+    static V max(V a, V b) { return _mm256_max_ps(a, b); }
+    static V min(V a, V b) { return _mm256_min_ps(a, b); }
+    static V round(V v)
+    {
+        return _mm256_round_ps(v, _MM_FROUND_TO_NEAREST_INT | _MM_FROUND_NO_EXC);
+    }
+    static V pow2(V n)
+    {
+        const __m256i bits = _mm256_add_epi32(_mm256_cvtps_epi32(n), _mm256_set1_epi32(127));
+        return _mm256_castsi256_ps(_mm256_slli_epi32(bits, 23));
+    }
+    static float sumLanes(V v)
+    {
+        __m128 s = _mm_add_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+        s = _mm_add_ps(s, _mm_movehl_ps(s, s));
+        return _mm_cvtss_f32(_mm_add_ss(s, _mm_shuffle_ps(s, s, 1)));
+    }
+    static float maxLanes(V v)
+    {
+        __m128 s = _mm_max_ps(_mm256_castps256_ps128(v), _mm256_extractf128_ps(v, 1));
+        s = _mm_max_ps(s, _mm_movehl_ps(s, s));
+        return _mm_cvtss_f32(_mm_max_ss(s, _mm_shuffle_ps(s, s, 1)));
+    }
+};
+
+} // namespace
+} // namespace Whisper
+
+#include "Transcription/Whisper/WhisperKernelBody.h"
+
+#pragma GCC pop_options
+
+namespace Whisper {
+
+const Kernels &avx2Kernels()
+{
+    static const Kernels table = KernelBody::Body<Avx2>::table(Isa::avx2);
+    return table;
+}
+
+} // namespace Whisper
