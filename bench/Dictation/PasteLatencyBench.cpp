@@ -100,6 +100,7 @@ int main(int argc, char **argv)
         return 2;
     }
     QWidget mainWindow;
+    mainWindow.setObjectName(QStringLiteral("main")); // the presenter's window
     TextWindow editor;
     X11WindowFocus focus;
     if (!WindowManager::waitUntilManaging())
@@ -124,7 +125,6 @@ int main(int argc, char **argv)
     overrides.keyStore = KeyStore::inMemory();
     overrides.router = router;
     AppState state(settings, overrides);
-    state.setMainWindow(&mainWindow);
     state.startServices();
     UserKeyboard user;
 

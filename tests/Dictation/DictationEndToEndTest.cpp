@@ -175,6 +175,8 @@ protected:
 
         // The application's main window is on screen from the start, with a
         // field of its own where a misdirected paste would land.
+        // The presenter's window is the top-level widget named "main".
+        mainWindow.setObjectName(QStringLiteral("main"));
         mainWindow.setWindowTitle(QStringLiteral("Velmora"));
         auto *layout = new QVBoxLayout(&mainWindow);
         ownField = new QLineEdit(&mainWindow);
@@ -227,7 +229,6 @@ protected:
         overrides.router = router;
         overrides.hotkeyDurations = durations;
         state = std::make_unique<AppState>(*settings, overrides);
-        state->setMainWindow(&mainWindow);
         state->startServices();
         ASSERT_TRUE(state->hotkeyTap().isInstalled());
     }
