@@ -21,6 +21,8 @@
 #include "Hotkeys/GlobalShortcut.h"
 #include "Hotkeys/HotkeyController.h"
 #include "Learning/VocabularyLearning.h"
+#include "Meetings/MeetingRecorder.h"
+#include "Meetings/MeetingRetention.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Networking/HTTP.h"
 #include "Networking/KeyStore.h"
@@ -62,6 +64,7 @@ AppState::AppState(AppSettings &settings, AppStateOverrides overrides, QObject *
     buildRecorder();
     buildDictation();
     buildHotkeys();
+    buildMeetings();
     applySettings();
     observeSettings();
 }

@@ -34,6 +34,8 @@ class KeyEventPosting;
 class LevelMeter;
 class LivePreview;
 class LocalModelStore;
+class MeetingRecorder;
+class MeetingRetention;
 class MeetingSearchIndex;
 class Pasteboard;
 class RecorderCoordinator;
@@ -118,6 +120,7 @@ public:
     TextOutput &output() const { return *m_output; }
     Database &database() const { return *m_database; }
     MeetingSearchIndex &searchIndex() const { return *m_searchIndex; }
+    MeetingRecorder &meetingRecorder() const { return *m_meetingRecorder; }
     DictionaryStore &dictionary() const { return *m_dictionary; }
     RecorderModel &recorderModel() const { return *m_recorderModel; }
     RecorderPanelController &recorderPanel() const { return *m_recorderPanel; }
@@ -137,6 +140,10 @@ private:
     void buildRecorder();
     void buildDictation();
     void buildHotkeys();
+    // Meetings: the retention step, the environment and the recorder
+    // (AppStateMeetings.cpp).
+    void buildMeetings();
+    void startMeetingServices();
     DictationEnvironment makeEnvironment();
     // Whether the on-device engine has its model loaded; safe after the engine is gone.
     std::function<bool()> localModelReady() const;
@@ -194,6 +201,10 @@ private:
     std::unique_ptr<DictationController> m_dictation;
     std::unique_ptr<HotkeyController> m_hotkeys;
     std::unique_ptr<GlobalShortcut> m_noteShortcut;
+
+    // Meetings; the recorder last, so that it goes before what it uses.
+    std::shared_ptr<MeetingRetention> m_meetingRetention;
+    std::unique_ptr<MeetingRecorder> m_meetingRecorder;
 
     QPointer<QWidget> m_mainWindow;
     bool m_servicesStarted = false;

@@ -9,6 +9,7 @@
 #include "Dictation/DictationController.h"
 #include "Hotkeys/AccessibilityWatcher.h"
 #include "Hotkeys/GlobalShortcut.h"
+#include "Meetings/MeetingRecorder.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Output/TextOutput.h"
 #include "Platform/Input/XInputKeySource.h"
@@ -68,6 +69,7 @@ void AppState::startServices()
     }
     runSweeps();
     prepareSearchIndex();
+    startMeetingServices();
 
     m_accessibility->onGranted = [this] {
         m_tap->uninstall();
@@ -91,6 +93,7 @@ void AppState::stopServices()
     if (!m_servicesStarted || m_servicesStopped)
         return;
     m_servicesStopped = true;
+    m_meetingRecorder->abortForTermination();
     m_dictation->abortForTermination();
     m_output->flushPendingRestore();
     m_systemMute->restore();
