@@ -32,6 +32,28 @@ QString errorText(const std::exception_ptr &error)
     return errorLogText(error);
 }
 
+// Microphone first.
+void stopSources(const std::shared_ptr<MeetingAudioSource> &mic,
+                 const std::shared_ptr<MeetingAudioSource> &system)
+{
+    if (mic)
+        mic->stop();
+    if (system)
+        system->stop();
+}
+
+// What the user is shown of a source that failed to start.
+QString sourceErrorText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const MeetingAudioError &audio) {
+        return audio.description();
+    } catch (...) {
+        return errorText(error);
+    }
+}
+
 std::shared_ptr<QPromise<void>> startedPromise()
 {
     auto promise = std::make_shared<QPromise<void>>();
@@ -60,12 +82,7 @@ MeetingRecorder::~MeetingRecorder()
     auto mic = std::move(m_mic);
     auto system = std::move(m_system);
     m_control
-        .run([mic, system] {
-            if (mic)
-                mic->stop();
-            if (system)
-                system->stop();
-        })
+        .run([mic, system] { stopSources(mic, system); })
         .waitForFinished();
     closeFeeds();
     if (m_updatesCancelled)
@@ -128,6 +145,14 @@ void MeetingRecorder::setLinkedEvent(std::optional<CalendarEvent> event)
         return;
     m_linkedEvent = std::move(event);
     Q_EMIT linkedEventChanged();
+}
+
+void MeetingRecorder::clearPartials()
+{
+    if (m_partials.isEmpty())
+        return;
+    m_partials.clear();
+    Q_EMIT partialsChanged();
 }
 
 void MeetingRecorder::setNeedsSpeechModel(bool value)
@@ -288,10 +313,7 @@ QCoro::Task<void> MeetingRecorder::start(std::optional<QString> title,
     setSystemAudioIssue(std::nullopt);
     setTranscriptionProblem(std::nullopt);
     setLiveSegments({});
-    if (!m_partials.isEmpty()) {
-        m_partials.clear();
-        Q_EMIT partialsChanged();
-    }
+    clearPartials();
     m_interruptions.clear();
     {
         std::lock_guard guard(m_systemWatch->lock);
@@ -346,15 +368,7 @@ QCoro::Task<void> MeetingRecorder::start(std::optional<QString> title,
         } catch (...) {
             if (!self)
                 co_return;
-            const std::exception_ptr error = std::current_exception();
-            QString message;
-            try {
-                std::rethrow_exception(error);
-            } catch (const MeetingAudioError &audio) {
-                message = audio.description();
-            } catch (...) {
-                message = errorText(error);
-            }
+            const QString message = sourceErrorText(std::current_exception());
             setLastError(message);
             qCCritical(Log::audio(), "Meeting mic could not start: %s", qUtf8Printable(message));
         }
@@ -375,15 +389,7 @@ QCoro::Task<void> MeetingRecorder::start(std::optional<QString> title,
         } catch (...) {
             if (!self)
                 co_return;
-            const std::exception_ptr error = std::current_exception();
-            QString message;
-            try {
-                std::rethrow_exception(error);
-            } catch (const MeetingAudioError &audio) {
-                message = audio.description();
-            } catch (...) {
-                message = errorText(error);
-            }
+            const QString message = sourceErrorText(std::current_exception());
             setSystemAudioIssue(SystemAudioIssue{SystemAudioIssue::Kind::unavailable, message});
             qCCritical(Log::audio(), "System audio could not start: %s", qUtf8Printable(message));
         }
@@ -531,12 +537,7 @@ QCoro::Task<void> MeetingRecorder::stop()
     auto mic = std::exchange(m_mic, nullptr);
     auto system = std::exchange(m_system, nullptr);
     try {
-        auto stopping = run([mic, system] {
-            if (mic)
-                mic->stop();
-            if (system)
-                system->stop();
-        });
+        auto stopping = run([mic, system] { stopSources(mic, system); });
         co_await stopping;
     } catch (...) {
     }
@@ -585,10 +586,7 @@ QCoro::Task<void> MeetingRecorder::stop()
     }
     m_updatesTask.reset();
     m_transcriber.reset();
-    if (!m_partials.isEmpty()) {
-        m_partials.clear();
-        Q_EMIT partialsChanged();
-    }
+    clearPartials();
     setTranscriptionProblem(std::nullopt);
 
     const QList<double> interruptions = m_interruptions;
@@ -642,10 +640,7 @@ QCoro::Task<void> MeetingRecorder::abort(QUuid meetingID)
     m_updatesTask.reset();
     m_transcriber.reset();
     setLiveSegments({});
-    if (!m_partials.isEmpty()) {
-        m_partials.clear();
-        Q_EMIT partialsChanged();
-    }
+    clearPartials();
     setTranscriptionProblem(std::nullopt);
     try {
         auto deleting = FutureResult::await(m_env.database->deleteMeeting(meetingID));
@@ -674,12 +669,7 @@ void MeetingRecorder::abortForTermination()
     auto mic = std::exchange(m_mic, nullptr);
     auto system = std::exchange(m_system, nullptr);
     m_control
-        .run([mic, system] {
-            if (mic)
-                mic->stop();
-            if (system)
-                system->stop();
-        })
+        .run([mic, system] { stopSources(mic, system); })
         .waitForFinished();
     closeFeeds();
     if (m_env.setMuteSuppressed)
@@ -688,10 +678,7 @@ void MeetingRecorder::abortForTermination()
         *m_updatesCancelled = true;
     m_updatesTask.reset();
     m_transcriber.reset();
-    if (!m_partials.isEmpty()) {
-        m_partials.clear();
-        Q_EMIT partialsChanged();
-    }
+    clearPartials();
     setTranscriptionProblem(std::nullopt);
     setLinkedEvent(std::nullopt);
     setPhase(Phase::idle());

@@ -175,6 +175,7 @@ private:
     void setLiveSegments(QList<MeetingSegmentRecord> segments);
     void setIsStarting(bool value);
     void setLinkedEvent(std::optional<CalendarEvent> event);
+    void clearPartials();
 
     MeetingEnvironment m_env;
     SerialExecutor m_control{QStringLiteral("com.velmora.app.meeting.recorder")};

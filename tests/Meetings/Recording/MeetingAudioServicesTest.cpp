@@ -447,3 +447,19 @@ TEST_F(MeetingCrashTest, ResumedMeetingsSurviveASecondKill)
     for (const QUuid &id : ids)
         EXPECT_EQ(TestAwait::run(store.meeting(id))->status, MeetingStatus::completed);
 }
+
+TEST_F(MeetingAudioTest, VoiceProcessingCancelsAgainstTheOutputAndSaysSo)
+{
+    LogCapture::clear();
+    LogCapture log;
+    MeetingMicCapture capture(server, true);
+    std::atomic<int64_t> samples{0};
+    capture.start([&samples](const std::vector<float> &block) { samples += int64_t(block.size()); });
+    PacedMic mic({speechPcm("echo")});
+    QTest::qWait(1500);
+    capture.stop();
+    mic.stop();
+    EXPECT_EQ(LogCapture::count("Meeting mic voice processing: on"), 1);
+    EXPECT_GT(samples.load(), 8000);
+    EXPECT_EQ(capture.level(), 0.0f);
+}

@@ -3,6 +3,7 @@
 #include "Data/Database.h"
 #include "Data/Sql.h"
 #include "Data/Store.h"
+#include "Meetings/Audio/SystemAudioCheck.h"
 #include "Meetings/Audio/TrackFileWriter.h"
 #include "Meetings/MeetingRecorder.h"
 #include "Meetings/MeetingResumeStep.h"
@@ -728,4 +729,65 @@ TEST(MeetingTrackFeedTest, KeepsTheTrackOnTheMeetingClock)
     feed.deliver(sound(1600), 1, 2300);
     EXPECT_EQ(feed.delivered(), 48000 + 4800 + 9600000);
     EXPECT_EQ(framesOf(path), 48000 + 4800 + 9600000);
+}
+
+// --- system-audio self-check --------------------------------------------------------
+
+namespace {
+
+// Hands its script of blocks to the callback as soon as it starts.
+class ScriptedSource final : public MeetingAudioSource
+{
+public:
+    std::vector<std::vector<float>> blocks;
+    std::optional<MeetingAudioError> failure;
+    void start(OnSamples onSamples) override
+    {
+        if (failure)
+            throw *failure;
+        for (const auto &block : blocks)
+            onSamples(block);
+    }
+    void stop() override {}
+    float level() const override { return 0; }
+};
+
+} // namespace
+
+TEST(SystemAudioCheckTest, Outcomes)
+{
+    using Kind = SystemAudioCheck::Outcome::Kind;
+    const std::vector<std::vector<float>> zeros(20, std::vector<float>(1600, 0.0f));
+    std::vector<std::vector<float>> heard = zeros;
+    heard.back()[800] = 0.001f;
+    struct Case
+    {
+        const char *name;
+        std::vector<std::vector<float>> blocks;
+        bool playing;
+        Kind kind;
+    };
+    const Case cases[] = {
+        {"zeros while a call plays", zeros, true, Kind::noAccess},
+        {"zeros while nothing plays", zeros, false, Kind::nothingPlaying},
+        {"no block while a call plays", {}, true, Kind::noAccess},
+        {"no block while nothing plays", {}, false, Kind::nothingPlaying},
+        {"one non-zero sample after a second of zeros", heard, true, Kind::works},
+    };
+    SerialExecutor queue(QStringLiteral("com.velmora.app.meeting.audio-check"));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedSource source;
+        source.blocks = c.blocks;
+        const bool playing = c.playing;
+        const auto outcome = TestAwait::run(
+            SystemAudioCheck::run(source, 50ms, [playing] { return playing; }, queue));
+        EXPECT_EQ(outcome.kind, c.kind);
+    }
+    ScriptedSource broken;
+    broken.failure = MeetingAudioError::tap(-10);
+    const auto failed =
+        TestAwait::run(SystemAudioCheck::run(broken, 50ms, [] { return true; }, queue));
+    EXPECT_EQ(failed.kind, Kind::failed);
+    EXPECT_EQ(failed.message, "Nie udało się nagrać dźwięku systemu (kod -10).");
 }
