@@ -81,9 +81,7 @@ MeetingRecorder::~MeetingRecorder()
     stopWatchingOutputRoute();
     auto mic = std::move(m_mic);
     auto system = std::move(m_system);
-    m_control
-        .run([mic, system] { stopSources(mic, system); })
-        .waitForFinished();
+    m_control.run([mic, system] { stopSources(mic, system); }).waitForFinished();
     closeFeeds();
     if (m_updatesCancelled)
         *m_updatesCancelled = true;
@@ -91,60 +89,49 @@ MeetingRecorder::~MeetingRecorder()
 
 // --- observable state -------------------------------------------------------
 
+template<typename T>
+void MeetingRecorder::assign(T &field, T value, void (MeetingRecorder::*changed)())
+{
+    if (field == value)
+        return;
+    field = std::move(value);
+    Q_EMIT(this->*changed)();
+}
+
 void MeetingRecorder::setPhase(Phase phase)
 {
-    if (m_phase == phase)
-        return;
-    m_phase = std::move(phase);
-    Q_EMIT phaseChanged();
+    assign(m_phase, std::move(phase), &MeetingRecorder::phaseChanged);
 }
 
 void MeetingRecorder::setLastError(std::optional<QString> error)
 {
-    if (m_lastError == error)
-        return;
-    m_lastError = std::move(error);
-    Q_EMIT lastErrorChanged();
+    assign(m_lastError, std::move(error), &MeetingRecorder::lastErrorChanged);
 }
 
 void MeetingRecorder::setSystemAudioIssue(std::optional<SystemAudioIssue> issue)
 {
-    if (m_systemAudioIssue == issue)
-        return;
-    m_systemAudioIssue = std::move(issue);
-    Q_EMIT systemAudioIssueChanged();
+    assign(m_systemAudioIssue, std::move(issue), &MeetingRecorder::systemAudioIssueChanged);
 }
 
 void MeetingRecorder::setTranscriptionProblem(std::optional<MeetingLiveUpdate::Problem> problem)
 {
-    if (m_transcriptionProblem == problem)
-        return;
-    m_transcriptionProblem = problem;
-    Q_EMIT transcriptionProblemChanged();
+    assign(m_transcriptionProblem, std::move(problem),
+           &MeetingRecorder::transcriptionProblemChanged);
 }
 
 void MeetingRecorder::setLiveSegments(QList<MeetingSegmentRecord> segments)
 {
-    if (m_liveSegments == segments)
-        return;
-    m_liveSegments = std::move(segments);
-    Q_EMIT liveSegmentsChanged();
+    assign(m_liveSegments, std::move(segments), &MeetingRecorder::liveSegmentsChanged);
 }
 
 void MeetingRecorder::setIsStarting(bool value)
 {
-    if (m_isStarting == value)
-        return;
-    m_isStarting = value;
-    Q_EMIT isStartingChanged();
+    assign(m_isStarting, std::move(value), &MeetingRecorder::isStartingChanged);
 }
 
 void MeetingRecorder::setLinkedEvent(std::optional<CalendarEvent> event)
 {
-    if (m_linkedEvent == event)
-        return;
-    m_linkedEvent = std::move(event);
-    Q_EMIT linkedEventChanged();
+    assign(m_linkedEvent, std::move(event), &MeetingRecorder::linkedEventChanged);
 }
 
 void MeetingRecorder::clearPartials()
@@ -157,26 +144,17 @@ void MeetingRecorder::clearPartials()
 
 void MeetingRecorder::setNeedsSpeechModel(bool value)
 {
-    if (m_needsSpeechModel == value)
-        return;
-    m_needsSpeechModel = value;
-    Q_EMIT needsSpeechModelChanged();
+    assign(m_needsSpeechModel, std::move(value), &MeetingRecorder::needsSpeechModelChanged);
 }
 
 void MeetingRecorder::setShowsConsentReminder(bool value)
 {
-    if (m_showsConsentReminder == value)
-        return;
-    m_showsConsentReminder = value;
-    Q_EMIT showsConsentReminderChanged();
+    assign(m_showsConsentReminder, std::move(value), &MeetingRecorder::showsConsentReminderChanged);
 }
 
 void MeetingRecorder::setUsesBuiltInSpeakers(bool value)
 {
-    if (m_usesBuiltInSpeakers == value)
-        return;
-    m_usesBuiltInSpeakers = value;
-    Q_EMIT usesBuiltInSpeakersChanged();
+    assign(m_usesBuiltInSpeakers, std::move(value), &MeetingRecorder::usesBuiltInSpeakersChanged);
 }
 
 float MeetingRecorder::level(MeetingTrack track) const
@@ -668,9 +646,7 @@ void MeetingRecorder::abortForTermination()
     stopWatchingOutputRoute();
     auto mic = std::exchange(m_mic, nullptr);
     auto system = std::exchange(m_system, nullptr);
-    m_control
-        .run([mic, system] { stopSources(mic, system); })
-        .waitForFinished();
+    m_control.run([mic, system] { stopSources(mic, system); }).waitForFinished();
     closeFeeds();
     if (m_env.setMuteSuppressed)
         m_env.setMuteSuppressed(false);

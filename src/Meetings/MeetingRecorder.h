@@ -176,6 +176,9 @@ private:
     void setIsStarting(bool value);
     void setLinkedEvent(std::optional<CalendarEvent> event);
     void clearPartials();
+    // Stores a new value and tells the observers, only when it differs.
+    template<typename T>
+    void assign(T &field, T value, void (MeetingRecorder::*changed)());
 
     MeetingEnvironment m_env;
     SerialExecutor m_control{QStringLiteral("com.velmora.app.meeting.recorder")};

@@ -307,10 +307,14 @@ TEST_F(MeetingAudioTest, TheMicrophoneSurvivesItsDeviceBeingReplaced)
     ASSERT_TRUE(
         TestSupport::waitUntil([] { return LogCapture::count("Meeting mic resumed") > 0; }, 15000));
     QTest::qWait(1000);
+    const qint64 start = recorder->phase().startedAt.toMSecsSinceEpoch();
+    // The microphone stops a moment after the stop began.
+    const double stopBegan = double(nowMs() - start) / 1000;
     TestAwait::run(recorder->stop());
-    const double duration = TestAwait::run(database->meeting(id))->duration;
-    const auto me = readTrack(track_(id, MeetingTrack::me));
-    EXPECT_NEAR(double(me.size()) / 16000, duration, 0.2);
+    const double stopEnded = double(nowMs() - start) / 1000;
+    const double seconds = double(readTrack(track_(id, MeetingTrack::me)).size()) / 16000;
+    EXPECT_GE(seconds, stopBegan - 0.2);
+    EXPECT_LE(seconds, stopEnded + 0.2);
 }
 
 TEST_F(MeetingAudioTest, SelfCheckOnTheRealMonitor)
@@ -454,7 +458,8 @@ TEST_F(MeetingAudioTest, VoiceProcessingCancelsAgainstTheOutputAndSaysSo)
     LogCapture log;
     MeetingMicCapture capture(server, true);
     std::atomic<int64_t> samples{0};
-    capture.start([&samples](const std::vector<float> &block) { samples += int64_t(block.size()); });
+    capture.start(
+        [&samples](const std::vector<float> &block) { samples += int64_t(block.size()); });
     PacedMic mic({speechPcm("echo")});
     QTest::qWait(1500);
     capture.stop();

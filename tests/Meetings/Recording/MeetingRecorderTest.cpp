@@ -780,14 +780,14 @@ TEST(SystemAudioCheckTest, Outcomes)
         ScriptedSource source;
         source.blocks = c.blocks;
         const bool playing = c.playing;
-        const auto outcome = TestAwait::run(
-            SystemAudioCheck::run(source, 50ms, [playing] { return playing; }, queue));
+        const auto outcome = TestAwait::run(SystemAudioCheck::run(
+            source, 50ms, [playing] { return playing; }, queue));
         EXPECT_EQ(outcome.kind, c.kind);
     }
     ScriptedSource broken;
     broken.failure = MeetingAudioError::tap(-10);
-    const auto failed =
-        TestAwait::run(SystemAudioCheck::run(broken, 50ms, [] { return true; }, queue));
+    const auto failed = TestAwait::run(SystemAudioCheck::run(
+        broken, 50ms, [] { return true; }, queue));
     EXPECT_EQ(failed.kind, Kind::failed);
     EXPECT_EQ(failed.message, "Nie udało się nagrać dźwięku systemu (kod -10).");
 }
