@@ -13,16 +13,18 @@
 
 void AppState::buildMeetings()
 {
+    // The settings outlive the state; a chain may still run while it goes.
+    AppSettings *settings = &m_settings;
     m_meetingRetention = std::make_shared<MeetingRetention>(
-        m_database, [this] { return m_settings.meetingAudioRetention(); },
+        m_database, [settings] { return settings->meetingAudioRetention(); },
         [](QUuid id) { return AppPaths::meetingFolder(id); },
         [] { return QDateTime::currentDateTimeUtc(); });
 
     auto server = m_audioServer;
     auto processes = server->processes();
     MeetingEnvironment environment;
-    environment.makeMic = [this, server]() -> std::unique_ptr<MeetingAudioSource> {
-        return std::make_unique<MeetingMicCapture>(server, m_settings.meetingsVoiceProcessing());
+    environment.makeMic = [settings, server]() -> std::unique_ptr<MeetingAudioSource> {
+        return std::make_unique<MeetingMicCapture>(server, settings->meetingsVoiceProcessing());
     };
     environment.makeSystem = [server]() -> std::unique_ptr<MeetingAudioSource> {
         return std::make_unique<SystemAudioTap>(server);
@@ -34,7 +36,7 @@ void AppState::buildMeetings()
         return AppPaths::meetingTrackURL(id, track);
     };
     environment.expectingSystemAudio = [processes] { return processes->anyOtherProcessPlaying(); };
-    environment.language = [this] { return m_settings.transcriptionLanguage(); };
+    environment.language = [settings] { return settings->transcriptionLanguage(); };
     environment.setMuteSuppressed = [this](bool suppressed) {
         m_systemMute->setSuppressed(suppressed);
     };
@@ -53,6 +55,9 @@ void AppState::buildMeetings()
 void AppState::startMeetingServices()
 {
     m_meetingRecorder->recoverInterruptedMeetings();
-    auto sweep = m_meetingRetention->sweep();
+    auto sweep = [](std::shared_ptr<MeetingRetention> retention) -> QCoro::Task<> {
+        auto sweeping = retention->sweep();
+        co_await sweeping;
+    }(m_meetingRetention);
     Q_UNUSED(sweep);
 }
