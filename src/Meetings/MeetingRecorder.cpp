@@ -333,22 +333,17 @@ QCoro::Task<void> MeetingRecorder::start(std::optional<QString> title,
     if (m_env.makeMic)
         mic = m_env.makeMic();
     if (mic) {
-        try {
-            auto starting = run([mic, meFeed] {
-                mic->start([meFeed](const std::vector<float> &samples) {
-                    meFeed->deliver(samples, 0, systemUptime());
-                });
-            });
-            co_await starting;
-            if (!self)
-                co_return;
+        auto starting = startSource(mic, [meFeed](const std::vector<float> &samples) {
+            meFeed->deliver(samples, 0, systemUptime());
+        });
+        const std::optional<QString> failure = co_await starting;
+        if (!self)
+            co_return;
+        if (failure) {
+            setLastError(*failure);
+            qCCritical(Log::audio(), "Meeting mic could not start: %s", qUtf8Printable(*failure));
+        } else {
             m_mic = mic;
-        } catch (...) {
-            if (!self)
-                co_return;
-            const QString message = sourceErrorText(std::current_exception());
-            setLastError(message);
-            qCCritical(Log::audio(), "Meeting mic could not start: %s", qUtf8Printable(message));
         }
     }
 
@@ -357,19 +352,15 @@ QCoro::Task<void> MeetingRecorder::start(std::optional<QString> title,
         system = m_env.makeSystem();
     if (system) {
         m_systemSession += 1;
-        auto sink = makeSystemSink(themFeed);
-        try {
-            auto starting = run([system, sink] { system->start(sink); });
-            co_await starting;
-            if (!self)
-                co_return;
+        auto starting = startSource(system, makeSystemSink(themFeed));
+        const std::optional<QString> failure = co_await starting;
+        if (!self)
+            co_return;
+        if (failure) {
+            setSystemAudioIssue(SystemAudioIssue{SystemAudioIssue::Kind::unavailable, *failure});
+            qCCritical(Log::audio(), "System audio could not start: %s", qUtf8Printable(*failure));
+        } else {
             m_system = system;
-        } catch (...) {
-            if (!self)
-                co_return;
-            const QString message = sourceErrorText(std::current_exception());
-            setSystemAudioIssue(SystemAudioIssue{SystemAudioIssue::Kind::unavailable, message});
-            qCCritical(Log::audio(), "System audio could not start: %s", qUtf8Printable(message));
         }
     }
 
@@ -386,6 +377,20 @@ QCoro::Task<void> MeetingRecorder::start(std::optional<QString> title,
     watchOutputRoute();
     qCInfo(Log::audio(), "Meeting recording started");
     setIsStarting(false);
+}
+
+QCoro::Task<std::optional<QString>>
+MeetingRecorder::startSource(std::shared_ptr<MeetingAudioSource> source,
+                             MeetingAudioSource::OnSamples onSamples)
+{
+    std::optional<QString> failure;
+    try {
+        auto starting = run([source, onSamples] { source->start(onSamples); });
+        co_await starting;
+    } catch (...) {
+        failure = sourceErrorText(std::current_exception());
+    }
+    co_return failure;
 }
 
 QCoro::Task<void> MeetingRecorder::applyUpdates(std::shared_ptr<MeetingTranscribing> transcriber,

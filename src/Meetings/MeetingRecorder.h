@@ -139,6 +139,9 @@ private:
 
     template<typename Work>
     QCoro::Task<void> run(Work work);
+    // Starts a source on the control queue; its error text when it failed.
+    QCoro::Task<std::optional<QString>> startSource(std::shared_ptr<MeetingAudioSource> source,
+                                                    MeetingAudioSource::OnSamples onSamples);
     void apply(const MeetingLiveUpdate &update);
     QCoro::Task<void> applyUpdates(std::shared_ptr<MeetingTranscribing> transcriber,
                                    std::shared_ptr<QPromise<void>> done);
