@@ -83,8 +83,18 @@ MeetingRecorder::~MeetingRecorder()
     auto system = std::move(m_system);
     m_control.run([mic, system] { stopSources(mic, system); }).waitForFinished();
     closeFeeds();
+    cancelUpdates();
+}
+
+// Ends the live-updates loop without finishing the transcriber: its stream
+// is closed, so the waiting loop resumes and ends.
+void MeetingRecorder::cancelUpdates()
+{
     if (m_updatesCancelled)
         *m_updatesCancelled = true;
+    if (m_transcriber)
+        m_transcriber->updates().finish();
+    m_updatesTask.reset();
 }
 
 // --- observable state -------------------------------------------------------
@@ -655,9 +665,7 @@ void MeetingRecorder::abortForTermination()
     closeFeeds();
     if (m_env.setMuteSuppressed)
         m_env.setMuteSuppressed(false);
-    if (m_updatesCancelled)
-        *m_updatesCancelled = true;
-    m_updatesTask.reset();
+    cancelUpdates();
     m_transcriber.reset();
     clearPartials();
     setTranscriptionProblem(std::nullopt);

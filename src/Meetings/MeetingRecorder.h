@@ -179,6 +179,7 @@ private:
     void setIsStarting(bool value);
     void setLinkedEvent(std::optional<CalendarEvent> event);
     void clearPartials();
+    void cancelUpdates();
     // Stores a new value and tells the observers, only when it differs.
     template<typename T>
     void assign(T &field, T value, void (MeetingRecorder::*changed)());
