@@ -106,6 +106,18 @@
         <source>Nie udało się nagrać dźwięku systemu (kod %1).</source>
         <translation>Could not record the system sound (code %1).</translation>
     </message>
+    <message>
+        <source>Nie udało się uruchomić mikrofonu: </source>
+        <translation>The microphone could not start: </translation>
+    </message>
+    <message>
+        <source>Nie udało się nagrać dźwięku systemu (kod </source>
+        <translation>System audio could not be recorded (code </translation>
+    </message>
+    <message>
+        <source>Nieobsługiwany format dźwięku.</source>
+        <translation>Unsupported audio format.</translation>
+    </message>
 </context>
 <context>
     <name>SupportCard</name>
@@ -124,6 +136,25 @@
     <message>
         <source>Ukryj na dwa tygodnie</source>
         <translation>Hide for two weeks</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingRecorder</name>
+    <message>
+        <source>Brakuje modelu mowy. Pobierz go w zakładce Modele.</source>
+        <translation>The speech model is missing. Download it in the Models tab.</translation>
+    </message>
+    <message>
+        <source>Nie udało się zapisać nagrania ścieżki %1: %2</source>
+        <translation>The recording of the track %1 could not be saved: %2</translation>
+    </message>
+    <message>
+        <source>Spotkanie w %1, %2</source>
+        <translation>Meeting in %1, %2</translation>
+    </message>
+    <message>
+        <source>Spotkanie, %1</source>
+        <translation>Meeting, %1</translation>
     </message>
 </context>
 </TS>

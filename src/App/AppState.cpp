@@ -29,6 +29,8 @@
 #include "Hotkeys/HotkeyController.h"
 #include "Learning/ManualCorrection.h"
 #include "Learning/VocabularyLearning.h"
+#include "Meetings/MeetingRecorder.h"
+#include "Meetings/MeetingRetention.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Networking/HTTP.h"
 #include "Networking/KeyStore.h"
@@ -106,6 +108,7 @@ AppState::AppState(AppSettings &settings, AppStateOverrides overrides, QObject *
     buildHotkeyTap();
     buildDictation();
     buildQueues();
+    buildMeetings();
     // Last: a lost input ends the take through the normal stop.
     const auto onMainThread = [this](const char *reason) {
         return [this, reason, alive = std::weak_ptr<bool>(m_alive)] {

@@ -47,6 +47,8 @@ class LevelMeter;
 class LivePreview;
 class LocalModelStore;
 class ManualCorrection;
+class MeetingRecorder;
+class MeetingRetention;
 class MeetingSearchIndex;
 class OldAppDetector;
 class OpenRouterModels;
@@ -171,6 +173,7 @@ public:
     MeetingSearchIndex &searchIndex() const { return *m_searchIndex; }
     const AppMeetingServices &meetings() const { return m_meetings; }
     TextOutput &output() const { return *m_output; }
+    MeetingRecorder &meetingRecorder() const { return *m_meetingRecorder; }
     RecorderModel &recorderModel() const { return *m_recorderModel; }
     RecorderPanelController &recorderPanel() const { return *m_recorderPanel; }
     ToastCenter &toasts() const { return *m_toasts; }
@@ -268,6 +271,9 @@ private:
     void buildHotkeyTap();
     void buildDictation();
     void buildQueues();
+    // Meetings: the retention step, the environment and the recorder, and
+    // their places in the meeting services (AppStateMeetings.cpp).
+    void buildMeetings();
     DictationEnvironment makeEnvironment();
     // Whether the on-device engine has its model loaded; safe after the engine is gone.
     std::function<bool()> localModelReady() const;
@@ -355,5 +361,8 @@ private:
     std::shared_ptr<WakeObserving> m_wakeSource;
     WakeObserving::Token m_wakeObserver;
     QList<QMetaObject::Connection> m_settingsObservation;
+    // Meetings; the recorder last, so that it goes before what it uses.
+    std::shared_ptr<MeetingRetention> m_meetingRetention;
+    std::unique_ptr<MeetingRecorder> m_meetingRecorder;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -19,6 +19,7 @@
 #include "Hotkeys/AccessibilityWatcher.h"
 #include "Hotkeys/GlobalShortcut.h"
 #include "Learning/ManualCorrection.h"
+#include "Meetings/MeetingRecorder.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Networking/KeyStore.h"
 #include "Output/TextOutput.h"

@@ -4,6 +4,7 @@
 #include "Audio/AudioCaptureError.h"
 #include "Audio/LevelMeter.h"
 #include "Audio/OnQueue.h"
+#include "Audio/RecordStreamConverter.h"
 #include "Audio/SampleBuffer.h"
 
 #include <QDir>
@@ -67,16 +68,12 @@ void AudioCapture::configureLocked(const QString &device)
     const RecordFormat format = stream->format();
     if (format.sampleRate <= 0 || format.channels < 1)
         throw AudioCaptureError(AudioCaptureError::Kind::InvalidFormat);
-    const AudioFormat native{double(format.sampleRate), format.channels,
-                             AudioFormat::Sample::Float32, format.channels == 1};
-    auto pipeline = AudioConversionPipeline::create(native, AudioFormat::target());
+    auto pipeline = RecordStreamConverter::create(format);
     if (!pipeline)
         throw AudioCaptureError(AudioCaptureError::Kind::ConverterUnavailable);
     {
         std::lock_guard lock(m_hotMutex);
         m_hot.pipeline = std::move(pipeline);
-        m_hot.planar.assign(size_t(8192) * size_t(format.channels), 0.0f);
-        m_hot.channels.assign(size_t(format.channels), nullptr);
     }
     m_stream = std::move(stream);
     m_device = device;
@@ -99,7 +96,7 @@ std::optional<AudioFormat> AudioCapture::boundFormat() const
     std::lock_guard lock(m_hotMutex);
     if (!m_hot.pipeline)
         return std::nullopt;
-    return m_hot.pipeline->nativeFormat();
+    return m_hot.pipeline->pipeline().nativeFormat();
 }
 
 // --- operations ----------------------------------------------------------------
@@ -287,22 +284,7 @@ void AudioCapture::handleTap(const float *frames, size_t frameCount)
         HotState &hot = m_hot;
         if (!hot.isActive || !hot.pipeline || frameCount == 0)
             return;
-        const int channels = hot.pipeline->nativeFormat().channels;
-        const void *mono = frames;
-        AudioBufferView view{&mono, static_cast<int>(frameCount)};
-        if (channels > 1) {
-            const size_t needed = frameCount * size_t(channels);
-            if (hot.planar.size() < needed)
-                hot.planar.resize(needed);
-            for (int c = 0; c < channels; ++c) {
-                float *plane = hot.planar.data() + size_t(c) * frameCount;
-                for (size_t i = 0; i < frameCount; ++i)
-                    plane[i] = frames[i * size_t(channels) + size_t(c)];
-                hot.channels[size_t(c)] = plane;
-            }
-            view.channelData = hot.channels.data();
-        }
-        const auto converted = hot.pipeline->convert(view);
+        const auto converted = hot.pipeline->convert(frames, frameCount);
         if (!converted || converted->empty())
             return;
         const auto n = static_cast<int>(converted->size());

@@ -2,6 +2,7 @@
 
 #include "Audio/AudioCapturing.h"
 #include "Audio/AudioConversionPipeline.h"
+#include "Audio/RecordStreamConverter.h"
 #include "Audio/TakeFileWriter.h"
 #include "Platform/Audio/AudioServer.h"
 #include "Support/SerialExecutor.h"
@@ -47,13 +48,11 @@ private:
         bool isPaused = false;
         bool diedFired = false;
         qint64 samplesWritten = 0;
-        std::unique_ptr<AudioConversionPipeline> pipeline;
+        std::unique_ptr<RecordStreamConverter> pipeline;
         TakeFileWriter *file = nullptr;
         std::shared_ptr<SampleBuffer> buffer;
         // The first write failure of this take; the take is ruined.
         std::optional<QString> writeError;
-        std::vector<float> planar;
-        std::vector<const void *> channels;
     };
     struct StopResult
     {

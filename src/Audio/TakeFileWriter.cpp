@@ -30,6 +30,12 @@ bool TakeFileWriter::open(const QString &path)
     return true;
 }
 
+void TakeFileWriter::keepHeaderCurrent()
+{
+    if (m_file)
+        sf_command(m_file, SFC_SET_UPDATE_HEADER_AUTO, nullptr, SF_TRUE);
+}
+
 bool TakeFileWriter::write(const float *samples, size_t count)
 {
     if (!m_file) {
@@ -37,7 +43,9 @@ bool TakeFileWriter::write(const float *samples, size_t count)
         return false;
     }
     const auto written = sf_write_float(m_file, samples, static_cast<sf_count_t>(count));
-    if (written == static_cast<sf_count_t>(count))
+    // After a failed write the library may report later writes as whole
+    // while its error stays set.
+    if (written == static_cast<sf_count_t>(count) && sf_error(m_file) == SF_ERR_NO_ERROR)
         return true;
     m_error = QString::fromUtf8(sf_strerror(m_file));
     if (m_error.isEmpty() || sf_error(m_file) == SF_ERR_NO_ERROR)

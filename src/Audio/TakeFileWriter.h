@@ -19,6 +19,9 @@ public:
     // False with lastError() on failure.
     bool open(const QString &path);
     bool write(const float *samples, size_t count);
+    // Rewrites the header after every write, so that a file whose writer is
+    // killed still reads whole up to the last write.
+    void keepHeaderCurrent();
     // Finalises the header; false when that failed.
     bool close();
     bool isOpen() const { return m_file != nullptr; }

@@ -72,5 +72,9 @@ struct MeetingRecord
     QList<QString> participants;
     QList<MeetingQuestion> questions;
 
+    // The title to store for what the user typed: line breaks become blanks,
+    // blanks and tabs are trimmed; nothing when that is empty or `current`.
+    static std::optional<QString> editedTitle(const QString &typed, const QString &current);
+
     bool operator==(const MeetingRecord &) const = default;
 };

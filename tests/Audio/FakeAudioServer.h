@@ -50,6 +50,11 @@ public:
         return m_next++;
     }
     void removeChangeListener(int token) override { m_listeners.erase(token); }
+    std::optional<QString> monitorSourceName(const QString &sink) override
+    {
+        return sinks.contains(sink) ? std::optional<QString>(sink + ".monitor") : std::nullopt;
+    }
+    std::shared_ptr<CoreAudioProcesses> processes() override { return m_processes; }
     std::unique_ptr<AudioRecordStream> openRecordStream(const QString &,
                                                         AudioRecordStream::Callbacks) override
     {
@@ -67,4 +72,5 @@ public:
 private:
     std::map<int, std::function<void(Change)>> m_listeners;
     int m_next = 1;
+    std::shared_ptr<CoreAudioProcesses> m_processes = std::make_shared<CoreAudioProcesses>(-1);
 };

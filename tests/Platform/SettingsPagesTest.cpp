@@ -64,6 +64,13 @@ TEST(SettingsPagesTest, PicksTheFirstInstalledDesktopsPage)
         {{"gnome-control-center"},
          Page::soundInput,
          std::pair{QString("gnome-control-center"), QStringList{"sound"}}},
+        // The record streams' page, where the monitors are chosen.
+        {{"gnome-control-center", "pavucontrol"},
+         Page::soundRecording,
+         std::pair{QString("pavucontrol"), QStringList{"--tab=2"}}},
+        {{"systemsettings"},
+         Page::soundRecording,
+         std::pair{QString("systemsettings"), QStringList{"kcm_pulseaudio"}}},
         {{"pavucontrol"}, Page::accessibility, std::nullopt},
         {{}, Page::soundInput, std::nullopt},
     };

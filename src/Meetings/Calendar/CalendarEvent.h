@@ -6,7 +6,7 @@
 
 #include <optional>
 
-// One event of the user's calendar as the meetings views see it.
+// One event of the user's calendar, as the meeting side sees it.
 struct CalendarEvent
 {
     QString id;
@@ -16,6 +16,7 @@ struct CalendarEvent
     bool isAllDay = false;
     QString calendarTitle;
     QList<QString> participants;
+    // The call application the event's text points to.
     std::optional<QString> callApp;
 
     bool operator==(const CalendarEvent &) const = default;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Platform/Audio/CoreAudioProcesses.h"
+
 #include <QString>
 
 #include <cstdint>
@@ -25,6 +27,8 @@ struct AudioSourceInfo
     bool isBuiltIn = false;
     int channels = 0;
     int sampleRate = 0;
+    // Carries what an output plays rather than what a device hears.
+    bool isMonitor = false;
     bool operator==(const AudioSourceInfo &) const = default;
 };
 
@@ -87,7 +91,14 @@ public:
     virtual int addChangeListener(std::function<void(Change)> listener) = 0;
     virtual void removeChangeListener(int token) = 0;
 
-    // Throws AudioServerError (accessDenied when the server refuses to record).
+    // The source that carries what `sink` plays; absent when the sink is unknown.
+    virtual std::optional<QString> monitorSourceName(const QString &sink) = 0;
+    // The other programs' streams and the default output's route, kept current
+    // by the server's change events.
+    virtual std::shared_ptr<CoreAudioProcesses> processes() = 0;
+
+    // Any source, a monitor included. Throws AudioServerError (accessDenied
+    // when the server refuses to record).
     virtual std::unique_ptr<AudioRecordStream> openRecordStream(const QString &source,
                                                                 AudioRecordStream::Callbacks) = 0;
 

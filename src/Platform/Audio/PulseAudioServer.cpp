@@ -4,7 +4,10 @@
 
 #include <pulse/pulseaudio.h>
 
+#include <algorithm>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +73,7 @@ AudioSourceInfo sourceInfo(const pa_source_info *info)
     source.isBuiltIn = isBuiltIn(info);
     source.channels = info->sample_spec.channels;
     source.sampleRate = static_cast<int>(info->sample_spec.rate);
+    source.isMonitor = info->monitor_of_sink != PA_INVALID_INDEX;
     return source;
 }
 
@@ -78,21 +82,88 @@ void contextStateChanged(pa_context *, void *userdata)
     signalLoop(static_cast<pa_threaded_mainloop *>(userdata));
 }
 
-void subscriptionEvent(pa_context *, pa_subscription_event_type_t type, uint32_t, void *userdata)
+void subscriptionEvent(pa_context *, pa_subscription_event_type_t type, uint32_t index,
+                       void *userdata)
 {
     auto *server = static_cast<PulseAudioServer *>(userdata);
     const auto facility = type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK;
     const auto kind = type & PA_SUBSCRIPTION_EVENT_TYPE_MASK;
     const bool addedOrRemoved =
         kind == PA_SUBSCRIPTION_EVENT_NEW || kind == PA_SUBSCRIPTION_EVENT_REMOVE;
-    if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && addedOrRemoved) {
+    if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT ||
+        facility == PA_SUBSCRIPTION_EVENT_SOURCE_OUTPUT) {
+        if (kind == PA_SUBSCRIPTION_EVENT_REMOVE) {
+            auto processes = server->processes();
+            if (facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT)
+                processes->removeSinkInput(index);
+            else
+                processes->removeSourceOutput(index);
+        } else {
+            server->refreshStream(facility, index);
+        }
+    } else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && addedOrRemoved) {
         server->notify(AudioServer::Change::Sources);
     } else if (facility == PA_SUBSCRIPTION_EVENT_SINK) {
+        server->refreshDefaultOutput();
         server->notify(AudioServer::Change::Sinks);
     } else if (facility == PA_SUBSCRIPTION_EVENT_SERVER) {
+        server->refreshDefaultOutput();
         server->notify(AudioServer::Change::DefaultSource);
         server->notify(AudioServer::Change::DefaultSink);
     }
+}
+
+int clientPid(pa_proplist *list)
+{
+    bool ok = false;
+    const int pid = property(list, PA_PROP_APPLICATION_PROCESS_ID).toInt(&ok);
+    return ok ? pid : -1;
+}
+
+template<typename Info>
+CoreAudioProcesses::Process processOf(const Info *info)
+{
+    CoreAudioProcesses::Process process;
+    process.index = info->index;
+    process.pid = clientPid(info->proplist);
+    process.corked = info->corked != 0;
+    process.applicationName = property(info->proplist, PA_PROP_APPLICATION_NAME);
+    process.binary = property(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY);
+    return process;
+}
+
+void sinkInputAnswered(pa_context *, const pa_sink_input_info *info, int eol, void *userdata)
+{
+    if (!eol && info)
+        static_cast<CoreAudioProcesses *>(userdata)->setSinkInput(processOf(info));
+}
+
+void sourceOutputAnswered(pa_context *, const pa_source_output_info *info, int eol, void *userdata)
+{
+    if (!eol && info)
+        static_cast<CoreAudioProcesses *>(userdata)->setSourceOutput(processOf(info));
+}
+
+void defaultSinkAnswered(pa_context *, const pa_sink_info *info, int eol, void *userdata)
+{
+    if (eol || !info)
+        return;
+    CoreAudioProcesses::OutputRoute route;
+    route.sink = QString::fromUtf8(info->name);
+    route.formFactor = property(info->proplist, PA_PROP_DEVICE_FORM_FACTOR);
+    route.bus = property(info->proplist, PA_PROP_DEVICE_BUS);
+    if (info->active_port && info->active_port->name)
+        route.activePort = QString::fromUtf8(info->active_port->name);
+    static_cast<CoreAudioProcesses *>(userdata)->setDefaultOutput(route);
+}
+
+void serverAnsweredForRoute(pa_context *context, const pa_server_info *info, void *userdata)
+{
+    if (!info || !info->default_sink_name)
+        return;
+    if (pa_operation *operation = pa_context_get_sink_info_by_name(context, info->default_sink_name,
+                                                                   defaultSinkAnswered, userdata))
+        pa_operation_unref(operation);
 }
 
 // ---------------------------------------------------------------------------
@@ -149,9 +220,18 @@ PulseRecordStream::PulseRecordStream(pa_threaded_mainloop *loop, pa_context *con
 
     pa_buffer_attr attributes;
     std::memset(&attributes, 0xff, sizeof attributes);
-    attributes.fragsize = static_cast<uint32_t>(2048 * sizeof(float) * sampleFormat.channels);
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_DONT_MOVE |
-                                                      PA_STREAM_ADJUST_LATENCY);
+    // A monitor asked for very short fragments makes its output render in
+    // tiny blocks, which a loaded machine cannot keep up with: 100 ms there.
+    const uint32_t fragmentFrames =
+        source.isMonitor ? std::max<uint32_t>(2048, sampleFormat.rate / 10) : 2048;
+    attributes.fragsize =
+        static_cast<uint32_t>(fragmentFrames * sizeof(float) * sampleFormat.channels);
+    // A monitor stream that starts corked gets its first audio only about a
+    // second after the uncork; it runs from the start instead and drops what
+    // arrives before start().
+    const auto flags =
+        static_cast<pa_stream_flags_t>((source.isMonitor ? 0 : PA_STREAM_START_CORKED) |
+                                       PA_STREAM_DONT_MOVE | PA_STREAM_ADJUST_LATENCY);
     const QByteArray name = source.name.toUtf8();
     if (pa_stream_connect_record(m_stream, name.constData(), &attributes, flags) < 0) {
         AudioServerError error(pa_strerror(pa_context_errno(context)));
@@ -271,6 +351,7 @@ std::shared_ptr<AudioServer> AudioServer::shared()
 }
 
 PulseAudioServer::PulseAudioServer()
+    : m_processes(std::make_shared<CoreAudioProcesses>(int(getpid())))
 {
     m_mainloop = pa_threaded_mainloop_new();
     pa_threaded_mainloop_set_name(m_mainloop, "velmora-pulse");
@@ -325,14 +406,70 @@ bool PulseAudioServer::ensureConnectedLocked()
     }
     pa_context_set_subscribe_callback(m_context, subscriptionEvent, this);
     const auto mask = static_cast<pa_subscription_mask_t>(
-        PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER);
+        PA_SUBSCRIPTION_MASK_SOURCE | PA_SUBSCRIPTION_MASK_SINK | PA_SUBSCRIPTION_MASK_SERVER |
+        PA_SUBSCRIPTION_MASK_SINK_INPUT | PA_SUBSCRIPTION_MASK_SOURCE_OUTPUT);
     awaitOperation(m_mainloop, pa_context_subscribe(
                                    m_context, mask,
                                    [](pa_context *, int, void *loop) {
                                        signalLoop(static_cast<pa_threaded_mainloop *>(loop));
                                    },
                                    m_mainloop));
+    listStreamsLocked();
     return true;
+}
+
+// Lists every stream once; from then on the change events keep the cache.
+void PulseAudioServer::listStreamsLocked()
+{
+    m_processes->clearStreams();
+    struct Listing
+    {
+        pa_threaded_mainloop *loop;
+        CoreAudioProcesses *processes;
+    } listing{m_mainloop, m_processes.get()};
+    awaitOperation(m_mainloop,
+                   pa_context_get_sink_input_info_list(
+                       m_context,
+                       [](pa_context *, const pa_sink_input_info *info, int eol, void *userdata) {
+                           auto *listing = static_cast<Listing *>(userdata);
+                           if (eol || !info) {
+                               signalLoop(listing->loop);
+                               return;
+                           }
+                           listing->processes->setSinkInput(processOf(info));
+                       },
+                       &listing));
+    awaitOperation(m_mainloop, pa_context_get_source_output_info_list(
+                                   m_context,
+                                   [](pa_context *, const pa_source_output_info *info, int eol,
+                                      void *userdata) {
+                                       auto *listing = static_cast<Listing *>(userdata);
+                                       if (eol || !info) {
+                                           signalLoop(listing->loop);
+                                           return;
+                                       }
+                                       listing->processes->setSourceOutput(processOf(info));
+                                   },
+                                   &listing));
+    refreshDefaultOutput();
+}
+
+void PulseAudioServer::refreshStream(uint32_t facility, uint32_t index)
+{
+    pa_operation *operation =
+        facility == PA_SUBSCRIPTION_EVENT_SINK_INPUT
+            ? pa_context_get_sink_input_info(m_context, index, sinkInputAnswered, m_processes.get())
+            : pa_context_get_source_output_info(m_context, index, sourceOutputAnswered,
+                                                m_processes.get());
+    if (operation)
+        pa_operation_unref(operation);
+}
+
+void PulseAudioServer::refreshDefaultOutput()
+{
+    if (pa_operation *operation =
+            pa_context_get_server_info(m_context, serverAnsweredForRoute, m_processes.get()))
+        pa_operation_unref(operation);
 }
 
 std::vector<AudioSourceInfo> PulseAudioServer::sources()
@@ -341,6 +478,16 @@ std::vector<AudioSourceInfo> PulseAudioServer::sources()
     std::vector<AudioSourceInfo> result;
     if (!ensureConnectedLocked())
         return result;
+    for (AudioSourceInfo &source : allSourcesLocked()) {
+        if (!source.isMonitor)
+            result.push_back(std::move(source));
+    }
+    return result;
+}
+
+std::vector<AudioSourceInfo> PulseAudioServer::allSourcesLocked()
+{
+    std::vector<AudioSourceInfo> result;
     Request request{m_mainloop, &result};
     auto callback = [](pa_context *, const pa_source_info *info, int eol, void *userdata) {
         auto *request = static_cast<Request *>(userdata);
@@ -348,7 +495,7 @@ std::vector<AudioSourceInfo> PulseAudioServer::sources()
             signalLoop(request->loop);
             return;
         }
-        if (info->monitor_of_sink == PA_INVALID_INDEX && info->sample_spec.channels > 0)
+        if (info->sample_spec.channels > 0)
             static_cast<std::vector<AudioSourceInfo> *>(request->result)
                 ->push_back(sourceInfo(info));
     };
@@ -481,18 +628,41 @@ void PulseAudioServer::notify(Change change)
         listener(change);
 }
 
+std::optional<QString> PulseAudioServer::monitorSourceName(const QString &sink)
+{
+    MainloopLock lock(m_mainloop);
+    std::optional<QString> monitor;
+    if (!ensureConnectedLocked())
+        return monitor;
+    Request request{m_mainloop, &monitor};
+    auto callback = [](pa_context *, const pa_sink_info *info, int eol, void *userdata) {
+        auto *request = static_cast<Request *>(userdata);
+        if (eol || !info) {
+            signalLoop(request->loop);
+            return;
+        }
+        if (info->monitor_source_name)
+            *static_cast<std::optional<QString> *>(request->result) =
+                QString::fromUtf8(info->monitor_source_name);
+    };
+    const QByteArray name = sink.toUtf8();
+    awaitOperation(m_mainloop, pa_context_get_sink_info_by_name(m_context, name.constData(),
+                                                                callback, &request));
+    return monitor;
+}
+
 std::unique_ptr<AudioRecordStream>
 PulseAudioServer::openRecordStream(const QString &source, AudioRecordStream::Callbacks callbacks)
 {
+    MainloopLock lock(m_mainloop);
+    if (!ensureConnectedLocked())
+        throw AudioServerError("the sound server is not reachable");
     std::optional<AudioSourceInfo> info;
-    for (const auto &candidate : sources()) {
+    for (const auto &candidate : allSourcesLocked()) {
         if (candidate.name == source)
             info = candidate;
     }
     if (!info)
         throw AudioServerError("no such input device: " + source.toStdString());
-    MainloopLock lock(m_mainloop);
-    if (!ensureConnectedLocked())
-        throw AudioServerError("the sound server is not reachable");
     return std::make_unique<PulseRecordStream>(m_mainloop, m_context, *info, std::move(callbacks));
 }

@@ -21,6 +21,9 @@ constexpr Candidate candidates[] = {
     {Page::soundInput, "gnome-control-center", "sound"},
     {Page::soundInput, "systemsettings", "kcm_pulseaudio"},
     {Page::soundInput, "pavucontrol", "--tab=4"},
+    {Page::soundRecording, "pavucontrol", "--tab=2"},
+    {Page::soundRecording, "gnome-control-center", "sound"},
+    {Page::soundRecording, "systemsettings", "kcm_pulseaudio"},
 };
 
 } // namespace

@@ -10,7 +10,9 @@
 // program, so the first one installed is started on the page.
 namespace SettingsPages {
 
-enum class Page { accessibility, soundInput };
+// soundRecording: where the desktop shows which programs record which
+// source, the monitors of the outputs included.
+enum class Page { accessibility, soundInput, soundRecording };
 
 struct Command
 {

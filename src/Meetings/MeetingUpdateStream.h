@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Meetings/MeetingLiveUpdate.h"
+
+#include <QFuture>
+#include <QPromise>
+
+#include <qcoro/qcorotask.h>
+
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <optional>
+
+// The stream of live updates from a transcriber to its one reader. Written
+// from any thread; read by one coroutine at a time, which resumes on its own
+// thread. A slow reader finds only the newest `capacity` updates.
+class MeetingUpdateStream
+{
+public:
+    explicit MeetingUpdateStream(size_t capacity = 256);
+
+    void push(MeetingLiveUpdate update);
+    // No more updates; the reader gets nothing once it has read the rest.
+    void finish();
+    bool isFinished() const;
+
+    // The next update, or nothing when the stream finished and is empty.
+    QCoro::Task<std::optional<MeetingLiveUpdate>> next();
+
+private:
+    void wakeLocked();
+
+    const size_t m_capacity;
+    mutable std::mutex m_lock;
+    std::deque<MeetingLiveUpdate> m_pending;
+    bool m_finished = false;
+    std::shared_ptr<QPromise<void>> m_waiter;
+};
