@@ -8,11 +8,11 @@ function(velmora_warnings target)
 endfunction()
 
 # velmora_add_test(<name> SOURCES files... [LIBS libs...] [LABELS labels...]
-#                  [NEEDS_DISPLAY] [TIMEOUT seconds])
+#                  [NEEDS_DISPLAY] [NEEDS_AUDIO] [TIMEOUT seconds])
 # One GoogleTest executable, run by CTest as one test. Tests without
 # NEEDS_DISPLAY run on the offscreen platform; every test is a test host.
 function(velmora_add_test name)
-  cmake_parse_arguments(T "NEEDS_DISPLAY" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "NEEDS_DISPLAY;NEEDS_AUDIO" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   target_link_libraries(${name} PRIVATE velmora_testsupport velmora_core ${T_LIBS})
   velmora_warnings(${name})
@@ -22,7 +22,11 @@ function(velmora_add_test name)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   else()
     # The display's keyboard and clipboard are shared: one such test at a time.
-    set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11_display)
+    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK x11_display)
+  endif()
+  if(T_NEEDS_AUDIO)
+    # The test sound server's defaults, streams and microphone FIFO are shared.
+    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK pulseaudio)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)

@@ -61,7 +61,9 @@ AppDelegate::AppDelegate(QApplication &application, QProcessEnvironment environm
     if (m_signals->install()) {
         connect(m_signals.get(), &TerminationSignals::received, this, [](int number) {
             qCInfo(Log::app(), "Signal %d: quitting", number);
-            QCoreApplication::quit();
+            // Not quit(): it first asks every window to close, and the main
+            // window only hides, which would cancel the quit.
+            QCoreApplication::exit(0);
         });
     }
 }

@@ -92,7 +92,8 @@ TEST(DesignPreviewX11Test, EachTargetsWindowIsFoundAtThePrintedSize)
         ASSERT_TRUE(frame) << out.toStdString();
         const auto id = lineValue(out, "WINDOW_ID=");
         ASSERT_TRUE(id && !id->isEmpty());
-        const auto found = xwininfo({QStringLiteral("-id"), *id});
+        // The printed frame holds the window manager's decorations, if any.
+        const auto found = xwininfo({QStringLiteral("-frame"), QStringLiteral("-id"), *id});
         ASSERT_TRUE(found) << "xwininfo finds no window " << id->toStdString();
         EXPECT_EQ(found->width, frame->width);
         EXPECT_EQ(found->height, frame->height);
