@@ -21,8 +21,7 @@ public:
     // `recorder` outlives every call made through this object.
     explicit RecorderSeam(MeetingRecorder &recorder)
         : m_recorder(recorder)
-    {
-    }
+    {}
 
     Phase phase() const override
     {
@@ -51,8 +50,7 @@ class RetentionSeam final : public MeetingRetentionSweeping
 public:
     explicit RetentionSeam(std::shared_ptr<MeetingRetention> retention)
         : m_retention(std::move(retention))
-    {
-    }
+    {}
     QCoro::Task<> sweep() override { return m_retention->sweep(); }
 
 private:

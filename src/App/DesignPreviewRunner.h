@@ -79,11 +79,12 @@ private:
     DesignPreviewData::State &m_state;
     QProcessEnvironment m_environment;
     std::unique_ptr<SelectedSection> m_selection;
+    // Before the watchers that read them while they are built.
+    bool m_previewTrust = true;
+    bool m_previewOldApps = false;
     std::unique_ptr<AccessibilityWatcher> m_trust;
     std::unique_ptr<Permissions> m_permissions;
     std::unique_ptr<OldAppDetector> m_oldApps;
-    bool m_previewTrust = true;
-    bool m_previewOldApps = false;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_backdrop;
     QPointer<MainView> m_mainView;
