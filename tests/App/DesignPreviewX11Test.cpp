@@ -53,17 +53,40 @@ std::optional<Geometry> xwininfo(const QStringList &selector)
         return std::nullopt;
     const QString text = QString::fromUtf8(process.readAllStandardOutput());
     const auto number = [&](const char *label) {
-        const QRegularExpression pattern(QString::fromLatin1(label) + QStringLiteral(":\\s*(-?\\d+)"));
+        const QRegularExpression pattern(QString::fromLatin1(label) +
+                                         QStringLiteral(":\\s*(-?\\d+)"));
         return pattern.match(text).captured(1).toInt();
     };
     return Geometry{number("Absolute upper-left X"), number("Absolute upper-left Y"),
                     number("Width"), number("Height")};
 }
 
+// The window manager's frame around window `id`: its parent, unless that
+// is the root (no window manager, or not framed yet).
+std::optional<Geometry> framing(const QString &id)
+{
+    QProcess process;
+    process.start(QStringLiteral("xwininfo"),
+                  {QStringLiteral("-children"), QStringLiteral("-id"), id});
+    if (!process.waitForFinished(20000) || process.exitCode() != 0)
+        return std::nullopt;
+    const QString text = QString::fromUtf8(process.readAllStandardOutput());
+    const QString root = QRegularExpression(QStringLiteral("Root window id:\\s*(0x[0-9a-f]+)"))
+                             .match(text)
+                             .captured(1);
+    const QString parent = QRegularExpression(QStringLiteral("Parent window id:\\s*(0x[0-9a-f]+)"))
+                               .match(text)
+                               .captured(1);
+    if (parent.isEmpty() || parent == root)
+        return std::nullopt;
+    return xwininfo({QStringLiteral("-id"), parent});
+}
+
 QProcessEnvironment x11Environment(const TestSupport::ScratchDir &scratch)
 {
     QDir().mkpath(scratch.file(QStringLiteral("runtime")));
-    QProcessEnvironment env = ProcessRunner::appEnvironment(scratch.file(QStringLiteral("runtime")));
+    QProcessEnvironment env =
+        ProcessRunner::appEnvironment(scratch.file(QStringLiteral("runtime")));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.file(QStringLiteral("config")));
     env.insert(QStringLiteral("VELMORA_DATA_DIR"), scratch.file(QStringLiteral("data")));
@@ -92,11 +115,18 @@ TEST(DesignPreviewX11Test, EachTargetsWindowIsFoundAtThePrintedSize)
         ASSERT_TRUE(frame) << out.toStdString();
         const auto id = lineValue(out, "WINDOW_ID=");
         ASSERT_TRUE(id && !id->isEmpty());
-        // The printed frame holds the window manager's decorations, if any.
-        const auto found = xwininfo({QStringLiteral("-frame"), QStringLiteral("-id"), *id});
+        const auto found = xwininfo({QStringLiteral("-id"), *id});
         ASSERT_TRUE(found) << "xwininfo finds no window " << id->toStdString();
-        EXPECT_EQ(found->width, frame->width);
-        EXPECT_EQ(found->height, frame->height);
+        // Once the window manager has framed the window, the printed frame
+        // is its frame's: the decorations around the window xwininfo found.
+        const auto decorated = framing(*id);
+        const bool atClientSize = found->width == frame->width && found->height == frame->height;
+        const bool atFrameSize =
+            decorated && decorated->width == frame->width && decorated->height == frame->height &&
+            decorated->width >= found->width && decorated->height >= found->height;
+        EXPECT_TRUE(atClientSize || atFrameSize)
+            << "printed " << frame->width << "x" << frame->height << ", window " << found->width
+            << "x" << found->height;
     }
 }
 
@@ -107,10 +137,9 @@ TEST(DesignPreviewX11Test, WhiteBackdropIsLargerAndCentred)
     TestSupport::ScratchDir scratch;
     QProcessEnvironment env = x11Environment(scratch);
     env.insert(QStringLiteral("VELMORA_PREVIEW_BACKDROP"), QStringLiteral("white"));
-    ProcessRunner::Running preview(QStringLiteral(VELMORA_BINARY),
-                                   {QStringLiteral("--design-preview"),
-                                    QStringLiteral("main-historia")},
-                                   env);
+    ProcessRunner::Running preview(
+        QStringLiteral(VELMORA_BINARY),
+        {QStringLiteral("--design-preview"), QStringLiteral("main-historia")}, env);
     ASSERT_TRUE(preview.waitForOutput(QStringLiteral("WINDOW_ID="), 120000))
         << preview.err().toStdString();
     const auto frame = printedFrame(preview.out());
