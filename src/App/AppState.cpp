@@ -6,9 +6,9 @@
 #include "Account/CloudRouter.h"
 #include "App/AppPaths.h"
 #include "App/AppSettings.h"
-#include "App/Log.h"
 #include "Audio/AudioCapture.h"
 #include "Audio/AudioDevices.h"
+#include "Audio/AudioLog.h"
 #include "Audio/LevelMeter.h"
 #include "Audio/Sounds.h"
 #include "Audio/SystemMute.h"
@@ -33,6 +33,7 @@
 #include "Platform/Input/X11HotkeyService.h"
 #include "Platform/Input/XTestKeyPoster.h"
 #include "Platform/Input/XkbLayoutSource.h"
+#include "Platform/Keychain/QtKeychainStorage.h"
 #include "Text/DictionaryStore.h"
 #include "Transcription/ElevenLabsSTT.h"
 #include "Transcription/LivePreview.h"
@@ -100,7 +101,9 @@ void AppState::buildSpeech()
 
 void AppState::buildCloud()
 {
-    m_keyStore = m_overrides.keyStore ? m_overrides.keyStore : KeyStore::forApplication();
+    m_keyStore = m_overrides.keyStore
+                     ? m_overrides.keyStore
+                     : KeyStore::forApplication(std::make_shared<QtKeychainStorage>());
     const QUrl accountBase = AccountClient::resolveBaseURL();
     m_accountStore = std::make_unique<AccountStore>(
         AccountClient(accountBase, std::make_shared<HttpSession>(HTTP::accountSession())),
@@ -134,7 +137,7 @@ void AppState::buildCloud()
     const ElevenLabsSTT *cloud = m_elevenLabs.get();
     m_router = std::make_shared<TranscriptionRouter>(
         m_engine, [] { return WhisperEngine::isDownloaded(); }, localModelReady(),
-        [cloud](STTRequest request, CancellationToken cancel) {
+        [cloud](STTRequest request, std::stop_token cancel) {
             return cloud->transcribe(std::move(request), std::move(cancel));
         },
         90s);
@@ -204,13 +207,13 @@ void AppState::buildDictation()
     m_tap = std::make_unique<HotkeyTap>([this](HotkeyEvent event) { m_relay.handle(event); });
     m_tap->setHotkey(m_settings.hotkey());
     m_dictation = std::make_unique<DictationController>(makeEnvironment());
+    m_recorderModel->follow(*m_dictation);
+    connect(m_recorderModel.get(), &RecorderModel::stopRequested, m_dictation.get(),
+            &DictationController::stop);
     // The capture calls both from the sound server's thread.
     const auto onMainThread = [this](const char *reason) {
-        return [this, reason, alive = std::weak_ptr<bool>(m_alive)] {
-            QMetaObject::invokeMethod(this, [this, reason, alive] {
-                if (!alive.expired())
-                    stopTake(reason);
-            });
+        return [this, reason] {
+            QMetaObject::invokeMethod(this, [this, reason] { stopTake(reason); });
         };
     };
     m_capture->setOnDeviceDied(onMainThread("Input device died, stopping the take"));

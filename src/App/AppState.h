@@ -198,5 +198,4 @@ private:
     QPointer<QWidget> m_mainWindow;
     bool m_servicesStarted = false;
     bool m_servicesStopped = false;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -4,13 +4,16 @@
 #include "App/AppSettings.h"
 #include "App/Log.h"
 #include "Audio/SystemMute.h"
+#include "Data/DataLog.h"
 #include "Data/Database.h"
 #include "Data/Retention.h"
 #include "Dictation/DictationController.h"
 #include "Hotkeys/AccessibilityWatcher.h"
 #include "Hotkeys/GlobalShortcut.h"
+#include "Hotkeys/HotkeyLog.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Output/TextOutput.h"
+#include "Platform/Input/X11HotkeyService.h"
 #include "Platform/Input/XInputKeySource.h"
 #include "Support/ErrorText.h"
 #include "Text/DictionaryStore.h"
@@ -23,6 +26,13 @@ namespace {
 const GlobalShortcut::Combo noteCombo{
     45, GlobalShortcut::control | GlobalShortcut::option | GlobalShortcut::command,
     QStringLiteral("Ctrl+Alt+Super+N")};
+
+// The display's hot-key registrations, shared by every shortcut of the program.
+GlobalHotkeyService &hotkeyService()
+{
+    static X11HotkeyService service;
+    return service;
+}
 
 QCoro::Task<> sweep(std::shared_ptr<Database> database, int days, bool sweepOrphans)
 {
@@ -151,7 +161,8 @@ void AppState::applyNoteShortcut()
         return;
     }
     if (!m_noteShortcut)
-        m_noteShortcut = std::make_unique<GlobalShortcut>(noteCombo, [this] { toggleVoiceNote(); });
+        m_noteShortcut = std::make_unique<GlobalShortcut>(
+            noteCombo, [this] { toggleVoiceNote(); }, hotkeyService());
     m_noteShortcut->registerShortcut();
 }
 

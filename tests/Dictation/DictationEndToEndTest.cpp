@@ -48,7 +48,7 @@ class ListeningRouter : public TranscriptionRouting
 public:
     QCoro::Task<TranscriptionResult> transcribe(CapturedAudio audio, STTEngine,
                                                 std::optional<QString>, QStringList,
-                                                CancellationToken) override
+                                                std::stop_token) override
     {
         float peak = 0;
         for (const float sample : audio.samples)
