@@ -320,6 +320,9 @@ void AppState::buildDictation()
 {
     m_pasteWatcher = std::make_unique<IdlePasteWatcher>();
     m_dictation = std::make_unique<DictationController>(makeEnvironment());
+    m_recorderModel->follow(*m_dictation);
+    connect(m_recorderModel.get(), &RecorderModel::stopRequested, m_dictation.get(),
+            &DictationController::stop);
     RecorderPanelController *panel = m_recorderPanel.get();
     m_hotkeys = std::make_unique<HotkeyController>(
         *m_dictation, *m_toasts, [panel] { return panel->isVisible(); }, &systemUptime,
