@@ -1,6 +1,7 @@
 #include "Meetings/Audio/TrackUploadEncoder.h"
 
 #include "App/Log.h"
+#include "Meetings/Audio/TrackReader.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -14,7 +15,6 @@ extern "C" {
 #include <libavutil/audio_fifo.h>
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
-#include <libswresample/swresample.h>
 }
 
 #include <sndfile.h>
@@ -51,111 +51,18 @@ void check(int status, const char *step)
         fail(QStringLiteral("%1: %2").arg(QLatin1String(step), averror(status)));
 }
 
-// A file read by libsndfile as mono floats at its own rate.
-class SoundFile
-{
-public:
-    explicit SoundFile(const QString &path)
-    {
-        m_file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &m_info);
-        if (!m_file)
-            fail(QStringLiteral("cannot read %1: %2")
-                     .arg(QFileInfo(path).fileName(), QString::fromUtf8(sf_strerror(nullptr))));
-    }
-    ~SoundFile() { sf_close(m_file); }
-    SoundFile(const SoundFile &) = delete;
-    SoundFile &operator=(const SoundFile &) = delete;
-
-    sf_count_t frames() const { return m_info.frames; }
-    int rate() const { return m_info.samplerate; }
-
-    void seek(sf_count_t frame)
-    {
-        if (sf_seek(m_file, frame, SEEK_SET) < 0)
-            fail(QStringLiteral("cannot seek: %1").arg(QString::fromUtf8(sf_strerror(m_file))));
-    }
-    // Up to `count` frames into `mono`; 0 at the end.
-    sf_count_t read(std::vector<float> &mono, sf_count_t count)
-    {
-        const int channels = std::max(1, m_info.channels);
-        m_interleaved.resize(static_cast<std::size_t>(count * channels));
-        const sf_count_t got = sf_readf_float(m_file, m_interleaved.data(), count);
-        if (got < count && sf_error(m_file) != SF_ERR_NO_ERROR)
-            fail(QStringLiteral("cannot read: %1").arg(QString::fromUtf8(sf_strerror(m_file))));
-        mono.resize(static_cast<std::size_t>(got));
-        for (sf_count_t i = 0; i < got; ++i) {
-            float sum = 0;
-            for (int c = 0; c < channels; ++c)
-                sum += m_interleaved[static_cast<std::size_t>(i * channels + c)];
-            mono[static_cast<std::size_t>(i)] = sum / static_cast<float>(channels);
-        }
-        return got;
-    }
-
-private:
-    SF_INFO m_info{};
-    SNDFILE *m_file = nullptr;
-    std::vector<float> m_interleaved;
-};
-
-// Brings the source's rate to 16 kHz on the way into a writer.
-class Sink
-{
-public:
-    Sink(UploadFileWriter &writer, int sourceRate)
-        : m_writer(writer)
-    {
-        if (sourceRate == sampleRate)
-            return;
-        AVChannelLayout mono = AV_CHANNEL_LAYOUT_MONO;
-        check(swr_alloc_set_opts2(&m_resampler, &mono, AV_SAMPLE_FMT_FLT, sampleRate, &mono,
-                                  AV_SAMPLE_FMT_FLT, sourceRate, 0, nullptr),
-              "resampler");
-        check(swr_init(m_resampler), "resampler");
-    }
-    ~Sink() { swr_free(&m_resampler); }
-    Sink(const Sink &) = delete;
-    Sink &operator=(const Sink &) = delete;
-
-    void write(const float *samples, int count)
-    {
-        if (!m_resampler) {
-            m_writer.write(samples, static_cast<std::size_t>(count));
-            return;
-        }
-        m_converted.resize(static_cast<std::size_t>(swr_get_out_samples(m_resampler, count)));
-        auto *out = reinterpret_cast<uint8_t *>(m_converted.data());
-        const auto *in = reinterpret_cast<const uint8_t *>(samples);
-        const int made = swr_convert(m_resampler, &out, static_cast<int>(m_converted.size()),
-                                     samples ? &in : nullptr, count);
-        check(made, "resampling");
-        m_writer.write(m_converted.data(), static_cast<std::size_t>(made));
-    }
-    void finish()
-    {
-        if (m_resampler)
-            write(nullptr, 0);
-        m_writer.finish();
-    }
-
-private:
-    UploadFileWriter &m_writer;
-    SwrContext *m_resampler = nullptr;
-    std::vector<float> m_converted;
-};
-
 sf_count_t frameAt(double seconds, int rate)
 {
     return static_cast<sf_count_t>(std::llround(seconds * rate));
 }
 
-sf_count_t writeSilence(double seconds, int rate, Sink &sink)
+sf_count_t writeSilence(double seconds, UploadFileWriter &writer)
 {
-    const sf_count_t frames = frameAt(seconds, rate);
+    const sf_count_t frames = frameAt(seconds, sampleRate);
     if (frames <= 0)
         return 0;
     const std::vector<float> zeros(static_cast<std::size_t>(frames), 0.0f);
-    sink.write(zeros.data(), static_cast<int>(frames));
+    writer.write(zeros.data(), zeros.size());
     return frames;
 }
 
@@ -180,9 +87,8 @@ std::vector<Span> spans(const std::optional<std::vector<TimeRange>> &ranges, sf_
 double convert(const QString &source, UploadFileWriter &writer,
                const std::optional<std::vector<TimeRange>> &ranges)
 {
-    SoundFile file(source);
-    const int rate = file.rate();
-    Sink sink(writer, rate);
+    TrackReader file(source);
+    const int rate = TrackReader::rate;
     std::vector<float> buffer;
     sf_count_t written = 0;
     const std::vector<Span> selection = spans(ranges, file.frames(), rate);
@@ -191,19 +97,19 @@ double convert(const QString &source, UploadFileWriter &writer,
         if (span.start >= span.end)
             continue;
         if (ranges && i > 0)
-            written += writeSilence(separatorSeconds, rate, sink);
+            written += writeSilence(separatorSeconds, writer);
         file.seek(span.start);
         for (sf_count_t position = span.start; position < span.end;) {
             const sf_count_t got = file.read(buffer, std::min(span.end - position, readFrames));
             if (got == 0)
                 break;
-            sink.write(buffer.data(), static_cast<int>(got));
+            writer.write(buffer.data(), buffer.size());
             position += got;
             written += got;
         }
     }
-    sink.finish();
-    return rate > 0 ? static_cast<double>(written) / rate : 0.0;
+    writer.finish();
+    return static_cast<double>(written) / rate;
 }
 
 // The encoded copy is removed on every failure before the error goes on.
@@ -442,8 +348,8 @@ double duration(const QString &path)
 {
     if (QFileInfo(path).suffix().compare(QLatin1String("m4a"), Qt::CaseInsensitive) == 0)
         return mpeg4Duration(path);
-    SoundFile file(path);
-    return file.rate() > 0 ? static_cast<double>(file.frames()) / file.rate() : 0.0;
+    const TrackReader file(path);
+    return static_cast<double>(file.frames()) / TrackReader::rate;
 }
 
 } // namespace TrackUploadEncoder
