@@ -4,10 +4,13 @@
 #include "support/TestSupport.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <sndfile.h>
 
 namespace {
 
@@ -168,6 +171,29 @@ TEST_F(TrackUploadEncoderTest, unreadableTrackThrowsAndLeavesNothing)
     EXPECT_TRUE(filesIn(folder).isEmpty());
     EXPECT_THROW(TrackUploadEncoder::duration(scratch.file(QStringLiteral("missing.caf"))),
                  TrackUploadError);
+}
+
+TEST_F(TrackUploadEncoderTest, otherRatesAndChannelsComeOut16kHzMono)
+{
+    // Two seconds of 48 kHz stereo with a click on both channels at 1.000 s.
+    const QString source = scratch.file(QStringLiteral("them.wav"));
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE *file = sf_open(QFile::encodeName(source).constData(), SFM_WRITE, &info);
+    ASSERT_TRUE(file);
+    std::vector<float> frames(2 * 96000, 0.0f);
+    frames[2 * 48000] = frames[2 * 48000 + 1] = 0.9f;
+    sf_writef_float(file, frames.data(), 96000);
+    sf_close(file);
+
+    EXPECT_NEAR(TrackUploadEncoder::duration(source), 2.0, 1e-9);
+    const auto encoded = TrackUploadEncoder::encode(source, folder, {{{0.5, 1.5}}});
+    EXPECT_NEAR(encoded.seconds, 1.0, 1.0 / rate);
+    const std::vector<float> samples = CloudFixtures::decoded(encoded.url);
+    EXPECT_NEAR(double(samples.size()), 1.0 * rate, aacFrame);
+    EXPECT_NEAR(double(CloudFixtures::loudest(samples)) / rate, 0.5, 0.001);
 }
 
 TEST_F(TrackUploadEncoderTest, durationOfACafTrack)
