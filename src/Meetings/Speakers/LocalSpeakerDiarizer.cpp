@@ -3,10 +3,8 @@
 #include "Support/FutureResult.h"
 
 LocalSpeakerDiarizer::LocalSpeakerDiarizer(DiarizationConfiguration configuration)
-    : m_state(std::make_shared<State>())
-{
-    m_state->configuration = std::move(configuration);
-}
+    : m_slot(std::make_shared<Slot>(Slot{std::move(configuration), std::nullopt}))
+{}
 
 bool LocalSpeakerDiarizer::isAvailable(const DiarizationConfiguration &configuration)
 {
@@ -20,14 +18,13 @@ bool LocalSpeakerDiarizer::isAvailable(const DiarizationConfiguration &configura
 
 QCoro::Task<std::vector<SpeakerTurn>> LocalSpeakerDiarizer::diarize(QString path)
 {
-    const std::shared_ptr<State> state = m_state;
     auto running =
-        FutureResult::carried([state](auto job) { return state->executor.run(std::move(job)); },
-                              [state, path] {
-                                  if (!state->engine)
-                                      state->engine =
-                                          DiarizationEngine::prepare(state->configuration);
-                                  return state->engine->process(path);
+        FutureResult::carried([this](auto job) { return m_executor.run(std::move(job)); },
+                              [slot = m_slot, path] {
+                                  if (!slot->engine)
+                                      slot->engine =
+                                          DiarizationEngine::prepare(slot->configuration);
+                                  return slot->engine->process(path);
                               });
     co_return co_await running;
 }

@@ -22,11 +22,13 @@ public:
     static bool isAvailable(const DiarizationConfiguration &configuration = {});
 
 private:
-    struct State
+    // Touched only on the executor; shared with the work queued there.
+    struct Slot
     {
         DiarizationConfiguration configuration;
-        std::optional<DiarizationEngine> engine; // touched only on `executor`
-        SerialExecutor executor{QStringLiteral("com.velmora.app.diarizer")};
+        std::optional<DiarizationEngine> engine;
     };
-    std::shared_ptr<State> m_state;
+    std::shared_ptr<Slot> m_slot;
+    // Last: it finishes the queued work while the slot is still there.
+    SerialExecutor m_executor{QStringLiteral("com.velmora.app.diarizer")};
 };
