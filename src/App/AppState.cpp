@@ -262,11 +262,11 @@ void AppState::buildOutput()
     m_windowFocus = std::make_unique<X11WindowFocus>();
     m_output->setWindowFocus(m_windowFocus.get());
 
-    m_recorderModel = std::make_unique<RecorderModel>();
+    m_recorderModel = std::make_unique<RecorderModel>(*m_levelMeter);
     m_recorderPanel = std::make_unique<RecorderPanelController>(*m_recorderModel);
     const QPointer<RecorderPanelController> panel(m_recorderPanel.get());
     m_toasts = std::make_unique<ToastCenter>(*m_sounds, [panel]() -> std::optional<QRect> {
-        return panel ? panel->frame() : std::nullopt;
+        return panel ? panel->widgetRect() : std::nullopt;
     });
 }
 
@@ -332,9 +332,10 @@ void AppState::buildDictation()
     };
 
     WindowPresenter *presenter = m_windowPresenter.get();
-    m_recorderControls = std::make_unique<RecorderAppControls>(
+    m_recorderControls = std::make_shared<RecorderAppControls>(
         m_settings, *m_devices, [dictation]() -> RecorderCoordinator * { return dictation.data(); },
         [presenter] { presenter->openMain(MainSection::modele); });
+    m_recorderModel->setControls(m_recorderControls);
 }
 
 void AppState::buildQueues()
