@@ -272,7 +272,9 @@ TEST(RecorderExpandedViewTest, RowsMenusAndButtonsPerPhase)
     EXPECT_TRUE(view.microphoneRow()->subtitleLabel()->isVisibleTo(&view));
     EXPECT_EQ(view.microphoneMenu()->value(), QStringLiteral("AirPods Pro"));
 
-    // The switches write through the controls.
+    // The switches show the controls' values and write through them.
+    EXPECT_TRUE(view.autoCopyRow()->toggle()->isChecked());
+    EXPECT_EQ(view.autoCopyRow()->toggle()->progress(), 1) << "the knob stands at on";
     view.autoCopyRow()->toggle()->click();
     EXPECT_FALSE(f.controls->autoCopy());
 

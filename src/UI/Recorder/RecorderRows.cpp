@@ -10,6 +10,7 @@
 #include <QCursor>
 #include <QHBoxLayout>
 #include <QMenu>
+#include <QPainter>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,7 +25,37 @@ const char *darkMenuStyle()
            "QMenu::item:selected { background: rgba(159,230,220,0.28); }"
            "QMenu::separator { height: 1px; background: rgba(255,255,255,0.14);"
            " margin: 4px 6px; }"
-           "QMenu::indicator { width: 14px; height: 14px; left: 6px; }";
+           "QMenu::indicator { width: 0px; height: 0px; }";
+}
+
+// The check mark and the item's symbol side by side, so a checked item
+// keeps its symbol (a menu style shows one or the other).
+QIcon menuIcon(const RecorderMenuItem &item)
+{
+    constexpr int box = 14;
+    constexpr double dpr = 2.0;
+    const int width = item.systemImage ? 2 * box + 4 : box;
+    QPixmap pixmap(QSize(width, box) * dpr);
+    pixmap.setDevicePixelRatio(dpr);
+    pixmap.fill(Qt::transparent);
+    QPainter painter(&pixmap);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (item.isChecked)
+        GlassSymbols::paint(painter, QStringLiteral("checkmark"), QRectF(0, 0, box, box), 12,
+                            GlassColor::textPrimary);
+    if (item.systemImage) {
+        const QString symbol = GlassSymbols::hasIcon(*item.systemImage)
+                                   ? *item.systemImage
+                                   : QStringLiteral("wand.and.stars");
+        GlassSymbols::paint(painter, symbol, QRectF(box + 4, 0, box, box), 13, GlassColor::icon);
+    }
+    painter.end();
+    QIcon icon;
+    icon.addPixmap(pixmap, QIcon::Normal, QIcon::Off);
+    icon.addPixmap(pixmap, QIcon::Normal, QIcon::On);
+    icon.addPixmap(pixmap, QIcon::Active, QIcon::Off);
+    icon.addPixmap(pixmap, QIcon::Active, QIcon::On);
+    return icon;
 }
 
 } // namespace
@@ -82,8 +113,8 @@ RecorderToggleRow::RecorderToggleRow(const QString &title, const QString &system
     , m_read(std::move(read))
 {
     m_switch->setAccessibleName(title);
-    connect(m_switch, &QAbstractButton::toggled, this, [write = std::move(write)](bool on) {
-        if (write)
+    connect(m_switch, &QAbstractButton::toggled, this, [this, write = std::move(write)](bool on) {
+        if (write && !m_refreshing)
             write(on);
     });
     refresh();
@@ -93,9 +124,10 @@ void RecorderToggleRow::refresh()
 {
     const bool on = m_read && m_read();
     if (m_switch->isChecked() != on) {
-        const QSignalBlocker quiet(m_switch);
+        // The switch follows its own signal; only the write is held back.
+        m_refreshing = true;
         m_switch->setChecked(on);
-        m_switch->update();
+        m_refreshing = false;
     }
 }
 
@@ -148,13 +180,8 @@ std::unique_ptr<QMenu> RecorderMenuValue::buildMenu(const QList<RecorderMenuItem
         auto *entry = new RecorderClosureMenuItem(item.title, item.action, menu.get());
         entry->setCheckable(true);
         entry->setChecked(item.isChecked);
-        if (item.systemImage) {
-            const QString symbol = GlassSymbols::hasIcon(*item.systemImage)
-                                       ? *item.systemImage
-                                       : QStringLiteral("wand.and.stars");
-            entry->setIcon(QIcon(GlassSymbols::pixmap(symbol, 14, GlassColor::icon, 2.0)));
-            entry->setIconVisibleInMenu(true);
-        }
+        entry->setIcon(menuIcon(item));
+        entry->setIconVisibleInMenu(true);
         menu->addAction(entry);
     }
     return menu;

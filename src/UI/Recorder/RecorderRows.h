@@ -50,6 +50,7 @@ public:
 private:
     GlassSwitch *m_switch;
     std::function<bool()> m_read;
+    bool m_refreshing = false;
 };
 
 // A menu entry that runs a closure when chosen.
