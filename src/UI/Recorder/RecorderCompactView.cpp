@@ -48,30 +48,43 @@ double RecorderBackdropHalo::fillOpacity() const
     return GlassEnvironment::of(this).reduceTransparency() ? 0.588 : 0.42;
 }
 
+void RecorderBackdropHalo::showEvent(QShowEvent *event)
+{
+    // Asked once per showing: the bars repaint what lies under them often.
+    m_hasCompositor = FloatingPanel::hasCompositor();
+    QWidget::showEvent(event);
+}
+
 void RecorderBackdropHalo::paintEvent(QPaintEvent *)
 {
     // Without a compositor the panel is cut to its outline: no halo.
-    if (m_rect.isEmpty() || !FloatingPanel::hasCompositor())
+    if (m_rect.isEmpty() || !m_hasCompositor)
         return;
     const double dpr = devicePixelRatioF();
-    QImage alpha(size() * dpr, QImage::Format_Alpha8);
-    alpha.fill(0);
-    {
-        QPainter painter(&alpha);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.scale(dpr, dpr);
-        painter.fillPath(GlassShape::capsule().path(m_rect), Qt::black);
+    const double opacity = fillOpacity();
+    if (m_image.isNull() || m_imageRect != m_rect || m_imageOpacity != opacity ||
+        m_image.size() != size() * dpr) {
+        QImage alpha(size() * dpr, QImage::Format_Alpha8);
+        alpha.fill(0);
+        {
+            QPainter painter(&alpha);
+            painter.setRenderHint(QPainter::Antialiasing);
+            painter.scale(dpr, dpr);
+            painter.fillPath(GlassShape::capsule().path(m_rect), Qt::black);
+        }
+        blurAlpha(alpha, 16 / 2.0 * dpr);
+        m_image = QImage(alpha.size(), QImage::Format_ARGB32_Premultiplied);
+        m_image.fill(blackAt(opacity));
+        {
+            QPainter mask(&m_image);
+            mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            mask.drawImage(0, 0, alpha);
+        }
+        m_image.setDevicePixelRatio(dpr);
+        m_imageRect = m_rect;
+        m_imageOpacity = opacity;
     }
-    blurAlpha(alpha, 16 / 2.0 * dpr);
-    QImage tinted(alpha.size(), QImage::Format_ARGB32_Premultiplied);
-    tinted.fill(blackAt(fillOpacity()));
-    {
-        QPainter mask(&tinted);
-        mask.setCompositionMode(QPainter::CompositionMode_DestinationIn);
-        mask.drawImage(0, 0, alpha);
-    }
-    tinted.setDevicePixelRatio(dpr);
-    QPainter(this).drawImage(0, 0, tinted);
+    QPainter(this).drawImage(0, 0, m_image);
 }
 
 RecorderCompactView::RecorderCompactView(RecorderModel &model, QWidget *parent)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QRectF>
 #include <QWidget>
 
@@ -23,10 +24,16 @@ public:
     double fillOpacity() const;
 
 protected:
+    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
     QRectF m_rect;
+    bool m_hasCompositor = true;
+    // The blurred capsule, drawn again only when it changes.
+    QImage m_image;
+    QRectF m_imageRect;
+    double m_imageOpacity = 0;
 };
 
 // The compact pill shown while a take runs: the orb, a small waveform with
