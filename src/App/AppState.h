@@ -352,7 +352,8 @@ private:
     std::unique_ptr<IdlePasteWatcher> m_pasteWatcher;
     std::unique_ptr<DictationController> m_dictation;
     std::unique_ptr<HotkeyController> m_hotkeys;
-    std::unique_ptr<RecorderAppControls> m_recorderControls;
+    // Shared with the recorder model, which keeps it for its rows.
+    std::shared_ptr<RecorderAppControls> m_recorderControls;
     std::unique_ptr<HistoryActions> m_historyActions;
     std::unique_ptr<FileTranscriptionQueue> m_fileQueue;
     std::unique_ptr<FileTranscriptionQueue> m_noteImportQueue;
