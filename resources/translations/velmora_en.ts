@@ -157,4 +157,18 @@
         <translation>Meeting, %1</translation>
     </message>
 </context>
+<context>
+    <name>MeetingCloudTranscription</name>
+    <message>
+        <source>Transkrypt z chmury: %1</source>
+        <translation>Cloud transcript: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TrackUploadEncoder</name>
+    <message>
+        <source>Nie udało się przygotować nagrania do wysłania: %1</source>
+        <translation>The recording could not be prepared for upload: %1</translation>
+    </message>
+</context>
 </TS>

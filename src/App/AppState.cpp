@@ -44,9 +44,9 @@
 #include "Platform/Files/FileReveal.h"
 #include "Platform/Input/HeldModifierRelease.h"
 #include "Platform/Input/Uptime.h"
+#include "Platform/Input/X11HotkeyService.h"
 #include "Platform/Input/X11KeyboardState.h"
 #include "Platform/Input/XTestKeyPoster.h"
-#include "Platform/Input/X11HotkeyService.h"
 #include "Platform/Input/XkbLayoutSource.h"
 #include "Platform/Keychain/QtKeychainStorage.h"
 #include "Platform/Panels/SavePanel.h"
@@ -97,10 +97,8 @@ AppState::AppState(AppSettings &settings, AppStateOverrides overrides, QObject *
     , m_notesTicker(std::make_unique<StatsTicker>())
     , m_stats(std::make_unique<StatsTicker>())
     , m_snapshots(std::make_shared<Snapshots>())
-    , m_ownHotkeyService(m_overrides.hotkeyService ? nullptr
-                                                   : std::make_unique<X11HotkeyService>())
-    , m_hotkeyService(m_overrides.hotkeyService ? *m_overrides.hotkeyService
-                                                : *m_ownHotkeyService)
+    , m_ownHotkeyService(m_overrides.hotkeyService ? nullptr : std::make_unique<X11HotkeyService>())
+    , m_hotkeyService(m_overrides.hotkeyService ? *m_overrides.hotkeyService : *m_ownHotkeyService)
 {
     buildCapture();
     buildSpeech();
@@ -269,11 +267,11 @@ void AppState::buildOutput()
     m_windowFocus = std::make_unique<X11WindowFocus>();
     m_output->setWindowFocus(m_windowFocus.get());
 
-    m_recorderModel = std::make_unique<RecorderModel>();
+    m_recorderModel = std::make_unique<RecorderModel>(*m_levelMeter);
     m_recorderPanel = std::make_unique<RecorderPanelController>(*m_recorderModel);
     const QPointer<RecorderPanelController> panel(m_recorderPanel.get());
     m_toasts = std::make_unique<ToastCenter>(*m_sounds, [panel]() -> std::optional<QRect> {
-        return panel ? panel->frame() : std::nullopt;
+        return panel ? panel->widgetRect() : std::nullopt;
     });
 }
 
@@ -342,9 +340,10 @@ void AppState::buildDictation()
     };
 
     WindowPresenter *presenter = m_windowPresenter.get();
-    m_recorderControls = std::make_unique<RecorderAppControls>(
+    m_recorderControls = std::make_shared<RecorderAppControls>(
         m_settings, *m_devices, [dictation]() -> RecorderCoordinator * { return dictation.data(); },
         [presenter] { presenter->openMain(MainSection::modele); });
+    m_recorderModel->setControls(m_recorderControls);
 }
 
 void AppState::buildQueues()

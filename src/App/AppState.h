@@ -46,7 +46,9 @@ class LaunchAtLogin;
 class LevelMeter;
 class LivePreview;
 class LocalModelStore;
+class LocalSpeakerDiarizer;
 class ManualCorrection;
+class MeetingCloudTranscription;
 class MeetingRecorder;
 class MeetingRetention;
 class MeetingSearchIndex;
@@ -59,6 +61,7 @@ class RecorderCoordinator;
 class RecorderModel;
 class RecorderPanelController;
 class Sounds;
+class SpeakerLabelProcessor;
 class StatsTicker;
 class SystemMute;
 class TextOutput;
@@ -349,7 +352,8 @@ private:
     std::unique_ptr<IdlePasteWatcher> m_pasteWatcher;
     std::unique_ptr<DictationController> m_dictation;
     std::unique_ptr<HotkeyController> m_hotkeys;
-    std::unique_ptr<RecorderAppControls> m_recorderControls;
+    // Shared with the recorder model, which keeps it for its rows.
+    std::shared_ptr<RecorderAppControls> m_recorderControls;
     std::unique_ptr<HistoryActions> m_historyActions;
     std::unique_ptr<FileTranscriptionQueue> m_fileQueue;
     std::unique_ptr<FileTranscriptionQueue> m_noteImportQueue;
@@ -365,6 +369,9 @@ private:
     QList<QMetaObject::Connection> m_settingsObservation;
     // Meetings; the recorder last, so that it goes before what it uses.
     std::shared_ptr<MeetingRetention> m_meetingRetention;
+    std::shared_ptr<MeetingCloudTranscription> m_cloudTranscription;
+    std::shared_ptr<LocalSpeakerDiarizer> m_diarizer;
+    std::shared_ptr<SpeakerLabelProcessor> m_speakerLabels;
     std::unique_ptr<MeetingRecorder> m_meetingRecorder;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

@@ -7,9 +7,14 @@
 #include "Audio/SystemMute.h"
 #include "Meetings/Audio/MeetingMicCapture.h"
 #include "Meetings/Audio/SystemAudioTap.h"
+#include "Meetings/Cloud/MeetingCloudTranscription.h"
 #include "Meetings/MeetingRecorder.h"
 #include "Meetings/MeetingRetention.h"
+#include "Meetings/Speakers/LocalSpeakerDiarizer.h"
+#include "Meetings/Speakers/SpeakerLabelProcessor.h"
 #include "Platform/Audio/AudioServer.h"
+#include "Text/DictionaryStore.h"
+#include "Transcription/ElevenLabsSTT.h"
 #include "Transcription/WhisperEngine.h"
 
 namespace {
@@ -68,6 +73,30 @@ void AppState::buildMeetings()
         [](QUuid id) { return AppPaths::meetingFolder(id); },
         [] { return QDateTime::currentDateTimeUtc(); });
 
+    const auto trackURL = [](QUuid id, MeetingTrack track) {
+        return AppPaths::meetingTrackURL(id, track);
+    };
+    MeetingCloudTranscription::Environment cloud;
+    cloud.database = m_database;
+    cloud.isEnabled = [settings] { return settings->meetingsCloudTranscript(); };
+    cloud.trackURL = trackURL;
+    cloud.language = [settings] { return settings->transcriptionLanguage(); };
+    const DictionaryStore *dictionary = m_dictionary.get();
+    cloud.vocabulary = [dictionary] { return dictionary->data().vocabulary; };
+    const ElevenLabsSTT *stt = m_elevenLabs.get();
+    cloud.transcribe = [stt](STTRequest request, QString mimeType) {
+        return stt->transcribeWords(std::move(request), std::move(mimeType));
+    };
+    // The echo filter of the live transcription is not built yet: nothing
+    // is marked again.
+    cloud.markEchoes = [](const QList<MeetingSegmentRecord> &) {
+        return QList<MeetingSegmentRecord>();
+    };
+    m_cloudTranscription = std::make_shared<MeetingCloudTranscription>(std::move(cloud));
+    m_diarizer = std::make_shared<LocalSpeakerDiarizer>();
+    m_speakerLabels = std::make_shared<SpeakerLabelProcessor>(m_database, m_diarizer, trackURL,
+                                                              LocalSpeakerDiarizer::isAvailable());
+
     auto server = m_audioServer;
     auto processes = server->processes();
     MeetingEnvironment environment;
@@ -80,17 +109,15 @@ void AppState::buildMeetings()
     // The live transcriber is not built yet: the tracks are only recorded.
     environment.makeTranscriber = nullptr;
     environment.database = m_database;
-    environment.trackURL = [](QUuid id, MeetingTrack track) {
-        return AppPaths::meetingTrackURL(id, track);
-    };
+    environment.trackURL = trackURL;
     environment.expectingSystemAudio = [processes] { return processes->anyOtherProcessPlaying(); };
     environment.language = [settings] { return settings->transcriptionLanguage(); };
     environment.setMuteSuppressed = [this](bool suppressed) {
         m_systemMute->setSuppressed(suppressed);
     };
-    // Later steps join these lists at their places: cloud re-transcription,
-    // speaker labels, correction and notes before the retention step.
-    environment.postProcessors = {m_meetingRetention};
+    // Correction and notes join the chain before the retention step. Cloud
+    // re-transcription and speaker labels are never resumed.
+    environment.postProcessors = {m_cloudTranscription, m_speakerLabels, m_meetingRetention};
     environment.resumeProcessors = {m_meetingRetention};
     environment.outputUsesBuiltInSpeakers = [processes] {
         return processes->defaultOutputIsBuiltInSpeakers();

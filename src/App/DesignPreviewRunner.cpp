@@ -7,12 +7,21 @@
 #include "App/Log.h"
 #include "App/OldAppDetector.h"
 #include "App/Permissions.h"
+#include "Audio/SoundCue.h"
+#include "Enhancement/BuiltInAIModes.h"
 #include "Hotkeys/AccessibilityWatcher.h"
+#include "Platform/Panels/FloatingPanel.h"
 #include "Transcription/LocalModelStore.h"
+#include "UI/Correction/CorrectionModel.h"
+#include "UI/Correction/CorrectionPanel.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassGallery.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/MainView.h"
+#include "UI/Recorder/RecorderDemo.h"
+#include "UI/Recorder/RecorderModel.h"
+#include "UI/Recorder/RecorderPanelController.h"
+#include "UI/Recorder/ToastCenter.h"
 #include "UI/UILog.h"
 
 #include <QApplication>
@@ -21,11 +30,13 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -57,6 +68,13 @@ QByteArray errorLine(const QString &message)
 
 } // namespace
 
+// The preview plays no cues.
+class SilentSounds final : public SoundPlaying
+{
+public:
+    void play(SoundCue) override {}
+};
+
 DesignPreviewRunner::DesignPreviewRunner(DesignPreviewData::State &state,
                                          QProcessEnvironment environment, QObject *parent)
     : QObject(parent)
@@ -85,7 +103,90 @@ DesignPreviewRunner::DesignPreviewRunner(DesignPreviewData::State &state,
 DesignPreviewRunner::~DesignPreviewRunner()
 {
     delete m_backdrop.data();
-    delete m_window.data();
+    // Panels of the demo and the correction target are owned by them.
+    if (!m_demo && !m_correctionPanel)
+        delete m_window.data();
+}
+
+ToastCenter &DesignPreviewRunner::toasts()
+{
+    if (!m_toasts) {
+        m_sounds = std::make_unique<SilentSounds>();
+        RecorderPanelController *controller = m_demo ? m_demo->controller.get() : nullptr;
+        m_toasts = std::make_unique<ToastCenter>(*m_sounds, [controller]() -> std::optional<QRect> {
+            return controller ? controller->widgetRect() : std::nullopt;
+        });
+    }
+    return *m_toasts;
+}
+
+void DesignPreviewRunner::replaceWindow(QWidget *window, QSize size)
+{
+    if (m_window && !m_demo && !m_correctionPanel)
+        m_window->deleteLater();
+    else if (m_window)
+        m_window->hide();
+    present(window, size);
+}
+
+QWidget *DesignPreviewRunner::buildWidget(DesignPreviewTarget target,
+                                          const DesignPreviewTargets::Widget &widget)
+{
+    m_demo = std::make_unique<RecorderDemo::Parts>(RecorderDemo::make(
+        widget.state, 15.6, widget.expanded ? std::numeric_limits<qint64>::max() : 0));
+    RecorderModel &model = *m_demo->model;
+    model.setExpanded(widget.expanded);
+    model.setExpansionPinned(widget.expanded);
+    model.setWaveformStill(true);
+    if (target == DesignPreviewTarget::widgetCompactMode && model.controls())
+        model.controls()->selectAIMode(BuiltInAIModes::englishID());
+    m_demo->controller->show();
+    m_demo->driver->start();
+    m_window = m_demo->controller->panel();
+    return m_window;
+}
+
+QWidget *DesignPreviewRunner::buildCorrection()
+{
+    m_correctionModel =
+        std::make_unique<CorrectionModel>(QStringLiteral("  Spotkanie z firmą Novatek  \n"));
+    m_correctionModel->setText(QStringLiteral("Spotkanie z firmą Nowatek"));
+    m_correctionPanel = std::make_unique<CorrectionPanel>(*m_correctionModel);
+    m_correctionPanel->present();
+    m_window = m_correctionPanel.get();
+    return m_window;
+}
+
+bool DesignPreviewRunner::writePanelsShot(const QString &path) const
+{
+    // Every floating panel and open menu on screen, over a dark desktop.
+    QList<QWidget *> shown;
+    QRect bounds;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        const bool panel =
+            qobject_cast<FloatingPanel *>(top) || qobject_cast<QMenu *>(top) || top == m_window;
+        if (!panel || !top->isVisible())
+            continue;
+        shown.append(top);
+        bounds = bounds.united(top->geometry());
+    }
+    if (shown.isEmpty())
+        return false;
+    bounds.adjust(-40, -40, 40, 40);
+    QImage canvas(bounds.size(), QImage::Format_ARGB32_Premultiplied);
+    QPainter painter(&canvas);
+    QLinearGradient desk(0, 0, bounds.width(), bounds.height());
+    desk.setColorAt(0, QColor(0x2b, 0x4a, 0x52));
+    desk.setColorAt(0.55, QColor(0x7a, 0x8f, 0x86));
+    desk.setColorAt(1, QColor(0xd9, 0xcf, 0xb8));
+    painter.fillRect(canvas.rect(), desk);
+    // Menus pop up above the panels.
+    std::stable_partition(shown.begin(), shown.end(),
+                          [](QWidget *top) { return !qobject_cast<QMenu *>(top); });
+    for (QWidget *top : shown)
+        painter.drawImage(top->geometry().topLeft() - bounds.topLeft(), top->grab().toImage());
+    painter.end();
+    return canvas.save(path, "PNG");
 }
 
 std::variant<DesignPreviewTarget, DesignPreviewRunner::Rejection>
@@ -257,6 +358,8 @@ bool DesignPreviewRunner::writeShot(const QString &path) const
                               dialog->grab().toImage());
         }
     }
+    if (m_demo || m_correctionPanel)
+        return writePanelsShot(path);
     if (!m_backdrop)
         return window.save(path, "PNG");
     QImage canvas = m_backdrop->grab().toImage();
@@ -294,6 +397,10 @@ QCoro::Task<int> DesignPreviewRunner::run(DesignPreviewTarget target)
     const DesignPreviewTargets::Kind kind = DesignPreviewTargets::kind(target);
     if (const auto *main = std::get_if<DesignPreviewTargets::Main>(&kind))
         buildMain(main->section);
+    else if (const auto *widget = std::get_if<DesignPreviewTargets::Widget>(&kind))
+        buildWidget(target, *widget);
+    else if (std::holds_alternative<DesignPreviewTargets::Correction>(kind))
+        buildCorrection();
     else
         buildGallery();
     if (step)

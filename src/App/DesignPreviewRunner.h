@@ -15,6 +15,12 @@
 #include <variant>
 
 class AccessibilityWatcher;
+class CorrectionModel;
+class CorrectionPanel;
+class ToastCenter;
+namespace RecorderDemo {
+struct Parts;
+}
 
 class OldAppDetector;
 class Permissions;
@@ -67,10 +73,21 @@ public:
     // The running copies the preview's detector finds.
     void setPreviewOldApps(bool running);
     DesignPreviewData::State &state() const { return m_state; }
+    // The recorder demo of a widget target, else null.
+    RecorderDemo::Parts *recorderDemo() const { return m_demo.get(); }
+    // Toasts over the demo's widget (created on first use).
+    ToastCenter &toasts();
+    // The correction panel's model of the "popraw" target, else null.
+    CorrectionModel *correctionModel() const { return m_correctionModel.get(); }
+    // Makes `window` (owned by the runner from now on) the one pictured.
+    void replaceWindow(QWidget *window, QSize size);
 
 private:
     QWidget *buildMain(MainSection section);
     QWidget *buildGallery();
+    QWidget *buildWidget(DesignPreviewTarget target, const DesignPreviewTargets::Widget &widget);
+    QWidget *buildCorrection();
+    bool writePanelsShot(const QString &path) const;
     void present(QWidget *window, QSize size);
     bool showBackdrop();
     void hideSceneWindows();
@@ -88,4 +105,9 @@ private:
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_backdrop;
     QPointer<MainView> m_mainView;
+    std::unique_ptr<RecorderDemo::Parts> m_demo;
+    std::unique_ptr<class SilentSounds> m_sounds;
+    std::unique_ptr<ToastCenter> m_toasts;
+    std::unique_ptr<CorrectionModel> m_correctionModel;
+    std::unique_ptr<CorrectionPanel> m_correctionPanel;
 };

@@ -10,8 +10,25 @@
 #include "UI/Main/MainView.h"
 #include "UI/Main/SupportCard.h"
 
+#include "App/AppSettings.h"
+#include "UI/Correction/CorrectionModel.h"
+#include "UI/Glass/GlassEnvironment.h"
+#include "UI/Glass/GlassSurface.h"
+#include "UI/Hotkeys/HotkeyCaptureModel.h"
+#include "UI/Hotkeys/HotkeyRecorderView.h"
+#include "UI/Recorder/RecorderDemo.h"
+#include "UI/Recorder/RecorderExpandedView.h"
+#include "UI/Recorder/RecorderModel.h"
+#include "UI/Recorder/RecorderPanelController.h"
+#include "UI/Recorder/RecorderRows.h"
+#include "UI/Recorder/RecorderView.h"
+#include "UI/Recorder/ToastCenter.h"
+
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QTimer>
+#include <QVBoxLayout>
 
 #include <map>
 
@@ -59,9 +76,144 @@ void supportCardClosed(DesignPreviewRunner &runner)
         view->sidebar()->supportCard()->closeButton()->click();
 }
 
+RecorderModel *demoModel(DesignPreviewRunner &runner)
+{
+    RecorderDemo::Parts *demo = runner.recorderDemo();
+    return demo ? demo->model.get() : nullptr;
+}
+
+void widgetPaused(DesignPreviewRunner &runner)
+{
+    if (RecorderModel *model = demoModel(runner); model && model->controls())
+        model->controls()->togglePause();
+}
+
+// A transcript far longer than the card's window.
+void widgetOverflow(DesignPreviewRunner &runner)
+{
+    if (RecorderModel *model = demoModel(runner)) {
+        QStringList words = RecorderDemoDriver::sampleWords();
+        words += RecorderDemoDriver::sampleWords();
+        model->setPartialText(words.join(QLatin1Char(' ')));
+    }
+}
+
+void widgetHidden(DesignPreviewRunner &runner)
+{
+    if (RecorderDemo::Parts *demo = runner.recorderDemo())
+        demo->controller->hide();
+}
+
+Step toast(Toast::Kind kind, bool withWidget)
+{
+    return [kind, withWidget](DesignPreviewRunner &runner) {
+        if (!withWidget)
+            widgetHidden(runner);
+        ToastCenter &toasts = runner.toasts();
+        switch (kind) {
+        case Toast::Kind::info:
+            toasts.showInfo(QStringLiteral("Zapamiętano słowo „Novatek”."));
+            break;
+        case Toast::Kind::error:
+            toasts.showErrorMessage(
+                QStringLiteral("Nie udało się przepisać nagrania. Sprawdź połączenie z siecią i "
+                               "spróbuj ponownie za chwilę."));
+            break;
+        case Toast::Kind::action:
+            toasts.showAction(QStringLiteral("Wykryto rozmowę w aplikacji Zoom."),
+                              QStringLiteral("Nagraj"), std::nullopt, [] {});
+            break;
+        }
+    };
+}
+
+// The AI mode menu, open under the pointer over its row.
+void widgetMenu(DesignPreviewRunner &runner)
+{
+    RecorderDemo::Parts *demo = runner.recorderDemo();
+    if (!demo)
+        return;
+    RecorderMenuValue *menu = demo->controller->view()->expanded()->aiModeMenu();
+    if (!menu)
+        return;
+    QCursor::setPos(menu->mapToGlobal(menu->rect().center()));
+    QTimer::singleShot(0, menu, [menu] { menu->present(); });
+}
+
+// The shortcut control in its own small glass window.
+Step shortcut(int pose)
+{
+    return [pose](DesignPreviewRunner &runner) {
+        auto *window = new QWidget;
+        GlassEnvironment::install(window);
+        window->setWindowTitle(QStringLiteral("Velmora"));
+        auto *outer = new QVBoxLayout(window);
+        outer->setContentsMargins(24, 24, 24, 24);
+        auto *surface = new GlassSurfaceWidget(
+            GlassSurfaceKind::panel, GlassShape::roundedRectangle(22), std::nullopt, false, window);
+        outer->addWidget(surface);
+        auto *inner = new QVBoxLayout(surface);
+        inner->setContentsMargins(20, 20, 20, 20);
+        auto *control = new HotkeyRecorderView(
+            *runner.state().settings, [](std::optional<Hotkey>) {}, nullptr, surface);
+        inner->addWidget(control);
+        QPalette palette = window->palette();
+        palette.setColor(QPalette::Window, QColor(0x16, 0x31, 0x36));
+        window->setPalette(palette);
+        window->setAutoFillBackground(true);
+        runner.replaceWindow(window, QSize(520, 200));
+        if (pose >= 1) {
+            control->beginCapture();
+            if (pose == 2) {
+                // Shift+K: refused, the control keeps capturing.
+                control->capture().handle(
+                    {HotkeyCaptureModel::Event::Type::flagsChanged, 56, Hotkey::shift});
+                control->capture().handle(
+                    {HotkeyCaptureModel::Event::Type::keyDown, 40, Hotkey::shift});
+            } else if (pose == 3) {
+                control->capture().handle(
+                    {HotkeyCaptureModel::Event::Type::flagsChanged, 59, Hotkey::control});
+                control->capture().handle({HotkeyCaptureModel::Event::Type::flagsChanged, 58,
+                                           Hotkey::control | Hotkey::option});
+            }
+        }
+    };
+}
+
+Step correction(SelfLearning::ManualPreview preview)
+{
+    return [preview](DesignPreviewRunner &runner) {
+        if (CorrectionModel *model = runner.correctionModel())
+            model->setPreview(preview);
+    };
+}
+
 const std::map<QString, Step> &steps()
 {
+    using P = SelfLearning::ManualPreview;
+    const QList<TermCorrection> one{{QStringLiteral("Novatek"), QStringLiteral("Nowatek")}};
+    const QList<TermCorrection> two{{QStringLiteral("Novatek"), QStringLiteral("Nowatek")},
+                                    {QStringLiteral("Kasi"), QStringLiteral("Kasia")}};
     static const std::map<QString, Step> table{
+        {QStringLiteral("widget-paused"), widgetPaused},
+        {QStringLiteral("widget-overflow"), widgetOverflow},
+        {QStringLiteral("widget-menu"), widgetMenu},
+        {QStringLiteral("toast-info"), toast(Toast::Kind::info, true)},
+        {QStringLiteral("toast-error"), toast(Toast::Kind::error, true)},
+        {QStringLiteral("toast-action"), toast(Toast::Kind::action, true)},
+        {QStringLiteral("toast-info-alone"), toast(Toast::Kind::info, false)},
+        {QStringLiteral("toast-error-alone"), toast(Toast::Kind::error, false)},
+        {QStringLiteral("toast-action-alone"), toast(Toast::Kind::action, false)},
+        {QStringLiteral("shortcut"), shortcut(0)},
+        {QStringLiteral("shortcut-capturing"), shortcut(1)},
+        {QStringLiteral("shortcut-refused"), shortcut(2)},
+        {QStringLiteral("shortcut-preview"), shortcut(3)},
+        {QStringLiteral("popraw-learn-rule"), correction(P::learn(one, true))},
+        {QStringLiteral("popraw-learn-hint"), correction(P::learn(two, false))},
+        {QStringLiteral("popraw-known"), correction(P::known(one))},
+        {QStringLiteral("popraw-unchanged"), correction(P::unchanged())},
+        {QStringLiteral("popraw-rewrite"), correction(P::rewrite())},
+        {QStringLiteral("popraw-off"), correction(P::off())},
         {QStringLiteral("banners-all"), allBanners},
         {QStringLiteral("banner-model-missing"), modelMissing},
         {QStringLiteral("sidebar-keys"), sidebarKeys},

@@ -62,7 +62,7 @@ QString listing()
 bool isAvailable(DesignPreviewTarget target)
 {
     const Kind which = kind(target);
-    return std::holds_alternative<Main>(which) || std::holds_alternative<GlassGallery>(which);
+    return !std::holds_alternative<Onboarding>(which);
 }
 
 } // namespace DesignPreviewTargets

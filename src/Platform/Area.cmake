@@ -8,3 +8,7 @@ target_link_libraries(velmora_platform PUBLIC Qt6::DBus)
 # Echo cancellation of the meeting microphone.
 pkg_check_modules(WEBRTC_AP REQUIRED IMPORTED_TARGET webrtc-audio-processing)
 target_link_libraries(velmora_domain PUBLIC PkgConfig::WEBRTC_AP)
+
+# The floating panels' input and outline shapes (XShape).
+pkg_check_modules(XEXT REQUIRED IMPORTED_TARGET xext)
+target_link_libraries(velmora_platform PUBLIC PkgConfig::XEXT)

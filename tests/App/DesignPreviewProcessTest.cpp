@@ -195,10 +195,18 @@ TEST(DesignPreviewProcessTest, EveryManifestRowRendersOffscreen)
         EXPECT_TRUE(result.out.contains("WINDOW_ID="));
         const QImage image(png);
         ASSERT_FALSE(image.isNull());
-        const QSize expected = shot.target == QLatin1String("glass-gallery")
-                                   ? DesignPreviewRunner::gallerySize
-                                   : DesignPreviewRunner::requestedMainWindowSize(vars);
-        EXPECT_EQ(image.size(), expected);
+        // The floating panels' pictures and the shortcut control's window
+        // take the size of what they show.
+        const DesignPreviewTargets::Kind kind = DesignPreviewTargets::kind(
+            std::get<DesignPreviewTarget>(DesignPreviewRunner::parse(shot.target)));
+        const bool replaced = vars.value(QStringLiteral("VELMORA_PREVIEW_STATE"))
+                                  .startsWith(QLatin1String("shortcut"));
+        if (std::holds_alternative<DesignPreviewTargets::Main>(kind))
+            EXPECT_EQ(image.size(), DesignPreviewRunner::requestedMainWindowSize(vars));
+        else if (std::holds_alternative<DesignPreviewTargets::GlassGallery>(kind) && !replaced)
+            EXPECT_EQ(image.size(), DesignPreviewRunner::gallerySize);
+        else
+            EXPECT_GE(image.width() * image.height(), 200 * 150);
         EXPECT_FALSE(isOneFlatColour(image));
     }
 }

@@ -81,9 +81,7 @@ TEST(DesignPreviewTargetTest, RejectionsAreTheExactErrorLines)
     const Case cases[] = {
         {"", R"({"error":"missing target)" + expected + R"("})", 64},
         {"nope", R"({"error":"unknown target nope)" + expected + R"("})", 64},
-        {"widget-expanded", R"({"error":"target not available yet: widget-expanded"})", 69},
         {"onboarding-tryit", R"({"error":"target not available yet: onboarding-tryit"})", 69},
-        {"popraw", R"({"error":"target not available yet: popraw"})", 69},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.word);
@@ -93,7 +91,8 @@ TEST(DesignPreviewTargetTest, RejectionsAreTheExactErrorLines)
         EXPECT_EQ(rejection->line, c.line);
         EXPECT_EQ(rejection->code, c.code);
     }
-    for (const char *word : {"main-pulpit", "main-ustawienia", "glass-gallery"}) {
+    for (const char *word : {"main-pulpit", "main-ustawienia", "glass-gallery", "widget-expanded",
+                             "widget-enhancing", "popraw"}) {
         SCOPED_TRACE(word);
         EXPECT_TRUE(std::holds_alternative<DesignPreviewTarget>(
             DesignPreviewRunner::parse(QString::fromLatin1(word))));

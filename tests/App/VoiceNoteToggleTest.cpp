@@ -36,6 +36,7 @@ public:
 class RecordedToasts : public ToastPresenting
 {
 public:
+    void show(Toast toast) override { infos.append(toast.message); }
     void showInfo(const QString &message) override { infos.append(message); }
     void showErrorMessage(const QString &message) override { errors.append(message); }
     void showAction(const QString &message, const QString &, std::optional<double>,

@@ -1,5 +1,6 @@
 #include "Dictation/DictationController.h"
 #include "App/AppSettings.h"
+#include "Audio/LevelMeter.h"
 #include "Data/StoreError.h"
 #include "Dictation/DictationError.h"
 #include "Platform/Settings/UserDefaults.h"
@@ -203,6 +204,7 @@ struct Toasts : ToastPresenting
         QString button;
         std::function<void()> run;
     };
+    void show(Toast toast) override { infos.append(toast.message); }
     void showInfo(const QString &m) override { infos.append(m); }
     void showErrorMessage(const QString &m) override { errors.append(m); }
     void showAction(const QString &m, const QString &button, std::optional<double>,

@@ -11,7 +11,10 @@
 #include "Platform/Desktop/X11WindowFocus.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "Transcription/TranscriptionRouting.h"
+#include "UI/Recorder/RecorderCompactView.h"
 #include "UI/Recorder/RecorderPanelController.h"
+#include "UI/Recorder/RecorderView.h"
+#include "UI/Recorder/WaveformView.h"
 
 #include "support/TestSupport.h"
 #include "support/TextWindow.h"
@@ -475,4 +478,47 @@ TEST_F(DictationEndToEndTest, AMicrophoneThatDeliversNothingIsReportedNotDiscard
     EXPECT_EQ(history().front().status, DictationStatus::failed) << "no row claims a paste";
     EXPECT_EQ(QGuiApplication::clipboard()->text(), usersClipboard);
     EXPECT_TRUE(ownWindowsActivated(active).isEmpty()) << "nor does the toast take the focus";
+}
+
+// The tallest bar the pill's waveform shows now, in pixels of solid white.
+int tallestBar(WaveformView &waveform)
+{
+    QImage image(waveform.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    waveform.render(&image, {}, {}, QWidget::DrawChildren);
+    int tallest = 0;
+    for (int x = 0; x < image.width(); ++x) {
+        int run = 0;
+        for (int y = 0; y < image.height(); ++y)
+            run += image.pixelColor(x, y).alpha() > 200 && image.pixelColor(x, y).red() > 200;
+        tallest = std::max(tallest, run);
+    }
+    return tallest;
+}
+
+TEST_F(DictationEndToEndTest, ThePillsBarsRiseWithTheVoiceAndRestInSilence)
+{
+    start();
+    user.tap(x11RightAlt);
+    ASSERT_TRUE(waitForRecording());
+    WaveformView &waveform = *state->recorderPanel().view()->compact()->waveform();
+    int quiet = 0;
+    for (int i = 0; i < 8; ++i) {
+        QTest::qWait(60);
+        quiet = std::max(quiet, tallestBar(waveform));
+    }
+    int loud = 0;
+    {
+        const Microphone microphone(speech());
+        while (!microphone.done()) {
+            QTest::qWait(40);
+            loud = std::max(loud, tallestBar(waveform));
+        }
+    }
+    // Silence leaves the bell's resting bars; the voice lifts them well above.
+    EXPECT_GT(loud, quiet + 4) << "quiet " << quiet << ", loud " << loud;
+    EXPECT_LE(quiet, 14);
+    user.tap(x11Escape);
+    user.tap(x11Escape);
+    waitForIdle();
 }

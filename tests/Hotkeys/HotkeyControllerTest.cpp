@@ -49,6 +49,7 @@ Q_SIGNALS:
 class FakeToasts : public ToastPresenting
 {
 public:
+    void show(Toast toast) override { infos.append(toast.message); }
     void showInfo(const QString &message) override { infos.append(message); }
     void showErrorMessage(const QString &) override {}
     void showAction(const QString &, const QString &, std::optional<double>,

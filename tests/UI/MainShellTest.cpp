@@ -43,7 +43,8 @@ struct ShellFixture
     SelectedSection selection;
     bool trusted = true;
     AccessibilityWatcher accessibility{std::nullopt, [this] { return trusted; }};
-    Permissions permissions{[] { return MicrophonePermission::Status::Authorized; }, accessibility,
+    Permissions permissions{[] { return MicrophonePermission::Status::Authorized; },
+                            accessibility,
                             {[] { return true; }, std::chrono::milliseconds(0)}};
     QList<OldAppDetector::RunningApp> oldApps;
     OldAppDetector detector{

@@ -222,3 +222,12 @@ void GlassButton::paintEvent(QPaintEvent *)
         painter.drawPath(shape.path(bounds.adjusted(1.5, 1.5, -1.5, -1.5)));
     }
 }
+
+void GlassButton::setSystemImage(const QString &systemImage)
+{
+    if (systemImage == m_systemImage)
+        return;
+    m_systemImage = systemImage;
+    updateGeometry();
+    update();
+}

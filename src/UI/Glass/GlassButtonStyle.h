@@ -70,6 +70,8 @@ public:
                 QWidget *parent = nullptr);
 
     GlassButtonStyle style() const { return m_style; }
+    QString systemImage() const { return m_systemImage; }
+    void setSystemImage(const QString &systemImage);
     bool isHovered() const { return m_hovered; }
     double pressScale() const;
     GlassButtonStyle::State currentState() const;

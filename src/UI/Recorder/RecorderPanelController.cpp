@@ -1,99 +1,178 @@
 #include "UI/Recorder/RecorderPanelController.h"
 
-#include "UI/Recorder/FloatingWindow.h"
+#include "App/Log.h"
+#include "Platform/Panels/FloatingPanel.h"
+#include "Platform/Panels/PanelTimers.h"
+#include "UI/Glass/GlassEnvironment.h"
 #include "UI/Recorder/RecorderModel.h"
+#include "UI/Recorder/RecorderView.h"
 
-#include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QVBoxLayout>
-#include <QWidget>
+#include <QEvent>
+#include <QPropertyAnimation>
 
-namespace {
-
-constexpr int screenTopMargin = 24;
-
-} // namespace
-
-RecorderPanelController::RecorderPanelController(RecorderModel &model, QObject *parent)
+RecorderPanelController::RecorderPanelController(RecorderModel &model, PanelDesktop desktop,
+                                                 std::shared_ptr<PanelTimers> timers,
+                                                 QObject *parent)
     : QObject(parent)
     , m_model(model)
+    , m_desktop(std::move(desktop))
+    , m_timers(timers ? std::move(timers) : PanelTimers::continuous())
+    , m_panel(std::make_unique<FloatingPanel>(QStringLiteral("recorderPanel")))
+    , m_view(new RecorderView(model, m_panel.get()))
+    , m_fade(new QPropertyAnimation(m_panel.get(), "windowOpacity", this))
 {
-    build();
-    connect(&m_model, &RecorderModel::phaseChanged, this, &RecorderPanelController::refresh);
-    connect(&m_model, &RecorderModel::elapsedChanged, this, &RecorderPanelController::refresh);
-    connect(&m_model, &RecorderModel::partialTextChanged, this, &RecorderPanelController::refresh);
-    connect(&m_model, &RecorderModel::showLivePreviewChanged, this,
-            &RecorderPanelController::refresh);
-    refresh();
+    m_panel->resize(panelSize);
+    m_panel->setAttribute(Qt::WA_Hover);
+    m_panel->installEventFilter(this);
+    m_view->installEventFilter(this);
+    m_fade->setDuration(int(fadeSeconds * 1000));
+    m_fade->setEasingCurve(QEasingCurve::InCubic);
+    connect(&m_model, &RecorderModel::changed, this, &RecorderPanelController::updateShapes);
+    updateShapes();
 }
 
 RecorderPanelController::~RecorderPanelController() = default;
 
-bool RecorderPanelController::isVisible() const
-{
-    return m_panel->isVisible();
-}
-
 void RecorderPanelController::show()
 {
-    refresh();
-    m_panel->adjustSize();
+    m_hideWork.reset();
     place();
-    m_panel->show();
-    m_panel->raise();
+    m_fade->stop();
+    m_panel->setWindowOpacity(1);
+    m_panel->orderFront();
+    m_isVisible = true;
+    m_model.setPresented(true);
+    updateShapes();
+    startPointerWatch();
+    qCDebug(Log::ui(), "recorder widget shown");
 }
 
 void RecorderPanelController::hide()
 {
-    if (isVisible())
-        m_panel->hide();
+    if (!m_isVisible)
+        return;
+    m_isVisible = false;
+    stopPointerWatch();
+    m_fade->stop();
+    m_fade->setStartValue(m_panel->windowOpacity());
+    m_fade->setEndValue(0.0);
+    m_fade->start();
+    m_hideWork = m_timers->after(fadeSeconds, [this] { finishHide(); });
 }
 
-std::optional<QRect> RecorderPanelController::frame() const
+void RecorderPanelController::finishHide()
 {
-    if (!isVisible())
-        return std::nullopt;
-    return m_panel->frameGeometry();
-}
-
-void RecorderPanelController::build()
-{
-    m_panel = FloatingWindow::make(QStringLiteral("recorderPanel"));
-    auto *column = new QVBoxLayout(m_panel.get());
-    column->setContentsMargins(14, 10, 14, 10);
-    auto *row = new QHBoxLayout;
-    column->addLayout(row);
-    m_status = new QLabel(m_panel.get());
-    m_clock = new QLabel(m_panel.get());
-    m_stop = new QPushButton(QObject::tr("Zatrzymaj"), m_panel.get());
-    m_stop->setFocusPolicy(Qt::NoFocus);
-    row->addWidget(m_status, 1);
-    row->addWidget(m_clock);
-    row->addWidget(m_stop);
-    m_partial = new QLabel(m_panel.get());
-    m_partial->setWordWrap(true);
-    m_partial->setMaximumWidth(360);
-    column->addWidget(m_partial);
-    connect(m_stop, &QPushButton::clicked, &m_model, &RecorderModel::requestStop);
-}
-
-void RecorderPanelController::refresh()
-{
-    m_status->setText(m_model.statusText());
-    m_clock->setText(RecorderModel::formatTimer(m_model.elapsed()));
-    const bool recording =
-        m_model.phase() == DictationPhase::recording || m_model.phase() == DictationPhase::paused;
-    m_stop->setEnabled(recording);
-    // Text already heard stays even when the preview was turned off.
-    const QString partial = m_model.partialText();
-    m_partial->setText(!partial.isEmpty() || m_model.showLivePreview()
-                           ? partial
-                           : tr("Podgląd na żywo jest wyłączony w ustawieniach."));
-    m_partial->setVisible(!m_partial->text().isEmpty());
+    m_hideWork.reset();
+    m_panel->orderOut();
+    m_model.setPresented(false);
+    if (!m_model.isExpansionPinned())
+        m_model.setExpanded(false);
+    m_model.setMenuOpen(false);
+    qCDebug(Log::ui(), "recorder widget hidden");
 }
 
 void RecorderPanelController::place()
 {
-    FloatingWindow::placeAtTopCentre(*m_panel, screenTopMargin);
+    const std::optional<PanelScreen> screen = PanelGeometry::screenUnderPointer(m_desktop);
+    if (!screen)
+        return;
+    // The view keeps 72 points below the widget, which stands 24 above
+    // the bottom of the usable area.
+    m_panel->move(PanelGeometry::bottomCentred(screen->available, panelSize,
+                                               24 - RecorderView::bottomMargin));
+}
+
+std::optional<QRect> RecorderPanelController::widgetRect() const
+{
+    if (!m_isVisible)
+        return std::nullopt;
+    return RecorderView::widgetRect(m_model.isExpanded()).translated(m_panel->pos());
+}
+
+QRect RecorderPanelController::hoverZone() const
+{
+    const bool expanded = m_model.isExpanded();
+    const int grow = expanded ? 14 : 8;
+    return RecorderView::widgetRect(expanded)
+        .adjusted(-grow, -grow, grow, grow)
+        .translated(m_panel->pos());
+}
+
+bool RecorderPanelController::wantsExpansion() const
+{
+    if (m_model.isMenuOpen())
+        return true;
+    const QPoint pointer = m_desktop.pointer ? m_desktop.pointer() : QPoint();
+    return hoverZone().contains(pointer);
+}
+
+void RecorderPanelController::startPointerWatch()
+{
+    m_pointerWork = m_timers->after(pollSeconds, [this] { poll(); });
+}
+
+void RecorderPanelController::stopPointerWatch()
+{
+    m_pointerWork.reset();
+    m_hoverWork.reset();
+    m_hoverTarget.reset();
+}
+
+void RecorderPanelController::poll()
+{
+    // Raised on every poll: other always-on-top windows may have come up.
+    m_panel->raise();
+    evaluateHover();
+    if (m_isVisible)
+        startPointerWatch();
+}
+
+void RecorderPanelController::evaluateHover()
+{
+    if (!m_isVisible || m_model.isExpansionPinned())
+        return;
+    const bool want = wantsExpansion();
+    if (want == m_model.isExpanded()) {
+        m_hoverWork.reset();
+        m_hoverTarget.reset();
+        return;
+    }
+    if (m_hoverTarget == want)
+        return;
+    m_hoverTarget = want;
+    m_hoverWork = m_timers->after(want ? expandDelay : collapseDelay, [this, want] {
+        m_hoverWork.reset();
+        m_hoverTarget.reset();
+        if (m_isVisible && wantsExpansion() == want)
+            setExpanded(want);
+    });
+}
+
+void RecorderPanelController::setExpanded(bool expanded)
+{
+    if (expanded == m_model.isExpanded())
+        return;
+    m_model.setExpanded(expanded);
+    qCDebug(Log::ui(), "recorder widget %s", expanded ? "expanded" : "collapsed");
+}
+
+void RecorderPanelController::updateShapes()
+{
+    m_panel->setInputRegion(QRegion(RecorderView::widgetRect(m_model.isExpanded())));
+    m_panel->setOutlineRegion(m_view->outline());
+}
+
+bool RecorderPanelController::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::Enter:
+    case QEvent::Leave:
+    case QEvent::HoverMove:
+    case QEvent::MouseMove:
+        evaluateHover();
+        break;
+    default:
+        break;
+    }
+    return QObject::eventFilter(watched, event);
 }

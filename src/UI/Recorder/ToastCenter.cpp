@@ -1,37 +1,209 @@
 #include "UI/Recorder/ToastCenter.h"
 
 #include "Audio/SoundCue.h"
-#include "UI/Recorder/FloatingWindow.h"
+#include "Platform/Panels/FloatingPanel.h"
+#include "Platform/Panels/PanelTimers.h"
+#include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Glass/GlassEnvironment.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassSurface.h"
+#include "UI/Glass/GlassSymbols.h"
+#include "UI/Glass/GlassTokens.h"
 
+#include <QFontDatabase>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
-#include <QLabel>
-#include <QPushButton>
-#include <QWidget>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QPropertyAnimation>
+
 #include <cmath>
 
 namespace {
 
-constexpr int screenTopMargin = 72;
-constexpr int gapBelowAnchor = 12;
+constexpr int badgeSize = 26;
+
+const char *logName(Toast::Kind kind)
+{
+    switch (kind) {
+    case Toast::Kind::info:
+        return "info";
+    case Toast::Kind::error:
+        return "error";
+    case Toast::Kind::action:
+        return "action";
+    }
+    return "info";
+}
+
+QColor capsuleTint(Toast::Kind kind)
+{
+    return kind == Toast::Kind::error ? withOpacity(GlassColor::destructive, 0.22) : whiteAt(0.22);
+}
 
 } // namespace
 
-ToastCenter::ToastCenter(SoundPlaying &sounds, Anchor anchor, QObject *parent)
+void ToastModel::setToast(std::optional<Toast> toast)
+{
+    m_toast = std::move(toast);
+    Q_EMIT changed();
+}
+
+ToastCapsule::ToastCapsule(const Toast &toast, std::function<void()> onTap, QWidget *parent)
+    : QWidget(parent)
+    , m_kind(toast.kind)
+    , m_onTap(std::move(onTap))
+    , m_message(new GlassLabel(toast.message, GlassFont::ui(13, QFont::Medium),
+                               GlassColor::textPrimary, this))
+{
+    setObjectName(QStringLiteral("toast-capsule"));
+    setAccessibleName(toast.message);
+    auto *row = new QHBoxLayout(this);
+    const int trailing = toast.kind == Toast::Kind::action ? 8 : 18;
+    row->setContentsMargins(8, 8, trailing, 8);
+    row->setSpacing(10);
+    // A spacer takes no layout spacing after it.
+    row->addSpacing(badgeSize + 10);
+    m_message->setWrapping(3);
+    m_message->setFixedWidth(ToastCenter::messageWidth(toast.message));
+    row->addWidget(m_message, 0, Qt::AlignVCenter);
+    if (toast.kind == Toast::Kind::action) {
+        m_button = new GlassButton(toast.buttonTitle,
+                                   {GlassButtonStyle::Kind::neutral, GlassButtonStyle::Size::small,
+                                    GlassButtonStyle::Shape::capsule, false},
+                                   this);
+        m_button->setFocusPolicy(Qt::NoFocus);
+        // The action first, then the toast goes as after a click on it.
+        connect(m_button, &QAbstractButton::clicked, this, [action = toast.action, tap = m_onTap] {
+            if (action)
+                action();
+            if (tap)
+                tap();
+        });
+        row->addWidget(m_button, 0, Qt::AlignVCenter);
+    }
+}
+
+QString ToastCapsule::badgeSymbol(Toast::Kind kind)
+{
+    switch (kind) {
+    case Toast::Kind::info:
+        return QStringLiteral("info");
+    case Toast::Kind::error:
+        return QStringLiteral("exclamationmark");
+    case Toast::Kind::action:
+        return QStringLiteral("bell");
+    }
+    return QStringLiteral("info");
+}
+
+void ToastCapsule::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const QRectF bounds = rect();
+    const GlassShape shape = GlassShape::capsule();
+    GlassSurfaceInputs inputs;
+    inputs.kind = GlassSurfaceKind::panel;
+    inputs.tint = capsuleTint(m_kind);
+    inputs.reduceTransparency = GlassEnvironment::of(this).reduceTransparency();
+    const GlassLook look = GlassSurface::look(inputs);
+    GlassSurface::paintBackground(painter, bounds, shape, look);
+    GlassSurface::paintRim(painter, bounds, shape, look.rim);
+
+    const QRectF badge(8, (height() - badgeSize) / 2.0, badgeSize, badgeSize);
+    if (m_kind == Toast::Kind::error) {
+        GlassSurface::paintShadow(painter, badge, GlassShape::circle(),
+                                  {withOpacity(GlassColor::destructive, 0.6), 6, 0});
+        QLinearGradient fill(badge.topLeft(), badge.bottomLeft());
+        fill.setColorAt(0, GlassColor::destructive);
+        fill.setColorAt(1, GlassColor::destructiveDeep);
+        painter.setBrush(fill);
+    } else {
+        painter.setBrush(whiteAt(0.18));
+    }
+    painter.setPen(Qt::NoPen);
+    painter.drawEllipse(badge);
+    GlassSurface::paintRim(painter, badge, GlassShape::circle(), GlassColor::rim(0.45, 0.08));
+    const QRectF glyph(badge.center() - QPointF(6, 6), QSizeF(12, 12));
+    GlassSymbols::paint(painter, badgeSymbol(m_kind), glyph, 12, Qt::white);
+}
+
+void ToastCapsule::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::LeftButton &&
+        GlassShape::capsule().path(rect()).contains(event->position()) && m_onTap)
+        m_onTap();
+}
+
+ToastRootView::ToastRootView(ToastModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("toast-root"));
+    connect(&m_model, &ToastModel::changed, this, &ToastRootView::rebuild);
+    rebuild();
+}
+
+void ToastRootView::rebuild()
+{
+    delete m_capsule;
+    m_capsule = nullptr;
+    const std::optional<Toast> &toast = m_model.toast();
+    if (!toast) {
+        resize(1 + 2 * margin, 1 + 2 * margin);
+        return;
+    }
+    ToastModel *model = &m_model;
+    m_capsule = new ToastCapsule(
+        *toast, [model] { model->onTap(); }, this);
+    m_capsule->move(margin, margin);
+    m_capsule->resize(m_capsule->sizeHint());
+    m_capsule->show();
+    resize(m_capsule->size() + QSize(2 * margin, 2 * margin));
+}
+
+ToastCenter::ToastCenter(SoundPlaying &sounds, Anchor anchor, PanelDesktop desktop,
+                         std::shared_ptr<PanelTimers> timers, QObject *parent)
     : QObject(parent)
     , m_sounds(sounds)
     , m_anchor(std::move(anchor))
+    , m_desktop(std::move(desktop))
+    , m_timers(timers ? std::move(timers) : PanelTimers::continuous())
+    , m_panel(std::make_unique<FloatingPanel>(QStringLiteral("toast")))
+    , m_root(new ToastRootView(m_model, m_panel.get()))
+    , m_fade(new QPropertyAnimation(m_panel.get(), "windowOpacity", this))
 {
-    m_lifetime.setSingleShot(true);
-    connect(&m_lifetime, &QTimer::timeout, this, &ToastCenter::dismiss);
+    m_panel->resize(320, 60);
+    m_model.onTap = [this] { tap(); };
 }
 
 ToastCenter::~ToastCenter() = default;
+
+FloatingPanel *ToastCenter::window() const
+{
+    return m_current ? m_panel.get() : nullptr;
+}
+
+int ToastCenter::messageWidth(const QString &message)
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    font.setPixelSize(13);
+    font.setWeight(QFont::Normal);
+    const double measured = QFontMetricsF(font).horizontalAdvance(message);
+    return std::min(int(std::ceil(measured)) + 1, maxMessageWidth);
+}
 
 void ToastCenter::enqueue(Toast toast)
 {
     m_queue.push_back(std::move(toast));
     if (!m_current)
-        showNext();
+        presentNext();
+}
+
+void ToastCenter::show(Toast toast)
+{
+    enqueue(std::move(toast));
 }
 
 void ToastCenter::showInfo(const QString &message)
@@ -51,77 +223,73 @@ void ToastCenter::showAction(const QString &message, const QString &buttonTitle,
     enqueue({message, Toast::Kind::action, buttonTitle, std::move(action), lifetime});
 }
 
-QWidget *ToastCenter::window() const
+void ToastCenter::presentNext()
 {
-    return m_current ? m_window.get() : nullptr;
-}
-
-void ToastCenter::dismiss()
-{
-    if (!m_current)
+    if (m_current || m_queue.empty())
         return;
-    m_lifetime.stop();
-    m_current.reset();
-    if (m_window)
-        m_window->hide();
-    showNext();
-}
-
-void ToastCenter::triggerAction()
-{
-    if (!m_current || m_current->kind != Toast::Kind::action)
-        return;
-    // The action may enqueue toasts of its own; they wait behind the next.
-    const std::function<void()> action = m_current->action;
-    dismiss();
-    if (action)
-        action();
-}
-
-void ToastCenter::showNext()
-{
-    if (m_queue.empty()) {
-        Q_EMIT currentChanged();
-        return;
-    }
     m_current = std::move(m_queue.front());
     m_queue.pop_front();
-    if (!m_window)
-        buildWindow();
-    m_message->setText(m_current->message);
-    m_message->setProperty("toastKind", m_current->kind == Toast::Kind::error ? "error" : "info");
-    m_button->setVisible(m_current->kind == Toast::Kind::action);
-    m_button->setText(m_current->buttonTitle);
-    m_window->adjustSize();
-    place();
-    m_window->show();
-    const double seconds = m_current->lifetime.value_or(defaultLifetime);
-    m_lifetime.start(int(std::lround(std::max(seconds, 0.0) * 1000)));
+    m_fading = false;
+    m_model.setToast(m_current);
+    const QSize size = m_root->size();
+    m_panel->resize(size);
+    m_panel->move(origin(size));
+    m_panel->setInputRegion(QRegion(GlassShape::capsule()
+                                        .path(QRectF(m_root->capsule()->geometry()))
+                                        .toFillPolygon()
+                                        .toPolygon()));
+    m_fade->stop();
+    m_panel->setWindowOpacity(0);
+    m_panel->orderFront();
+    m_fade->setDuration(int(fadeInSeconds * 1000));
+    m_fade->setEasingCurve(QEasingCurve::OutCubic);
+    m_fade->setStartValue(0.0);
+    m_fade->setEndValue(1.0);
+    m_fade->start();
+    m_dismissWork =
+        m_timers->after(m_current->effectiveLifetime(), [this] { fadeOutAndPresentNext(); });
+    qCDebug(Log::ui(), "toast shown (%s, %lld chars)", logName(m_current->kind),
+            qlonglong(m_current->message.size()));
     Q_EMIT currentChanged();
 }
 
-void ToastCenter::buildWindow()
+void ToastCenter::fadeOutAndPresentNext()
 {
-    m_window = FloatingWindow::make(QStringLiteral("toast"));
-    auto *layout = new QHBoxLayout(m_window.get());
-    layout->setContentsMargins(14, 10, 14, 10);
-    m_message = new QLabel(m_window.get());
-    m_message->setWordWrap(true);
-    m_message->setMaximumWidth(360);
-    layout->addWidget(m_message);
-    m_button = new QPushButton(m_window.get());
-    m_button->setFocusPolicy(Qt::NoFocus);
-    layout->addWidget(m_button);
-    connect(m_button, &QPushButton::clicked, this, &ToastCenter::triggerAction);
+    m_fading = true;
+    m_fade->stop();
+    m_fade->setDuration(int(fadeOutSeconds * 1000));
+    m_fade->setEasingCurve(QEasingCurve::InCubic);
+    m_fade->setStartValue(m_panel->windowOpacity());
+    m_fade->setEndValue(0.0);
+    m_fade->start();
+    m_dismissWork = m_timers->after(fadeOutSeconds, [this] {
+        m_dismissWork.reset();
+        m_panel->orderOut();
+        m_current.reset();
+        m_fading = false;
+        m_model.setToast(std::nullopt);
+        Q_EMIT currentChanged();
+        presentNext();
+    });
 }
 
-void ToastCenter::place()
+void ToastCenter::tap()
 {
-    const QSize size = m_window->sizeHint();
-    const std::optional<QRect> anchor = m_anchor ? m_anchor() : std::nullopt;
-    if (anchor) {
-        m_window->move(anchor->center().x() - size.width() / 2, anchor->bottom() + gapBelowAnchor);
+    if (!m_current)
         return;
+    m_dismissWork.reset();
+    fadeOutAndPresentNext();
+}
+
+QPoint ToastCenter::origin(QSize size) const
+{
+    // The capsule sits 12 above the widget; the panel's margin is 16.
+    if (const std::optional<QRect> widget = m_anchor ? m_anchor() : std::nullopt) {
+        const double x = widget->x() + widget->width() / 2.0 - size.width() / 2.0;
+        const double bottom = widget->y() - 12 + ToastRootView::margin;
+        return {int(PanelGeometry::roundPoint(x)),
+                int(PanelGeometry::roundPoint(bottom)) - size.height()};
     }
-    FloatingWindow::placeAtTopCentre(*m_window, screenTopMargin);
+    return PanelGeometry::bottomCentred(PanelGeometry::availableUnderPointer(m_desktop), size,
+                                        24 - ToastRootView::margin);
 }

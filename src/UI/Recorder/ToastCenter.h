@@ -1,80 +1,142 @@
 #pragma once
 
 #include "Dictation/ToastPresenting.h"
+#include "Platform/Panels/PanelGeometry.h"
 
 #include <QObject>
-#include <QPointer>
 #include <QRect>
-#include <QTimer>
+#include <QWidget>
+
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 
-class QLabel;
-class QPushButton;
-class QWidget;
+class FloatingPanel;
+class GlassButton;
+class GlassLabel;
+class PanelTimers;
+class PendingWork;
+class QPropertyAnimation;
 class SoundPlaying;
 
-// One notification: a message, its kind and how long it stays (nothing
-// means the centre's default).
-struct Toast
+// What the toast view draws. Main thread only.
+class ToastModel : public QObject
 {
-    enum class Kind { info, error, action };
-    QString message;
-    Kind kind = Kind::info;
-    // The one button of an action toast and what it runs on the main thread.
-    QString buttonTitle;
-    std::function<void()> action;
-    std::optional<double> lifetime;
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    const std::optional<Toast> &toast() const { return m_toast; }
+    void setToast(std::optional<Toast> toast);
+    std::function<void()> onTap = [] {};
+
+Q_SIGNALS:
+    void changed();
+
+private:
+    std::optional<Toast> m_toast;
 };
 
-// The production toast queue: first in, first out, one toast on screen at
-// a time in a small frameless window that never takes the keyboard focus.
-// Main thread only.
+// One toast's capsule: the kind's badge, the message and, for an action
+// toast, its button. A click anywhere on it runs `onTap`.
+class ToastCapsule : public QWidget
+{
+    Q_OBJECT
+public:
+    ToastCapsule(const Toast &toast, std::function<void()> onTap, QWidget *parent = nullptr);
+
+    static QString badgeSymbol(Toast::Kind kind);
+    GlassLabel *messageLabel() const { return m_message; }
+    GlassButton *button() const { return m_button; }
+    Toast::Kind kind() const { return m_kind; }
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    Toast::Kind m_kind;
+    std::function<void()> m_onTap;
+    GlassLabel *m_message;
+    GlassButton *m_button = nullptr;
+};
+
+// The toast panel's content: the capsule of the model's toast with 16
+// points of transparent margin around it.
+class ToastRootView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int margin = 16;
+    explicit ToastRootView(ToastModel &model, QWidget *parent = nullptr);
+    ToastCapsule *capsule() const { return m_capsule; }
+
+private:
+    void rebuild();
+    ToastModel &m_model;
+    ToastCapsule *m_capsule = nullptr;
+};
+
+// The one notification path: toasts shown one at a time in the order they
+// came, in a floating panel 12 points above the recorder widget while it is
+// on screen, else 24 above the bottom of the screen under the pointer. Each
+// fades in (0.3 s), lives its lifetime, fades out (0.2 s); a click
+// dismisses it at once. Never takes the focus. Main thread only.
 class ToastCenter : public QObject, public ToastPresenting
 {
     Q_OBJECT
 public:
-    // Where the recorder widget is on screen, when it is; toasts sit below it.
+    // The recorder widget's rectangle on screen, when it is shown.
     using Anchor = std::function<std::optional<QRect>()>;
 
-    static constexpr double defaultLifetime = 4.0;
+    static constexpr double fadeInSeconds = 0.3;
+    static constexpr double fadeOutSeconds = 0.2;
+    static constexpr int maxMessageWidth = 360;
 
-    explicit ToastCenter(SoundPlaying &sounds, Anchor anchor = {}, QObject *parent = nullptr);
+    explicit ToastCenter(SoundPlaying &sounds, Anchor anchor = {},
+                         PanelDesktop desktop = PanelDesktop::live(),
+                         std::shared_ptr<PanelTimers> timers = {}, QObject *parent = nullptr);
     ~ToastCenter() override;
 
+    // Every toast of the application arrives here.
     void enqueue(Toast toast);
+    void show(Toast toast) override;
     void showInfo(const QString &message) override;
     void showErrorMessage(const QString &message) override;
     void showAction(const QString &message, const QString &buttonTitle,
                     std::optional<double> lifetime, std::function<void()> action) override;
 
-    // The toast on screen and the ones waiting behind it.
+    // The toast on screen (or fading out) and the ones waiting.
     const std::optional<Toast> &current() const { return m_current; }
     const std::deque<Toast> &queue() const { return m_queue; }
-    // The window of the current toast; null while nothing shows.
-    QWidget *window() const;
+    bool isFading() const { return m_fading; }
+    // The panel while a toast is current; null otherwise.
+    FloatingPanel *window() const;
+    ToastModel &model() { return m_model; }
 
-    // Takes the current toast away and shows the next one.
-    void dismiss();
-    // The button of the current action toast.
-    void triggerAction();
+    // The width of the message column: one line at 13 points, plus one,
+    // at most 360.
+    static int messageWidth(const QString &message);
 
 Q_SIGNALS:
     void currentChanged();
 
 private:
-    void showNext();
-    void buildWindow();
-    void place();
+    void presentNext();
+    void fadeOutAndPresentNext();
+    void tap();
+    QPoint origin(QSize size) const;
 
     SoundPlaying &m_sounds;
     Anchor m_anchor;
-    std::optional<Toast> m_current;
+    PanelDesktop m_desktop;
+    std::shared_ptr<PanelTimers> m_timers;
+    ToastModel m_model;
+    std::unique_ptr<FloatingPanel> m_panel;
+    ToastRootView *m_root;
+    QPropertyAnimation *m_fade;
     std::deque<Toast> m_queue;
-    QTimer m_lifetime;
-    std::unique_ptr<QWidget> m_window;
-    QLabel *m_message = nullptr;
-    QPushButton *m_button = nullptr;
+    std::optional<Toast> m_current;
+    std::unique_ptr<PendingWork> m_dismissWork;
+    bool m_fading = false;
 };

@@ -1,0 +1,153 @@
+#include "UI/Correction/CorrectionView.h"
+
+#include "UI/Correction/CorrectionModel.h"
+#include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Glass/GlassIconBadge.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassSurface.h"
+#include "UI/Glass/GlassSymbolView.h"
+#include "UI/Glass/GlassTextFieldStyle.h"
+#include "UI/Glass/GlassTokens.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+namespace {
+
+GlassButtonStyle smallCapsule(GlassButtonStyle::Kind kind)
+{
+    return {kind, GlassButtonStyle::Size::small, GlassButtonStyle::Shape::capsule, false};
+}
+
+} // namespace
+
+CorrectionView::CorrectionView(CorrectionModel &model, QWidget *parent)
+    : QWidget(parent)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("correction-view"));
+    auto *outer = new QVBoxLayout(this);
+    outer->setContentsMargins(margin, margin, margin, margin);
+    auto *surface = new GlassSurfaceWidget(
+        GlassSurfaceKind::panel, GlassShape::roundedRectangle(28), whiteAt(0.22), false, this);
+    surface->setFixedWidth(panelWidth - 2 * margin);
+    outer->addWidget(surface);
+    auto *column = new QVBoxLayout(surface);
+    column->setContentsMargins(18, 18, 18, 18);
+    column->setSpacing(12);
+
+    auto *header = new QHBoxLayout;
+    header->setSpacing(10);
+    header->addWidget(
+        new GlassIconBadge(QStringLiteral("pencil.and.scribble"), 32, std::nullopt, surface));
+    auto *title = new GlassLabel(tr("Popraw w Velmora"),
+                                 GlassFont::face(QStringLiteral("Manrope-SemiBold"), 15),
+                                 GlassColor::textPrimary, surface);
+    header->addWidget(title);
+    header->addStretch();
+    header->addWidget(new GlassLabel(QStringLiteral("Ctrl+Alt+Super+P"),
+                                     GlassFont::face(QStringLiteral("Inter-Regular"), 12),
+                                     GlassColor::textTertiary, surface));
+    column->addLayout(header);
+
+    m_selection = new GlassLabel(tr("Zaznaczone: „%1”").arg(m_model.original().trimmed()),
+                                 GlassFont::face(QStringLiteral("Inter-Regular"), 12),
+                                 GlassColor::textSecondary, surface);
+    m_selection->setWrapping(2);
+    column->addWidget(m_selection);
+
+    m_field = new GlassTextField(tr("Poprawna wersja"), surface);
+    m_field->setText(m_model.text());
+    column->addWidget(m_field);
+
+    auto *preview = new QHBoxLayout;
+    preview->setSpacing(6);
+    m_symbol =
+        new GlassSymbolView(QStringLiteral("keyboard"), 11, GlassColor::textTertiary, surface);
+    m_symbol->setFixedSize(14, 16);
+    preview->addWidget(m_symbol, 0, Qt::AlignTop);
+    m_sentence = new GlassLabel(QString(), GlassFont::face(QStringLiteral("Inter-Regular"), 12),
+                                GlassColor::textSecondary, surface);
+    m_sentence->setWrapping();
+    preview->addWidget(m_sentence, 1);
+    column->addLayout(preview);
+
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    m_cancel =
+        new GlassButton(tr("Anuluj"), smallCapsule(GlassButtonStyle::Kind::neutral), surface);
+    m_submit = new GlassButton(tr("Popraw"), smallCapsule(GlassButtonStyle::Kind::accent), surface);
+    for (GlassButton *button : {m_cancel, m_submit}) {
+        button->setFocusPolicy(Qt::NoFocus);
+        buttons->addWidget(button);
+    }
+    column->addLayout(buttons);
+
+    connect(m_field, &QLineEdit::textEdited, this,
+            [this](const QString &text) { m_model.setText(text); });
+    connect(m_field, &QLineEdit::returnPressed, this, &CorrectionView::submit);
+    connect(m_submit, &QAbstractButton::clicked, this, &CorrectionView::submit);
+    connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_model.onCancel(); });
+    connect(&m_model, &CorrectionModel::textChanged, this, [this](const QString &text) {
+        if (m_field->text() != text)
+            m_field->setText(text);
+        m_model.setPreview(m_model.previewFor(text));
+    });
+    connect(&m_model, &CorrectionModel::previewChanged, this, &CorrectionView::refreshPreview);
+    refreshPreview();
+}
+
+QString CorrectionView::list(const QList<TermCorrection> &pairs)
+{
+    QStringList parts;
+    for (const TermCorrection &pair : pairs)
+        parts.append(pair.misheard + QStringLiteral(" → ") + pair.correct);
+    return parts.join(QStringLiteral(", "));
+}
+
+CorrectionView::PreviewLine CorrectionView::previewLine(const SelfLearning::ManualPreview &preview)
+{
+    using P = SelfLearning::ManualPreview;
+    const QString arrows = QStringLiteral("arrow.left.arrow.right");
+    if (const auto *learn = std::get_if<P::Learn>(&preview.value)) {
+        const QString pairs = list(learn->pairs);
+        return {QStringLiteral("sparkles"), true,
+                learn->rule ? tr("Zapamiętam: %1. Następnym razem poprawię to sam.").arg(pairs)
+                            : tr("Zapamiętam: %1 jako podpowiedź dla AI. Oba słowa istnieją, "
+                                 "więc nie zamieniam ich na sztywno.")
+                                  .arg(pairs)};
+    }
+    if (const auto *known = std::get_if<P::Known>(&preview.value))
+        return {QStringLiteral("checkmark"), false,
+                tr("To już znam: %1. Tylko podmienię tekst.").arg(list(known->pairs))};
+    if (std::holds_alternative<P::Rewrite>(preview.value))
+        return {arrows, false,
+                tr("Podmienię tekst, ale nie będę się tego uczyć: to zmiana treści, a nie źle "
+                   "rozpoznane słowo.")};
+    if (std::holds_alternative<P::Off>(preview.value))
+        return {arrows, false, tr("Podmienię tekst. Nauka jest wyłączona w Ustawieniach.")};
+    return {QStringLiteral("keyboard"), false, tr("Wpisz poprawną wersję i naciśnij Enter.")};
+}
+
+void CorrectionView::start()
+{
+    m_model.setPreview(m_model.previewFor(m_model.text()));
+    m_field->setFocus(Qt::OtherFocusReason);
+    m_field->selectAll();
+}
+
+void CorrectionView::submit()
+{
+    if (m_model.preview().isUnchanged())
+        return;
+    m_model.onSubmit();
+}
+
+void CorrectionView::refreshPreview()
+{
+    const PreviewLine line = previewLine(m_model.preview());
+    m_symbol->setSystemImage(line.symbol);
+    m_symbol->setColor(line.accent ? GlassColor::accent : GlassColor::textTertiary);
+    m_sentence->setText(line.sentence);
+    m_submit->setEnabled(!m_model.preview().isUnchanged());
+}

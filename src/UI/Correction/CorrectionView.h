@@ -1,0 +1,58 @@
+#pragma once
+
+#include "Learning/SelfLearningPreview.h"
+
+#include <QWidget>
+
+class CorrectionModel;
+class GlassButton;
+class GlassLabel;
+class GlassSymbolView;
+class GlassTextField;
+
+// The correction panel's content: the selection, the field with the
+// correct version and a live sentence saying what confirming will do.
+// Main thread only.
+class CorrectionView : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int panelWidth = 460;
+    static constexpr int margin = 16;
+
+    explicit CorrectionView(CorrectionModel &model, QWidget *parent = nullptr);
+
+    // "misheard → correct" pairs joined by ", ".
+    static QString list(const QList<TermCorrection> &pairs);
+    struct PreviewLine
+    {
+        QString symbol;
+        bool accent = false;
+        QString sentence;
+        bool operator==(const PreviewLine &) const = default;
+    };
+    static PreviewLine previewLine(const SelfLearning::ManualPreview &preview);
+
+    GlassTextField *field() const { return m_field; }
+    GlassLabel *selectionLabel() const { return m_selection; }
+    GlassLabel *sentenceLabel() const { return m_sentence; }
+    GlassSymbolView *previewSymbol() const { return m_symbol; }
+    GlassButton *cancelButton() const { return m_cancel; }
+    GlassButton *submitButton() const { return m_submit; }
+
+    // The first preview; the field takes the focus.
+    void start();
+    // Return and "Popraw": nothing while the preview is unchanged.
+    void submit();
+
+private:
+    void refreshPreview();
+
+    CorrectionModel &m_model;
+    GlassLabel *m_selection;
+    GlassTextField *m_field;
+    GlassSymbolView *m_symbol;
+    GlassLabel *m_sentence;
+    GlassButton *m_cancel;
+    GlassButton *m_submit;
+};
