@@ -225,7 +225,7 @@ TEST(RecorderCompactViewTest, TheStatusLinesAndHaloFollowThePhase)
     EXPECT_FALSE(status.detailSymbol) << "the symbol belongs to a capturing mode";
 
     int stops = 0;
-    f.model.onStop = [&] { ++stops; };
+    QObject::connect(&f.model, &RecorderModel::stopRequested, [&] { ++stops; });
     f.model.setPhase(DictationPhase::recording);
     QTest::mouseClick(pill.orb(), Qt::LeftButton, {}, QPoint(23, 23));
     EXPECT_EQ(stops, 1);

@@ -108,10 +108,10 @@ TEST_F(RecorderX11Test, NothingTheWidgetDoesTakesTheFocusAndItsMarginLetsClicksT
     LevelMeter level;
     RecorderModel model(level);
     int stops = 0;
-    model.onStop = [&] {
+    QObject::connect(&model, &RecorderModel::stopRequested, [&] {
         ++stops;
         model.setPhase(DictationPhase::transcribing);
-    };
+    });
     model.setPhase(DictationPhase::recording);
     RecorderPanelController controller(model);
     QuietSounds sounds;
