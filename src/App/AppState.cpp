@@ -28,7 +28,10 @@
 #include "Hotkeys/GlobalShortcut.h"
 #include "Hotkeys/HotkeyController.h"
 #include "Learning/ManualCorrection.h"
-#include "Learning/VocabularyLearning.h"
+#include "Learning/EditWatcher.h"
+#include "Learning/LearningStore.h"
+#include "Learning/SelfLearning.h"
+#include "Learning/WordChecker.h"
 #include "Meetings/MeetingRecorder.h"
 #include "Meetings/MeetingRetention.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
@@ -60,6 +63,8 @@
 #include "UI/Recorder/RecorderPanelController.h"
 #include "UI/Recorder/ToastCenter.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QCoreApplication>
 #include <QProcessEnvironment>
 
@@ -272,7 +277,15 @@ void AppState::buildOutput()
 
 void AppState::buildLearning()
 {
-    m_learning = std::make_unique<VocabularyLearning>(m_settings, *m_dictionary, *m_toasts);
+    // Beside the dictionary when a test moves it, else in the data folder.
+    const QString learningFile =
+        m_overrides.dictionaryURL
+            ? QFileInfo(*m_overrides.dictionaryURL).dir().filePath(QStringLiteral("learning.json"))
+            : AppPaths::learningURL();
+    m_learningStore = std::make_unique<LearningStore>(learningFile);
+    m_learning = std::make_unique<SelfLearning>(
+        m_settings, *m_dictionary, *m_learningStore, *m_toasts, &WordChecker::isRealWord,
+        [this](QString prompt, QString text) { return distill(std::move(prompt), std::move(text)); });
     AppSettings *settings = &m_settings;
     // Answers false until the dictation controller exists.
     m_manualCorrection = std::make_unique<ManualCorrection>(
@@ -311,7 +324,10 @@ void AppState::buildHotkeyTap()
 
 void AppState::buildDictation()
 {
-    m_pasteWatcher = std::make_unique<IdlePasteWatcher>();
+    AppSettings *settings = &m_settings;
+    m_pasteWatcher = std::make_unique<EditWatcher>(
+        *m_learning, [settings] { return settings->learningEnabled(); },
+        [settings] { return settings->learningExcludedApps(); }, editWatcherEnvironment());
     m_dictation = std::make_unique<DictationController>(makeEnvironment());
     RecorderPanelController *panel = m_recorderPanel.get();
     m_hotkeys = std::make_unique<HotkeyController>(

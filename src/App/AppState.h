@@ -9,6 +9,7 @@
 #include "Hotkeys/HotkeyTap.h"
 #include "Meetings/AI/MeetingChat.h"
 #include "Platform/Desktop/WakeObserving.h"
+#include "Learning/EditWatcher.h"
 #include "UI/Recorder/ToastCenter.h"
 
 #include <QObject>
@@ -35,7 +36,7 @@ class HeldModifierRelease;
 class HistoryActions;
 class HotkeyController;
 class HttpSession;
-class IdlePasteWatcher;
+class LearningStore;
 class KeySynth;
 class KeyboardLayout;
 class KeyboardLayoutSource;
@@ -62,7 +63,7 @@ class Sounds;
 class StatsTicker;
 class SystemMute;
 class TextOutput;
-class VocabularyLearning;
+class SelfLearning;
 class WindowFocus;
 class WhisperEngine;
 class WindowPresenter;
@@ -267,6 +268,7 @@ private:
     std::optional<QString> searchIndexPath() const;
     void buildOutput();
     void buildLearning();
+    EditWatcher::Environment editWatcherEnvironment();
     void buildShell();
     void buildHotkeyTap();
     void buildDictation();
@@ -335,7 +337,8 @@ private:
     std::unique_ptr<RecorderModel> m_recorderModel;
     std::unique_ptr<RecorderPanelController> m_recorderPanel;
     std::unique_ptr<ToastCenter> m_toasts;
-    std::unique_ptr<VocabularyLearning> m_learning;
+    std::unique_ptr<LearningStore> m_learningStore;
+    std::unique_ptr<SelfLearning> m_learning;
     std::unique_ptr<ManualCorrection> m_manualCorrection;
     std::unique_ptr<AccessibilityWatcher> m_accessibility;
     std::unique_ptr<Permissions> m_permissions;
@@ -346,7 +349,7 @@ private:
 
     std::unique_ptr<HotkeyTap> m_tap;
     HotkeyRelay m_relay;
-    std::unique_ptr<IdlePasteWatcher> m_pasteWatcher;
+    std::unique_ptr<EditWatcher> m_pasteWatcher;
     std::unique_ptr<DictationController> m_dictation;
     std::unique_ptr<HotkeyController> m_hotkeys;
     std::unique_ptr<RecorderAppControls> m_recorderControls;

@@ -12,7 +12,9 @@
 #include "Data/Database.h"
 #include "Data/Retention.h"
 #include "Enhancement/Enhancer.h"
-#include "Learning/VocabularyLearning.h"
+#include "Learning/EditWatcher.h"
+#include "Platform/Clock/ContinuousClock.h"
+#include "Learning/SelfLearning.h"
 #include "Learning/WordChecker.h"
 #include "Output/TextOutput.h"
 #include "Platform/Desktop/SettingsPages.h"
@@ -58,6 +60,18 @@ QCoro::Task<> runRetention(std::shared_ptr<Database> database, int days)
 }
 
 } // namespace
+
+EditWatcher::Environment AppState::editWatcherEnvironment()
+{
+    EditWatcher::Environment env;
+    env.ownPid = QCoreApplication::applicationPid();
+    env.sleep = [](EditWatcher::Milliseconds interval) { return continuousSleep(interval); };
+    env.now = [] {
+        return std::chrono::duration_cast<EditWatcher::Milliseconds>(
+            ContinuousClock::now().time_since_epoch());
+    };
+    return env;
+}
 
 DictationEnvironment AppState::makeEnvironment()
 {
