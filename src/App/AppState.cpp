@@ -27,9 +27,9 @@
 #include "Hotkeys/AccessibilityWatcher.h"
 #include "Hotkeys/GlobalShortcut.h"
 #include "Hotkeys/HotkeyController.h"
-#include "Learning/ManualCorrection.h"
 #include "Learning/EditWatcher.h"
 #include "Learning/LearningStore.h"
+#include "Learning/ManualCorrection.h"
 #include "Learning/SelfLearning.h"
 #include "Learning/WordChecker.h"
 #include "Meetings/MeetingRecorder.h"
@@ -63,9 +63,9 @@
 #include "UI/Recorder/RecorderPanelController.h"
 #include "UI/Recorder/ToastCenter.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QCoreApplication>
 #include <QProcessEnvironment>
 
 using namespace std::chrono_literals;
@@ -285,7 +285,9 @@ void AppState::buildLearning()
     m_learningStore = std::make_unique<LearningStore>(learningFile);
     m_learning = std::make_unique<SelfLearning>(
         m_settings, *m_dictionary, *m_learningStore, *m_toasts, &WordChecker::isRealWord,
-        [this](QString prompt, QString text) { return distill(std::move(prompt), std::move(text)); });
+        [this](QString prompt, QString text) {
+            return distill(std::move(prompt), std::move(text));
+        });
     AppSettings *settings = &m_settings;
     // Answers false until the dictation controller exists.
     m_manualCorrection = std::make_unique<ManualCorrection>(

@@ -7,9 +7,9 @@
 #include "Dictation/DictationEnvironment.h"
 #include "Hotkeys/GlobalShortcut.h"
 #include "Hotkeys/HotkeyTap.h"
+#include "Learning/EditWatcher.h"
 #include "Meetings/AI/MeetingChat.h"
 #include "Platform/Desktop/WakeObserving.h"
-#include "Learning/EditWatcher.h"
 #include "UI/Recorder/ToastCenter.h"
 
 #include <QObject>

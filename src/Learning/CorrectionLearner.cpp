@@ -64,8 +64,7 @@ bool isLetter(QStringView character)
 
 bool isNumber(QStringView character)
 {
-    return u_getIntPropertyValue(UChar32(firstScalar(character)), UCHAR_NUMERIC_TYPE) !=
-           U_NT_NONE;
+    return u_getIntPropertyValue(UChar32(firstScalar(character)), UCHAR_NUMERIC_TYPE) != U_NT_NONE;
 }
 
 bool any(const QString &text, bool (*test)(QStringView))
@@ -87,9 +86,8 @@ bool hasOtherUpper(const QString &text)
 {
     const QStringList characters = TextCharacters::split(text);
     const QString first = characters.value(0);
-    return std::any_of(characters.begin(), characters.end(), [&](const QString &c) {
-        return isUpperCase(c) && c != first;
-    });
+    return std::any_of(characters.begin(), characters.end(),
+                       [&](const QString &c) { return isUpperCase(c) && c != first; });
 }
 
 bool startsUpper(const QString &text)

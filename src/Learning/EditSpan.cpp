@@ -15,8 +15,7 @@ qsizetype leadingWhiteSpace(const QString &text)
 
 // The occurrence of `needle` nearest to `expected`, non-overlapping search
 // from the left; ties keep the earlier one.
-std::optional<qsizetype> nearest(const QString &haystack, const QString &needle,
-                                 qsizetype expected)
+std::optional<qsizetype> nearest(const QString &haystack, const QString &needle, qsizetype expected)
 {
     std::optional<qsizetype> best;
     for (qsizetype at = haystack.indexOf(needle); at != -1;

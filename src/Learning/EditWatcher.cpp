@@ -179,8 +179,15 @@ QCoro::Task<> EditWatcher::start(Target target, QString delivered, Token token)
             if (const std::optional<TextRange> range =
                     EditSpan::locate(delivered, target.before, *value)) {
                 const Milliseconds at = now();
-                m_watch = Watch{target, delivered.trimmed(), EditSpan::anchor(*value, *range),
-                                *value, at, at, false, std::nullopt, at};
+                m_watch = Watch{target,
+                                delivered.trimmed(),
+                                EditSpan::anchor(*value, *range),
+                                *value,
+                                at,
+                                at,
+                                false,
+                                std::nullopt,
+                                at};
                 qCDebug(Log::learning(), "Watching a paste in %s",
                         qUtf8Printable(shown(target.bundleID)));
                 auto polling = poll(token);

@@ -81,9 +81,9 @@ public:
     static QCoro::Task<std::optional<T>> offMain(AXWorker &worker, Milliseconds deadline,
                                                  std::function<T(AXText &)> read)
     {
-        return WorkerDeadline::run<T>([&worker](std::function<void()> job) {
-            worker.post(std::move(job));
-        }, deadline, [&worker, read = std::move(read)] { return read(worker.text()); });
+        return WorkerDeadline::run<T>(
+            [&worker](std::function<void()> job) { worker.post(std::move(job)); }, deadline,
+            [&worker, read = std::move(read)] { return read(worker.text()); });
     }
 
     // The selected words when they lie inside the previous paste (at most 3).

@@ -13,9 +13,8 @@ namespace {
 
 constexpr const char *sourceNames[] = {"edit", "voice", "manual"};
 constexpr const char *outcomeNames[] = {"rule", "hint", "skipped"};
-constexpr const char *reasonNames[] = {"rewrite",     "longChange",   "sentenceCase",
-                                       "ordinaryWords", "punctuation", "blocked",
-                                       "alreadyKnown",  "unreadable"};
+constexpr const char *reasonNames[] = {"rewrite",     "longChange", "sentenceCase", "ordinaryWords",
+                                       "punctuation", "blocked",    "alreadyKnown", "unreadable"};
 
 QString iso(const QDateTime &date)
 {
@@ -178,8 +177,8 @@ LearningData read(const QJsonObject &root)
     if (top.has("appStyles")) {
         const QJsonObject styles = top.object("appStyles");
         for (auto it = styles.begin(); it != styles.end(); ++it)
-            data.appStyles.insert(it.key(),
-                                  Reader::asText(it.value(), QStringLiteral("appStyles.") + it.key()));
+            data.appStyles.insert(
+                it.key(), Reader::asText(it.value(), QStringLiteral("appStyles.") + it.key()));
     }
     data.candidates = readList<LearningCandidate>(root, "candidates", [](const Reader &r) {
         return LearningCandidate{readPair(r.object("pair"), r.path("pair")), r.integer("count"),

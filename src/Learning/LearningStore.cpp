@@ -48,8 +48,8 @@ LearningData LearningStore::load(const QString &fileURL, const Clock &clock)
 void LearningStore::moveAside(const QString &fileURL, const Clock &clock)
 {
     const QFileInfo info(fileURL);
-    const QString stem = QStringLiteral("learning.corrupt-") +
-                         QString::number(clock().toSecsSinceEpoch());
+    const QString stem =
+        QStringLiteral("learning.corrupt-") + QString::number(clock().toSecsSinceEpoch());
     QString target = info.dir().filePath(stem + QStringLiteral(".json"));
     for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
         target = info.dir().filePath(stem + QStringLiteral("-%1.json").arg(n));

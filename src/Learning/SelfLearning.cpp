@@ -31,9 +31,9 @@ QString translated(const char *text)
 
 } // namespace
 
-SelfLearning::SelfLearning(AppSettings &settings, DictionaryStore &dictionary,
-                           LearningStore &store, ToastPresenting &toasts, IsRealWord isRealWord,
-                           Distill distill, Desktop desktop, QObject *parent)
+SelfLearning::SelfLearning(AppSettings &settings, DictionaryStore &dictionary, LearningStore &store,
+                           ToastPresenting &toasts, IsRealWord isRealWord, Distill distill,
+                           Desktop desktop, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_dictionary(dictionary)
@@ -95,8 +95,7 @@ void SelfLearning::learn(const QString &delivered, const QString &corrected,
         addStyleSample(delivered, corrected, appBundleID);
 }
 
-SelfLearning::Considered SelfLearning::consider(const TermCorrection &pair,
-                                                CorrectionSource source)
+SelfLearning::Considered SelfLearning::consider(const TermCorrection &pair, CorrectionSource source)
 {
     const QString key = pairKey(pair);
     const LearningData &data = m_store.data();
@@ -392,8 +391,8 @@ SelfLearning::ManualPreview SelfLearning::learnManual(const QString &original,
     switch (verdict.kind) {
     case Kind::known:
         for (const TermCorrection &pair : verdict.pairs)
-            observe(observation(appBundleID, CorrectionSource::manual, pair.misheard,
-                                pair.correct, Outcome::skipped, LearningSkipReason::alreadyKnown));
+            observe(observation(appBundleID, CorrectionSource::manual, pair.misheard, pair.correct,
+                                Outcome::skipped, LearningSkipReason::alreadyKnown));
         break;
     case Kind::rewrite:
         observe(observation(appBundleID, CorrectionSource::manual, original, corrected,
@@ -487,8 +486,7 @@ void SelfLearning::addStyleSample(const QString &delivered, const QString &corre
                                   const std::optional<QString> &appBundleID)
 {
     const StyleSample sample{TextCharacters::left(delivered, sampleCharacters),
-                             TextCharacters::left(corrected, sampleCharacters), appBundleID,
-                             now()};
+                             TextCharacters::left(corrected, sampleCharacters), appBundleID, now()};
     m_store.update([&](LearningData &data) {
         data.styleSamples.append(sample);
         keepNewest(data.styleSamples, maximumSamples);
@@ -513,15 +511,14 @@ QCoro::Task<> SelfLearning::distillStyle()
     if (!isEnabled() || m_isDistilling || !m_distill)
         co_return;
     const LearningData &data = m_store.data();
-    const qsizetype count =
-        std::clamp<qint64>(data.samplesSinceDistill, 1, maximumSamples);
+    const qsizetype count = std::clamp<qint64>(data.samplesSinceDistill, 1, maximumSamples);
     const QList<StyleSample> samples =
         data.styleSamples.mid(std::max<qsizetype>(0, data.styleSamples.size() - count));
     if (samples.isEmpty())
         co_return;
     setDistilling(true);
-    const auto appName = [lookup = m_desktop.appName](const std::optional<QString> &id)
-        -> std::optional<QString> {
+    const auto appName =
+        [lookup = m_desktop.appName](const std::optional<QString> &id) -> std::optional<QString> {
         if (!id || !lookup)
             return std::nullopt;
         return lookup(*id);

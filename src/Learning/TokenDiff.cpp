@@ -73,7 +73,9 @@ std::optional<QList<TokenDiff::Hunk>> TokenDiff::hunks(const QString &from, cons
     // lcs[i][j]: longest common subsequence of keys from a[i] and b[j] on.
     const qsizetype width = m + 1;
     std::vector<int> lcs(std::size_t((n + 1) * width), 0);
-    const auto at = [&](qsizetype i, qsizetype j) -> int & { return lcs[std::size_t(i * width + j)]; };
+    const auto at = [&](qsizetype i, qsizetype j) -> int & {
+        return lcs[std::size_t(i * width + j)];
+    };
     for (qsizetype i = n - 1; i >= 0; --i) {
         for (qsizetype j = m - 1; j >= 0; --j)
             at(i, j) = ka[i] == kb[j] ? at(i + 1, j + 1) + 1 : std::max(at(i + 1, j), at(i, j + 1));

@@ -8,3 +8,7 @@ target_link_libraries(velmora_core PUBLIC Qt6::DBus)
 # Echo cancellation of the meeting microphone.
 pkg_check_modules(WEBRTC_AP REQUIRED IMPORTED_TARGET webrtc-audio-processing)
 target_link_libraries(velmora_core PUBLIC PkgConfig::WEBRTC_AP)
+
+# Text fields of other applications, read over the accessibility bus.
+pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
+target_link_libraries(velmora_core PUBLIC PkgConfig::ATSPI)

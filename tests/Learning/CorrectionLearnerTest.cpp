@@ -109,13 +109,20 @@ TEST(CorrectionLearnerVerdict, TermVerdictTable)
         {"punctuation only", words("dom,"), words("dom."), false, everyWordReal, R::punctuation},
         {"no letter in the correction", words("dwa"), words("2"), false, everyWordReal,
          R::punctuation},
-        {"four delivered words", words("a b c d"), words("x"), false, everyWordReal,
-         R::longChange},
+        {"four delivered words", words("a b c d"), words("x"), false, everyWordReal, R::longChange},
         {"pure insertion", {}, words("nowe"), false, everyWordReal, R::longChange},
-        {"61 characters", words("x"), {sixty + QLatin1Char('y')}, false, everyWordReal,
+        {"61 characters",
+         words("x"),
+         {sixty + QLatin1Char('y')},
+         false,
+         everyWordReal,
          R::longChange},
-        {"60 characters and 3 words pass", words("a b c"), {sixty}, false,
-         rejecting({sixty}), TermCorrection{u8("a b c"), sixty}},
+        {"60 characters and 3 words pass",
+         words("a b c"),
+         {sixty},
+         false,
+         rejecting({sixty}),
+         TermCorrection{u8("a b c"), sixty}},
         {"ordinary words", words("kot"), words("kod"), false, everyWordReal, R::ordinaryWords},
         {"a non-word correction", words("kot"), words("kod"), false, rejecting({u8("kod")}),
          term("kot", "kod")},
@@ -165,13 +172,14 @@ TEST(CorrectionLearnerAnalysis, EditsOfTheListedExamples)
     }
     {
         SCOPED_TRACE("comma added");
-        EXPECT_EQ(analysis("Dzień dobry", "Dzień dobry,"),
-                  (CorrectionAnalysis{{},
-                                      {{u8("dobry"), u8("dobry,"), LearningSkipReason::punctuation}},
-                                      true,
-                                      false,
-                                      2,
-                                      1}));
+        EXPECT_EQ(
+            analysis("Dzień dobry", "Dzień dobry,"),
+            (CorrectionAnalysis{{},
+                                {{u8("dobry"), u8("dobry,"), LearningSkipReason::punctuation}},
+                                true,
+                                false,
+                                2,
+                                1}));
     }
     {
         SCOPED_TRACE("capital inside a sentence");
@@ -180,7 +188,8 @@ TEST(CorrectionLearnerAnalysis, EditsOfTheListedExamples)
     }
     {
         SCOPED_TRACE("capital after a full stop");
-        const CorrectionAnalysis a = analysis("to koniec. warszawa czeka", "to koniec. Warszawa czeka");
+        const CorrectionAnalysis a =
+            analysis("to koniec. warszawa czeka", "to koniec. Warszawa czeka");
         EXPECT_TRUE(a.terms.isEmpty());
         ASSERT_EQ(a.skipped.size(), 1);
         EXPECT_EQ(a.skipped[0].reason, LearningSkipReason::sentenceCase);
@@ -221,11 +230,16 @@ TEST(CorrectionLearnerManual, ManualVerdictTable)
         {"close real words", "kot", "kod", everyWordReal, {K::terms, {{u8("kot"), u8("kod")}}}},
         {"inflection", "pracownikami", "pracownikom", everyWordReal, {K::rewrite, {}}},
         {"case of a real word", "Dom", "dom", everyWordReal, {K::rewrite, {}}},
-        {"case of a non-word", "warszawa", "Warszawa", rejecting({u8("warszawa")}),
+        {"case of a non-word",
+         "warszawa",
+         "Warszawa",
+         rejecting({u8("warszawa")}),
          {K::terms, {{u8("warszawa"), u8("Warszawa")}}}},
         {"far real words", "kot", "samolot", everyWordReal, {K::rewrite, {}}},
-        {"one fix in a sentence", "Spotkanie z firmą akme jutro rano",
-         "Spotkanie z firmą Acme jutro rano", rejecting({u8("akme")}),
+        {"one fix in a sentence",
+         "Spotkanie z firmą akme jutro rano",
+         "Spotkanie z firmą Acme jutro rano",
+         rejecting({u8("akme")}),
          {K::terms, {{u8("akme"), u8("Acme")}}}},
     };
     for (const auto &c : cases) {

@@ -50,7 +50,8 @@ TEST(LearningFile, GoldenFileRoundTripsByteForByte)
     const LearningData data = decoded(bytes);
     EXPECT_EQ(data.version, 2);
     ASSERT_EQ(data.learned.size(), 2);
-    EXPECT_EQ(data.learned[0].ruleID, QUuid(QStringLiteral("7C9E6679-7425-40DE-944B-E07FC1F90AE7")));
+    EXPECT_EQ(data.learned[0].ruleID,
+              QUuid(QStringLiteral("7C9E6679-7425-40DE-944B-E07FC1F90AE7")));
     EXPECT_FALSE(data.learned[1].ruleID.has_value());
     EXPECT_EQ(data.learned[1].pair.misheard, u8("może"));
     EXPECT_EQ(data.styleSamples[1].corrected, u8("http://x"));
@@ -65,10 +66,9 @@ TEST(LearningFile, EmptyObjectReadsAsEmptyAndWritesAllTenKeys)
 {
     EXPECT_EQ(decoded("{}"), LearningData::empty());
     const QJsonObject written = QJsonDocument::fromJson(LearningData::empty().encoded()).object();
-    EXPECT_EQ(written.keys(),
-              (QStringList{"appStyles", "blocked", "candidates", "editStats", "learned",
-                           "observations", "samplesSinceDistill", "styleProfile", "styleSamples",
-                           "version"}));
+    EXPECT_EQ(written.keys(), (QStringList{"appStyles", "blocked", "candidates", "editStats",
+                                           "learned", "observations", "samplesSinceDistill",
+                                           "styleProfile", "styleSamples", "version"}));
     EXPECT_EQ(written.value("version").toInt(), 1);
 }
 

@@ -31,9 +31,9 @@ protected:
     }
     QStringList asideFiles() const
     {
-        return QDir(m_dir.path()).entryList({QStringLiteral("learning.corrupt-*")},
-                                           QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot,
-                                           QDir::Name);
+        return QDir(m_dir.path())
+            .entryList({QStringLiteral("learning.corrupt-*")},
+                       QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
     }
     static LearningStore::Clock fixedClock()
     {
@@ -100,7 +100,9 @@ TEST_F(LearningStoreTest, AnUnreadableFileIsMovedAsideUnderTheCurrentSecond)
 TEST_F(LearningStoreTest, TwoUnreadableLoadsInOneSecondKeepTwoAsideFiles)
 {
     write("pierwszy");
-    { LearningStore store(path(), nullptr, fixedClock()); }
+    {
+        LearningStore store(path(), nullptr, fixedClock());
+    }
     write("drugi");
     LearningStore store(path(), nullptr, fixedClock());
     addProfile(store, QStringLiteral("nowy"));
@@ -144,8 +146,8 @@ TEST_F(LearningStoreTest, AReadOnlyFolderSetsSaveErrorAndALaterSaveClearsIt)
     EXPECT_TRUE(store.saveError().has_value());
     EXPECT_EQ(store.data().styleProfile, QStringLiteral("drugi"));
     EXPECT_EQ(read(), before);
-    QFile::setPermissions(m_dir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                            QFileDevice::ExeOwner);
+    QFile::setPermissions(m_dir.path(),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     addProfile(store, QStringLiteral("trzeci"));
     EXPECT_FALSE(store.saveError().has_value());
     EXPECT_EQ(errors.count(), 2);

@@ -1,6 +1,6 @@
 #include "Learning/SelfLearning.h"
-#include "support/Await.h"
 #include "LearningFixture.h"
+#include "support/Await.h"
 
 #include <QFile>
 
@@ -138,8 +138,8 @@ TEST_F(SelfLearningTest, RulesOnlyForMisheardFormsWithANonWord)
 TEST_F(SelfLearningTest, TheFortyFirstObservationDropsTheOldest)
 {
     for (int i = 0; i < 41; ++i)
-        engine->learn(QStringLiteral("Dzień dobry %1").arg(i), QStringLiteral("Dzień dobry %1,").arg(i),
-                      {});
+        engine->learn(QStringLiteral("Dzień dobry %1").arg(i),
+                      QStringLiteral("Dzień dobry %1,").arg(i), {});
     ASSERT_EQ(data().observations.size(), 40);
     EXPECT_EQ(data().observations.first().before, QStringLiteral("1"));
     EXPECT_EQ(data().observations.last().before, QStringLiteral("40"));
@@ -218,10 +218,20 @@ TEST_F(SelfLearningTest, HintsAreTermsWithoutRulesNewestFirstAtMostForty)
         store.update([&](LearningData &d) { d.learned.append(term); });
     }
     store.update([&](LearningData &d) {
-        d.learned.append({QUuid::createUuid(), {u8("akme"), u8("Acme")}, CorrectionSource::edit,
-                          now.addDays(1), QUuid::createUuid(), true, 0});
-        d.learned.append({QUuid::createUuid(), {u8("wiedzmin"), u8("Wiedźmin")},
-                          CorrectionSource::edit, now.addDays(1), std::nullopt, true, 0});
+        d.learned.append({QUuid::createUuid(),
+                          {u8("akme"), u8("Acme")},
+                          CorrectionSource::edit,
+                          now.addDays(1),
+                          QUuid::createUuid(),
+                          true,
+                          0});
+        d.learned.append({QUuid::createUuid(),
+                          {u8("wiedzmin"), u8("Wiedźmin")},
+                          CorrectionSource::edit,
+                          now.addDays(1),
+                          std::nullopt,
+                          true,
+                          0});
     });
     const QList<TermCorrection> hints = engine->promptHints();
     ASSERT_EQ(hints.size(), 40);
@@ -285,7 +295,8 @@ TEST_F(SelfLearningTest, TheEighthSampleDistillsTheEightNewest)
         co_return QStringLiteral("```\n- Krótko.\n```");
     });
     for (int i = 1; i <= 8; ++i)
-        engine->addStyleSample(QStringLiteral("tekst %1").arg(i), QStringLiteral("Tekst %1.").arg(i),
+        engine->addStyleSample(QStringLiteral("tekst %1").arg(i),
+                               QStringLiteral("Tekst %1.").arg(i),
                                QStringLiteral("org.gnome.TextEditor"));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !messages.isEmpty(); }, 10000));
     EXPECT_TRUE(messages[0].contains(QStringLiteral("PAIR 8 (Edytor tekstu):")));
@@ -306,11 +317,11 @@ TEST_F(SelfLearningTest, TheEighthSampleDistillsTheEightNewest)
 
 TEST_F(SelfLearningTest, AFailedDistillationKeepsTheCounter)
 {
-    rebuild([](QString, QString) -> QCoro::Task<std::optional<QString>> {
-        co_return std::nullopt;
-    });
+    rebuild(
+        [](QString, QString) -> QCoro::Task<std::optional<QString>> { co_return std::nullopt; });
     store.update([](LearningData &d) {
-        d.styleSamples = {{QStringLiteral("a"), QStringLiteral("b"), {}, QDateTime::currentDateTimeUtc()}};
+        d.styleSamples = {
+            {QStringLiteral("a"), QStringLiteral("b"), {}, QDateTime::currentDateTimeUtc()}};
         d.samplesSinceDistill = 3;
         d.styleProfile = QStringLiteral("stary");
     });
@@ -338,7 +349,8 @@ TEST(StyleDistillerTest, PromptAndMessageMatchTheGoldenFile)
     EXPECT_FALSE(StyleDistiller::systemPrompt().endsWith(QLatin1Char('\n')));
     const QDateTime at = QDateTime::fromSecsSinceEpoch(0, Qt::UTC);
     const QList<StyleSample> samples{
-        {u8("dzien dobry\npanie"), u8("Dzień dobry,\nPanie"), QStringLiteral("org.gnome.TextEditor"), at},
+        {u8("dzien dobry\npanie"), u8("Dzień dobry,\nPanie"),
+         QStringLiteral("org.gnome.TextEditor"), at},
         {QString(650, QLatin1Char('x')), u8("krótko"), std::nullopt, at},
     };
     const QString message = StyleDistiller::input(
