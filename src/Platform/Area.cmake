@@ -10,5 +10,5 @@ pkg_check_modules(WEBRTC_AP REQUIRED IMPORTED_TARGET webrtc-audio-processing)
 target_link_libraries(velmora_core PUBLIC PkgConfig::WEBRTC_AP)
 
 # Text fields of other applications, read over the accessibility bus.
-pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2)
+pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0 glib-2.0)
 target_link_libraries(velmora_core PUBLIC PkgConfig::ATSPI)

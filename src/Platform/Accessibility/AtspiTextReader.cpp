@@ -2,6 +2,8 @@
 
 #include <atspi/atspi.h>
 
+#include <algorithm>
+
 namespace {
 
 // Each query bounds its own wait; a short budget keeps a broken
@@ -23,8 +25,10 @@ QString takeText(gchar *text)
 }
 
 // The UTF-16 offset of a code-point offset into `text`.
-qsizetype utf16Offset(const QString &text, int codePoints)
+qsizetype utf16Offset(const QString &text, int codePoints, bool alreadyUtf16)
 {
+    if (alreadyUtf16)
+        return std::clamp<qsizetype>(codePoints, 0, text.size());
     qsizetype units = 0;
     for (int seen = 0; seen < codePoints && units < text.size(); ++seen)
         units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
@@ -114,11 +118,16 @@ void AtspiTextReader::onFocusEvent(AtspiEvent *event, void *data)
     g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
-AXElementRef AtspiTextReader::remember(AtspiAccessible *accessible)
+AXElementRef AtspiTextReader::identity(AtspiAccessible *accessible)
 {
     const AtspiObject *object = ATSPI_OBJECT(accessible);
-    const AXElementRef element{object->app ? QString::fromUtf8(object->app->bus_name) : QString(),
-                               QString::fromUtf8(object->path)};
+    return {object->app ? QString::fromUtf8(object->app->bus_name) : QString(),
+            QString::fromUtf8(object->path)};
+}
+
+AXElementRef AtspiTextReader::remember(AtspiAccessible *accessible)
+{
+    const AXElementRef element = identity(accessible);
     const QString key = keyOf(element);
     if (!m_known.contains(key)) {
         m_known.insert(key, ATSPI_ACCESSIBLE(g_object_ref(accessible)));
@@ -132,6 +141,32 @@ AXElementRef AtspiTextReader::remember(AtspiAccessible *accessible)
 AtspiAccessible *AtspiTextReader::find(const AXElementRef &element) const
 {
     return m_known.value(keyOf(element));
+}
+
+// Qt's bridge counts offsets in UTF-16 units, where the protocol and the
+// other toolkits count code points.
+bool AtspiTextReader::offsetsInUtf16(AtspiAccessible *accessible)
+{
+    const AtspiObject *object = ATSPI_OBJECT(accessible);
+    const QString bus = object->app ? QString::fromUtf8(object->app->bus_name) : QString();
+    if (const auto known = m_utf16Buses.constFind(bus); known != m_utf16Buses.constEnd())
+        return known.value();
+    GError *error = nullptr;
+    Owned<AtspiAccessible> application(atspi_accessible_get_application(accessible, &error));
+    if (error || !application) {
+        if (error)
+            g_error_free(error);
+        return false;
+    }
+    gchar *name = atspi_accessible_get_toolkit_name(application.get(), &error);
+    if (error) {
+        g_error_free(error);
+        return false;
+    }
+    const QString toolkit = takeText(name);
+    const bool utf16 = toolkit.compare(QStringLiteral("Qt"), Qt::CaseInsensitive) == 0;
+    m_utf16Buses.insert(bus, utf16);
+    return utf16;
 }
 
 bool AtspiTextReader::hasFocus(AtspiAccessible *accessible)
@@ -275,7 +310,8 @@ AXTextSnapshot AtspiTextReader::snapshot(const AXElementRef &element)
     } else if (count) {
         snapshot.length = *count;
     }
-    snapshot.selection = selectedRange(element);
+    if (snapshot.value)
+        snapshot.selection = selectionIn(accessible, *snapshot.value);
     return snapshot;
 }
 
@@ -298,6 +334,13 @@ std::optional<TextRange> AtspiTextReader::selectedRange(const AXElementRef &elem
     const std::optional<QString> content = wholeText(accessible, nullptr);
     if (!content)
         return std::nullopt;
+    return selectionIn(accessible, *content);
+}
+
+// The offsets are turned into UTF-16 units against the field's own text.
+std::optional<TextRange> AtspiTextReader::selectionIn(AtspiAccessible *accessible,
+                                                      const QString &content)
+{
     Owned<AtspiText> text(atspi_accessible_get_text_iface(accessible));
     GError *error = nullptr;
     int start = 0;
@@ -323,8 +366,9 @@ std::optional<TextRange> AtspiTextReader::selectedRange(const AXElementRef &elem
             return std::nullopt;
         }
     }
-    const qsizetype from = utf16Offset(*content, start);
-    return TextRange{from, utf16Offset(*content, end) - from};
+    const bool utf16 = offsetsInUtf16(accessible);
+    const qsizetype from = utf16Offset(content, start, utf16);
+    return TextRange{from, utf16Offset(content, end, utf16) - from};
 }
 
 std::optional<QString> AtspiTextReader::selectedText(const AXElementRef &element)
@@ -339,10 +383,21 @@ std::optional<QString> AtspiTextReader::selectedText(const AXElementRef &element
     return content->mid(range->location, range->length);
 }
 
+// The focused state, or the process's last focus event naming this element:
+// some toolkits drop the state for a moment while their text changes.
 std::optional<bool> AtspiTextReader::isFocused(const AXElementRef &element)
 {
     AtspiAccessible *accessible = find(element);
     if (!accessible)
         return std::nullopt;
-    return hasFocus(accessible);
+    if (hasFocus(accessible))
+        return true;
+    GError *error = nullptr;
+    const qint64 pid = atspi_accessible_get_process_id(accessible, &error);
+    if (error) {
+        g_error_free(error);
+        return false;
+    }
+    AtspiAccessible *tracked = m_focused.value(pid);
+    return tracked && keyOf(identity(tracked)) == keyOf(element);
 }

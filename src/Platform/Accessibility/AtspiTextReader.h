@@ -38,10 +38,13 @@ public:
 
 private:
     static void onFocusEvent(AtspiEvent *event, void *self);
+    static AXElementRef identity(AtspiAccessible *accessible);
     AXElementRef remember(AtspiAccessible *accessible);
     AtspiAccessible *find(const AXElementRef &element) const;
     AtspiAccessible *focusedIn(qint64 pid);
     AtspiAccessible *searchFocused(AtspiAccessible *root, int depth, int &budget);
+    bool offsetsInUtf16(AtspiAccessible *accessible);
+    std::optional<TextRange> selectionIn(AtspiAccessible *accessible, const QString &content);
     static bool hasFocus(AtspiAccessible *accessible);
     static bool isPassword(AtspiAccessible *accessible);
 
@@ -52,4 +55,6 @@ private:
     // Elements handed out, by identity; owned references.
     QHash<QString, AtspiAccessible *> m_known;
     QList<QString> m_knownOrder;
+    // Per application bus: whether its offsets are UTF-16 units.
+    QHash<QString, bool> m_utf16Buses;
 };
