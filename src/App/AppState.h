@@ -37,6 +37,8 @@ class HistoryActions;
 class HotkeyController;
 class HttpSession;
 class LearningStore;
+class AtspiWorker;
+class X11FrontApplication;
 class KeySynth;
 class KeyboardLayout;
 class KeyboardLayoutSource;
@@ -349,6 +351,8 @@ private:
 
     std::unique_ptr<HotkeyTap> m_tap;
     HotkeyRelay m_relay;
+    std::unique_ptr<AtspiWorker> m_accessibilityWorker;
+    std::unique_ptr<X11FrontApplication> m_frontApplication;
     std::unique_ptr<EditWatcher> m_pasteWatcher;
     std::unique_ptr<DictationController> m_dictation;
     std::unique_ptr<HotkeyController> m_hotkeys;
