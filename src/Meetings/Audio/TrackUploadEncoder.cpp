@@ -1,6 +1,7 @@
 #include "Meetings/Audio/TrackUploadEncoder.h"
 
 #include "App/Log.h"
+#include "Audio/AudioLog.h"
 #include "Meetings/Audio/TrackReader.h"
 
 #include <QCoreApplication>

@@ -1,6 +1,7 @@
 #include "Meetings/Cloud/MeetingCloudTranscription.h"
 
 #include "App/Log.h"
+#include "Data/DataLog.h"
 #include "Data/Database.h"
 #include "Meetings/Audio/TrackUploadEncoder.h"
 #include "Meetings/Cloud/CloudTranscriptSegments.h"
@@ -10,6 +11,7 @@
 #include "Support/FutureResult.h"
 #include "Support/RawValue.h"
 #include "Transcription/ErrorMessage.h"
+#include "Transcription/TranscriptionLog.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

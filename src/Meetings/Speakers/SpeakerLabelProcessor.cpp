@@ -5,6 +5,7 @@
 #include "Meetings/Speakers/SpeakerAssigner.h"
 #include "Support/ErrorText.h"
 #include "Support/FutureResult.h"
+#include "Transcription/TranscriptionLog.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

@@ -4,6 +4,7 @@
 #include "Hotkeys/KeyCode.h"
 #include "Platform/Input/X11KeyTranslation.h"
 #include "Platform/Panels/PanelTimers.h"
+#include "UI/UILog.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

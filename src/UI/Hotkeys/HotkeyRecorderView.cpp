@@ -10,6 +10,7 @@
 #include "UI/Glass/GlassSymbols.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Hotkeys/HotkeyCaptureModel.h"
+#include "UI/UILog.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -6,6 +6,7 @@
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Recorder/RecorderModel.h"
 #include "UI/Recorder/RecorderView.h"
+#include "UI/UILog.h"
 
 #include <QEvent>
 #include <QPropertyAnimation>

@@ -9,6 +9,7 @@
 #include "UI/Glass/GlassSurface.h"
 #include "UI/Glass/GlassSymbols.h"
 #include "UI/Glass/GlassTokens.h"
+#include "UI/UILog.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>
