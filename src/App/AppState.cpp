@@ -28,8 +28,11 @@
 #include "Hotkeys/AccessibilityWatcher.h"
 #include "Hotkeys/GlobalShortcut.h"
 #include "Hotkeys/HotkeyController.h"
+#include "Learning/EditWatcher.h"
+#include "Learning/LearningStore.h"
 #include "Learning/ManualCorrection.h"
-#include "Learning/VocabularyLearning.h"
+#include "Learning/SelfLearning.h"
+#include "Learning/WordChecker.h"
 #include "Meetings/MeetingRecorder.h"
 #include "Meetings/MeetingRetention.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
@@ -38,8 +41,10 @@
 #include "Output/KeySynth.h"
 #include "Output/KeyboardLayout.h"
 #include "Output/TextOutput.h"
+#include "Platform/Accessibility/AtspiWorker.h"
 #include "Platform/Audio/PulseAudioServer.h"
 #include "Platform/Clipboard/QtClipboardPasteboard.h"
+#include "Platform/Desktop/X11FrontApplication.h"
 #include "Platform/Desktop/X11WindowFocus.h"
 #include "Platform/Files/FileReveal.h"
 #include "Platform/Input/HeldModifierRelease.h"
@@ -64,6 +69,8 @@
 #include "UI/Recorder/ToastCenter.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QProcessEnvironment>
 
 using namespace std::chrono_literals;
@@ -277,7 +284,17 @@ void AppState::buildOutput()
 
 void AppState::buildLearning()
 {
-    m_learning = std::make_unique<VocabularyLearning>(m_settings, *m_dictionary, *m_toasts);
+    // Beside the dictionary when a test moves it, else in the data folder.
+    const QString learningFile =
+        m_overrides.dictionaryURL
+            ? QFileInfo(*m_overrides.dictionaryURL).dir().filePath(QStringLiteral("learning.json"))
+            : AppPaths::learningURL();
+    m_learningStore = std::make_unique<LearningStore>(learningFile);
+    m_learning = std::make_unique<SelfLearning>(
+        m_settings, *m_dictionary, *m_learningStore, *m_toasts, &WordChecker::isRealWord,
+        [this](QString prompt, QString text) {
+            return distill(std::move(prompt), std::move(text));
+        });
     AppSettings *settings = &m_settings;
     // Answers false until the dictation controller exists.
     m_manualCorrection = std::make_unique<ManualCorrection>(
@@ -316,7 +333,10 @@ void AppState::buildHotkeyTap()
 
 void AppState::buildDictation()
 {
-    m_pasteWatcher = std::make_unique<IdlePasteWatcher>();
+    AppSettings *settings = &m_settings;
+    m_pasteWatcher = std::make_unique<EditWatcher>(
+        *m_learning, [settings] { return settings->learningEnabled(); },
+        [settings] { return settings->learningExcludedApps(); }, editWatcherEnvironment());
     m_dictation = std::make_unique<DictationController>(makeEnvironment());
     m_recorderModel->follow(*m_dictation);
     connect(m_recorderModel.get(), &RecorderModel::stopRequested, m_dictation.get(),

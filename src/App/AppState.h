@@ -7,6 +7,7 @@
 #include "Dictation/DictationEnvironment.h"
 #include "Hotkeys/GlobalShortcut.h"
 #include "Hotkeys/HotkeyTap.h"
+#include "Learning/EditWatcher.h"
 #include "Meetings/AI/MeetingChat.h"
 #include "Platform/Desktop/WakeObserving.h"
 #include "UI/Recorder/ToastCenter.h"
@@ -35,7 +36,9 @@ class HeldModifierRelease;
 class HistoryActions;
 class HotkeyController;
 class HttpSession;
-class IdlePasteWatcher;
+class LearningStore;
+class AtspiWorker;
+class X11FrontApplication;
 class KeySynth;
 class KeyboardLayout;
 class KeyboardLayoutSource;
@@ -65,7 +68,7 @@ class SpeakerLabelProcessor;
 class StatsTicker;
 class SystemMute;
 class TextOutput;
-class VocabularyLearning;
+class SelfLearning;
 class WindowFocus;
 class WhisperEngine;
 class WindowPresenter;
@@ -270,6 +273,7 @@ private:
     std::optional<QString> searchIndexPath() const;
     void buildOutput();
     void buildLearning();
+    EditWatcher::Environment editWatcherEnvironment();
     void buildShell();
     void buildHotkeyTap();
     void buildDictation();
@@ -338,7 +342,8 @@ private:
     std::unique_ptr<RecorderModel> m_recorderModel;
     std::unique_ptr<RecorderPanelController> m_recorderPanel;
     std::unique_ptr<ToastCenter> m_toasts;
-    std::unique_ptr<VocabularyLearning> m_learning;
+    std::unique_ptr<LearningStore> m_learningStore;
+    std::unique_ptr<SelfLearning> m_learning;
     std::unique_ptr<ManualCorrection> m_manualCorrection;
     std::unique_ptr<AccessibilityWatcher> m_accessibility;
     std::unique_ptr<Permissions> m_permissions;
@@ -349,7 +354,9 @@ private:
 
     std::unique_ptr<HotkeyTap> m_tap;
     HotkeyRelay m_relay;
-    std::unique_ptr<IdlePasteWatcher> m_pasteWatcher;
+    std::unique_ptr<AtspiWorker> m_accessibilityWorker;
+    std::unique_ptr<X11FrontApplication> m_frontApplication;
+    std::unique_ptr<EditWatcher> m_pasteWatcher;
     std::unique_ptr<DictationController> m_dictation;
     std::unique_ptr<HotkeyController> m_hotkeys;
     // Shared with the recorder model, which keeps it for its rows.

@@ -12,10 +12,14 @@
 #include "Data/Database.h"
 #include "Data/Retention.h"
 #include "Enhancement/Enhancer.h"
-#include "Learning/VocabularyLearning.h"
+#include "Learning/EditWatcher.h"
+#include "Learning/SelfLearning.h"
 #include "Learning/WordChecker.h"
 #include "Output/TextOutput.h"
+#include "Platform/Accessibility/AtspiWorker.h"
+#include "Platform/Clock/ContinuousClock.h"
 #include "Platform/Desktop/SettingsPages.h"
+#include "Platform/Desktop/X11FrontApplication.h"
 #include "Platform/Input/Uptime.h"
 #include "Support/FutureResult.h"
 #include "Text/DictionaryStore.h"
@@ -58,6 +62,25 @@ QCoro::Task<> runRetention(std::shared_ptr<Database> database, int days)
 }
 
 } // namespace
+
+EditWatcher::Environment AppState::editWatcherEnvironment()
+{
+    EditWatcher::Environment env;
+    m_accessibilityWorker = std::make_unique<AtspiWorker>();
+    m_frontApplication = std::make_unique<X11FrontApplication>();
+    AtspiWorker *worker = m_accessibilityWorker.get();
+    X11FrontApplication *front = m_frontApplication.get();
+    env.accessibility = worker;
+    env.isTrusted = [worker] { return worker->isAvailable(); };
+    env.frontApp = [front] { return front->current(); };
+    env.ownPid = QCoreApplication::applicationPid();
+    env.sleep = [](EditWatcher::Milliseconds interval) { return continuousSleep(interval); };
+    env.now = [] {
+        return std::chrono::duration_cast<EditWatcher::Milliseconds>(
+            ContinuousClock::now().time_since_epoch());
+    };
+    return env;
+}
 
 DictationEnvironment AppState::makeEnvironment()
 {

@@ -26,6 +26,12 @@ class CorrectionLearning
 public:
     virtual ~CorrectionLearning() = default;
     virtual bool isEnabled() const = 0;
+    // A watched edit of a paste ended (also unchanged), or a dictation
+    // replaced words of the previous paste that the user had selected.
+    virtual void learn(const QString &delivered, const QString &corrected,
+                       const std::optional<QString> &appBundleID) = 0;
+    // The field a paste went to cannot be read.
+    virtual void noteUnreadable(const std::optional<QString> &appBundleID) = 0;
     virtual void learn(const QList<SpellingDetector::Spelled> &spelled) = 0;
     virtual LearningPromptContext promptContext() const = 0;
 };

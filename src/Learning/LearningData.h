@@ -2,17 +2,39 @@
 
 #include "Learning/LearningPromptContext.h"
 
+#include <QByteArray>
 #include <QDateTime>
 #include <QJsonObject>
 #include <QList>
+#include <QMap>
 #include <QString>
 #include <QUuid>
 
 #include <optional>
+#include <variant>
 
-// The content of "learning.json" as far as the application writes it so
-// far: learned terms, daily edit figures and the log of observed edits.
+// The content of "learning.json": everything correction learning keeps
+// between runs. Plain values; equality compares every field.
 enum class CorrectionSource { edit, voice, manual };
+
+enum class LearningSkipReason {
+    rewrite,
+    longChange,
+    sentenceCase,
+    ordinaryWords,
+    punctuation,
+    blocked,
+    alreadyKnown,
+    unreadable
+};
+
+struct LearningCandidate
+{
+    TermCorrection pair;
+    qint64 count = 0;
+    QDateTime lastSeen;
+    bool operator==(const LearningCandidate &) const = default;
+};
 
 struct LearnedTerm
 {
@@ -20,33 +42,34 @@ struct LearnedTerm
     TermCorrection pair;
     CorrectionSource source = CorrectionSource::edit;
     QDateTime learnedAt;
+    // The dictionary rule the term made; none for a hint for the AI only.
     std::optional<QUuid> ruleID;
     bool addedToVocabulary = false;
-    int reverts = 0;
+    qint64 reverts = 0;
     bool operator==(const LearnedTerm &) const = default;
+};
+
+struct StyleSample
+{
+    QString delivered;
+    QString corrected;
+    std::optional<QString> appBundleID;
+    QDateTime date;
+    bool operator==(const StyleSample &) const = default;
 };
 
 struct DailyEditStat
 {
     QString day; // "yyyy-MM-dd" in the local calendar
-    int words = 0;
-    int changed = 0;
+    qint64 words = 0;
+    qint64 changed = 0;
     bool operator==(const DailyEditStat &) const = default;
 };
 
 struct LearningObservation
 {
     enum class Outcome { rule, hint, skipped };
-    enum class SkipReason {
-        rewrite,
-        longChange,
-        sentenceCase,
-        ordinaryWords,
-        punctuation,
-        blocked,
-        alreadyKnown,
-        unreadable
-    };
+    using SkipReason = LearningSkipReason;
 
     QUuid id = QUuid::createUuid();
     QDateTime date;
@@ -58,24 +81,37 @@ struct LearningObservation
     std::optional<SkipReason> reason;
     bool operator==(const LearningObservation &) const = default;
 
-    // White space runs folded to one space, trimmed, and over 80 characters
-    // cut to 79 and an ellipsis.
+    // Lines joined by single spaces, spaces and tabs trimmed from the ends,
+    // and over 80 characters cut to 79 and an ellipsis.
     static QString fragment(const QString &text);
 };
 
 struct LearningData
 {
-    int version = 1;
+    qint64 version = 1;
+    QList<LearningCandidate> candidates;
     QList<LearnedTerm> learned;
+    QList<TermCorrection> blocked;
+    QList<StyleSample> styleSamples;
+    QString styleProfile;
+    // Kept as read and written back; the program adds nothing to it.
+    QMap<QString, QString> appStyles;
+    qint64 samplesSinceDistill = 0;
     QList<DailyEditStat> editStats;
     QList<LearningObservation> observations;
-    int samplesSinceDistill = 0;
     bool operator==(const LearningData &) const = default;
 
-    // Every member, the empty lists and the empty style profile included;
-    // dates in ISO 8601.
+    static LearningData empty() { return {}; }
+
+    // Every member, optional ones left out when absent; dates whole seconds in UTC.
     QJsonObject toJson() const;
+    // The file's bytes: pretty-printed, keys sorted, "/" written as "\/".
+    QByteArray encoded() const;
+    // The value, or the description of the first error.
+    static std::variant<LearningData, QString> decode(const QByteArray &bytes);
 
     // The day key of `date` in the local calendar.
     static QString dayKey(const QDateTime &date);
 };
+
+QString correctionSourceName(CorrectionSource source);

@@ -1,5 +1,7 @@
 #include "Learning/WordChecker.h"
 
+#include "Learning/CorrectionLearner.h"
+
 #include "Support/TextCharacters.h"
 
 #include <QFileInfo>
@@ -101,25 +103,6 @@ Checker &checker()
     return instance;
 }
 
-bool isStrippable(char32_t scalar)
-{
-    return scalar == U'\t' || TextCharacters::isPunctuationSymbolOrSpace(scalar);
-}
-
-// Punctuation, symbols, spaces and tabs off both ends; line breaks stay.
-QString stripped(const QString &text)
-{
-    const QList<uint> scalars = text.toUcs4();
-    qsizetype begin = 0;
-    qsizetype end = scalars.size();
-    while (begin < end && isStrippable(scalars[begin]))
-        ++begin;
-    while (end > begin && isStrippable(scalars[end - 1]))
-        --end;
-    const QList<uint> kept = scalars.mid(begin, end - begin);
-    return QString::fromUcs4(reinterpret_cast<const char32_t *>(kept.constData()), kept.size());
-}
-
 bool hasLetter(const QString &text)
 {
     const QList<uint> scalars = text.toUcs4();
@@ -137,7 +120,7 @@ QStringList languages()
 
 bool isRealWord(const QString &word)
 {
-    const QString text = stripped(word);
+    const QString text = CorrectionLearner::stripped(word);
     if (TextCharacters::count(text) <= 1 || !hasLetter(text))
         return true;
     Checker &spelling = checker();

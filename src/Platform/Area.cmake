@@ -12,3 +12,7 @@ target_link_libraries(velmora_domain PUBLIC PkgConfig::WEBRTC_AP)
 # The floating panels' input and outline shapes (XShape).
 pkg_check_modules(XEXT REQUIRED IMPORTED_TARGET xext)
 target_link_libraries(velmora_platform PUBLIC PkgConfig::XEXT)
+
+# Text fields of other applications, read over the accessibility bus.
+pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0 glib-2.0)
+target_link_libraries(velmora_platform PUBLIC PkgConfig::ATSPI)

@@ -43,6 +43,21 @@ qsizetype count(QStringView text)
     return characters;
 }
 
+QString left(QStringView text, qsizetype characters)
+{
+    if (characters <= 0)
+        return {};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, text.data(), text.size());
+    qsizetype end = 0;
+    for (qsizetype taken = 0; taken < characters; ++taken) {
+        const qsizetype next = finder.toNextBoundary();
+        if (next == -1)
+            return text.toString();
+        end = next;
+    }
+    return text.first(end).toString();
+}
+
 bool isLetterOrNumber(QStringView character)
 {
     return !character.isEmpty() && QChar::isLetterOrNumber(firstCodePoint(character));

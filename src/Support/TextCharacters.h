@@ -15,6 +15,8 @@ namespace TextCharacters {
 void forEach(QStringView text, const std::function<void(QStringView)> &visit);
 QStringList split(const QString &text);
 qsizetype count(QStringView text);
+// The first `characters` characters of `text` (all of it when shorter).
+QString left(QStringView text, qsizetype characters);
 // By the character's first code point.
 bool isLetterOrNumber(QStringView character);
 bool isWhiteSpace(QStringView character);

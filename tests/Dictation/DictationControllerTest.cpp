@@ -175,6 +175,8 @@ struct Quiet : SoundPlaying,
     void restore() override {}
     bool isEnabled() const override { return learningEnabled; }
     void learn(const QList<SpellingDetector::Spelled> &spelled) override { learned += spelled; }
+    void learn(const QString &, const QString &, const std::optional<QString> &) override {}
+    void noteUnreadable(const std::optional<QString> &) override {}
     LearningPromptContext promptContext() const override { return {}; }
     void prepare() override {}
     QCoro::Task<> willPaste() override

@@ -1,5 +1,6 @@
 #include "Platform/Clock/ContinuousClock.h"
 
+#include <QCoroSignal>
 #include <QSocketNotifier>
 
 #include <sys/timerfd.h>
@@ -64,4 +65,12 @@ void ContinuousTimer::onReadable()
     }
     m_active = false;
     Q_EMIT timeout();
+}
+
+QCoro::Task<> continuousSleep(std::chrono::nanoseconds interval)
+{
+    ContinuousTimer timer;
+    auto fired = qCoro(&timer, &ContinuousTimer::timeout);
+    timer.start(interval);
+    co_await fired;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QObject>
 
 #include <chrono>
@@ -47,3 +48,6 @@ private:
     std::unique_ptr<QSocketNotifier> m_notifier;
     bool m_active = false;
 };
+
+// Suspends the calling coroutine for `interval` on the continuous clock.
+QCoro::Task<> continuousSleep(std::chrono::nanoseconds interval);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Learning/SelfLearningPreview.h"
+#include "Learning/SelfLearning.h"
 
 #include <QObject>
 #include <QString>

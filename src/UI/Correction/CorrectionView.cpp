@@ -107,25 +107,29 @@ QString CorrectionView::list(const QList<TermCorrection> &pairs)
 
 CorrectionView::PreviewLine CorrectionView::previewLine(const SelfLearning::ManualPreview &preview)
 {
-    using P = SelfLearning::ManualPreview;
+    using Kind = SelfLearning::ManualPreview::Kind;
     const QString arrows = QStringLiteral("arrow.left.arrow.right");
-    if (const auto *learn = std::get_if<P::Learn>(&preview.value)) {
-        const QString pairs = list(learn->pairs);
+    switch (preview.kind) {
+    case Kind::learn: {
+        const QString pairs = list(preview.pairs);
         return {QStringLiteral("sparkles"), true,
-                learn->rule ? tr("Zapamiętam: %1. Następnym razem poprawię to sam.").arg(pairs)
-                            : tr("Zapamiętam: %1 jako podpowiedź dla AI. Oba słowa istnieją, "
-                                 "więc nie zamieniam ich na sztywno.")
-                                  .arg(pairs)};
+                preview.rule ? tr("Zapamiętam: %1. Następnym razem poprawię to sam.").arg(pairs)
+                             : tr("Zapamiętam: %1 jako podpowiedź dla AI. Oba słowa istnieją, "
+                                  "więc nie zamieniam ich na sztywno.")
+                                   .arg(pairs)};
     }
-    if (const auto *known = std::get_if<P::Known>(&preview.value))
+    case Kind::known:
         return {QStringLiteral("checkmark"), false,
-                tr("To już znam: %1. Tylko podmienię tekst.").arg(list(known->pairs))};
-    if (std::holds_alternative<P::Rewrite>(preview.value))
+                tr("To już znam: %1. Tylko podmienię tekst.").arg(list(preview.pairs))};
+    case Kind::rewrite:
         return {arrows, false,
                 tr("Podmienię tekst, ale nie będę się tego uczyć: to zmiana treści, a nie źle "
                    "rozpoznane słowo.")};
-    if (std::holds_alternative<P::Off>(preview.value))
+    case Kind::off:
         return {arrows, false, tr("Podmienię tekst. Nauka jest wyłączona w Ustawieniach.")};
+    case Kind::unchanged:
+        break;
+    }
     return {QStringLiteral("keyboard"), false, tr("Wpisz poprawną wersję i naciśnij Enter.")};
 }
 

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "Learning/EditSpan.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// One accessible element of another application, by its identity on the
+// accessibility bus. Plain value: it crosses between threads freely.
+struct AXElementRef
+{
+    QString busName;
+    QString path;
+    bool operator==(const AXElementRef &) const = default;
+};
+
+// What one read of a text field shows. Offsets are UTF-16 code units.
+struct AXTextSnapshot
+{
+    qint64 pid = 0;
+    std::optional<QString> bundleID;
+    std::optional<QString> appName;
+    std::optional<QString> role;
+    std::optional<QString> subrole;
+    // A password field: neither its value nor its selection is read.
+    bool isSecure = false;
+    std::optional<qsizetype> length;
+    // None too for a text over the limit.
+    std::optional<QString> value;
+    std::optional<TextRange> selection;
+    bool operator==(const AXTextSnapshot &) const = default;
+};
+
+// Synchronous reads of other applications' text fields. Each is a blocking
+// request to another process, so they are made only on the accessibility
+// worker thread (AXWorker), never on the main thread. Every failure reads
+// as none.
+class AXText
+{
+public:
+    static constexpr qsizetype valueLimit = 50000;
+
+    virtual ~AXText() = default;
+    // The focused element of a process.
+    virtual std::optional<AXElementRef> focusedElement(qint64 pid) = 0;
+    // The element the desktop reports focused now, in that process when
+    // one is given.
+    virtual std::optional<AXElementRef> focusedChild(std::optional<qint64> pid) = 0;
+    virtual AXTextSnapshot snapshot(const AXElementRef &element) = 0;
+    virtual std::optional<QString> value(const AXElementRef &element) = 0;
+    // No selection reads as the caret with length 0.
+    virtual std::optional<TextRange> selectedRange(const AXElementRef &element) = 0;
+    // None for a password field.
+    virtual std::optional<QString> selectedText(const AXElementRef &element) = 0;
+    virtual std::optional<bool> isFocused(const AXElementRef &element) = 0;
+};
+
+// The one thread that makes accessibility requests, and its reads.
+class AXWorker
+{
+public:
+    virtual ~AXWorker() = default;
+    // Queues a job on the worker thread; jobs run in order.
+    virtual void post(std::function<void()> job) = 0;
+    // Usable only inside jobs run on the worker.
+    virtual AXText &text() = 0;
+};

@@ -1,0 +1,147 @@
+#pragma once
+
+#include "Dictation/DictationEnvironment.h"
+#include "Learning/AXText.h"
+#include "Learning/EditSpan.h"
+#include "Support/WorkerDeadline.h"
+
+#include <QCoroTask>
+#include <QObject>
+#include <QSet>
+#include <QStringList>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The application whose window is active.
+struct FrontApp
+{
+    qint64 pid = 0;
+    std::optional<QString> bundleID;
+    std::optional<QString> name;
+    bool operator==(const FrontApp &) const = default;
+};
+
+// Follows the field a dictation was pasted into through the accessibility
+// bus, keeps finding the pasted text while the user edits it, and hands the
+// delivered text and the user's version to the learning engine once the
+// user is done. Also arms a voice fix: words of the previous paste selected
+// and dictated over. Main thread; every accessibility read runs on the
+// worker under a deadline.
+class EditWatcher : public QObject, public PasteWatching
+{
+    Q_OBJECT
+public:
+    using Milliseconds = std::chrono::milliseconds;
+
+    // What the watcher sees of the desktop; the worker and the learning
+    // engine outlive the watcher.
+    struct Environment
+    {
+        AXWorker *accessibility = nullptr;
+        // Whether other applications' fields can be read at all.
+        std::function<bool()> isTrusted;
+        std::function<std::optional<FrontApp>()> frontApp;
+        qint64 ownPid = 0;
+        // Sleeps and the monotonic clock; tests run them on a clock of their own.
+        std::function<QCoro::Task<>(Milliseconds)> sleep;
+        std::function<Milliseconds()> now;
+    };
+
+    static constexpr Milliseconds firstSettle{500};
+    static constexpr Milliseconds secondSettle{1200};
+    static constexpr Milliseconds captureDeadline{150};
+    static constexpr Milliseconds readDeadline{2000};
+    static constexpr Milliseconds quietAfter{3000};
+    static constexpr Milliseconds fastPoll{100};
+    static constexpr Milliseconds slowPoll{500};
+    static constexpr Milliseconds idleLimit{90000};
+    static constexpr Milliseconds watchLimit{600000};
+    static constexpr Milliseconds voiceFixWindow{120000};
+
+    // Terminals (a copy stops their job) and password managers; exact ids.
+    static const QSet<QString> &excludedBundleIDs();
+
+    EditWatcher(CorrectionLearning &learning, std::function<bool()> isEnabled,
+                std::function<QStringList()> userExcluded, Environment environment,
+                QObject *parent = nullptr);
+    ~EditWatcher() override;
+
+    void prepare() override;
+    QCoro::Task<> willPaste() override;
+    void didPaste(const QString &text) override;
+    void flush() override;
+
+    bool isWatching() const { return m_watch.has_value(); }
+
+    // Runs `read` on the accessibility worker; none when `deadline` passes first.
+    template<typename T>
+    static QCoro::Task<std::optional<T>> offMain(AXWorker &worker, Milliseconds deadline,
+                                                 std::function<T(AXText &)> read)
+    {
+        return WorkerDeadline::run<T>(
+            [&worker](std::function<void()> job) { worker.post(std::move(job)); }, deadline,
+            [&worker, read = std::move(read)] { return read(worker.text()); });
+    }
+
+    // The selected words when they lie inside the previous paste (at most 3).
+    static std::optional<QString> selectionInsidePaste(const QString &value,
+                                                       const std::optional<TextRange> &selection,
+                                                       const EditSpan::Anchor &anchor);
+    static bool isGone(const std::optional<QString> &span, const QString &delivered);
+
+private:
+    struct Target
+    {
+        AXElementRef element;
+        qint64 pid = 0;
+        std::optional<QString> bundleID;
+        QString before;
+    };
+    struct Watch
+    {
+        Target target;
+        QString delivered;
+        EditSpan::Anchor anchor;
+        QString lastValue;
+        Milliseconds lastChange{};
+        Milliseconds started{};
+        bool edited = false;
+        std::optional<TextRange> lastSelection;
+        Milliseconds lastActivity{};
+    };
+    struct Finished
+    {
+        AXElementRef element;
+        qint64 pid = 0;
+        std::optional<QString> bundleID;
+        EditSpan::Anchor anchor;
+        Milliseconds ended{};
+    };
+    struct VoiceFix
+    {
+        QString selected;
+        std::optional<QString> bundleID;
+    };
+    using Token = std::shared_ptr<bool>;
+
+    std::optional<FrontApp> watchableFrontApp() const;
+    QCoro::Task<> start(Target target, QString delivered, Token token);
+    QCoro::Task<> poll(Token token);
+    void finish(Watch watch);
+    void cancelTask();
+    Milliseconds now() const { return m_env.now(); }
+
+    CorrectionLearning &m_learning;
+    std::function<bool()> m_isEnabled;
+    std::function<QStringList()> m_userExcluded;
+    Environment m_env;
+    std::optional<Target> m_pending;
+    std::optional<Watch> m_watch;
+    std::optional<Finished> m_finished;
+    std::optional<VoiceFix> m_voiceFix;
+    // Set while a settle or watch task runs; true in it means cancelled.
+    Token m_task;
+};

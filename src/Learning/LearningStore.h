@@ -1,0 +1,48 @@
+#pragma once
+
+#include "Learning/LearningData.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// Owns "learning.json" and the one LearningData in memory. Loads the file
+// once; every change goes through update(), which writes the whole file
+// atomically when the value really changed. An unreadable file is moved
+// aside (never overwritten) and learning starts empty; a failed write keeps
+// the change in memory and its description in saveError(). Main thread only.
+class LearningStore : public QObject
+{
+    Q_OBJECT
+public:
+    using Clock = std::function<QDateTime()>;
+    using Change = std::function<void(LearningData &)>;
+
+    explicit LearningStore(QString fileURL, QObject *parent = nullptr,
+                           Clock clock = &QDateTime::currentDateTimeUtc);
+
+    const LearningData &data() const { return m_data; }
+    const std::optional<QString> &saveError() const { return m_saveError; }
+    const QString &fileURL() const { return m_fileURL; }
+
+    void update(const Change &change);
+    void reset();
+
+Q_SIGNALS:
+    void dataChanged();
+    void saveErrorChanged();
+
+private:
+    static LearningData load(const QString &fileURL, const Clock &clock);
+    static void moveAside(const QString &fileURL, const Clock &clock);
+    // Throws std::runtime_error with the description of what failed.
+    void save() const;
+    void setSaveError(const std::optional<QString> &error);
+
+    QString m_fileURL;
+    LearningData m_data;
+    std::optional<QString> m_saveError;
+};

@@ -1,0 +1,403 @@
+#include "Platform/Accessibility/AtspiTextReader.h"
+
+#include <atspi/atspi.h>
+
+#include <algorithm>
+
+namespace {
+
+// Each query bounds its own wait; a short budget keeps a broken
+// application from holding the worker.
+constexpr int searchDepth = 40;
+constexpr int searchNodes = 4000;
+constexpr int knownLimit = 64;
+
+QString keyOf(const AXElementRef &element)
+{
+    return element.busName + QLatin1Char('\n') + element.path;
+}
+
+QString takeText(gchar *text)
+{
+    const QString result = QString::fromUtf8(text);
+    g_free(text);
+    return result;
+}
+
+// The UTF-16 offset of a code-point offset into `text`.
+qsizetype utf16Offset(const QString &text, int codePoints, bool alreadyUtf16)
+{
+    if (alreadyUtf16)
+        return std::clamp<qsizetype>(codePoints, 0, text.size());
+    qsizetype units = 0;
+    for (int seen = 0; seen < codePoints && units < text.size(); ++seen)
+        units += text.at(units).isHighSurrogate() && units + 1 < text.size() ? 2 : 1;
+    return units;
+}
+
+struct Unref
+{
+    void operator()(gpointer object) const
+    {
+        if (object)
+            g_object_unref(object);
+    }
+};
+template<typename T>
+using Owned = std::unique_ptr<T, Unref>;
+
+std::optional<QString> wholeText(AtspiAccessible *accessible, std::optional<int> *count)
+{
+    Owned<AtspiText> text(atspi_accessible_get_text_iface(accessible));
+    if (!text)
+        return std::nullopt;
+    GError *error = nullptr;
+    const int characters = atspi_text_get_character_count(text.get(), &error);
+    if (error) {
+        g_error_free(error);
+        return std::nullopt;
+    }
+    if (count)
+        *count = characters;
+    // Code points never outnumber UTF-16 units: above the limit no read.
+    if (characters > AXText::valueLimit)
+        return std::nullopt;
+    gchar *content = atspi_text_get_text(text.get(), 0, characters, &error);
+    if (error) {
+        g_error_free(error);
+        g_free(content);
+        return std::nullopt;
+    }
+    return takeText(content);
+}
+
+} // namespace
+
+AtspiTextReader::AtspiTextReader(Identify identify)
+    : m_identify(std::move(identify))
+{}
+
+AtspiTextReader::~AtspiTextReader()
+{
+    if (m_listener) {
+        atspi_event_listener_deregister(m_listener, "object:state-changed:focused", nullptr);
+        g_object_unref(m_listener);
+    }
+    for (AtspiAccessible *accessible : std::as_const(m_focused))
+        g_object_unref(accessible);
+    for (AtspiAccessible *accessible : std::as_const(m_known))
+        g_object_unref(accessible);
+}
+
+bool AtspiTextReader::start()
+{
+    m_listener = atspi_event_listener_new(&AtspiTextReader::onFocusEvent, this, nullptr);
+    GError *error = nullptr;
+    const bool registered =
+        atspi_event_listener_register(m_listener, "object:state-changed:focused", &error);
+    if (error)
+        g_error_free(error);
+    return registered;
+}
+
+void AtspiTextReader::onFocusEvent(AtspiEvent *event, void *data)
+{
+    auto *self = static_cast<AtspiTextReader *>(data);
+    if (event->source && event->detail1 == 1) {
+        GError *error = nullptr;
+        const qint64 pid = atspi_accessible_get_process_id(event->source, &error);
+        if (error) {
+            g_error_free(error);
+        } else if (pid > 0) {
+            AtspiAccessible *previous = self->m_focused.value(pid);
+            self->m_focused.insert(pid, ATSPI_ACCESSIBLE(g_object_ref(event->source)));
+            if (previous)
+                g_object_unref(previous);
+        }
+    }
+    g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+AXElementRef AtspiTextReader::identity(AtspiAccessible *accessible)
+{
+    const AtspiObject *object = ATSPI_OBJECT(accessible);
+    return {object->app ? QString::fromUtf8(object->app->bus_name) : QString(),
+            QString::fromUtf8(object->path)};
+}
+
+AXElementRef AtspiTextReader::remember(AtspiAccessible *accessible)
+{
+    const AXElementRef element = identity(accessible);
+    const QString key = keyOf(element);
+    if (!m_known.contains(key)) {
+        m_known.insert(key, ATSPI_ACCESSIBLE(g_object_ref(accessible)));
+        m_knownOrder.append(key);
+        if (m_knownOrder.size() > knownLimit)
+            g_object_unref(m_known.take(m_knownOrder.takeFirst()));
+    }
+    return element;
+}
+
+AtspiAccessible *AtspiTextReader::find(const AXElementRef &element) const
+{
+    return m_known.value(keyOf(element));
+}
+
+// Qt's bridge counts offsets in UTF-16 units, where the protocol and the
+// other toolkits count code points.
+bool AtspiTextReader::offsetsInUtf16(AtspiAccessible *accessible)
+{
+    const AtspiObject *object = ATSPI_OBJECT(accessible);
+    const QString bus = object->app ? QString::fromUtf8(object->app->bus_name) : QString();
+    if (const auto known = m_utf16Buses.constFind(bus); known != m_utf16Buses.constEnd())
+        return known.value();
+    GError *error = nullptr;
+    Owned<AtspiAccessible> application(atspi_accessible_get_application(accessible, &error));
+    if (error || !application) {
+        if (error)
+            g_error_free(error);
+        return false;
+    }
+    gchar *name = atspi_accessible_get_toolkit_name(application.get(), &error);
+    if (error) {
+        g_error_free(error);
+        return false;
+    }
+    const QString toolkit = takeText(name);
+    const bool utf16 = toolkit.compare(QStringLiteral("Qt"), Qt::CaseInsensitive) == 0;
+    m_utf16Buses.insert(bus, utf16);
+    return utf16;
+}
+
+bool AtspiTextReader::hasFocus(AtspiAccessible *accessible)
+{
+    Owned<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
+    return states && atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED);
+}
+
+bool AtspiTextReader::isPassword(AtspiAccessible *accessible)
+{
+    GError *error = nullptr;
+    const AtspiRole role = atspi_accessible_get_role(accessible, &error);
+    if (error) {
+        g_error_free(error);
+        // Unknown means not readable as a password either: treat as secure.
+        return true;
+    }
+    return role == ATSPI_ROLE_PASSWORD_TEXT;
+}
+
+// Depth-first over showing children, within a node budget.
+AtspiAccessible *AtspiTextReader::searchFocused(AtspiAccessible *root, int depth, int &budget)
+{
+    if (depth > searchDepth || --budget < 0)
+        return nullptr;
+    if (hasFocus(root))
+        return ATSPI_ACCESSIBLE(g_object_ref(root));
+    GError *error = nullptr;
+    const int children = atspi_accessible_get_child_count(root, &error);
+    if (error) {
+        g_error_free(error);
+        return nullptr;
+    }
+    for (int i = 0; i < children && budget > 0; ++i) {
+        Owned<AtspiAccessible> child(atspi_accessible_get_child_at_index(root, i, &error));
+        if (error) {
+            g_error_free(error);
+            error = nullptr;
+            continue;
+        }
+        if (!child)
+            continue;
+        Owned<AtspiStateSet> states(atspi_accessible_get_state_set(child.get()));
+        if (states && !atspi_state_set_contains(states.get(), ATSPI_STATE_SHOWING))
+            continue;
+        if (AtspiAccessible *found = searchFocused(child.get(), depth + 1, budget))
+            return found;
+    }
+    return nullptr;
+}
+
+// The tracker's element when it still has the focus, else a search of the
+// process's active window (focus that moved before we listened).
+AtspiAccessible *AtspiTextReader::focusedIn(qint64 pid)
+{
+    if (AtspiAccessible *tracked = m_focused.value(pid); tracked && hasFocus(tracked))
+        return ATSPI_ACCESSIBLE(g_object_ref(tracked));
+    Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
+    if (!desktop)
+        return nullptr;
+    GError *error = nullptr;
+    const int apps = atspi_accessible_get_child_count(desktop.get(), &error);
+    if (error) {
+        g_error_free(error);
+        return nullptr;
+    }
+    for (int i = 0; i < apps; ++i) {
+        Owned<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.get(), i, &error));
+        if (error) {
+            g_error_free(error);
+            error = nullptr;
+            continue;
+        }
+        if (!app || atspi_accessible_get_process_id(app.get(), &error) != pid) {
+            if (error) {
+                g_error_free(error);
+                error = nullptr;
+            }
+            continue;
+        }
+        int budget = searchNodes;
+        return searchFocused(app.get(), 0, budget);
+    }
+    return nullptr;
+}
+
+std::optional<AXElementRef> AtspiTextReader::focusedElement(qint64 pid)
+{
+    Owned<AtspiAccessible> focused(focusedIn(pid));
+    if (!focused)
+        return std::nullopt;
+    return remember(focused.get());
+}
+
+std::optional<AXElementRef> AtspiTextReader::focusedChild(std::optional<qint64> pid)
+{
+    if (pid)
+        return focusedElement(*pid);
+    for (auto it = m_focused.begin(); it != m_focused.end(); ++it) {
+        if (hasFocus(it.value()))
+            return remember(it.value());
+    }
+    return std::nullopt;
+}
+
+AXTextSnapshot AtspiTextReader::snapshot(const AXElementRef &element)
+{
+    AXTextSnapshot snapshot;
+    AtspiAccessible *accessible = find(element);
+    if (!accessible)
+        return snapshot;
+    GError *error = nullptr;
+    const qint64 pid = atspi_accessible_get_process_id(accessible, &error);
+    if (error) {
+        g_error_free(error);
+        error = nullptr;
+    } else {
+        snapshot.pid = pid;
+    }
+    gchar *role = atspi_accessible_get_role_name(accessible, &error);
+    if (error) {
+        g_error_free(error);
+        error = nullptr;
+    } else {
+        snapshot.role = takeText(role);
+    }
+    snapshot.isSecure = isPassword(accessible);
+    if (snapshot.pid > 0 && m_identify) {
+        const auto [id, name] = m_identify(snapshot.pid);
+        snapshot.bundleID = id;
+        snapshot.appName = name;
+    }
+    if (snapshot.isSecure)
+        return snapshot;
+    std::optional<int> count;
+    snapshot.value = wholeText(accessible, &count);
+    if (snapshot.value) {
+        snapshot.length = snapshot.value->size();
+        if (*snapshot.length > valueLimit)
+            snapshot.value.reset();
+    } else if (count) {
+        snapshot.length = *count;
+    }
+    if (snapshot.value)
+        snapshot.selection = selectionIn(accessible, *snapshot.value);
+    return snapshot;
+}
+
+std::optional<QString> AtspiTextReader::value(const AXElementRef &element)
+{
+    AtspiAccessible *accessible = find(element);
+    if (!accessible || isPassword(accessible))
+        return std::nullopt;
+    std::optional<QString> text = wholeText(accessible, nullptr);
+    if (text && text->size() > valueLimit)
+        return std::nullopt;
+    return text;
+}
+
+std::optional<TextRange> AtspiTextReader::selectedRange(const AXElementRef &element)
+{
+    AtspiAccessible *accessible = find(element);
+    if (!accessible || isPassword(accessible))
+        return std::nullopt;
+    const std::optional<QString> content = wholeText(accessible, nullptr);
+    if (!content)
+        return std::nullopt;
+    return selectionIn(accessible, *content);
+}
+
+// The offsets are turned into UTF-16 units against the field's own text.
+std::optional<TextRange> AtspiTextReader::selectionIn(AtspiAccessible *accessible,
+                                                      const QString &content)
+{
+    Owned<AtspiText> text(atspi_accessible_get_text_iface(accessible));
+    GError *error = nullptr;
+    int start = 0;
+    int end = 0;
+    const int selections = atspi_text_get_n_selections(text.get(), &error);
+    if (error) {
+        g_error_free(error);
+        error = nullptr;
+    }
+    if (selections > 0) {
+        AtspiRange *range = atspi_text_get_selection(text.get(), 0, &error);
+        if (error) {
+            g_error_free(error);
+            return std::nullopt;
+        }
+        start = std::min(range->start_offset, range->end_offset);
+        end = std::max(range->start_offset, range->end_offset);
+        g_free(range);
+    } else {
+        start = end = atspi_text_get_caret_offset(text.get(), &error);
+        if (error) {
+            g_error_free(error);
+            return std::nullopt;
+        }
+    }
+    const bool utf16 = offsetsInUtf16(accessible);
+    const qsizetype from = utf16Offset(content, start, utf16);
+    return TextRange{from, utf16Offset(content, end, utf16) - from};
+}
+
+std::optional<QString> AtspiTextReader::selectedText(const AXElementRef &element)
+{
+    AtspiAccessible *accessible = find(element);
+    if (!accessible || isPassword(accessible))
+        return std::nullopt;
+    const std::optional<QString> content = wholeText(accessible, nullptr);
+    const std::optional<TextRange> range = selectedRange(element);
+    if (!content || !range || range->length == 0)
+        return std::nullopt;
+    return content->mid(range->location, range->length);
+}
+
+// The focused state, or the process's last focus event naming this element:
+// some toolkits drop the state for a moment while their text changes.
+std::optional<bool> AtspiTextReader::isFocused(const AXElementRef &element)
+{
+    AtspiAccessible *accessible = find(element);
+    if (!accessible)
+        return std::nullopt;
+    if (hasFocus(accessible))
+        return true;
+    GError *error = nullptr;
+    const qint64 pid = atspi_accessible_get_process_id(accessible, &error);
+    if (error) {
+        g_error_free(error);
+        return false;
+    }
+    AtspiAccessible *tracked = m_focused.value(pid);
+    return tracked && keyOf(identity(tracked)) == keyOf(element);
+}

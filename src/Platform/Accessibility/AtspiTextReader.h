@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Learning/AXText.h"
+
+#include <QHash>
+
+#include <functional>
+
+typedef struct _AtspiAccessible AtspiAccessible;
+typedef struct _AtspiEventListener AtspiEventListener;
+typedef struct _AtspiEvent AtspiEvent;
+
+// The reads of AXText over libatspi. Lives on the accessibility worker and
+// is used only there. An element is known by (bus name, path); the objects
+// seen are kept so the same identity can be read again. Offsets from the
+// bus are code points and are turned into UTF-16 units here.
+class AtspiTextReader : public AXText
+{
+public:
+    using Identify =
+        std::function<std::pair<std::optional<QString>, std::optional<QString>>(qint64)>;
+
+    explicit AtspiTextReader(Identify identify);
+    ~AtspiTextReader() override;
+    AtspiTextReader(const AtspiTextReader &) = delete;
+    AtspiTextReader &operator=(const AtspiTextReader &) = delete;
+
+    // Starts following focus changes; false when the bus cannot be reached.
+    bool start();
+
+    std::optional<AXElementRef> focusedElement(qint64 pid) override;
+    std::optional<AXElementRef> focusedChild(std::optional<qint64> pid) override;
+    AXTextSnapshot snapshot(const AXElementRef &element) override;
+    std::optional<QString> value(const AXElementRef &element) override;
+    std::optional<TextRange> selectedRange(const AXElementRef &element) override;
+    std::optional<QString> selectedText(const AXElementRef &element) override;
+    std::optional<bool> isFocused(const AXElementRef &element) override;
+
+private:
+    static void onFocusEvent(AtspiEvent *event, void *self);
+    static AXElementRef identity(AtspiAccessible *accessible);
+    AXElementRef remember(AtspiAccessible *accessible);
+    AtspiAccessible *find(const AXElementRef &element) const;
+    AtspiAccessible *focusedIn(qint64 pid);
+    AtspiAccessible *searchFocused(AtspiAccessible *root, int depth, int &budget);
+    bool offsetsInUtf16(AtspiAccessible *accessible);
+    std::optional<TextRange> selectionIn(AtspiAccessible *accessible, const QString &content);
+    static bool hasFocus(AtspiAccessible *accessible);
+    static bool isPassword(AtspiAccessible *accessible);
+
+    Identify m_identify;
+    AtspiEventListener *m_listener = nullptr;
+    // The last element each process reported focused; owned references.
+    QHash<qint64, AtspiAccessible *> m_focused;
+    // Elements handed out, by identity; owned references.
+    QHash<QString, AtspiAccessible *> m_known;
+    QList<QString> m_knownOrder;
+    // Per application bus: whether its offsets are UTF-16 units.
+    QHash<QString, bool> m_utf16Buses;
+};

@@ -1,0 +1,92 @@
+#include "Platform/Desktop/X11FrontApplication.h"
+
+// Last: Xlib defines None, Bool and others as macros.
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+namespace {
+
+std::optional<unsigned long> cardinalProperty(Display *display, Window window, const char *name,
+                                              Atom type)
+{
+    const Atom property = XInternAtom(display, name, True);
+    if (property == 0)
+        return std::nullopt;
+    Atom actualType = 0;
+    int format = 0;
+    unsigned long items = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    if (XGetWindowProperty(display, window, property, 0, 1, False, type, &actualType, &format,
+                           &items, &after, &data) != Success)
+        return std::nullopt;
+    std::optional<unsigned long> value;
+    if (data && items == 1 && format == 32)
+        value = *reinterpret_cast<unsigned long *>(data);
+    if (data)
+        XFree(data);
+    return value;
+}
+
+} // namespace
+
+X11FrontApplication::X11FrontApplication(Identify identify)
+    : m_identify(std::move(identify))
+    , m_display(XOpenDisplay(nullptr))
+{}
+
+X11FrontApplication::~X11FrontApplication()
+{
+    if (m_display)
+        XCloseDisplay(m_display);
+}
+
+std::optional<unsigned long> X11FrontApplication::activeWindow()
+{
+    if (const auto active = cardinalProperty(m_display, DefaultRootWindow(m_display),
+                                             "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        active && *active != 0)
+        return active;
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(m_display, &focus, &revert);
+    if (focus == 0 || focus == PointerRoot)
+        return std::nullopt;
+    return focus;
+}
+
+// The pid of the window or of the nearest ancestor that names one.
+std::optional<qint64> X11FrontApplication::pidOf(unsigned long window)
+{
+    for (Window current = window; current != 0;) {
+        if (const auto pid = cardinalProperty(m_display, current, "_NET_WM_PID", XA_CARDINAL))
+            return qint64(*pid);
+        Window root = 0;
+        Window parent = 0;
+        Window *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(m_display, current, &root, &parent, &children, &count))
+            break;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            break;
+        current = parent;
+    }
+    return std::nullopt;
+}
+
+std::optional<FrontApp> X11FrontApplication::current()
+{
+    if (!m_display)
+        return std::nullopt;
+    const std::optional<unsigned long> window = activeWindow();
+    if (!window)
+        return std::nullopt;
+    const std::optional<qint64> pid = pidOf(*window);
+    if (!pid)
+        return std::nullopt;
+    if (m_identify)
+        return m_identify(m_display, *window, *pid);
+    return FrontApp{*pid, std::nullopt, std::nullopt};
+}

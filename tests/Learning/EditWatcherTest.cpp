@@ -1,0 +1,362 @@
+#include "Learning/EditWatcher.h"
+#include "FakeAccessibility.h"
+#include "support/Await.h"
+
+#include <QCoroTimer>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Ms = std::chrono::milliseconds;
+
+QString u8(const char *text)
+{
+    return QString::fromUtf8(text);
+}
+
+struct Report
+{
+    QString delivered;
+    QString corrected;
+    std::optional<QString> app;
+    Ms at{};
+};
+
+// Records what the watcher reports, and when on the test clock.
+struct RecordingLearning : CorrectionLearning
+{
+    bool isEnabled() const override { return true; }
+    void learn(const QString &delivered, const QString &corrected,
+               const std::optional<QString> &app) override
+    {
+        reports.append({delivered, corrected, app, *clock});
+    }
+    void noteUnreadable(const std::optional<QString> &app) override { unreadable.append(app); }
+    void learn(const QList<SpellingDetector::Spelled> &) override {}
+    LearningPromptContext promptContext() const override { return {}; }
+
+    Ms *clock = nullptr;
+    QList<Report> reports;
+    QList<std::optional<QString>> unreadable;
+};
+
+const QString before = u8("Notatka: ");
+const QString delivered = u8("Spotkanie z firmą akme jutro");
+
+// A watcher on the fake field with a clock that moves only when it sleeps;
+// `onSleep` lets a test edit the field at given times.
+class EditWatcherTest : public ::testing::Test
+{
+protected:
+    EditWatcherTest()
+    {
+        learning.clock = &clock;
+        ax.edit([](FakeAccessibility::Field &field) { field.value = before; });
+        EditWatcher::Environment env;
+        env.accessibility = &ax;
+        env.isTrusted = [] { return true; };
+        env.frontApp = [this]() -> std::optional<FrontApp> { return front; };
+        env.ownPid = 1;
+        env.sleep = [this](Ms interval) -> QCoro::Task<> {
+            while (frozenAt && clock >= *frozenAt)
+                co_await QCoro::sleepFor(5ms);
+            sleeps.append(interval);
+            clock += interval;
+            if (onSleep)
+                onSleep(clock);
+            co_await QCoro::sleepFor(0ms);
+        };
+        env.now = [this] { return clock; };
+        watcher = std::make_unique<EditWatcher>(
+            learning, [this] { return enabled; }, [this] { return excluded; }, env);
+    }
+
+    // willPaste, the paste landing in the field, didPaste.
+    void paste(const QString &text = delivered)
+    {
+        TestAwait::run(watcher->willPaste());
+        ax.edit([&](FakeAccessibility::Field &field) {
+            const qsizetype at = field.selection ? field.selection->location : field.value.size();
+            const qsizetype length = field.selection ? field.selection->length : 0;
+            field.value.replace(at, length, text);
+            if (field.selection)
+                field.selection = TextRange{at + text.size(), 0};
+        });
+        watcher->didPaste(text);
+    }
+    bool waitForReport(int count = 1)
+    {
+        return TestSupport::waitUntil([&] { return learning.reports.size() >= count; }, 60000);
+    }
+    bool waitForWatch()
+    {
+        return TestSupport::waitUntil([&] { return watcher->isWatching(); }, 20000);
+    }
+    void replaceInField(const QString &from, const QString &to)
+    {
+        ax.edit([&](FakeAccessibility::Field &field) { field.value.replace(from, to); });
+    }
+
+    Ms clock{0};
+    QList<Ms> sleeps;
+    std::function<void(Ms)> onSleep;
+    // The clock stops here until the test lets it go on.
+    std::optional<Ms> frozenAt;
+    FakeAccessibility ax;
+    RecordingLearning learning;
+    std::optional<FrontApp> front = FrontApp{4242, QStringLiteral("org.gnome.TextEditor"), {}};
+    bool enabled = true;
+    QStringList excluded;
+    std::unique_ptr<EditWatcher> watcher;
+};
+
+} // namespace
+
+TEST_F(EditWatcherTest, AnEditedNameIsReportedWhenTheUserSwitchesAway)
+{
+    onSleep = [this](Ms now) {
+        if (now == 2000ms)
+            replaceInField(u8("akme"), u8("Acme"));
+        if (now == 4000ms)
+            front = FrontApp{77, QStringLiteral("org.kde.kate"), {}};
+    };
+    paste();
+    ASSERT_TRUE(waitForReport());
+    ASSERT_EQ(learning.reports.size(), 1);
+    EXPECT_EQ(learning.reports[0].delivered, delivered);
+    EXPECT_EQ(learning.reports[0].corrected, u8("Spotkanie z firmą Acme jutro"));
+    EXPECT_EQ(learning.reports[0].app, QStringLiteral("org.gnome.TextEditor"));
+    EXPECT_FALSE(watcher->isWatching());
+}
+
+TEST_F(EditWatcherTest, PollingSlowsDownExactlyThreeSecondsAfterTheLastActivity)
+{
+    onSleep = [this](Ms now) {
+        if (now == 6000ms)
+            front.reset();
+    };
+    paste();
+    ASSERT_TRUE(waitForReport());
+    ASSERT_GE(sleeps.size(), 32);
+    EXPECT_EQ(sleeps[0], EditWatcher::firstSettle);
+    // The watch began at 500 ms: fast polls while less than 3 s have passed.
+    for (int i = 1; i <= 30; ++i)
+        EXPECT_EQ(sleeps[i], 100ms) << i;
+    EXPECT_EQ(sleeps[31], 500ms);
+}
+
+TEST_F(EditWatcherTest, AnUneditedPasteIsReportedAtTheFirstPollPastNinetySeconds)
+{
+    paste();
+    ASSERT_TRUE(waitForReport());
+    EXPECT_EQ(learning.reports[0].corrected, delivered);
+    // Started at 500 ms: at 90.5 s exactly 90 s have passed, which is not yet too long.
+    EXPECT_EQ(learning.reports[0].at, 91000ms);
+}
+
+TEST_F(EditWatcherTest, AWatchEndsAfterSixHundredSecondsEvenWhileEdited)
+{
+    bool mark = false;
+    onSleep = [&](Ms now) {
+        if (now.count() % 10000 == 0) {
+            mark = !mark;
+            replaceInField(mark ? u8("jutro") : u8("jutro!"), mark ? u8("jutro!") : u8("jutro"));
+        }
+    };
+    paste();
+    ASSERT_TRUE(waitForReport());
+    EXPECT_GT(learning.reports[0].at, 600500ms);
+    EXPECT_LE(learning.reports[0].at, 601000ms);
+}
+
+TEST_F(EditWatcherTest, ANewTakeReportsTheRunningWatchAtOnce)
+{
+    onSleep = [this](Ms now) {
+        if (now == 1000ms)
+            replaceInField(u8("akme"), u8("Acme"));
+    };
+    frozenAt = 2000ms;
+    paste();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return clock == 2000ms; }, 20000));
+    watcher->flush();
+    ASSERT_EQ(learning.reports.size(), 1);
+    EXPECT_EQ(learning.reports[0].corrected, u8("Spotkanie z firmą Acme jutro"));
+    EXPECT_FALSE(watcher->isWatching());
+    const Ms stopped = clock;
+    frozenAt.reset();
+    TestSupport::waitUntil([] { return false; }, 200);
+    EXPECT_EQ(clock, stopped);
+}
+
+TEST_F(EditWatcherTest, DeletingThePrefixEndsWithTheValueSeenBefore)
+{
+    onSleep = [this](Ms now) {
+        if (now == 1000ms)
+            replaceInField(u8("akme"), u8("Acme"));
+        if (now == 2000ms)
+            replaceInField(u8("Notatka: "), u8(""));
+    };
+    paste();
+    ASSERT_TRUE(waitForReport());
+    EXPECT_EQ(learning.reports[0].corrected, u8("Spotkanie z firmą Acme jutro"));
+    EXPECT_EQ(learning.reports[0].at, 2000ms);
+}
+
+TEST_F(EditWatcherTest, EmojiAndCombiningMarksBeforeThePasteStillLocateIt)
+{
+    ax.edit([](FakeAccessibility::Field &field) { field.value = u8("😀 Zo\u0301sia: "); });
+    onSleep = [this](Ms now) {
+        if (now == 1000ms)
+            replaceInField(u8("akme"), u8("Acme"));
+        if (now == 2000ms)
+            front.reset();
+    };
+    paste();
+    ASSERT_TRUE(waitForReport());
+    EXPECT_EQ(learning.reports[0].corrected, u8("Spotkanie z firmą Acme jutro"));
+}
+
+TEST_F(EditWatcherTest, ExcludedAppsAreNeitherCapturedNorReported)
+{
+    const struct
+    {
+        const char *name;
+        std::optional<QString> app;
+        QStringList userList;
+        bool watched;
+    } cases[] = {
+        {"built-in terminal", QStringLiteral("org.gnome.Terminal"), {}, false},
+        {"user list", QStringLiteral("org.kde.kate"), {QStringLiteral("org.kde.kate")}, false},
+        {"user list in another case",
+         QStringLiteral("org.kde.Kate"),
+         {QStringLiteral("org.kde.kate")},
+         true},
+        {"no identifier", std::nullopt, {QStringLiteral("org.kde.kate")}, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        watcher->flush();
+        learning.reports.clear();
+        learning.unreadable.clear();
+        front = FrontApp{4242, c.app, {}};
+        excluded = c.userList;
+        const int reads = ax.reads();
+        TestAwait::run(watcher->willPaste());
+        EXPECT_EQ(ax.reads() > reads, c.watched);
+        EXPECT_TRUE(learning.unreadable.isEmpty());
+    }
+}
+
+TEST_F(EditWatcherTest, AFailedCaptureIsNotedAsUnreadable)
+{
+    ax.edit([](FakeAccessibility::Field &field) { field.focused = false; });
+    TestAwait::run(watcher->willPaste());
+    EXPECT_EQ(learning.unreadable,
+              (QList<std::optional<QString>>{QStringLiteral("org.gnome.TextEditor")}));
+}
+
+TEST_F(EditWatcherTest, APasswordFieldIsNeverRead)
+{
+    ax.edit([](FakeAccessibility::Field &field) { field.secure = true; });
+    paste(u8("tajne"));
+    TestSupport::waitUntil([] { return false; }, 300);
+    EXPECT_FALSE(ax.valueRead());
+    EXPECT_FALSE(watcher->isWatching());
+    EXPECT_TRUE(learning.reports.isEmpty());
+    EXPECT_TRUE(learning.unreadable.isEmpty());
+}
+
+TEST_F(EditWatcherTest, ATextThatNeverShowsUpIsUnreadableAfterTwoSettles)
+{
+    ax.edit([](FakeAccessibility::Field &field) { field.readable = false; });
+    paste();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !learning.unreadable.isEmpty(); }, 20000));
+    EXPECT_EQ(sleeps, (QList<Ms>{500ms, 1200ms}));
+    EXPECT_TRUE(learning.reports.isEmpty());
+}
+
+TEST_F(EditWatcherTest, WithLearningOffTheWatchEndsWithoutAReport)
+{
+    frozenAt = 1000ms;
+    paste();
+    ASSERT_TRUE(waitForWatch());
+    enabled = false;
+    watcher->flush();
+    EXPECT_TRUE(learning.reports.isEmpty());
+}
+
+TEST_F(EditWatcherTest, VoiceFixWithinHundredTwentySeconds)
+{
+    const struct
+    {
+        const char *name;
+        Ms after;
+        QString selected;
+        bool armed;
+    } cases[] = {
+        {"one word just in time", 119900ms, u8("akme"), true},
+        {"at 120 s", 120000ms, u8("akme"), false},
+        {"three words", 1000ms, u8("firmą akme jutro"), true},
+        {"four words", 1000ms, u8("z firmą akme jutro"), false},
+        {"reaching outside the paste", 1000ms, u8("Notatka: Spotkanie"), false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        learning.reports.clear();
+        ax.edit([](FakeAccessibility::Field &field) {
+            field.value = before;
+            field.selection.reset();
+        });
+        frozenAt = clock + 1000ms;
+        paste();
+        ASSERT_TRUE(waitForWatch());
+        watcher->flush();
+        learning.reports.clear();
+        const Ms ended = clock;
+        clock = ended + c.after;
+        frozenAt = clock;
+        ax.edit([&](FakeAccessibility::Field &field) {
+            field.selection = TextRange{field.value.indexOf(c.selected), c.selected.size()};
+        });
+        paste(u8("Acme"));
+        if (c.armed) {
+            ASSERT_FALSE(learning.reports.isEmpty());
+            EXPECT_EQ(learning.reports[0].delivered, c.selected);
+            EXPECT_EQ(learning.reports[0].corrected, u8("Acme"));
+        } else {
+            EXPECT_TRUE(learning.reports.isEmpty());
+        }
+        watcher->flush();
+        frozenAt.reset();
+    }
+}
+
+TEST(EditSpanTest, InsertedAndLocated)
+{
+    EXPECT_EQ(EditSpan::inserted(u8("Hello world"), u8("Hello big world")), (TextRange{6, 4}));
+    EXPECT_EQ(EditSpan::locate(u8("big"), u8("Hello world"), u8("Hello big world")),
+              (TextRange{6, 3}));
+    EXPECT_EQ(EditSpan::locate(u8("big"), u8("Hello world"), u8("Hello BIG world")), std::nullopt);
+    // Two occurrences: the nearer to the changed region, the earlier on a tie.
+    EXPECT_EQ(EditSpan::locate(u8("ab"), u8("ab xx ab"), u8("ab xX ab")), (TextRange{6, 2}));
+    EXPECT_EQ(EditSpan::locate(u8("ab"), u8("ab xy ab"), u8("ab Xy ab")), (TextRange{0, 2}));
+    EXPECT_EQ(EditSpan::locate(u8("ab"), u8("ab ab xy"), u8("ab ab xY")), (TextRange{3, 2}));
+    EXPECT_EQ(EditSpan::locate(u8("  "), u8("a"), u8("a  ")), std::nullopt);
+}
+
+TEST(EditSpanTest, AnchorsAtTheEdgesOfTheField)
+{
+    const QString value = u8("Spotkanie jutro");
+    const EditSpan::Anchor start = EditSpan::anchor(value, {0, 9});
+    EXPECT_TRUE(start.prefix.isEmpty());
+    EXPECT_EQ(EditSpan::extract(u8("Zebranie jutro"), start), u8("Zebranie"));
+    const EditSpan::Anchor end = EditSpan::anchor(value, {10, 5});
+    EXPECT_TRUE(end.suffix.isEmpty());
+    EXPECT_EQ(EditSpan::extract(u8("Spotkanie pojutrze!"), end), u8("pojutrze!"));
+    EXPECT_EQ(EditSpan::extract(u8("Zebranie pojutrze"), end), std::nullopt);
+    const EditSpan::Anchor longPrefix =
+        EditSpan::anchor(QString(50, QLatin1Char('x')) + u8("ab"), {50, 2});
+    EXPECT_EQ(longPrefix.prefix.size(), 40);
+}
