@@ -64,9 +64,15 @@ private:
             }
             return;
         }
+        // Noise gives stray voiced frames in a pause; only voice as long as
+        // the padding ends the pause.
         if (voiced) {
-            m_quiet = 0;
-        } else if (++m_quiet >= frames(s.minSilenceSeconds)) {
+            if (++m_voiced >= frames(s.speechPadSeconds))
+                m_quiet = 0;
+            return;
+        }
+        m_voiced = 0;
+        if (++m_quiet >= frames(s.minSilenceSeconds)) {
             m_speaking = false;
             m_quiet = 0;
             owe(SpeechDetecting::Event::Kind::speechEnd,
