@@ -1,4 +1,5 @@
 #include "Meetings/EchoFilter.h"
+#include "Meetings/MeetingRecorder.h"
 
 #include <QStringList>
 
@@ -151,4 +152,22 @@ TEST(EchoFilterTest, MarkReturnsOnlyChangedMicrophoneCopiesInInputOrder)
     EXPECT_EQ(changes[1].words.size(), 5);
     EXPECT_EQ(changes[2].id, noLonger.id);
     EXPECT_FALSE(changes[2].isEcho);
+}
+
+TEST(EchoFilterTest, TheRecordersLiveListHidesEchoesWithinTheWindow)
+{
+    const auto live = [](const MeetingSegmentRecord &s, const QList<MeetingSegmentRecord> &l) {
+        return EchoFilter::isEcho(s, l, EchoFilter::window, EchoFilter::threshold);
+    };
+    // A "them" line arriving after the echo: echoes that end 1.5 s before
+    // it starts go, 1.6 s before stay.
+    const QList<MeetingSegmentRecord> shown = {me(10, 18.5, "alfa beta gamma delta"),
+                                               me(10, 18.4, "alfa beta gamma delta")};
+    const auto after =
+        MeetingRecorder::liveTranscript(them(20, 22, "alfa beta gamma delta"), shown, live);
+    ASSERT_EQ(after.size(), 2);
+    EXPECT_EQ(after[0].end, 18.4);
+    EXPECT_EQ(after[1].track, MeetingTrack::them);
+    // An echo arriving after its "them" line never shows.
+    EXPECT_EQ(MeetingRecorder::liveTranscript(me(20.5, 22, "alfa beta gamma"), after, live), after);
 }
