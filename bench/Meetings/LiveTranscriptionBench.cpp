@@ -9,22 +9,19 @@
 // make-conversation builds the two tracks. Prints the real-time factor of
 // the final passes, previews run, the peak backlog per track (seconds, MiB)
 // and the time from the last sample to the last stored line.
+#include "BenchAudio.h"
 #include "TinyWhisperModel.h"
 
 #include "Meetings/MeetingTranscriber.h"
 #include "Meetings/VadSpeechDetector.h"
 #include "Platform/Audio/WebRtcVoiceActivity.h"
 #include "Transcription/WhisperEngine.h"
-#include "Transcription/WhisperModelFiles.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTimer>
 
 #include <qcoro/qcorotimer.h>
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <atomic>
@@ -36,35 +33,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int rate = 16000;
-
-TinyWhisper::Dimensions turbo()
-{
-    TinyWhisper::Dimensions dims;
-    dims.dModel = 1280;
-    dims.heads = 20;
-    dims.encoderLayers = 32;
-    dims.decoderLayers = 4;
-    dims.ffn = 5120;
-    dims.melBins = 128;
-    dims.vocabSize = 51866;
-    dims.alignmentHeads = {{2, 4}, {2, 11}, {3, 3}, {3, 6}, {3, 11}, {3, 14}};
-    return dims;
-}
-
-std::vector<float> readTrack(const char *path)
-{
-    SF_INFO info{};
-    SNDFILE *file = sf_open(path, SFM_READ, &info);
-    if (!file || info.channels != 1 || info.samplerate != rate) {
-        if (file)
-            sf_close(file);
-        return {};
-    }
-    std::vector<float> samples(size_t(info.frames));
-    sf_readf_float(file, samples.data(), info.frames);
-    sf_close(file);
-    return samples;
-}
 
 // The real pipeline, each pass held to `stepsPerSecond` decoder steps per
 // second of audio and one temperature.
@@ -136,18 +104,6 @@ private:
     std::shared_ptr<WhisperEngine> m_engine;
 };
 
-void installModel()
-{
-    TinyWhisper::writeModel(WhisperModelFiles::modelFolder(), WhisperModelFiles::tokenizerFile(),
-                            turbo());
-    std::vector<WhisperModelFiles::Entry> entries;
-    for (const QString &name : WhisperModelFiles::requiredModelFiles())
-        entries.push_back(
-            WhisperModelFiles::describe(QDir(WhisperModelFiles::modelFolder()).filePath(name)));
-    entries.push_back(WhisperModelFiles::describe(WhisperModelFiles::tokenizerFile()));
-    WhisperModelFiles::writeMarker(entries);
-}
-
 double option(int argc, char **argv, const char *name, double fallback)
 {
     const QString prefix = QStringLiteral("--%1=").arg(QString::fromLatin1(name));
@@ -167,8 +123,8 @@ struct Peak
 
 QCoro::Task<int> run(int argc, char **argv)
 {
-    const std::vector<float> me = readTrack(argv[1]);
-    const std::vector<float> them = readTrack(argv[2]);
+    const std::vector<float> me = BenchAudio::readMono16k(argv[1]);
+    const std::vector<float> them = BenchAudio::readMono16k(argv[2]);
     if (me.empty() || them.empty()) {
         std::fprintf(stderr, "need two 16 kHz mono WAV files\n");
         co_return 2;
@@ -177,7 +133,7 @@ QCoro::Task<int> run(int argc, char **argv)
     const int threads = int(option(argc, argv, "threads", 0));
     std::printf("generating the model files at large-v3 turbo dimensions...\n");
     std::fflush(stdout);
-    installModel();
+    TinyWhisper::install(TinyWhisper::turboDimensions());
 
     auto whisper = std::make_shared<WhisperEngine>(
         [stepsPerSecond, threads](const Whisper::PipelineConfiguration &configuration) {

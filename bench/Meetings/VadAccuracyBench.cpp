@@ -4,6 +4,7 @@
 // Prints frames=<n> accuracy=<percent> starts=<count>: the share of the
 // engine's own 10 ms decisions (before hysteresis) that agree with the
 // labels, and the speech starts the detector reports over 4,096-sample chunks.
+#include "BenchAudio.h"
 #include "Meetings/VadSpeechDetector.h"
 #include "Platform/Audio/WebRtcVoiceActivity.h"
 
@@ -13,27 +14,10 @@
 
 #include <qcoro/qcorotask.h>
 
-#include <sndfile.h>
-
 #include <cstdio>
 #include <vector>
 
 namespace {
-
-std::vector<float> readMono16k(const char *path)
-{
-    SF_INFO info{};
-    SNDFILE *file = sf_open(path, SFM_READ, &info);
-    if (!file || info.channels != 1 || info.samplerate != 16000) {
-        if (file)
-            sf_close(file);
-        return {};
-    }
-    std::vector<float> samples(size_t(info.frames));
-    sf_readf_float(file, samples.data(), info.frames);
-    sf_close(file);
-    return samples;
-}
 
 std::vector<std::pair<double, double>> readLabels(const char *path)
 {
@@ -81,7 +65,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "usage: %s FILE.wav LABELS.txt\n", argv[0]);
         return 2;
     }
-    const std::vector<float> samples = readMono16k(argv[1]);
+    const std::vector<float> samples = BenchAudio::readMono16k(argv[1]);
     const auto labels = readLabels(argv[2]);
     if (samples.empty() || labels.empty()) {
         std::fprintf(stderr, "need a 16 kHz mono WAV and a non-empty labels file\n");

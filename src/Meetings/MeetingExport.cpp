@@ -15,7 +15,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <functional>
 
 namespace MeetingExport {
 namespace {
@@ -137,22 +136,6 @@ QJsonObject questionObject(const MeetingQuestion &question)
     return object;
 }
 
-bool isHorizontalSpace(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedOf(QString text, const std::function<bool(QChar)> &trims)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && trims(text[begin]))
-        ++begin;
-    while (end > begin && trims(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
 } // namespace
 
 QByteArray json(const MeetingRecord &meeting, const QList<MeetingSegmentRecord> &segments)
@@ -220,7 +203,9 @@ QString fileName(const QString &title, const QString &fileExtension)
         QStringLiteral("[/:\\\\\\n\\x0B\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
     QString name = title;
     name.replace(separators, QStringLiteral("-"));
-    name = trimmedOf(name, [](QChar c) { return isHorizontalSpace(c) || c == QLatin1Char('.'); });
+    name = TextCharacters::trimmed(name, [](QChar c) {
+        return TextCharacters::isHorizontalSpace(c) || c == QLatin1Char('.');
+    });
     if (TextCharacters::count(name) > 80) {
         QString kept;
         int taken = 0;
@@ -228,7 +213,7 @@ QString fileName(const QString &title, const QString &fileExtension)
             if (taken++ < 80)
                 kept += character;
         });
-        name = trimmedOf(kept, isHorizontalSpace);
+        name = TextCharacters::trimmed(kept, &TextCharacters::isHorizontalSpace);
     }
     if (name.isEmpty())
         name = translated("Spotkanie");

@@ -1,30 +1,12 @@
 #include "Meetings/NoteLines.h"
 
+#include "Support/TextCharacters.h"
+
 #include <QRegularExpression>
 
 #include <vector>
 
 namespace NoteLines {
-namespace {
-
-bool isSpaceNotNewline(QChar c)
-{
-    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
-}
-
-QString trimmedSpaces(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && isSpaceNotNewline(text[begin]))
-        ++begin;
-    while (end > begin && isSpaceNotNewline(text[end - 1]))
-        --end;
-    return text.sliced(begin, end - begin);
-}
-
-} // namespace
-
 QList<MeetingNoteLine> update(const QList<MeetingNoteLine> &current, const QString &text,
                               double now)
 {
@@ -33,7 +15,7 @@ QList<MeetingNoteLine> update(const QList<MeetingNoteLine> &current, const QStri
     std::vector<bool> matched(size_t(current.size()), false);
     QList<MeetingNoteLine> result;
     for (const QString &piece : text.split(newline, Qt::SkipEmptyParts)) {
-        const QString line = trimmedSpaces(piece);
+        const QString line = TextCharacters::trimmed(piece, &TextCharacters::isHorizontalSpace);
         if (line.isEmpty())
             continue;
         bool found = false;

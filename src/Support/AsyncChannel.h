@@ -7,17 +7,23 @@
 #include <qcoro/qcorotask.h>
 
 #include <deque>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <optional>
 
-// An unbounded queue from any number of writer threads to one reading
-// coroutine, which resumes on its own thread. Once finished, writes are
-// refused and the reader gets what is left, then nothing.
+// A queue from any number of writer threads to one reading coroutine,
+// which resumes on its own thread. Past `capacity` unread values the oldest
+// are dropped. Once finished, writes are refused and the reader gets what
+// is left, then nothing.
 template<typename T>
 class AsyncChannel
 {
 public:
+    explicit AsyncChannel(size_t capacity = std::numeric_limits<size_t>::max())
+        : m_capacity(capacity)
+    {}
+
     // False when the channel was finished: the value was not taken.
     bool push(T value)
     {
@@ -25,6 +31,8 @@ public:
         if (m_finished)
             return false;
         m_pending.push_back(std::move(value));
+        while (m_pending.size() > m_capacity)
+            m_pending.pop_front();
         wakeLocked();
         return true;
     }
@@ -34,6 +42,12 @@ public:
         std::lock_guard guard(m_lock);
         m_finished = true;
         wakeLocked();
+    }
+
+    bool isFinished() const
+    {
+        std::lock_guard guard(m_lock);
+        return m_finished;
     }
 
     // The next value, or nothing once finished and drained.
@@ -67,7 +81,8 @@ private:
         }
     }
 
-    std::mutex m_lock;
+    const size_t m_capacity;
+    mutable std::mutex m_lock;
     std::deque<T> m_pending;
     bool m_finished = false;
     std::shared_ptr<QPromise<void>> m_waiter;
