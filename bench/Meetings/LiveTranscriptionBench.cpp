@@ -1,6 +1,7 @@
 // A two-track meeting through the live transcriber in real time, with the
 // real voice detector and the on-device engine at large-v3 turbo dimensions
-// (generated weights). Random weights never stop decoding, so every pass is
+// (generated weights, the small synthetic vocabulary). Random weights
+// never stop decoding, so every pass is
 // held to a fixed number of decoder steps per second of audio and decodes
 // once (no temperature fall-back).
 //
@@ -133,7 +134,11 @@ QCoro::Task<int> run(int argc, char **argv)
     const int threads = int(option(argc, argv, "threads", 0));
     std::printf("generating the model files at large-v3 turbo dimensions...\n");
     std::fflush(stdout);
-    TinyWhisper::install(TinyWhisper::turboDimensions());
+    // The synthetic tokenizer is small: the output projection has its size
+    // rather than the real vocabulary's.
+    TinyWhisper::Dimensions dims = TinyWhisper::turboDimensions();
+    dims.vocabSize = 0;
+    TinyWhisper::install(dims);
 
     auto whisper = std::make_shared<WhisperEngine>(
         [stepsPerSecond, threads](const Whisper::PipelineConfiguration &configuration) {
