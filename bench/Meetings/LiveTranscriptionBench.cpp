@@ -238,8 +238,12 @@ int main(int argc, char **argv)
     }
     int status = 1;
     auto running = [](int argc, char **argv, int *status) -> QCoro::Task<void> {
-        auto inner = run(argc, argv);
-        *status = co_await inner;
+        try {
+            auto inner = run(argc, argv);
+            *status = co_await inner;
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "failed: %s\n", error.what());
+        }
         QCoreApplication::quit();
     }(argc, argv, &status);
     Q_UNUSED(running);
