@@ -256,3 +256,23 @@ TEST(MeetingTranscriberTest, EchoOfTheOtherSideIsMarkedAndRepeatsTrimmedAtFinish
         }
     }
 }
+
+TEST(MeetingTranscriberTest, ALateBufferOfTheOldSessionMovesTheTimelineBack)
+{
+    Rig rig;
+    TestAwait::run(rig.transcriber->start());
+    MeetingTrackFeed feed(MeetingTrack::them, nullptr, rig.transcriber, 1000);
+    feed.deliver(toneOf(300, second), 0, 1001);
+    feed.deliver(silence(second), 1, 1003);       // a new run: 1 s of silence first
+    feed.deliver(silence(second / 2), 0, 1001.5); // late, of the old run: no silence
+    // The next block of the new run starts 1.5 s after that late one ended.
+    feed.deliver(toneOf(500, 2 * second), 1, 1005);
+    feed.deliver(silence(second), 1, 1006);
+    EXPECT_EQ(feed.delivered(), 16000 + 16000 + 16000 + 8000 + 24000 + 32000 + 16000);
+    const MeetingTranscription result = TestAwait::run(rig.transcriber->finish());
+    ASSERT_EQ(result.segments.size(), 2);
+    const MeetingSegmentRecord &later = result.segments.last();
+    EXPECT_EQ(later.text, "the plan is fine for everyone here today");
+    ASSERT_FALSE(later.words.isEmpty());
+    EXPECT_NEAR(later.words.first().start, 5.0, 0.01);
+}
