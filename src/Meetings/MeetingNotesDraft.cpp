@@ -1,6 +1,6 @@
 #include "Meetings/MeetingNotesDraft.h"
 
-#include "App/Log.h"
+#include "Data/DataLog.h"
 #include "Data/Database.h"
 #include "Meetings/NoteLines.h"
 #include "Support/ErrorText.h"
@@ -25,7 +25,7 @@ QCoro::Task<bool> writeNotes(std::shared_ptr<Database> database, QUuid meetingID
         co_await writing;
         co_return true;
     } catch (...) {
-        qCCritical(Log::data(), "Meeting notes could not be saved: %s",
+        qCCritical(Log::data, "Meeting notes could not be saved: %s",
                    qUtf8Printable(errorLogText(std::current_exception())));
         co_return false;
     }
