@@ -25,7 +25,7 @@ QCoro::Task<bool> writeNotes(std::shared_ptr<Database> database, QUuid meetingID
         co_await writing;
         co_return true;
     } catch (...) {
-        qCCritical(Log::data, "Meeting notes could not be saved: %s",
+        qCCritical(Log::data(), "Meeting notes could not be saved: %s",
                    qUtf8Printable(errorLogText(std::current_exception())));
         co_return false;
     }

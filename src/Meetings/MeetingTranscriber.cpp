@@ -134,7 +134,7 @@ QCoro::Task<void> MeetingTranscriber::obtainDetector(MeetingTrack track)
     } else {
         state.nextDetectorAttempt = state.received + detectorRetrySamples;
         m_tracksWithoutDetector.insert(track);
-        qCCritical(Log::transcription, "Meeting VAD failed to load (%s): %s", trackName(track),
+        qCCritical(Log::transcription(), "Meeting VAD failed to load (%s): %s", trackName(track),
                    qUtf8Printable(errorLogText(failure)));
     }
     reportProblem();
@@ -187,7 +187,7 @@ QCoro::Task<void> MeetingTranscriber::processChunk(std::vector<float> chunk, Mee
         } catch (...) {
             TrackState &state = m_tracks.at(track);
             if (!state.vadFailing)
-                qCCritical(Log::transcription, "Meeting VAD chunk failed (%s): %s",
+                qCCritical(Log::transcription(), "Meeting VAD chunk failed (%s): %s",
                            trackName(track),
                            qUtf8Printable(errorLogText(std::current_exception())));
             state.vadFailing = true;
@@ -232,7 +232,7 @@ QCoro::Task<void> MeetingTranscriber::transcribeFinal(int64_t start, std::vector
         auto passing = m_engine->transcribeTimed(std::move(samples), m_language);
         transcript = co_await passing;
     } catch (...) {
-        qCCritical(Log::transcription, "Meeting pass failed (%s): %s", trackName(track),
+        qCCritical(Log::transcription(), "Meeting pass failed (%s): %s", trackName(track),
                    qUtf8Printable(errorLogText(std::current_exception())));
         m_passFailing = true;
         reportProblem();

@@ -37,12 +37,12 @@ QCoro::Task<void> SpeechDetectorStatus::prewarm()
     if (!self)
         co_return;
     if (!failure) {
-        qCInfo(Log::transcription, "Meeting voice detector ready");
+        qCInfo(Log::transcription(), "Meeting voice detector ready");
         setState(State::ready());
         co_return;
     }
     const QString message = errorLogText(failure);
-    qCCritical(Log::transcription, "Meeting voice detector could not load: %s",
+    qCCritical(Log::transcription(), "Meeting voice detector could not load: %s",
                qUtf8Printable(message));
     setState(State::failed(message));
 }
