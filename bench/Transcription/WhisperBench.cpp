@@ -37,16 +37,7 @@ constexpr double windowSeconds = 30.0;
 
 TinyWhisper::Dimensions turbo()
 {
-    TinyWhisper::Dimensions dims;
-    dims.dModel = 1280;
-    dims.heads = 20;
-    dims.encoderLayers = 32;
-    dims.decoderLayers = 4;
-    dims.ffn = 5120;
-    dims.melBins = 128;
-    dims.vocabSize = 51866;
-    dims.alignmentHeads = {{2, 4}, {2, 11}, {3, 3}, {3, 6}, {3, 11}, {3, 14}};
-    return dims;
+    return TinyWhisper::turboDimensions();
 }
 
 struct Timing

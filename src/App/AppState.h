@@ -71,6 +71,7 @@ class TextOutput;
 class SelfLearning;
 class WindowFocus;
 class WhisperEngine;
+class SpeechDetectorCache;
 class WindowPresenter;
 
 // The root of the running application: it owns every long-lived object,
@@ -180,6 +181,7 @@ public:
     const AppMeetingServices &meetings() const { return m_meetings; }
     TextOutput &output() const { return *m_output; }
     MeetingRecorder &meetingRecorder() const { return *m_meetingRecorder; }
+    SpeechDetectorStatus &speechDetectorStatus() const { return *m_speechDetectorStatus; }
     RecorderModel &recorderModel() const { return *m_recorderModel; }
     RecorderPanelController &recorderPanel() const { return *m_recorderPanel; }
     ToastCenter &toasts() const { return *m_toasts; }
@@ -281,6 +283,7 @@ private:
     // Meetings: the retention step, the environment and the recorder, and
     // their places in the meeting services (AppStateMeetings.cpp).
     void buildMeetings();
+    void buildSpeechDetector();
     DictationEnvironment makeEnvironment();
     // Whether the on-device engine has its model loaded; safe after the engine is gone.
     std::function<bool()> localModelReady() const;
@@ -379,6 +382,8 @@ private:
     std::shared_ptr<MeetingCloudTranscription> m_cloudTranscription;
     std::shared_ptr<LocalSpeakerDiarizer> m_diarizer;
     std::shared_ptr<SpeakerLabelProcessor> m_speakerLabels;
+    std::shared_ptr<SpeechDetectorCache> m_speechDetectorCache;
+    std::unique_ptr<SpeechDetectorStatus> m_speechDetectorStatus;
     std::unique_ptr<MeetingRecorder> m_meetingRecorder;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

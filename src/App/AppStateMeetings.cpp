@@ -8,13 +8,19 @@
 #include "Meetings/Audio/MeetingMicCapture.h"
 #include "Meetings/Audio/SystemAudioTap.h"
 #include "Meetings/Cloud/MeetingCloudTranscription.h"
+#include "Meetings/EchoFilter.h"
 #include "Meetings/MeetingRecorder.h"
 #include "Meetings/MeetingRetention.h"
+#include "Meetings/MeetingTranscriber.h"
 #include "Meetings/Speakers/LocalSpeakerDiarizer.h"
 #include "Meetings/Speakers/SpeakerLabelProcessor.h"
+#include "Meetings/SpeechDetectorCache.h"
+#include "Meetings/VadSpeechDetector.h"
 #include "Platform/Audio/AudioServer.h"
+#include "Platform/Audio/WebRtcVoiceActivity.h"
 #include "Text/DictionaryStore.h"
 #include "Transcription/ElevenLabsSTT.h"
+#include "Transcription/LocalModelStore.h"
 #include "Transcription/WhisperEngine.h"
 
 namespace {
@@ -62,10 +68,47 @@ private:
     std::shared_ptr<MeetingRetention> m_retention;
 };
 
+// The segmentation of live meeting transcription, in samples at 16 kHz.
+constexpr UtteranceSegmenter::Config liveSegmentation{
+    .maxSamples = 224000,
+    .minSamples = 6400,
+    .preRollSamples = 4000,
+    .partialEverySamples = 16000,
+    .cutSearchSamples = 32000,
+};
+
+// The voice detector over the model-free engine; fails when the engine
+// cannot make a classifier.
+std::shared_ptr<SpeechDetecting> loadVoiceDetector()
+{
+    auto manager = std::make_shared<WebRtcVoiceActivity>();
+    manager->makeClassifier();
+    return std::make_shared<VadSpeechDetector>(std::move(manager));
+}
+
 } // namespace
+
+void AppState::buildSpeechDetector()
+{
+    m_speechDetectorCache = std::make_shared<SpeechDetectorCache>(&loadVoiceDetector);
+    const std::shared_ptr<SpeechDetectorCache> cache = m_speechDetectorCache;
+    m_speechDetectorStatus = std::make_unique<SpeechDetectorStatus>(
+        [cache]() -> QCoro::Task<void> {
+            auto loading = cache->detector();
+            co_await loading;
+        },
+        m_overrides.pinnedSpeechDetectorStatus);
+    // A finished model download readies the voice detector too.
+    SpeechDetectorStatus *status = m_speechDetectorStatus.get();
+    m_modelStore->onDownloaded = [status] {
+        auto prewarming = status->prewarm();
+        Q_UNUSED(prewarming);
+    };
+}
 
 void AppState::buildMeetings()
 {
+    buildSpeechDetector();
     // The settings outlive the state; a chain may still run while it goes.
     AppSettings *settings = &m_settings;
     m_meetingRetention = std::make_shared<MeetingRetention>(
@@ -87,11 +130,7 @@ void AppState::buildMeetings()
     cloud.transcribe = [stt](STTRequest request, QString mimeType) {
         return stt->transcribeWords(std::move(request), std::move(mimeType));
     };
-    // The echo filter of the live transcription is not built yet: nothing
-    // is marked again.
-    cloud.markEchoes = [](const QList<MeetingSegmentRecord> &) {
-        return QList<MeetingSegmentRecord>();
-    };
+    cloud.markEchoes = &EchoFilter::mark;
     m_cloudTranscription = std::make_shared<MeetingCloudTranscription>(std::move(cloud));
     m_diarizer = std::make_shared<LocalSpeakerDiarizer>();
     m_speakerLabels = std::make_shared<SpeakerLabelProcessor>(m_database, m_diarizer, trackURL,
@@ -106,8 +145,16 @@ void AppState::buildMeetings()
     environment.makeSystem = [server]() -> std::unique_ptr<MeetingAudioSource> {
         return std::make_unique<SystemAudioTap>(server);
     };
-    // The live transcriber is not built yet: the tracks are only recorded.
-    environment.makeTranscriber = nullptr;
+    const std::shared_ptr<SpeechDetectorCache> cache = m_speechDetectorCache;
+    const std::shared_ptr<WhisperEngine> engine = m_engine;
+    environment.makeTranscriber = [cache, engine](QUuid meetingID, std::optional<QString> language,
+                                                  MeetingTranscribing::Save save) {
+        // Both tracks share the cache's one detector.
+        auto detectorFactory = [cache](MeetingTrack) { return cache->detector(); };
+        return std::make_shared<MeetingTranscriber>(meetingID, std::move(language), engine,
+                                                    std::move(detectorFactory), std::move(save),
+                                                    liveSegmentation);
+    };
     environment.database = m_database;
     environment.trackURL = trackURL;
     environment.expectingSystemAudio = [processes] { return processes->anyOtherProcessPlaying(); };

@@ -6,6 +6,7 @@
 #include "Data/Store.h"
 #include "Hotkeys/HotkeyController.h"
 #include "Meetings/Calendar/CalendarEvent.h"
+#include "Meetings/SpeechDetectorStatus.h"
 #include "Transcription/LocalModelStore.h"
 
 #include <QString>
@@ -44,6 +45,8 @@ struct AppStateOverrides
     std::optional<bool> pinnedAccessibilityTrust;
     // The local model's status, fixed for the run.
     std::optional<LocalModelStore::Status> pinnedModelStatus;
+    // The meeting voice detector's status, fixed for the run.
+    std::optional<SpeechDetectorStatus::State> pinnedSpeechDetectorStatus;
     // Calendar events served in place of the desktop's calendar (also an
     // empty list); absent means the real calendar.
     std::optional<QList<CalendarEvent>> calendarEvents;

@@ -73,8 +73,6 @@ QCoro::Task<> prewarmSpeech(LocalModelStore *models)
 {
     auto prewarm = models->prewarm();
     co_await prewarm;
-    // The meeting voice detector is loaded here too once the meeting side
-    // has one; it needs the speech model installed.
 }
 
 QCoro::Task<> prepareCapture(AudioCapturing *capture, QString device)
@@ -249,6 +247,11 @@ void AppState::prewarmModels()
 {
     LocalModelStore *models = m_modelStore.get();
     detach([&] { return prewarmSpeech(models); });
+    // The meeting voice detector serves only with a speech model there.
+    if (WhisperEngine::isDownloaded()) {
+        SpeechDetectorStatus *status = m_speechDetectorStatus.get();
+        detach([&] { return status->prewarm(); });
+    }
 }
 
 void AppState::observeWake()

@@ -8,6 +8,7 @@
 #include "Data/Database.h"
 #include "Meetings/Audio/TrackFileWriter.h"
 #include "Meetings/Calendar/CalendarLog.h"
+#include "Meetings/EchoFilter.h"
 #include "Meetings/MeetingDateText.h"
 #include "Meetings/MeetingLabel.h"
 #include "Meetings/MeetingTrackFeed.h"
@@ -78,6 +79,9 @@ MeetingRecorder::MeetingRecorder(MeetingEnvironment environment, QObject *parent
     : QObject(parent)
     , m_env(std::move(environment))
     , m_unsaved(std::make_shared<std::pair<std::mutex, QSet<QUuid>>>())
+    , m_isEcho([](const MeetingSegmentRecord &segment, const QList<MeetingSegmentRecord> &list) {
+        return EchoFilter::isEcho(segment, list, EchoFilter::window, EchoFilter::threshold);
+    })
 {}
 
 MeetingRecorder::~MeetingRecorder()

@@ -85,7 +85,8 @@ public:
     static QList<MeetingSegmentRecord> liveTranscript(const MeetingSegmentRecord &adding,
                                                       QList<MeetingSegmentRecord> to,
                                                       const EchoTest &isEcho);
-    // The echo test of the live list; by default nothing counts as echo.
+    // The echo test of the live list; by default the echo filter's, with
+    // its window and threshold.
     void setEchoTest(EchoTest test) { m_isEcho = std::move(test); }
 
     const Phase &phase() const { return m_phase; }

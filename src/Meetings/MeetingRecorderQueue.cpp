@@ -5,6 +5,7 @@
 #include "Audio/AudioLog.h"
 #include "Data/DataLog.h"
 #include "Data/Database.h"
+#include "Meetings/EchoFilter.h"
 #include "Support/ErrorText.h"
 #include "Support/FutureResult.h"
 
@@ -128,14 +129,10 @@ QCoro::Task<void> MeetingRecorder::runRecovery()
         return std::max(trackSeconds(trackURL(id, MeetingTrack::me)),
                         trackSeconds(trackURL(id, MeetingTrack::them)));
     };
-    // The echo filter is not part of recording; nothing is marked here.
-    const Database::EchoMarker noEchoes = [](const QList<MeetingSegmentRecord> &) {
-        return QList<MeetingSegmentRecord>();
-    };
     MeetingRecovery recovery;
     try {
         auto marking =
-            FutureResult::await(m_env.database->markInterruptedMeetings(length, noEchoes));
+            FutureResult::await(m_env.database->markInterruptedMeetings(length, &EchoFilter::mark));
         recovery = co_await marking;
     } catch (...) {
         qCCritical(Log::data(), "Interrupted meetings could not be marked: %s",

@@ -1,60 +1,25 @@
 #include "Meetings/MeetingUpdateStream.h"
 
-#include <qcoro/qcorofuture.h>
-
 MeetingUpdateStream::MeetingUpdateStream(size_t capacity)
-    : m_capacity(capacity)
+    : m_channel(capacity)
 {}
-
-void MeetingUpdateStream::wakeLocked()
-{
-    if (m_waiter) {
-        m_waiter->finish();
-        m_waiter.reset();
-    }
-}
 
 void MeetingUpdateStream::push(MeetingLiveUpdate update)
 {
-    std::lock_guard guard(m_lock);
-    if (m_finished)
-        return;
-    m_pending.push_back(std::move(update));
-    while (m_pending.size() > m_capacity)
-        m_pending.pop_front();
-    wakeLocked();
+    m_channel.push(std::move(update));
 }
 
 void MeetingUpdateStream::finish()
 {
-    std::lock_guard guard(m_lock);
-    m_finished = true;
-    wakeLocked();
+    m_channel.finish();
 }
 
 bool MeetingUpdateStream::isFinished() const
 {
-    std::lock_guard guard(m_lock);
-    return m_finished;
+    return m_channel.isFinished();
 }
 
 QCoro::Task<std::optional<MeetingLiveUpdate>> MeetingUpdateStream::next()
 {
-    for (;;) {
-        QFuture<void> arrival;
-        {
-            std::lock_guard guard(m_lock);
-            if (!m_pending.empty()) {
-                MeetingLiveUpdate update = std::move(m_pending.front());
-                m_pending.pop_front();
-                co_return update;
-            }
-            if (m_finished)
-                co_return std::nullopt;
-            m_waiter = std::make_shared<QPromise<void>>();
-            m_waiter->start();
-            arrival = m_waiter->future();
-        }
-        co_await arrival;
-    }
+    return m_channel.next();
 }

@@ -1,15 +1,10 @@
 #pragma once
 
 #include "Meetings/MeetingLiveUpdate.h"
-
-#include <QFuture>
-#include <QPromise>
+#include "Support/AsyncChannel.h"
 
 #include <qcoro/qcorotask.h>
 
-#include <deque>
-#include <memory>
-#include <mutex>
 #include <optional>
 
 // The stream of live updates from a transcriber to its one reader. Written
@@ -29,11 +24,5 @@ public:
     QCoro::Task<std::optional<MeetingLiveUpdate>> next();
 
 private:
-    void wakeLocked();
-
-    const size_t m_capacity;
-    mutable std::mutex m_lock;
-    std::deque<MeetingLiveUpdate> m_pending;
-    bool m_finished = false;
-    std::shared_ptr<QPromise<void>> m_waiter;
+    AsyncChannel<MeetingLiveUpdate> m_channel;
 };

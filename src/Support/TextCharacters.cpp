@@ -89,4 +89,20 @@ bool isPunctuationSymbolOrSpace(char32_t codePoint)
     }
 }
 
+bool isHorizontalSpace(QChar c)
+{
+    return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
+}
+
+QString trimmed(const QString &text, const std::function<bool(QChar)> &trims)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && trims(text[begin]))
+        ++begin;
+    while (end > begin && trims(text[end - 1]))
+        --end;
+    return text.sliced(begin, end - begin);
+}
+
 } // namespace TextCharacters

@@ -23,4 +23,9 @@ bool isWhiteSpace(QStringView character);
 // One code point of a punctuation or symbol category, or a space separator.
 bool isPunctuationSymbolOrSpace(char32_t codePoint);
 
+// A tab or a space separator: white space within a line.
+bool isHorizontalSpace(QChar c);
+// `text` without the characters `trims` accepts at either end.
+QString trimmed(const QString &text, const std::function<bool(QChar)> &trims);
+
 } // namespace TextCharacters

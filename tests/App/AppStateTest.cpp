@@ -21,6 +21,7 @@
 #include "Text/DictionaryStore.h"
 #include "Transcription/FileTranscriptionQueue.h"
 
+#include "Transcription/LocalModelStore.h"
 #include "support/Await.h"
 #include "support/TestSupport.h"
 
@@ -792,6 +793,26 @@ TEST_F(AppStateTest, ConstructionEdgeCases)
          [](AppState &app) {
              qputenv("VELMORA_TEST_HOST", "1");
              EXPECT_TRUE(app.updater().isEnabled());
+         }},
+        {"a finished model download readies the meeting voice detector", [] {},
+         [](AppState &app) {
+             EXPECT_EQ(app.speechDetectorStatus().state(), SpeechDetectorStatus::State::missing());
+             ASSERT_TRUE(app.modelStore().onDownloaded);
+             app.modelStore().onDownloaded();
+             EXPECT_TRUE(TestSupport::waitUntil(
+                 [&app] {
+                     return app.speechDetectorStatus().state() ==
+                            SpeechDetectorStatus::State::ready();
+                 },
+                 30000));
+         }},
+        {"a pinned voice detector status never changes",
+         [this] { overrides.pinnedSpeechDetectorStatus = SpeechDetectorStatus::State::loading(); },
+         [](AppState &app) {
+             app.modelStore().onDownloaded();
+             QCoreApplication::processEvents();
+             EXPECT_TRUE(app.speechDetectorStatus().isPinned());
+             EXPECT_EQ(app.speechDetectorStatus().state(), SpeechDetectorStatus::State::loading());
          }},
         {"the two enhancers", [] {},
          [](AppState &app) {

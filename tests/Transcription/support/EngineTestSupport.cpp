@@ -12,14 +12,7 @@ namespace EngineTestSupport {
 
 void installTinyModel(TinyWhisper::Damage damage)
 {
-    TinyWhisper::writeModel(WhisperModelFiles::modelFolder(), WhisperModelFiles::tokenizerFile(),
-                            {}, damage);
-    std::vector<WhisperModelFiles::Entry> entries;
-    for (const QString &name : WhisperModelFiles::requiredModelFiles())
-        entries.push_back(
-            WhisperModelFiles::describe(QDir(WhisperModelFiles::modelFolder()).filePath(name)));
-    entries.push_back(WhisperModelFiles::describe(WhisperModelFiles::tokenizerFile()));
-    WhisperModelFiles::writeMarker(entries);
+    TinyWhisper::install({}, damage);
 }
 
 void Gate::hold()

@@ -1,5 +1,7 @@
 #include "TinyWhisperModel.h"
 
+#include "Transcription/WhisperModelFiles.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -388,6 +390,31 @@ void writeModel(const QString &modelFolder, const QString &tokenizerFile, const 
     writeConfigs(modelFolder, dims);
     writeWeights(modelFolder, dims, damage, kept);
     writeTokenizer(tokenizerFile, damage);
+}
+
+Dimensions turboDimensions()
+{
+    Dimensions dims;
+    dims.dModel = 1280;
+    dims.heads = 20;
+    dims.encoderLayers = 32;
+    dims.decoderLayers = 4;
+    dims.ffn = 5120;
+    dims.melBins = 128;
+    dims.vocabSize = 51866;
+    dims.alignmentHeads = {{2, 4}, {2, 11}, {3, 3}, {3, 6}, {3, 11}, {3, 14}};
+    return dims;
+}
+
+void install(const Dimensions &dims, Damage damage)
+{
+    writeModel(WhisperModelFiles::modelFolder(), WhisperModelFiles::tokenizerFile(), dims, damage);
+    std::vector<WhisperModelFiles::Entry> entries;
+    for (const QString &name : WhisperModelFiles::requiredModelFiles())
+        entries.push_back(
+            WhisperModelFiles::describe(QDir(WhisperModelFiles::modelFolder()).filePath(name)));
+    entries.push_back(WhisperModelFiles::describe(WhisperModelFiles::tokenizerFile()));
+    WhisperModelFiles::writeMarker(entries);
 }
 
 } // namespace TinyWhisper

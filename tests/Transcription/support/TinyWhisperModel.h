@@ -57,4 +57,11 @@ void writeWeights(const QString &modelFolder, const Dimensions &dims, Damage dam
 void writeModel(const QString &modelFolder, const QString &tokenizerFile,
                 const Dimensions &dims = {}, Damage damage = Damage::none, Weights *kept = nullptr);
 
+// The dimensions of large-v3 turbo, for measurements at the real size.
+Dimensions turboDimensions();
+
+// writeModel into the engine's own model folder, with the completion marker
+// of a finished download.
+void install(const Dimensions &dims = {}, Damage damage = Damage::none);
+
 } // namespace TinyWhisper
