@@ -1,0 +1,64 @@
+#include "Meetings/AI/MeetingNotesProcessor.h"
+
+#include "App/Log.h"
+#include "Data/Database.h"
+#include "Meetings/AI/BuiltInMeetingTemplates.h"
+#include "Meetings/AI/MeetingSummarizer.h"
+#include "Support/FutureResult.h"
+#include "Transcription/ErrorMessage.h"
+
+MeetingNotesProcessor::MeetingNotesProcessor(std::shared_ptr<Database> database,
+                                             std::shared_ptr<const MeetingSummarizer> summarizer)
+    : m_database(std::move(database))
+    , m_summarizer(std::move(summarizer))
+{}
+
+QCoro::Task<void> MeetingNotesProcessor::process(QUuid meetingID)
+{
+    auto regenerating = regenerate(meetingID, std::nullopt);
+    co_await regenerating;
+}
+
+QCoro::Task<void> MeetingNotesProcessor::regenerate(QUuid meetingID,
+                                                    std::optional<QString> templateID) const
+{
+    std::optional<MeetingRecord> meeting;
+    QList<MeetingSegmentRecord> segments;
+    try {
+        auto reading = FutureResult::await(m_database->meeting(meetingID));
+        meeting = co_await reading;
+        if (!meeting) {
+            co_return;
+        }
+        auto readingSegments = FutureResult::await(m_database->segments(meetingID));
+        segments = co_await readingSegments;
+    } catch (...) {
+        qCCritical(Log::data(), "Meeting notes could not read the meeting: %s",
+                   qUtf8Printable(userMessage(std::current_exception())));
+        co_return;
+    }
+    const MeetingTemplate chosen = templateID ? BuiltInMeetingTemplates::templateWithID(templateID)
+                                              : BuiltInMeetingTemplates::pick(meeting->title);
+    std::function<void(MeetingRecord &)> change;
+    try {
+        auto summarizing = m_summarizer->summarize(*meeting, segments, chosen);
+        const MeetingSummarizer::Result notes = co_await summarizing;
+        change = [notes, id = chosen.id](MeetingRecord &m) {
+            m.summary = notes.markdown;
+            m.summaryTemplateID = id;
+            m.summaryModel = notes.model;
+            m.summaryError.reset();
+        };
+    } catch (...) {
+        const QString description = userMessage(std::current_exception());
+        qCCritical(Log::enhancement(), "Meeting notes failed: %s", qUtf8Printable(description));
+        change = [description](MeetingRecord &m) { m.summaryError = description; };
+    }
+    try {
+        auto storing = FutureResult::await(m_database->modifyMeeting(meetingID, change));
+        co_await storing;
+    } catch (...) {
+        qCCritical(Log::data(), "Meeting notes could not be saved: %s",
+                   qUtf8Printable(userMessage(std::current_exception())));
+    }
+}
