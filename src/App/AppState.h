@@ -47,6 +47,10 @@ class LevelMeter;
 class LivePreview;
 class LocalModelStore;
 class ManualCorrection;
+class MeetingAsker;
+class MeetingCorrectionProcessor;
+class MeetingNotesProcessor;
+class MeetingNotesRuns;
 class MeetingRecorder;
 class MeetingRetention;
 class MeetingSearchIndex;
@@ -174,6 +178,10 @@ public:
     const AppMeetingServices &meetings() const { return m_meetings; }
     TextOutput &output() const { return *m_output; }
     MeetingRecorder &meetingRecorder() const { return *m_meetingRecorder; }
+    // The notes regenerations the meeting views start.
+    MeetingNotesRuns &meetingNotesRuns() const { return *m_meetingNotesRuns; }
+    // Answers the questions about one meeting.
+    const std::shared_ptr<MeetingAsker> &meetingAsker() const { return m_meetingAsker; }
     RecorderModel &recorderModel() const { return *m_recorderModel; }
     RecorderPanelController &recorderPanel() const { return *m_recorderPanel; }
     ToastCenter &toasts() const { return *m_toasts; }
@@ -274,6 +282,9 @@ private:
     // Meetings: the retention step, the environment and the recorder, and
     // their places in the meeting services (AppStateMeetings.cpp).
     void buildMeetings();
+    // The relay client and the correction, notes and question actors that
+    // share it (AppStateMeetings.cpp).
+    void buildMeetingAI();
     DictationEnvironment makeEnvironment();
     // Whether the on-device engine has its model loaded; safe after the engine is gone.
     std::function<bool()> localModelReady() const;
@@ -363,6 +374,10 @@ private:
     QList<QMetaObject::Connection> m_settingsObservation;
     // Meetings; the recorder last, so that it goes before what it uses.
     std::shared_ptr<MeetingRetention> m_meetingRetention;
+    std::shared_ptr<MeetingCorrectionProcessor> m_meetingCorrection;
+    std::shared_ptr<MeetingNotesProcessor> m_meetingNotes;
+    std::unique_ptr<MeetingNotesRuns> m_meetingNotesRuns;
+    std::shared_ptr<MeetingAsker> m_meetingAsker;
     std::unique_ptr<MeetingRecorder> m_meetingRecorder;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
