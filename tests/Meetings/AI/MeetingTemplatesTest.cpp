@@ -1,5 +1,9 @@
 #include "Meetings/AI/BuiltInMeetingTemplates.h"
 
+#include "App/AppTranslations.h"
+#include "Meetings/AI/MeetingAsker.h"
+#include "Meetings/AI/MeetingCorrectionProcessor.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -62,6 +66,22 @@ TEST(BuiltInMeetingTemplates, ListAndLookup)
           std::optional(QStringLiteral("Lecture"))}) {
         EXPECT_EQ(BuiltInMeetingTemplates::templateWithID(id).id, QStringLiteral("general"));
     }
+}
+
+TEST(MeetingAITexts, TheEnglishCatalogueKnowsThem)
+{
+    const auto english = AppTranslations::catalogue("en");
+    ASSERT_NE(english, nullptr);
+    EXPECT_EQ(english->translate("MeetingCorrectionProcessor", "Poprawki AI: "),
+              QStringLiteral("AI corrections: "));
+    EXPECT_EQ(english->translate("AskError", "Zapytaj działa po zakończeniu spotkania."),
+              QStringLiteral("Ask works once the meeting has ended."));
+    EXPECT_EQ(english->translate("MeetingTemplate", "Rozmowa z klientem"),
+              QStringLiteral("Client call"));
+    // Without a catalogue the texts are the Polish ones.
+    EXPECT_EQ(MeetingCorrectionProcessor::errorPrefix(), QStringLiteral("Poprawki AI: "));
+    EXPECT_EQ(AskError::tooLittleConversation().errorDescription(),
+              QStringLiteral("W tym spotkaniu jest za mało rozmowy, żeby odpowiedzieć."));
 }
 
 } // namespace
