@@ -3,6 +3,7 @@
 #include "App/Log.h"
 #include "Data/Database.h"
 #include "Meetings/AI/MeetingAskPrompt.h"
+#include "Meetings/AI/MeetingTranscriptRead.h"
 #include "Support/FutureResult.h"
 #include "Support/TextCharacters.h"
 #include "Text/TextProcessor.h"
@@ -48,25 +49,22 @@ QCoro::Task<std::optional<MeetingQuestion>> MeetingAsker::ask(QUuid meetingID,
     if (text.isEmpty()) {
         co_return std::nullopt;
     }
-    std::optional<MeetingRecord> meeting;
-    QList<MeetingSegmentRecord> segments;
+    std::optional<MeetingTranscriptRead> read;
     try {
-        auto reading = FutureResult::await(m_database->meeting(meetingID));
-        meeting = co_await reading;
-        if (!meeting) {
-            co_return std::nullopt;
-        }
-        auto readingSegments = FutureResult::await(m_database->segments(meetingID));
-        segments = co_await readingSegments;
+        auto reading = MeetingTranscriptRead::read(*m_database, meetingID);
+        read = co_await reading;
     } catch (...) {
         qCCritical(Log::data(), "Meeting ask could not read the meeting: %s",
                    qUtf8Printable(userMessage(std::current_exception())));
         co_return std::nullopt;
     }
+    if (!read) {
+        co_return std::nullopt;
+    }
     MeetingQuestion asked{QUuid::createUuid(), text,         std::nullopt,
                           std::nullopt,        std::nullopt, m_now()};
     try {
-        auto answering = answer(text, *meeting, segments);
+        auto answering = answer(text, read->meeting, read->segments);
         const Answer reply = co_await answering;
         asked.answer = reply.text;
         asked.model = reply.model;

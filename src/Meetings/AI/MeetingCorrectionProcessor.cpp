@@ -3,6 +3,7 @@
 #include "App/Log.h"
 #include "Data/Database.h"
 #include "Meetings/AI/MeetingTranscriptCorrector.h"
+#include "Meetings/AI/MeetingTranscriptRead.h"
 #include "Support/FutureResult.h"
 #include "Transcription/ErrorMessage.h"
 
@@ -51,26 +52,23 @@ QCoro::Task<void> MeetingCorrectionProcessor::process(QUuid meetingID)
 
 QCoro::Task<bool> MeetingCorrectionProcessor::run(QUuid meetingID) const
 {
-    std::optional<MeetingRecord> meeting;
-    QList<MeetingSegmentRecord> segments;
+    std::optional<MeetingTranscriptRead> read;
     try {
-        auto reading = FutureResult::await(m_database->meeting(meetingID));
-        meeting = co_await reading;
-        if (!meeting) {
-            co_return false;
-        }
-        auto readingSegments = FutureResult::await(m_database->segments(meetingID));
-        segments = co_await readingSegments;
+        auto reading = MeetingTranscriptRead::read(*m_database, meetingID);
+        read = co_await reading;
     } catch (...) {
         qCCritical(Log::data(), "Meeting transcript fix could not read the meeting: %s",
                    qUtf8Printable(userMessage(std::current_exception())));
         co_return false;
     }
-    const QStringList terms = glossary(m_vocabulary(), *meeting);
+    if (!read) {
+        co_return false;
+    }
+    const QStringList terms = glossary(m_vocabulary(), read->meeting);
     const QString prefix = errorPrefix();
     std::exception_ptr failure;
     try {
-        auto correcting = m_corrector->correct(*meeting, segments, terms);
+        auto correcting = m_corrector->correct(read->meeting, read->segments, terms);
         const MeetingTranscriptCorrector::Result result = co_await correcting;
         auto writing = FutureResult::await(m_database->updateSegments(result.changes));
         co_await writing;

@@ -4,6 +4,7 @@
 #include "Data/Database.h"
 #include "Meetings/AI/BuiltInMeetingTemplates.h"
 #include "Meetings/AI/MeetingSummarizer.h"
+#include "Meetings/AI/MeetingTranscriptRead.h"
 #include "Support/FutureResult.h"
 #include "Transcription/ErrorMessage.h"
 
@@ -22,26 +23,23 @@ QCoro::Task<void> MeetingNotesProcessor::process(QUuid meetingID)
 QCoro::Task<void> MeetingNotesProcessor::regenerate(QUuid meetingID,
                                                     std::optional<QString> templateID) const
 {
-    std::optional<MeetingRecord> meeting;
-    QList<MeetingSegmentRecord> segments;
+    std::optional<MeetingTranscriptRead> read;
     try {
-        auto reading = FutureResult::await(m_database->meeting(meetingID));
-        meeting = co_await reading;
-        if (!meeting) {
-            co_return;
-        }
-        auto readingSegments = FutureResult::await(m_database->segments(meetingID));
-        segments = co_await readingSegments;
+        auto reading = MeetingTranscriptRead::read(*m_database, meetingID);
+        read = co_await reading;
     } catch (...) {
         qCCritical(Log::data(), "Meeting notes could not read the meeting: %s",
                    qUtf8Printable(userMessage(std::current_exception())));
         co_return;
     }
+    if (!read) {
+        co_return;
+    }
     const MeetingTemplate chosen = templateID ? BuiltInMeetingTemplates::templateWithID(templateID)
-                                              : BuiltInMeetingTemplates::pick(meeting->title);
+                                              : BuiltInMeetingTemplates::pick(read->meeting.title);
     std::function<void(MeetingRecord &)> change;
     try {
-        auto summarizing = m_summarizer->summarize(*meeting, segments, chosen);
+        auto summarizing = m_summarizer->summarize(read->meeting, read->segments, chosen);
         const MeetingSummarizer::Result notes = co_await summarizing;
         change = [notes, id = chosen.id](MeetingRecord &m) {
             m.summary = notes.markdown;
