@@ -73,25 +73,13 @@ MeetingRecord processing(const QString &title, bool corrected, bool withNotes)
     return m;
 }
 
-TEST(AppMeetingAITest, AResumedMeetingGetsOnlyTheCorrectionAndNotesItHasNot)
+class AppMeetingAITest : public ::testing::Test
 {
-    FakeChatService relay;
-    relay.setHandler([](size_t, const httplib::Request &request, httplib::Response &response) {
-        const bool correction =
-            QString::fromStdString(request.body).contains(QStringLiteral("transcript_correction"));
-        response.set_content(
-            FakeChatService::chatBody(correction ? "1|jeden dwa trzy cztery sześć" : "## Notatki",
-                                      "stop"),
-            "application/json");
-    });
-    const TestSupport::ScratchDir scratch;
-    const QString storePath = scratch.file("Velmora.store");
-    const MeetingRecord fresh = processing(QStringLiteral("Pierwsze"), false, false);
-    const MeetingRecord corrected = processing(QStringLiteral("Drugie"), true, false);
-    const MeetingRecord done = processing(QStringLiteral("Trzecie"), true, true);
+protected:
+    void seed(const QList<MeetingRecord> &meetings)
     {
         Database database(Store::openContainer(storePath));
-        for (const MeetingRecord &m : {fresh, corrected, done}) {
+        for (const MeetingRecord &m : meetings) {
             TestAwait::run(database.createMeeting(m));
             MeetingSegmentRecord segment;
             segment.meetingID = m.id;
@@ -101,27 +89,59 @@ TEST(AppMeetingAITest, AResumedMeetingGetsOnlyTheCorrectionAndNotesItHasNot)
         }
     }
 
-    qputenv("VELMORA_API_BASE", relay.baseURL("").toString().toUtf8());
-    auto defaults =
-        std::make_shared<UserDefaults>(UserDefaults::atPath(scratch.file("settings.json")));
-    UserDefaultsAccountSettings(*defaults).setAccountCache(AccountClient::encodeCache(
-        {QStringLiteral("anna@example.com"), {QStringLiteral("2026-12"), 5400, 36000, 1, 3}}));
-    AppSettings settings(defaults);
-    settings.setMeetingsAICorrection(true);
-    AppStateOverrides overrides;
-    overrides.modelContainer = Store::openContainer(storePath);
-    overrides.dictionaryURL = scratch.file("dictionary.json");
-    overrides.systemMuteDefaults = defaults;
-    overrides.keyStore = std::make_shared<KeyStore>(
-        QString::fromLatin1(KeyStore::applicationService), QHash<QString, QString>{},
-        std::make_shared<TokenKeychain>(), true);
-    overrides.pinnedAccessibilityTrust = false;
-    AppState state(settings, overrides);
-    qunsetenv("VELMORA_API_BASE");
+    // A new process: the state over the store, its meetings left
+    // processing resumed, and every chain run to its end.
+    AppState &resume()
+    {
+        qputenv("VELMORA_API_BASE", relay.baseURL("").toString().toUtf8());
+        defaults =
+            std::make_shared<UserDefaults>(UserDefaults::atPath(scratch.file("settings.json")));
+        UserDefaultsAccountSettings(*defaults).setAccountCache(AccountClient::encodeCache(
+            {QStringLiteral("anna@example.com"), {QStringLiteral("2026-12"), 5400, 36000, 1, 3}}));
+        settings = std::make_unique<AppSettings>(defaults);
+        settings->setMeetingsAICorrection(true);
+        AppStateOverrides overrides;
+        overrides.modelContainer = Store::openContainer(storePath);
+        overrides.dictionaryURL = scratch.file("dictionary.json");
+        overrides.systemMuteDefaults = defaults;
+        overrides.keyStore = std::make_shared<KeyStore>(
+            QString::fromLatin1(KeyStore::applicationService), QHash<QString, QString>{},
+            std::make_shared<TokenKeychain>(), true);
+        overrides.pinnedAccessibilityTrust = false;
+        state = std::make_unique<AppState>(*settings, overrides);
+        qunsetenv("VELMORA_API_BASE");
 
-    state.meetings().recorder->recoverInterruptedMeetings();
-    TestAwait::run(state.meetingRecorder().recovery());
-    TestAwait::run(state.meetingRecorder().postProcessingIdle());
+        state->meetings().recorder->recoverInterruptedMeetings();
+        TestAwait::run(state->meetingRecorder().recovery());
+        TestAwait::run(state->meetingRecorder().postProcessingIdle());
+        return *state;
+    }
+
+    MeetingRecord stored(const QUuid &id) { return *TestAwait::run(state->database().meeting(id)); }
+
+    FakeChatService relay;
+    const TestSupport::ScratchDir scratch;
+    const QString storePath = scratch.file("Velmora.store");
+    std::shared_ptr<UserDefaults> defaults;
+    std::unique_ptr<AppSettings> settings;
+    std::unique_ptr<AppState> state;
+};
+
+TEST_F(AppMeetingAITest, AResumedMeetingGetsOnlyTheCorrectionAndNotesItHasNot)
+{
+    relay.setHandler([](size_t, const httplib::Request &request, httplib::Response &response) {
+        const bool correction =
+            QString::fromStdString(request.body).contains(QStringLiteral("transcript_correction"));
+        response.set_content(
+            FakeChatService::chatBody(correction ? "1|jeden dwa trzy cztery sześć" : "## Notatki",
+                                      "stop"),
+            "application/json");
+    });
+    const MeetingRecord fresh = processing(QStringLiteral("Pierwsze"), false, false);
+    const MeetingRecord corrected = processing(QStringLiteral("Drugie"), true, false);
+    const MeetingRecord done = processing(QStringLiteral("Trzecie"), true, true);
+    seed({fresh, corrected, done});
+    AppState &app = resume();
 
     QStringList sent;
     for (const Request &request : requests(relay)) {
@@ -129,18 +149,61 @@ TEST(AppMeetingAITest, AResumedMeetingGetsOnlyTheCorrectionAndNotesItHasNot)
     }
     EXPECT_EQ(sent, (QStringList{"transcript_correction Tytuł spotkania: Pierwsze",
                                  "meeting_notes Tytuł: Pierwsze", "meeting_notes Tytuł: Drugie"}));
-    const MeetingRecord first = *TestAwait::run(state.database().meeting(fresh.id));
+    const MeetingRecord first = stored(fresh.id);
     EXPECT_EQ(first.status, MeetingStatus::completed);
     EXPECT_EQ(first.transcriptAIModel, QStringLiteral("velmora-ai"));
     EXPECT_EQ(first.summary, QStringLiteral("## Notatki"));
     EXPECT_FALSE(first.summaryError.has_value());
-    EXPECT_EQ(TestAwait::run(state.database().segments(fresh.id))[0].text,
+    EXPECT_EQ(TestAwait::run(app.database().segments(fresh.id))[0].text,
               QStringLiteral("jeden dwa trzy cztery sześć"));
-    EXPECT_EQ(TestAwait::run(state.database().meeting(corrected.id))->summary,
-              QStringLiteral("## Notatki"));
-    const MeetingRecord third = *TestAwait::run(state.database().meeting(done.id));
+    EXPECT_EQ(stored(corrected.id).summary, QStringLiteral("## Notatki"));
+    const MeetingRecord third = stored(done.id);
     EXPECT_EQ(third.summary, QStringLiteral("## Już są"));
     EXPECT_EQ(third.status, MeetingStatus::completed);
+}
+
+TEST_F(AppMeetingAITest, RelayFailuresAreStoredInPolishAndTheChainCompletes)
+{
+    struct Case
+    {
+        const char *name;
+        int status;
+        std::string body;
+        QString error;
+    };
+    const QList<Case> cases{
+        {"server error", 500, R"({"error":{"message":"boom"}})",
+         QStringLiteral("Błąd AI (kod 500). Spróbuj ponownie.")},
+        {"garbage", 200, "\x01 to nie jest JSON", QStringLiteral("Nieoczekiwana odpowiedź AI.")},
+    };
+    QList<MeetingRecord> meetings;
+    for (const Case &c : cases) {
+        meetings.append(processing(QString::fromLatin1(c.name), false, false));
+    }
+    seed(meetings);
+    relay.setHandler([cases](size_t, const httplib::Request &request, httplib::Response &response) {
+        for (const Case &c : cases) {
+            if (QString::fromStdString(request.body).contains(QString::fromLatin1(c.name))) {
+                response.status = c.status;
+                response.set_content(c.body, "application/json");
+            }
+        }
+    });
+    AppState &app = resume();
+    EXPECT_EQ(relay.requestCount(), 4u);
+    for (qsizetype i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(cases[i].name);
+        const MeetingRecord m = stored(meetings[i].id);
+        EXPECT_EQ(m.status, MeetingStatus::completed);
+        EXPECT_EQ(m.transcriptError, QStringLiteral("Poprawki AI: ") + cases[i].error);
+        EXPECT_EQ(m.summaryError, cases[i].error);
+        EXPECT_FALSE(m.transcriptAIModel.has_value());
+        EXPECT_FALSE(m.summary.has_value());
+        const auto segments = TestAwait::run(app.database().segments(m.id));
+        ASSERT_EQ(segments.size(), 1);
+        EXPECT_EQ(segments[0].text, QStringLiteral("jeden dwa trzy cztery pięć"));
+        EXPECT_FALSE(segments[0].originalText.has_value());
+    }
 }
 
 } // namespace

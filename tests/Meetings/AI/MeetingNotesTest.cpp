@@ -122,6 +122,23 @@ TEST_F(MeetingNotesTest, RegenerationStoresNotesOrTheReasonBesideEarlierNotes)
     EXPECT_FALSE(after.summaryError.has_value());
 }
 
+TEST_F(MeetingNotesTest, ARelayThatDoesNotAnswerInTimeIsStoredAsATimeOut)
+{
+    // A whole-transfer limit of one second stands in for the real three minutes.
+    session = std::make_shared<HttpSession>(HttpProfile{
+        QStringLiteral("short"), std::chrono::seconds(150), std::chrono::seconds(1), 2});
+    relay.setHandler([this](size_t, const httplib::Request &, httplib::Response &response) {
+        relay.holdUntilReleased(std::chrono::seconds(30));
+        response.set_content(FakeChatService::chatBody("## Za późno", "stop"), "application/json");
+    });
+    const MeetingRecord m = meetingWithWords(QStringLiteral("Plan"), 6);
+    regenerate(m.id);
+    relay.release();
+    EXPECT_EQ(stored(m.id).summaryError,
+              QStringLiteral("AI nie odpowiedziało na czas. Spróbuj ponownie."));
+    EXPECT_FALSE(stored(m.id).summary.has_value());
+}
+
 TEST_F(MeetingNotesTest, TooLittleConversationIsStoredAsTheNotesError)
 {
     MeetingRecord m = meetingWithWords(QStringLiteral("Kawa"), 4);
