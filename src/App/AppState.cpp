@@ -29,6 +29,7 @@
 #include "Hotkeys/HotkeyController.h"
 #include "Learning/ManualCorrection.h"
 #include "Learning/VocabularyLearning.h"
+#include "Meetings/AI/LibraryAsker.h"
 #include "Meetings/AI/MeetingAsker.h"
 #include "Meetings/AI/MeetingCorrectionProcessor.h"
 #include "Meetings/AI/MeetingNotesProcessor.h"

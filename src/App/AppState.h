@@ -47,6 +47,7 @@ class LevelMeter;
 class LivePreview;
 class LocalModelStore;
 class ManualCorrection;
+class LibraryAsker;
 class MeetingAsker;
 class MeetingCorrectionProcessor;
 class MeetingNotesProcessor;
@@ -182,6 +183,8 @@ public:
     MeetingNotesRuns &meetingNotesRuns() const { return *m_meetingNotesRuns; }
     // Answers the questions about one meeting.
     const std::shared_ptr<MeetingAsker> &meetingAsker() const { return m_meetingAsker; }
+    // Answers the questions across all meetings and notes.
+    const std::shared_ptr<LibraryAsker> &libraryAsker() const { return m_libraryAsker; }
     RecorderModel &recorderModel() const { return *m_recorderModel; }
     RecorderPanelController &recorderPanel() const { return *m_recorderPanel; }
     ToastCenter &toasts() const { return *m_toasts; }
@@ -378,6 +381,7 @@ private:
     std::shared_ptr<MeetingNotesProcessor> m_meetingNotes;
     std::unique_ptr<MeetingNotesRuns> m_meetingNotesRuns;
     std::shared_ptr<MeetingAsker> m_meetingAsker;
+    std::shared_ptr<LibraryAsker> m_libraryAsker;
     std::unique_ptr<MeetingRecorder> m_meetingRecorder;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

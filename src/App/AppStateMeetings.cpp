@@ -5,6 +5,7 @@
 #include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "Audio/SystemMute.h"
+#include "Meetings/AI/LibraryAsker.h"
 #include "Meetings/AI/MeetingAsker.h"
 #include "Meetings/AI/MeetingCorrectionProcessor.h"
 #include "Meetings/AI/MeetingNotesProcessor.h"
@@ -87,6 +88,8 @@ void AppState::buildMeetingAI()
             return notes->regenerate(id, std::move(templateID));
         });
     m_meetingAsker = std::make_shared<MeetingAsker>(m_database, chat, m_meetingRoute);
+    m_libraryAsker =
+        std::make_shared<LibraryAsker>(m_database, m_searchIndex, chat, m_meetingRoute);
 }
 
 void AppState::buildMeetings()
