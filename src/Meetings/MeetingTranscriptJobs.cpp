@@ -1,11 +1,12 @@
 #include "Meetings/MeetingTranscriptJobs.h"
 
-#include "App/Log.h"
+#include "Data/DataLog.h"
 #include "Data/Database.h"
 #include "Meetings/AI/MeetingCorrectionProcessor.h"
 #include "Meetings/AI/MeetingNotesProcessor.h"
 #include "Support/FutureResult.h"
 #include "Transcription/ErrorMessage.h"
+#include "Transcription/TranscriptionLog.h"
 
 MeetingTranscriptJobs::MeetingTranscriptJobs(
     std::shared_ptr<Database> database, CloudRun cloud, SpeakerLabels speakerLabels,

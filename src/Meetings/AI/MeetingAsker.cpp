@@ -1,7 +1,8 @@
 #include "Meetings/AI/MeetingAsker.h"
 
-#include "App/Log.h"
+#include "Data/DataLog.h"
 #include "Data/Database.h"
+#include "Enhancement/EnhancementLog.h"
 #include "Meetings/AI/MeetingAskPrompt.h"
 #include "Meetings/AI/MeetingTranscriptRead.h"
 #include "Support/FutureResult.h"

@@ -1,7 +1,8 @@
 #include "Meetings/AI/MeetingNotesProcessor.h"
 
-#include "App/Log.h"
+#include "Data/DataLog.h"
 #include "Data/Database.h"
+#include "Enhancement/EnhancementLog.h"
 #include "Meetings/AI/BuiltInMeetingTemplates.h"
 #include "Meetings/AI/MeetingSummarizer.h"
 #include "Meetings/AI/MeetingTranscriptRead.h"

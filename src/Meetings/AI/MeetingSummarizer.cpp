@@ -1,6 +1,6 @@
 #include "Meetings/AI/MeetingSummarizer.h"
 
-#include "App/Log.h"
+#include "Enhancement/EnhancementLog.h"
 #include "Meetings/AI/MeetingNotesPrompt.h"
 #include "Meetings/AI/MeetingSummaryError.h"
 #include "Text/TextProcessor.h"

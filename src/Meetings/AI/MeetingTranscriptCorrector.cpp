@@ -1,6 +1,6 @@
 #include "Meetings/AI/MeetingTranscriptCorrector.h"
 
-#include "App/Log.h"
+#include "Enhancement/EnhancementLog.h"
 #include "Meetings/AI/MeetingCorrectionPrompt.h"
 
 #include <QElapsedTimer>
