@@ -171,4 +171,76 @@
         <translation>The recording could not be prepared for upload: %1</translation>
     </message>
 </context>
+<context>
+    <name>AskError</name>
+    <message>
+        <source>W tym spotkaniu jest za mało rozmowy, żeby odpowiedzieć.</source>
+        <translation>There is too little conversation in this meeting to answer.</translation>
+    </message>
+    <message>
+        <source>Zapytaj działa po zakończeniu spotkania.</source>
+        <translation>Ask works once the meeting has ended.</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingCorrectionProcessor</name>
+    <message>
+        <source>Poprawki AI: </source>
+        <translation>AI corrections: </translation>
+    </message>
+</context>
+<context>
+    <name>MeetingSummaryError</name>
+    <message>
+        <source>AI nie odpowiedziało na czas. Spróbuj ponownie.</source>
+        <translation>The AI did not answer in time. Try again.</translation>
+    </message>
+    <message>
+        <source>AI zwróciło pustą odpowiedź.</source>
+        <translation>The AI returned an empty answer.</translation>
+    </message>
+    <message>
+        <source>Brak dostępu do AI spotkań.</source>
+        <translation>No access to meeting AI.</translation>
+    </message>
+    <message>
+        <source>Błąd AI (kod %1). Spróbuj ponownie.</source>
+        <translation>AI error (code %1). Try again.</translation>
+    </message>
+    <message>
+        <source>Limit AI w tym miesiącu jest wyczerpany.</source>
+        <translation>This month's AI limit is used up.</translation>
+    </message>
+    <message>
+        <source>Za mało rozmowy, żeby zrobić notatki.</source>
+        <translation>Too little conversation to make notes.</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingTemplate</name>
+    <message>
+        <source>1:1</source>
+        <translation>1:1</translation>
+    </message>
+    <message>
+        <source>Ogólne</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Rekrutacja</source>
+        <translation>Recruitment</translation>
+    </message>
+    <message>
+        <source>Rozmowa z klientem</source>
+        <translation>Client call</translation>
+    </message>
+    <message>
+        <source>Standup</source>
+        <translation>Stand-up</translation>
+    </message>
+    <message>
+        <source>Wykład / webinar</source>
+        <translation>Lecture / webinar</translation>
+    </message>
+</context>
 </TS>

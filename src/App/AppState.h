@@ -51,7 +51,12 @@ class LivePreview;
 class LocalModelStore;
 class LocalSpeakerDiarizer;
 class ManualCorrection;
+class LibraryAsker;
+class MeetingAsker;
 class MeetingCloudTranscription;
+class MeetingCorrectionProcessor;
+class MeetingNotesProcessor;
+class MeetingNotesRuns;
 class MeetingRecorder;
 class MeetingRetention;
 class MeetingSearchIndex;
@@ -182,6 +187,12 @@ public:
     TextOutput &output() const { return *m_output; }
     MeetingRecorder &meetingRecorder() const { return *m_meetingRecorder; }
     SpeechDetectorStatus &speechDetectorStatus() const { return *m_speechDetectorStatus; }
+    // The notes regenerations the meeting views start.
+    MeetingNotesRuns &meetingNotesRuns() const { return *m_meetingNotesRuns; }
+    // Answers the questions about one meeting.
+    const std::shared_ptr<MeetingAsker> &meetingAsker() const { return m_meetingAsker; }
+    // Answers the questions across all meetings and notes.
+    const std::shared_ptr<LibraryAsker> &libraryAsker() const { return m_libraryAsker; }
     RecorderModel &recorderModel() const { return *m_recorderModel; }
     RecorderPanelController &recorderPanel() const { return *m_recorderPanel; }
     ToastCenter &toasts() const { return *m_toasts; }
@@ -284,6 +295,9 @@ private:
     // their places in the meeting services (AppStateMeetings.cpp).
     void buildMeetings();
     void buildSpeechDetector();
+    // The relay client and the correction, notes and question actors that
+    // share it (AppStateMeetings.cpp).
+    void buildMeetingAI();
     DictationEnvironment makeEnvironment();
     // Whether the on-device engine has its model loaded; safe after the engine is gone.
     std::function<bool()> localModelReady() const;
@@ -384,6 +398,11 @@ private:
     std::shared_ptr<SpeakerLabelProcessor> m_speakerLabels;
     std::shared_ptr<SpeechDetectorCache> m_speechDetectorCache;
     std::unique_ptr<SpeechDetectorStatus> m_speechDetectorStatus;
+    std::shared_ptr<MeetingCorrectionProcessor> m_meetingCorrection;
+    std::shared_ptr<MeetingNotesProcessor> m_meetingNotes;
+    std::unique_ptr<MeetingNotesRuns> m_meetingNotesRuns;
+    std::shared_ptr<MeetingAsker> m_meetingAsker;
+    std::shared_ptr<LibraryAsker> m_libraryAsker;
     std::unique_ptr<MeetingRecorder> m_meetingRecorder;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

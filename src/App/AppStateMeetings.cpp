@@ -5,23 +5,33 @@
 #include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "Audio/SystemMute.h"
+#include "Meetings/AI/LibraryAsker.h"
+#include "Meetings/AI/MeetingAsker.h"
+#include "Meetings/AI/MeetingCorrectionProcessor.h"
+#include "Meetings/AI/MeetingNotesProcessor.h"
+#include "Meetings/AI/MeetingNotesRuns.h"
+#include "Meetings/AI/MeetingSummarizer.h"
+#include "Meetings/AI/MeetingTranscriptCorrector.h"
 #include "Meetings/Audio/MeetingMicCapture.h"
 #include "Meetings/Audio/SystemAudioTap.h"
 #include "Meetings/Cloud/MeetingCloudTranscription.h"
 #include "Meetings/EchoFilter.h"
 #include "Meetings/MeetingRecorder.h"
+#include "Meetings/MeetingResumeStep.h"
 #include "Meetings/MeetingRetention.h"
 #include "Meetings/MeetingTranscriber.h"
 #include "Meetings/Speakers/LocalSpeakerDiarizer.h"
 #include "Meetings/Speakers/SpeakerLabelProcessor.h"
 #include "Meetings/SpeechDetectorCache.h"
 #include "Meetings/VadSpeechDetector.h"
+#include "Networking/HTTP.h"
 #include "Platform/Audio/AudioServer.h"
 #include "Platform/Audio/WebRtcVoiceActivity.h"
 #include "Text/DictionaryStore.h"
 #include "Transcription/ElevenLabsSTT.h"
 #include "Transcription/LocalModelStore.h"
 #include "Transcription/WhisperEngine.h"
+#include <QPointer>
 
 namespace {
 
@@ -106,9 +116,31 @@ void AppState::buildSpeechDetector()
     };
 }
 
+void AppState::buildMeetingAI()
+{
+    const MeetingChat chat(std::make_shared<HttpSession>(HTTP::meetingLLMSession()));
+    AppSettings *settings = &m_settings;
+    // A chain may still run while the state goes; the dictionary goes with it.
+    const QPointer<DictionaryStore> dictionary(m_dictionary.get());
+    m_meetingCorrection = std::make_shared<MeetingCorrectionProcessor>(
+        m_database, std::make_shared<MeetingTranscriptCorrector>(chat, m_meetingRoute),
+        [settings] { return settings->meetingsAICorrection(); },
+        [dictionary] { return dictionary ? dictionary->data().vocabulary : QStringList(); });
+    m_meetingNotes = std::make_shared<MeetingNotesProcessor>(
+        m_database, std::make_shared<MeetingSummarizer>(chat, m_meetingRoute));
+    m_meetingNotesRuns = std::make_unique<MeetingNotesRuns>(
+        [notes = m_meetingNotes](QUuid id, std::optional<QString> templateID) {
+            return notes->regenerate(id, std::move(templateID));
+        });
+    m_meetingAsker = std::make_shared<MeetingAsker>(m_database, chat, m_meetingRoute);
+    m_libraryAsker =
+        std::make_shared<LibraryAsker>(m_database, m_searchIndex, chat, m_meetingRoute);
+}
+
 void AppState::buildMeetings()
 {
     buildSpeechDetector();
+    buildMeetingAI();
     // The settings outlive the state; a chain may still run while it goes.
     AppSettings *settings = &m_settings;
     m_meetingRetention = std::make_shared<MeetingRetention>(
@@ -162,10 +194,18 @@ void AppState::buildMeetings()
     environment.setMuteSuppressed = [this](bool suppressed) {
         m_systemMute->setSuppressed(suppressed);
     };
-    // Correction and notes join the chain before the retention step. Cloud
+    // A resumed meeting gets only the steps it has not done; cloud
     // re-transcription and speaker labels are never resumed.
-    environment.postProcessors = {m_cloudTranscription, m_speakerLabels, m_meetingRetention};
-    environment.resumeProcessors = {m_meetingRetention};
+    environment.postProcessors = {m_cloudTranscription, m_speakerLabels, m_meetingCorrection,
+                                  m_meetingNotes, m_meetingRetention};
+    environment.resumeProcessors = {
+        std::make_shared<MeetingResumeStep>(
+            m_database, [](const MeetingRecord &m) { return m.transcriptAIModel.has_value(); },
+            m_meetingCorrection),
+        std::make_shared<MeetingResumeStep>(
+            m_database, [](const MeetingRecord &m) { return m.summary.has_value(); },
+            m_meetingNotes),
+        m_meetingRetention};
     environment.outputUsesBuiltInSpeakers = [processes] {
         return processes->defaultOutputIsBuiltInSpeakers();
     };

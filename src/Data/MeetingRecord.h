@@ -44,6 +44,8 @@ struct MeetingQuestion
     std::optional<QString> model;
     QDateTime askedAt;
 
+    // An answer that is not blank.
+    bool hasAnswer() const { return answer && !answer->trimmed().isEmpty(); }
     bool operator==(const MeetingQuestion &) const = default;
 };
 

@@ -1,6 +1,7 @@
 #include "Meetings/AI/LibraryAskPrompt.h"
 
 #include "Meetings/AI/MeetingAskPrompt.h"
+#include "Meetings/AI/MeetingNotesPrompt.h"
 #include "Meetings/MeetingTime.h"
 #include "Notes/NoteTitles.h"
 #include "Support/TextCharacters.h"
@@ -24,16 +25,6 @@ QString cut(const QString &text, qsizetype limit)
         return text;
     }
     return characters.mid(0, limit).join(QString()) + QStringLiteral("...");
-}
-
-// Fixed Polish words, whatever the interface language.
-QString speaker(const MeetingRecord &meeting, const MeetingSegmentRecord &segment)
-{
-    if (segment.speaker) {
-        const QString name = meeting.speakerNames.value(*segment.speaker);
-        return name.isEmpty() ? QStringLiteral("Mówca ") + *segment.speaker : name;
-    }
-    return segment.track == MeetingTrack::me ? QStringLiteral("Ja") : QStringLiteral("Rozmówcy");
 }
 
 QString block(const LibraryAskSource &source, int number, qsizetype notesLimit,
@@ -67,7 +58,8 @@ QString block(const LibraryAskSource &source, int number, qsizetype notesLimit,
         QStringList segmentLines;
         for (const MeetingSegmentRecord &segment : excerpt) {
             segmentLines.append(QLatin1Char('[') + MeetingTime::clock(segment.start) +
-                                QStringLiteral("] ") + speaker(meeting, segment) +
+                                QStringLiteral("] ") +
+                                MeetingNotesPrompt::speaker(meeting, segment) +
                                 QStringLiteral(": ") + oneLine(segment.text));
         }
         if (!segmentLines.isEmpty()) {

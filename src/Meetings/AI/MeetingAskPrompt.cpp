@@ -1,10 +1,34 @@
 #include "Meetings/AI/MeetingAskPrompt.h"
 
-#include "Meetings/MeetingTime.h"
+#include "Meetings/AI/MeetingNotesPrompt.h"
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace MeetingAskPrompt {
+namespace {
+
+constexpr qsizetype previousQuestions = 3;
+
+QString previous(const QList<MeetingQuestion> &history)
+{
+    QList<MeetingQuestion> answered;
+    for (const MeetingQuestion &question : history) {
+        if (question.hasAnswer()) {
+            answered.append(question);
+        }
+    }
+    QStringList entries;
+    for (const MeetingQuestion &question :
+         answered.mid(std::max<qsizetype>(0, answered.size() - previousQuestions))) {
+        entries.append(QStringLiteral("Pytanie: ") + question.question +
+                       QStringLiteral("\nOdpowiedź: ") + question.answer->trimmed());
+    }
+    return entries.join(QStringLiteral("\n\n"));
+}
+
+} // namespace
 
 QString promptDate(const QDateTime &date, const QTimeZone &timeZone)
 {
@@ -14,18 +38,28 @@ QString promptDate(const QDateTime &date, const QTimeZone &timeZone)
 
 QString notes(const MeetingRecord &meeting)
 {
-    QStringList lines;
-    for (const MeetingNoteLine &line : meeting.noteLines) {
-        const QString text = line.text;
-        if (!text.trimmed().isEmpty()) {
-            lines.append(QLatin1Char('[') + MeetingTime::clock(line.at) + QStringLiteral("] ") +
-                         text);
-        }
+    const QString lines = MeetingNotesPrompt::noteLines(meeting);
+    return lines.isEmpty() ? meeting.notes.trimmed() : lines;
+}
+
+QString user(const MeetingRecord &meeting, const QList<MeetingSegmentRecord> &segments,
+             const QString &question, const QList<MeetingQuestion> &history,
+             const QTimeZone &timeZone)
+{
+    QStringList lines{QStringLiteral("Tytuł: ") + meeting.title,
+                      QStringLiteral("Data: ") + promptDate(meeting.createdAt, timeZone)};
+    if (const QStringList names = MeetingNotesPrompt::participants(meeting); !names.isEmpty()) {
+        lines.append(QStringLiteral("Uczestnicy: ") + names.join(QStringLiteral(", ")));
     }
-    if (!lines.isEmpty()) {
-        return lines.join(QLatin1Char('\n'));
+    lines << QStringLiteral("<user_notes>") << notes(meeting) << QStringLiteral("</user_notes>")
+          << QStringLiteral("<transcript>") << MeetingNotesPrompt::transcript(meeting, segments)
+          << QStringLiteral("</transcript>");
+    if (const QString earlier = previous(history); !earlier.isEmpty()) {
+        lines << QStringLiteral("<previous_questions>") << earlier
+              << QStringLiteral("</previous_questions>");
     }
-    return meeting.notes.trimmed();
+    lines << QStringLiteral("<question>") << question.trimmed() << QStringLiteral("</question>");
+    return lines.join(QLatin1Char('\n'));
 }
 
 } // namespace MeetingAskPrompt
