@@ -20,6 +20,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMainWindow>
+#include <QMenu>
 #include <QPainter>
 #include <QScreen>
 #include <QTimer>
@@ -66,12 +67,13 @@ DesignPreviewRunner::DesignPreviewRunner(DesignPreviewData::State &state,
           std::make_unique<AccessibilityWatcher>(std::nullopt, [this] { return m_previewTrust; }))
     , m_permissions(std::make_unique<Permissions>(
           [] { return MicrophonePermission::Status::Authorized; }, *m_trust,
-          Permissions::Actions{[] { return true; }, std::chrono::milliseconds(0)}))
+          Permissions::Actions{[] { return true; }, std::chrono::milliseconds(0), {}}))
 {
     OldAppDetector::System system;
     system.scan = [this] {
         return m_previewOldApps
-                   ? QList<OldAppDetector::RunningApp>{{4242, QStringLiteral("dictation-old")}}
+                   ? QList<OldAppDetector::RunningApp>{{4242, QStringLiteral("dictation-old"),
+                                                        QStringLiteral("dictation-old"), 1}}
                    : QList<OldAppDetector::RunningApp>{};
     };
     system.terminate = [this](qint64) {
@@ -246,10 +248,12 @@ bool DesignPreviewRunner::writeShot(const QString &path) const
         return false;
     QImage window = m_window->grab().toImage();
     {
-        // Open dialogs of the window, painted where they stand.
+        // Open dialogs and menus of the window, painted where they stand.
         QPainter painter(&window);
         for (QWidget *top : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<QDialog *>(top);
+            QWidget *dialog = qobject_cast<QDialog *>(top);
+            if (!dialog)
+                dialog = qobject_cast<QMenu *>(top);
             if (!dialog || !dialog->isVisible() || dialog->parentWidget() != m_window)
                 continue;
             painter.drawImage(dialog->geometry().topLeft() - m_window->geometry().topLeft(),

@@ -1,5 +1,6 @@
 #include "App/DesignPreviewStates.h"
 
+#include "App/AppMenuBar.h"
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewRunner.h"
@@ -9,9 +10,11 @@
 #include "UI/Main/MainSidebar.h"
 #include "UI/Main/MainView.h"
 #include "UI/Main/SupportCard.h"
+#include "UI/MenuBar/MenuBarMenu.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMenu>
 
 #include <map>
 
@@ -53,6 +56,22 @@ void sidebarKeys(DesignPreviewRunner &runner)
     }
 }
 
+// The tray's menu over the preview's sample state, open beside the window
+// (the preview has no tray icon of its own and never starts the updater).
+void trayMenu(DesignPreviewRunner &runner)
+{
+    QWidget *window = runner.window();
+    if (!window)
+        return;
+    AppState &app = *runner.state().appState;
+    auto *menu = new QMenu(window);
+    menu->setObjectName(QStringLiteral("design-preview-tray-menu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    MenuBarMenu::fill(*menu, MenuBarMenu::entries(AppMenuBar::state(app), {}));
+    menu->popup(window->geometry().topLeft() + QPoint(window->width() / 2, 24));
+    QCoreApplication::processEvents();
+}
+
 void supportCardClosed(DesignPreviewRunner &runner)
 {
     if (MainView *view = runner.mainView())
@@ -66,6 +85,7 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("banner-model-missing"), modelMissing},
         {QStringLiteral("sidebar-keys"), sidebarKeys},
         {QStringLiteral("support-card-closed"), supportCardClosed},
+        {QStringLiteral("tray-menu"), trayMenu},
     };
     return table;
 }
