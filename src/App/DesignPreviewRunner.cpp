@@ -248,12 +248,10 @@ bool DesignPreviewRunner::writeShot(const QString &path) const
         return false;
     QImage window = m_window->grab().toImage();
     {
-        // Open dialogs and menus of the window, painted where they stand.
+        // Open dialogs of the window, painted where they stand.
         QPainter painter(&window);
         for (QWidget *top : QApplication::topLevelWidgets()) {
-            QWidget *dialog = qobject_cast<QDialog *>(top);
-            if (!dialog)
-                dialog = qobject_cast<QMenu *>(top);
+            auto *dialog = qobject_cast<QDialog *>(top);
             if (!dialog || !dialog->isVisible() || dialog->parentWidget() != m_window)
                 continue;
             painter.drawImage(dialog->geometry().topLeft() - m_window->geometry().topLeft(),

@@ -56,8 +56,8 @@ void sidebarKeys(DesignPreviewRunner &runner)
     }
 }
 
-// The tray's menu over the preview's sample state, open beside the window
-// (the preview has no tray icon of its own and never starts the updater).
+// The tray's menu over the preview's sample state, drawn open inside the
+// window (the preview has no tray icon and never starts the updater).
 void trayMenu(DesignPreviewRunner &runner)
 {
     QWidget *window = runner.window();
@@ -66,10 +66,13 @@ void trayMenu(DesignPreviewRunner &runner)
     AppState &app = *runner.state().appState;
     auto *menu = new QMenu(window);
     menu->setObjectName(QStringLiteral("design-preview-tray-menu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
+    // A child, not a popup: it stays open and is part of the window's picture.
+    menu->setWindowFlags(Qt::Widget);
     MenuBarMenu::fill(*menu, MenuBarMenu::entries(AppMenuBar::state(app), {}));
-    menu->popup(window->geometry().topLeft() + QPoint(window->width() / 2, 24));
-    QCoreApplication::processEvents();
+    menu->adjustSize();
+    menu->move(window->width() - menu->width() - 24, 24);
+    menu->show();
+    menu->raise();
 }
 
 void supportCardClosed(DesignPreviewRunner &runner)
