@@ -127,13 +127,13 @@ void AppDelegate::open(const QList<QUrl> &urls)
         m_state->openFiles(files);
 }
 
-void AppDelegate::reopen()
+void AppDelegate::reopen(const QByteArray &startupId)
 {
     if (isHeadlessRun())
         return;
     // Linux has no dock to click: a second launch is the request, and it
     // brings the window forward also when it is open behind others.
-    m_state->windowPresenter().openMain();
+    m_state->windowPresenter().comeForward(startupId);
 }
 
 void AppDelegate::willTerminate()

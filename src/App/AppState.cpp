@@ -40,6 +40,7 @@
 #include "Output/TextOutput.h"
 #include "Platform/Audio/PulseAudioServer.h"
 #include "Platform/Clipboard/QtClipboardPasteboard.h"
+#include "Platform/Desktop/StartupNotification.h"
 #include "Platform/Desktop/X11WindowFocus.h"
 #include "Platform/Files/FileReveal.h"
 #include "Platform/Input/HeldModifierRelease.h"
@@ -301,9 +302,11 @@ void AppState::buildShell()
     m_launchAtLogin = std::make_unique<LaunchAtLogin>();
     WindowFocus *focus = m_windowFocus.get();
     // The window manager raises the window for the user, as a task bar asks.
-    m_windowPresenter = std::make_unique<WindowPresenter>(m_settings, [focus](QWidget &window) {
-        focus->requestActivation(WindowFocus::WindowId(window.winId()));
-    });
+    m_windowPresenter = std::make_unique<WindowPresenter>(
+        m_settings, [focus](QWidget &window, const QByteArray &startupId) {
+            focus->requestActivation(WindowFocus::WindowId(window.winId()));
+            StartupNotification::complete(startupId);
+        });
     m_oldAppDetector = std::make_unique<OldAppDetector>();
     m_oldAppDetector->refresh();
     QVariantMap bundleInfo{

@@ -90,6 +90,16 @@ void WindowPresenter::setPendingNoteID(std::optional<QUuid> id)
 
 void WindowPresenter::openMain(std::optional<MainSection> section)
 {
+    show(section, {});
+}
+
+void WindowPresenter::comeForward(const QByteArray &startupId)
+{
+    show(std::nullopt, startupId);
+}
+
+void WindowPresenter::show(std::optional<MainSection> section, const QByteArray &startupId)
+{
     if (section)
         setSelectedSection(*section);
     qCInfo(Log::ui(), "Main window on %s", qUtf8Printable(rawValue(m_selectedSection)));
@@ -99,7 +109,7 @@ void WindowPresenter::openMain(std::optional<MainSection> section)
         window->raise();
         window->activateWindow();
         if (m_activate)
-            m_activate(*window);
+            m_activate(*window, startupId);
     } else {
         ++m_openRequest;
         Q_EMIT openRequestChanged();

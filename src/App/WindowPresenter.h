@@ -28,8 +28,9 @@ class WindowPresenter : public QObject
 public:
     enum class Policy { regular, accessory };
     // Brings a shown window to the front; the default asks Qt, the
-    // application's asks the window manager (_NET_ACTIVE_WINDOW).
-    using Activation = std::function<void(QWidget &window)>;
+    // application's asks the window manager (_NET_ACTIVE_WINDOW) and ends
+    // the launch `startupId` names (empty: none).
+    using Activation = std::function<void(QWidget &window, const QByteArray &startupId)>;
 
     explicit WindowPresenter(AppSettings &settings, Activation activate = {},
                              QObject *parent = nullptr);
@@ -46,6 +47,9 @@ public:
     // Shows the main window on `section` (the current page when none) and
     // activates it.
     void openMain(std::optional<MainSection> section = std::nullopt);
+    // A later launch asked for the window: the current page, raised, and
+    // that launch's startup feedback ended.
+    void comeForward(const QByteArray &startupId);
     static QWidget *mainWindow();
     // "main" or "main-" followed by anything; letter case counts.
     static bool isMainIdentifier(const QString &identifier);
@@ -70,6 +74,7 @@ Q_SIGNALS:
 
 private:
     class CloseObserver;
+    void show(std::optional<MainSection> section, const QByteArray &startupId);
 
     AppSettings &m_settings;
     Activation m_activate;

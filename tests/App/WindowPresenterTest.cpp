@@ -46,7 +46,11 @@ protected:
     AppSettings settings{defaults};
     QList<QWidget *> windows;
     QList<QWidget *> activated;
-    WindowPresenter presenter{settings, [this](QWidget &w) { activated.append(&w); }};
+    QList<QByteArray> startupIds;
+    WindowPresenter presenter{settings, [this](QWidget &w, const QByteArray &id) {
+                                  activated.append(&w);
+                                  startupIds.append(id);
+                              }};
     LogCapture log;
 };
 
@@ -79,6 +83,12 @@ TEST_F(WindowPresenterTest, ExistingHiddenMainWindowIsShownAndActivated)
     EXPECT_TRUE(main->isVisible());
     EXPECT_EQ(activated, QList<QWidget *>{main});
     EXPECT_EQ(presenter.openRequest(), 0);
+
+    // A later launch's id reaches the activation, the page stays.
+    presenter.setSelectedSection(MainSection::notatki);
+    presenter.comeForward("launcher-1_TIME42");
+    EXPECT_EQ(startupIds, (QList<QByteArray>{QByteArray(), "launcher-1_TIME42"}));
+    EXPECT_EQ(presenter.selectedSection(), MainSection::notatki);
 }
 
 TEST(WindowPresenterIdentifiers, MainOrMainHyphenOnly)

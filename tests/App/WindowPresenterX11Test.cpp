@@ -43,8 +43,50 @@ std::optional<unsigned long> activeWindowPid(Display *display)
     return cardinal(display, Window(*active), "_NET_WM_PID", XA_CARDINAL);
 }
 
+// Collects the startup-notification messages broadcast on the root window.
+class StartupMessages
+{
+public:
+    explicit StartupMessages(Display *display)
+        : m_display(display)
+        , m_begin(XInternAtom(display, "_NET_STARTUP_INFO_BEGIN", False))
+        , m_more(XInternAtom(display, "_NET_STARTUP_INFO", False))
+    {
+        XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+        // In effect before the launch that sends them.
+        XSync(display, False);
+    }
+    QList<QByteArray> read()
+    {
+        while (XPending(m_display)) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type != ClientMessage || event.xclient.format != 8)
+                continue;
+            if (event.xclient.message_type == m_begin)
+                m_pending.clear();
+            else if (event.xclient.message_type != m_more)
+                continue;
+            const QByteArray piece(event.xclient.data.b, 20);
+            const qsizetype end = piece.indexOf('\0');
+            m_pending += end < 0 ? piece : piece.left(end);
+            if (end >= 0)
+                m_done << m_pending;
+        }
+        return m_done;
+    }
+
+private:
+    Display *m_display;
+    Atom m_begin;
+    Atom m_more;
+    QByteArray m_pending;
+    QList<QByteArray> m_done;
+};
+
 // A second launch brings the running copy's main window to the front,
-// also when another program's window has the focus.
+// also when another program's window has the focus, and ends its own
+// startup feedback.
 TEST(WindowPresenterX11, SecondLaunchMakesTheMainWindowActive)
 {
     if (qEnvironmentVariableIsEmpty("VELMORA_TEST_SERVICES") || !WindowManager::isOffered())
@@ -72,13 +114,22 @@ TEST(WindowPresenterX11, SecondLaunchMakesTheMainWindowActive)
     ASSERT_TRUE(editor.start());
     ASSERT_TRUE(TestSupport::waitUntil([&] { return activeWindowPid(display) != velmora; }, 30000));
 
+    StartupMessages messages(display);
     QProcess second;
-    second.setProcessEnvironment(environment);
+    QProcessEnvironment launched = environment;
+    launched.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("velmora-test-42_TIME0"));
+    second.setProcessEnvironment(launched);
     second.start(binary, {});
     ASSERT_TRUE(second.waitForFinished(30000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return activeWindowPid(display) == velmora; }, 30000))
         << first.err().toStdString();
+    // The launch's feedback is ended under its own id.
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            return messages.read().contains(QByteArray("remove: ID=\"velmora-test-42_TIME0\""));
+        },
+        30000));
 
     ::kill(pid_t(first.pid()), SIGTERM);
     EXPECT_TRUE(first.waitForExit());
