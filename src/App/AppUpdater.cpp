@@ -67,7 +67,16 @@ AppUpdater::AppUpdater(QVariantMap bundleInfo, bool enabled)
     : AppUpdater(std::move(bundleInfo), enabled, Services())
 {}
 
-AppUpdater::~AppUpdater() = default;
+AppUpdater::~AppUpdater()
+{
+    // A check in flight ends now, quietly, instead of waiting on a reply
+    // that goes with the network manager.
+    m_ending = true;
+    if (m_network) {
+        for (QNetworkReply *reply : m_network->findChildren<QNetworkReply *>())
+            reply->abort();
+    }
+}
 
 std::optional<QDateTime> AppUpdater::lastCheckAt() const
 {
@@ -132,11 +141,11 @@ QCoro::Task<AppUpdater::Outcome> AppUpdater::check(bool userInitiated)
     auto fetchingFeed = fetch(feed.url);
     const std::optional<QByteArray> body = co_await fetchingFeed;
     std::optional<QByteArray> signature;
-    if (self && body) {
+    if (self && !m_ending && body) {
         auto fetchingSignature = fetch(signatureURL);
         signature = co_await fetchingSignature;
     }
-    if (!self)
+    if (!self || m_ending)
         co_return Outcome::failed;
     m_isChecking = false;
     setCanCheckNow(true);
@@ -168,8 +177,12 @@ QCoro::Task<std::optional<QByteArray>> AppUpdater::fetch(QUrl url)
     request.setTransferTimeout(int(m_services.timeout.count()));
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                          QNetworkRequest::NoLessSafeRedirectPolicy);
-    std::unique_ptr<QNetworkReply> reply(m_network->get(request));
-    co_await qCoro(reply.get()).waitForFinished();
+    // The manager owns the reply: it goes with the updater at quit.
+    const QPointer<QNetworkReply> reply = m_network->get(request);
+    co_await qCoro(reply.data()).waitForFinished();
+    if (!reply)
+        co_return std::nullopt;
+    reply->deleteLater();
     if (reply->error() != QNetworkReply::NoError) {
         qCWarning(Log::app(), "Update check failed for %s: %s",
                   qUtf8Printable(url.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery)),

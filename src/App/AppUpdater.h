@@ -112,6 +112,7 @@ private:
     bool m_isStarted = false;
     bool m_canCheckNow = false;
     bool m_isChecking = false;
+    bool m_ending = false;
     bool m_automaticChecks = false;
     std::unique_ptr<QNetworkAccessManager> m_network;
     QTimer m_daily;

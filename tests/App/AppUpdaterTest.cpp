@@ -234,6 +234,20 @@ TEST_F(AppUpdaterTest, SilentPeerEndsInFailure)
     EXPECT_EQ(toasts.shown, QStringList{"Nie udało się sprawdzić aktualizacji."});
 }
 
+TEST_F(AppUpdaterTest, QuitDuringACheckShowsNothing)
+{
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    auto updater =
+        make(info(QUrl(QStringLiteral("http://127.0.0.1:%1/feed.json").arg(silent.serverPort()))));
+    updater->start();
+    updater->checkNow();
+    TestSupport::waitUntil([] { return false; }, 200);
+    updater.reset();
+    TestSupport::waitUntil([] { return false; }, 2500);
+    EXPECT_TRUE(toasts.shown.isEmpty());
+}
+
 TEST_F(AppUpdaterTest, StartTwiceStartsOnceAndCheckNowFirstDoesNothing)
 {
     auto updater = make(info(server.url("/feed.json")));
