@@ -1,6 +1,7 @@
 #include "App/OldAppDetector.h"
 
 #include "App/Log.h"
+#include "Platform/Desktop/AppIdentity.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -38,7 +39,7 @@ QString OldAppDetector::watchedID()
 }
 
 OldAppDetector::OldAppDetector()
-    : OldAppDetector(processTable(watchedID(), processIdentity()))
+    : OldAppDetector(processTable(watchedID()))
 {}
 
 OldAppDetector::OldAppDetector(System system, QObject *parent)
@@ -75,33 +76,26 @@ std::optional<quint64> OldAppDetector::startTime(qint64 pid)
     return ok ? std::optional<quint64>(ticks) : std::nullopt;
 }
 
-OldAppDetector::Identify OldAppDetector::processIdentity()
-{
-    // The executable's file name until the shared desktop-entry lookup lands.
-    return [](qint64 pid) {
-        const QString exe = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-        return Identity{QFileInfo(exe).fileName(), QFileInfo(exe).fileName()};
-    };
-}
-
-OldAppDetector::System OldAppDetector::processTable(const QString &watched, Identify identify)
+OldAppDetector::System OldAppDetector::processTable(const QString &watched)
 {
     System system;
-    const QString own = identify(QCoreApplication::applicationPid()).id;
-    system.scan = [watched, own, identify] {
+    const QString own = AppIdentity::ofProcess(QCoreApplication::applicationPid()).id;
+    system.scan = [watched, own] {
         QList<RunningApp> found;
         if (watched.isEmpty() || watched == own)
             return found;
+        // The menu entries are read once a round.
+        const auto entries = AppIdentity::DesktopEntries::installed();
         for (const qint64 pid : ownProcesses()) {
-            const Identity identity = identify(pid);
+            const AppIdentity::Identity identity = AppIdentity::ofProcess(pid, entries);
             const std::optional<quint64> started = startTime(pid);
             if (identity.id == watched && started)
                 found.append({pid, identity.name, identity.id, *started});
         }
         return found;
     };
-    system.isSameProcess = [identify](const RunningApp &app) {
-        return startTime(app.pid) == app.startTime && identify(app.pid).id == app.id;
+    system.isSameProcess = [](const RunningApp &app) {
+        return startTime(app.pid) == app.startTime && AppIdentity::ofProcess(app.pid).id == app.id;
     };
     system.terminate = [](qint64 pid) { return ::kill(pid_t(pid), SIGTERM) == 0; };
     return system;

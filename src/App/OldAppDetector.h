@@ -30,11 +30,6 @@ public:
         quint64 startTime = 0;
         bool operator==(const RunningApp &) const = default;
     };
-    struct Identity
-    {
-        QString id;
-        QString name;
-    };
     struct System
     {
         // Every running copy of the watched application, never this process.
@@ -46,7 +41,6 @@ public:
         // Whether the pid still runs the listed copy; none: always.
         std::function<bool(const RunningApp &)> isSameProcess;
     };
-    using Identify = std::function<Identity(qint64 pid)>;
 
     // The watched desktop-entry id, a build setting (VELMORA_COMPETING_APP);
     // empty when none is configured, and then nothing is ever listed.
@@ -55,11 +49,9 @@ public:
     // Watches `watchedID()` in the process table.
     OldAppDetector();
     explicit OldAppDetector(System system, QObject *parent = nullptr);
-    // Scans /proc for the user's processes whose identity is `watched`;
-    // re-checks identity and start time before SIGTERM.
-    static System processTable(const QString &watched, Identify identify);
-    // The application identity of a process.
-    static Identify processIdentity();
+    // Scans /proc for the user's processes whose application identity is
+    // `watched`; re-checks identity and start time before SIGTERM.
+    static System processTable(const QString &watched);
     // Field 22 of /proc/<pid>/stat; none when the process is gone.
     static std::optional<quint64> startTime(qint64 pid);
 

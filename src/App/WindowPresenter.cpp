@@ -2,6 +2,7 @@
 
 #include "App/AppSettings.h"
 #include "App/Log.h"
+#include "UI/UILog.h"
 
 #include <QApplication>
 #include <QEvent>

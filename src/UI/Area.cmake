@@ -1,7 +1,7 @@
 find_package(Qt6 REQUIRED COMPONENTS Svg OpenGL OpenGLWidgets Multimedia)
-target_link_libraries(velmora_core PUBLIC Qt6::Svg Qt6::OpenGL Qt6::OpenGLWidgets Qt6::Multimedia)
+target_link_libraries(velmora_ui PUBLIC Qt6::Svg Qt6::OpenGL Qt6::OpenGLWidgets Qt6::Multimedia)
 # The dusk backdrop's generated picture and video loop (tools/dusk-assets).
-target_compile_definitions(velmora_core PRIVATE
+target_compile_definitions(velmora_ui PRIVATE
   VELMORA_GENERATED_ASSETS_DIR="${CMAKE_BINARY_DIR}/assets")
 
 # The tray's two monochrome images, the installed symbolic icons.
@@ -10,7 +10,7 @@ set_source_files_properties("${menubar_icons}/com.velmora.app-symbolic.svg"
   PROPERTIES QT_RESOURCE_ALIAS MenuBarIcon.svg)
 set_source_files_properties("${menubar_icons}/com.velmora.app-recording-symbolic.svg"
   PROPERTIES QT_RESOURCE_ALIAS MenuBarIconRecording.svg)
-qt_add_resources(velmora_core "menubar_icons"
+qt_add_resources(velmora_ui "menubar_icons"
   PREFIX "/menubar"
   FILES
     "${menubar_icons}/com.velmora.app-symbolic.svg"

@@ -1,5 +1,6 @@
 #include "App/OldAppDetector.h"
 #include "Data/LogCapture.h"
+#include "Platform/Desktop/AppIdentity.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -54,8 +55,7 @@ protected:
     }
     OldAppDetector::System system(const QString &watched = fakeID)
     {
-        OldAppDetector::System table =
-            OldAppDetector::processTable(watched, OldAppDetector::processIdentity());
+        OldAppDetector::System table = OldAppDetector::processTable(watched);
         table.rescanDelay = std::chrono::milliseconds(1000);
         return table;
     }
@@ -153,7 +153,7 @@ TEST_F(OldAppDetectorTest, AReusedPidIsNeverSignalled)
 TEST_F(OldAppDetectorTest, OwnIdentityIsNeverListedEvenWhenWatched)
 {
     QProcess &copy = launch(fake);
-    const QString own = OldAppDetector::processIdentity()(QCoreApplication::applicationPid()).id;
+    const QString own = AppIdentity::ofProcess(QCoreApplication::applicationPid()).id;
     OldAppDetector watchingSelf(system(own));
     EXPECT_FALSE(lists(watchingSelf, QCoreApplication::applicationPid()));
     EXPECT_TRUE(watchingSelf.running().isEmpty());
