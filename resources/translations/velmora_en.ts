@@ -243,4 +243,113 @@
         <translation>Lecture / webinar</translation>
     </message>
 </context>
+<context>
+    <name>MenuBarLabel</name>
+    <message>
+        <source>Velmora, nagrywanie</source>
+        <translation>Velmora, recording</translation>
+    </message>
+</context>
+<context>
+    <name>MenuBarMenu</name>
+    <message>
+        <source>Rozpocznij dyktowanie (%1)</source>
+        <translation>Start dictation (%1)</translation>
+    </message>
+    <message>
+        <source>Zakończ dyktowanie</source>
+        <translation>Stop dictation</translation>
+    </message>
+    <message>
+        <source>Nagraj spotkanie</source>
+        <translation>Record meeting</translation>
+    </message>
+    <message>
+        <source>Zakończ spotkanie</source>
+        <translation>End meeting</translation>
+    </message>
+    <message>
+        <source>Nowa notatka głosowa</source>
+        <translation>New voice note</translation>
+    </message>
+    <message>
+        <source>Zakończ nagrywanie</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>Kopiuj ostatnią transkrypcję</source>
+        <translation>Copy last transcript</translation>
+    </message>
+    <message>
+        <source>Mikrofon</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Domyślny systemowy</source>
+        <translation>System default</translation>
+    </message>
+    <message>
+        <source>Tryb AI</source>
+        <translation>AI mode</translation>
+    </message>
+    <message>
+        <source>Bez AI</source>
+        <translation>No AI</translation>
+    </message>
+    <message>
+        <source>Edytuj tryby...</source>
+        <translation>Edit modes...</translation>
+    </message>
+    <message>
+        <source>Otwórz Velmora</source>
+        <translation>Open Velmora</translation>
+    </message>
+    <message>
+        <source>Sprawdź aktualizacje…</source>
+        <translation>Check for updates…</translation>
+    </message>
+    <message>
+        <source>Ustawienia...</source>
+        <translation>Settings...</translation>
+    </message>
+    <message>
+        <source>Ukryj ikonę na pasku zadań</source>
+        <translation>Hide the taskbar icon</translation>
+    </message>
+    <message>
+        <source>Uruchamiaj przy logowaniu</source>
+        <translation>Launch at login</translation>
+    </message>
+    <message>
+        <source>Zakończ Velmora</source>
+        <translation>Quit Velmora</translation>
+    </message>
+    <message>
+        <source>Historia jest pusta.</source>
+        <translation>The history is empty.</translation>
+    </message>
+</context>
+<context>
+    <name>AppUpdater</name>
+    <message>
+        <source>Wersja %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Dostępna jest nowa wersja: %1.</source>
+        <translation>A new version is available: %1.</translation>
+    </message>
+    <message>
+        <source>Otwórz stronę</source>
+        <translation>Open the page</translation>
+    </message>
+    <message>
+        <source>Masz najnowszą wersję.</source>
+        <translation>You have the latest version.</translation>
+    </message>
+    <message>
+        <source>Nie udało się sprawdzić aktualizacji.</source>
+        <translation>Could not check for updates.</translation>
+    </message>
+</context>
 </TS>

@@ -6,6 +6,7 @@
 #include "App/DebugCommand.h"
 #include "App/LaunchAtLogin.h"
 #include "App/Log.h"
+#include "App/OldAppDetector.h"
 #include "App/Permissions.h"
 #include "App/VelmoraMain.h"
 #include "App/WindowPresenter.h"
@@ -106,7 +107,9 @@ void AppDelegate::didFinishLaunching()
 void AppDelegate::didBecomeActive()
 {
     m_state->permissions().refresh();
-    m_state->launchAtLogin().setStatus(LaunchAtLogin::currentStatus());
+    m_state->launchAtLogin().refreshStatus();
+    // Linux sends no launch notices: coming back is a moment to look again.
+    m_state->oldAppDetector().refresh();
 }
 
 void AppDelegate::open(const QList<QUrl> &urls)
@@ -124,13 +127,13 @@ void AppDelegate::open(const QList<QUrl> &urls)
         m_state->openFiles(files);
 }
 
-void AppDelegate::reopen()
+void AppDelegate::reopen(const QByteArray &startupId)
 {
     if (isHeadlessRun())
         return;
-    QWidget *window = WindowPresenter::mainWindow();
-    if (!window || !window->isVisible())
-        m_state->windowPresenter().openMain();
+    // Linux has no dock to click: a second launch is the request, and it
+    // brings the window forward also when it is open behind others.
+    m_state->windowPresenter().comeForward(startupId);
 }
 
 void AppDelegate::willTerminate()

@@ -37,8 +37,9 @@ public:
     void didBecomeActive();
     // Links first, one by one; then the other URLs in one call.
     void open(const QList<QUrl> &urls);
-    // The user asked for the application again (a later launch).
-    void reopen();
+    // The user asked for the application again (a later launch, with its
+    // launcher's startup id).
+    void reopen(const QByteArray &startupId = {});
 
 private:
     void willTerminate();

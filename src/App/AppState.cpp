@@ -7,6 +7,7 @@
 #include "App/AppPaths.h"
 #include "App/AppSettings.h"
 #include "App/AppUpdater.h"
+#include "App/AppUpdaterConfiguration.h"
 #include "App/LaunchAtLogin.h"
 #include "App/Log.h"
 #include "App/OldAppDetector.h"
@@ -50,6 +51,7 @@
 #include "Platform/Audio/PulseAudioServer.h"
 #include "Platform/Clipboard/QtClipboardPasteboard.h"
 #include "Platform/Desktop/X11FrontApplication.h"
+#include "Platform/Desktop/StartupNotification.h"
 #include "Platform/Desktop/X11WindowFocus.h"
 #include "Platform/Files/FileReveal.h"
 #include "Platform/Input/HeldModifierRelease.h"
@@ -76,6 +78,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QDesktopServices>
 #include <QProcessEnvironment>
 
 using namespace std::chrono_literals;
@@ -319,15 +322,34 @@ void AppState::buildShell()
             ? m_overrides.microphoneStatus
             : Permissions::MicrophoneReading(
                   [server] { return MicrophonePermission::authorizationStatus(*server); });
-    m_permissions = std::make_unique<Permissions>(std::move(microphone), *m_accessibility);
-    m_launchAtLogin = std::make_unique<LaunchAtLogin>(LaunchAtLogin::currentStatus());
-    m_windowPresenter = std::make_unique<WindowPresenter>(m_settings);
+    // A fixed microphone answer asks no sound server either.
+    m_permissions = std::make_unique<Permissions>(
+        std::move(microphone), *m_accessibility,
+        Permissions::desktopActions(m_overrides.microphoneStatus ? nullptr : server));
+    m_launchAtLogin = std::make_unique<LaunchAtLogin>();
+    WindowFocus *focus = m_windowFocus.get();
+    // The window manager raises the window for the user, as a task bar asks.
+    m_windowPresenter = std::make_unique<WindowPresenter>(
+        m_settings, [focus](QWidget &window, const QByteArray &startupId) {
+            focus->requestActivation(WindowFocus::WindowId(window.winId()));
+            StartupNotification::complete(startupId);
+        });
     m_oldAppDetector = std::make_unique<OldAppDetector>();
     m_oldAppDetector->refresh();
     QVariantMap bundleInfo{
-        {QStringLiteral("CFBundleShortVersionString"), QStringLiteral(VELMORA_VERSION)}};
-    m_updater = std::make_unique<AppUpdater>(std::move(bundleInfo),
-                                             !m_isDesignPreview && !isTestHostEnvironment());
+        {QStringLiteral("CFBundleShortVersionString"), QStringLiteral(VELMORA_VERSION)},
+        {QString::fromLatin1(AppUpdaterConfiguration::buildNumberKey),
+         QStringLiteral(VELMORA_BUILD_NUMBER)},
+        {QString::fromLatin1(AppUpdaterConfiguration::feedURLKey),
+         QStringLiteral(VELMORA_UPDATE_FEED_URL)},
+        {QString::fromLatin1(AppUpdaterConfiguration::publicKeyKey),
+         QStringLiteral(VELMORA_UPDATE_PUBLIC_KEY)}};
+    AppUpdater::Services updates;
+    updates.toasts = m_toasts.get();
+    updates.defaults = &m_settings.defaults();
+    updates.openPage = [](const QUrl &page) { QDesktopServices::openUrl(page); };
+    m_updater = std::make_unique<AppUpdater>(
+        std::move(bundleInfo), !m_isDesignPreview && !isTestHostEnvironment(), std::move(updates));
 }
 
 void AppState::buildHotkeyTap()

@@ -85,12 +85,13 @@ DesignPreviewRunner::DesignPreviewRunner(DesignPreviewData::State &state,
           std::make_unique<AccessibilityWatcher>(std::nullopt, [this] { return m_previewTrust; }))
     , m_permissions(std::make_unique<Permissions>(
           [] { return MicrophonePermission::Status::Authorized; }, *m_trust,
-          Permissions::Actions{[] { return true; }, std::chrono::milliseconds(0)}))
+          Permissions::Actions{[] { return true; }, std::chrono::milliseconds(0), {}}))
 {
     OldAppDetector::System system;
     system.scan = [this] {
         return m_previewOldApps
-                   ? QList<OldAppDetector::RunningApp>{{4242, QStringLiteral("dictation-old")}}
+                   ? QList<OldAppDetector::RunningApp>{{4242, QStringLiteral("dictation-old"),
+                                                        QStringLiteral("dictation-old"), 1}}
                    : QList<OldAppDetector::RunningApp>{};
     };
     system.terminate = [this](qint64) {

@@ -1,5 +1,6 @@
 #include "App/DesignPreviewStates.h"
 
+#include "App/AppMenuBar.h"
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewRunner.h"
@@ -9,6 +10,7 @@
 #include "UI/Main/MainSidebar.h"
 #include "UI/Main/MainView.h"
 #include "UI/Main/SupportCard.h"
+#include "UI/MenuBar/MenuBarMenu.h"
 
 #include "App/AppSettings.h"
 #include "UI/Correction/CorrectionModel.h"
@@ -68,6 +70,25 @@ void sidebarKeys(DesignPreviewRunner &runner)
         QKeyEvent press(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
         QCoreApplication::sendEvent(column, &press);
     }
+}
+
+// The tray's menu over the preview's sample state, drawn open inside the
+// window (the preview has no tray icon and never starts the updater).
+void trayMenu(DesignPreviewRunner &runner)
+{
+    QWidget *window = runner.window();
+    if (!window)
+        return;
+    AppState &app = *runner.state().appState;
+    auto *menu = new QMenu(window);
+    menu->setObjectName(QStringLiteral("design-preview-tray-menu"));
+    // A child, not a popup: it stays open and is part of the window's picture.
+    menu->setWindowFlags(Qt::Widget);
+    MenuBarMenu::fill(*menu, MenuBarMenu::entries(AppMenuBar::state(app), {}));
+    menu->adjustSize();
+    menu->move(window->width() - menu->width() - 24, 24);
+    menu->show();
+    menu->raise();
 }
 
 void supportCardClosed(DesignPreviewRunner &runner)
@@ -218,6 +239,7 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("banner-model-missing"), modelMissing},
         {QStringLiteral("sidebar-keys"), sidebarKeys},
         {QStringLiteral("support-card-closed"), supportCardClosed},
+        {QStringLiteral("tray-menu"), trayMenu},
     };
     return table;
 }

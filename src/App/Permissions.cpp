@@ -4,6 +4,8 @@
 #include "Hotkeys/AccessibilityWatcher.h"
 #include "Platform/Desktop/SettingsPages.h"
 
+#include <QPointer>
+
 Permissions::Permissions(MicrophoneReading microphone, AccessibilityWatcher &accessibility,
                          Actions actions, QObject *parent)
     : QObject(parent)
@@ -12,15 +14,31 @@ Permissions::Permissions(MicrophoneReading microphone, AccessibilityWatcher &acc
     , m_actions(std::move(actions))
     , m_microphone(m_read())
 {
-    m_hint.setSingleShot(true);
-    connect(&m_hint, &QTimer::timeout, this, &Permissions::checkAfterRequest);
+    connect(&m_hint, &ContinuousTimer::timeout, this, &Permissions::checkAfterRequest);
     connect(&m_accessibility, &AccessibilityWatcher::trustedChanged, this, &Permissions::changed);
 }
 
-Permissions::Actions Permissions::desktopActions()
+Permissions::Actions Permissions::desktopActions(std::shared_ptr<AudioServer> server)
 {
-    return {[] { return SettingsPages::open(SettingsPages::Page::accessibility); },
-            std::chrono::milliseconds(5000)};
+    Actions actions{[] { return SettingsPages::open(SettingsPages::Page::accessibility); },
+                    std::chrono::milliseconds(5000),
+                    {}};
+    if (server)
+        actions.requestMicrophone = [server] { return MicrophonePermission::request(server); };
+    return actions;
+}
+
+QCoro::Task<bool> Permissions::requestMicrophone()
+{
+    const QPointer<Permissions> self(this);
+    bool granted = false;
+    if (m_actions.requestMicrophone) {
+        auto asking = m_actions.requestMicrophone();
+        granted = co_await asking;
+    }
+    if (self)
+        refreshMicrophone();
+    co_return granted;
 }
 
 bool Permissions::accessibilityTrusted() const
@@ -35,6 +53,11 @@ void Permissions::refresh()
         m_hint.stop();
         setSuggestsRelaunch(false);
     }
+    refreshMicrophone();
+}
+
+void Permissions::refreshMicrophone()
+{
     const MicrophonePermission::Status microphone = m_read();
     if (microphone == m_microphone)
         return;

@@ -2,11 +2,14 @@
 
 #include "Audio/MicrophonePermission.h"
 
+#include "Platform/Clock/ContinuousClock.h"
+
+#include <QCoroTask>
 #include <QObject>
-#include <QTimer>
 
 #include <chrono>
 #include <functional>
+#include <memory>
 
 class AccessibilityWatcher;
 
@@ -25,13 +28,16 @@ public:
         // Opens the desktop's accessibility settings; false when none is known.
         std::function<bool()> openAccessibilitySettings;
         std::chrono::milliseconds relaunchHintDelay{5000};
+        // Asks for the microphone: true when a record stream may be opened.
+        std::function<QCoro::Task<bool>()> requestMicrophone;
     };
 
     // Reads the microphone state now. `accessibility` must outlive this object.
-    Permissions(MicrophoneReading microphone, AccessibilityWatcher &accessibility,
-                Actions actions = desktopActions(), QObject *parent = nullptr);
-    // The desktop's own settings program and the five-second hint.
-    static Actions desktopActions();
+    Permissions(MicrophoneReading microphone, AccessibilityWatcher &accessibility, Actions actions,
+                QObject *parent = nullptr);
+    // The desktop's own settings program, the five-second hint and the
+    // sound server's answer.
+    static Actions desktopActions(std::shared_ptr<AudioServer> server);
 
     MicrophonePermission::Status microphone() const { return m_microphone; }
     bool microphoneAuthorized() const
@@ -44,9 +50,12 @@ public:
 
     // Re-reads both states; once trusted the relaunch hint goes.
     void refresh();
-    // Linux has no trust prompt: re-reads the trust, and when it is missing
-    // opens the settings and checks again after the hint delay.
+    // Linux has no trust prompt and changes no desktop setting: re-reads the
+    // trust, and when it is missing opens the settings and checks again
+    // after the hint delay (a later request replaces the pending check).
     void requestAccessibility();
+    // The sound server's answer; re-reads the state afterwards.
+    QCoro::Task<bool> requestMicrophone();
 
 Q_SIGNALS:
     void changed();
@@ -54,12 +63,13 @@ Q_SIGNALS:
 
 private:
     void setSuggestsRelaunch(bool value);
+    void refreshMicrophone();
     void checkAfterRequest();
 
     MicrophoneReading m_read;
     AccessibilityWatcher &m_accessibility;
     Actions m_actions;
     MicrophonePermission::Status m_microphone;
-    QTimer m_hint;
+    ContinuousTimer m_hint;
     bool m_suggestsRelaunch = false;
 };

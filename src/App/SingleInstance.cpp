@@ -1,6 +1,7 @@
 #include "App/SingleInstance.h"
 
 #include "App/Log.h"
+#include "Platform/Desktop/StartupNotification.h"
 
 #include <QDir>
 #include <QFile>
@@ -176,7 +177,7 @@ private:
     int m_fd;
 };
 
-QByteArray requestLine(const QList<QUrl> &urls)
+QByteArray requestLine(const QList<QUrl> &urls, const QString &startupId)
 {
     QJsonArray open;
     for (const QUrl &url : urls) {
@@ -184,7 +185,8 @@ QByteArray requestLine(const QList<QUrl> &urls)
     }
     const QJsonObject request{{QStringLiteral("activate"), true},
                               {QStringLiteral("pid"), static_cast<qint64>(::getpid())},
-                              {QStringLiteral("open"), open}};
+                              {QStringLiteral("open"), open},
+                              {QStringLiteral("startupId"), startupId}};
     return QJsonDocument(request).toJson(QJsonDocument::Compact) + '\n';
 }
 
@@ -285,7 +287,9 @@ bool handOffIfRunning(const QProcessEnvironment &environment, const QStringList 
         return false;
     }
     const auto replaced = replacedProcessID(environment);
-    const QByteArray request = requestLine(openableArguments(arguments, QDir::currentPath()));
+    // The launcher's id, so the running copy can end this launch's feedback.
+    const QByteArray request = requestLine(openableArguments(arguments, QDir::currentPath()),
+                                           environment.value(QStringLiteral("DESKTOP_STARTUP_ID")));
     for (const Candidate &copy : runningCopies(directory)) {
         if (copy.pid == ::getpid() || (replaced && copy.pid == *replaced)) {
             continue;
@@ -374,7 +378,10 @@ void SingleInstanceServer::accept()
             for (const QUrl &url : urls) {
                 qCInfo(Log::app(), "Another launch asked to open %s", qUtf8Printable(forLog(url)));
             }
-            Q_EMIT activationRequested();
+            QByteArray startupId = request.value(QStringLiteral("startupId")).toString().toLatin1();
+            if (!StartupNotification::isValidId(startupId))
+                startupId.clear();
+            Q_EMIT activationRequested(startupId);
             if (!urls.isEmpty()) {
                 Q_EMIT openRequested(urls);
             }

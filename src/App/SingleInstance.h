@@ -48,8 +48,9 @@ public:
     bool isListening() const;
 
 Q_SIGNALS:
-    // Another launch wants the main window brought forward.
-    void activationRequested();
+    // Another launch wants the main window brought forward; `startupId` is
+    // its launcher's id (empty when it had none).
+    void activationRequested(const QByteArray &startupId);
     // Another launch was started with these links or files.
     void openRequested(const QList<QUrl> &urls);
 

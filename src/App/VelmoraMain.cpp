@@ -2,6 +2,7 @@
 
 #include "App/AppDelegate.h"
 #include "App/AppLanguage.h"
+#include "App/AppMenuBar.h"
 #include "App/AppRelauncher.h"
 #include "App/AppSettings.h"
 #include "App/AppState.h"
@@ -21,6 +22,7 @@
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/MainView.h"
+#include "UI/MenuBar/MenuBarItem.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -190,6 +192,10 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
                      &AppDelegate::reopen);
     QObject::connect(&instance, &SingleInstanceServer::openRequested, &delegate,
                      &AppDelegate::open);
+
+    // The tray, in every ordinary run.
+    const std::unique_ptr<MenuBarItem> tray = AppMenuBar::make(state);
+    tray->show();
 
     window.show();
     // Links and files of this launch's own command line arrive like those of

@@ -8,6 +8,8 @@
 #include <QUuid>
 #include <QWidget>
 
+#include <functional>
+#include <memory>
 #include <optional>
 
 class AppSettings;
@@ -16,12 +18,23 @@ class AppSettings;
 // shown, a panel the settings page is to scroll to and a note the notes
 // page is to open. The main window is the top-level widget named "main" (or
 // "main-…"); while none exists, openMain() asks for one through
-// `openRequest`, which the window's owner answers. Main thread only.
+// `openRequest`, which the window's owner answers. It also keeps the dock
+// policy: tray-only ("accessory") once no ordinary window is shown while
+// `menuBarOnly` is on. Linux desktops have no such switch, so the policy is
+// kept and logged but changes nothing visible. Main thread only.
 class WindowPresenter : public QObject
 {
     Q_OBJECT
 public:
-    explicit WindowPresenter(AppSettings &settings, QObject *parent = nullptr);
+    enum class Policy { regular, accessory };
+    // Brings a shown window to the front; the default asks Qt, the
+    // application's asks the window manager (_NET_ACTIVE_WINDOW) and ends
+    // the launch `startupId` names (empty: none).
+    using Activation = std::function<void(QWidget &window, const QByteArray &startupId)>;
+
+    explicit WindowPresenter(AppSettings &settings, Activation activate = {},
+                             QObject *parent = nullptr);
+    ~WindowPresenter() override;
 
     MainSection selectedSection() const { return m_selectedSection; }
     void setSelectedSection(MainSection section);
@@ -34,11 +47,21 @@ public:
     // Shows the main window on `section` (the current page when none) and
     // activates it.
     void openMain(std::optional<MainSection> section = std::nullopt);
+    // A later launch asked for the window: the current page, raised, and
+    // that launch's startup feedback ended.
+    void comeForward(const QByteArray &startupId);
     static QWidget *mainWindow();
+    // "main" or "main-" followed by anything; letter case counts.
+    static bool isMainIdentifier(const QString &identifier);
+    // Visible, titled, at the normal level and not a floating panel.
+    static bool countsAsShown(const QWidget &window);
+    static Policy wantedPolicy(bool menuBarOnly, const QList<QWidget *> &windows);
 
-    // Closing windows and the tray-only setting are the desktop
-    // integration's; these are the places they hook in.
+    // Watches windows closing (once): each close recomputes the policy one
+    // turn later, when the window no longer counts.
     void start();
+    bool isStarted() const { return m_closeObserver != nullptr; }
+    Policy policy() const { return m_policy; }
     void applyDockPolicy();
 
 Q_SIGNALS:
@@ -50,10 +73,15 @@ Q_SIGNALS:
     void opened(MainSection section);
 
 private:
+    class CloseObserver;
+    void show(std::optional<MainSection> section, const QByteArray &startupId);
+
     AppSettings &m_settings;
+    Activation m_activate;
+    std::unique_ptr<CloseObserver> m_closeObserver;
+    Policy m_policy = Policy::regular;
     MainSection m_selectedSection = MainSection::pulpit;
     std::optional<SettingsAnchor> m_settingsAnchor;
     std::optional<QUuid> m_pendingNoteID;
     qint64 m_openRequest = 0;
-    bool m_started = false;
 };

@@ -1,5 +1,7 @@
+#include "App/AppMenuBar.h"
 #include "App/AppSettings.h"
 #include "App/AppState.h"
+#include "App/AppUpdater.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewRunner.h"
 #include "App/DesignPreviewStates.h"
@@ -488,4 +490,17 @@ TEST(DesignPreviewStatesTest, UnknownNamesAreNotSteps)
     EXPECT_FALSE(DesignPreviewStates::find(QStringLiteral("Banners-all")));
     EXPECT_FALSE(DesignPreviewStates::find(QString()));
     EXPECT_TRUE(DesignPreviewStates::names().contains(QStringLiteral("support-card-closed")));
+}
+
+TEST(DesignPreviewTrayTest, TrayMenuOnSampleDataWithTheUpdaterNeverConfigured)
+{
+    auto state = DesignPreviewData::makeAppState(DesignPreviewData::openSuite(), {});
+    AppState &app = *state->appState;
+    EXPECT_FALSE(app.updater().isConfigured());
+    EXPECT_FALSE(app.updater().isStarted());
+    const QList<MenuBarEntry> entries = MenuBarMenu::entries(AppMenuBar::state(app), {});
+    ASSERT_EQ(entries.size(), 15);
+    EXPECT_EQ(entries[8].text, QStringLiteral("Sprawdź aktualizacje…"));
+    EXPECT_FALSE(entries[8].enabled);
+    EXPECT_TRUE(DesignPreviewStates::find(QStringLiteral("tray-menu")));
 }

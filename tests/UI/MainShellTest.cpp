@@ -45,10 +45,13 @@ struct ShellFixture
     AccessibilityWatcher accessibility{std::nullopt, [this] { return trusted; }};
     Permissions permissions{[] { return MicrophonePermission::Status::Authorized; },
                             accessibility,
-                            {[] { return true; }, std::chrono::milliseconds(0)}};
+                            {[] { return true; }, std::chrono::milliseconds(0), {}}};
     QList<OldAppDetector::RunningApp> oldApps;
-    OldAppDetector detector{
-        {[this] { return oldApps; }, [](qint64) { return true; }, std::chrono::milliseconds(0)}};
+    OldAppDetector detector{{[this] { return oldApps; },
+                             [](qint64) { return true; },
+                             std::chrono::milliseconds(0),
+                             std::chrono::milliseconds(5000),
+                             {}}};
     WhisperEngine engine;
     LocalModelStore modelStore{engine, LocalModelStore::Status::ready()};
     QList<QUrl> opened;
@@ -79,7 +82,8 @@ struct ShellFixture
     }
     void setOldApp(bool running)
     {
-        oldApps = running ? QList<OldAppDetector::RunningApp>{{77, QStringLiteral("dictation-old")}}
+        oldApps = running ? QList<OldAppDetector::RunningApp>{{77, QStringLiteral("dictation-old"),
+                                                               QStringLiteral("dictation-old"), 1}}
                           : QList<OldAppDetector::RunningApp>{};
         detector.refresh();
     }

@@ -1,0 +1,139 @@
+#include "support/ProcessRunner.h"
+#include "support/TestSupport.h"
+#include "support/TextWindow.h"
+#include "support/WindowManager.h"
+
+#include <QProcess>
+
+#include <gtest/gtest.h>
+
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
+#include <csignal>
+#include <optional>
+
+namespace {
+
+using ProcessRunner::Running;
+
+std::optional<unsigned long> cardinal(Display *display, Window window, const char *name, Atom type)
+{
+    Atom actual = 0;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const int status = XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1,
+                                          False, type, &actual, &format, &count, &after, &data);
+    std::optional<unsigned long> value;
+    if (status == Success && data && format == 32 && count == 1)
+        value = *reinterpret_cast<unsigned long *>(data);
+    if (data)
+        XFree(data);
+    return value;
+}
+
+// The process behind the window manager's active window.
+std::optional<unsigned long> activeWindowPid(Display *display)
+{
+    const auto active =
+        cardinal(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    if (!active || *active == 0)
+        return std::nullopt;
+    return cardinal(display, Window(*active), "_NET_WM_PID", XA_CARDINAL);
+}
+
+// Collects the startup-notification messages broadcast on the root window.
+class StartupMessages
+{
+public:
+    explicit StartupMessages(Display *display)
+        : m_display(display)
+        , m_begin(XInternAtom(display, "_NET_STARTUP_INFO_BEGIN", False))
+        , m_more(XInternAtom(display, "_NET_STARTUP_INFO", False))
+    {
+        XSelectInput(display, DefaultRootWindow(display), PropertyChangeMask);
+        // In effect before the launch that sends them.
+        XSync(display, False);
+    }
+    QList<QByteArray> read()
+    {
+        while (XPending(m_display)) {
+            XEvent event;
+            XNextEvent(m_display, &event);
+            if (event.type != ClientMessage || event.xclient.format != 8)
+                continue;
+            if (event.xclient.message_type == m_begin)
+                m_pending.clear();
+            else if (event.xclient.message_type != m_more)
+                continue;
+            const QByteArray piece(event.xclient.data.b, 20);
+            const qsizetype end = piece.indexOf('\0');
+            m_pending += end < 0 ? piece : piece.left(end);
+            if (end >= 0)
+                m_done << m_pending;
+        }
+        return m_done;
+    }
+
+private:
+    Display *m_display;
+    Atom m_begin;
+    Atom m_more;
+    QByteArray m_pending;
+    QList<QByteArray> m_done;
+};
+
+// A second launch brings the running copy's main window to the front,
+// also when another program's window has the focus, and ends its own
+// startup feedback.
+TEST(WindowPresenterX11, SecondLaunchMakesTheMainWindowActive)
+{
+    if (qEnvironmentVariableIsEmpty("VELMORA_TEST_SERVICES") || !WindowManager::isOffered())
+        GTEST_SKIP() << "needs scripts/with-test-services with openbox";
+    ASSERT_TRUE(WindowManager::waitUntilManaging());
+    Display *display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+
+    TestSupport::ScratchDir scratch;
+    TestSupport::ScratchDir runtime;
+    QProcessEnvironment environment = ProcessRunner::appEnvironment(runtime.path());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.file(QStringLiteral("config")));
+    environment.insert(QStringLiteral("VELMORA_DATA_DIR"), scratch.file(QStringLiteral("data")));
+    const QString binary = QStringLiteral(VELMORA_BINARY);
+
+    Running first(binary, {}, environment);
+    ASSERT_TRUE(first.waitForOutput(QStringLiteral("Single instance: listening")))
+        << first.err().toStdString();
+    const auto velmora = static_cast<unsigned long>(first.pid());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return activeWindowPid(display) == velmora; }, 30000))
+        << "the main window never became active at start";
+
+    TextWindow editor;
+    ASSERT_TRUE(editor.start());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return activeWindowPid(display) != velmora; }, 30000));
+
+    StartupMessages messages(display);
+    QProcess second;
+    QProcessEnvironment launched = environment;
+    launched.insert(QStringLiteral("DESKTOP_STARTUP_ID"), QStringLiteral("velmora-test-42_TIME0"));
+    second.setProcessEnvironment(launched);
+    second.start(binary, {});
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return activeWindowPid(display) == velmora; }, 30000))
+        << first.err().toStdString();
+    // The launch's feedback is ended under its own id.
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] {
+            return messages.read().contains(QByteArray("remove: ID=\"velmora-test-42_TIME0\""));
+        },
+        30000));
+
+    ::kill(pid_t(first.pid()), SIGTERM);
+    EXPECT_TRUE(first.waitForExit());
+    XCloseDisplay(display);
+}
+
+} // namespace
