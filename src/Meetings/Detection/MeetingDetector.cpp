@@ -4,7 +4,6 @@
 #include "Dictation/ToastPresenting.h"
 #include "Meetings/MeetingRecorderControl.h"
 
-#include <QCoreApplication>
 #include <QPointer>
 #include <QtConcurrent>
 
@@ -23,11 +22,6 @@ constexpr qint64 overrunSeconds = 300;
 // The detector and the reminder keep this far apart.
 constexpr qint64 quietSeconds = 120;
 constexpr std::chrono::seconds pollPause{2};
-
-QString tr(const char *text)
-{
-    return QCoreApplication::translate("MeetingDetector", text);
-}
 
 template<typename Start>
 void detach(Start start)
