@@ -47,7 +47,11 @@ class LevelMeter;
 class LivePreview;
 class LocalModelStore;
 class ManualCorrection;
+class CalendarReminder;
+class MeetingCalendar;
+class MeetingDetector;
 class MeetingRecorder;
+class MeetingRecorderControl;
 class MeetingRetention;
 class MeetingSearchIndex;
 class OldAppDetector;
@@ -174,6 +178,9 @@ public:
     const AppMeetingServices &meetings() const { return m_meetings; }
     TextOutput &output() const { return *m_output; }
     MeetingRecorder &meetingRecorder() const { return *m_meetingRecorder; }
+    MeetingCalendar &meetingCalendar() const { return *m_meetingCalendar; }
+    MeetingDetector &meetingDetector() const { return *m_meetingDetector; }
+    CalendarReminder &calendarReminder() const { return *m_calendarReminder; }
     RecorderModel &recorderModel() const { return *m_recorderModel; }
     RecorderPanelController &recorderPanel() const { return *m_recorderPanel; }
     ToastCenter &toasts() const { return *m_toasts; }
@@ -274,6 +281,8 @@ private:
     // Meetings: the retention step, the environment and the recorder, and
     // their places in the meeting services (AppStateMeetings.cpp).
     void buildMeetings();
+    void buildMeetingCalendar();
+    void buildMeetingDetection();
     DictationEnvironment makeEnvironment();
     // Whether the on-device engine has its model loaded; safe after the engine is gone.
     std::function<bool()> localModelReady() const;
@@ -363,6 +372,11 @@ private:
     QList<QMetaObject::Connection> m_settingsObservation;
     // Meetings; the recorder last, so that it goes before what it uses.
     std::shared_ptr<MeetingRetention> m_meetingRetention;
+    std::unique_ptr<MeetingCalendar> m_meetingCalendar;
     std::unique_ptr<MeetingRecorder> m_meetingRecorder;
+    // What detection and the reminder see of the recorder; both go first.
+    std::unique_ptr<MeetingRecorderControl> m_recorderControl;
+    std::unique_ptr<MeetingDetector> m_meetingDetector;
+    std::unique_ptr<CalendarReminder> m_calendarReminder;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
