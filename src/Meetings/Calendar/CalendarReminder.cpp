@@ -3,6 +3,7 @@
 #include "App/Log.h"
 #include "Dictation/ToastPresenting.h"
 #include "Meetings/MeetingRecorderControl.h"
+#include "Support/DetachedTask.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -14,13 +15,6 @@ namespace {
 constexpr std::chrono::seconds tickPause{30};
 constexpr qint64 lateSeconds = 60;
 constexpr qint64 quietSeconds = 120;
-
-template<typename Start>
-void detach(Start start)
-{
-    auto task = start();
-    Q_UNUSED(task);
-}
 
 // Whole minutes until `start`, rounded up; 0 once it began.
 qint64 minutesUntil(const QDateTime &start, const QDateTime &at)
@@ -43,30 +37,21 @@ CalendarReminder::~CalendarReminder()
     stop();
 }
 
+QCoro::Task<void> CalendarReminder::tickTask()
+{
+    tick();
+    co_return;
+}
+
 void CalendarReminder::start()
 {
-    if (m_loop)
-        return;
-    m_loop = std::make_shared<bool>(false);
-    const std::shared_ptr<bool> cancelled = m_loop;
-    detach([&] { return runLoop(cancelled); });
+    m_loop.start(
+        this, [this] { return tickTask(); }, m_c.sleep, tickPause);
 }
 
 void CalendarReminder::stop()
 {
-    if (m_loop)
-        *m_loop = true;
-    m_loop.reset();
-}
-
-QCoro::Task<void> CalendarReminder::runLoop(std::shared_ptr<bool> cancelled)
-{
-    const QPointer<CalendarReminder> self(this);
-    while (!*cancelled && self) {
-        self->tick();
-        auto pausing = self->m_c.sleep(tickPause);
-        co_await pausing;
-    }
+    m_loop.stop();
 }
 
 bool CalendarReminder::recorderBusy() const
@@ -128,7 +113,7 @@ void CalendarReminder::record(const CalendarEvent &event)
         return;
     m_c.openMeetings();
     MeetingRecorderControl *recorder = m_c.recorder;
-    detach([&] { return recorder->start(std::nullopt, std::nullopt, event); });
+    detachTask([&] { return recorder->start(std::nullopt, std::nullopt, event); });
 }
 
 QString CalendarReminder::message(const CalendarEvent &event, const QDateTime &now)

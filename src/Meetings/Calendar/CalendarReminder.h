@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Meetings/Calendar/CalendarEvent.h"
+#include "Meetings/MeetingLoop.h"
 
 #include <QDateTime>
 #include <QObject>
@@ -53,7 +54,7 @@ public:
     void tick();
 
     const std::optional<QDateTime> &lastReminderAt() const { return m_lastReminderAt; }
-    bool isStarted() const { return m_loop != nullptr; }
+    bool isStarted() const { return m_loop.isRunning(); }
 
     static QString message(const CalendarEvent &event, const QDateTime &now);
 
@@ -69,7 +70,7 @@ private:
         return qHashMulti(seed, occurrence.id, occurrence.start);
     }
 
-    QCoro::Task<void> runLoop(std::shared_ptr<bool> cancelled);
+    QCoro::Task<void> tickTask();
     void show(const CalendarEvent &event, const QDateTime &at);
     void record(const CalendarEvent &event);
     bool recorderBusy() const;
@@ -77,5 +78,5 @@ private:
     Collaborators m_c;
     QSet<Occurrence> m_reminded;
     std::optional<QDateTime> m_lastReminderAt;
-    std::shared_ptr<bool> m_loop;
+    MeetingLoop m_loop;
 };

@@ -2,6 +2,7 @@
 
 #include "App/Log.h"
 #include "Meetings/Calendar/CalendarEventSource.h"
+#include "Support/DetachedTask.h"
 
 #include <QPointer>
 
@@ -12,13 +13,6 @@ constexpr qint64 lookAheadSeconds = 43200;
 constexpr qint64 matchBeforeSeconds = 600;
 constexpr qint64 matchAfterSeconds = 300;
 constexpr std::chrono::seconds refreshPause{300};
-
-template<typename Start>
-void detach(Start start)
-{
-    auto task = start();
-    Q_UNUSED(task);
-}
 
 // Whether `c` should replace `best` as the event of a call at `t`.
 bool prefers(const CalendarEvent &c, const CalendarEvent &best, const QDateTime &t)
@@ -72,39 +66,23 @@ MeetingCalendar::~MeetingCalendar()
 
 void MeetingCalendar::start()
 {
-    if (m_loop)
+    if (m_loop.isRunning())
         return;
-    m_loop = std::make_shared<bool>(false);
-    const std::shared_ptr<bool> cancelled = m_loop;
-    detach([&] { return runLoop(cancelled); });
+    m_loop.start(
+        this, [this] { return refresh(); }, m_sleep, refreshPause);
 
     m_changes = m_source->changes();
     const QPointer<MeetingCalendar> self(this);
     connect(m_changes.get(), &CalendarChanges::changed, this, [self] {
         if (self)
-            detach([&] { return self->refresh(); });
+            detachTask([&] { return self->refresh(); });
     });
 }
 
 void MeetingCalendar::stop()
 {
-    if (m_loop)
-        *m_loop = true;
-    m_loop.reset();
+    m_loop.stop();
     m_changes.reset();
-}
-
-QCoro::Task<void> MeetingCalendar::runLoop(std::shared_ptr<bool> cancelled)
-{
-    const QPointer<MeetingCalendar> self(this);
-    while (!*cancelled && self) {
-        auto refreshing = self->refresh();
-        co_await refreshing;
-        if (*cancelled || !self)
-            break;
-        auto pausing = self->m_sleep(refreshPause);
-        co_await pausing;
-    }
 }
 
 bool MeetingCalendar::canRead() const

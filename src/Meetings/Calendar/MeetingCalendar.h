@@ -2,6 +2,7 @@
 
 #include "Meetings/Calendar/CalendarAccess.h"
 #include "Meetings/Calendar/CalendarEvent.h"
+#include "Meetings/MeetingLoop.h"
 
 #include <QDateTime>
 #include <QList>
@@ -44,7 +45,7 @@ public:
     CalendarAccess access() const { return m_access; }
     const QList<CalendarEvent> &upcoming() const { return m_upcoming; }
     const std::optional<QDateTime> &refreshedAt() const { return m_refreshedAt; }
-    bool isStarted() const { return m_loop != nullptr; }
+    bool isStarted() const { return m_loop.isRunning(); }
 
     // The refresh loop and the change watch; once.
     void start();
@@ -60,7 +61,6 @@ Q_SIGNALS:
     void refreshedAtChanged();
 
 private:
-    QCoro::Task<void> runLoop(std::shared_ptr<bool> cancelled);
     void setAccess(CalendarAccess access);
     void setUpcoming(QList<CalendarEvent> events);
     bool canRead() const;
@@ -72,6 +72,6 @@ private:
     CalendarAccess m_access;
     QList<CalendarEvent> m_upcoming;
     std::optional<QDateTime> m_refreshedAt;
-    std::shared_ptr<bool> m_loop;
+    MeetingLoop m_loop;
     std::unique_ptr<CalendarChanges> m_changes;
 };

@@ -3,6 +3,7 @@
 #include "App/Log.h"
 #include "Dictation/ToastPresenting.h"
 #include "Meetings/MeetingRecorderControl.h"
+#include "Support/DetachedTask.h"
 
 #include <QPointer>
 #include <QtConcurrent>
@@ -23,13 +24,6 @@ constexpr qint64 overrunSeconds = 300;
 constexpr qint64 quietSeconds = 120;
 constexpr std::chrono::seconds pollPause{2};
 
-template<typename Start>
-void detach(Start start)
-{
-    auto task = start();
-    Q_UNUSED(task);
-}
-
 } // namespace
 
 MeetingDetector::MeetingDetector(Collaborators collaborators, DetectionTracker tracker,
@@ -49,32 +43,14 @@ MeetingDetector::~MeetingDetector()
 
 void MeetingDetector::start()
 {
-    if (m_loop)
-        return;
-    m_loop = std::make_shared<bool>(false);
-    const std::shared_ptr<bool> cancelled = m_loop;
-    detach([&] { return runLoop(cancelled); });
+    m_loop.start(
+        this, [this] { return tick(); }, m_c.sleep, pollPause);
 }
 
 void MeetingDetector::stop()
 {
-    if (m_loop)
-        *m_loop = true;
-    m_loop.reset();
+    m_loop.stop();
     reset();
-}
-
-QCoro::Task<void> MeetingDetector::runLoop(std::shared_ptr<bool> cancelled)
-{
-    const QPointer<MeetingDetector> self(this);
-    while (!*cancelled && self) {
-        auto polling = self->tick();
-        co_await polling;
-        if (*cancelled || !self)
-            break;
-        auto pausing = self->m_c.sleep(pollPause);
-        co_await pausing;
-    }
 }
 
 void MeetingDetector::reset()
@@ -278,7 +254,7 @@ void MeetingDetector::record(const MeetingApp &app, const std::optional<Calendar
     if (recorder->phase().kind != MeetingRecorder::Phase::Kind::idle || recorder->isStarting())
         return;
     m_c.openMeetings();
-    detach([&] { return recorder->start(std::nullopt, app.name, event); });
+    detachTask([&] { return recorder->start(std::nullopt, app.name, event); });
 }
 
 void MeetingDetector::offerDeferred()
@@ -321,7 +297,7 @@ void MeetingDetector::offerToStop(const MeetingApp &app,
     });
     auto cancelled = std::make_shared<bool>(false);
     m_pendingStop = PendingStop{id, app.name, cancelled};
-    detach([&] { return countdown(id, cancelled); });
+    detachTask([&] { return countdown(id, cancelled); });
 }
 
 QCoro::Task<void> MeetingDetector::countdown(QUuid meetingID, std::shared_ptr<bool> cancelled)

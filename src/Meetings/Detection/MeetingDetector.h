@@ -5,6 +5,7 @@
 #include "Meetings/Detection/CallScan.h"
 #include "Meetings/Detection/DetectionTracker.h"
 #include "Meetings/Detection/MeetingAppCatalog.h"
+#include "Meetings/MeetingLoop.h"
 
 #include <QDateTime>
 #include <QMap>
@@ -93,7 +94,7 @@ public:
     const std::optional<QDateTime> &lastOfferAt() const { return m_lastOfferAt; }
     const QSet<QString> &inCall() const { return m_inCall; }
     bool hasPendingStop() const { return m_pendingStop.has_value(); }
-    bool isRunning() const { return m_loop != nullptr; }
+    bool isRunning() const { return m_loop.isRunning(); }
 
     // One poll of the system: the call applications in a call. `keep`: the
     // names already in a call. Blocking; any thread.
@@ -114,7 +115,6 @@ private:
         std::shared_ptr<bool> cancelled;
     };
 
-    QCoro::Task<void> runLoop(std::shared_ptr<bool> cancelled);
     void reset();
     QList<MeetingApp> dropIdleBrowsers(const CallScan &scan, double now);
     std::optional<CalendarEvent> overrunEvent() const;
@@ -145,7 +145,7 @@ private:
     QMap<QString, double> m_browserWithoutCallSince;
     // Per app in a call, the processes of the application itself.
     QMap<QString, QSet<qint64>> m_mainProcesses;
-    std::shared_ptr<bool> m_loop;
+    MeetingLoop m_loop;
     // Grows with every reset: a poll that outlived one drops its answer.
     quint64 m_generation = 0;
 };
