@@ -9,12 +9,21 @@ endfunction()
 
 # velmora_add_test(<name> SOURCES files... [LIBS libs...] [LABELS labels...]
 #                  [NEEDS_DISPLAY] [NEEDS_AUDIO] [TIMEOUT seconds])
-# One GoogleTest executable, run by CTest as one test. Tests without
-# NEEDS_DISPLAY run on the offscreen platform; every test is a test host.
+# One GoogleTest executable, run by CTest as one test. It links the lowest
+# layer that holds every program header its sources include, and carries
+# that layer's name as a label. Tests without NEEDS_DISPLAY run on the
+# offscreen platform; every test is a test host.
 function(velmora_add_test name)
   cmake_parse_arguments(T "NEEDS_DISPLAY;NEEDS_AUDIO" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
-  target_link_libraries(${name} PRIVATE velmora_testsupport velmora_core ${T_LIBS})
+  velmora_test_layer(layer ${T_SOURCES})
+  if(layer STREQUAL "support" OR layer STREQUAL "domain")
+    set(main velmora_testmain_support)
+  else()
+    set(main velmora_testmain_gui)
+  endif()
+  target_link_libraries(${name} PRIVATE ${main} velmora_testsupport velmora_${layer} ${T_LIBS})
+  list(APPEND T_LABELS ${layer})
   velmora_warnings(${name})
   add_test(NAME ${name} COMMAND ${name})
   set(env "VELMORA_TEST_HOST=1")

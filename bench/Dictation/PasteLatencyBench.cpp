@@ -43,7 +43,7 @@ class InstantRouter : public TranscriptionRouting
 {
 public:
     QCoro::Task<TranscriptionResult> transcribe(CapturedAudio, STTEngine, std::optional<QString>,
-                                                QStringList, CancellationToken) override
+                                                QStringList, std::stop_token) override
     {
         const auto began = Clock::now();
         ++count;

@@ -1,6 +1,6 @@
 #include "Account/AccountClient.h"
 
-#include "App/Log.h"
+#include "Account/AccountLog.h"
 #include "Networking/HTTP.h"
 
 #include <QFile>

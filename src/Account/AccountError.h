@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/UserError.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -10,7 +12,7 @@
 // The one error of everything that talks to the account service. Carries
 // the Polish message for the user and the English case name for the log;
 // what() is the case name.
-class AccountError : public std::exception
+class AccountError : public std::exception, public UserError
 {
 public:
     enum class Kind {
@@ -33,9 +35,10 @@ public:
     // When the monthly limit starts again; only for quotaExceeded.
     const std::optional<QDateTime> &resetsAt() const { return m_resetsAt; }
 
-    QString logName() const;
+    QString logName() const override;
     // The user message, in the interface language (Polish is the key).
     QString errorDescription() const;
+    QString userMessage() const override { return errorDescription(); }
     const char *what() const noexcept override;
 
     bool operator==(const AccountError &other) const

@@ -1,8 +1,8 @@
 #include "Account/AccountStore.h"
 
 #include "Account/AccountError.h"
+#include "Account/AccountLog.h"
 #include "Account/AccountSettings.h"
-#include "App/Log.h"
 #include "Networking/KeyStore.h"
 #include "Platform/Clock/ContinuousClock.h"
 

@@ -1,6 +1,6 @@
 #include "Account/CloudRouter.h"
 
-#include "App/Log.h"
+#include "Enhancement/EnhancementLog.h"
 #include "Networking/KeyStore.h"
 #include "Platform/Clock/ContinuousClock.h"
 

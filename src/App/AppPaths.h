@@ -1,11 +1,11 @@
 #pragma once
 
+#include "Meetings/MeetingTrack.h"
+
 #include <QString>
 #include <QUuid>
 
 #include <optional>
-
-enum class MeetingTrack { me, them };
 
 // Where everything the application keeps (besides settings and secrets)
 // lives. Nothing here touches the disk except ensureDirectories().

@@ -14,6 +14,7 @@
 #include "App/WindowPresenter.h"
 #include "Audio/AudioCapture.h"
 #include "Audio/AudioDevices.h"
+#include "Audio/AudioLog.h"
 #include "Audio/LevelMeter.h"
 #include "Audio/Sounds.h"
 #include "Audio/SystemMute.h"
@@ -49,7 +50,9 @@
 #include "Platform/Input/Uptime.h"
 #include "Platform/Input/X11KeyboardState.h"
 #include "Platform/Input/XTestKeyPoster.h"
+#include "Platform/Input/X11HotkeyService.h"
 #include "Platform/Input/XkbLayoutSource.h"
+#include "Platform/Keychain/QtKeychainStorage.h"
 #include "Platform/Panels/SavePanel.h"
 #include "Text/DictionaryStore.h"
 #include "Transcription/ElevenLabsSTT.h"
@@ -98,8 +101,10 @@ AppState::AppState(AppSettings &settings, AppStateOverrides overrides, QObject *
     , m_notesTicker(std::make_unique<StatsTicker>())
     , m_stats(std::make_unique<StatsTicker>())
     , m_snapshots(std::make_shared<Snapshots>())
+    , m_ownHotkeyService(m_overrides.hotkeyService ? nullptr
+                                                   : std::make_unique<X11HotkeyService>())
     , m_hotkeyService(m_overrides.hotkeyService ? *m_overrides.hotkeyService
-                                                : GlobalShortcut::defaultService())
+                                                : *m_ownHotkeyService)
 {
     buildCapture();
     buildSpeech();
@@ -160,7 +165,9 @@ void AppState::buildSpeech()
 
 void AppState::buildCloud()
 {
-    m_keyStore = m_overrides.keyStore ? m_overrides.keyStore : KeyStore::forApplication();
+    m_keyStore = m_overrides.keyStore
+                     ? m_overrides.keyStore
+                     : KeyStore::forApplication(std::make_shared<QtKeychainStorage>());
     const QUrl accountBase = AccountClient::resolveBaseURL();
     // A pinned account never reaches the keychain.
     const std::shared_ptr<KeyStore> accountKeys =
@@ -189,7 +196,7 @@ void AppState::buildCloud()
         const ElevenLabsSTT *cloud = m_elevenLabs.get();
         m_router = std::make_shared<TranscriptionRouter>(
             m_engine, [] { return WhisperEngine::isDownloaded(); }, localModelReady(),
-            [cloud](STTRequest request, CancellationToken cancel) {
+            [cloud](STTRequest request, std::stop_token cancel) {
                 return cloud->transcribe(std::move(request), std::move(cancel));
             },
             90s);

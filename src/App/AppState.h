@@ -363,6 +363,8 @@ private:
     std::unique_ptr<FileTranscriptionQueue> m_fileQueue;
     std::unique_ptr<FileTranscriptionQueue> m_noteImportQueue;
 
+    // The display's hot-key registrations, unless the overrides bring their own.
+    std::unique_ptr<GlobalHotkeyService> m_ownHotkeyService;
     GlobalHotkeyService &m_hotkeyService;
     std::unique_ptr<GlobalShortcut> m_meetingShortcut;
     std::unique_ptr<GlobalShortcut> m_correctionShortcut;

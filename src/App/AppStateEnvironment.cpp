@@ -81,7 +81,6 @@ DictationEnvironment AppState::makeEnvironment()
     env.output = m_output.get();
     env.widget = m_recorderPanel.get();
     env.toasts = m_toasts.get();
-    env.recorderModel = m_recorderModel.get();
 
     const std::shared_ptr<Database> database = m_database;
     env.saveRecord = [database](DictationRecord record) {

@@ -3,6 +3,7 @@
 #include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/Log.h"
+#include "Data/DataLog.h"
 #include "Enhancement/BuiltInAIModes.h"
 #include "Networking/KeyStore.h"
 #include "Platform/Settings/UserDefaults.h"

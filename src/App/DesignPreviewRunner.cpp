@@ -13,6 +13,7 @@
 #include "UI/Glass/GlassGallery.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/MainView.h"
+#include "UI/UILog.h"
 
 #include <QApplication>
 #include <QCoroTimer>

@@ -3,6 +3,7 @@
 #include "App/DesignPreviewData.h"
 
 #include "App/Log.h"
+#include "Data/DataLog.h"
 #include "Data/Database.h"
 #include "Enhancement/BuiltInAIModes.h"
 #include "Enhancement/EnhancementOutcome.h"

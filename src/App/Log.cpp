@@ -5,66 +5,8 @@
 
 namespace Log {
 // Debug messages stay off unless QT_LOGGING_RULES turns them on.
-const QLoggingCategory &app()
-{
-    static const QLoggingCategory c("com.velmora.app.app", QtInfoMsg);
-    return c;
-}
-const QLoggingCategory &audio()
-{
-    static const QLoggingCategory c("com.velmora.app.audio", QtInfoMsg);
-    return c;
-}
-const QLoggingCategory &hotkey()
-{
-    static const QLoggingCategory c("com.velmora.app.hotkey", QtInfoMsg);
-    return c;
-}
-const QLoggingCategory &transcription()
-{
-    static const QLoggingCategory c("com.velmora.app.transcription", QtInfoMsg);
-    return c;
-}
-const QLoggingCategory &enhancement()
-{
-    static const QLoggingCategory c("com.velmora.app.enhancement", QtInfoMsg);
-    return c;
-}
-const QLoggingCategory &output()
-{
-    static const QLoggingCategory c("com.velmora.app.output", QtInfoMsg);
-    return c;
-}
-const QLoggingCategory &data()
-{
-    static const QLoggingCategory c("com.velmora.app.data", QtInfoMsg);
-    return c;
-}
-const QLoggingCategory &ui()
-{
-    static const QLoggingCategory c("com.velmora.app.ui", QtInfoMsg);
-    return c;
-}
-const QLoggingCategory &learning()
-{
-    static const QLoggingCategory c("com.velmora.app.learning", QtInfoMsg);
-    return c;
-}
-const QLoggingCategory &calendar()
-{
-    static const QLoggingCategory c("com.velmora.app.calendar", QtInfoMsg);
-    return c;
-}
-const QLoggingCategory &account()
-{
-    static const QLoggingCategory c("com.velmora.app.account", QtInfoMsg);
-    return c;
-}
-const QLoggingCategory &hotpath()
-{
-    static const QLoggingCategory c("com.velmora.app.hotpath", QtInfoMsg);
-    return c;
-}
+Q_LOGGING_CATEGORY(app, "com.velmora.app.app", QtInfoMsg)
+Q_LOGGING_CATEGORY(hotpath, "com.velmora.app.hotpath", QtInfoMsg)
 
 QString shortCategoryName(const char *categoryName)
 {

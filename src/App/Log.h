@@ -6,24 +6,15 @@
 
 #include <optional>
 
-// One logger per category, all under "com.velmora.app". Every part of the
-// program logs through these and never makes a category of its own.
-// Messages are English; durations are whole milliseconds ("%ld ms").
+// The program logs under "com.velmora.app.<category>". Each area declares
+// its own category beside its code (Log::audio in Audio/AudioLog.h, ...);
+// the application's own are here. Messages are English; durations are
+// whole milliseconds ("%ld ms").
 namespace Log {
 
-const QLoggingCategory &app();
-const QLoggingCategory &audio();
-const QLoggingCategory &hotkey();
-const QLoggingCategory &transcription();
-const QLoggingCategory &enhancement();
-const QLoggingCategory &output();
-const QLoggingCategory &data();
-const QLoggingCategory &ui();
-const QLoggingCategory &learning();
-const QLoggingCategory &calendar();
-const QLoggingCategory &account();
+Q_DECLARE_LOGGING_CATEGORY(app)
 // Timed intervals on the latency paths.
-const QLoggingCategory &hotpath();
+Q_DECLARE_LOGGING_CATEGORY(hotpath)
 
 // The category part of a logger's name: "com.velmora.app.audio" -> "audio".
 QString shortCategoryName(const char *categoryName);

@@ -1,6 +1,7 @@
 #include "App/WindowPresenter.h"
 
 #include "App/Log.h"
+#include "UI/UILog.h"
 
 #include <QApplication>
 

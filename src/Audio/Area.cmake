@@ -1,13 +1,14 @@
-# Sound server, file decoding and writing, resampling, sound cues.
+# File decoding and writing and resampling; the sound server and the sound
+# cues belong to the desktop.
 pkg_check_modules(PULSE REQUIRED IMPORTED_TARGET libpulse)
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswresample)
 pkg_check_modules(SNDFILE REQUIRED IMPORTED_TARGET sndfile)
 find_package(Qt6 REQUIRED COMPONENTS Multimedia)
-target_link_libraries(velmora_core PUBLIC
-  PkgConfig::PULSE PkgConfig::FFMPEG PkgConfig::SNDFILE Qt6::Multimedia)
+target_link_libraries(velmora_domain PUBLIC PkgConfig::FFMPEG PkgConfig::SNDFILE)
+target_link_libraries(velmora_platform PUBLIC PkgConfig::PULSE Qt6::Multimedia)
 
 # The sound cues, made by scripts/make-sound-cues.
-qt_add_resources(velmora_core "sound_cues"
+qt_add_resources(velmora_platform "sound_cues"
   PREFIX "/sounds"
   BASE "${PROJECT_SOURCE_DIR}/resources/sounds"
   FILES

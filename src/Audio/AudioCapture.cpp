@@ -2,6 +2,7 @@
 
 #include "App/Log.h"
 #include "Audio/AudioCaptureError.h"
+#include "Audio/AudioLog.h"
 #include "Audio/LevelMeter.h"
 #include "Audio/OnQueue.h"
 #include "Audio/RecordStreamConverter.h"

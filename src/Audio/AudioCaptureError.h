@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/UserError.h"
+
 #include <QString>
 
 #include <exception>
@@ -7,7 +9,7 @@
 
 // A failure of the capture engine; message() is the Polish text shown to the
 // user, logName() the English name for the log.
-class AudioCaptureError : public std::exception
+class AudioCaptureError : public std::exception, public UserError
 {
 public:
     enum class Kind {
@@ -25,7 +27,8 @@ public:
     Kind kind() const { return m_kind; }
     const QString &detail() const { return m_detail; }
     QString message() const;
-    QString logName() const;
+    QString userMessage() const override { return message(); }
+    QString logName() const override;
     const char *what() const noexcept override { return m_what.c_str(); }
 
     bool operator==(const AudioCaptureError &other) const

@@ -1,6 +1,6 @@
 #include "Audio/AudioConversionPipeline.h"
 
-#include "App/Log.h"
+#include "Audio/AudioLog.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

@@ -1,6 +1,7 @@
 #include "Audio/AudioDecoder.h"
 
 #include "App/Log.h"
+#include "Audio/AudioLog.h"
 #include "Audio/OnQueue.h"
 
 #include <QFile>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/UserError.h"
+
 #include <QString>
 
 #include <exception>
@@ -7,7 +9,7 @@
 
 // A failure to decode or store an audio file; message() is the Polish text
 // shown to the user, logName() the English name for the log.
-class AudioDecoderError : public std::exception
+class AudioDecoderError : public std::exception, public UserError
 {
 public:
     enum class Kind {
@@ -24,7 +26,8 @@ public:
     Kind kind() const { return m_kind; }
     const QString &payload() const { return m_payload; }
     QString message() const;
-    QString logName() const;
+    QString userMessage() const override { return message(); }
+    QString logName() const override;
     const char *what() const noexcept override { return m_what.c_str(); }
 
     bool operator==(const AudioDecoderError &other) const

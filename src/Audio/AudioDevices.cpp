@@ -1,6 +1,6 @@
 #include "Audio/AudioDevices.h"
 
-#include "App/Log.h"
+#include "Audio/AudioLog.h"
 
 #include <QPointer>
 

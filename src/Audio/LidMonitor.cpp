@@ -1,6 +1,6 @@
 #include "Audio/LidMonitor.h"
 
-#include "App/Log.h"
+#include "Audio/AudioLog.h"
 
 #include <QDir>
 #include <QFile>

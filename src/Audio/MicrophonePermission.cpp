@@ -1,6 +1,6 @@
 #include "Audio/MicrophonePermission.h"
 
-#include "App/Log.h"
+#include "Audio/AudioLog.h"
 
 #include <QtConcurrent>
 

@@ -1,6 +1,6 @@
 #include "Audio/SystemMute.h"
 
-#include "App/Log.h"
+#include "Audio/AudioLog.h"
 #include "Platform/Settings/UserDefaults.h"
 
 #include <QJsonDocument>

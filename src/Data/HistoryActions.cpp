@@ -1,6 +1,6 @@
 #include "Data/HistoryActions.h"
 
-#include "App/Log.h"
+#include "Data/DataLog.h"
 #include "Data/Database.h"
 #include "Data/DatabaseError.h"
 #include "Data/RecordingReader.h"
@@ -9,6 +9,7 @@
 #include "Dictation/DictationError.h"
 #include "Enhancement/AIError.h"
 #include "Enhancement/CleanupPrompt.h"
+#include "Enhancement/EnhancementLog.h"
 #include "Enhancement/TextEnhancing.h"
 #include "Output/TextDelivering.h"
 #include "Support/ErrorText.h"

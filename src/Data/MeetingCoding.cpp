@@ -1,6 +1,6 @@
 #include "Data/MeetingCoding.h"
 
-#include "App/Log.h"
+#include "Data/DataLog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppPaths.h" // MeetingTrack
+#include "Meetings/MeetingTrack.h"
 #include "Meetings/MeetingWord.h"
 #include "Support/RawValue.h"
 

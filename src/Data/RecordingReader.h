@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Dictation/CapturedAudio.h"
+#include "Support/UserError.h"
 
 #include <QString>
 
@@ -10,7 +11,7 @@
 // Reads a saved recording back as a take: 16 kHz mono float samples.
 namespace RecordingReader {
 
-class ReadError : public std::runtime_error
+class ReadError : public std::runtime_error, public UserError
 {
 public:
     enum class Kind {
@@ -26,7 +27,8 @@ public:
 
     Kind kind() const { return m_kind; }
     // Polish, for the user.
-    QString userMessage() const;
+    QString userMessage() const override;
+    QString logName() const override { return QString::fromUtf8(what()); }
 
 private:
     Kind m_kind;

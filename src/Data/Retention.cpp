@@ -1,6 +1,6 @@
 #include "Data/Retention.h"
 
-#include "App/Log.h"
+#include "Data/DataLog.h"
 #include "Data/Database.h"
 #include "Support/ErrorText.h"
 #include "Support/FutureResult.h"

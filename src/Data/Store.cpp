@@ -1,7 +1,7 @@
 #include "Data/Store.h"
 
 #include "App/AppPaths.h"
-#include "App/Log.h"
+#include "Data/DataLog.h"
 #include "Data/StoreError.h"
 
 #include <QDir>

@@ -1,12 +1,14 @@
 #pragma once
 
+#include "Support/UserError.h"
+
 #include <QString>
 
 #include <stdexcept>
 
 // A failure of the store itself: the file could not be opened, a statement
 // failed, or the file holds a schema this build does not know.
-class StoreError : public std::runtime_error
+class StoreError : public std::runtime_error, public UserError
 {
 public:
     enum class Kind { sqlite, noSuchFile, unknownSchema };
@@ -16,9 +18,9 @@ public:
     Kind kind() const { return m_kind; }
     int sqliteCode() const { return m_sqliteCode; }
     // English, for the log.
-    QString logName() const { return QString::fromUtf8(what()); }
+    QString logName() const override { return QString::fromUtf8(what()); }
     // Polish, for the user.
-    QString userMessage() const;
+    QString userMessage() const override;
 
 private:
     Kind m_kind;

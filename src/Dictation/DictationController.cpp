@@ -2,17 +2,20 @@
 
 #include "App/AppSettings.h"
 #include "App/Log.h"
+#include "Audio/AudioLog.h"
 #include "Audio/SampleBuffer.h"
+#include "Data/DataLog.h"
 #include "Dictation/DictationError.h"
 #include "Enhancement/CleanupPrompt.h"
+#include "Enhancement/EnhancementLog.h"
 #include "Enhancement/EnhancementOutcome.h"
 #include "Enhancement/Enhancer.h"
 #include "Notes/NoteTake.h"
-#include "Support/TaskCancelled.h"
+#include "Output/OutputLog.h"
+#include "Support/Cancellation.h"
 #include "Text/DictionaryStore.h"
 #include "Text/TextProcessor.h"
 #include "Transcription/ErrorMessage.h"
-#include "UI/Recorder/RecorderModel.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,19 +33,6 @@ QByteArray idText(const QUuid &id)
     return id.toString(QUuid::WithoutBraces).toUtf8();
 }
 
-bool isCancellation(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancelledError &) {
-        return true;
-    } catch (const TaskCancelled &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 } // namespace
 
 DictationController::DictationController(DictationEnvironment env, QObject *parent)
@@ -52,25 +42,12 @@ DictationController::DictationController(DictationEnvironment env, QObject *pare
     m_revealTimer.setSingleShot(true);
     m_clockTimer.setInterval(250);
     connect(&m_clockTimer, &QTimer::timeout, this, &DictationController::tick);
-    const QPointer<DictationController> self(this);
-    m_env.recorderModel->onStop = [self] {
-        if (self)
-            self->stop(); // runs on by itself
-    };
-    m_env.recorderModel->onCancel = [self] {
-        if (self)
-            self->cancel();
-    };
 }
 
-DictationController::~DictationController()
-{
-    *m_alive = false;
-}
+DictationController::~DictationController() = default;
 
 void DictationController::setPhase(DictationPhase phase)
 {
-    m_env.recorderModel->setPhase(phase);
     if (m_phase == phase)
         return;
     m_phase = phase;
@@ -79,7 +56,6 @@ void DictationController::setPhase(DictationPhase phase)
 
 void DictationController::setPartialText(const QString &text)
 {
-    m_env.recorderModel->setPartialText(text);
     if (m_partialText == text)
         return;
     m_partialText = text;
@@ -88,11 +64,18 @@ void DictationController::setPartialText(const QString &text)
 
 void DictationController::setElapsed(double seconds)
 {
-    m_env.recorderModel->setElapsed(seconds);
     if (m_elapsed == seconds)
         return;
     m_elapsed = seconds;
     Q_EMIT elapsedChanged(seconds);
+}
+
+void DictationController::setShowLivePreview(bool show)
+{
+    if (m_showLivePreview == show)
+        return;
+    m_showLivePreview = show;
+    Q_EMIT showLivePreviewChanged(show);
 }
 
 double DictationController::recordedSeconds(const Session &session) const
@@ -107,7 +90,7 @@ QCoro::Task<> DictationController::start(TakeDestination destination)
     if (m_phase != DictationPhase::idle || m_isStarting)
         co_return;
     m_isStarting = true;
-    const auto alive = std::weak_ptr<bool>(m_alive);
+    const QPointer<DictationController> self(this);
     m_env.pasteWatcher->flush();
     if (destination.kind == TakeDestination::Kind::paste)
         m_env.pasteWatcher->prepare();
@@ -133,7 +116,7 @@ QCoro::Task<> DictationController::start(TakeDestination destination)
     }
     auto permission = m_env.requestMicrophone();
     const bool granted = co_await permission;
-    if (alive.expired())
+    if (!self)
         co_return;
     if (!granted) {
         m_env.toasts->showAction(tr("Brak dostępu do mikrofonu. Włącz go w Ustawieniach "
@@ -161,7 +144,7 @@ QCoro::Task<> DictationController::start(TakeDestination destination)
     setPhase(DictationPhase::recording);
     setPartialText({});
     setElapsed(0);
-    m_env.recorderModel->setShowLivePreview(m_env.settings->livePreview());
+    setShowLivePreview(m_env.settings->livePreview());
     m_env.setEscapeArmed(true);
 
     const QUuid id = session.id;
@@ -170,7 +153,7 @@ QCoro::Task<> DictationController::start(TakeDestination destination)
         auto starting = m_env.capture->start(*device, session.filePath, session.buffer);
         co_await starting;
     } catch (...) {
-        if (alive.expired())
+        if (!self)
             co_return;
         const QString message = userMessage(std::current_exception());
         qCCritical(Log::audio(), "Capture start failed: %s", qUtf8Printable(message));
@@ -183,7 +166,7 @@ QCoro::Task<> DictationController::start(TakeDestination destination)
         m_isStarting = false;
         co_return;
     }
-    if (alive.expired())
+    if (!self)
         co_return;
     if (isLive(id) && m_phase == DictationPhase::recording) {
         m_session->startedAt = m_env.uptime();
@@ -246,7 +229,7 @@ void DictationController::cancelStop()
 {
     if (!m_stopTask)
         return;
-    m_stopTask->cancel.cancel();
+    m_stopTask->cancel.request_stop();
     m_stopTask.reset();
 }
 
@@ -276,10 +259,10 @@ QCoro::Task<> DictationController::cancel()
     cancelStop();
     cancelSideTasks();
     const std::optional<Session> session = std::exchange(m_session, std::nullopt);
-    const auto alive = std::weak_ptr<bool>(m_alive);
+    const QPointer<DictationController> self(this);
     auto abort = m_env.capture->abort();
     co_await abort;
-    if (alive.expired())
+    if (!self)
         co_return;
     if (session)
         removeFile(session->filePath);
@@ -320,17 +303,17 @@ QCoro::Task<> DictationController::stop()
         co_await *joined;
         co_return;
     }
-    CancellationSource cancel;
-    auto task = std::make_shared<QCoro::Task<>>(performStop(*m_session, cancel.token()));
+    std::stop_source cancel;
+    auto task = std::make_shared<QCoro::Task<>>(performStop(*m_session, cancel.get_token()));
     m_stopTask = StopTask{id, cancel, task};
-    const auto alive = std::weak_ptr<bool>(m_alive);
+    const QPointer<DictationController> self(this);
     if (!task->isReady())
         co_await *task;
-    if (!alive.expired() && m_stopTask && m_stopTask->id == id)
+    if (self && m_stopTask && m_stopTask->id == id)
         m_stopTask.reset();
 }
 
-QCoro::Task<> DictationController::performStop(Session session, CancellationToken cancel)
+QCoro::Task<> DictationController::performStop(Session session, std::stop_token cancel)
 {
     setPhase(DictationPhase::transcribing);
     cancelSideTasks();
@@ -355,7 +338,7 @@ QCoro::Task<> DictationController::performStop(Session session, CancellationToke
         auto stopping = m_env.capture->stop();
         seconds = co_await stopping;
         m_env.systemMute->restore();
-        cancel.throwIfCancelled();
+        throwIfStopped(cancel);
         record.audioDuration = seconds;
         // A source without a writer, suspended or dead delivers nothing while
         // the clock runs: that is a failed input, not a short take.
@@ -377,7 +360,7 @@ QCoro::Task<> DictationController::performStop(Session session, CancellationToke
                                                      settings.transcriptionLanguage(),
                                                      m_env.dictionary->data().vocabulary, cancel);
         result = co_await transcribing;
-        cancel.throwIfCancelled();
+        throwIfStopped(cancel);
     } catch (...) {
         failure = std::current_exception();
     }
@@ -425,7 +408,7 @@ QCoro::Task<> DictationController::performStop(Session session, CancellationToke
             job.deadline = mode.deadline();
             auto enhancing = m_env.enhancer->enhance(text, job);
             const EnhancementOutcome outcome = co_await enhancing;
-            if (cancel.isCancelled())
+            if (cancel.stop_requested())
                 co_return;
             record.applyEnhancement(outcome, mode.name);
             if (const auto *enhanced = outcome.asEnhanced())
@@ -443,11 +426,11 @@ QCoro::Task<> DictationController::performStop(Session session, CancellationToke
     m_env.setEscapeArmed(false);
     auto watching = m_env.pasteWatcher->willPaste();
     co_await watching;
-    if (cancel.isCancelled())
+    if (cancel.stop_requested())
         co_return;
     auto delivering = m_env.output->deliver(delivered, settings.outputSettings(), session.target);
     const OutputResult outcome = co_await delivering;
-    if (cancel.isCancelled())
+    if (cancel.stop_requested())
         co_return;
     m_lastDeliveredText = delivered;
     if (outcome.focusLost) {
@@ -468,10 +451,10 @@ QCoro::Task<> DictationController::performStop(Session session, CancellationToke
 }
 
 QCoro::Task<> DictationController::fail(Session session, DictationRecord record,
-                                        std::exception_ptr error, CancellationToken cancel)
+                                        std::exception_ptr error, std::stop_token cancel)
 {
     // The cancel that caused it has cleaned up already.
-    if (isCancellation(error) || cancel.isCancelled() || !isLive(session.id))
+    if (isCancellation(error) || cancel.stop_requested() || !isLive(session.id))
         co_return;
     const QString message = userMessage(error);
     qCCritical(Log::app(), "Dictation %s failed: %s", idText(session.id).constData(),
@@ -531,7 +514,7 @@ void DictationController::persist(DictationRecord record, QString filePath)
         removeFile(filePath);
         return;
     }
-    auto job = [](DictationController *self, std::weak_ptr<bool> alive, DictationRecord record,
+    auto job = [](QPointer<DictationController> self, DictationRecord record,
                   QString filePath) -> QCoro::Task<> {
         auto save = self->m_env.saveRecord;
         try {
@@ -542,15 +525,15 @@ void DictationController::persist(DictationRecord record, QString filePath)
             qCCritical(Log::data(), "Saving dictation failed: %s, keeping its recording %s",
                        qUtf8Printable(userMessage(std::current_exception())),
                        qUtf8Printable(QFileInfo(filePath).fileName()));
-            if (!alive.expired())
+            if (self)
                 self->m_env.toasts->showErrorMessage(
                     tr("Nie udało się zapisać nagrania w historii."));
             co_return;
         }
-        if (!alive.expired())
+        if (self)
             self->m_env.didSave();
     };
-    job(this, m_alive, std::move(record), std::move(filePath)); // runs on by itself
+    job(this, std::move(record), std::move(filePath)); // runs on by itself
 }
 
 void DictationController::removeFile(const QString &path)
@@ -660,10 +643,10 @@ QCoro::Task<> DictationController::saveNewNote(Session session, QString text, do
     }
     NoteRecord note = audioNote(session, text, audioPath, duration);
     note.transcriptModel = model;
-    const auto alive = std::weak_ptr<bool>(m_alive);
+    const QPointer<DictationController> self(this);
     auto storing = storeNote(note);
     const NoteStored stored = co_await storing;
-    if (alive.expired())
+    if (!self)
         co_return;
     if (stored.failure) {
         const QString reason = userMessage(stored.failure);
@@ -679,7 +662,7 @@ QCoro::Task<> DictationController::appendToNote(Session session, QString text, Q
 {
     constexpr char failed[] = "Appending to a note failed: %s";
     const QUuid target = session.destination.noteID;
-    const auto alive = std::weak_ptr<bool>(m_alive);
+    const QPointer<DictationController> self(this);
     std::optional<NoteRecord> changed;
     std::exception_ptr failure;
     try {
@@ -689,7 +672,7 @@ QCoro::Task<> DictationController::appendToNote(Session session, QString text, Q
     } catch (...) {
         failure = std::current_exception();
     }
-    if (alive.expired())
+    if (!self)
         co_return;
     if (failure) {
         const QString reason = userMessage(failure);
@@ -706,7 +689,7 @@ QCoro::Task<> DictationController::appendToNote(Session session, QString text, Q
     note.transcriptModel = model;
     auto storing = storeNote(note);
     const NoteStored stored = co_await storing;
-    if (alive.expired())
+    if (!self)
         co_return;
     if (stored.failure) {
         const QString reason = userMessage(stored.failure);
@@ -732,10 +715,10 @@ QCoro::Task<> DictationController::saveFailedNote(Session session, QString error
     }
     NoteRecord note = audioNote(session, {}, audioPath, duration);
     note.transcriptError = error;
-    const auto alive = std::weak_ptr<bool>(m_alive);
+    const QPointer<DictationController> self(this);
     auto storing = storeNote(note);
     const NoteStored stored = co_await storing;
-    if (alive.expired())
+    if (!self)
         co_return;
     if (stored.failure) {
         keepUnsavedTake(failed, userMessage(stored.failure), error, {}, audioPath);

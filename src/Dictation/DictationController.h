@@ -28,6 +28,8 @@ public:
     QString partialText() const { return m_partialText; }
     // Recorded seconds of the take, pauses excluded.
     double elapsed() const { return m_elapsed; }
+    // Whether the recorder shows the live preview during the take.
+    bool showLivePreview() const { return m_showLivePreview; }
     QCoro::Task<> start(TakeDestination destination) override;
     QCoro::Task<> stop() override;
     QCoro::Task<> cancel() override;
@@ -44,6 +46,7 @@ Q_SIGNALS:
     void phaseChanged(DictationPhase phase);
     void partialTextChanged(const QString &text);
     void elapsedChanged(double seconds);
+    void showLivePreviewChanged(bool show);
 
 private:
     struct Session
@@ -63,7 +66,7 @@ private:
     struct StopTask
     {
         QUuid id;
-        CancellationSource cancel;
+        std::stop_source cancel;
         std::shared_ptr<QCoro::Task<>> task;
     };
 
@@ -71,6 +74,7 @@ private:
     void setPhase(DictationPhase phase);
     void setPartialText(const QString &text);
     void setElapsed(double seconds);
+    void setShowLivePreview(bool show);
     double recordedSeconds(const Session &session) const;
     void cancelSideTasks();
     void cancelStop();
@@ -79,9 +83,9 @@ private:
     void startPreview(QUuid id, std::shared_ptr<SampleBuffer> buffer);
     void showPreview(const QUuid &id, const QString &text);
 
-    QCoro::Task<> performStop(Session session, CancellationToken cancel);
+    QCoro::Task<> performStop(Session session, std::stop_token cancel);
     QCoro::Task<> fail(Session session, DictationRecord record, std::exception_ptr error,
-                       CancellationToken cancel);
+                       std::stop_token cancel);
     bool learnedSpelling(const Session &session, const QString &transcript);
     void finishTake(const QUuid &id);
     void persist(DictationRecord record, QString filePath);
@@ -109,6 +113,7 @@ private:
     DictationPhase m_phase = DictationPhase::idle;
     QString m_partialText;
     double m_elapsed = 0;
+    bool m_showLivePreview = true;
     std::optional<Session> m_session;
     bool m_isStarting = false;
     std::optional<StopTask> m_stopTask;
@@ -117,5 +122,4 @@ private:
     QTimer m_revealTimer;
     QTimer m_clockTimer;
     std::unique_ptr<LivePreviewStream> m_preview;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

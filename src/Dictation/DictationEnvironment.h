@@ -19,7 +19,6 @@
 
 class AppSettings;
 class DictionaryStore;
-class RecorderModel;
 
 // The learning engine as dictation uses it.
 class CorrectionLearning
@@ -72,7 +71,6 @@ struct DictationEnvironment
     TextDelivering *output = nullptr;
     RecorderWidgetPresenting *widget = nullptr;
     ToastPresenting *toasts = nullptr;
-    RecorderModel *recorderModel = nullptr;
     // The store's operations, each run on its executor; they throw on failure.
     std::function<QCoro::Task<>(DictationRecord)> saveRecord;
     std::function<QCoro::Task<>(NoteRecord)> createNote;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/UserError.h"
 #include "Transcription/STTError.h"
 
 #include <QString>
@@ -9,7 +10,7 @@
 #include <string>
 
 // The error of a take. message() is the Polish text the user sees.
-class DictationError : public std::exception
+class DictationError : public std::exception, public UserError
 {
 public:
     enum class Kind {
@@ -43,7 +44,8 @@ public:
 
     QString message() const;
     QString errorDescription() const { return message(); }
-    QString logName() const;
+    QString userMessage() const override { return message(); }
+    QString logName() const override;
     const char *what() const noexcept override { return m_what.c_str(); }
 
     bool operator==(const DictationError &other) const

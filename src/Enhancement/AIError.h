@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/UserError.h"
+
 #include <QByteArray>
 #include <QString>
 
@@ -7,11 +9,12 @@
 
 // Base of the errors of AI calls: a Polish message for the user and an
 // English name for the log.
-class AIError : public std::exception
+class AIError : public std::exception, public UserError
 {
 public:
     virtual QString errorDescription() const = 0;
-    virtual QString logName() const = 0;
+    QString logName() const override = 0;
+    QString userMessage() const override { return errorDescription(); }
 
     const char *what() const noexcept override
     {

@@ -2,6 +2,7 @@
 
 #include "App/Log.h"
 #include "Enhancement/CleanupPrompt.h"
+#include "Enhancement/EnhancementLog.h"
 #include "Enhancement/EnhancerError.h"
 #include "Networking/HTTP.h"
 #include "Networking/Prewarmer.h"

@@ -2,7 +2,7 @@
 
 #include "App/AppLanguage.h"
 #include "App/AppSettings.h"
-#include "App/Log.h"
+#include "Enhancement/EnhancementLog.h"
 #include "Networking/HTTP.h"
 
 #include <QCollator>

@@ -1,6 +1,6 @@
 #include "Hotkeys/AccessibilityWatcher.h"
 
-#include "App/Log.h"
+#include "Hotkeys/HotkeyLog.h"
 
 #include <QDBusConnection>
 #include <QDBusInterface>

@@ -1,3 +1,3 @@
-# The accessibility bus is asked over D-Bus.
+# The accessibility bus is asked over D-Bus (AccessibilityWatcher).
 find_package(Qt6 REQUIRED COMPONENTS DBus)
-target_link_libraries(velmora_core PUBLIC Qt6::DBus)
+target_link_libraries(velmora_platform PUBLIC Qt6::DBus)

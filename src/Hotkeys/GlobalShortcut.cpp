@@ -1,7 +1,6 @@
 #include "Hotkeys/GlobalShortcut.h"
 
-#include "App/Log.h"
-#include "Platform/Input/X11HotkeyService.h"
+#include "Hotkeys/HotkeyLog.h"
 
 GlobalShortcut::GlobalShortcut(Combo combo, std::function<void()> action,
                                GlobalHotkeyService &service)
@@ -14,12 +13,6 @@ GlobalShortcut::GlobalShortcut(Combo combo, std::function<void()> action,
 GlobalShortcut::~GlobalShortcut()
 {
     unregisterShortcut();
-}
-
-GlobalHotkeyService &GlobalShortcut::defaultService()
-{
-    static X11HotkeyService service;
-    return service;
 }
 
 bool GlobalShortcut::registerShortcut()

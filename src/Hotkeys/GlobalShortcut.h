@@ -24,8 +24,8 @@ public:
     // "VLMR": every registration of this program carries it.
     static constexpr quint32 signature = 0x564C4D52;
 
-    GlobalShortcut(Combo combo, std::function<void()> action,
-                   GlobalHotkeyService &service = defaultService());
+    // `service` outlives the shortcut.
+    GlobalShortcut(Combo combo, std::function<void()> action, GlobalHotkeyService &service);
     ~GlobalShortcut();
     GlobalShortcut(const GlobalShortcut &) = delete;
     GlobalShortcut &operator=(const GlobalShortcut &) = delete;
@@ -35,8 +35,6 @@ public:
     bool isRegistered() const { return m_registered; }
     quint32 id() const { return m_id; }
     const Combo &combo() const { return m_combo; }
-
-    static GlobalHotkeyService &defaultService();
 
 private:
     Combo m_combo;

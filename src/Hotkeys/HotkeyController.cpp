@@ -1,8 +1,8 @@
 #include "Hotkeys/HotkeyController.h"
 
-#include "App/Log.h"
 #include "Dictation/RecorderCoordinator.h"
 #include "Dictation/ToastPresenting.h"
+#include "Hotkeys/HotkeyLog.h"
 
 #include <QPointer>
 

@@ -1,6 +1,6 @@
 #include "Hotkeys/HotkeyTap.h"
 
-#include "App/Log.h"
+#include "Hotkeys/HotkeyLog.h"
 #include "Hotkeys/KeyCode.h"
 #include "Hotkeys/KeyEventSource.h"
 #include "Platform/Input/Uptime.h"
@@ -139,7 +139,6 @@ HotkeyTap::HotkeyTap(std::function<void(HotkeyEvent)> onEvent)
 HotkeyTap::~HotkeyTap()
 {
     uninstall();
-    *m_alive = false;
 }
 
 bool HotkeyTap::install(std::unique_ptr<KeyEventSource> source)
@@ -244,8 +243,8 @@ void HotkeyTap::postEvent(HotkeyEvent event)
     // One posted job per event; the receiver lives on the building thread.
     QMetaObject::invokeMethod(
         m_receiver.get(),
-        [alive = std::weak_ptr<bool>(m_alive), this, event] {
-            if (alive.lock() && m_onEvent)
+        [this, event] {
+            if (m_onEvent)
                 m_onEvent(event);
         },
         Qt::QueuedConnection);

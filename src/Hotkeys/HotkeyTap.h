@@ -68,7 +68,6 @@ private:
     mutable QMutex m_stateLock;
     State m_state;
     std::unique_ptr<KeyEventSource> m_source;
-    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     // Lives on the building thread; posted events run there.
     std::unique_ptr<QObject> m_receiver;
 };

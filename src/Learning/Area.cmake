@@ -1,3 +1,3 @@
 # The spell checker behind the real-word test (hunspell and its dictionaries).
 pkg_check_modules(HUNSPELL REQUIRED IMPORTED_TARGET hunspell)
-target_link_libraries(velmora_core PUBLIC PkgConfig::HUNSPELL)
+target_link_libraries(velmora_domain PUBLIC PkgConfig::HUNSPELL)

@@ -1,6 +1,7 @@
 #include "Learning/ManualCorrection.h"
 
 #include "App/Log.h"
+#include "Learning/LearningLog.h"
 
 ManualCorrection::ManualCorrection(std::function<OutputSettings()> outputSettings,
                                    std::function<bool()> isDictating)

@@ -4,6 +4,7 @@
 #include "App/Log.h"
 #include "Dictation/ToastPresenting.h"
 #include "Learning/CorrectionLearner.h"
+#include "Learning/LearningLog.h"
 #include "Text/DictionaryStore.h"
 
 #include <QCoreApplication>

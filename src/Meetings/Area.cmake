@@ -1,2 +1,2 @@
 pkg_check_modules(MEETINGS_SQLITE REQUIRED IMPORTED_TARGET sqlite3)
-target_link_libraries(velmora_core PUBLIC PkgConfig::MEETINGS_SQLITE)
+target_link_libraries(velmora_domain PUBLIC PkgConfig::MEETINGS_SQLITE)

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "App/AppPaths.h"
 #include "Data/MeetingRecord.h"
+#include "Meetings/MeetingTrack.h"
 
 #include <QString>
 

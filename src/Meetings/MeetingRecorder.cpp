@@ -2,15 +2,19 @@
 
 #include "App/AppLanguage.h"
 #include "App/Log.h"
+#include "Audio/AudioLog.h"
 #include "Audio/OnQueue.h"
+#include "Data/DataLog.h"
 #include "Data/Database.h"
 #include "Meetings/Audio/TrackFileWriter.h"
+#include "Meetings/Calendar/CalendarLog.h"
 #include "Meetings/MeetingDateText.h"
 #include "Meetings/MeetingLabel.h"
 #include "Meetings/MeetingTrackFeed.h"
 #include "Platform/Input/Uptime.h"
 #include "Support/ErrorText.h"
 #include "Support/FutureResult.h"
+#include "Transcription/TranscriptionLog.h"
 
 #include <QCoreApplication>
 #include <QDir>

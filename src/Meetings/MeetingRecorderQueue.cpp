@@ -2,6 +2,8 @@
 #include "Meetings/MeetingRecorder.h"
 
 #include "App/Log.h"
+#include "Audio/AudioLog.h"
+#include "Data/DataLog.h"
 #include "Data/Database.h"
 #include "Support/ErrorText.h"
 #include "Support/FutureResult.h"

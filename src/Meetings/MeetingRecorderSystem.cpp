@@ -2,6 +2,7 @@
 #include "Meetings/MeetingRecorder.h"
 
 #include "App/Log.h"
+#include "Audio/AudioLog.h"
 #include "Meetings/MeetingTrackFeed.h"
 #include "Platform/Input/Uptime.h"
 #include "Support/ErrorText.h"

@@ -1,6 +1,7 @@
 #include "Meetings/MeetingRetention.h"
 
 #include "App/Log.h"
+#include "Data/DataLog.h"
 #include "Data/Database.h"
 #include "Support/ErrorText.h"
 #include "Support/FutureResult.h"

@@ -1,3 +1,3 @@
-# The key store keeps secrets in the desktop's Secret Service.
+# The desktop's Secret Service, behind the key store.
 find_package(Qt6Keychain REQUIRED)
-target_link_libraries(velmora_core PUBLIC Qt6Keychain::Qt6Keychain)
+target_link_libraries(velmora_platform PUBLIC Qt6Keychain::Qt6Keychain)

@@ -1,7 +1,6 @@
 #include "Networking/KeyStore.h"
 
 #include "App/Log.h"
-#include "Platform/Keychain/QtKeychainStorage.h"
 #include "Support/SerialExecutor.h"
 
 #include <QCoreApplication>
@@ -84,14 +83,13 @@ std::shared_ptr<KeyStore> KeyStore::inMemory(const QHash<QString, QString> &seed
     return std::make_shared<KeyStore>(service, seed, nullptr, false);
 }
 
-std::shared_ptr<KeyStore> KeyStore::forApplication()
+std::shared_ptr<KeyStore> KeyStore::forApplication(std::shared_ptr<SecretStorage> keychain)
 {
     if (qEnvironmentVariableIsSet("VELMORA_TEST_HOST")) {
         return inMemory();
     }
     return std::make_shared<KeyStore>(QString::fromLatin1(applicationService),
-                                      QHash<QString, QString>{},
-                                      std::make_shared<QtKeychainStorage>(), true);
+                                      QHash<QString, QString>{}, std::move(keychain), true);
 }
 
 std::optional<KeyStore::CacheEntry> KeyStore::cached(const QString &account) const

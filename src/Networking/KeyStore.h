@@ -2,6 +2,7 @@
 
 #include "Networking/KeyLookup.h"
 #include "Platform/Keychain/SecretStorage.h"
+#include "Support/UserError.h"
 
 #include <QCoroTask>
 #include <QHash>
@@ -33,13 +34,15 @@ struct KeyPresence
 };
 
 // A failed write or delete of a secret; what() is the Polish user message.
-class KeyStoreError : public std::exception
+class KeyStoreError : public std::exception, public UserError
 {
 public:
     KeyStoreError(int status, QString systemMessage);
 
     int status() const { return m_status; }
     QString message() const;
+    QString userMessage() const override { return message(); }
+    QString logName() const override { return QString::fromUtf8(what()); }
     const char *what() const noexcept override { return m_what.constData(); }
 
     bool operator==(const KeyStoreError &other) const { return m_status == other.m_status; }
@@ -76,9 +79,9 @@ public:
     static std::shared_ptr<KeyStore> inMemory(const QHash<QString, QString> &seed = {},
                                               const QString &service = inMemoryService());
     static QString inMemoryService() { return QStringLiteral("com.velmora.app.in-memory"); }
-    // The application's store: the desktop's Secret Service, or the
-    // in-memory store on a test host (VELMORA_TEST_HOST).
-    static std::shared_ptr<KeyStore> forApplication();
+    // The application's store over `keychain` (the desktop's Secret
+    // Service), or the in-memory store on a test host (VELMORA_TEST_HOST).
+    static std::shared_ptr<KeyStore> forApplication(std::shared_ptr<SecretStorage> keychain);
 
     const QString &service() const { return m_service; }
 

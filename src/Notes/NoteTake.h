@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/UserError.h"
+
 #include <QString>
 
 #include <exception>
@@ -7,7 +9,7 @@
 
 // A file operation of NoteTake::adoptAudio that failed, with the file
 // system's own message.
-class NoteTakeError : public std::exception
+class NoteTakeError : public std::exception, public UserError
 {
 public:
     enum class Kind { createFolder, removeExisting, move };
@@ -19,7 +21,8 @@ public:
     // Polish, for the user.
     QString message() const;
     // English, for the log.
-    QString logName() const;
+    QString userMessage() const override { return message(); }
+    QString logName() const override;
     const char *what() const noexcept override { return m_what.c_str(); }
 
 private:

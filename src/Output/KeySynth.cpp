@@ -1,6 +1,6 @@
 #include "Output/KeySynth.h"
 
-#include "App/Log.h"
+#include "Output/OutputLog.h"
 
 #include <QCoroTimer>
 

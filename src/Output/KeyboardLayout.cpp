@@ -1,18 +1,10 @@
 #include "Output/KeyboardLayout.h"
 
-#include "App/Log.h"
-#include "Platform/Input/XkbLayoutSource.h"
+#include "Output/OutputLog.h"
 
 KeyboardLayout::KeyboardLayout(KeyboardLayoutSource &source)
     : m_source(source)
 {}
-
-KeyboardLayout &KeyboardLayout::shared()
-{
-    static XkbLayoutSource source;
-    static KeyboardLayout layout(source);
-    return layout;
-}
 
 void KeyboardLayout::invalidate()
 {

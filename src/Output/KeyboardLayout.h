@@ -20,8 +20,6 @@ public:
     // Forgets every answer (the layout changed).
     void invalidate();
 
-    static KeyboardLayout &shared();
-
 private:
     KeyboardLayoutSource &m_source;
     QHash<char, quint32> m_cachedKeyCodes;

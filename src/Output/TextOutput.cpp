@@ -1,6 +1,7 @@
 #include "Output/TextOutput.h"
 
 #include "App/Log.h"
+#include "Output/OutputLog.h"
 
 #include <QCoreApplication>
 #include <QCoroTimer>

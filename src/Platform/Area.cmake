@@ -1,13 +1,13 @@
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
-target_link_libraries(velmora_core PUBLIC PkgConfig::SYSTEMD)
+target_link_libraries(velmora_platform PUBLIC PkgConfig::SYSTEMD)
 
 # The file manager is asked over the session bus to show a file.
 find_package(Qt6 REQUIRED COMPONENTS DBus)
-target_link_libraries(velmora_core PUBLIC Qt6::DBus)
+target_link_libraries(velmora_platform PUBLIC Qt6::DBus)
 
 # Echo cancellation of the meeting microphone.
 pkg_check_modules(WEBRTC_AP REQUIRED IMPORTED_TARGET webrtc-audio-processing)
-target_link_libraries(velmora_core PUBLIC PkgConfig::WEBRTC_AP)
+target_link_libraries(velmora_domain PUBLIC PkgConfig::WEBRTC_AP)
 
 # The desktop's calendar store. Only its source file sees the GLib headers.
 pkg_check_modules(LIBECAL REQUIRED IMPORTED_TARGET libecal-2.0)
@@ -15,4 +15,4 @@ foreach(dir IN LISTS LIBECAL_INCLUDE_DIRS)
   set_property(SOURCE "${CMAKE_CURRENT_LIST_DIR}/Calendar/EdsCalendarSource.cpp" APPEND PROPERTY
                COMPILE_OPTIONS "-isystem" "${dir}")
 endforeach()
-target_link_libraries(velmora_core PUBLIC ${LIBECAL_LINK_LIBRARIES})
+target_link_libraries(velmora_platform PUBLIC ${LIBECAL_LINK_LIBRARIES})

@@ -69,7 +69,7 @@ QCoro::Task<> settleWith(QCoro::Task<T> work, std::shared_ptr<Settlement<T>> set
 // result is dropped. `keepAlive` is held until then (e.g. its session).
 template<typename T>
 QCoro::Task<T> within(QCoro::Task<T> work, std::optional<std::chrono::milliseconds> limit,
-                      std::function<std::exception_ptr()> onLimit, CancellationToken token,
+                      std::function<std::exception_ptr()> onLimit, std::stop_token token,
                       std::shared_ptr<void> keepAlive = {})
 {
     auto settlement = std::make_shared<detail::Settlement<T>>();
@@ -82,8 +82,8 @@ QCoro::Task<T> within(QCoro::Task<T> work, std::optional<std::chrono::millisecon
                          [settlement, onLimit] { settlement->fail(onLimit()); });
         timer.start(*limit);
     }
-    const auto subscription = token.onCancel(
-        [settlement] { settlement->fail(std::make_exception_ptr(CancelledError())); });
+    const std::stop_callback onStop(
+        token, [settlement] { settlement->fail(std::make_exception_ptr(CancelledError())); });
     T value = co_await future;
     co_return value;
 }

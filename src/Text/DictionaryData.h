@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/UserError.h"
 #include "Text/ReplacementRule.h"
 
 #include <QByteArray>
@@ -41,7 +42,7 @@ struct DictionaryData
 size_t qHash(const DictionaryData &data, size_t seed = 0) noexcept;
 
 // Why an import failed; `errorDescription()` is the text the user sees.
-class DictionaryImportError : public std::exception
+class DictionaryImportError : public std::exception, public UserError
 {
     Q_DECLARE_TR_FUNCTIONS(DictionaryImportError)
 
@@ -53,6 +54,8 @@ public:
     {}
     Kind kind() const { return m_kind; }
     QString errorDescription() const;
+    QString userMessage() const override { return errorDescription(); }
+    QString logName() const override { return QString::fromUtf8(what()); }
     // English name for the log.
     const char *what() const noexcept override;
 

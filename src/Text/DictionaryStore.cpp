@@ -2,7 +2,7 @@
 
 #include "Text/TextSegmentation.h"
 
-#include "App/Log.h"
+#include "Data/DataLog.h"
 
 #include <QDir>
 #include <QFile>

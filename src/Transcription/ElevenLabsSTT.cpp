@@ -1,8 +1,8 @@
 #include "Transcription/ElevenLabsSTT.h"
 
-#include "App/Log.h"
 #include "Networking/HTTP.h"
 #include "Support/Race.h"
+#include "Transcription/TranscriptionLog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -112,7 +112,7 @@ const QString &ElevenLabsSTT::keytermForbidden()
     return characters;
 }
 
-QCoro::Task<QString> ElevenLabsSTT::transcribe(STTRequest request, CancellationToken cancel) const
+QCoro::Task<QString> ElevenLabsSTT::transcribe(STTRequest request, std::stop_token cancel) const
 {
     auto task = upload(std::move(request),
                        UploadOptions{QStringLiteral("audio/wav"), QStringLiteral("none")}, cancel);
@@ -122,7 +122,7 @@ QCoro::Task<QString> ElevenLabsSTT::transcribe(STTRequest request, CancellationT
 
 QCoro::Task<std::vector<ElevenLabsSTT::Word>>
 ElevenLabsSTT::transcribeWords(STTRequest request, QString contentType,
-                               CancellationToken cancel) const
+                               std::stop_token cancel) const
 {
     auto task =
         upload(std::move(request), UploadOptions{contentType, QStringLiteral("word")}, cancel);
@@ -131,7 +131,7 @@ ElevenLabsSTT::transcribeWords(STTRequest request, QString contentType,
 }
 
 QCoro::Task<QByteArray> ElevenLabsSTT::upload(STTRequest request, UploadOptions options,
-                                              CancellationToken cancel) const
+                                              std::stop_token cancel) const
 {
     auto lookupTask = m_credentialProvider();
     const KeyLookup<CloudCredential> lookup = co_await lookupTask;
@@ -142,7 +142,7 @@ QCoro::Task<QByteArray> ElevenLabsSTT::upload(STTRequest request, UploadOptions 
     if (!lookup.value() || !lookup.value()->secret()) {
         throw STTError::missingKey();
     }
-    cancel.throwIfCancelled();
+    throwIfStopped(cancel);
     const CloudCredential credential = *lookup.value();
     const Upload prepared = makeUpload(request, credential, options);
     const double deadline = m_deadline(request.audioSeconds);
@@ -153,7 +153,7 @@ QCoro::Task<QByteArray> ElevenLabsSTT::upload(STTRequest request, UploadOptions 
         const QByteArray body = co_await attempt;
         co_return body;
     } catch (const STTError &error) {
-        if (!isRetried(error) || cancel.isCancelled()) {
+        if (!isRetried(error) || cancel.stop_requested()) {
             throw;
         }
         firstError = error;
@@ -169,7 +169,7 @@ QCoro::Task<QByteArray> ElevenLabsSTT::upload(STTRequest request, UploadOptions 
 
 QCoro::Task<QByteArray> ElevenLabsSTT::perform(Upload upload, std::shared_ptr<HttpSession> session,
                                                double deadline, bool isRelay,
-                                               CancellationToken cancel)
+                                               std::stop_token cancel)
 {
     const QNetworkRequest request = upload.request;
     const QByteArray body = upload.body;
@@ -181,10 +181,10 @@ QCoro::Task<QByteArray> ElevenLabsSTT::perform(Upload upload, std::shared_ptr<Ht
     try {
         response = co_await race;
     } catch (const STTError &) {
-        cancel.throwIfCancelled();
+        throwIfStopped(cancel);
         throw;
     }
-    cancel.throwIfCancelled();
+    throwIfStopped(cancel);
     if (response.exceededResourceTimeout || !response.isHttp()) {
         if (response.error == QNetworkReply::NoError) {
             throw STTError::network(STTError::invalidResponseText());

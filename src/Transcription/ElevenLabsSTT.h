@@ -60,9 +60,9 @@ public:
     static QUrl userURL(const QUrl &apiBase = apiBaseURL());
     static const QString &keytermForbidden();
 
-    QCoro::Task<QString> transcribe(STTRequest request, CancellationToken cancel = {}) const;
+    QCoro::Task<QString> transcribe(STTRequest request, std::stop_token cancel = {}) const;
     QCoro::Task<std::vector<Word>> transcribeWords(STTRequest request, QString contentType,
-                                                   CancellationToken cancel = {}) const;
+                                                   std::stop_token cancel = {}) const;
     // Checks an own key against the provider; throws STTError only.
     QCoro::Task<> verify(QString key) const;
 
@@ -81,9 +81,9 @@ public:
 
 private:
     QCoro::Task<QByteArray> upload(STTRequest request, UploadOptions options,
-                                   CancellationToken cancel) const;
+                                   std::stop_token cancel) const;
     static QCoro::Task<QByteArray> perform(Upload upload, std::shared_ptr<HttpSession> session,
-                                           double deadline, bool isRelay, CancellationToken cancel);
+                                           double deadline, bool isRelay, std::stop_token cancel);
 
     std::shared_ptr<HttpSession> m_session;
     CredentialProvider m_credentialProvider;

@@ -1,6 +1,6 @@
 #include "Transcription/EngineCompletion.h"
 
-#include "Support/TaskCancelled.h"
+#include "Support/Cancellation.h"
 
 #include <QMetaObject>
 
@@ -69,7 +69,7 @@ QCoro::Task<void> EngineCompletion::wait(std::shared_ptr<EngineCompletion> compl
         if (!completion->m_finished) {
             auto &list = completion->m_waiters;
             list.erase(std::remove(list.begin(), list.end(), waiter), list.end());
-            throw TaskCancelled();
+            throw CancelledError();
         }
     }
     if (completion->m_error)

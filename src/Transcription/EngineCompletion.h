@@ -25,7 +25,7 @@ public:
     void finish(std::exception_ptr error = {});
 
     // Waits until finished (rethrowing its failure) or until `cancel` is
-    // requested (throwing TaskCancelled).
+    // requested (throwing CancelledError).
     static QCoro::Task<void> wait(std::shared_ptr<EngineCompletion> completion,
                                   std::stop_token cancel);
 

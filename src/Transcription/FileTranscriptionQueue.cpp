@@ -1,9 +1,10 @@
 #include "Transcription/FileTranscriptionQueue.h"
 
 #include "App/AppPaths.h"
-#include "App/Log.h"
+#include "Data/DataLog.h"
 #include "Dictation/DictationError.h"
 #include "Transcription/ErrorMessage.h"
+#include "Transcription/TranscriptionLog.h"
 
 #include <QCoroFuture>
 #include <QDateTime>
@@ -34,18 +35,9 @@ int wordCount(const QString &text)
     return count;
 }
 
-bool isCancellation(const std::exception_ptr &error, const CancellationToken &token)
+bool isStopped(const std::exception_ptr &error, const std::stop_token &token)
 {
-    if (token.isCancelled()) {
-        return true;
-    }
-    try {
-        std::rethrow_exception(error);
-    } catch (const CancelledError &) {
-        return true;
-    } catch (...) {
-        return false;
-    }
+    return token.stop_requested() || isCancellation(error);
 }
 
 bool isAccepted(const QString &path)
@@ -94,7 +86,7 @@ FileTranscriptionQueue::FileTranscriptionQueue(Services services, QObject *paren
 FileTranscriptionQueue::~FileTranscriptionQueue()
 {
     if (m_running) {
-        m_running->cancel->cancel();
+        m_running->cancel->request_stop();
     }
 }
 
@@ -164,7 +156,7 @@ void FileTranscriptionQueue::cancel(const QUuid &id)
     QList<Item> items = m_items;
     items.removeIf([&id](const Item &item) { return item.id == id; });
     setItems(items);
-    m_running->cancel->cancel();
+    m_running->cancel->request_stop();
 }
 
 void FileTranscriptionQueue::remove(const QUuid &id)
@@ -232,14 +224,14 @@ QCoro::Task<> FileTranscriptionQueue::drain()
             co_return;
         }
         const Item item = *next;
-        m_running = Running{item.id, std::make_shared<CancellationSource>()};
-        auto task = process(item, m_running->cancel->token());
+        m_running = Running{item.id, std::make_shared<std::stop_source>()};
+        auto task = process(item, m_running->cancel->get_token());
         co_await task;
         m_running.reset();
     }
 }
 
-QCoro::Task<> FileTranscriptionQueue::process(Item item, CancellationToken cancel)
+QCoro::Task<> FileTranscriptionQueue::process(Item item, std::stop_token cancel)
 {
     const QString wavPath = m_services.recordingURL(item.id);
     const QString name = fileName(item.url);
@@ -258,7 +250,7 @@ QCoro::Task<> FileTranscriptionQueue::process(Item item, CancellationToken cance
         setStatus(Status::of(Status::Kind::decoding), item.id);
         auto decoding = m_services.decode(item.url);
         decoded = co_await decoding;
-        cancel.throwIfCancelled();
+        throwIfStopped(cancel);
         auto write = m_writer.run([write = m_services.writeWAV, samples = decoded.samples,
                                    wavPath] { write(samples, wavPath); });
         co_await write;
@@ -266,7 +258,7 @@ QCoro::Task<> FileTranscriptionQueue::process(Item item, CancellationToken cance
         failure = std::current_exception();
     }
     if (failure) {
-        if (!isCancellation(failure, cancel)) {
+        if (!isStopped(failure, cancel)) {
             const QString message = userMessage(failure);
             qCCritical(Log::transcription(), "File %s failed: %s", qUtf8Printable(name),
                        qUtf8Printable(message));
@@ -277,7 +269,7 @@ QCoro::Task<> FileTranscriptionQueue::process(Item item, CancellationToken cance
 
     QString finalText;
     try {
-        cancel.throwIfCancelled();
+        throwIfStopped(cancel);
         record.audioDuration = decoded.duration;
         record.audioFileName = fileName(wavPath);
         setStatus(Status::of(Status::Kind::transcribing), item.id);
@@ -286,7 +278,7 @@ QCoro::Task<> FileTranscriptionQueue::process(Item item, CancellationToken cance
             m_services.router->transcribe(std::move(audio), m_services.engine(),
                                           m_services.language(), m_services.vocabulary(), cancel);
         const TranscriptionResult result = co_await transcription;
-        cancel.throwIfCancelled();
+        throwIfStopped(cancel);
         record.modelName = result.modelName;
         record.transcriptionMs = result.ms;
         const QString cleaned = m_services.clean(result.text, m_services.language());
@@ -297,7 +289,7 @@ QCoro::Task<> FileTranscriptionQueue::process(Item item, CancellationToken cance
         finalText = cleaned;
         record.wordCount = wordCount(finalText);
         record.status = DictationStatus::completed;
-        cancel.throwIfCancelled();
+        throwIfStopped(cancel);
         if (store) {
             auto saving = m_services.save(record);
             co_await saving;
@@ -315,7 +307,7 @@ QCoro::Task<> FileTranscriptionQueue::process(Item item, CancellationToken cance
     if (!failure) {
         co_return;
     }
-    if (isCancellation(failure, cancel)) {
+    if (isStopped(failure, cancel)) {
         dropCopy(item.id, wavPath);
         co_return;
     }

@@ -92,12 +92,12 @@ private:
     struct Running
     {
         QUuid id;
-        std::shared_ptr<CancellationSource> cancel;
+        std::shared_ptr<std::stop_source> cancel;
     };
 
     void drainIfNeeded();
     QCoro::Task<> drain();
-    QCoro::Task<> process(Item item, CancellationToken cancel);
+    QCoro::Task<> process(Item item, std::stop_token cancel);
     void setStatus(const Status &status, const QUuid &id);
     void setItems(QList<Item> items);
     // Deletes the WAV copy unless a stored record of this id still names it.

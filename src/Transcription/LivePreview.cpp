@@ -1,9 +1,9 @@
 #include "Transcription/LivePreview.h"
 
-#include "App/Log.h"
 #include "Audio/SampleBuffer.h"
 #include "Support/Cancellation.h"
 #include "Transcription/ErrorMessage.h"
+#include "Transcription/TranscriptionLog.h"
 
 #include <QCoroTimer>
 #include <QPointer>
@@ -17,11 +17,11 @@ class Stream : public LivePreviewStream
 public:
     Stream() = default;
     ~Stream() override { stop(); }
-    void stop() override { m_cancel.cancel(); }
-    CancellationToken token() const { return m_cancel.token(); }
+    void stop() override { m_cancel.request_stop(); }
+    std::stop_token token() const { return m_cancel.get_token(); }
 
 private:
-    CancellationSource m_cancel;
+    std::stop_source m_cancel;
 };
 
 struct Producer
@@ -30,7 +30,7 @@ struct Producer
     std::shared_ptr<SampleBuffer> buffer;
     std::optional<QString> language;
     std::chrono::milliseconds tick;
-    CancellationToken cancel;
+    std::stop_token cancel;
     QPointer<Stream> stream;
 };
 
@@ -38,12 +38,12 @@ QCoro::Task<> produce(Producer producer)
 {
     auto next = Clock::now() + producer.tick;
     std::size_t lastCount = 0;
-    while (!producer.cancel.isCancelled()) {
+    while (!producer.cancel.stop_requested()) {
         const auto wait =
             std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
         auto sleep = QCoro::sleepFor(std::max(wait, std::chrono::milliseconds(0)));
         co_await sleep;
-        if (producer.cancel.isCancelled()) {
+        if (producer.cancel.stop_requested()) {
             break;
         }
         const std::size_t count = producer.buffer->count();
@@ -52,7 +52,7 @@ QCoro::Task<> produce(Producer producer)
                 auto pass = producer.engine->preview(producer.buffer->suffix(LivePreview::window),
                                                      producer.language);
                 const QString text = co_await pass;
-                if (!producer.cancel.isCancelled() && !text.isEmpty() && producer.stream) {
+                if (!producer.cancel.stop_requested() && !text.isEmpty() && producer.stream) {
                     Q_EMIT producer.stream->update(text);
                 }
             } catch (...) {

@@ -1,6 +1,6 @@
 #include "Transcription/LocalModelStore.h"
 
-#include "App/Log.h"
+#include "Transcription/TranscriptionLog.h"
 
 #include <QCoreApplication>
 #include <QDir>

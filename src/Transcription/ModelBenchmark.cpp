@@ -1,7 +1,7 @@
 #include "Transcription/ModelBenchmark.h"
 
-#include "App/Log.h"
 #include "Audio/AudioDecoder.h"
+#include "Transcription/TranscriptionLog.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/UserError.h"
+
 #include <QString>
 
 #include <exception>
@@ -7,7 +9,7 @@
 
 // The one error of speech-to-text. message() is the Polish text the user
 // sees; logName() is the English case name for log lines (never a body).
-class STTError : public std::exception
+class STTError : public std::exception, public UserError
 {
 public:
     enum class Kind {
@@ -51,7 +53,8 @@ public:
     const QString &detail() const { return m_message; }
 
     QString message() const;
-    QString logName() const;
+    QString userMessage() const override { return message(); }
+    QString logName() const override;
     const char *what() const noexcept override { return m_what.c_str(); }
 
     bool operator==(const STTError &other) const

@@ -3,6 +3,7 @@
 #include "App/Log.h"
 #include "Dictation/DictationError.h"
 #include "Support/Race.h"
+#include "Transcription/TranscriptionLog.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -84,7 +85,7 @@ QCoro::Task<TranscriptionResult> TranscriptionRouter::transcribe(CapturedAudio a
                                                                  STTEngine engine,
                                                                  std::optional<QString> language,
                                                                  QStringList vocabulary,
-                                                                 CancellationToken cancel)
+                                                                 std::stop_token cancel)
 {
     QElapsedTimer clock;
     clock.start();
@@ -109,7 +110,7 @@ QCoro::Task<TranscriptionResult> TranscriptionRouter::transcribe(CapturedAudio a
             cloudError = error;
         }
         if (cloudError) {
-            cancel.throwIfCancelled();
+            throwIfStopped(cancel);
             if (!lentCloud) {
                 if (!m_localInstalled()) {
                     throw DictationError::stt(*cloudError);
@@ -140,7 +141,7 @@ QCoro::Task<TranscriptionResult> TranscriptionRouter::transcribe(CapturedAudio a
 QCoro::Task<QString> TranscriptionRouter::transcribeCloud(const CapturedAudio &audio,
                                                           std::optional<QString> language,
                                                           QStringList vocabulary,
-                                                          CancellationToken cancel)
+                                                          std::stop_token cancel)
 {
     QFile file(audio.fileURL);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -160,14 +161,14 @@ QCoro::Task<QString> TranscriptionRouter::transcribeCloud(const CapturedAudio &a
 
 QCoro::Task<QString> TranscriptionRouter::transcribeLocally(const CapturedAudio &audio,
                                                             std::optional<QString> language,
-                                                            CancellationToken cancel)
+                                                            std::stop_token cancel)
 {
     if (!m_localInstalled()) {
         throw DictationError::of(DictationError::Kind::modelNotReady);
     }
     // The engine hears of a cancelled take, and of a wait that ran out.
     auto stop = std::make_shared<std::stop_source>();
-    const auto bridge = cancel.onCancel([stop] { stop->request_stop(); });
+    const std::stop_callback bridge(cancel, [stop] { stop->request_stop(); });
     auto pass = m_local->transcribe(audio.samples, language, stop->get_token());
     if (m_localReady()) {
         const QString text = co_await pass;

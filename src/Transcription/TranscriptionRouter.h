@@ -18,7 +18,7 @@ class TranscriptionRouter : public TranscriptionRouting
 public:
     // The cloud engine: uploads and returns the trimmed text; fails with
     // STTError or CancelledError.
-    using CloudTranscribe = std::function<QCoro::Task<QString>(STTRequest, CancellationToken)>;
+    using CloudTranscribe = std::function<QCoro::Task<QString>(STTRequest, std::stop_token)>;
 
     static constexpr const char *localModelName = "whisper-large-v3-turbo";
     static constexpr const char *cloudModelName = "scribe_v2";
@@ -31,7 +31,7 @@ public:
     QCoro::Task<TranscriptionResult> transcribe(CapturedAudio audio, STTEngine engine,
                                                 std::optional<QString> language,
                                                 QStringList vocabulary,
-                                                CancellationToken cancel = {}) override;
+                                                std::stop_token cancel = {}) override;
 
     // The trimmed text, or empty when quiet audio produced a known phrase.
     static QString filterHallucination(const QString &text, const std::vector<float> &samples);
@@ -39,10 +39,9 @@ public:
 private:
     QCoro::Task<QString> transcribeCloud(const CapturedAudio &audio,
                                          std::optional<QString> language, QStringList vocabulary,
-                                         CancellationToken cancel);
+                                         std::stop_token cancel);
     QCoro::Task<QString> transcribeLocally(const CapturedAudio &audio,
-                                           std::optional<QString> language,
-                                           CancellationToken cancel);
+                                           std::optional<QString> language, std::stop_token cancel);
 
     std::shared_ptr<LocalTranscribing> m_local;
     std::function<bool()> m_localInstalled;

@@ -22,5 +22,5 @@ public:
     virtual QCoro::Task<TranscriptionResult> transcribe(CapturedAudio audio, STTEngine engine,
                                                         std::optional<QString> language,
                                                         QStringList vocabulary,
-                                                        CancellationToken cancel = {}) = 0;
+                                                        std::stop_token cancel = {}) = 0;
 };

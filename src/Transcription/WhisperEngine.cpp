@@ -3,7 +3,9 @@
 #include "App/Log.h"
 #include "Dictation/DictationError.h"
 #include "Meetings/WordTimings.h"
-#include "Support/TaskCancelled.h"
+#include "Support/Cancellation.h"
+#include "Transcription/ErrorMessage.h"
+#include "Transcription/TranscriptionLog.h"
 #include "Transcription/Whisper/HubDownload.h"
 #include "Transcription/Whisper/WhisperError.h"
 #include "Transcription/Whisper/WhisperTokenizer.h"
@@ -83,16 +85,7 @@ bool isKept(const QString &segmentText)
 
 QString WhisperEngine::localizedDescription(const std::exception_ptr &error)
 {
-    try {
-        std::rethrow_exception(error);
-    } catch (const Whisper::Error &e) {
-        return e.localizedDescription();
-    } catch (const DictationError &e) {
-        return e.errorDescription();
-    } catch (const std::exception &e) {
-        return QCoreApplication::translate("WhisperEngine", "Błąd modelu lokalnego: %1")
-            .arg(QString::fromLocal8Bit(e.what()));
-    }
+    return userMessage(error);
 }
 
 WhisperEngine::WhisperEngine(PipelineFactory factory, QObject *parent)
@@ -261,16 +254,16 @@ QCoro::Task<void> WhisperEngine::acquire(std::stop_token cancel)
     try {
         QCoro::Task<void> waiting = EngineCompletion::wait(waiter, cancel);
         co_await std::move(waiting);
-    } catch (const TaskCancelled &) {
+    } catch (const CancelledError &) {
         cancelled = true;
     }
     if (cancelled) {
         m_waiters.erase(std::remove(m_waiters.begin(), m_waiters.end(), waiter), m_waiters.end());
-        throw TaskCancelled();
+        throw CancelledError();
     }
     if (cancel.stop_requested()) { // handed the slot and cancelled at once
         release();
-        throw TaskCancelled();
+        throw CancelledError();
     }
 }
 
@@ -331,7 +324,7 @@ QCoro::Task<std::vector<Whisper::Segment>> WhisperEngine::finalPass(std::vector<
     if (failure)
         std::rethrow_exception(failure);
     if (cancel.stop_requested())
-        throw TaskCancelled();
+        throw CancelledError();
     co_return segments;
 }
 

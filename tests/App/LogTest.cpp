@@ -1,5 +1,14 @@
+#include "Account/AccountLog.h"
 #include "App/Log.h"
+#include "Audio/AudioLog.h"
+#include "Data/DataLog.h"
+#include "Enhancement/EnhancementLog.h"
+#include "Hotkeys/HotkeyLog.h"
+#include "Learning/LearningLog.h"
+#include "Output/OutputLog.h"
 #include "Platform/Logging/SystemLog.h"
+#include "Transcription/TranscriptionLog.h"
+#include "UI/UILog.h"
 #include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
 
@@ -30,7 +39,6 @@ const Category categories[] = {
     {"data", Log::data},
     {"ui", Log::ui},
     {"learning", Log::learning},
-    {"calendar", Log::calendar},
     {"account", Log::account},
 };
 

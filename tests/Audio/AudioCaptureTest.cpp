@@ -2,6 +2,7 @@
 #include "Audio/AudioCaptureError.h"
 #include "Audio/LevelMeter.h"
 #include "Audio/SampleBuffer.h"
+#include "Platform/Audio/PulseAudioServer.h"
 
 #include "AudioTestSupport.h"
 #include "support/Await.h"
@@ -30,7 +31,7 @@ protected:
     {
         if (!haveTestServices())
             GTEST_SKIP() << "needs scripts/with-test-services";
-        server = AudioServer::shared();
+        server = PulseAudioServer::shared();
         capture = std::make_unique<AudioCapture>(meter, server);
     }
 

@@ -1,5 +1,6 @@
 #include "Audio/AudioDevices.h"
 #include "Audio/MicrophonePermission.h"
+#include "Platform/Audio/PulseAudioServer.h"
 
 #include "AudioTestSupport.h"
 #include "FakeAudioServer.h"
@@ -213,7 +214,7 @@ TEST(AudioDevicesServerTest, FollowsAVirtualSourceAndFallsBack)
 {
     if (!haveTestServices())
         GTEST_SKIP() << "needs scripts/with-test-services";
-    auto server = AudioServer::shared();
+    auto server = PulseAudioServer::shared();
     Fixture f(server);
     const auto has = [&](const QString &uid) {
         for (const Input &input : f.devices.inputs()) {

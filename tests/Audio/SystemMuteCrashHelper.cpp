@@ -1,5 +1,6 @@
 // Mutes the output like a take would, says so, and waits to be killed.
 #include "Audio/SystemMute.h"
+#include "Platform/Audio/PulseAudioServer.h"
 #include "Platform/Settings/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -14,7 +15,7 @@ int main(int argc, char **argv)
         return 2;
     UserDefaults defaults = UserDefaults::atPath(QString::fromLocal8Bit(argv[1]));
     SystemMute mute(
-        AudioServer::shared(), [] { return true; }, defaults);
+        PulseAudioServer::shared(), [] { return true; }, defaults);
     mute.muteIfEnabled(std::chrono::milliseconds(0));
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {

@@ -1,4 +1,5 @@
 #include "Audio/SystemMute.h"
+#include "Platform/Audio/PulseAudioServer.h"
 #include "Platform/Settings/UserDefaults.h"
 
 #include "AudioTestSupport.h"
@@ -187,7 +188,7 @@ protected:
     {
         if (!haveTestServices())
             GTEST_SKIP() << "needs scripts/with-test-services";
-        server = AudioServer::shared();
+        server = PulseAudioServer::shared();
         ASSERT_EQ(server->defaultSinkName(), "velmora_null");
         server->setSinkMuted("velmora_null", false);
     }

@@ -56,7 +56,7 @@ public:
 
     QCoro::Task<TranscriptionResult> transcribe(CapturedAudio audio, STTEngine engine,
                                                 std::optional<QString> language,
-                                                QStringList vocabulary, CancellationToken) override
+                                                QStringList vocabulary, std::stop_token) override
     {
         calls.append({audio, engine, language, vocabulary});
         if (fail) {

@@ -4,7 +4,6 @@
 #include "Dictation/DictationError.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "Text/DictionaryStore.h"
-#include "UI/Recorder/RecorderModel.h"
 
 #include "support/TestSupport.h"
 
@@ -82,12 +81,12 @@ class FakeRouter : public TranscriptionRouting
 {
 public:
     QCoro::Task<TranscriptionResult> transcribe(CapturedAudio, STTEngine, std::optional<QString>,
-                                                QStringList, CancellationToken cancel) override
+                                                QStringList, std::stop_token cancel) override
     {
         token = cancel;
         auto wait = gate.pass();
         co_await wait;
-        cancel.throwIfCancelled();
+        throwIfStopped(cancel);
         if (error)
             throw *error;
         TranscriptionResult result;
@@ -99,7 +98,7 @@ public:
     Gate gate;
     QString text = QStringLiteral("  yyy   dzień    dobry  ");
     std::optional<DictationError> error;
-    CancellationToken token;
+    std::stop_token token;
 };
 
 class FakeOutput : public TextDelivering
@@ -234,7 +233,6 @@ struct Fixture
     UserDefaults defaults = UserDefaults::atPath(dir.file(QStringLiteral("settings.json")));
     AppSettings settings{defaults};
     DictionaryStore dictionary{dir.file(QStringLiteral("dictionary.json")), false};
-    RecorderModel recorderModel;
     FakeCapture capture;
     FakeRouter router;
     FakeOutput output;
@@ -279,7 +277,6 @@ struct Fixture
         env.output = &output;
         env.widget = &quiet;
         env.toasts = &toasts;
-        env.recorderModel = &recorderModel;
         env.saveRecord = [this](DictationRecord record) -> QCoro::Task<> {
             if (saveFails)
                 throw storeFailure();
@@ -352,14 +349,12 @@ TEST(DictationControllerTest, ATakeIsCleanedDeliveredAndSaved)
     Fixture f;
     QCoro::waitFor(f.controller->start(TakeDestination::paste()));
     EXPECT_EQ(f.controller->phase(), DictationPhase::recording);
-    EXPECT_EQ(f.recorderModel.phase(), DictationPhase::recording);
     EXPECT_TRUE(f.escapeArmed);
     QCoro::waitFor(f.controller->stop());
 
     EXPECT_EQ(f.output.delivered, QStringList{QStringLiteral("Dzień dobry")});
     EXPECT_EQ(f.quiet.followed, f.output.delivered);
     EXPECT_EQ(f.controller->phase(), DictationPhase::idle);
-    EXPECT_EQ(f.recorderModel.phase(), DictationPhase::idle);
     EXPECT_FALSE(f.escapeArmed);
     ASSERT_TRUE(TestSupport::waitUntil([&] { return f.saved.size() == 1; }));
     EXPECT_EQ(f.saved[0].text, QStringLiteral("Dzień dobry"));
@@ -504,13 +499,11 @@ TEST(DictationControllerTest, ANewerTakeOrACancelWinsOverEveryAwaitedStep)
         }
         if (c.rival == Rival::cancel) {
             EXPECT_EQ(f.controller->phase(), DictationPhase::idle) << c.name;
-            EXPECT_EQ(f.recorderModel.phase(), DictationPhase::idle) << c.name;
             EXPECT_FALSE(f.quiet.visible) << c.name;
             EXPECT_FALSE(f.escapeArmed) << c.name;
             EXPECT_TRUE(f.takeFiles().isEmpty()) << c.name;
         } else {
             EXPECT_EQ(f.controller->phase(), DictationPhase::recording) << c.name;
-            EXPECT_EQ(f.recorderModel.phase(), DictationPhase::recording) << c.name;
             EXPECT_TRUE(f.quiet.visible) << c.name;
             EXPECT_TRUE(f.escapeArmed) << c.name;
             EXPECT_EQ(f.takeFiles(), QStringList{QFileInfo(f.capture.lastPath).fileName()})
@@ -528,9 +521,9 @@ TEST(DictationControllerTest, ACancelDuringTranscriptionCancelsTheEngineQuietly)
     QCoro::waitFor(f.controller->start(TakeDestination::paste()));
     f.router.gate.held = true;
     auto stopping = f.controller->stop();
-    ASSERT_FALSE(f.router.token.isCancelled());
+    ASSERT_FALSE(f.router.token.stop_requested());
     QCoro::waitFor(f.controller->cancel());
-    EXPECT_TRUE(f.router.token.isCancelled());
+    EXPECT_TRUE(f.router.token.stop_requested());
     f.router.gate.open(); // the fake then throws CancelledError
     QCoro::waitFor(stopping);
     QCoreApplication::processEvents();
@@ -571,42 +564,19 @@ TEST(DictationControllerTest, WithoutHistoryNoTakeFileIsKept)
     EXPECT_TRUE(f.takeFiles().isEmpty());
 }
 
-TEST(DictationControllerTest, TheRecorderControlsStopAndCancelTheTake)
-{
-    for (const bool cancelling : {false, true}) {
-        Fixture f;
-        QCoro::waitFor(f.controller->start(TakeDestination::paste()));
-        if (cancelling)
-            f.recorderModel.onCancel();
-        else
-            f.recorderModel.onStop();
-        ASSERT_TRUE(TestSupport::waitUntil([&] {
-            return f.controller->phase() == DictationPhase::idle;
-        })) << cancelling;
-        EXPECT_EQ(f.output.delivered.size(), cancelling ? 0 : 1);
-        EXPECT_EQ(f.capture.aborts, cancelling ? 1 : 0);
-    }
-    Fixture f;
-    const auto onStop = f.recorderModel.onStop;
-    f.controller.reset();
-    onStop(); // the controller is gone: nothing happens
-}
-
 TEST(DictationControllerTest, ElapsedTimeLeavesPausesOut)
 {
     Fixture f;
     f.clock = 100;
     QCoro::waitFor(f.controller->start(TakeDestination::paste()));
     const auto elapsedIs = [&](double seconds) {
-        return TestSupport::waitUntil([&] {
-            return f.controller->elapsed() == seconds && f.recorderModel.elapsed() == seconds;
-        });
+        return TestSupport::waitUntil([&] { return f.controller->elapsed() == seconds; });
     };
     f.clock = 110;
     EXPECT_TRUE(elapsedIs(10));
     f.controller->togglePause();
     EXPECT_TRUE(f.capture.paused);
-    EXPECT_EQ(f.recorderModel.phase(), DictationPhase::paused);
+    EXPECT_EQ(f.controller->phase(), DictationPhase::paused);
     f.clock = 120;
     EXPECT_TRUE(elapsedIs(10)) << "frozen while paused";
     f.controller->togglePause();
@@ -620,13 +590,12 @@ TEST(DictationControllerTest, LivePreviewShowsOnlyWhileRecording)
     Fixture f;
     f.settings.setLivePreview(true);
     QCoro::waitFor(f.controller->start(TakeDestination::paste()));
-    EXPECT_TRUE(f.recorderModel.showLivePreview());
+    EXPECT_TRUE(f.controller->showLivePreview());
     ASSERT_TRUE(f.preview.stream);
     const auto shown = [&] { return f.controller->partialText(); };
 
     Q_EMIT f.preview.stream->update(QStringLiteral("dzień"));
     EXPECT_EQ(shown(), QStringLiteral("dzień"));
-    EXPECT_EQ(f.recorderModel.partialText(), QStringLiteral("dzień"));
     f.controller->togglePause();
     Q_EMIT f.preview.stream->update(QStringLiteral("dzień do"));
     EXPECT_EQ(shown(), QStringLiteral("dzień")) << "dropped while paused";
@@ -640,7 +609,6 @@ TEST(DictationControllerTest, LivePreviewShowsOnlyWhileRecording)
     f.router.gate.open();
     QCoro::waitFor(stopping);
     EXPECT_TRUE(shown().isEmpty());
-    EXPECT_TRUE(f.recorderModel.partialText().isEmpty());
 }
 
 TEST(DictationControllerTest, LivePreviewNeedsTheSettingAndAReadyModel)
@@ -657,7 +625,7 @@ TEST(DictationControllerTest, LivePreviewNeedsTheSettingAndAReadyModel)
         f.modelReady = c.modelReady;
         QCoro::waitFor(f.controller->start(TakeDestination::paste()));
         EXPECT_EQ(f.preview.requests, c.requests) << c.setting << c.modelReady;
-        EXPECT_EQ(f.recorderModel.showLivePreview(), c.setting);
+        EXPECT_EQ(f.controller->showLivePreview(), c.setting);
     }
 }
 

@@ -55,7 +55,7 @@ class ListeningRouter : public TranscriptionRouting
 public:
     QCoro::Task<TranscriptionResult> transcribe(CapturedAudio audio, STTEngine,
                                                 std::optional<QString>, QStringList,
-                                                CancellationToken) override
+                                                std::stop_token) override
     {
         ++started;
         if (delay > 0ms)

@@ -596,11 +596,11 @@ TEST(CloudService, cancellingDuringTheUploadEndsWithoutRetry)
     FakeService service;
     service.answers = {{200, R"({"text":"late"})", 1500ms}};
     Client client(ownKey(service.server.url(QStringLiteral("/v1"))), 20);
-    CancellationSource cancel;
+    std::stop_source cancel;
     const LogCapture log;
-    auto task = client.stt.transcribe(request(), cancel.token());
+    auto task = client.stt.transcribe(request(), cancel.get_token());
     ASSERT_TRUE(TestSupport::waitUntil([&] { return service.count() == 1; }));
-    cancel.cancel();
+    cancel.request_stop();
     EXPECT_THROW(TestAwait::run(std::move(task)), CancelledError);
     EXPECT_EQ(client.retrySessions, 0);
     EXPECT_FALSE(log.all().contains(QStringLiteral("retrying")));

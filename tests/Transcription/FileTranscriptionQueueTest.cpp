@@ -44,7 +44,7 @@ public:
 
     QCoro::Task<TranscriptionResult> transcribe(CapturedAudio audio, STTEngine engine,
                                                 std::optional<QString> language, QStringList,
-                                                CancellationToken cancel) override
+                                                std::stop_token cancel) override
     {
         seen.push_back(audio.id);
         engines.push_back(engine);
@@ -60,7 +60,7 @@ public:
             co_await sleep;
         }
         --running;
-        cancel.throwIfCancelled();
+        throwIfStopped(cancel);
         if (step.error) {
             throw DictationError::stt(*step.error);
         }

@@ -57,10 +57,10 @@ struct Fixture
         : engine(std::make_shared<FakeLocalEngine>())
         , router(
               engine, [installed] { return installed; }, [ready] { return ready; },
-              [this, cloud](STTRequest request, CancellationToken) -> QCoro::Task<QString> {
+              [this, cloud](STTRequest request, std::stop_token) -> QCoro::Task<QString> {
                   requests.push_back(request);
                   if (cloud.cancelsCaller) {
-                      cancel.cancel();
+                      cancel.request_stop();
                   }
                   if (cloud.otherError) {
                       throw OtherError();
@@ -86,7 +86,7 @@ struct Fixture
     {
         try {
             auto task = router.transcribe(audio, choice, QStringLiteral("pl"),
-                                          {QStringLiteral("Velmora")}, cancel.token());
+                                          {QStringLiteral("Velmora")}, cancel.get_token());
             return TestAwait::run(std::move(task));
         } catch (const DictationError &error) {
             return error;
@@ -98,7 +98,7 @@ struct Fixture
     }
 
     TestSupport::ScratchDir scratch;
-    CancellationSource cancel;
+    std::stop_source cancel;
     std::shared_ptr<FakeLocalEngine> engine;
     std::vector<STTRequest> requests;
     TranscriptionRouter router;

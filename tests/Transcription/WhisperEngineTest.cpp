@@ -2,7 +2,7 @@
 #include "EngineTestSupport.h"
 
 #include "Dictation/DictationError.h"
-#include "Support/TaskCancelled.h"
+#include "Support/Cancellation.h"
 #include "Transcription/Whisper/WhisperError.h"
 #include "Transcription/WhisperEngine.h"
 #include "Transcription/WhisperModelFiles.h"
@@ -204,7 +204,7 @@ TEST_F(WhisperEngineTest, PassesAskedForDuringTheLoadWaitForItAndRun)
         EXPECT_FALSE(load->error) << "round " << round;
         EXPECT_FALSE(final->error) << "round " << round;
         EXPECT_FALSE(timed->error) << "round " << round;
-        EXPECT_TRUE(failedWith<TaskCancelled>(*cancelled)) << "round " << round;
+        EXPECT_TRUE(failedWith<CancelledError>(*cancelled)) << "round " << round;
         EXPECT_EQ(engine->state(), WhisperEngine::State::ready());
         EXPECT_EQ(creations, round);
         EXPECT_EQ(gate->entered, 2 * round);
@@ -326,13 +326,13 @@ TEST_F(WhisperEngineTest, CancellationIsHonouredWhileWaitingAndWhileDecoding)
         start(engine->transcribe(syllables(1.0), QStringLiteral("pl"), waiting.get_token()));
     waiting.request_stop();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return queued->done; }, 5000));
-    EXPECT_TRUE(failedWith<TaskCancelled>(*queued));
+    EXPECT_TRUE(failedWith<CancelledError>(*queued));
     EXPECT_FALSE(first->done);
 
     running.request_stop();
     gate->open();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return first->done; }, 30000));
-    EXPECT_TRUE(failedWith<TaskCancelled>(*first));
+    EXPECT_TRUE(failedWith<CancelledError>(*first));
     EXPECT_TRUE(gate->earlyStopDeclined);
     // The slot is free again.
     EXPECT_NO_THROW(

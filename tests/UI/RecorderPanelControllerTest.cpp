@@ -23,7 +23,7 @@ TEST(RecorderPanelControllerTest, ShowsTheTakeAndStopsItFromItsButton)
 {
     RecorderModel model;
     int stops = 0;
-    model.onStop = [&] { ++stops; };
+    QObject::connect(&model, &RecorderModel::stopRequested, [&] { ++stops; });
     RecorderPanelController panel(model);
     EXPECT_FALSE(panel.isVisible());
     EXPECT_FALSE(panel.frame());

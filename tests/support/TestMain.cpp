@@ -1,7 +1,14 @@
 // Shared entry of every test program: a private home for settings and data
-// so that no test touches the user's files, and a QApplication so that
-// event loops, timers and widgets work.
+// so that no test touches the user's files, and an application object so
+// that event loops and timers work (and widgets, for the tests above the
+// domain).
+#ifdef VELMORA_TEST_GUI
 #include <QApplication>
+using TestApplication = QApplication;
+#else
+#include <QCoreApplication>
+using TestApplication = QCoreApplication;
+#endif
 #include <QTemporaryDir>
 
 #include <gmock/gmock.h>
@@ -20,6 +27,6 @@ int main(int argc, char **argv)
     setenv("VELMORA_LOG_STDERR", "1", 1);
 
     ::testing::InitGoogleMock(&argc, argv);
-    QApplication application(argc, argv);
+    TestApplication application(argc, argv);
     return RUN_ALL_TESTS();
 }

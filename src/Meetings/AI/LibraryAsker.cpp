@@ -1,8 +1,9 @@
 #include "Meetings/AI/LibraryAsker.h"
 
-#include "App/Log.h"
+#include "App/AppPaths.h"
 #include "Data/Database.h"
 #include "Enhancement/AIError.h"
+#include "Enhancement/EnhancementLog.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Notes/NoteTitles.h"
 #include "Support/TextCharacters.h"

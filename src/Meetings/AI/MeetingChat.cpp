@@ -1,6 +1,6 @@
 #include "Meetings/AI/MeetingChat.h"
 
-#include "App/Log.h"
+#include "Enhancement/EnhancementLog.h"
 #include "Enhancement/Enhancer.h"
 #include "Enhancement/OpenRouterClient.h"
 #include "Meetings/AI/MeetingSummaryError.h"

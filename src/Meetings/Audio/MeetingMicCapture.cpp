@@ -1,6 +1,7 @@
 #include "Meetings/Audio/MeetingMicCapture.h"
 
 #include "App/Log.h"
+#include "Audio/AudioLog.h"
 #include "Audio/RecordStreamConverter.h"
 #include "Platform/Audio/EchoCanceller.h"
 #include "Platform/Input/Uptime.h"

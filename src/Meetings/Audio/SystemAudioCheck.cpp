@@ -1,6 +1,7 @@
 #include "Meetings/Audio/SystemAudioCheck.h"
 
 #include "App/Log.h"
+#include "Audio/AudioLog.h"
 #include "Audio/OnQueue.h"
 
 #include <qcoro/qcorotimer.h>

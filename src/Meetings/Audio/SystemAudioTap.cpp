@@ -2,6 +2,7 @@
 
 #include "App/Log.h"
 #include "Audio/AudioConversionPipeline.h"
+#include "Audio/AudioLog.h"
 #include "Audio/RecordStreamConverter.h"
 #include "Meetings/Audio/TrackTimeline.h"
 #include "Platform/Input/Uptime.h"

@@ -1,6 +1,7 @@
 #include "Meetings/Audio/TrackFileWriter.h"
 
 #include "App/Log.h"
+#include "Audio/AudioLog.h"
 
 #include <QDir>
 #include <QFileInfo>

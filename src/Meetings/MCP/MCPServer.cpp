@@ -1,6 +1,6 @@
 #include "Meetings/MCP/MCPServer.h"
 
-#include "App/Log.h"
+#include "Data/DataLog.h"
 #include "Platform/Settings/UserDefaults.h"
 
 #include <QCoreApplication>

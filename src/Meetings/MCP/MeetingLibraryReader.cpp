@@ -1,6 +1,6 @@
 #include "Meetings/MCP/MeetingLibraryReader.h"
 
-#include "App/Log.h"
+#include "Data/DataLog.h"
 #include "Data/Database.h"
 #include "Data/Store.h"
 #include "Meetings/MCP/MCPToolbox.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppPaths.h"
+#include "Meetings/MeetingTrack.h"
 
 #include <QUuid>
 

@@ -101,7 +101,4 @@ public:
     // when the server refuses to record).
     virtual std::unique_ptr<AudioRecordStream> openRecordStream(const QString &source,
                                                                 AudioRecordStream::Callbacks) = 0;
-
-    // The process-wide connection to the running server.
-    static std::shared_ptr<AudioServer> shared();
 };

@@ -1,6 +1,6 @@
 #include "Platform/Audio/PulseAudioServer.h"
 
-#include "App/Log.h"
+#include "Audio/AudioLog.h"
 
 #include <pulse/pulseaudio.h>
 
@@ -353,7 +353,7 @@ bool PulseRecordStream::isAlive() const
 
 // ---------------------------------------------------------------------------
 
-std::shared_ptr<AudioServer> AudioServer::shared()
+std::shared_ptr<AudioServer> PulseAudioServer::shared()
 {
     static std::mutex mutex;
     static std::weak_ptr<AudioServer> current;

@@ -18,6 +18,9 @@ public:
     PulseAudioServer(const PulseAudioServer &) = delete;
     PulseAudioServer &operator=(const PulseAudioServer &) = delete;
 
+    // The process-wide connection to the running server.
+    static std::shared_ptr<AudioServer> shared();
+
     std::vector<AudioSourceInfo> sources() override;
     std::optional<QString> defaultSourceName() override;
     std::optional<QString> defaultSinkName() override;

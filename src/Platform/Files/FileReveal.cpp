@@ -1,6 +1,6 @@
 #include "Platform/Files/FileReveal.h"
 
-#include "App/Log.h"
+#include "UI/UILog.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

@@ -1,6 +1,7 @@
 #include "Platform/Input/HeldModifierRelease.h"
 
 #include "App/Log.h"
+#include "Output/OutputLog.h"
 
 #include <QCoroTimer>
 

@@ -1,6 +1,5 @@
 #include "Platform/Input/XInputKeySource.h"
 
-#include "App/Log.h"
 #include "Platform/Input/Uptime.h"
 #include "Platform/Input/X11KeyTranslation.h"
 

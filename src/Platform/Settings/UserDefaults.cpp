@@ -1,6 +1,6 @@
 #include "Platform/Settings/UserDefaults.h"
 
-#include "App/Log.h"
+#include "Data/DataLog.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,6 +2,7 @@
 
 #include "App/Log.h"
 #include "Networking/TransportErrorText.h"
+#include "Transcription/TranscriptionLog.h"
 #include "Transcription/Whisper/WhisperError.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/UserError.h"
+
 #include <QString>
 
 #include <stdexcept>
@@ -8,7 +10,7 @@ namespace Whisper {
 
 // A failure of the inference library: a Polish message for the user and an
 // English one for the log.
-class Error : public std::runtime_error
+class Error : public std::runtime_error, public UserError
 {
 public:
     Error(QString userMessage, const std::string &logMessage)
@@ -16,6 +18,8 @@ public:
         , m_userMessage(std::move(userMessage))
     {}
     const QString &localizedDescription() const { return m_userMessage; }
+    QString userMessage() const override { return m_userMessage; }
+    QString logName() const override { return QString::fromUtf8(what()); }
 
 private:
     QString m_userMessage;

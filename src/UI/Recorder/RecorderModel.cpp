@@ -1,6 +1,22 @@
 #include "UI/Recorder/RecorderModel.h"
 
+#include "Dictation/DictationController.h"
+
 #include <cmath>
+
+void RecorderModel::follow(const DictationController &controller)
+{
+    setPhase(controller.phase());
+    setPartialText(controller.partialText());
+    setElapsed(controller.elapsed());
+    setShowLivePreview(controller.showLivePreview());
+    connect(&controller, &DictationController::phaseChanged, this, &RecorderModel::setPhase);
+    connect(&controller, &DictationController::partialTextChanged, this,
+            &RecorderModel::setPartialText);
+    connect(&controller, &DictationController::elapsedChanged, this, &RecorderModel::setElapsed);
+    connect(&controller, &DictationController::showLivePreviewChanged, this,
+            &RecorderModel::setShowLivePreview);
+}
 
 void RecorderModel::setPhase(DictationPhase phase)
 {

@@ -4,12 +4,12 @@
 
 #include <QObject>
 #include <QString>
-#include <functional>
+
+class DictationController;
 
 // The observable state of the floating recorder: what the take is doing,
-// its live text and clock, and the stop and cancel actions behind the
-// widget's controls. Every setter notifies only on an actual change.
-// Main thread only.
+// its live text and clock, and the stop its control asks for. Every setter notifies only on an
+// actual change. Main thread only.
 class RecorderModel : public QObject
 {
     Q_OBJECT
@@ -30,10 +30,13 @@ public:
     // "mm:ss" of whole seconds; minutes are not wrapped into hours.
     static QString formatTimer(double seconds);
 
-    std::function<void()> onStop = [] {};
-    std::function<void()> onCancel = [] {};
+    // Mirrors the controller's take from now on, for as long as both live.
+    void follow(const DictationController &controller);
+
+    void requestStop() { Q_EMIT stopRequested(); }
 
 Q_SIGNALS:
+    void stopRequested();
     void phaseChanged(DictationPhase phase);
     void partialTextChanged(const QString &text);
     void elapsedChanged(double seconds);

@@ -75,10 +75,7 @@ void RecorderPanelController::build()
     m_partial->setWordWrap(true);
     m_partial->setMaximumWidth(360);
     column->addWidget(m_partial);
-    connect(m_stop, &QPushButton::clicked, this, [this] {
-        if (m_model.onStop)
-            m_model.onStop();
-    });
+    connect(m_stop, &QPushButton::clicked, &m_model, &RecorderModel::requestStop);
 }
 
 void RecorderPanelController::refresh()

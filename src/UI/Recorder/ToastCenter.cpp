@@ -1,6 +1,5 @@
 #include "UI/Recorder/ToastCenter.h"
 
-#include "App/Log.h"
 #include "Audio/SoundCue.h"
 #include "UI/Recorder/FloatingWindow.h"
 

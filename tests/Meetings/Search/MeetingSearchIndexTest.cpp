@@ -1,4 +1,5 @@
 #include "Meetings/Search/MeetingSearchIndex.h"
+#include "App/AppPaths.h"
 
 #include "Meetings/Search/SearchQuery.h"
 #include "support/TestSupport.h"

@@ -1,0 +1,5 @@
+#include "Meetings/Calendar/CalendarLog.h"
+
+namespace Log {
+Q_LOGGING_CATEGORY(calendar, "com.velmora.app.calendar", QtInfoMsg)
+} // namespace Log
