@@ -1,6 +1,6 @@
 #include "Meetings/Calendar/CalendarReminder.h"
 
-#include "App/Log.h"
+#include "Meetings/Calendar/CalendarLog.h"
 #include "Dictation/ToastPresenting.h"
 #include "Meetings/MeetingRecorderControl.h"
 #include "Support/DetachedTask.h"

@@ -1,6 +1,6 @@
 #include "Meetings/Calendar/MeetingCalendar.h"
 
-#include "App/Log.h"
+#include "Meetings/Calendar/CalendarLog.h"
 #include "Meetings/Calendar/CalendarEventSource.h"
 #include "Support/DetachedTask.h"
 

@@ -1,6 +1,6 @@
 #include "Meetings/Detection/MeetingDetector.h"
 
-#include "App/Log.h"
+#include "Audio/AudioLog.h"
 #include "Dictation/ToastPresenting.h"
 #include "Meetings/MeetingRecorderControl.h"
 #include "Support/DetachedTask.h"

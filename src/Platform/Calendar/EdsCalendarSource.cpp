@@ -1,6 +1,6 @@
 #include "Platform/Calendar/EdsCalendarSource.h"
 
-#include "App/Log.h"
+#include "Meetings/Calendar/CalendarLog.h"
 #include "Meetings/Calendar/CallLinkDetector.h"
 
 #include <QFuture>
