@@ -352,4 +352,46 @@
         <translation>Could not check for updates.</translation>
     </message>
 </context>
+<context>
+    <name>MeetingDetector</name>
+    <message>
+        <source>Wygląda na spotkanie „%1” w %2. Nagrać notatki?</source>
+        <translation>Looks like the meeting “%1” in %2. Record notes?</translation>
+    </message>
+    <message>
+        <source>Wygląda na spotkanie w %1. Nagrać notatki?</source>
+        <translation>Looks like a meeting in %1. Record notes?</translation>
+    </message>
+    <message>
+        <source>Nagraj</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>„%1” już się skończyło? Kończę notatki za 15 s.</source>
+        <translation>Has “%1” ended? Finishing the notes in 15 s.</translation>
+    </message>
+    <message>
+        <source>Spotkanie w %1 zakończone? Kończę notatki za 15 s.</source>
+        <translation>Meeting in %1 over? Finishing the notes in 15 s.</translation>
+    </message>
+    <message>
+        <source>Nagrywaj dalej</source>
+        <translation>Keep recording</translation>
+    </message>
+</context>
+<context>
+    <name>CalendarReminder</name>
+    <message>
+        <source>Nagraj</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Za %1 min: „%2” (%3). Nagrać notatki?</source>
+        <translation>In %1 min: “%2” (%3). Record notes?</translation>
+    </message>
+    <message>
+        <source>Zaczyna się: „%1” (%2). Nagrać notatki?</source>
+        <translation>Starting now: “%1” (%2). Record notes?</translation>
+    </message>
+</context>
 </TS>

@@ -57,7 +57,11 @@ class MeetingCloudTranscription;
 class MeetingCorrectionProcessor;
 class MeetingNotesProcessor;
 class MeetingNotesRuns;
+class CalendarReminder;
+class MeetingCalendar;
+class MeetingDetector;
 class MeetingRecorder;
+class MeetingRecorderControl;
 class MeetingRetention;
 class MeetingSearchIndex;
 class OldAppDetector;
@@ -193,6 +197,9 @@ public:
     const std::shared_ptr<MeetingAsker> &meetingAsker() const { return m_meetingAsker; }
     // Answers the questions across all meetings and notes.
     const std::shared_ptr<LibraryAsker> &libraryAsker() const { return m_libraryAsker; }
+    MeetingCalendar &meetingCalendar() const { return *m_meetingCalendar; }
+    MeetingDetector &meetingDetector() const { return *m_meetingDetector; }
+    CalendarReminder &calendarReminder() const { return *m_calendarReminder; }
     RecorderModel &recorderModel() const { return *m_recorderModel; }
     RecorderPanelController &recorderPanel() const { return *m_recorderPanel; }
     ToastCenter &toasts() const { return *m_toasts; }
@@ -298,6 +305,8 @@ private:
     // The relay client and the correction, notes and question actors that
     // share it (AppStateMeetings.cpp).
     void buildMeetingAI();
+    void buildMeetingCalendar();
+    void buildMeetingDetection();
     DictationEnvironment makeEnvironment();
     // Whether the on-device engine has its model loaded; safe after the engine is gone.
     std::function<bool()> localModelReady() const;
@@ -403,6 +412,11 @@ private:
     std::unique_ptr<MeetingNotesRuns> m_meetingNotesRuns;
     std::shared_ptr<MeetingAsker> m_meetingAsker;
     std::shared_ptr<LibraryAsker> m_libraryAsker;
+    std::unique_ptr<MeetingCalendar> m_meetingCalendar;
     std::unique_ptr<MeetingRecorder> m_meetingRecorder;
+    // What detection and the reminder see of the recorder; both go first.
+    std::unique_ptr<MeetingRecorderControl> m_recorderControl;
+    std::unique_ptr<MeetingDetector> m_meetingDetector;
+    std::unique_ptr<CalendarReminder> m_calendarReminder;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };

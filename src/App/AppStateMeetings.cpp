@@ -4,6 +4,7 @@
 #include "App/AppPaths.h"
 #include "App/AppSettings.h"
 #include "App/AppState.h"
+#include "App/WindowPresenter.h"
 #include "Audio/SystemMute.h"
 #include "Meetings/AI/LibraryAsker.h"
 #include "Meetings/AI/MeetingAsker.h"
@@ -14,9 +15,14 @@
 #include "Meetings/AI/MeetingTranscriptCorrector.h"
 #include "Meetings/Audio/MeetingMicCapture.h"
 #include "Meetings/Audio/SystemAudioTap.h"
+#include "Meetings/Calendar/CalendarEventSource.h"
+#include "Meetings/Calendar/CalendarReminder.h"
+#include "Meetings/Calendar/MeetingCalendar.h"
 #include "Meetings/Cloud/MeetingCloudTranscription.h"
+#include "Meetings/Detection/MeetingDetector.h"
 #include "Meetings/EchoFilter.h"
 #include "Meetings/MeetingRecorder.h"
+#include "Meetings/MeetingRecorderControl.h"
 #include "Meetings/MeetingResumeStep.h"
 #include "Meetings/MeetingRetention.h"
 #include "Meetings/MeetingTranscriber.h"
@@ -27,11 +33,18 @@
 #include "Networking/HTTP.h"
 #include "Platform/Audio/AudioServer.h"
 #include "Platform/Audio/WebRtcVoiceActivity.h"
+#include "Platform/Calendar/EdsCalendarSource.h"
+#include "Platform/Clock/ContinuousSleep.h"
+#include "Platform/Desktop/LiveCallScan.h"
+#include "Platform/Input/Uptime.h"
 #include "Text/DictionaryStore.h"
 #include "Transcription/ElevenLabsSTT.h"
 #include "Transcription/LocalModelStore.h"
 #include "Transcription/WhisperEngine.h"
+#include "UI/Recorder/ToastCenter.h"
+
 #include <QPointer>
+#include <QProcessEnvironment>
 
 namespace {
 
@@ -96,6 +109,60 @@ std::shared_ptr<SpeechDetecting> loadVoiceDetector()
     return std::make_shared<VadSpeechDetector>(std::move(manager));
 }
 
+class DetectorSeam final : public MeetingDetecting
+{
+public:
+    explicit DetectorSeam(MeetingDetector &detector)
+        : m_detector(detector)
+    {}
+    void start() override { m_detector.start(); }
+    void stop() override { m_detector.stop(); }
+    void setRecentReminder(std::function<std::optional<QDateTime>()> recentReminder) override
+    {
+        m_detector.setRecentReminder(std::move(recentReminder));
+    }
+
+private:
+    MeetingDetector &m_detector;
+};
+
+class CalendarSeam final : public MeetingCalendaring
+{
+public:
+    explicit CalendarSeam(MeetingCalendar &calendar)
+        : m_calendar(calendar)
+    {}
+    void start() override { m_calendar.start(); }
+    void stop() override { m_calendar.stop(); }
+
+private:
+    MeetingCalendar &m_calendar;
+};
+
+class ReminderSeam final : public CalendarReminding
+{
+public:
+    explicit ReminderSeam(CalendarReminder &reminder)
+        : m_reminder(reminder)
+    {}
+    void start() override { m_reminder.start(); }
+    void stop() override { m_reminder.stop(); }
+    std::optional<QDateTime> lastReminderAt() const override { return m_reminder.lastReminderAt(); }
+
+private:
+    CalendarReminder &m_reminder;
+};
+
+QDateTime currentDate()
+{
+    return QDateTime::currentDateTimeUtc();
+}
+
+QCoro::Task<void> sleepFor(std::chrono::milliseconds interval)
+{
+    return continuousSleep(interval);
+}
+
 } // namespace
 
 void AppState::buildSpeechDetector()
@@ -137,6 +204,73 @@ void AppState::buildMeetingAI()
         std::make_shared<LibraryAsker>(m_database, m_searchIndex, chat, m_meetingRoute);
 }
 
+// The desktop's calendar, or the events an isolated run fixed. A test host
+// never reads the user's calendar.
+void AppState::buildMeetingCalendar()
+{
+    std::unique_ptr<CalendarEventSource> source;
+    if (m_overrides.calendarEvents)
+        source = std::make_unique<FixedCalendarSource>(*m_overrides.calendarEvents);
+    else if (m_isDesignPreview ||
+             QProcessEnvironment::systemEnvironment().contains(QStringLiteral("VELMORA_TEST_HOST")))
+        source = std::make_unique<FixedCalendarSource>(QList<CalendarEvent>{});
+    else
+        source = std::make_unique<EdsCalendarSource>();
+    AppSettings *settings = &m_settings;
+    m_meetingCalendar = std::make_unique<MeetingCalendar>(
+        std::move(source), [settings] { return settings->meetingsCalendar(); }, currentDate,
+        sleepFor);
+}
+
+// The call detector and the calendar reminder, each reading the other's
+// last offer so that they never speak over each other.
+void AppState::buildMeetingDetection()
+{
+    AppSettings *settings = &m_settings;
+    MeetingCalendar *calendar = m_meetingCalendar.get();
+    WindowPresenter *presenter = m_windowPresenter.get();
+    const auto openMeetings = [presenter] { presenter->openMain(MainSection::spotkania); };
+    m_recorderControl = std::make_unique<LiveMeetingRecorderControl>(*m_meetingRecorder);
+
+    MeetingDetector::Collaborators detection;
+    detection.recorder = m_recorderControl.get();
+    detection.toasts = m_toasts.get();
+    detection.isEnabled = [settings] { return settings->meetingsAutoDetect(); };
+    detection.openMeetings = openMeetings;
+    detection.scan = MeetingDetector::liveScan(LiveCallScan::system(m_audioServer->processes()));
+    detection.clock = &systemUptime;
+    detection.currentEvent = [calendar] { return calendar->currentEvent(currentDate()); };
+    detection.now = currentDate;
+    detection.sleep = sleepFor;
+    detection.isRunning = LiveCallScan::isRunning;
+    m_meetingDetector = std::make_unique<MeetingDetector>(
+        std::move(detection), DetectionTracker(5, 45), std::chrono::seconds(15));
+
+    MeetingDetector *detector = m_meetingDetector.get();
+    CalendarReminder::Collaborators reminding;
+    reminding.recorder = m_recorderControl.get();
+    reminding.toasts = m_toasts.get();
+    reminding.events = [settings, calendar] {
+        if (!settings->meetingsCalendar() || calendar->access() != CalendarAccess::fullAccess)
+            return QList<CalendarEvent>{};
+        return calendar->upcoming();
+    };
+    reminding.isEnabled = [settings] { return settings->meetingsCalendarReminder(); };
+    reminding.minutesBefore = [settings] { return settings->meetingsCalendarReminderMinutes(); };
+    reminding.lastDetectorOffer = [detector] { return detector->lastOfferAt(); };
+    reminding.openMeetings = openMeetings;
+    reminding.now = currentDate;
+    reminding.sleep = sleepFor;
+    m_calendarReminder = std::make_unique<CalendarReminder>(std::move(reminding));
+
+    if (!m_meetings.calendar)
+        m_meetings.calendar = std::make_shared<CalendarSeam>(*m_meetingCalendar);
+    if (!m_meetings.detector)
+        m_meetings.detector = std::make_shared<DetectorSeam>(*m_meetingDetector);
+    if (!m_meetings.reminder)
+        m_meetings.reminder = std::make_shared<ReminderSeam>(*m_calendarReminder);
+}
+
 void AppState::buildMeetings()
 {
     buildSpeechDetector();
@@ -168,6 +302,7 @@ void AppState::buildMeetings()
     m_speakerLabels = std::make_shared<SpeakerLabelProcessor>(m_database, m_diarizer, trackURL,
                                                               LocalSpeakerDiarizer::isAvailable());
 
+    buildMeetingCalendar();
     auto server = m_audioServer;
     auto processes = server->processes();
     MeetingEnvironment environment;
@@ -210,7 +345,8 @@ void AppState::buildMeetings()
         return processes->defaultOutputIsBuiltInSpeakers();
     };
     environment.speechModelReady = [] { return WhisperEngine::isDownloaded(); };
-    environment.currentEvent = [] { return std::optional<CalendarEvent>(); };
+    MeetingCalendar *calendar = m_meetingCalendar.get();
+    environment.currentEvent = [calendar] { return calendar->currentEvent(currentDate()); };
     m_meetingRecorder = std::make_unique<MeetingRecorder>(std::move(environment));
 
     // The start, the stop and the shortcut reach them through the meeting
@@ -219,4 +355,5 @@ void AppState::buildMeetings()
         m_meetings.recorder = std::make_shared<RecorderSeam>(*m_meetingRecorder);
     if (!m_meetings.retention)
         m_meetings.retention = std::make_shared<RetentionSeam>(m_meetingRetention);
+    buildMeetingDetection();
 }

@@ -16,3 +16,11 @@ target_link_libraries(velmora_platform PUBLIC PkgConfig::XEXT)
 # Text fields of other applications, read over the accessibility bus.
 pkg_check_modules(ATSPI REQUIRED IMPORTED_TARGET atspi-2 gobject-2.0 glib-2.0)
 target_link_libraries(velmora_platform PUBLIC PkgConfig::ATSPI)
+
+# The desktop's calendar store. Only its source file sees the GLib headers.
+pkg_check_modules(LIBECAL REQUIRED IMPORTED_TARGET libecal-2.0)
+foreach(dir IN LISTS LIBECAL_INCLUDE_DIRS)
+  set_property(SOURCE "${CMAKE_CURRENT_LIST_DIR}/Calendar/EdsCalendarSource.cpp" APPEND PROPERTY
+               COMPILE_OPTIONS "-isystem" "${dir}")
+endforeach()
+target_link_libraries(velmora_platform PUBLIC ${LIBECAL_LINK_LIBRARIES})

@@ -15,6 +15,9 @@
 #include "Hotkeys/AccessibilityWatcher.h"
 #include "Hotkeys/KeyEventSource.h"
 #include "Learning/ManualCorrection.h"
+#include "Meetings/Calendar/CalendarReminder.h"
+#include "Meetings/Calendar/MeetingCalendar.h"
+#include "Meetings/Detection/MeetingDetector.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Networking/KeyStore.h"
 #include "Platform/Settings/UserDefaults.h"
@@ -866,4 +869,34 @@ TEST(AppStateDistill, RewritesWithTheUtilityEnhancerOnlyWhileAIIsOn)
     ASSERT_EQ(enhancer.jobs.size(), 1);
     EXPECT_EQ(enhancer.jobs.front(),
               (EnhancementJob{QStringLiteral("p"), AIModeKind::rewrite, 15000ms}));
+}
+
+TEST_F(AppStateTest, TheReminderSeesTheCalendarOnlyWhileItIsOn)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    CalendarEvent standup;
+    standup.id = QStringLiteral("standup");
+    standup.title = QStringLiteral("Standup");
+    standup.start = now.addSecs(40);
+    standup.end = now.addSecs(1800);
+    standup.callApp = QStringLiteral("Meet");
+    overrides.calendarEvents = QList<CalendarEvent>{standup};
+    AppState &app = make();
+    EXPECT_EQ(app.meetingCalendar().access(), CalendarAccess::fullAccess);
+
+    // The calendar is off by default: it holds and matches nothing.
+    TestAwait::run(app.meetingCalendar().refresh());
+    EXPECT_TRUE(app.meetingCalendar().upcoming().isEmpty());
+    app.calendarReminder().tick();
+    EXPECT_FALSE(app.toasts().current().has_value());
+
+    settings->setMeetingsCalendar(true);
+    TestAwait::run(app.meetingCalendar().refresh());
+    EXPECT_EQ(app.meetingCalendar().currentEvent(now), standup);
+    app.calendarReminder().tick();
+    ASSERT_TRUE(app.toasts().current().has_value());
+    EXPECT_EQ(app.toasts().current()->message,
+              QStringLiteral("Za 1 min: „Standup” (Meet). Nagrać notatki?"));
+    EXPECT_TRUE(app.calendarReminder().lastReminderAt().has_value());
+    EXPECT_FALSE(app.meetingDetector().lastOfferAt().has_value());
 }

@@ -42,6 +42,17 @@ std::vector<CoreAudioProcesses::Process> CoreAudioProcesses::sourceOutputs() con
     return result;
 }
 
+std::vector<CoreAudioProcesses::Process> CoreAudioProcesses::usingInput() const
+{
+    std::lock_guard guard(m_lock);
+    std::vector<Process> result;
+    for (const auto &[index, process] : m_sourceOutputs.live) {
+        if (!process.corked && !m_monitorSources.count(process.source))
+            result.push_back(process);
+    }
+    return result;
+}
+
 std::vector<CoreAudioProcesses::Process> CoreAudioProcesses::sinkInputs() const
 {
     std::lock_guard guard(m_lock);
@@ -94,9 +105,25 @@ void CoreAudioProcesses::setDefaultOutput(const OutputRoute &route)
     m_route = route;
 }
 
+void CoreAudioProcesses::setSource(uint32_t index, bool isMonitor)
+{
+    std::lock_guard guard(m_lock);
+    if (isMonitor)
+        m_monitorSources.insert(index);
+    else
+        m_monitorSources.erase(index);
+}
+
+void CoreAudioProcesses::removeSource(uint32_t index)
+{
+    std::lock_guard guard(m_lock);
+    m_monitorSources.erase(index);
+}
+
 void CoreAudioProcesses::clearStreams()
 {
     std::lock_guard guard(m_lock);
     m_sinkInputs = {};
     m_sourceOutputs = {};
+    m_monitorSources.clear();
 }

@@ -16,6 +16,8 @@
 class CoreAudioProcesses
 {
 public:
+    static constexpr uint32_t noSource = 0xffffffffu;
+
     // One stream of a client program.
     struct Process
     {
@@ -25,6 +27,11 @@ public:
         bool corked = false;
         QString applicationName;
         QString binary;
+        // The sandbox's application id (Flatpak, through the portal), when
+        // the server names one.
+        QString appID;
+        // Record streams: the index of the source they record.
+        uint32_t source = noSource;
         bool operator==(const Process &) const = default;
     };
     // The device behind the default output.
@@ -48,6 +55,9 @@ public:
     // The record streams, in server order.
     std::vector<Process> sourceOutputs() const;
     std::vector<Process> sinkInputs() const;
+    // The record streams that run on a real input: not corked and not on a
+    // monitor of an output, in server order. Ours included.
+    std::vector<Process> usingInput() const;
 
     // Written by the server layer.
     void setSinkInput(const Process &process);
@@ -55,6 +65,9 @@ public:
     void setSourceOutput(const Process &process);
     void removeSourceOutput(uint32_t index);
     void setDefaultOutput(const OutputRoute &route);
+    // What the server says of one source: whether it is an output's monitor.
+    void setSource(uint32_t index, bool isMonitor);
+    void removeSource(uint32_t index);
     // Forgets every stream (a new connection lists them again).
     void clearStreams();
 
@@ -75,4 +88,5 @@ private:
     Streams m_sinkInputs;
     Streams m_sourceOutputs;
     OutputRoute m_route;
+    std::set<uint32_t> m_monitorSources;
 };

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 
 #include <unistd.h>
 
@@ -101,8 +102,13 @@ void subscriptionEvent(pa_context *, pa_subscription_event_type_t type, uint32_t
         } else {
             server->refreshStream(facility, index);
         }
-    } else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE && addedOrRemoved) {
-        server->notify(AudioServer::Change::Sources);
+    } else if (facility == PA_SUBSCRIPTION_EVENT_SOURCE) {
+        if (kind == PA_SUBSCRIPTION_EVENT_REMOVE)
+            server->processes()->removeSource(index);
+        else
+            server->refreshSource(index);
+        if (addedOrRemoved)
+            server->notify(AudioServer::Change::Sources);
     } else if (facility == PA_SUBSCRIPTION_EVENT_SINK) {
         server->refreshDefaultOutput();
         server->notify(AudioServer::Change::Sinks);
@@ -129,7 +135,17 @@ CoreAudioProcesses::Process processOf(const Info *info)
     process.corked = info->corked != 0;
     process.applicationName = property(info->proplist, PA_PROP_APPLICATION_NAME);
     process.binary = property(info->proplist, PA_PROP_APPLICATION_PROCESS_BINARY);
+    process.appID = property(info->proplist, "pipewire.access.portal.app_id");
+    if constexpr (std::is_same_v<Info, pa_source_output_info>)
+        process.source = info->source;
     return process;
+}
+
+void sourceAnswered(pa_context *, const pa_source_info *info, int eol, void *userdata)
+{
+    if (!eol && info)
+        static_cast<CoreAudioProcesses *>(userdata)->setSource(info->index, info->monitor_of_sink !=
+                                                                                PA_INVALID_INDEX);
 }
 
 void sinkInputAnswered(pa_context *, const pa_sink_input_info *info, int eol, void *userdata)
@@ -451,7 +467,27 @@ void PulseAudioServer::listStreamsLocked()
                                        listing->processes->setSourceOutput(processOf(info));
                                    },
                                    &listing));
+    awaitOperation(m_mainloop,
+                   pa_context_get_source_info_list(
+                       m_context,
+                       [](pa_context *, const pa_source_info *info, int eol, void *userdata) {
+                           auto *listing = static_cast<Listing *>(userdata);
+                           if (eol || !info) {
+                               signalLoop(listing->loop);
+                               return;
+                           }
+                           listing->processes->setSource(info->index,
+                                                         info->monitor_of_sink != PA_INVALID_INDEX);
+                       },
+                       &listing));
     refreshDefaultOutput();
+}
+
+void PulseAudioServer::refreshSource(uint32_t index)
+{
+    if (pa_operation *operation = pa_context_get_source_info_by_index(
+            m_context, index, sourceAnswered, m_processes.get()))
+        pa_operation_unref(operation);
 }
 
 void PulseAudioServer::refreshStream(uint32_t facility, uint32_t index)

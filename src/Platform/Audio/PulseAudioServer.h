@@ -37,6 +37,7 @@ public:
     // Used by the server's callbacks (main-loop lock held).
     void notify(Change change);
     void refreshStream(uint32_t facility, uint32_t index);
+    void refreshSource(uint32_t index);
     void refreshDefaultOutput();
     pa_threaded_mainloop *mainloop() const { return m_mainloop; }
 
