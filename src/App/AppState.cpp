@@ -42,9 +42,11 @@
 #include "Meetings/Calendar/CalendarReminder.h"
 #include "Meetings/Calendar/MeetingCalendar.h"
 #include "Meetings/Detection/MeetingDetector.h"
+#include "Meetings/MeetingAskRuns.h"
 #include "Meetings/MeetingRecorder.h"
 #include "Meetings/MeetingRecorderControl.h"
 #include "Meetings/MeetingRetention.h"
+#include "Meetings/MeetingTranscriptRuns.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Networking/HTTP.h"
 #include "Networking/KeyStore.h"
@@ -54,8 +56,8 @@
 #include "Platform/Accessibility/AtspiWorker.h"
 #include "Platform/Audio/PulseAudioServer.h"
 #include "Platform/Clipboard/QtClipboardPasteboard.h"
-#include "Platform/Desktop/X11FrontApplication.h"
 #include "Platform/Desktop/StartupNotification.h"
+#include "Platform/Desktop/X11FrontApplication.h"
 #include "Platform/Desktop/X11WindowFocus.h"
 #include "Platform/Files/FileReveal.h"
 #include "Platform/Input/HeldModifierRelease.h"
@@ -80,9 +82,9 @@
 #include "UI/Recorder/ToastCenter.h"
 
 #include <QCoreApplication>
+#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QDesktopServices>
 #include <QProcessEnvironment>
 
 using namespace std::chrono_literals;

@@ -52,6 +52,7 @@ class LocalModelStore;
 class LocalSpeakerDiarizer;
 class ManualCorrection;
 class LibraryAsker;
+class MeetingAskRuns;
 class MeetingAsker;
 class MeetingCloudTranscription;
 class MeetingCorrectionProcessor;
@@ -61,6 +62,7 @@ class CalendarReminder;
 class MeetingCalendar;
 class MeetingDetector;
 class MeetingRecorder;
+class MeetingTranscriptRuns;
 class MeetingRecorderControl;
 class MeetingRetention;
 class MeetingSearchIndex;
@@ -197,6 +199,10 @@ public:
     const std::shared_ptr<MeetingAsker> &meetingAsker() const { return m_meetingAsker; }
     // Answers the questions across all meetings and notes.
     const std::shared_ptr<LibraryAsker> &libraryAsker() const { return m_libraryAsker; }
+    // The questions the meeting views ask, one per meeting at a time.
+    MeetingAskRuns &meetingAskRuns() const { return *m_meetingAskRuns; }
+    // Re-transcription, AI correction and restore of one meeting's transcript.
+    MeetingTranscriptRuns &meetingTranscriptRuns() const { return *m_meetingTranscriptRuns; }
     MeetingCalendar &meetingCalendar() const { return *m_meetingCalendar; }
     MeetingDetector &meetingDetector() const { return *m_meetingDetector; }
     CalendarReminder &calendarReminder() const { return *m_calendarReminder; }
@@ -305,6 +311,8 @@ private:
     // The relay client and the correction, notes and question actors that
     // share it (AppStateMeetings.cpp).
     void buildMeetingAI();
+    void buildMeetingRuns();
+    void buildTranscriptRuns();
     void buildMeetingCalendar();
     void buildMeetingDetection();
     DictationEnvironment makeEnvironment();
@@ -412,6 +420,8 @@ private:
     std::unique_ptr<MeetingNotesRuns> m_meetingNotesRuns;
     std::shared_ptr<MeetingAsker> m_meetingAsker;
     std::shared_ptr<LibraryAsker> m_libraryAsker;
+    std::unique_ptr<MeetingAskRuns> m_meetingAskRuns;
+    std::unique_ptr<MeetingTranscriptRuns> m_meetingTranscriptRuns;
     std::unique_ptr<MeetingCalendar> m_meetingCalendar;
     std::unique_ptr<MeetingRecorder> m_meetingRecorder;
     // What detection and the reminder see of the recorder; both go first.

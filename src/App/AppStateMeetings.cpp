@@ -21,11 +21,14 @@
 #include "Meetings/Cloud/MeetingCloudTranscription.h"
 #include "Meetings/Detection/MeetingDetector.h"
 #include "Meetings/EchoFilter.h"
+#include "Meetings/MeetingAskRuns.h"
 #include "Meetings/MeetingRecorder.h"
 #include "Meetings/MeetingRecorderControl.h"
 #include "Meetings/MeetingResumeStep.h"
 #include "Meetings/MeetingRetention.h"
 #include "Meetings/MeetingTranscriber.h"
+#include "Meetings/MeetingTranscriptJobs.h"
+#include "Meetings/MeetingTranscriptRuns.h"
 #include "Meetings/Speakers/LocalSpeakerDiarizer.h"
 #include "Meetings/Speakers/SpeakerLabelProcessor.h"
 #include "Meetings/SpeechDetectorCache.h"
@@ -202,6 +205,7 @@ void AppState::buildMeetingAI()
     m_meetingAsker = std::make_shared<MeetingAsker>(m_database, chat, m_meetingRoute);
     m_libraryAsker =
         std::make_shared<LibraryAsker>(m_database, m_searchIndex, chat, m_meetingRoute);
+    buildMeetingRuns();
 }
 
 // The desktop's calendar, or the events an isolated run fixed. A test host
@@ -271,6 +275,70 @@ void AppState::buildMeetingDetection()
         m_meetings.reminder = std::make_shared<ReminderSeam>(*m_calendarReminder);
 }
 
+// The question and transcript jobs the meeting views start. The design
+// preview asks nothing of the relay.
+void AppState::buildMeetingRuns()
+{
+    const std::shared_ptr<MeetingAsker> asker = m_meetingAsker;
+    const std::shared_ptr<LibraryAsker> libraryAsker = m_libraryAsker;
+    const bool preview = m_isDesignPreview;
+    m_meetingAskRuns = std::make_unique<MeetingAskRuns>(
+        [asker, preview](QUuid meetingID, QString question) -> QCoro::Task<void> {
+            if (preview)
+                co_return;
+            auto asking = asker->ask(meetingID, std::move(question));
+            co_await asking;
+        },
+        [libraryAsker, preview](QString question) -> QCoro::Task<std::optional<LibraryAnswer>> {
+            if (preview)
+                co_return std::nullopt;
+            auto asking = libraryAsker->ask(std::move(question));
+            co_return co_await asking;
+        });
+}
+
+void AppState::buildTranscriptRuns()
+{
+    const std::weak_ptr<MeetingCloudTranscription> cloud = m_cloudTranscription;
+    const std::weak_ptr<SpeakerLabelProcessor> speakers = m_speakerLabels;
+    auto jobs = std::make_shared<const MeetingTranscriptJobs>(
+        m_database,
+        [cloud](QUuid meetingID) -> QCoro::Task<bool> {
+            const auto step = cloud.lock();
+            if (!step)
+                co_return false;
+            auto running = step->run(meetingID);
+            co_return co_await running;
+        },
+        [speakers](QUuid meetingID) -> QCoro::Task<void> {
+            if (const auto step = speakers.lock()) {
+                auto labelling = step->process(meetingID);
+                co_await labelling;
+            }
+        },
+        m_meetingCorrection, m_meetingNotes);
+    m_meetingTranscriptRuns = std::make_unique<MeetingTranscriptRuns>(
+        [jobs](QUuid meetingID, MeetingTranscriptRuns::Kind kind) -> QCoro::Task<void> {
+            switch (kind) {
+            case MeetingTranscriptRuns::Kind::cloud: {
+                auto job = jobs->cloud(meetingID);
+                co_await job;
+                break;
+            }
+            case MeetingTranscriptRuns::Kind::aiFix: {
+                auto job = jobs->aiFix(meetingID);
+                co_await job;
+                break;
+            }
+            case MeetingTranscriptRuns::Kind::restore: {
+                auto job = jobs->restore(meetingID);
+                co_await job;
+                break;
+            }
+            }
+        });
+}
+
 void AppState::buildMeetings()
 {
     buildSpeechDetector();
@@ -301,6 +369,7 @@ void AppState::buildMeetings()
     m_diarizer = std::make_shared<LocalSpeakerDiarizer>();
     m_speakerLabels = std::make_shared<SpeakerLabelProcessor>(m_database, m_diarizer, trackURL,
                                                               LocalSpeakerDiarizer::isAvailable());
+    buildTranscriptRuns();
 
     buildMeetingCalendar();
     auto server = m_audioServer;

@@ -13,3 +13,18 @@ void ToastPresenting::showError(const std::exception &error)
         return showErrorMessage(ai->errorDescription());
     showErrorMessage(QString::fromUtf8(error.what()));
 }
+
+void ToastPresenting::show(Toast toast)
+{
+    switch (toast.kind) {
+    case Toast::Kind::info:
+        showInfo(toast.message);
+        break;
+    case Toast::Kind::error:
+        showErrorMessage(toast.message);
+        break;
+    case Toast::Kind::action:
+        showAction(toast.message, toast.buttonTitle, toast.lifetime, std::move(toast.action));
+        break;
+    }
+}

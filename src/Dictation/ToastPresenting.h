@@ -29,8 +29,8 @@ class ToastPresenting
 {
 public:
     virtual ~ToastPresenting() = default;
-    // Queues the toast as it is.
-    virtual void show(Toast toast) = 0;
+    // Queues the toast as it is; by default through the operation of its kind.
+    virtual void show(Toast toast);
     virtual void showInfo(const QString &message) = 0;
     // Plays the error cue, then shows the message.
     virtual void showErrorMessage(const QString &message) = 0;

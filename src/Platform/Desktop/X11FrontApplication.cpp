@@ -1,5 +1,7 @@
 #include "Platform/Desktop/X11FrontApplication.h"
 
+#include "Platform/Desktop/X11AppIdentity.h"
+
 // Last: Xlib defines None, Bool and others as macros.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -88,5 +90,15 @@ std::optional<FrontApp> X11FrontApplication::current()
         return std::nullopt;
     if (m_identify)
         return m_identify(m_display, *window, *pid);
-    return FrontApp{*pid, std::nullopt, std::nullopt};
+    return identified(*window, *pid);
+}
+
+FrontApp X11FrontApplication::identified(unsigned long window, qint64 pid)
+{
+    if (!m_entries)
+        m_entries = AppIdentity::DesktopEntries::installed();
+    const AppIdentity::Identity identity = AppIdentity::ofWindow(m_display, window, *m_entries);
+    if (identity.id.isEmpty())
+        return FrontApp{pid, std::nullopt, std::nullopt};
+    return FrontApp{pid, identity.id, identity.name};
 }

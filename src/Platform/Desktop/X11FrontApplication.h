@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Learning/EditWatcher.h"
+#include "Platform/Desktop/AppIdentity.h"
 
 #include <functional>
 #include <optional>
@@ -8,8 +9,8 @@
 struct _XDisplay;
 
 // The application of the active window: _NET_ACTIVE_WINDOW (else the X
-// input focus) and its _NET_WM_PID, named by `identify`. Its own X
-// connection; main thread.
+// input focus) and its _NET_WM_PID, named by `identify` (by default the
+// desktop's application identity). Its own X connection; main thread.
 class X11FrontApplication
 {
 public:
@@ -26,6 +27,10 @@ private:
     std::optional<unsigned long> activeWindow();
     std::optional<qint64> pidOf(unsigned long window);
 
+    FrontApp identified(unsigned long window, qint64 pid);
+
     Identify m_identify;
+    // Read on first use: the installed applications change rarely.
+    std::optional<AppIdentity::DesktopEntries> m_entries;
     _XDisplay *m_display = nullptr;
 };
