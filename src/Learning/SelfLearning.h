@@ -55,10 +55,10 @@ public:
         }
         static ManualPreview known(QList<TermCorrection> pairs)
         {
-            return {Kind::known, std::move(pairs)};
+            return {Kind::known, std::move(pairs), false};
         }
-        static ManualPreview rewrite() { return {Kind::rewrite}; }
-        static ManualPreview off() { return {Kind::off}; }
+        static ManualPreview rewrite() { return {Kind::rewrite, {}, false}; }
+        static ManualPreview off() { return {Kind::off, {}, false}; }
         bool isUnchanged() const { return kind == Kind::unchanged; }
     };
 

@@ -10,6 +10,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+#include "Platform/Desktop/X11ErrorTrap.h"
+
 #include <csignal>
 #include <optional>
 
@@ -40,6 +42,8 @@ std::optional<unsigned long> activeWindowPid(Display *display)
         cardinal(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
     if (!active || *active == 0)
         return std::nullopt;
+    // The active window may be gone by now.
+    const X11ErrorTrap trap(display);
     return cardinal(display, Window(*active), "_NET_WM_PID", XA_CARDINAL);
 }
 

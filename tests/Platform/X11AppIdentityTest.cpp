@@ -59,8 +59,8 @@ protected:
     }
     void setPid(Window w, long pid)
     {
-        XChangeProperty(m_display, w, XInternAtom(m_display, "_NET_WM_PID", False), XA_CARDINAL,
-                        32, PropModeReplace, reinterpret_cast<const unsigned char *>(&pid), 1);
+        XChangeProperty(m_display, w, XInternAtom(m_display, "_NET_WM_PID", False), XA_CARDINAL, 32,
+                        PropModeReplace, reinterpret_cast<const unsigned char *>(&pid), 1);
     }
     Identity of(Window w)
     {
@@ -105,6 +105,11 @@ TEST_F(X11AppIdentityTest, AWindowWithOnlyAPidIsItsProcess)
     EXPECT_EQ(of(bare).id, QFileInfo(QCoreApplication::applicationFilePath()).fileName());
 
     EXPECT_EQ(of(window()), Identity{}) << "a window that tells nothing";
+
+    const Window gone = window();
+    setClass(gone, "xterm", "XTerm");
+    XDestroyWindow(m_display, gone);
+    EXPECT_EQ(of(gone), Identity{}) << "a vanished window is no error that ends the process";
     EXPECT_EQ(AppIdentity::ofWindow(m_display, 0, m_entries), Identity{});
 }
 

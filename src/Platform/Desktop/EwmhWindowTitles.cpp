@@ -6,6 +6,9 @@
 #include <memory>
 #include <vector>
 
+// After Xlib, whose macros clash with Qt.
+#include "Platform/Desktop/X11ErrorTrap.h"
+
 namespace {
 
 struct DisplayClose
@@ -115,6 +118,7 @@ EwmhWindowTitles::EwmhWindowTitles()
     if (!display)
         return;
     m_readable = true;
+    const X11ErrorTrap trap(display.get());
     for (const Window window : topLevelWindows(display.get())) {
         if (const std::optional<qint64> pid = windowPid(display.get(), window))
             m_windows.append({*pid, windowTitle(display.get(), window)});

@@ -6,6 +6,9 @@
 
 #include <memory>
 
+// After Xlib, whose macros clash with Qt.
+#include "Platform/Desktop/X11ErrorTrap.h"
+
 namespace AppIdentity {
 namespace {
 
@@ -75,6 +78,7 @@ Identity ofWindow(_XDisplay *display, unsigned long window, const DesktopEntries
 {
     if (!display || window == 0)
         return {};
+    const X11ErrorTrap trap(display);
     for (const char *name : {"_GTK_APPLICATION_ID", "_KDE_NET_WM_DESKTOP_FILE"}) {
         const QString id = textProperty(display, window, name);
         if (!id.isEmpty())

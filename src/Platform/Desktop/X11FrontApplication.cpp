@@ -6,6 +6,9 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
+// After Xlib, whose macros clash with Qt.
+#include "Platform/Desktop/X11ErrorTrap.h"
+
 namespace {
 
 std::optional<unsigned long> cardinalProperty(Display *display, Window window, const char *name,
@@ -82,6 +85,7 @@ std::optional<FrontApp> X11FrontApplication::current()
 {
     if (!m_display)
         return std::nullopt;
+    const X11ErrorTrap trap(m_display);
     const std::optional<unsigned long> window = activeWindow();
     if (!window)
         return std::nullopt;

@@ -8,35 +8,8 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
-namespace {
-
-// A window that vanished between two requests is not an error worth a crash.
-int ignoreErrors(Display *, XErrorEvent *)
-{
-    return 0;
-}
-
-class IgnoredErrors
-{
-public:
-    explicit IgnoredErrors(Display *display)
-        : m_display(display)
-        , m_previous(XSetErrorHandler(ignoreErrors))
-    {}
-    ~IgnoredErrors()
-    {
-        XSync(m_display, False);
-        XSetErrorHandler(m_previous);
-    }
-    IgnoredErrors(const IgnoredErrors &) = delete;
-    IgnoredErrors &operator=(const IgnoredErrors &) = delete;
-
-private:
-    Display *m_display;
-    XErrorHandler m_previous;
-};
-
-} // namespace
+// After Xlib, whose macros clash with Qt.
+#include "Platform/Desktop/X11ErrorTrap.h"
 
 X11WindowFocus::X11WindowFocus() = default;
 
@@ -60,7 +33,7 @@ std::optional<WindowFocus::WindowId> X11WindowFocus::activeWindow()
 {
     if (!connect())
         return std::nullopt;
-    const IgnoredErrors guard(m_display);
+    const X11ErrorTrap guard(m_display);
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
@@ -107,7 +80,7 @@ void X11WindowFocus::requestActivation(WindowId window)
 {
     if (!connect())
         return;
-    const IgnoredErrors guard(m_display);
+    const X11ErrorTrap guard(m_display);
     XEvent event{};
     event.xclient.type = ClientMessage;
     event.xclient.window = Window(window);
@@ -127,7 +100,7 @@ bool X11WindowFocus::hasInputFocus(WindowId window)
 {
     if (!connect())
         return false;
-    const IgnoredErrors guard(m_display);
+    const X11ErrorTrap guard(m_display);
     Window focus = 0;
     int revert = 0;
     XGetInputFocus(m_display, &focus, &revert);

@@ -20,11 +20,6 @@ namespace {
 
 constexpr double referenceDateOffset = 978307200.0;
 
-bool isProcessing(DictationPhase phase)
-{
-    return phase == DictationPhase::transcribing || phase == DictationPhase::enhancing;
-}
-
 // Ease-in-out between 1.0 and 1.18, there and back every 1.2 s.
 double pulseScale(double seconds)
 {
