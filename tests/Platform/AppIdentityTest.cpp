@@ -54,8 +54,9 @@ protected:
         const QString dir = proc() + '/' + QString::number(pid);
         QDir().mkpath(dir);
         writeFile(dir + "/comm", comm);
-        if (!exe.isEmpty())
+        if (!exe.isEmpty()) {
             ASSERT_TRUE(QFile::link(exe, dir + "/exe"));
+        }
     }
 
     Identity of(int pid) const { return AppIdentity::ofProcess(pid, m_entries, proc()); }
