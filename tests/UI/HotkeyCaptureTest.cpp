@@ -129,7 +129,7 @@ TEST(HotkeyCaptureTest, EveryWayOutGivesTheTapTheStoredShortcutBack)
              f.clock->advance(0.2);
          }},
         {"the application deactivated",
-         [](Fixture &f) { Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive); }},
+         [](Fixture &) { Q_EMIT qGuiApp->applicationStateChanged(Qt::ApplicationInactive); }},
     };
     for (const auto &[what, leave] : ways) {
         SCOPED_TRACE(what);

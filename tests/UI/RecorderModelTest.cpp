@@ -255,8 +255,9 @@ TEST(RecorderLanguageOptionsTest, TwentySixOptionsAutomaticFirstSortedByName)
             EXPECT_FALSE(all[i].name.isEmpty());
             EXPECT_EQ(all[i].name.left(1), all[i].name.left(1).toUpper())
                 << all[i].name.toStdString();
-            if (i > 1)
+            if (i > 1) {
                 EXPECT_LE(collator.compare(all[i - 1].name, all[i].name), 0);
+            }
         }
         EXPECT_EQ(codes.size(), 25);
     }
