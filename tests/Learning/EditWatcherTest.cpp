@@ -59,18 +59,26 @@ protected:
         env.isTrusted = [] { return true; };
         env.frontApp = [this]() -> std::optional<FrontApp> { return front; };
         env.ownPid = 1;
-        env.sleep = [this](Ms interval) -> QCoro::Task<> {
-            while (frozenAt && clock >= *frozenAt)
-                co_await QCoro::sleepFor(5ms);
-            sleeps.append(interval);
-            clock += interval;
-            if (onSleep)
-                onSleep(clock);
-            co_await QCoro::sleepFor(0ms);
-        };
+        env.sleep = [this](Ms interval) { return fakeSleep(this, m_alive, interval); };
         env.now = [this] { return clock; };
         watcher = std::make_unique<EditWatcher>(
             learning, [this] { return enabled; }, [this] { return excluded; }, env);
+    }
+
+    // The watcher's sleep: the clock moves by the interval, unless frozen. A
+    // sleep still pending when the test ends touches nothing of the fixture;
+    // the coroutine holds its own copies, not the closure's.
+    static QCoro::Task<> fakeSleep(EditWatcherTest *test, std::weak_ptr<bool> alive, Ms interval)
+    {
+        while (!alive.expired() && test->frozenAt && test->clock >= *test->frozenAt)
+            co_await QCoro::sleepFor(5ms);
+        if (alive.expired())
+            co_return;
+        test->sleeps.append(interval);
+        test->clock += interval;
+        if (test->onSleep)
+            test->onSleep(test->clock);
+        co_await QCoro::sleepFor(0ms);
     }
 
     // willPaste, the paste landing in the field, didPaste.
@@ -109,6 +117,7 @@ protected:
     std::optional<FrontApp> front = FrontApp{4242, QStringLiteral("org.gnome.TextEditor"), {}};
     bool enabled = true;
     QStringList excluded;
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::unique_ptr<EditWatcher> watcher;
 };
 
@@ -184,10 +193,11 @@ TEST_F(EditWatcherTest, ANewTakeReportsTheRunningWatchAtOnce)
     ASSERT_EQ(learning.reports.size(), 1);
     EXPECT_EQ(learning.reports[0].corrected, u8("Spotkanie z firmą Acme jutro"));
     EXPECT_FALSE(watcher->isWatching());
-    const Ms stopped = clock;
+    const qsizetype sleepsAtStop = sleeps.size();
     frozenAt.reset();
     TestSupport::waitUntil([] { return false; }, 200);
-    EXPECT_EQ(clock, stopped);
+    EXPECT_LE(sleeps.size(), sleepsAtStop + 1)
+        << "the sleep in flight may end; the stopped watch starts no other";
 }
 
 TEST_F(EditWatcherTest, DeletingThePrefixEndsWithTheValueSeenBefore)
