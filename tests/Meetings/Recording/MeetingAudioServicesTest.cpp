@@ -405,7 +405,10 @@ TEST_F(MeetingCrashTest, AKilledMeetingIsRecoveredWithItsAudioAndLines)
     double longest = 0;
     for (const MeetingTrack track : {MeetingTrack::me, MeetingTrack::them}) {
         const double seconds = double(readTrack(track_(id, track)).size()) / 16000;
-        EXPECT_NEAR(seconds, recorded, 0.5) << int(track);
+        // The child prints its start once the live transcriber is up too, which
+        // under the sanitizers and a loaded machine trails the first samples.
+        EXPECT_GE(seconds, recorded - 0.5) << int(track);
+        EXPECT_LE(seconds, recorded + 3.0) << int(track);
         longest = std::max(longest, seconds);
     }
     EXPECT_NEAR(meeting->duration, std::max(longest, double(saved - 1) + 0.9), 0.01);
