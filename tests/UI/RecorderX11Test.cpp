@@ -170,15 +170,17 @@ TEST_F(RecorderX11Test, OnTheSecondMonitorEveryPanelPlacesItselfThere)
     ASSERT_NE(whole, nullptr);
     const QSize size = whole->geometry().size();
     const int half = size.width() / 2;
-    const QString spec = QStringLiteral("%1/250x%2/280+%3+0");
+    const QString monitorGeometry = QStringLiteral("%1/250x%2/280+%3+0");
     // The left half takes over the server's one output ("screen" on Xvfb).
-    ASSERT_EQ(xrandr({QStringLiteral("--setmonitor"), QStringLiteral("velmora-a"),
-                      spec.arg(half).arg(size.height()).arg(0), QStringLiteral("screen")}),
-              0)
+    ASSERT_EQ(
+        xrandr({QStringLiteral("--setmonitor"), QStringLiteral("velmora-a"),
+                monitorGeometry.arg(half).arg(size.height()).arg(0), QStringLiteral("screen")}),
+        0)
         << "xrandr is missing: run scripts/install-deps";
-    ASSERT_EQ(xrandr({QStringLiteral("--setmonitor"), QStringLiteral("velmora-b"),
-                      spec.arg(half).arg(size.height()).arg(half), QStringLiteral("none")}),
-              0);
+    ASSERT_EQ(
+        xrandr({QStringLiteral("--setmonitor"), QStringLiteral("velmora-b"),
+                monitorGeometry.arg(half).arg(size.height()).arg(half), QStringLiteral("none")}),
+        0);
     const auto restore = qScopeGuard([&] {
         xrandr({QStringLiteral("--delmonitor"), QStringLiteral("velmora-a")});
         xrandr({QStringLiteral("--delmonitor"), QStringLiteral("velmora-b")});

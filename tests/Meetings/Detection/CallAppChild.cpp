@@ -19,10 +19,10 @@ namespace {
 
 pa_simple *openStream(const char *source)
 {
-    const pa_sample_spec spec{PA_SAMPLE_S16LE, 16000, 1};
+    const pa_sample_spec format{PA_SAMPLE_S16LE, 16000, 1};
     int error = 0;
     pa_simple *stream = pa_simple_new(nullptr, "call", PA_STREAM_RECORD, source, "call input",
-                                      &spec, nullptr, nullptr, &error);
+                                      &format, nullptr, nullptr, &error);
     if (!stream)
         std::cerr << "record stream failed: " << pa_strerror(error) << std::endl;
     return stream;
