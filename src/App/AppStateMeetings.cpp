@@ -37,7 +37,7 @@
 #include "Platform/Audio/AudioServer.h"
 #include "Platform/Audio/WebRtcVoiceActivity.h"
 #include "Platform/Calendar/EdsCalendarSource.h"
-#include "Platform/Clock/ContinuousSleep.h"
+#include "Platform/Clock/ContinuousClock.h"
 #include "Platform/Desktop/LiveCallScan.h"
 #include "Platform/Input/Uptime.h"
 #include "Text/DictionaryStore.h"

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "Platform/Desktop/X11Property.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -19,32 +21,16 @@ namespace {
 
 using ProcessRunner::Running;
 
-std::optional<unsigned long> cardinal(Display *display, Window window, const char *name, Atom type)
-{
-    Atom actual = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    const int status = XGetWindowProperty(display, window, XInternAtom(display, name, False), 0, 1,
-                                          False, type, &actual, &format, &count, &after, &data);
-    std::optional<unsigned long> value;
-    if (status == Success && data && format == 32 && count == 1)
-        value = *reinterpret_cast<unsigned long *>(data);
-    if (data)
-        XFree(data);
-    return value;
-}
-
 // The process behind the window manager's active window.
 std::optional<unsigned long> activeWindowPid(Display *display)
 {
     const auto active =
-        cardinal(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+        X11Property::item(display, DefaultRootWindow(display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
     if (!active || *active == 0)
         return std::nullopt;
     // The active window may be gone by now.
     const X11ErrorTrap trap(display);
-    return cardinal(display, Window(*active), "_NET_WM_PID", XA_CARDINAL);
+    return X11Property::item(display, Window(*active), "_NET_WM_PID", XA_CARDINAL);
 }
 
 // Collects the startup-notification messages broadcast on the root window.

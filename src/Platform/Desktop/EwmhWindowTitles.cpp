@@ -1,5 +1,7 @@
 #include "Platform/Desktop/EwmhWindowTitles.h"
 
+#include "Platform/Desktop/X11Property.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -17,44 +19,12 @@ struct DisplayClose
 };
 using DisplayPtr = std::unique_ptr<Display, DisplayClose>;
 
-// One window property; empty when it is missing or of another type.
-std::vector<unsigned char> property(Display *display, Window window, Atom name, Atom type,
-                                    int *format = nullptr, unsigned long *count = nullptr)
-{
-    Atom actualType = None;
-    int actualFormat = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char *data = nullptr;
-    const int status = XGetWindowProperty(display, window, name, 0, 1 << 16, False, type,
-                                          &actualType, &actualFormat, &items, &after, &data);
-    std::vector<unsigned char> bytes;
-    if (status == Success && data && actualType == type && items > 0) {
-        const size_t unit = actualFormat == 32 ? sizeof(long) : size_t(actualFormat / 8);
-        bytes.assign(data, data + items * unit);
-        if (format)
-            *format = actualFormat;
-        if (count)
-            *count = items;
-    }
-    if (data)
-        XFree(data);
-    return bytes;
-}
-
 std::vector<Window> topLevelWindows(Display *display)
 {
     const Window root = DefaultRootWindow(display);
-    unsigned long count = 0;
-    const auto list = property(display, root, XInternAtom(display, "_NET_CLIENT_LIST", False),
-                               XA_WINDOW, nullptr, &count);
-    std::vector<Window> windows;
-    if (!list.empty()) {
-        const auto *ids = reinterpret_cast<const long *>(list.data());
-        for (unsigned long i = 0; i < count; ++i)
-            windows.push_back(Window(ids[i]));
+    std::vector<Window> windows = X11Property::items(display, root, "_NET_CLIENT_LIST", XA_WINDOW);
+    if (!windows.empty())
         return windows;
-    }
     // No window manager keeps the list: the root's children are the windows.
     Window rootReturn = None;
     Window parent = None;
@@ -70,25 +40,16 @@ std::vector<Window> topLevelWindows(Display *display)
 
 std::optional<qint64> windowPid(Display *display, Window window)
 {
-    const auto bytes =
-        property(display, window, XInternAtom(display, "_NET_WM_PID", False), XA_CARDINAL);
-    if (bytes.size() < sizeof(long))
-        return std::nullopt;
-    return qint64(*reinterpret_cast<const long *>(bytes.data()));
+    if (const auto pid = X11Property::item(display, window, "_NET_WM_PID", XA_CARDINAL))
+        return qint64(*pid);
+    return std::nullopt;
 }
 
 std::optional<QString> windowTitle(Display *display, Window window)
 {
-    const auto utf8 = property(display, window, XInternAtom(display, "_NET_WM_NAME", False),
-                               XInternAtom(display, "UTF8_STRING", False));
-    if (!utf8.empty())
-        return QString::fromUtf8(reinterpret_cast<const char *>(utf8.data()),
-                                 qsizetype(utf8.size()));
-    const auto latin = property(display, window, XA_WM_NAME, XA_STRING);
-    if (!latin.empty())
-        return QString::fromLatin1(reinterpret_cast<const char *>(latin.data()),
-                                   qsizetype(latin.size()));
-    return std::nullopt;
+    if (auto title = X11Property::utf8(display, window, "_NET_WM_NAME"))
+        return title;
+    return X11Property::latin1(display, window, "WM_NAME");
 }
 
 // A window as the browser check sees it: a title and no readable children.

@@ -1,5 +1,7 @@
 #include "Platform/Desktop/X11AppIdentity.h"
 
+#include "Platform/Desktop/X11Property.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -17,45 +19,16 @@ struct XFreeDeleter
     void operator()(void *data) const { XFree(data); }
 };
 
-// The raw bytes of a property of 8-bit or 32-bit items, empty when absent.
-QByteArray property(Display *display, Window window, const char *name, Atom type)
-{
-    const Atom atom = XInternAtom(display, name, True);
-    if (atom == None)
-        return {};
-    Atom actualType = None;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long remaining = 0;
-    unsigned char *raw = nullptr;
-    if (XGetWindowProperty(display, window, atom, 0, 1024, False, type, &actualType, &format,
-                           &items, &remaining, &raw) != Success ||
-        !raw)
-        return {};
-    const std::unique_ptr<unsigned char, XFreeDeleter> data(raw);
-    if (actualType == None || items == 0)
-        return {};
-    // Xlib hands 32-bit items back as longs.
-    const size_t itemSize = format == 32 ? sizeof(long) : static_cast<size_t>(format / 8);
-    return QByteArray(reinterpret_cast<const char *>(data.get()),
-                      static_cast<qsizetype>(items * itemSize));
-}
-
 QString textProperty(Display *display, Window window, const char *name)
 {
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    QByteArray value = property(display, window, name, utf8);
-    if (value.isEmpty())
-        value = property(display, window, name, XA_STRING);
-    return QString::fromUtf8(value).trimmed();
+    if (const auto text = X11Property::utf8(display, window, name))
+        return text->trimmed();
+    return X11Property::latin1(display, window, name).value_or(QString()).trimmed();
 }
 
 qint64 windowPid(Display *display, Window window)
 {
-    const QByteArray value = property(display, window, "_NET_WM_PID", XA_CARDINAL);
-    if (value.size() < static_cast<qsizetype>(sizeof(long)))
-        return 0;
-    return static_cast<qint64>(*reinterpret_cast<const long *>(value.constData()));
+    return qint64(X11Property::item(display, window, "_NET_WM_PID", XA_CARDINAL).value_or(0));
 }
 
 Identity fromEntryId(QString id, const DesktopEntries &entries)

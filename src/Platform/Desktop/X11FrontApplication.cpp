@@ -1,6 +1,7 @@
 #include "Platform/Desktop/X11FrontApplication.h"
 
 #include "Platform/Desktop/X11AppIdentity.h"
+#include "Platform/Desktop/X11Property.h"
 
 // Last: Xlib defines None, Bool and others as macros.
 #include <X11/Xatom.h>
@@ -8,32 +9,6 @@
 
 // After Xlib, whose macros clash with Qt.
 #include "Platform/Desktop/X11ErrorTrap.h"
-
-namespace {
-
-std::optional<unsigned long> cardinalProperty(Display *display, Window window, const char *name,
-                                              Atom type)
-{
-    const Atom property = XInternAtom(display, name, True);
-    if (property == 0)
-        return std::nullopt;
-    Atom actualType = 0;
-    int format = 0;
-    unsigned long items = 0;
-    unsigned long after = 0;
-    unsigned char *data = nullptr;
-    if (XGetWindowProperty(display, window, property, 0, 1, False, type, &actualType, &format,
-                           &items, &after, &data) != Success)
-        return std::nullopt;
-    std::optional<unsigned long> value;
-    if (data && items == 1 && format == 32)
-        value = *reinterpret_cast<unsigned long *>(data);
-    if (data)
-        XFree(data);
-    return value;
-}
-
-} // namespace
 
 X11FrontApplication::X11FrontApplication(Identify identify)
     : m_identify(std::move(identify))
@@ -48,8 +23,8 @@ X11FrontApplication::~X11FrontApplication()
 
 std::optional<unsigned long> X11FrontApplication::activeWindow()
 {
-    if (const auto active = cardinalProperty(m_display, DefaultRootWindow(m_display),
-                                             "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    if (const auto active = X11Property::item(m_display, DefaultRootWindow(m_display),
+                                              "_NET_ACTIVE_WINDOW", XA_WINDOW);
         active && *active != 0)
         return active;
     Window focus = 0;
@@ -64,7 +39,7 @@ std::optional<unsigned long> X11FrontApplication::activeWindow()
 std::optional<qint64> X11FrontApplication::pidOf(unsigned long window)
 {
     for (Window current = window; current != 0;) {
-        if (const auto pid = cardinalProperty(m_display, current, "_NET_WM_PID", XA_CARDINAL))
+        if (const auto pid = X11Property::item(m_display, current, "_NET_WM_PID", XA_CARDINAL))
             return qint64(*pid);
         Window root = 0;
         Window parent = 0;

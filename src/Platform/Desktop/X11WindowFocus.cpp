@@ -1,5 +1,7 @@
 #include "Platform/Desktop/X11WindowFocus.h"
 
+#include "Platform/Desktop/X11Property.h"
+
 #include <QGuiApplication>
 #include <QWindow>
 
@@ -34,22 +36,11 @@ std::optional<WindowFocus::WindowId> X11WindowFocus::activeWindow()
     if (!connect())
         return std::nullopt;
     const X11ErrorTrap guard(m_display);
-    Atom type = 0;
-    int format = 0;
-    unsigned long count = 0, after = 0;
-    unsigned char *data = nullptr;
-    const int status = XGetWindowProperty(m_display, DefaultRootWindow(m_display),
-                                          XInternAtom(m_display, "_NET_ACTIVE_WINDOW", False), 0, 1,
-                                          False, XA_WINDOW, &type, &format, &count, &after, &data);
-    std::optional<WindowId> window;
-    if (status == Success && data && type == XA_WINDOW && format == 32 && count == 1) {
-        const auto id = WindowId(*reinterpret_cast<unsigned long *>(data));
-        if (id != 0)
-            window = id;
-    }
-    if (data)
-        XFree(data);
-    return window;
+    const auto window =
+        X11Property::item(m_display, DefaultRootWindow(m_display), "_NET_ACTIVE_WINDOW", XA_WINDOW);
+    if (!window || *window == 0)
+        return std::nullopt;
+    return WindowId(*window);
 }
 
 bool X11WindowFocus::isOwnWindow(WindowId window)

@@ -1,5 +1,7 @@
 #include "Platform/Input/XkbLayoutSource.h"
 
+#include "Platform/Desktop/X11Property.h"
+
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -73,21 +75,11 @@ std::optional<QString> XkbLayoutSource::sourceID()
         return std::nullopt;
     // The rules names on the root window change with every new layout list
     // (setxkbmap, desktop settings); the group with every switch between them.
-    const Atom names = XInternAtom(m_display, "_XKB_RULES_NAMES", True);
-    if (names == None)
-        return std::nullopt;
-    Atom type = None;
-    int format = 0;
-    unsigned long count = 0, remaining = 0;
-    unsigned char *value = nullptr;
-    if (XGetWindowProperty(m_display, DefaultRootWindow(m_display), names, 0, 1024, False,
-                           XA_STRING, &type, &format, &count, &remaining, &value) != Success)
-        return std::nullopt;
-    const std::unique_ptr<unsigned char, int (*)(void *)> owned(value, XFree);
+    QByteArray text =
+        X11Property::bytes(m_display, DefaultRootWindow(m_display), "_XKB_RULES_NAMES", XA_STRING);
     const auto group = currentGroup();
-    if (!value || !group)
+    if (text.isEmpty() || !group)
         return std::nullopt;
-    QByteArray text(reinterpret_cast<const char *>(value), qsizetype(count));
     text.replace('\0', ',');
     return QString::fromUtf8(text) + QStringLiteral("#") + QString::number(*group);
 }
