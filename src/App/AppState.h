@@ -388,7 +388,8 @@ private:
 
     std::unique_ptr<HotkeyTap> m_tap;
     HotkeyRelay m_relay;
-    std::unique_ptr<AtspiWorker> m_accessibilityWorker;
+    // Shared with the call scan, whose last poll may outlive the state.
+    std::shared_ptr<AtspiWorker> m_accessibilityWorker;
     std::unique_ptr<X11FrontApplication> m_frontApplication;
     std::unique_ptr<EditWatcher> m_pasteWatcher;
     std::unique_ptr<DictationController> m_dictation;

@@ -66,7 +66,7 @@ QCoro::Task<> runRetention(std::shared_ptr<Database> database, int days)
 EditWatcher::Environment AppState::editWatcherEnvironment()
 {
     EditWatcher::Environment env;
-    m_accessibilityWorker = std::make_unique<AtspiWorker>();
+    m_accessibilityWorker = std::make_shared<AtspiWorker>();
     m_frontApplication = std::make_unique<X11FrontApplication>();
     AtspiWorker *worker = m_accessibilityWorker.get();
     X11FrontApplication *front = m_frontApplication.get();

@@ -241,7 +241,8 @@ void AppState::buildMeetingDetection()
     detection.toasts = m_toasts.get();
     detection.isEnabled = [settings] { return settings->meetingsAutoDetect(); };
     detection.openMeetings = openMeetings;
-    detection.scan = MeetingDetector::liveScan(LiveCallScan::system(m_audioServer->processes()));
+    detection.scan = MeetingDetector::liveScan(
+        LiveCallScan::system(m_audioServer->processes(), m_accessibilityWorker));
     detection.clock = &systemUptime;
     detection.currentEvent = [calendar] { return calendar->currentEvent(currentDate()); };
     detection.now = currentDate;

@@ -71,6 +71,7 @@ public:
     }
     void insert(const QString &text) { send("insert " + text.toUtf8().toBase64()); }
     void focus() { send("focus"); }
+    void focusOther() { send("other"); }
     QString text()
     {
         drain();
@@ -136,25 +137,53 @@ protected:
 
     // The field's process reports its focused element once its toolkit is
     // on the bus; that can take a moment after mapping.
-    std::optional<AXElementRef> focusedField(qint64 pid)
+    std::optional<AXElementRef> focusedField(qint64 pid) { return focusedField(worker, pid); }
+    static std::optional<AXElementRef> focusedField(AtspiWorker &on, qint64 pid)
     {
         QElapsedTimer timer;
         timer.start();
         while (timer.elapsed() < 20000) {
-            const auto found = TestAwait::run(worker.offMain<std::optional<AXElementRef>>(
-                2000ms, [this, pid] { return worker.text().focusedElement(pid); }));
+            const auto found = TestAwait::run(on.offMain<std::optional<AXElementRef>>(
+                2000ms, [&on, pid] { return on.text().focusedElement(pid); }));
             if (found && *found)
                 return *found;
             TestSupport::waitUntil([] { return false; }, 200);
         }
         return std::nullopt;
     }
-    AXTextSnapshot snapshot(const AXElementRef &element)
+    AXTextSnapshot snapshot(const AXElementRef &element) { return snapshot(worker, element); }
+    static AXTextSnapshot snapshot(AtspiWorker &on, const AXElementRef &element)
     {
-        return TestAwait::run(
-                   worker.offMain<AXTextSnapshot>(
-                       2000ms, [this, element] { return worker.text().snapshot(element); }))
+        return TestAwait::run(on.offMain<AXTextSnapshot>(
+                                  2000ms, [&on, element] { return on.text().snapshot(element); }))
             .value_or(AXTextSnapshot{});
+    }
+    // The element `on` knows focused from the focus events alone, without
+    // a search of the tree.
+    static std::optional<AXElementRef> trackedFocus(AtspiWorker &on)
+    {
+        return TestAwait::run(on.offMain<std::optional<AXElementRef>>(
+                                  2000ms, [&on] { return on.text().focusedChild(std::nullopt); }))
+            .value_or(std::nullopt);
+    }
+    // The focus goes to the window's other field and back to `element`;
+    // `on` hears both moves.
+    static bool focusHeardBy(AtspiWorker &on, FieldWindow &field, const AXElementRef &element)
+    {
+        return TestSupport::waitUntil(
+            [&] {
+                field.focusOther();
+                const bool away = TestSupport::waitUntil(
+                    [&] {
+                        const auto tracked = trackedFocus(on);
+                        return tracked && *tracked != element;
+                    },
+                    2000);
+                field.focus();
+                return away &&
+                       TestSupport::waitUntil([&] { return trackedFocus(on) == element; }, 2000);
+            },
+            30000);
     }
 
     AtspiWorker worker;
@@ -207,6 +236,27 @@ TEST_P(AccessibilityFieldTest, APasswordFieldGivesNoValueAndNoSelection)
     ASSERT_TRUE(reads);
     EXPECT_FALSE(reads->first.has_value());
     EXPECT_FALSE(reads->second.has_value());
+}
+
+// libatspi is set up once per process: workers made and dropped in turn,
+// beside one that lives throughout, all read the field and hear its focus.
+TEST_P(AccessibilityFieldTest, WorkersMadeAndDroppedInTurnReadTheFieldAndHearItsFocus)
+{
+    const QString text = u8("Zosia jutro");
+    FieldWindow field(GetParam(), QStringLiteral("text"), text);
+    const std::optional<qint64> pid = field.waitReady();
+    ASSERT_TRUE(pid);
+    const std::optional<AXElementRef> element = focusedField(*pid);
+    ASSERT_TRUE(element);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        AtspiWorker again;
+        ASSERT_TRUE(again.isAvailable());
+        EXPECT_EQ(focusedField(again, *pid), element);
+        EXPECT_EQ(snapshot(again, *element).value, text);
+        EXPECT_TRUE(focusHeardBy(again, field, *element));
+    }
+    EXPECT_TRUE(focusHeardBy(worker, field, *element));
 }
 
 namespace {

@@ -1,7 +1,8 @@
 // A Qt line edit of its own process for the accessibility tests, above a
 // second one to move the focus to. Same protocol as atspi-field.py:
 // "READY <pid>" once shown, "TEXT <base64>" after changes, commands
-// "select <from> <to>", "insert <base64>", "focus" on standard input.
+// "select <from> <to>", "insert <base64>", "focus", "other" (focus the
+// second line edit) on standard input.
 #include <QApplication>
 #include <QLineEdit>
 #include <QSocketNotifier>
@@ -49,6 +50,8 @@ int main(int argc, char **argv)
         } else if (parts.value(0) == "focus") {
             field->setFocus();
             field->end(false);
+        } else if (parts.value(0) == "other") {
+            other->setFocus();
         }
         std::printf("DONE\n");
         std::fflush(stdout);

@@ -4,7 +4,8 @@
 # the focus to. Prints "READY <pid>" once mapped and "TEXT <base64>" after
 # every change of the first entry. Commands on standard input, one a line:
 # "select <from> <to>" (character offsets), "insert <base64 text>" (at the
-# caret, replacing a selection), "focus". Quits when standard input closes.
+# caret, replacing a selection), "focus", "other" (focus the second entry).
+# Quits when standard input closes.
 import base64
 import os
 import sys
@@ -61,6 +62,8 @@ def command(channel, condition):
     elif parts and parts[0] == "focus":
         entry.grab_focus()
         entry.set_position(-1)
+    elif parts and parts[0] == "other":
+        other.grab_focus()
     print("DONE", flush=True)
     return True
 

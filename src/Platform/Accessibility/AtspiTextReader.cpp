@@ -1,5 +1,7 @@
 #include "Platform/Accessibility/AtspiTextReader.h"
 
+#include "Platform/Accessibility/AtspiBus.h"
+
 #include <atspi/atspi.h>
 
 #include <algorithm>
@@ -79,43 +81,32 @@ AtspiTextReader::AtspiTextReader(Identify identify)
 
 AtspiTextReader::~AtspiTextReader()
 {
-    if (m_listener) {
-        atspi_event_listener_deregister(m_listener, "object:state-changed:focused", nullptr);
-        g_object_unref(m_listener);
-    }
+    if (m_bus)
+        m_bus->removeFocusListener(m_focusListener);
     for (AtspiAccessible *accessible : std::as_const(m_focused))
         g_object_unref(accessible);
     for (AtspiAccessible *accessible : std::as_const(m_known))
         g_object_unref(accessible);
 }
 
-bool AtspiTextReader::start()
+void AtspiTextReader::start(AtspiBus &bus)
 {
-    m_listener = atspi_event_listener_new(&AtspiTextReader::onFocusEvent, this, nullptr);
-    GError *error = nullptr;
-    const bool registered =
-        atspi_event_listener_register(m_listener, "object:state-changed:focused", &error);
-    if (error)
-        g_error_free(error);
-    return registered;
+    m_bus = &bus;
+    m_focusListener = bus.addFocusListener([this](AtspiAccessible *source) { onFocus(source); });
 }
 
-void AtspiTextReader::onFocusEvent(AtspiEvent *event, void *data)
+void AtspiTextReader::onFocus(AtspiAccessible *source)
 {
-    auto *self = static_cast<AtspiTextReader *>(data);
-    if (event->source && event->detail1 == 1) {
-        GError *error = nullptr;
-        const qint64 pid = atspi_accessible_get_process_id(event->source, &error);
-        if (error) {
-            g_error_free(error);
-        } else if (pid > 0) {
-            AtspiAccessible *previous = self->m_focused.value(pid);
-            self->m_focused.insert(pid, ATSPI_ACCESSIBLE(g_object_ref(event->source)));
-            if (previous)
-                g_object_unref(previous);
-        }
+    GError *error = nullptr;
+    const qint64 pid = atspi_accessible_get_process_id(source, &error);
+    if (error) {
+        g_error_free(error);
+    } else if (pid > 0) {
+        AtspiAccessible *previous = m_focused.value(pid);
+        m_focused.insert(pid, ATSPI_ACCESSIBLE(g_object_ref(source)));
+        if (previous)
+            g_object_unref(previous);
     }
-    g_boxed_free(ATSPI_TYPE_EVENT, event);
 }
 
 AXElementRef AtspiTextReader::identity(AtspiAccessible *accessible)

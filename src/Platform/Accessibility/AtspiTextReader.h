@@ -6,9 +6,8 @@
 
 #include <functional>
 
+class AtspiBus;
 typedef struct _AtspiAccessible AtspiAccessible;
-typedef struct _AtspiEventListener AtspiEventListener;
-typedef struct _AtspiEvent AtspiEvent;
 
 // The reads of AXText over libatspi. Lives on the accessibility worker and
 // is used only there. An element is known by (bus name, path); the objects
@@ -25,8 +24,8 @@ public:
     AtspiTextReader(const AtspiTextReader &) = delete;
     AtspiTextReader &operator=(const AtspiTextReader &) = delete;
 
-    // Starts following focus changes; false when the bus cannot be reached.
-    bool start();
+    // Starts following the bus's focus changes, until the reader goes.
+    void start(AtspiBus &bus);
 
     std::optional<AXElementRef> focusedElement(qint64 pid) override;
     std::optional<AXElementRef> focusedChild(std::optional<qint64> pid) override;
@@ -37,7 +36,7 @@ public:
     std::optional<bool> isFocused(const AXElementRef &element) override;
 
 private:
-    static void onFocusEvent(AtspiEvent *event, void *self);
+    void onFocus(AtspiAccessible *source);
     static AXElementRef identity(AtspiAccessible *accessible);
     AXElementRef remember(AtspiAccessible *accessible);
     AtspiAccessible *find(const AXElementRef &element) const;
@@ -49,7 +48,8 @@ private:
     static bool isPassword(AtspiAccessible *accessible);
 
     Identify m_identify;
-    AtspiEventListener *m_listener = nullptr;
+    AtspiBus *m_bus = nullptr;
+    int m_focusListener = 0;
     // The last element each process reported focused; owned references.
     QHash<qint64, AtspiAccessible *> m_focused;
     // Elements handed out, by identity; owned references.

@@ -2,20 +2,12 @@
 
 #include "App/Log.h"
 #include "Learning/LearningLog.h"
+#include "Platform/Accessibility/AtspiBus.h"
 #include "Platform/Accessibility/AtspiTextReader.h"
 
-#include <atspi/atspi.h>
+#include <future>
 
 namespace {
-
-// One request of another application waits at most this long.
-constexpr int requestTimeoutMs = 500;
-
-gboolean runJob(gpointer data)
-{
-    (*static_cast<std::function<void()> *>(data))();
-    return G_SOURCE_REMOVE;
-}
 
 class Unavailable : public AXText
 {
@@ -32,57 +24,48 @@ public:
     std::optional<bool> isFocused(const AXElementRef &) override { return std::nullopt; }
 };
 
-void dropJob(gpointer data)
-{
-    delete static_cast<std::function<void()> *>(data);
-}
-
 } // namespace
 
 AtspiWorker::AtspiWorker(Identify identify)
-    : m_identify(std::move(identify))
-    , m_context(g_main_context_new())
-    , m_loop(g_main_loop_new(m_context, FALSE))
+    : m_bus(AtspiBus::shared())
 {
-    m_thread = std::thread([this] { loop(); });
+    m_bus.post([this, identify = std::move(identify)] { start(identify); });
 }
 
 AtspiWorker::~AtspiWorker()
 {
-    post([this] { g_main_loop_quit(m_loop); });
-    m_thread.join();
-    g_main_loop_unref(m_loop);
-    g_main_context_unref(m_context);
+    // The reader stops hearing focus events before it goes; the jobs posted
+    // before this one, which may use the worker, have all run.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    m_bus.post([this, done] {
+        m_text.reset();
+        m_unavailable.reset();
+        done->set_value();
+    });
+    finished.wait();
 }
 
-void AtspiWorker::loop()
+void AtspiWorker::start(const Identify &identify)
 {
-    g_main_context_push_thread_default(m_context);
-    bool available = false;
-    if (atspi_init() <= 1) {
-        atspi_set_main_context(m_context);
-        atspi_set_timeout(requestTimeoutMs, requestTimeoutMs);
-        m_text = std::make_unique<AtspiTextReader>([identify = m_identify](qint64 pid) {
+    const bool available = m_bus.isAvailable();
+    if (available) {
+        m_text = std::make_unique<AtspiTextReader>([identify](qint64 pid) {
             if (!identify)
                 return std::pair<std::optional<QString>, std::optional<QString>>();
             const AppName app = identify(pid);
             return std::make_pair(app.id, app.name);
         });
-        available = m_text->start();
-    }
-    if (!available)
+        m_text->start(m_bus);
+    } else {
         qCWarning(Log::learning(), "The accessibility bus cannot be reached");
+    }
     {
         const std::lock_guard lock(m_startMutex);
         m_started = true;
         m_available = available;
     }
     m_startedCondition.notify_all();
-    g_main_loop_run(m_loop);
-    m_text.reset();
-    if (atspi_is_initialized())
-        atspi_exit();
-    g_main_context_pop_thread_default(m_context);
 }
 
 bool AtspiWorker::isAvailable()
@@ -94,8 +77,7 @@ bool AtspiWorker::isAvailable()
 
 void AtspiWorker::post(std::function<void()> job)
 {
-    g_main_context_invoke_full(m_context, G_PRIORITY_DEFAULT, &runJob,
-                               new std::function<void()>(std::move(job)), &dropJob);
+    m_bus.post(std::move(job));
 }
 
 AXText &AtspiWorker::text()

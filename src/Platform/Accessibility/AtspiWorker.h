@@ -11,17 +11,16 @@
 #include <memory>
 #include <mutex>
 #include <optional>
-#include <thread>
 
-typedef struct _GMainContext GMainContext;
-typedef struct _GMainLoop GMainLoop;
-
+class AtspiBus;
 class AtspiTextReader;
 
-// The one thread that talks to the accessibility bus (libatspi is not
-// thread-safe): its own GLib main context, on which the focus tracker's
-// events arrive and every request runs. Other code runs its own jobs here
-// through offMain(). Made and destroyed on the main thread.
+// The reads of the accessibility bus, made on the bus's one thread (libatspi
+// is not thread-safe), where the focus tracker's events arrive and every
+// request runs. Other code runs its own jobs there through offMain(). Many
+// workers may come and go in one process; they share that thread. Made and
+// destroyed on any thread but the bus's; destruction waits for the jobs
+// posted before it.
 class AtspiWorker : public AXWorker
 {
 public:
@@ -41,7 +40,7 @@ public:
     void post(std::function<void()> job) override;
     AXText &text() override;
 
-    // Whether the bus could be reached when the worker started.
+    // Whether the bus could be reached when the process first set it up.
     bool isAvailable();
 
     // Runs `job` here and hands its result back on the caller's thread, or
@@ -55,12 +54,10 @@ public:
     }
 
 private:
-    void loop();
+    void start(const Identify &identify);
 
-    Identify m_identify;
-    GMainContext *m_context = nullptr;
-    GMainLoop *m_loop = nullptr;
-    // Made and used on the worker thread only.
+    AtspiBus &m_bus;
+    // Made, used and destroyed on the bus thread only.
     std::unique_ptr<AtspiTextReader> m_text;
     // Answers none to every read while the bus cannot be reached.
     std::unique_ptr<AXText> m_unavailable;
@@ -68,5 +65,4 @@ private:
     bool m_started = false;
     bool m_available = false;
     std::condition_variable m_startedCondition;
-    std::thread m_thread;
 };

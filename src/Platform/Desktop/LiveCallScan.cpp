@@ -1,10 +1,13 @@
 #include "Platform/Desktop/LiveCallScan.h"
 
 #include "Meetings/Detection/MeetingAppCatalog.h"
+#include "Platform/Accessibility/AtspiWindows.h"
+#include "Platform/Accessibility/AtspiWorker.h"
 #include "Platform/Audio/CoreAudioProcesses.h"
 #include "Platform/Desktop/EwmhWindowTitles.h"
 
 #include <QCoreApplication>
+#include <QCoroTask>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -16,11 +19,40 @@
 
 namespace LiveCallScan {
 
-// The executable's file name. The application identity of the desktop
-// (Flatpak id, desktop entry, executable) takes its place once it exists.
+namespace {
+
+using Check = BrowserCallWindows::Check;
+
+constexpr QLatin1String deletedMark(" (deleted)");
+
+// Windows and tabs on the accessibility bus; unknown also when the bus
+// cannot be reached or the read runs past its deadline. Blocking: the scan
+// runs on a thread of its own.
+Check tabsOnTheBus(AtspiWorker &accessibility, const QList<qint64> &pids)
+{
+    auto reading = AtspiWindows::check(accessibility, pids, tabReadDeadline);
+    return QCoro::waitFor(reading).value_or(Check::unknown);
+}
+
+} // namespace
+
 QString identity(qint64 pid)
 {
-    return QFileInfo(QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid))).fileName();
+    return identity(pid, AppIdentity::DesktopEntries::installed());
+}
+
+QString identity(qint64 pid, const AppIdentity::DesktopEntries &entries, const QString &procRoot)
+{
+    const QString id = AppIdentity::ofProcess(pid, entries, procRoot).id;
+    if (id.isEmpty() || MeetingAppCatalog::entry(id))
+        return id;
+    QString executable =
+        QFileInfo(QFile::symLinkTarget(QStringLiteral("%1/%2/exe").arg(procRoot).arg(pid)))
+            .fileName();
+    // A binary replaced on disk (an upgrade) keeps running under its old name.
+    if (executable.endsWith(deletedMark))
+        executable.chop(deletedMark.size());
+    return MeetingAppCatalog::entry(executable) ? executable : id;
 }
 
 QList<qint64> processesOf(const QString &owner)
@@ -29,12 +61,13 @@ QList<qint64> processesOf(const QString &owner)
     QList<qint64> pids;
     if (!wanted)
         return pids;
+    const AppIdentity::DesktopEntries entries = AppIdentity::DesktopEntries::installed();
     const QStringList names =
         QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
         bool ok = false;
         const qint64 pid = name.toLongLong(&ok);
-        if (ok && MeetingAppCatalog::entry(identity(pid)) == wanted)
+        if (ok && MeetingAppCatalog::entry(identity(pid, entries)) == wanted)
             pids.append(pid);
     }
     std::sort(pids.begin(), pids.end());
@@ -49,30 +82,43 @@ bool isRunning(qint64 pid)
 }
 
 std::shared_ptr<const MeetingDetector::ScanSystem>
-system(std::shared_ptr<CoreAudioProcesses> processes)
+system(std::shared_ptr<CoreAudioProcesses> processes, std::shared_ptr<AtspiWorker> accessibility)
 {
     auto system = std::make_shared<MeetingDetector::ScanSystem>();
     system->ownPid = QCoreApplication::applicationPid();
     system->usingInput = [processes] {
         QList<MeetingDetector::InputProcess> list;
+        std::optional<AppIdentity::DesktopEntries> entries;
         for (const CoreAudioProcesses::Process &stream : processes->usingInput()) {
             // The sandbox's own id names a Flatpak client best.
             QString id = stream.appID;
-            if (id.isEmpty() && stream.pid > 0)
-                id = identity(stream.pid);
+            if (id.isEmpty() && stream.pid > 0) {
+                if (!entries)
+                    entries = AppIdentity::DesktopEntries::installed();
+                id = identity(stream.pid, *entries);
+            }
             if (id.isEmpty())
                 id = stream.binary;
             list.append({stream.pid, id});
         }
         return list;
     };
-    system->trusted = [] { return EwmhWindowTitles::readable(); };
-    system->checkWindows = [](const QString &owner, qint64 fallbackPID) {
+    system->trusted = [accessibility] {
+        return (accessibility && accessibility->isAvailable()) || EwmhWindowTitles::readable();
+    };
+    system->checkWindows = [accessibility](const QString &owner, qint64 fallbackPID) {
         // A browser's audio runs in a process without windows: every process
         // of the browser is searched.
         QList<qint64> pids = processesOf(owner);
         if (pids.isEmpty())
             pids = {fallbackPID};
+        if (accessibility) {
+            const Check onTheBus = tabsOnTheBus(*accessibility, pids);
+            if (onTheBus != Check::unknown)
+                return onTheBus;
+        }
+        // A browser that shows no tree on the bus still names its window
+        // after the page it shows.
         EwmhWindowTitles desktop;
         return BrowserCallWindows::check(desktop, pids);
     };

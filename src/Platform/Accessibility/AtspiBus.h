@@ -1,0 +1,58 @@
+#pragma once
+
+#include <functional>
+#include <map>
+#include <thread>
+
+typedef struct _GMainContext GMainContext;
+typedef struct _GMainLoop GMainLoop;
+typedef struct _AtspiAccessible AtspiAccessible;
+typedef struct _AtspiEvent AtspiEvent;
+typedef struct _AtspiEventListener AtspiEventListener;
+
+// The process's one connection to the accessibility bus. libatspi keeps its
+// state per process and is not thread-safe: it is set up once, on one
+// thread whose GLib context lives as long as the process, and never shut
+// down, since setting it up again after an exit is not safe. Every worker
+// hands its requests to this thread.
+class AtspiBus
+{
+public:
+    // Made on first use. The first call waits for the set-up: while it runs,
+    // libatspi briefly serves its connection from the default GLib context,
+    // which the main thread's event loop would otherwise dispatch.
+    static AtspiBus &shared();
+
+    ~AtspiBus();
+    AtspiBus(const AtspiBus &) = delete;
+    AtspiBus &operator=(const AtspiBus &) = delete;
+
+    // Queues a job on the bus thread; jobs run in the order posted. Posted
+    // from the bus thread itself, the job runs at once.
+    void post(std::function<void()> job);
+    // Whether the bus could be reached and focus changes are followed.
+    bool isAvailable() const { return m_available; }
+
+    // On the bus thread only. Every element that gains the focus is handed
+    // to `listener` until it is removed. The bus registers for focus events
+    // once for the process: a registration withdrawn from the registry ends
+    // the events of every listener of the process, not only its own.
+    using FocusListener = std::function<void(AtspiAccessible *source)>;
+    int addFocusListener(FocusListener listener);
+    void removeFocusListener(int id);
+
+private:
+    AtspiBus();
+    bool setUp();
+    static void onFocusEvent(AtspiEvent *event, void *self);
+
+    GMainContext *m_context = nullptr;
+    GMainLoop *m_loop = nullptr;
+    AtspiEventListener *m_focusEvents = nullptr;
+    // Bus thread only.
+    std::map<int, FocusListener> m_focusListeners;
+    int m_nextListener = 0;
+    // Set before shared() hands the bus out; read only afterwards.
+    bool m_available = false;
+    std::thread m_thread;
+};
