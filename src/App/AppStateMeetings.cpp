@@ -22,9 +22,9 @@
 #include "Meetings/Detection/MeetingDetector.h"
 #include "Meetings/EchoFilter.h"
 #include "Meetings/MeetingAskRuns.h"
+#include "Meetings/MeetingPostProcessingChain.h"
 #include "Meetings/MeetingRecorder.h"
 #include "Meetings/MeetingRecorderControl.h"
-#include "Meetings/MeetingResumeStep.h"
 #include "Meetings/MeetingRetention.h"
 #include "Meetings/MeetingTranscriber.h"
 #include "Meetings/MeetingTranscriptJobs.h"
@@ -399,18 +399,9 @@ void AppState::buildMeetings()
     environment.setMuteSuppressed = [this](bool suppressed) {
         m_systemMute->setSuppressed(suppressed);
     };
-    // A resumed meeting gets only the steps it has not done; cloud
-    // re-transcription and speaker labels are never resumed.
-    environment.postProcessors = {m_cloudTranscription, m_speakerLabels, m_meetingCorrection,
-                                  m_meetingNotes, m_meetingRetention};
-    environment.resumeProcessors = {
-        std::make_shared<MeetingResumeStep>(
-            m_database, [](const MeetingRecord &m) { return m.transcriptAIModel.has_value(); },
-            m_meetingCorrection),
-        std::make_shared<MeetingResumeStep>(
-            m_database, [](const MeetingRecord &m) { return m.summary.has_value(); },
-            m_meetingNotes),
-        m_meetingRetention};
+    MeetingPostProcessingChain::assign(environment,
+                                       {m_cloudTranscription, m_speakerLabels, m_meetingCorrection,
+                                        m_meetingNotes, m_meetingRetention});
     environment.outputUsesBuiltInSpeakers = [processes] {
         return processes->defaultOutputIsBuiltInSpeakers();
     };

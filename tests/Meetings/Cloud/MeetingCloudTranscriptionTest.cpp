@@ -3,141 +3,31 @@
 #include "Data/Database.h"
 #include "Data/LogCapture.h"
 #include "Data/Store.h"
+#include "FakeSpeechService.h"
 #include "Meetings/Audio/TrackUploadEncoder.h"
 #include "Meetings/Cloud/UploadWorkFolder.h"
 #include "Networking/HTTP.h"
-#include "Networking/LocalServer.h"
 #include "Support/RawValue.h"
 #include "support/Await.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
 #include <QFile>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <sys/stat.h>
 
 namespace {
 
 using CloudFixtures::Burst;
 using Word = ElevenLabsSTT::Word;
-using namespace std::chrono_literals;
 
 // The speech in both fixture tracks, on the meeting clock.
 const std::vector<Burst> themSpeech{{2.0, 3.5}, {12.0, 13.0}, {25.0, 26.5}};
 const std::vector<Burst> meSpeech{{12.0, 13.0}};
 constexpr double trackSeconds = 40;
-
-// The speech-to-text service on 127.0.0.1, speaking the client's wire
-// format: it decodes each upload with FFmpeg and answers one word for every
-// burst of sound it hears in it.
-class FakeSpeechService
-{
-public:
-    enum class Mode { words, status500, status401, status429, malformed, dropped, slow };
-
-    struct Seen
-    {
-        std::map<std::string, std::vector<std::string>> fields;
-        std::string fileName;
-        std::string contentType;
-        std::string apiKey;
-    };
-
-    explicit FakeSpeechService(Mode mode = Mode::words)
-        : m_mode(mode)
-    {
-        m_server.server.Post("/v1/speech-to-text",
-                             [this](const httplib::Request &request, httplib::Response &response) {
-                                 answer(request, response);
-                             });
-        m_server.start();
-    }
-
-    QUrl base() const { return m_server.url(QStringLiteral("/v1")); }
-    std::vector<Seen> seen()
-    {
-        std::lock_guard guard(m_lock);
-        return m_seen;
-    }
-
-private:
-    void answer(const httplib::Request &request, httplib::Response &response)
-    {
-        Seen seen;
-        std::string audio;
-        for (const auto &[name, part] : request.files) {
-            if (name == "file") {
-                seen.fileName = part.filename;
-                seen.contentType = part.content_type;
-                audio = part.content;
-            } else {
-                seen.fields[name].push_back(part.content);
-            }
-        }
-        seen.apiKey = request.get_header_value("xi-api-key");
-        {
-            std::lock_guard guard(m_lock);
-            m_seen.push_back(seen);
-        }
-        switch (m_mode) {
-        case Mode::words:
-            response.set_content(words(audio, seen.fileName), "application/json");
-            return;
-        case Mode::status500:
-            response.status = 500;
-            response.set_content("upstream broke", "text/plain");
-            return;
-        case Mode::status401:
-            response.status = 401;
-            return;
-        case Mode::status429:
-            response.status = 429;
-            return;
-        case Mode::malformed:
-            response.set_content(R"({"words": [ {"text": "ur)", "application/json");
-            return;
-        case Mode::dropped:
-            response.set_chunked_content_provider(
-                "application/json", [](size_t, httplib::DataSink &) { return false; });
-            return;
-        case Mode::slow:
-            std::this_thread::sleep_for(2500ms);
-            response.set_content(R"({"words": []})", "application/json");
-            return;
-        }
-    }
-
-    static std::string words(const std::string &audio, const std::string &fileName)
-    {
-        TestSupport::ScratchDir scratch;
-        const QString path = scratch.file(QString::fromStdString(fileName));
-        TestSupport::writeFile(path, QByteArray::fromStdString(audio));
-        QJsonArray words;
-        int n = 0;
-        for (const Burst &burst : CloudFixtures::bursts(CloudFixtures::decoded(path))) {
-            words.append(QJsonObject{{"text", QStringLiteral("słowo%1").arg(++n)},
-                                     {"start", burst.start},
-                                     {"end", burst.end},
-                                     {"type", "word"}});
-            words.append(QJsonObject{
-                {"text", " "}, {"start", burst.end}, {"end", burst.end}, {"type", "spacing"}});
-        }
-        const QJsonObject body{{"language_code", "pl"}, {"text", "…"}, {"words", words}};
-        return QJsonDocument(body).toJson().toStdString();
-    }
-
-    Mode m_mode;
-    std::mutex m_lock;
-    std::vector<Seen> m_seen;
-    LocalServer m_server;
-};
 
 MeetingSegmentRecord liveSegment(const QUuid &meeting, MeetingTrack track, Burst burst,
                                  const QString &text, bool isEcho = false)
