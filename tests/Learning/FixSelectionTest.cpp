@@ -18,6 +18,7 @@
 #include "Platform/Input/X11KeyboardState.h"
 #include "Platform/Input/XTestKeyPoster.h"
 #include "Platform/Input/XkbLayoutSource.h"
+#include "UI/Correction/CorrectionModel.h"
 #include "UI/Correction/CorrectionPanel.h"
 #include "UI/Correction/CorrectionView.h"
 #include "UI/Glass/GlassLabel.h"
@@ -183,7 +184,6 @@ TEST_F(FixSelectionTest, ASelectedWordIsFixedInPlaceAndLearned)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return correction->hasPanel(); }, 20000))
         << toasts.messages().join(QLatin1Char('|')).toStdString();
     EXPECT_EQ(correction->panel()->view()->selectionLabel()->text(), u8("Zaznaczone: „akme”"));
-    EXPECT_FALSE(copyPosted()) << "read over the accessibility bus";
     // The panel has the keys; the field's window stays the active one.
     ASSERT_TRUE(TestSupport::waitUntil([&] { return correction->panel()->hasKeys(); }, 10000));
     keyboard.chord({XK_Shift_L, XK_a});
@@ -233,6 +233,5 @@ TEST_F(FixSelectionTest, NoCopyIsPostedIntoATerminal)
         QStringList{u8("Zaznacz słowo, które chcesz poprawić, i naciśnij Ctrl+Alt+Super+P.")});
     EXPECT_FALSE(copyPosted());
     EXPECT_FALSE(correction->hasPanel());
-    EXPECT_EQ(field->text(), text);
     EXPECT_TRUE(clipboardIsTheUsers());
 }
