@@ -394,4 +394,82 @@
         <translation>Starting now: “%1” (%2). Record notes?</translation>
     </message>
 </context>
+<context>
+    <name>CorrectionView</name>
+    <message>
+        <source>Popraw w Velmora</source>
+        <translation>Fix in Velmora</translation>
+    </message>
+    <message>
+        <source>Zaznaczone: „%1”</source>
+        <translation>Selected: “%1”</translation>
+    </message>
+    <message>
+        <source>Poprawna wersja</source>
+        <translation>Correct version</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Popraw</source>
+        <translation>Fix</translation>
+    </message>
+    <message>
+        <source>Zapamiętam: %1. Następnym razem poprawię to sam.</source>
+        <translation>I will remember: %1. Next time I will fix it myself.</translation>
+    </message>
+    <message>
+        <source>Zapamiętam: %1 jako podpowiedź dla AI. Oba słowa istnieją, więc nie zamieniam ich na sztywno.</source>
+        <translation>I will remember %1 as a hint for the AI. Both words exist, so I do not swap them outright.</translation>
+    </message>
+    <message>
+        <source>To już znam: %1. Tylko podmienię tekst.</source>
+        <translation>I already know this: %1. I will only replace the text.</translation>
+    </message>
+    <message>
+        <source>Podmienię tekst, ale nie będę się tego uczyć: to zmiana treści, a nie źle rozpoznane słowo.</source>
+        <translation>I will replace the text but not learn from it: this changes the content, it is not a misheard word.</translation>
+    </message>
+    <message>
+        <source>Podmienię tekst. Nauka jest wyłączona w Ustawieniach.</source>
+        <translation>I will replace the text. Learning is turned off in Settings.</translation>
+    </message>
+    <message>
+        <source>Wpisz poprawną wersję i naciśnij Enter.</source>
+        <translation>Type the correct version and press Enter.</translation>
+    </message>
+</context>
+<context>
+    <name>ManualCorrection</name>
+    <message>
+        <source>„Popraw” potrzebuje uprawnienia Dostępność.</source>
+        <translation>“Fix” needs the Accessibility permission.</translation>
+    </message>
+    <message>
+        <source>Zaznacz słowo, które chcesz poprawić, i naciśnij </source>
+        <translation>Select the word you want to fix and press </translation>
+    </message>
+    <message>
+        <source>Zaznacz krótszy fragment: słowo albo zdanie.</source>
+        <translation>Select a shorter passage: a word or a sentence.</translation>
+    </message>
+    <message>
+        <source>Nie udało się podmienić tekstu. Poprawka jest w schowku.</source>
+        <translation>The text could not be replaced. The fix is on the clipboard.</translation>
+    </message>
+    <message>
+        <source>Poprawione. To już znam.</source>
+        <translation>Fixed. I already knew this one.</translation>
+    </message>
+    <message>
+        <source>Poprawione. Bez nauki: to zmiana treści.</source>
+        <translation>Fixed. Nothing learned: this changes the content.</translation>
+    </message>
+    <message>
+        <source>Poprawione. Nauka jest wyłączona.</source>
+        <translation>Fixed. Learning is turned off.</translation>
+    </message>
+</context>
 </TS>

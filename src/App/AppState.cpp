@@ -309,10 +309,6 @@ void AppState::buildLearning()
         [this](QString prompt, QString text) {
             return distill(std::move(prompt), std::move(text));
         });
-    AppSettings *settings = &m_settings;
-    // Answers false until the dictation controller exists.
-    m_manualCorrection = std::make_unique<ManualCorrection>(
-        [settings] { return settings->outputSettings(); }, [] { return false; });
 }
 
 void AppState::buildShell()
@@ -370,6 +366,7 @@ void AppState::buildDictation()
     m_pasteWatcher = std::make_unique<EditWatcher>(
         *m_learning, [settings] { return settings->learningEnabled(); },
         [settings] { return settings->learningExcludedApps(); }, editWatcherEnvironment());
+    buildManualCorrection();
     m_dictation = std::make_unique<DictationController>(makeEnvironment());
     m_recorderModel->follow(*m_dictation);
     connect(m_recorderModel.get(), &RecorderModel::stopRequested, m_dictation.get(),

@@ -51,6 +51,7 @@ class LivePreview;
 class LocalModelStore;
 class LocalSpeakerDiarizer;
 class ManualCorrection;
+class SelectionReader;
 class LibraryAsker;
 class MeetingAskRuns;
 class MeetingAsker;
@@ -300,6 +301,8 @@ private:
     void buildOutput();
     void buildLearning();
     EditWatcher::Environment editWatcherEnvironment();
+    // After the edit watcher: it reads over the same accessibility worker.
+    void buildManualCorrection();
     void buildShell();
     void buildHotkeyTap();
     void buildDictation();
@@ -378,7 +381,6 @@ private:
     std::unique_ptr<ToastCenter> m_toasts;
     std::unique_ptr<LearningStore> m_learningStore;
     std::unique_ptr<SelfLearning> m_learning;
-    std::unique_ptr<ManualCorrection> m_manualCorrection;
     std::unique_ptr<AccessibilityWatcher> m_accessibility;
     std::unique_ptr<Permissions> m_permissions;
     std::unique_ptr<LaunchAtLogin> m_launchAtLogin;
@@ -392,6 +394,8 @@ private:
     std::shared_ptr<AtspiWorker> m_accessibilityWorker;
     std::unique_ptr<X11FrontApplication> m_frontApplication;
     std::unique_ptr<EditWatcher> m_pasteWatcher;
+    std::unique_ptr<SelectionReader> m_selectionReader;
+    std::unique_ptr<ManualCorrection> m_manualCorrection;
     std::unique_ptr<DictationController> m_dictation;
     std::unique_ptr<HotkeyController> m_hotkeys;
     // Shared with the recorder model, which keeps it for its rows.

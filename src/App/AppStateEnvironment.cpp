@@ -12,10 +12,15 @@
 #include "Data/Database.h"
 #include "Data/Retention.h"
 #include "Enhancement/Enhancer.h"
+#include "Hotkeys/AccessibilityWatcher.h"
 #include "Learning/EditWatcher.h"
+#include "Learning/ManualCorrection.h"
+#include "Learning/SelectionReader.h"
 #include "Learning/SelfLearning.h"
 #include "Learning/WordChecker.h"
+#include "Output/KeySynth.h"
 #include "Output/TextOutput.h"
+#include "Output/WindowFocus.h"
 #include "Platform/Accessibility/AtspiWorker.h"
 #include "Platform/Clock/ContinuousClock.h"
 #include "Platform/Desktop/SettingsPages.h"
@@ -80,6 +85,49 @@ EditWatcher::Environment AppState::editWatcherEnvironment()
             ContinuousClock::now().time_since_epoch());
     };
     return env;
+}
+
+void AppState::buildManualCorrection()
+{
+    AccessibilityWatcher *trust = m_accessibility.get();
+    const auto isTrusted = [trust] { return trust->isTrusted(); };
+    const auto sleep = [](std::chrono::milliseconds interval) { return continuousSleep(interval); };
+    SelectionReader::Environment reading;
+    // Without the bus the worker answers none at once and the copy is tried.
+    reading.accessibility = m_accessibilityWorker.get();
+    reading.isTrusted = isTrusted;
+    reading.pasteboard = m_pasteboard.get();
+    reading.output = m_output.get();
+    KeySynth *synth = m_keySynth.get();
+    reading.postCopy = [synth] { return synth->postCopy(SelectionReader::modifierWait); };
+    reading.sleep = sleep;
+    reading.now = [] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+            ContinuousClock::now().time_since_epoch());
+    };
+    m_selectionReader = std::make_unique<SelectionReader>(std::move(reading));
+
+    ManualCorrection::Services services;
+    services.learning = m_learning.get();
+    services.output = m_output.get();
+    services.toasts = m_toasts.get();
+    services.reader = m_selectionReader.get();
+    AppSettings *settings = &m_settings;
+    services.outputSettings = [settings] { return settings->outputSettings(); };
+    services.isTrusted = isTrusted;
+    X11FrontApplication *front = m_frontApplication.get();
+    WindowFocus *focus = m_windowFocus.get();
+    services.frontApp = [front, focus]() -> std::optional<FixTarget> {
+        const std::optional<FrontApp> app = front->current();
+        if (!app)
+            return std::nullopt;
+        return FixTarget{app->pid, app->bundleID, focus->activeWindow()};
+    };
+    services.ownPid = QCoreApplication::applicationPid();
+    services.activate = [focus](quint64 window) { focus->requestActivation(window); };
+    services.sleep = sleep;
+    // Answers false until the dictation controller exists.
+    m_manualCorrection = std::make_unique<ManualCorrection>(std::move(services));
 }
 
 DictationEnvironment AppState::makeEnvironment()

@@ -54,6 +54,8 @@ public:
     virtual std::optional<TextRange> selectedRange(const AXElementRef &element) = 0;
     // None for a password field.
     virtual std::optional<QString> selectedText(const AXElementRef &element) = 0;
+    // A password field: nothing of it may be read or copied.
+    virtual bool isSecure(const AXElementRef &element) { return snapshot(element).isSecure; }
     virtual std::optional<bool> isFocused(const AXElementRef &element) = 0;
 };
 

@@ -15,24 +15,27 @@ KeySynth::KeySynth(KeyEventPosting &poster, KeyboardLayout &layout, std::functio
 
 QCoro::Task<bool> KeySynth::postPaste()
 {
-    auto task = command(m_layout.keyCode('v', KeyboardLayout::ansiV), QStringLiteral("Ctrl+V"));
+    auto task = command(m_layout.keyCode('v', KeyboardLayout::ansiV), QStringLiteral("Ctrl+V"),
+                        std::nullopt);
     co_return co_await task;
 }
 
-QCoro::Task<bool> KeySynth::postCopy()
+QCoro::Task<bool> KeySynth::postCopy(std::optional<std::chrono::milliseconds> heldBound)
 {
-    auto task = command(m_layout.keyCode('c', KeyboardLayout::ansiC), QStringLiteral("Ctrl+C"));
+    auto task =
+        command(m_layout.keyCode('c', KeyboardLayout::ansiC), QStringLiteral("Ctrl+C"), heldBound);
     co_return co_await task;
 }
 
-QCoro::Task<bool> KeySynth::command(quint32 keyCode, QString name)
+QCoro::Task<bool> KeySynth::command(quint32 keyCode, QString name,
+                                    std::optional<std::chrono::milliseconds> heldBound)
 {
     if (!m_isTrusted()) {
         qCCritical(Log::output(), "%s not posted: Accessibility not trusted", qUtf8Printable(name));
         co_return false;
     }
     if (m_heldKeys) {
-        auto clearing = m_heldKeys->clear({controlKeyCode, keyCode});
+        auto clearing = m_heldKeys->clear({controlKeyCode, keyCode}, heldBound);
         co_await clearing;
     }
     const std::pair<quint32, bool> sequence[] = {

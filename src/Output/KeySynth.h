@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 // Posts Ctrl-plus-key chords (the Linux paste and copy) as four key events
 // that the program's own hotkey tap recognises as its own. With `heldKeys`,
@@ -21,10 +22,12 @@ public:
              std::chrono::milliseconds gap = std::chrono::milliseconds(10));
 
     QCoro::Task<bool> postPaste();
-    QCoro::Task<bool> postCopy();
+    // `heldBound`: how long the user's own modifiers may stay down first.
+    QCoro::Task<bool> postCopy(std::optional<std::chrono::milliseconds> heldBound = std::nullopt);
 
 private:
-    QCoro::Task<bool> command(quint32 keyCode, QString name);
+    QCoro::Task<bool> command(quint32 keyCode, QString name,
+                              std::optional<std::chrono::milliseconds> heldBound);
 
     KeyEventPosting &m_poster;
     KeyboardLayout &m_layout;

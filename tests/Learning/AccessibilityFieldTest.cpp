@@ -1,5 +1,6 @@
 // Real text fields of other processes (GTK 3 and Qt) read over the
 // accessibility bus, and a real edit learned end to end.
+#include "FieldWindow.h"
 #include "Learning/EditWatcher.h"
 #include "Learning/LearningStore.h"
 #include "Learning/SelfLearning.h"
@@ -11,7 +12,6 @@
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -27,98 +27,6 @@ QString u8(const char *text)
 {
     return QString::fromUtf8(text);
 }
-
-enum class Toolkit { gtk, qt };
-
-// One field window of another process, driven by its line protocol.
-class FieldWindow
-{
-public:
-    FieldWindow(Toolkit toolkit, const QString &kind, const QString &initial = {})
-        : m_toolkit(toolkit)
-    {
-        const QStringList arguments{kind, QString::fromLatin1(initial.toUtf8().toBase64())};
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        m_process.setProcessEnvironment(environment);
-        if (toolkit == Toolkit::gtk)
-            m_process.start(QStringLiteral("/usr/bin/python3"),
-                            QStringList{QStringLiteral(VELMORA_ATSPI_FIELD)} + arguments);
-        else
-            m_process.start(QStringLiteral(VELMORA_QT_FIELD), arguments);
-    }
-    ~FieldWindow()
-    {
-        m_process.closeWriteChannel();
-        if (!m_process.waitForFinished(5000))
-            m_process.kill();
-        m_process.waitForFinished(5000);
-    }
-
-    std::optional<qint64> waitReady()
-    {
-        const std::optional<QString> line = waitFor(QStringLiteral("READY "));
-        if (!line)
-            return std::nullopt;
-        return line->mid(6).toLongLong();
-    }
-    // Character offsets for GTK, UTF-16 units for Qt: each toolkit's own.
-    void select(const QString &text, const QString &part)
-    {
-        const qsizetype at = text.indexOf(part);
-        const qsizetype from = offset(text.left(at));
-        send("select " + QByteArray::number(from) + ' ' + QByteArray::number(from + offset(part)));
-    }
-    void insert(const QString &text) { send("insert " + text.toUtf8().toBase64()); }
-    void focus() { send("focus"); }
-    void focusOther() { send("other"); }
-    QString text()
-    {
-        drain();
-        return m_text;
-    }
-
-private:
-    qsizetype offset(const QString &text) const
-    {
-        return m_toolkit == Toolkit::gtk ? text.toUcs4().size() : text.size();
-    }
-    void send(const QByteArray &command)
-    {
-        m_process.write(command + '\n');
-        m_process.waitForBytesWritten(5000);
-        waitFor(QStringLiteral("DONE"));
-    }
-    void drain()
-    {
-        while (m_process.canReadLine()) {
-            const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-            if (line.startsWith(QStringLiteral("TEXT ")))
-                m_text = QString::fromUtf8(QByteArray::fromBase64(line.mid(5).toLatin1()));
-            m_lines.append(line);
-        }
-    }
-    std::optional<QString> waitFor(const QString &start)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 30000) {
-            drain();
-            for (qsizetype i = 0; i < m_lines.size(); ++i) {
-                if (m_lines[i].startsWith(start))
-                    return m_lines.takeAt(i);
-            }
-            m_process.waitForReadyRead(100);
-            QCoreApplication::processEvents();
-        }
-        return std::nullopt;
-    }
-
-    Toolkit m_toolkit;
-    QProcess m_process;
-    QStringList m_lines;
-    QString m_text;
-};
 
 std::string toolkitName(const ::testing::TestParamInfo<Toolkit> &info)
 {

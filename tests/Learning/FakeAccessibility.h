@@ -86,6 +86,11 @@ public:
             return std::nullopt;
         return m_field.value.mid(m_field.selection->location, m_field.selection->length);
     }
+    bool isSecure(const AXElementRef &element) override
+    {
+        const std::lock_guard lock(m_mutex);
+        return element == m_field.element && m_field.secure;
+    }
     std::optional<bool> isFocused(const AXElementRef &element) override
     {
         const std::lock_guard lock(m_mutex);

@@ -279,3 +279,27 @@ TEST(KeySynthTest, PastesIntoTheFocusedFieldAndRestoresTheClipboard)
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("schowek użytkownika"));
     setLayout({QStringLiteral("us")});
 }
+
+TEST(KeySynthTest, ACopyMayReleaseHeldModifiersSoonerThanAPaste)
+{
+    FakeLayoutSource source;
+    source.keys.insert('c', 54);
+    KeyboardLayout layout(source);
+    FakeKeyboard keyboard;
+    keyboard.held = {rightAlt};
+    KeyboardPoster poster(keyboard);
+    HeldModifierRelease release(keyboard, poster, {1000ms, 1ms},
+                                [&keyboard] { return keyboard.now; });
+    KeySynth synth(
+        poster, layout, [] { return true; }, &release, 0ms);
+
+    EXPECT_TRUE(TestAwait::run(synth.postCopy(600ms)));
+    const QList<std::pair<quint32, bool>> released{{rightAlt, false},
+                                                   {KeySynth::controlKeyCode, true},
+                                                   {54, true},
+                                                   {54, false},
+                                                   {KeySynth::controlKeyCode, false}};
+    EXPECT_EQ(poster.events, released);
+    EXPECT_GE(keyboard.now, 600ms);
+    EXPECT_LT(keyboard.now, 1000ms) << "the copy's own bound, not the usual one";
+}

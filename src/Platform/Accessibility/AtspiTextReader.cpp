@@ -374,6 +374,12 @@ std::optional<QString> AtspiTextReader::selectedText(const AXElementRef &element
     return content->mid(range->location, range->length);
 }
 
+bool AtspiTextReader::isSecure(const AXElementRef &element)
+{
+    AtspiAccessible *accessible = find(element);
+    return accessible && isPassword(accessible);
+}
+
 // The focused state, or the process's last focus event naming this element:
 // some toolkits drop the state for a moment while their text changes.
 std::optional<bool> AtspiTextReader::isFocused(const AXElementRef &element)

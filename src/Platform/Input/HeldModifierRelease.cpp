@@ -33,8 +33,10 @@ QList<quint32> HeldModifierRelease::foreignModifiers(quint32 allowed)
     return keys;
 }
 
-QCoro::Task<HeldModifierRelease::Outcome> HeldModifierRelease::clear(QList<quint32> chordKeys)
+QCoro::Task<HeldModifierRelease::Outcome>
+HeldModifierRelease::clear(QList<quint32> chordKeys, std::optional<std::chrono::milliseconds> bound)
 {
+    const std::chrono::milliseconds limit = bound.value_or(m_timing.bound);
     quint32 allowed = 0;
     for (const quint32 key : chordKeys)
         allowed |= m_state.modifiersOf(key);
@@ -42,7 +44,7 @@ QCoro::Task<HeldModifierRelease::Outcome> HeldModifierRelease::clear(QList<quint
     if (held.isEmpty())
         co_return Outcome::nothingHeld;
     qCInfo(Log::output(), "%ld modifier key(s) held, waiting before the chord", long(held.size()));
-    const std::chrono::milliseconds deadline = m_clock() + m_timing.bound;
+    const std::chrono::milliseconds deadline = m_clock() + limit;
     for (;;) {
         co_await QCoro::sleepFor(m_timing.poll);
         held = foreignModifiers(allowed);
@@ -54,6 +56,6 @@ QCoro::Task<HeldModifierRelease::Outcome> HeldModifierRelease::clear(QList<quint
     for (const quint32 key : held)
         m_poster.post(key, false);
     qCInfo(Log::output(), "Modifier key(s) still held after %lld ms, released before the chord",
-           static_cast<long long>(m_timing.bound.count()));
+           static_cast<long long>(limit.count()));
     co_return Outcome::released;
 }

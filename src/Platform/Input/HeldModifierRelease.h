@@ -6,6 +6,7 @@
 #include <QCoroTask>
 #include <chrono>
 #include <functional>
+#include <optional>
 
 // A modifier the user still holds joins a synthetic chord (Ctrl+V with the
 // right Alt down arrives as Ctrl+Alt+V and pastes nothing). Before a chord
@@ -34,8 +35,9 @@ public:
     HeldModifierRelease(KeyboardState &state, KeyEventPosting &poster, Timing timing, Clock clock);
 
     // `chordKeys` are the keys the chord posts; the modifiers they set may
-    // stay held.
-    QCoro::Task<Outcome> clear(QList<quint32> chordKeys);
+    // stay held. `bound` replaces the usual one for this chord.
+    QCoro::Task<Outcome> clear(QList<quint32> chordKeys,
+                               std::optional<std::chrono::milliseconds> bound = std::nullopt);
 
     static std::chrono::milliseconds monotonicNow();
 
