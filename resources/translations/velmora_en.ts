@@ -395,10 +395,146 @@
     </message>
 </context>
 <context>
+    <name>RecorderModel</name>
+    <message>
+        <source>Nagrywanie... mów swobodnie</source>
+        <translation>Recording... speak freely</translation>
+    </message>
+    <message>
+        <source>Wstrzymano</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>Transkrybuję</source>
+        <translation>Transcribing</translation>
+    </message>
+    <message>
+        <source>Poprawiam z AI · %1</source>
+        <translation>Improving with AI · %1</translation>
+    </message>
+    <message>
+        <source>Poprawiam z AI</source>
+        <translation>Improving with AI</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderCompactView</name>
+    <message>
+        <source>Czas nagrania</source>
+        <translation>Recording time</translation>
+    </message>
+    <message>
+        <source>Poprawiam z AI</source>
+        <translation>Improving with AI</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderExpandedView</name>
+    <message>
+        <source>Domyślny systemowy</source>
+        <translation>System default</translation>
+    </message>
+    <message>
+        <source>Czas nagrania</source>
+        <translation>Recording time</translation>
+    </message>
+    <message>
+        <source>Pauza</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Wznów</source>
+        <translation>Resume</translation>
+    </message>
+    <message>
+        <source>Zakończ</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>Mikrofon</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Od następnego nagrania</source>
+        <translation>From the next recording</translation>
+    </message>
+    <message>
+        <source>Język transkrypcji</source>
+        <translation>Transcription language</translation>
+    </message>
+    <message>
+        <source>Tryb AI</source>
+        <translation>AI mode</translation>
+    </message>
+    <message>
+        <source>Automatycznie kopiuj transkrypcję</source>
+        <translation>Copy the transcript automatically</translation>
+    </message>
+    <message>
+        <source>Zapisz transkrypcję po zakończeniu</source>
+        <translation>Save the transcript when finished</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderLanguageOptions</name>
+    <message>
+        <source>Automatycznie</source>
+        <translation>Automatic</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderAIModeOptions</name>
+    <message>
+        <source>Bez AI</source>
+        <translation>No AI</translation>
+    </message>
+    <message>
+        <source>Edytuj tryby...</source>
+        <translation>Edit modes...</translation>
+    </message>
+</context>
+<context>
+    <name>OrbButton</name>
+    <message>
+        <source>Mikrofon</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Zakończ nagrywanie</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>Przetwarzanie</source>
+        <translation>Processing</translation>
+    </message>
+</context>
+<context>
+    <name>LiveTranscriptCard</name>
+    <message>
+        <source>Transkrypcja na żywo</source>
+        <translation>Live transcript</translation>
+    </message>
+    <message>
+        <source>Podgląd na żywo jest wyłączony w ustawieniach.</source>
+        <translation>Live preview is turned off in the settings.</translation>
+    </message>
+    <message>
+        <source>Mów, a tekst pojawi się tutaj.</source>
+        <translation>Speak, and the text will appear here.</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderDemoControls</name>
+    <message>
+        <source>Mikrofon wbudowany</source>
+        <translation>Built-in microphone</translation>
+    </message>
+</context>
+<context>
     <name>CorrectionView</name>
     <message>
         <source>Popraw w Velmora</source>
-        <translation>Fix in Velmora</translation>
+        <translation>Correct in Velmora</translation>
     </message>
     <message>
         <source>Zaznaczone: „%1”</source>
@@ -414,15 +550,15 @@
     </message>
     <message>
         <source>Popraw</source>
-        <translation>Fix</translation>
+        <translation>Correct</translation>
     </message>
     <message>
         <source>Zapamiętam: %1. Następnym razem poprawię to sam.</source>
-        <translation>I will remember: %1. Next time I will fix it myself.</translation>
+        <translation>I will remember: %1. Next time I will correct it myself.</translation>
     </message>
     <message>
         <source>Zapamiętam: %1 jako podpowiedź dla AI. Oba słowa istnieją, więc nie zamieniam ich na sztywno.</source>
-        <translation>I will remember %1 as a hint for the AI. Both words exist, so I do not swap them outright.</translation>
+        <translation>I will remember: %1 as a hint for the AI. Both words exist, so I do not replace one with the other outright.</translation>
     </message>
     <message>
         <source>To już znam: %1. Tylko podmienię tekst.</source>
@@ -430,7 +566,7 @@
     </message>
     <message>
         <source>Podmienię tekst, ale nie będę się tego uczyć: to zmiana treści, a nie źle rozpoznane słowo.</source>
-        <translation>I will replace the text but not learn from it: this changes the content, it is not a misheard word.</translation>
+        <translation>I will replace the text but not learn from it: this is a change of content, not a misheard word.</translation>
     </message>
     <message>
         <source>Podmienię tekst. Nauka jest wyłączona w Ustawieniach.</source>
@@ -470,6 +606,33 @@
     <message>
         <source>Poprawione. Nauka jest wyłączona.</source>
         <translation>Fixed. Learning is turned off.</translation>
+    </message>
+</context>
+<context>
+    <name>HotkeyRecorderView</name>
+    <message>
+        <source>Zmień</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Naciśnij nowy skrót. Esc anuluje.</source>
+        <translation>Press the new shortcut. Esc cancels.</translation>
+    </message>
+    <message>
+        <source>Skrót nagrywania</source>
+        <translation>Recording shortcut</translation>
+    </message>
+    <message>
+        <source>Presety</source>
+        <translation>Presets</translation>
+    </message>
+    <message>
+        <source>Naciśnij skrót...</source>
+        <translation>Press a shortcut...</translation>
     </message>
 </context>
 </TS>

@@ -14,6 +14,7 @@
 #include "Transcription/LocalModelStore.h"
 #include "UI/Correction/CorrectionModel.h"
 #include "UI/Correction/CorrectionPanel.h"
+#include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassGallery.h"
 #include "UI/Main/MainRouter.h"
@@ -409,8 +410,13 @@ QCoro::Task<int> DesignPreviewRunner::run(DesignPreviewTarget target)
 
     auto settling = pause(400ms);
     co_await settling;
-    // A staged banner slides in; the picture waits until it is in place.
-    for (int i = 0; i < 30 && m_mainView && m_mainView->isBannerAnimating(); ++i) {
+    // A staged banner slides in and the widget springs into place; the
+    // picture waits until they rest (a step that holds a pose mid-way
+    // steps the animations itself).
+    for (int i = 0;
+         i < 30 && ((m_mainView && m_mainView->isBannerAnimating()) ||
+                    (!GlassAnimator::shared().isManual() && GlassAnimator::shared().isRunning()));
+         ++i) {
         auto sliding = pause(100ms);
         co_await sliding;
     }

@@ -14,6 +14,7 @@
 
 #include "App/AppSettings.h"
 #include "UI/Correction/CorrectionModel.h"
+#include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassSurface.h"
 #include "UI/Hotkeys/HotkeyCaptureModel.h"
@@ -125,6 +126,29 @@ void widgetHidden(DesignPreviewRunner &runner)
         demo->controller->hide();
 }
 
+// The widget held part of the way through an animation of the panel
+// controller: the pill giving way to the panel, or the pill coming in.
+Step widgetMidway(bool expanding, double seconds)
+{
+    return [expanding, seconds](DesignPreviewRunner &runner) {
+        RecorderModel *model = demoModel(runner);
+        if (!model)
+            return;
+        // Pinned, so the pointer's hover does not move it on.
+        model->setExpansionPinned(true);
+        GlassAnimator &animator = GlassAnimator::shared();
+        animator.setManual(true);
+        animator.advance(10);
+        if (expanding) {
+            model->setExpanded(true, RecorderPanelController::expandMotion(false));
+        } else {
+            model->setPresented(false);
+            model->setPresented(true, RecorderPanelController::presentMotion(false));
+        }
+        animator.advance(seconds);
+    };
+}
+
 Step toast(Toast::Kind kind, bool withWidget)
 {
     return [kind, withWidget](DesignPreviewRunner &runner) {
@@ -209,6 +233,19 @@ Step correction(SelfLearning::ManualPreview preview)
     };
 }
 
+// A selection and a correction of their own: a selection too long for its
+// two lines and a correction the field wraps over `lines` lines.
+Step correctionText(QString original, QString text)
+{
+    return [original, text](DesignPreviewRunner &runner) {
+        if (CorrectionModel *model = runner.correctionModel()) {
+            model->setOriginal(original);
+            model->setText(text);
+            model->setPreview(SelfLearning::ManualPreview::rewrite());
+        }
+    };
+}
+
 const std::map<QString, Step> &steps()
 {
     using P = SelfLearning::ManualPreview;
@@ -219,6 +256,8 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("widget-paused"), widgetPaused},
         {QStringLiteral("widget-overflow"), widgetOverflow},
         {QStringLiteral("widget-menu"), widgetMenu},
+        {QStringLiteral("widget-expanding"), widgetMidway(true, 0.07)},
+        {QStringLiteral("widget-appearing"), widgetMidway(false, 0.08)},
         {QStringLiteral("toast-info"), toast(Toast::Kind::info, true)},
         {QStringLiteral("toast-error"), toast(Toast::Kind::error, true)},
         {QStringLiteral("toast-action"), toast(Toast::Kind::action, true)},
@@ -235,6 +274,21 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("popraw-unchanged"), correction(P::unchanged())},
         {QStringLiteral("popraw-rewrite"), correction(P::rewrite())},
         {QStringLiteral("popraw-off"), correction(P::off())},
+        {QStringLiteral("popraw-long"),
+         correctionText(QStringLiteral("Na spotkaniu z firmą Novatek ustaliliśmy, że pierwsza "
+                                       "wersja raportu kwartalnego trafi do działu finansów do "
+                                       "piątku, a prezentację dla zarządu przygotuje zespół "
+                                       "Kasi z pomocą działu sprzedaży w przyszłym tygodniu."),
+                        QStringLiteral("Na spotkaniu z firmą Nowatek ustaliliśmy, że pierwsza "
+                                       "wersja raportu kwartalnego trafi do działu finansów do "
+                                       "piątku, a prezentację dla zarządu przygotuje zespół "
+                                       "Kasi z pomocą działu sprzedaży w przyszłym tygodniu. "
+                                       "Termin drugiej wersji ustalimy po rozmowie z klientem, "
+                                       "najpóźniej w środę rano."))},
+        {QStringLiteral("popraw-lines"),
+         correctionText(QStringLiteral("Spotkanie z firmą Novatek"),
+                        QStringLiteral("Spotkanie z firmą Nowatek w sprawie raportu "
+                                       "kwartalnego i prezentacji dla zarządu"))},
         {QStringLiteral("banners-all"), allBanners},
         {QStringLiteral("banner-model-missing"), modelMissing},
         {QStringLiteral("sidebar-keys"), sidebarKeys},

@@ -7,8 +7,16 @@
 #include "UI/Glass/GlassSymbolView.h"
 #include "UI/Glass/GlassTextFieldStyle.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -75,19 +83,24 @@ TEST(CorrectionViewTest, TypingPreviewsAndOnlyARealCorrectionSubmits)
     EXPECT_EQ(view.field()->text(), QStringLiteral("Novatek"));
     EXPECT_FALSE(view.submitButton()->isEnabled());
     EXPECT_EQ(view.previewSymbol()->systemImage(), QStringLiteral("keyboard"));
-    QTest::keyClick(view.field(), Qt::Key_Return);
+    QPlainTextEdit *editor = view.field()->editor();
+    QTest::keyClick(editor, Qt::Key_Return);
     EXPECT_EQ(submits, 0) << "Return does nothing while unchanged";
 
-    QTest::keyClick(view.field(), Qt::Key_End);
-    QTest::keyClicks(view.field(), QStringLiteral("x"));
+    QTest::keyClick(editor, Qt::Key_End);
+    QTest::keyClicks(editor, QStringLiteral("x"));
     EXPECT_EQ(model.text(), QStringLiteral("Novatekx"));
     EXPECT_TRUE(view.submitButton()->isEnabled());
     EXPECT_EQ(view.previewSymbol()->systemImage(), QStringLiteral("sparkles"));
-    QTest::keyClick(view.field(), Qt::Key_Return);
+    QTest::keyClick(editor, Qt::Key_Return);
     view.submitButton()->click();
-    EXPECT_EQ(submits, 2);
+    // Enter and Shift+Return submit too; none of them breaks the line.
+    QTest::keyClick(editor, Qt::Key_Enter, Qt::KeypadModifier);
+    QTest::keyClick(editor, Qt::Key_Return, Qt::ShiftModifier);
+    EXPECT_EQ(submits, 4);
+    EXPECT_EQ(model.text(), QStringLiteral("Novatekx"));
 
-    QTest::keyClick(view.field(), Qt::Key_Backspace);
+    QTest::keyClick(editor, Qt::Key_Backspace);
     EXPECT_FALSE(view.submitButton()->isEnabled()) << "unchanged again";
     view.cancelButton()->click();
     EXPECT_EQ(cancels, 1);
@@ -114,4 +127,105 @@ TEST(CorrectionPanelTest, PresentedOneThirdDownTheScreenUnderThePointer)
     // A click outside the glass cancels too.
     QTest::mouseClick(&panel, Qt::LeftButton, {}, QPoint(2, 2));
     EXPECT_EQ(cancels, 2);
+}
+
+namespace {
+
+// The lines the editor itself lays the text out in.
+int editorLines(QPlainTextEdit &editor)
+{
+    int lines = 0;
+    for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+        editor.document()->documentLayout()->blockBoundingRect(block);
+        lines += block.layout()->lineCount();
+    }
+    return lines;
+}
+
+} // namespace
+
+TEST(CorrectionPanelTest, TheFieldGrowsFromOneToFourLinesThenScrollsAndThePanelFollows)
+{
+    CorrectionModel model(QStringLiteral("Novatek"));
+    FakeDesktop screens;
+    CorrectionPanel panel(model, screens.desktop());
+    panel.present();
+    GlassMultilineField &field = *panel.view()->field();
+    QPlainTextEdit &editor = *field.editor();
+    ASSERT_EQ(field.shownLines(), 1);
+    EXPECT_EQ(field.height(), 32) << "one line as high as the one-line field";
+    const int top = panel.y();
+    const int oneLinePanel = panel.height();
+
+    const QString words = QStringLiteral(
+        "Na spotkaniu z firmą Nowatek ustaliliśmy, że pierwsza wersja raportu kwartalnego "
+        "trafi do działu finansów do piątku, a prezentację dla zarządu przygotuje zespół.");
+    struct Case
+    {
+        QString text;
+        int atLeast;
+        int atMost;
+    };
+    const Case cases[] = {
+        {QString(), 1, 1},
+        {QStringLiteral("Nowatek"), 1, 1},
+        {QStringLiteral("Spotkanie\nz firmą Nowatek"), 2, 2},
+        {QStringLiteral("jeden\ndwa\ntrzy"), 3, 3},
+        {words, 2, 99},
+        {QStringLiteral("1\n2\n3\n4\n5\n6"), 6, 6},
+        {words + QLatin1Char('\n') + words + QLatin1Char('\n') + words, 5, 99},
+    };
+    int fourLines = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        model.setText(c.text);
+        // The nested layouts settle over a few rounds of posted requests.
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        const int lines = editorLines(editor);
+        ASSERT_GE(lines, c.atLeast);
+        ASSERT_LE(lines, c.atMost);
+        const int shown = std::clamp(lines, 1, 4);
+        EXPECT_EQ(field.shownLines(), shown) << "the field counts the editor's own lines";
+        EXPECT_EQ(field.height(), field.heightForWidth(field.width()));
+        // Everything up to four lines is in view; beyond, it scrolls.
+        EXPECT_EQ(editor.verticalScrollBar()->maximum() > 0, lines > 4);
+        EXPECT_EQ(panel.y(), top) << "the panel grows downwards";
+        if (shown > 1)
+            EXPECT_GT(panel.height(), oneLinePanel);
+        if (shown == 4) {
+            if (fourLines == 0)
+                fourLines = field.height();
+            EXPECT_EQ(field.height(), fourLines) << "no taller than four lines";
+        }
+    }
+    EXPECT_GT(fourLines, 32);
+}
+
+TEST(CorrectionViewTest, ALongSelectionIsCutInTheMiddleOnTwoLines)
+{
+    const QString selection = QStringLiteral(
+        "Na spotkaniu z firmą Novatek ustaliliśmy, że pierwsza wersja raportu kwartalnego trafi "
+        "do działu finansów do piątku, a prezentację dla zarządu przygotuje zespół Kasi z pomocą "
+        "działu sprzedaży w przyszłym tygodniu.");
+    CorrectionModel model(QStringLiteral("  ") + selection + QStringLiteral("\n"));
+    FakeDesktop screens;
+    CorrectionPanel panel(model, screens.desktop());
+    panel.present();
+    GlassLabel &label = *panel.view()->selectionLabel();
+    const QStringList lines = label.visibleLines(label.width());
+    ASSERT_EQ(lines.size(), 2);
+    const QString shown = lines.join(QLatin1Char(' '));
+    EXPECT_TRUE(shown.startsWith(QStringLiteral("Zaznaczone: „Na spotkaniu z firmą")))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith(QStringLiteral("w przyszłym tygodniu.”"))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains(QChar(0x2026)));
+    EXPECT_LT(shown.size(), label.text().size());
+
+    // A short one stands whole, without a cut.
+    model.setOriginal(QStringLiteral("Novatek"));
+    EXPECT_EQ(label.visibleLines(label.width()),
+              QStringList{QStringLiteral("Zaznaczone: „Novatek”")});
 }

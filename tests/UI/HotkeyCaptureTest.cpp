@@ -2,14 +2,18 @@
 #include "Hotkeys/Hotkey.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "UI/FakePanelTimers.h"
+#include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassSurface.h"
+#include "UI/Glass/GlassTokens.h"
 #include "UI/Hotkeys/HotkeyCaptureModel.h"
 #include "UI/Hotkeys/HotkeyRecorderView.h"
 #include "support/TestSupport.h"
 
 #include <QGuiApplication>
 #include <QMenu>
+#include <QScopeGuard>
 #include <gtest/gtest.h>
 
 namespace {
@@ -162,4 +166,31 @@ TEST(HotkeyCaptureTest, APresetChosenWhileCapturingIsAppliedAndCaptureGoesOn)
     Q_EMIT f.view.presetMenu()->aboutToShow();
     EXPECT_FALSE(f.view.presetMenu()->actions()[1]->icon().isNull()) << "the stored one is checked";
     EXPECT_TRUE(f.view.presetMenu()->actions()[0]->icon().isNull());
+}
+
+TEST(HotkeyCaptureTest, TheBadgeSpringsIntoItsCapturingLookAndBack)
+{
+    Fixture f;
+    f.view.show();
+    GlassAnimator &animator = GlassAnimator::shared();
+    animator.setManual(true);
+    const auto automatic = qScopeGuard([&] {
+        animator.advance(30);
+        animator.setManual(false);
+    });
+    EXPECT_FALSE(f.view.badgeSurface()->tint());
+    f.view.beginCapture();
+    EXPECT_EQ(f.view.capturingLook(), 0) << "on screen it moves, it does not jump";
+    animator.advance(0.05);
+    const double early = f.view.capturingLook();
+    EXPECT_GT(early, 0.05);
+    EXPECT_LT(early, 0.95);
+    ASSERT_TRUE(f.view.badgeSurface()->tint());
+    EXPECT_NEAR(f.view.badgeSurface()->tint()->alphaF(), 0.45 * early, 0.01);
+    animator.advance(2);
+    EXPECT_EQ(f.view.capturingLook(), 1);
+    EXPECT_EQ(*f.view.badgeSurface()->tint(), withOpacity(GlassColor::accent, 0.45));
+    f.view.cancelCapture();
+    animator.advance(2);
+    EXPECT_FALSE(f.view.badgeSurface()->tint());
 }

@@ -19,7 +19,10 @@
 #include <QProcess>
 #include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <gtest/gtest.h>
+
+#include <functional>
 
 // Last: Xlib defines None, Bool and others as macros.
 #include "support/UserKeyboard.h"
@@ -249,4 +252,122 @@ TEST_F(RecorderX11Test, TheCorrectionPanelTakesTheKeysWhileTheEditorStaysActive)
     panel.orderOut();
     EXPECT_FALSE(panel.hasKeys());
     EXPECT_FALSE(editor.text().contains(QStringLiteral("xy")));
+}
+
+namespace {
+
+// Another program holding the whole keyboard, as a global shortcut's grab
+// does while its keys are down, or another program's open menu.
+class OtherProgramsGrab
+{
+public:
+    OtherProgramsGrab()
+        : m_display(XOpenDisplay(nullptr))
+    {}
+    ~OtherProgramsGrab()
+    {
+        release();
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    bool take()
+    {
+        const int result = XGrabKeyboard(m_display, DefaultRootWindow(m_display), False,
+                                         GrabModeAsync, GrabModeAsync, CurrentTime);
+        XSync(m_display, False);
+        return result == GrabSuccess;
+    }
+    void release()
+    {
+        XUngrabKeyboard(m_display, CurrentTime);
+        XSync(m_display, False);
+    }
+
+private:
+    Display *m_display;
+};
+
+} // namespace
+
+TEST_F(RecorderX11Test, TheCorrectionPanelWaitsForAKeyboardHeldElsewhereForAWhile)
+{
+    for (const bool released : {true, false}) {
+        SCOPED_TRACE(released);
+        OtherProgramsGrab other;
+        ASSERT_TRUE(other.take());
+        CorrectionModel model(QStringLiteral("Novatek"));
+        int cancels = 0;
+        model.onCancel = [&] { ++cancels; };
+        CorrectionPanel panel(model);
+        panel.present();
+        EXPECT_FALSE(panel.hasKeys());
+        EXPECT_TRUE(panel.isWaitingForKeys());
+        QTest::qWait(300);
+        EXPECT_EQ(cancels, 0) << "still waiting";
+        if (!released) {
+            // The keyboard never comes free: it gives up and closes.
+            EXPECT_TRUE(TestSupport::waitUntil([&] { return cancels == 1; }, 15000));
+            EXPECT_FALSE(panel.isWaitingForKeys());
+            EXPECT_FALSE(panel.hasKeys());
+            continue;
+        }
+        other.release();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return panel.hasKeys(); }, 5000));
+        EXPECT_FALSE(panel.isWaitingForKeys());
+        keyboard.tap(keyboard.code(XK_End));
+        keyboard.tap(keyboard.code(XK_x));
+        EXPECT_TRUE(TestSupport::waitUntil(
+            [&] { return model.text() == QStringLiteral("Novatekx"); }, 5000))
+            << model.text().toStdString();
+        EXPECT_EQ(cancels, 0);
+        panel.orderOut();
+    }
+}
+
+TEST_F(RecorderX11Test, TheCorrectionPanelClosesWhenItsGrabIsTakenOrDropped)
+{
+    struct Thief
+    {
+        const char *what;
+        std::function<bool()> take;
+    };
+    ClickTarget popup;
+    const Thief thieves[] = {
+        {"dropped under it, as after a pop-up of ours closes",
+         [] {
+             Display *display =
+                 qGuiApp->nativeInterface<QNativeInterface::QX11Application>()->display();
+             XUngrabKeyboard(display, CurrentTime);
+             XFlush(display);
+             return true;
+         }},
+        {"taken by another window of ours",
+         [&] {
+             popup.setGeometry(10, 10, 40, 40);
+             popup.show();
+             if (!QTest::qWaitForWindowExposed(&popup, 10000))
+                 return false;
+             return popup.windowHandle()->setKeyboardGrabEnabled(true);
+         }},
+    };
+    for (const Thief &thief : thieves) {
+        SCOPED_TRACE(thief.what);
+        CorrectionModel model(QStringLiteral("Novatek"));
+        int cancels = 0;
+        model.onCancel = [&] { ++cancels; };
+        CorrectionPanel panel(model);
+        panel.present();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&panel, 10000));
+        ASSERT_TRUE(panel.hasKeys());
+        QTest::qWait(100);
+        EXPECT_EQ(cancels, 0);
+        ASSERT_TRUE(thief.take());
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return cancels == 1; }, 5000));
+        EXPECT_FALSE(panel.hasKeys());
+        panel.orderOut();
+        if (popup.windowHandle())
+            popup.windowHandle()->setKeyboardGrabEnabled(false);
+        popup.hide();
+    }
+    EXPECT_TRUE(editorIsActive()) << "the editor keeps the focus throughout";
 }

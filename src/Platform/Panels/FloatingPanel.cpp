@@ -1,6 +1,10 @@
 #include "Platform/Panels/FloatingPanel.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QGuiApplication>
+#include <QPointer>
+
+#include <xcb/xcb.h>
 
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
@@ -29,6 +33,53 @@ std::vector<XRectangle> rectangles(const QRegion &region, qreal scale)
 }
 
 } // namespace
+
+// Watches the X events Qt reads for the end of the panel's keyboard grab:
+// the server sends the grab window a FocusOut of mode Grab when another
+// window of this client takes the grab, and of mode Ungrab when the grab
+// ends. Installed only while the panel holds the grab.
+class FloatingPanelGrabWatch final : public QAbstractNativeEventFilter
+{
+public:
+    FloatingPanelGrabWatch(FloatingPanel &panel, quint32 window)
+        : m_panel(&panel)
+        , m_window(window)
+    {
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~FloatingPanelGrabWatch() override
+    {
+        if (QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(message);
+        if ((event->response_type & 0x7f) != XCB_FOCUS_OUT)
+            return false;
+        const auto *focus = static_cast<const xcb_focus_out_event_t *>(message);
+        const bool grabEnded =
+            focus->mode == XCB_NOTIFY_MODE_GRAB || focus->mode == XCB_NOTIFY_MODE_UNGRAB;
+        if (focus->event != m_window || !grabEnded || focus->detail == XCB_NOTIFY_DETAIL_POINTER)
+            return false;
+        // Not from inside the event dispatch: the panel may close on it.
+        QMetaObject::invokeMethod(
+            m_panel,
+            [panel = m_panel] {
+                if (panel)
+                    panel->loseKeys();
+            },
+            Qt::QueuedConnection);
+        return false;
+    }
+
+private:
+    QPointer<FloatingPanel> m_panel;
+    quint32 m_window;
+};
 
 FloatingPanel::FloatingPanel(const QString &objectName, QWidget *parent)
     : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint |
@@ -125,7 +176,20 @@ bool FloatingPanel::grabKeys()
         m_grabbed = false;
     }
     XFlush(display);
+    if (m_grabbed)
+        m_grabWatch = std::make_unique<FloatingPanelGrabWatch>(*this, quint32(window));
     return m_grabbed;
+}
+
+void FloatingPanel::loseKeys()
+{
+    if (!m_grabbed)
+        return;
+    // Whatever holds the keyboard now is not ours to drop; a pointer grab
+    // left over ends when the panel is hidden.
+    m_grabbed = false;
+    m_grabWatch.reset();
+    Q_EMIT keysLost();
 }
 
 void FloatingPanel::releaseKeys()
@@ -133,11 +197,17 @@ void FloatingPanel::releaseKeys()
     if (!m_grabbed)
         return;
     m_grabbed = false;
+    m_grabWatch.reset();
     if (Display *display = x11Display()) {
         XUngrabKeyboard(display, CurrentTime);
         XUngrabPointer(display, CurrentTime);
         XFlush(display);
     }
+}
+
+bool FloatingPanel::offersKeyGrabs()
+{
+    return x11Display() != nullptr;
 }
 
 bool FloatingPanel::hasCompositor()

@@ -1,34 +1,77 @@
 #include "UI/Correction/CorrectionPanel.h"
 
+#include "Platform/Panels/PanelTimers.h"
 #include "UI/Correction/CorrectionModel.h"
 #include "UI/Correction/CorrectionView.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassTextFieldStyle.h"
+#include "UI/UILog.h"
 
 #include <QKeyEvent>
+#include <QLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
-CorrectionPanel::CorrectionPanel(CorrectionModel &model, PanelDesktop desktop, QWidget *parent)
+CorrectionPanel::CorrectionPanel(CorrectionModel &model, PanelDesktop desktop,
+                                 std::shared_ptr<PanelTimers> timers, QWidget *parent)
     : FloatingPanel(QStringLiteral("correctionPanel"), parent)
     , m_model(model)
     , m_desktop(std::move(desktop))
+    , m_timers(timers ? std::move(timers) : PanelTimers::continuous())
     , m_view(new CorrectionView(model, this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_view);
     resize(CorrectionView::panelWidth, 180);
+    connect(m_view, &CorrectionView::contentHeightChanged, this, [this] {
+        if (isVisible())
+            fitHeight();
+    });
+    connect(this, &FloatingPanel::keysLost, this,
+            [this] { cancelForLostKeys("another window took the keyboard"); });
 }
 
 CorrectionPanel::~CorrectionPanel() = default;
 
-void CorrectionPanel::present()
+int CorrectionPanel::contentHeight() const
 {
+    // Nested layouts keep their last heights until events run; the panel
+    // follows the field at once.
+    for (QLayout *nested : m_view->findChildren<QLayout *>())
+        nested->invalidate();
+    layout()->invalidate();
     const int width = CorrectionView::panelWidth;
     const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(width)
                                                      : m_view->sizeHint().height();
-    resize(width, int(std::ceil(std::max(height, m_view->minimumSizeHint().height()))));
+    return int(std::ceil(std::max(height, m_view->minimumSizeHint().height())));
+}
+
+void CorrectionPanel::fitHeight()
+{
+    // The field (or the selection) asks for a new height before the nested
+    // layouts have taken it: the panel grows by what its rows ask for more.
+    // It never shrinks back below what it has shown.
+    int height = contentHeight();
+    for (QWidget *row : {static_cast<QWidget *>(m_view->field()),
+                         static_cast<QWidget *>(m_view->selectionLabel())})
+        height =
+            std::max(height, this->height() + row->heightForWidth(row->width()) - row->height());
+    if (height == this->height())
+        return;
+    // The field grows downwards; the text being typed does not move.
+    resize(CorrectionView::panelWidth, height);
+    setInputRegion(QRegion(rect().adjusted(CorrectionView::margin, CorrectionView::margin,
+                                           -CorrectionView::margin, -CorrectionView::margin)));
+}
+
+void CorrectionPanel::present()
+{
+    const int width = CorrectionView::panelWidth;
+    resize(width, contentHeight());
     const QRect area = PanelGeometry::availableUnderPointer(m_desktop);
     // Centred; its middle one third of the way down.
     const QRectF bottomUp(
@@ -40,7 +83,29 @@ void CorrectionPanel::present()
                                            -CorrectionView::margin, -CorrectionView::margin)));
     orderFront();
     m_view->start();
-    grabKeys();
+    takeKeys(0);
+}
+
+void CorrectionPanel::takeKeys(double waited)
+{
+    m_grabRetry.reset();
+    if (!isVisible() || !FloatingPanel::offersKeyGrabs() || grabKeys())
+        return;
+    if (waited >= grabPatienceSeconds) {
+        cancelForLostKeys("the keyboard stayed taken");
+        return;
+    }
+    m_grabRetry =
+        m_timers->after(grabRetrySeconds, [this, waited] { takeKeys(waited + grabRetrySeconds); });
+}
+
+void CorrectionPanel::cancelForLostKeys(const char *why)
+{
+    if (!isVisible())
+        return;
+    // Without the keys nobody could type into it or close it by Escape.
+    qCInfo(Log::ui(), "Correction panel closed: %s", why);
+    m_model.onCancel();
 }
 
 void CorrectionPanel::keyPressEvent(QKeyEvent *event)
@@ -75,6 +140,7 @@ void CorrectionPanel::mouseReleaseEvent(QMouseEvent *)
 
 void CorrectionPanel::hideEvent(QHideEvent *event)
 {
+    m_grabRetry.reset();
     releaseKeys();
     FloatingPanel::hideEvent(event);
 }

@@ -10,6 +10,7 @@
 #include "UI/Glass/GlassTokens.h"
 
 #include <QHBoxLayout>
+#include <QPlainTextEdit>
 #include <QVBoxLayout>
 
 namespace {
@@ -50,13 +51,13 @@ CorrectionView::CorrectionView(CorrectionModel &model, QWidget *parent)
                                      GlassColor::textTertiary, surface));
     column->addLayout(header);
 
-    m_selection = new GlassLabel(tr("Zaznaczone: „%1”").arg(m_model.original().trimmed()),
+    m_selection = new GlassLabel(selectionText(m_model.original()),
                                  GlassFont::face(QStringLiteral("Inter-Regular"), 12),
                                  GlassColor::textSecondary, surface);
-    m_selection->setWrapping(2);
+    m_selection->setWrapping(2, Qt::ElideMiddle);
     column->addWidget(m_selection);
 
-    m_field = new GlassTextField(tr("Poprawna wersja"), surface);
+    m_field = new GlassMultilineField(tr("Poprawna wersja"), 1, maxFieldLines, surface);
     m_field->setText(m_model.text());
     column->addWidget(m_field);
 
@@ -83,9 +84,15 @@ CorrectionView::CorrectionView(CorrectionModel &model, QWidget *parent)
     }
     column->addLayout(buttons);
 
-    connect(m_field, &QLineEdit::textEdited, this,
+    connect(m_field, &GlassMultilineField::textEdited, this,
             [this](const QString &text) { m_model.setText(text); });
-    connect(m_field, &QLineEdit::returnPressed, this, &CorrectionView::submit);
+    connect(m_field, &GlassMultilineField::returnPressed, this, &CorrectionView::submit);
+    connect(m_field, &GlassMultilineField::shownLinesChanged, this,
+            &CorrectionView::contentHeightChanged);
+    connect(&m_model, &CorrectionModel::originalChanged, this, [this] {
+        m_selection->setText(selectionText(m_model.original()));
+        Q_EMIT contentHeightChanged();
+    });
     connect(m_submit, &QAbstractButton::clicked, this, &CorrectionView::submit);
     connect(m_cancel, &QAbstractButton::clicked, this, [this] { m_model.onCancel(); });
     connect(&m_model, &CorrectionModel::textChanged, this, [this](const QString &text) {
@@ -95,6 +102,11 @@ CorrectionView::CorrectionView(CorrectionModel &model, QWidget *parent)
     });
     connect(&m_model, &CorrectionModel::previewChanged, this, &CorrectionView::refreshPreview);
     refreshPreview();
+}
+
+QString CorrectionView::selectionText(const QString &original)
+{
+    return tr("Zaznaczone: „%1”").arg(original.trimmed());
 }
 
 QString CorrectionView::list(const QList<TermCorrection> &pairs)
@@ -136,7 +148,7 @@ CorrectionView::PreviewLine CorrectionView::previewLine(const SelfLearning::Manu
 void CorrectionView::start()
 {
     m_model.setPreview(m_model.previewFor(m_model.text()));
-    m_field->setFocus(Qt::OtherFocusReason);
+    m_field->editor()->setFocus(Qt::OtherFocusReason);
     m_field->selectAll();
 }
 

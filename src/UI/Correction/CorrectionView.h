@@ -7,8 +7,8 @@
 class CorrectionModel;
 class GlassButton;
 class GlassLabel;
+class GlassMultilineField;
 class GlassSymbolView;
-class GlassTextField;
 
 // The correction panel's content: the selection, the field with the
 // correct version and a live sentence saying what confirming will do.
@@ -19,9 +19,14 @@ class CorrectionView : public QWidget
 public:
     static constexpr int panelWidth = 460;
     static constexpr int margin = 16;
+    // The field grows to this many lines, then scrolls.
+    static constexpr int maxFieldLines = 4;
 
     explicit CorrectionView(CorrectionModel &model, QWidget *parent = nullptr);
 
+    // The selection line: the selection without surrounding whitespace, in
+    // quotes; on two lines at most, cut in the middle.
+    static QString selectionText(const QString &original);
     // "misheard → correct" pairs joined by ", ".
     static QString list(const QList<TermCorrection> &pairs);
     struct PreviewLine
@@ -33,7 +38,7 @@ public:
     };
     static PreviewLine previewLine(const SelfLearning::ManualPreview &preview);
 
-    GlassTextField *field() const { return m_field; }
+    GlassMultilineField *field() const { return m_field; }
     GlassLabel *selectionLabel() const { return m_selection; }
     GlassLabel *sentenceLabel() const { return m_sentence; }
     GlassSymbolView *previewSymbol() const { return m_symbol; }
@@ -45,12 +50,16 @@ public:
     // Return and "Popraw": nothing while the preview is unchanged.
     void submit();
 
+Q_SIGNALS:
+    // The field grew or shrank, or the selection changed.
+    void contentHeightChanged();
+
 private:
     void refreshPreview();
 
     CorrectionModel &m_model;
     GlassLabel *m_selection;
-    GlassTextField *m_field;
+    GlassMultilineField *m_field;
     GlassSymbolView *m_symbol;
     GlassLabel *m_sentence;
     GlassButton *m_cancel;

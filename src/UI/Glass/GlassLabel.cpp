@@ -25,6 +25,7 @@ void GlassLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
+    m_cutWidth = -1;
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -39,6 +40,7 @@ void GlassLabel::setColor(const QColor &color)
 void GlassLabel::setLabelFont(const QFont &font)
 {
     m_font = font;
+    m_cutWidth = -1;
     updateGeometry();
     update();
 }
@@ -52,10 +54,12 @@ void GlassLabel::setSingleLine(Qt::TextElideMode mode)
     updateGeometry();
 }
 
-void GlassLabel::setWrapping(int maxLines)
+void GlassLabel::setWrapping(int maxLines, Qt::TextElideMode cut)
 {
     m_wraps = true;
     m_maxLines = maxLines;
+    m_wrapCut = cut;
+    m_cutWidth = -1;
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -88,6 +92,15 @@ void GlassLabel::setAlignment(Qt::Alignment alignment)
     update();
 }
 
+void GlassLabel::setOpacity(double opacity)
+{
+    opacity = std::clamp(opacity, 0.0, 1.0);
+    if (opacity == m_opacity)
+        return;
+    m_opacity = opacity;
+    update();
+}
+
 double GlassLabel::lineHeight(const QFont &font) const
 {
     return std::ceil(QFontMetricsF(font).height()) + m_lineSpacing;
@@ -111,10 +124,10 @@ QFont GlassLabel::fittedFont(int width) const
     return shrunk;
 }
 
-QStringList GlassLabel::wrappedLines(int width) const
+QStringList GlassLabel::wrap(const QString &text, int width) const
 {
     QStringList lines;
-    const QStringList paragraphs = m_text.split(QLatin1Char('\n'));
+    const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (const QString &paragraph : paragraphs) {
         QTextLayout layout(paragraph, m_font);
         QTextOption option;
@@ -129,7 +142,45 @@ QStringList GlassLabel::wrappedLines(int width) const
         if (paragraph.isEmpty())
             lines << QString();
     }
+    return lines;
+}
+
+QStringList GlassLabel::middleCut(int width) const
+{
+    if (width == m_cutWidth)
+        return m_cutLines;
+    // The most characters, half from each end around the ellipsis, that
+    // still wrap into the lines allowed.
+    const QString ellipsis(QChar(0x2026));
+    const auto candidate = [&](qsizetype kept) {
+        QString head = m_text.left(kept - kept / 2);
+        QString tail = m_text.right(kept / 2);
+        if (!head.isEmpty() && head.back().isHighSurrogate())
+            head.chop(1);
+        if (!tail.isEmpty() && tail.front().isLowSurrogate())
+            tail.remove(0, 1);
+        return head.trimmed() + ellipsis + tail.trimmed();
+    };
+    qsizetype low = 0;
+    qsizetype high = m_text.size();
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        if (wrap(candidate(mid), width).size() <= m_maxLines)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    m_cutLines = wrap(candidate(low), width);
+    m_cutWidth = width;
+    return m_cutLines;
+}
+
+QStringList GlassLabel::wrappedLines(int width) const
+{
+    QStringList lines = wrap(m_text, width);
     if (m_maxLines > 0 && lines.size() > m_maxLines) {
+        if (m_wrapCut == Qt::ElideMiddle)
+            return middleCut(width);
         // The last kept line carries the cut.
         QString last = lines.mid(m_maxLines - 1).join(QLatin1Char(' '));
         lines = lines.mid(0, m_maxLines - 1);
@@ -187,6 +238,8 @@ int GlassLabel::heightForWidth(int width) const
 
 void GlassLabel::paintEvent(QPaintEvent *)
 {
+    if (m_opacity <= 0)
+        return;
     const int width = this->width();
     const QFont font = fittedFont(width);
     const QStringList lines = visibleLines(width);
@@ -211,6 +264,7 @@ void GlassLabel::paintEvent(QPaintEvent *)
 
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setOpacity(m_opacity);
     if (m_shadowOpacity > 0) {
         // The shadow is the text's own alpha, blurred, a little lower.
         QImage alpha(size(), QImage::Format_Alpha8);

@@ -24,13 +24,18 @@ public:
 
     // One line, cut where `mode` says when too long (Qt::ElideNone clips).
     void setSingleLine(Qt::TextElideMode mode);
-    // Wrapped, at most `maxLines` lines (0: unlimited), never cut vertically.
-    void setWrapping(int maxLines = 0);
+    // Wrapped, at most `maxLines` lines (0: unlimited), never cut
+    // vertically; longer text is cut where `cut` says (at the end, or in
+    // the middle so that its beginning and its end both show).
+    void setWrapping(int maxLines = 0, Qt::TextElideMode cut = Qt::ElideRight);
     void setLineSpacing(double points);
     // A single line may shrink down to this fraction of its size to fit.
     void setMinimumScale(double scale);
     void setShadow(double opacity, double radius = 4, double offsetY = 1);
     void setAlignment(Qt::Alignment alignment);
+    // Text and shadow drawn at this opacity (0...1), for fades.
+    void setOpacity(double opacity);
+    double opacity() const { return m_opacity; }
 
     // The font after shrinking to `width`.
     QFont fittedFont(int width) const;
@@ -48,6 +53,8 @@ protected:
 
 private:
     QStringList wrappedLines(int width) const;
+    QStringList wrap(const QString &text, int width) const;
+    QStringList middleCut(int width) const;
     double lineHeight(const QFont &font) const;
     int shadowMargin() const;
 
@@ -57,10 +64,15 @@ private:
     bool m_wraps = false;
     int m_maxLines = 1;
     Qt::TextElideMode m_elide = Qt::ElideRight;
+    Qt::TextElideMode m_wrapCut = Qt::ElideRight;
+    // The last middle cut, by width: it takes a search to find.
+    mutable int m_cutWidth = -1;
+    mutable QStringList m_cutLines;
     double m_lineSpacing = 0;
     double m_minimumScale = 1;
     double m_shadowOpacity = 0;
     double m_shadowRadius = 4;
     double m_shadowOffset = 1;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
+    double m_opacity = 1;
 };

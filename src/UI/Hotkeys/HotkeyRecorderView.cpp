@@ -2,6 +2,7 @@
 
 #include "App/AppSettings.h"
 #include "App/Log.h"
+#include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassShadow.h"
@@ -16,6 +17,8 @@
 #include <QMenu>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 QList<HotkeyRecorderView::Preset> HotkeyRecorderView::presets()
 {
@@ -46,6 +49,14 @@ HotkeyRecorderView::HotkeyRecorderView(AppSettings &settings, TapHotkey tap,
     , m_errorRow(new QWidget(this))
     , m_error(new GlassLabel(QString(), GlassFont::face(QStringLiteral("Inter-Regular"), 12),
                              GlassColor::destructive, m_errorRow))
+    , m_capturingLook(new SpringValue(0, {0.38, 0.85}, this))
+    , m_badgeGlow(new GlassShadowCaster(
+          m_badge,
+          [this]() -> GlassShadowSpec {
+              return {withOpacity(GlassColor::accent, 0.55 * std::clamp(capturingLook(), 0.0, 1.0)),
+                      12, 0};
+          },
+          [] { return GlassShape::capsule(); }))
 {
     setObjectName(QStringLiteral("hotkey-recorder"));
     auto *column = new QVBoxLayout(this);
@@ -95,6 +106,7 @@ HotkeyRecorderView::HotkeyRecorderView(AppSettings &settings, TapHotkey tap,
             beginCapture();
     });
     connect(m_presetMenu, &QMenu::aboutToShow, this, &HotkeyRecorderView::rebuildPresets);
+    connect(m_capturingLook, &SpringValue::changed, this, &HotkeyRecorderView::applyCapturingLook);
     connect(m_capture, &HotkeyCaptureModel::changed, this, &HotkeyRecorderView::refresh);
     connect(&m_settings, &AppSettings::hotkeyChanged, this, &HotkeyRecorderView::refresh);
     rebuildPresets();
@@ -172,13 +184,28 @@ void HotkeyRecorderView::refresh()
     const bool capturing = m_capture->isCapturing();
     m_badgeText->setText(badgeText());
     m_badge->setAccessibleDescription(badgeText());
-    m_badge->setTint(capturing ? std::optional(withOpacity(GlassColor::accent, 0.45))
-                               : std::nullopt);
+    // Off screen the look lands at once.
+    m_capturingLook->animateTo(capturing ? 1 : 0, isVisible() ? GlassMotion::springing({0.38, 0.85})
+                                                              : GlassMotion::none());
     m_change->setText(capturing ? tr("Anuluj") : tr("Zmień"));
     m_change->setSystemImage(capturing ? QStringLiteral("xmark") : QStringLiteral("record.circle"));
     m_hint->setVisible(capturing);
     m_error->setText(m_capture->errorText().value_or(QString()));
     m_errorRow->setVisible(m_capture->errorText().has_value());
+}
+
+double HotkeyRecorderView::capturingLook() const
+{
+    return m_capturingLook->value();
+}
+
+void HotkeyRecorderView::applyCapturingLook(double look)
+{
+    const double shown = std::clamp(look, 0.0, 1.0);
+    m_badge->setTint(shown > 0 ? std::optional(withOpacity(GlassColor::accent, 0.45 * shown))
+                               : std::nullopt);
+    if (m_badgeGlow)
+        m_badgeGlow->update();
 }
 
 void HotkeyRecorderView::hideEvent(QHideEvent *event)

@@ -2,6 +2,7 @@
 
 #include "Hotkeys/Hotkey.h"
 
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -9,17 +10,19 @@
 
 class AppSettings;
 class GlassButton;
+class GlassShadowCaster;
 class GlassLabel;
 class GlassSurfaceWidget;
 class GlassSymbolView;
 class HotkeyCaptureModel;
 class QMenu;
 class QToolButton;
+class SpringValue;
 
 // The control that changes the dictation shortcut: a badge with the
 // current shortcut, a button that records a new one (or cancels) and a menu
 // of presets. While recording, the dictation shortcut is suspended in the
-// tap. Main thread only.
+// tap and the badge springs into its accent tint and glow. Main thread only.
 class HotkeyRecorderView : public QWidget
 {
     Q_OBJECT
@@ -46,6 +49,9 @@ public:
 
     HotkeyCaptureModel &capture() const { return *m_capture; }
     GlassLabel *badge() const { return m_badgeText; }
+    GlassSurfaceWidget *badgeSurface() const { return m_badge; }
+    // How far the badge has taken its capturing look (0...1).
+    double capturingLook() const;
     GlassButton *changeButton() const { return m_change; }
     QMenu *presetMenu() const { return m_presetMenu; }
     GlassLabel *hintLabel() const { return m_hint; }
@@ -57,6 +63,7 @@ protected:
 private:
     void refresh();
     void rebuildPresets();
+    void applyCapturingLook(double look);
 
     AppSettings &m_settings;
     TapHotkey m_tap;
@@ -69,4 +76,7 @@ private:
     GlassLabel *m_hint;
     QWidget *m_errorRow;
     GlassLabel *m_error;
+    SpringValue *m_capturingLook;
+    // Lives in the nearest ancestor with room for it.
+    QPointer<GlassShadowCaster> m_badgeGlow;
 };

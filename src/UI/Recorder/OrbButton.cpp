@@ -14,6 +14,7 @@
 #include <QPainterPath>
 #include <QRadialGradient>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -37,11 +38,15 @@ OrbButton::OrbButton(double size, bool isGlass, int margin, QWidget *parent)
     , m_margin(margin)
     , m_isGlass(isGlass)
     , m_press(new SpringValue(1.0, {0.22, 0.7}, this))
+    , m_symbolOpacity(new SpringValue(look(DictationPhase::idle).symbolOpacity, kitSpring, this))
+    , m_arc(new SpringValue(0, kitSpring, this))
+    , m_recordDot(new SpringValue(0, kitSpring, this))
 {
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
-    connect(m_press, &SpringValue::changed, this, qOverload<>(&QWidget::update));
+    for (SpringValue *value : {m_press, m_symbolOpacity, m_arc, m_recordDot})
+        connect(value, &SpringValue::changed, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::pressed, this, [this] { m_press->setTarget(0.95); });
     connect(this, &QAbstractButton::released, this, [this] { m_press->setTarget(1.0); });
     m_frames.setInterval(33);
@@ -107,7 +112,18 @@ void OrbButton::setPhase(DictationPhase phase)
     m_phase = phase;
     if (look(phase).showsRecordDot && !dotBefore)
         m_pulse.start();
+    const Look now = look(phase);
+    const GlassMotion motion =
+        isVisible() ? GlassMotion::timed(0.18, GlassCurve::easeOut) : GlassMotion::none();
+    m_symbolOpacity->animateTo(now.symbolOpacity, motion);
+    m_arc->animateTo(now.showsArc ? 1 : 0, motion);
+    m_recordDot->animateTo(now.showsRecordDot ? 1 : 0, motion);
     follow();
+}
+
+OrbButton::Fades OrbButton::fades() const
+{
+    return {m_symbolOpacity->value(), m_arc->value(), m_recordDot->value()};
 }
 
 bool OrbButton::reduceMotion() const
@@ -228,10 +244,20 @@ void OrbButton::paintEvent(QPaintEvent *)
     const QRectF glyph(box.center() - QPointF(points / 2, points / 2), QSizeF(points, points));
     RecorderShadows::paint(
         painter, glyph.adjusted(-2, -2, 2, 2), RecorderShadows::floatingHalo(), [&](QPainter &p) {
-            GlassSymbols::paint(p, now.symbol, glyph, points, whiteAt(now.symbolOpacity));
+            GlassSymbols::paint(p, now.symbol, glyph, points,
+                                whiteAt(std::clamp(m_symbolOpacity->value(), 0.0, 1.0)));
         });
-    if (now.showsArc)
+    // The arc and the dot fade out after their phase has gone.
+    if (const double arc = m_arc->value(); arc > 0) {
+        painter.save();
+        painter.setOpacity(std::min(arc, 1.0));
         paintArc(painter, box, QDateTime::currentMSecsSinceEpoch() / 1000.0 - referenceDateOffset);
-    if (now.showsRecordDot)
+        painter.restore();
+    }
+    if (const double dot = m_recordDot->value(); dot > 0) {
+        painter.save();
+        painter.setOpacity(std::min(dot, 1.0));
         paintRecordDot(painter, box);
+        painter.restore();
+    }
 }

@@ -10,7 +10,9 @@ class SpringValue;
 
 // The round glass button of the recorder: a microphone (or pause) symbol
 // that shows the phase, a pulsing record dot while recording and a turning
-// arc while the take is processed, when it takes no clicks. Main thread.
+// arc while the take is processed, when it takes no clicks. On screen, a
+// new phase eases in over 0.18 s (symbol opacity, arc and dot fading).
+// Main thread.
 class OrbButton : public QAbstractButton
 {
     Q_OBJECT
@@ -41,6 +43,15 @@ public:
     static double arcAngle(double time, bool reduceMotion);
     static double arcOpacity(double time, bool reduceMotion);
 
+    // How far the symbol's opacity, the arc and the dot are now.
+    struct Fades
+    {
+        double symbolOpacity = 0.96;
+        double arc = 0;
+        double recordDot = 0;
+    };
+    Fades fades() const;
+
     QSize sizeHint() const override;
 
 protected:
@@ -59,6 +70,9 @@ private:
     bool m_isGlass;
     DictationPhase m_phase = DictationPhase::idle;
     SpringValue *m_press;
+    SpringValue *m_symbolOpacity;
+    SpringValue *m_arc;
+    SpringValue *m_recordDot;
     QTimer m_frames;
     QElapsedTimer m_pulse;
 };

@@ -1,6 +1,7 @@
 #include "UI/Recorder/RecorderCompactView.h"
 
 #include "Platform/Panels/FloatingPanel.h"
+#include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassShadow.h"
@@ -21,6 +22,7 @@
 namespace {
 
 constexpr int statusWidth = 160;
+constexpr SpringParameters haloSpring{0.38, 0.85};
 
 bool isProcessing(DictationPhase phase)
 {
@@ -87,6 +89,33 @@ void RecorderBackdropHalo::paintEvent(QPaintEvent *)
     QPainter(this).drawImage(0, 0, m_image);
 }
 
+RecorderStatusGhost::RecorderStatusGhost(QWidget *parent)
+    : QWidget(parent)
+{
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    hide();
+}
+
+void RecorderStatusGhost::setPicture(const QPixmap &picture)
+{
+    m_picture = picture;
+    update();
+}
+
+void RecorderStatusGhost::setOpacity(double opacity)
+{
+    m_opacity = std::clamp(opacity, 0.0, 1.0);
+    setVisible(m_opacity > 0 && !m_picture.isNull());
+    update();
+}
+
+void RecorderStatusGhost::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setOpacity(m_opacity);
+    painter.drawPixmap(0, 0, m_picture);
+}
+
 RecorderCompactView::RecorderCompactView(RecorderModel &model, QWidget *parent)
     : QWidget(parent)
     , m_model(model)
@@ -104,6 +133,11 @@ RecorderCompactView::RecorderCompactView(RecorderModel &model, QWidget *parent)
                                          withOpacity(GlassColor::textPrimary, 0.9), m_detailRow))
     , m_detail(new GlassLabel(QString(), GlassFont::ui(11, QFont::Medium),
                               withOpacity(GlassColor::textPrimary, 0.9), m_detailRow))
+    , m_statusGhost(new RecorderStatusGhost(this))
+    , m_timeOpacity(new SpringValue(1, kitSpring, this))
+    , m_statusOpacity(new SpringValue(1, kitSpring, this))
+    , m_haloParts{new SpringValue(0, haloSpring, this), new SpringValue(0, haloSpring, this),
+                  new SpringValue(0, haloSpring, this), new SpringValue(0, haloSpring, this)}
 {
     setObjectName(QStringLiteral("recorder-compact"));
     setFixedSize(viewSize);
@@ -139,9 +173,67 @@ RecorderCompactView::RecorderCompactView(RecorderModel &model, QWidget *parent)
     column->addWidget(m_detailRow);
     column->addStretch();
 
+    m_statusGhost->setGeometry(m_statusBlock->geometry());
+    connect(m_timeOpacity, &SpringValue::changed, this, &RecorderCompactView::applyTimeOpacity);
+    connect(m_statusOpacity, &SpringValue::changed, this, &RecorderCompactView::applyStatusOpacity);
+    for (SpringValue *part : m_haloParts)
+        connect(part, &SpringValue::changed, this, &RecorderCompactView::applyHalo);
     connect(m_orb, &QAbstractButton::clicked, this, [this] { m_model.requestStop(); });
     connect(&m_model, &RecorderModel::changed, this, &RecorderCompactView::refresh);
     refresh();
+}
+
+double RecorderCompactView::timeOpacity() const
+{
+    return m_timeOpacity->value();
+}
+
+double RecorderCompactView::statusOpacity() const
+{
+    return m_statusOpacity->value();
+}
+
+bool RecorderCompactView::animates() const
+{
+    // Off screen a change has nobody to show it to: it lands at once.
+    return isVisible() && !GlassEnvironment::of(this).reduceMotion();
+}
+
+void RecorderCompactView::applyTimeOpacity(double opacity)
+{
+    m_time->setOpacity(opacity);
+    // Hidden from accessibility once it has faded out.
+    m_time->setVisible(opacity > 0);
+}
+
+void RecorderCompactView::applyStatusOpacity(double opacity)
+{
+    m_headline->setOpacity(opacity);
+    m_detail->setOpacity(opacity);
+    m_detailSymbol->setColor(
+        withOpacity(GlassColor::textPrimary, 0.9 * std::clamp(opacity, 0.0, 1.0)));
+    m_statusGhost->setOpacity(1 - opacity);
+}
+
+void RecorderCompactView::applyHalo()
+{
+    m_halo->setHaloRect(QRectF(m_haloParts[0]->value(), m_haloParts[1]->value(),
+                               m_haloParts[2]->value(), m_haloParts[3]->value()));
+}
+
+void RecorderCompactView::crossFadeStatus(const GlassMotion &motion)
+{
+    if (motion.kind == GlassMotion::Kind::none) {
+        m_statusGhost->setPicture(QPixmap());
+        m_statusOpacity->animateTo(1, motion);
+        applyStatusOpacity(1);
+        return;
+    }
+    // The old lines as they were drawn fade out while the new fade in.
+    m_statusGhost->setPicture(m_statusBlock->isVisible() ? m_statusBlock->grab() : QPixmap());
+    m_statusGhost->raise();
+    m_statusOpacity->animateTo(0, GlassMotion::none());
+    m_statusOpacity->animateTo(1, motion);
 }
 
 RecorderCompactView::Status RecorderCompactView::status(const RecorderModel &model)
@@ -176,10 +268,19 @@ QRegion RecorderCompactView::outline() const
 void RecorderCompactView::refresh()
 {
     const Status now = status(m_model);
+    const bool animated = animates();
     m_orb->setPhase(m_model.phase());
     m_time->setText(RecorderModel::formatTimer(m_model.elapsed()));
-    m_time->setVisible(now.showsTimer);
     m_time->setAccessibleDescription(m_time->text());
+    if (const double shown = now.showsTimer ? 1 : 0; m_timeOpacity->target() != shown)
+        m_timeOpacity->animateTo(shown, animated ? GlassMotion::timed(0.25, GlassCurve::easeInOut)
+                                                 : GlassMotion::none());
+    const QString key = now.headline + QLatin1Char('|') + now.detail.value_or(QString());
+    if (key != m_statusKey) {
+        m_statusKey = key;
+        crossFadeStatus(animated ? GlassMotion::timed(0.2, GlassCurve::easeInOut)
+                                 : GlassMotion::none());
+    }
     m_headline->setText(now.headline);
     m_headline->setVisible(!now.headline.isEmpty());
     m_detail->setText(now.detail.value_or(QString()));
@@ -192,5 +293,11 @@ void RecorderCompactView::refresh()
         QStringList{now.headline, now.detail.value_or(QString())}.join(QLatin1Char(' ')).trimmed());
     const QRectF halo =
         RecorderMetrics::compactHaloRect(now.showsTimer, now.lines()).translated(pillOrigin);
-    m_halo->setHaloRect(halo);
+    const double parts[] = {halo.x(), halo.y(), halo.width(), halo.height()};
+    const GlassMotion haloMotion =
+        animated ? GlassMotion::springing(haloSpring) : GlassMotion::none();
+    for (size_t i = 0; i < m_haloParts.size(); ++i)
+        if (m_haloParts[i]->target() != parts[i])
+            m_haloParts[i]->animateTo(parts[i], haloMotion);
+    applyHalo();
 }

@@ -83,18 +83,20 @@ void RecorderModel::setShowLivePreview(bool show)
     Q_EMIT changed();
 }
 
-void RecorderModel::setPresented(bool presented)
+void RecorderModel::setPresented(bool presented, const GlassMotion &motion)
 {
     if (!store(m_isPresented, presented))
         return;
+    m_presentationMotion = motion;
     Q_EMIT presentationChanged();
     Q_EMIT changed();
 }
 
-void RecorderModel::setExpanded(bool expanded)
+void RecorderModel::setExpanded(bool expanded, const GlassMotion &motion)
 {
     if (!store(m_isExpanded, expanded))
         return;
+    m_presentationMotion = motion;
     Q_EMIT presentationChanged();
     Q_EMIT changed();
 }

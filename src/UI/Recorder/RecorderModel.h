@@ -2,6 +2,7 @@
 
 #include "Dictation/DictationPhase.h"
 #include "Enhancement/AIMode.h"
+#include "UI/Glass/GlassAnimator.h"
 
 #include <QObject>
 #include <QString>
@@ -36,10 +37,14 @@ public:
     void setElapsed(double seconds);
     bool showLivePreview() const { return m_showLivePreview; }
     void setShowLivePreview(bool show);
+    // The presentation flags change at once unless the writer names the
+    // animation (the panel controller does for its own changes).
     bool isPresented() const { return m_isPresented; }
-    void setPresented(bool presented);
+    void setPresented(bool presented, const GlassMotion &motion = GlassMotion::none());
     bool isExpanded() const { return m_isExpanded; }
-    void setExpanded(bool expanded);
+    void setExpanded(bool expanded, const GlassMotion &motion = GlassMotion::none());
+    // The animation of the latest change of either flag.
+    const GlassMotion &presentationMotion() const { return m_presentationMotion; }
     bool isExpansionPinned() const { return m_isExpansionPinned; }
     void setExpansionPinned(bool pinned);
     bool isMenuOpen() const { return m_isMenuOpen; }
@@ -95,6 +100,7 @@ private:
     bool m_showLivePreview = true;
     bool m_isPresented = false;
     bool m_isExpanded = false;
+    GlassMotion m_presentationMotion;
     bool m_isExpansionPinned = false;
     bool m_isMenuOpen = false;
     bool m_microphoneChangePending = false;

@@ -1,15 +1,25 @@
 #include "UI/Recorder/RecorderPanelController.h"
 
 #include "App/Log.h"
+#include "Platform/Desktop/AccessibilityPreferences.h"
 #include "Platform/Panels/FloatingPanel.h"
 #include "Platform/Panels/PanelTimers.h"
-#include "UI/Glass/GlassEnvironment.h"
+#include "UI/Glass/GlassAnimator.h"
 #include "UI/Recorder/RecorderModel.h"
 #include "UI/Recorder/RecorderView.h"
 #include "UI/UILog.h"
 
 #include <QEvent>
-#include <QPropertyAnimation>
+
+namespace {
+
+// The desktop's wish, not a view's: the panel decides for the whole widget.
+bool reducesMotion()
+{
+    return AccessibilityPreferences::system().reduceMotion();
+}
+
+} // namespace
 
 RecorderPanelController::RecorderPanelController(RecorderModel &model, PanelDesktop desktop,
                                                  std::shared_ptr<PanelTimers> timers,
@@ -20,14 +30,13 @@ RecorderPanelController::RecorderPanelController(RecorderModel &model, PanelDesk
     , m_timers(timers ? std::move(timers) : PanelTimers::continuous())
     , m_panel(std::make_unique<FloatingPanel>(QStringLiteral("recorderPanel")))
     , m_view(new RecorderView(model, m_panel.get()))
-    , m_fade(new QPropertyAnimation(m_panel.get(), "windowOpacity", this))
+    , m_alpha(new SpringValue(1, kitSpring, this))
 {
     m_panel->resize(panelSize);
     m_panel->setAttribute(Qt::WA_Hover);
     m_panel->installEventFilter(this);
     m_view->installEventFilter(this);
-    m_fade->setDuration(int(fadeSeconds * 1000));
-    m_fade->setEasingCurve(QEasingCurve::InCubic);
+    connect(m_alpha, &SpringValue::changed, m_panel.get(), &QWidget::setWindowOpacity);
     connect(&m_model, &RecorderModel::changed, this, &RecorderPanelController::updateShapes);
     updateShapes();
 }
@@ -38,11 +47,11 @@ void RecorderPanelController::show()
 {
     m_hideWork.reset();
     place();
-    m_fade->stop();
+    m_alpha->animateTo(1, GlassMotion::none());
     m_panel->setWindowOpacity(1);
     m_panel->orderFront();
     m_isVisible = true;
-    m_model.setPresented(true);
+    m_model.setPresented(true, presentMotion(reducesMotion()));
     updateShapes();
     startPointerWatch();
     qCDebug(Log::ui(), "recorder widget shown");
@@ -54,11 +63,24 @@ void RecorderPanelController::hide()
         return;
     m_isVisible = false;
     stopPointerWatch();
-    m_fade->stop();
-    m_fade->setStartValue(m_panel->windowOpacity());
-    m_fade->setEndValue(0.0);
-    m_fade->start();
+    m_alpha->animateTo(0, GlassMotion::timed(fadeSeconds, GlassCurve::easeIn));
     m_hideWork = m_timers->after(fadeSeconds, [this] { finishHide(); });
+}
+
+double RecorderPanelController::windowAlpha() const
+{
+    return m_alpha->value();
+}
+
+GlassMotion RecorderPanelController::presentMotion(bool reduceMotion)
+{
+    return reduceMotion ? GlassMotion::none() : GlassMotion::springing({0.35, 0.85});
+}
+
+GlassMotion RecorderPanelController::expandMotion(bool reduceMotion)
+{
+    return reduceMotion ? GlassMotion::timed(0.18, GlassCurve::easeInOut)
+                        : GlassMotion::springing({0.38, 0.85});
 }
 
 void RecorderPanelController::finishHide()
@@ -153,7 +175,7 @@ void RecorderPanelController::setExpanded(bool expanded)
 {
     if (expanded == m_model.isExpanded())
         return;
-    m_model.setExpanded(expanded);
+    m_model.setExpanded(expanded, expandMotion(reducesMotion()));
     qCDebug(Log::ui(), "recorder widget %s", expanded ? "expanded" : "collapsed");
 }
 

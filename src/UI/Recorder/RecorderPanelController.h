@@ -13,14 +13,18 @@
 class FloatingPanel;
 class PanelTimers;
 class PendingWork;
-class QPropertyAnimation;
 class RecorderModel;
 class RecorderView;
+class SpringValue;
+struct GlassMotion;
 
 // Shows the recorder at the bottom centre of the screen under the pointer
 // and expands it while the pointer rests on it (0.28 s in, 0.45 s out; an
-// open menu keeps it expanded). The panel never takes the focus, so the
-// take's text still goes where the user was typing. Main thread only.
+// open menu keeps it expanded). The content springs in on show, the window
+// fades out in 0.15 s on hide, and expanding springs (a 0.18 s ease with
+// the desktop's reduce-motion wish, which also presents without
+// animation). The panel never takes the focus, so the take's text still
+// goes where the user was typing. Main thread only.
 class RecorderPanelController : public QObject, public RecorderWidgetPresenting
 {
     Q_OBJECT
@@ -48,6 +52,12 @@ public:
     RecorderView *view() const { return m_view; }
     std::optional<bool> hoverTarget() const { return m_hoverTarget; }
     bool isFadingOut() const { return m_hideWork != nullptr; }
+    // The window's opacity as the fade has it now.
+    double windowAlpha() const;
+
+    // The animations of the presentation flags, by the reduce-motion wish.
+    static GlassMotion presentMotion(bool reduceMotion);
+    static GlassMotion expandMotion(bool reduceMotion);
 
     // Runs the hover rules now (pointer events and the poll call it).
     void evaluateHover();
@@ -72,7 +82,7 @@ private:
     std::shared_ptr<PanelTimers> m_timers;
     std::unique_ptr<FloatingPanel> m_panel;
     RecorderView *m_view;
-    QPropertyAnimation *m_fade;
+    SpringValue *m_alpha;
     std::unique_ptr<PendingWork> m_hideWork;
     std::unique_ptr<PendingWork> m_pointerWork;
     std::unique_ptr<PendingWork> m_hoverWork;

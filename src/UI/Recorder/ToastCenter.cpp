@@ -3,6 +3,7 @@
 #include "Audio/SoundCue.h"
 #include "Platform/Panels/FloatingPanel.h"
 #include "Platform/Panels/PanelTimers.h"
+#include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
@@ -16,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
-#include <QPropertyAnimation>
 
 #include <cmath>
 
@@ -173,13 +173,19 @@ ToastCenter::ToastCenter(SoundPlaying &sounds, Anchor anchor, PanelDesktop deskt
     , m_timers(timers ? std::move(timers) : PanelTimers::continuous())
     , m_panel(std::make_unique<FloatingPanel>(QStringLiteral("toast")))
     , m_root(new ToastRootView(m_model, m_panel.get()))
-    , m_fade(new QPropertyAnimation(m_panel.get(), "windowOpacity", this))
+    , m_alpha(new SpringValue(0, kitSpring, this))
 {
     m_panel->resize(320, 60);
+    connect(m_alpha, &SpringValue::changed, m_panel.get(), &QWidget::setWindowOpacity);
     m_model.onTap = [this] { tap(); };
 }
 
 ToastCenter::~ToastCenter() = default;
+
+double ToastCenter::windowAlpha() const
+{
+    return m_alpha->value();
+}
 
 FloatingPanel *ToastCenter::window() const
 {
@@ -239,14 +245,10 @@ void ToastCenter::presentNext()
                                         .path(QRectF(m_root->capsule()->geometry()))
                                         .toFillPolygon()
                                         .toPolygon()));
-    m_fade->stop();
+    m_alpha->animateTo(0, GlassMotion::none());
     m_panel->setWindowOpacity(0);
     m_panel->orderFront();
-    m_fade->setDuration(int(fadeInSeconds * 1000));
-    m_fade->setEasingCurve(QEasingCurve::OutCubic);
-    m_fade->setStartValue(0.0);
-    m_fade->setEndValue(1.0);
-    m_fade->start();
+    m_alpha->animateTo(1, GlassMotion::timed(fadeInSeconds, GlassCurve::easeOut));
     m_dismissWork =
         m_timers->after(m_current->effectiveLifetime(), [this] { fadeOutAndPresentNext(); });
     qCDebug(Log::ui(), "toast shown (%s, %lld chars)", logName(m_current->kind),
@@ -257,12 +259,7 @@ void ToastCenter::presentNext()
 void ToastCenter::fadeOutAndPresentNext()
 {
     m_fading = true;
-    m_fade->stop();
-    m_fade->setDuration(int(fadeOutSeconds * 1000));
-    m_fade->setEasingCurve(QEasingCurve::InCubic);
-    m_fade->setStartValue(m_panel->windowOpacity());
-    m_fade->setEndValue(0.0);
-    m_fade->start();
+    m_alpha->animateTo(0, GlassMotion::timed(fadeOutSeconds, GlassCurve::easeIn));
     m_dismissWork = m_timers->after(fadeOutSeconds, [this] {
         m_dismissWork.reset();
         m_panel->orderOut();

@@ -17,8 +17,8 @@ class GlassButton;
 class GlassLabel;
 class PanelTimers;
 class PendingWork;
-class QPropertyAnimation;
 class SoundPlaying;
+class SpringValue;
 
 // What the toast view draws. Main thread only.
 class ToastModel : public QObject
@@ -110,6 +110,8 @@ public:
     const std::optional<Toast> &current() const { return m_current; }
     const std::deque<Toast> &queue() const { return m_queue; }
     bool isFading() const { return m_fading; }
+    // The panel's opacity as its fades have it now.
+    double windowAlpha() const;
     // The panel while a toast is current; null otherwise.
     FloatingPanel *window() const;
     ToastModel &model() { return m_model; }
@@ -134,7 +136,7 @@ private:
     ToastModel m_model;
     std::unique_ptr<FloatingPanel> m_panel;
     ToastRootView *m_root;
-    QPropertyAnimation *m_fade;
+    SpringValue *m_alpha;
     std::deque<Toast> m_queue;
     std::optional<Toast> m_current;
     std::unique_ptr<PendingWork> m_dismissWork;
