@@ -15,6 +15,7 @@
 #include "support/TestSupport.h"
 
 #include <QCoroTimer>
+#include <QPlainTextEdit>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -181,15 +182,15 @@ public:
     void typeAndEnter(const QString &text)
     {
         ASSERT_NE(correction->panel(), nullptr);
-        GlassTextField *field = correction->panel()->view()->field();
+        GlassMultilineField *field = correction->panel()->view()->field();
         // A long text as the field hands it over, a short one key by key.
         if (text.size() > 40) {
             correction->panel()->model().setText(text);
         } else {
             field->selectAll();
-            QTest::keyClicks(field, text);
+            QTest::keyClicks(field->editor(), text);
         }
-        QTest::keyClick(field, Qt::Key_Return);
+        QTest::keyClick(field->editor(), Qt::Key_Return);
     }
     bool waitUntilApplied()
     {

@@ -193,8 +193,9 @@ TEST(CorrectionPanelTest, TheFieldGrowsFromOneToFourLinesThenScrollsAndThePanelF
         // Everything up to four lines is in view; beyond, it scrolls.
         EXPECT_EQ(editor.verticalScrollBar()->maximum() > 0, lines > 4);
         EXPECT_EQ(panel.y(), top) << "the panel grows downwards";
-        if (shown > 1)
+        if (shown > 1) {
             EXPECT_GT(panel.height(), oneLinePanel);
+        }
         if (shown == 4) {
             if (fourLines == 0)
                 fourLines = field.height();

@@ -53,7 +53,8 @@ std::vector<unsigned long> items(Display *display, unsigned long window, const c
 {
     const QByteArray value = bytes(display, window, name, type);
     std::vector<unsigned long> found(size_t(value.size()) / sizeof(long));
-    std::memcpy(found.data(), value.constData(), found.size() * sizeof(long));
+    if (!found.empty())
+        std::memcpy(found.data(), value.constData(), found.size() * sizeof(long));
     return found;
 }
 

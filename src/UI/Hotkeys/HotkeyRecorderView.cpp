@@ -116,6 +116,8 @@ HotkeyRecorderView::HotkeyRecorderView(AppSettings &settings, TapHotkey tap,
 HotkeyRecorderView::~HotkeyRecorderView()
 {
     cancelCapture();
+    // The glow asks this view for its look while the widgets close: it goes first.
+    delete m_badgeGlow.data();
 }
 
 void HotkeyRecorderView::rebuildPresets()
