@@ -13,9 +13,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
-
 #include <cerrno>
 #include <csignal>
+#include <mutex>
+#include <optional>
 
 namespace LiveCallScan {
 
@@ -33,6 +34,23 @@ Check tabsOnTheBus(AtspiWorker &accessibility, const QList<qint64> &pids)
     auto reading = AtspiWindows::check(accessibility, pids, tabReadDeadline);
     return QCoro::waitFor(reading).value_or(Check::unknown);
 }
+
+// The desktop's menu entries, read when first needed and kept for the scan's
+// life: the polls would otherwise read every entry file each time. Shared
+// by the poll and the window check, which run on other threads.
+class InstalledEntries
+{
+public:
+    const AppIdentity::DesktopEntries &get()
+    {
+        std::call_once(m_read, [this] { m_entries = AppIdentity::DesktopEntries::installed(); });
+        return *m_entries;
+    }
+
+private:
+    std::once_flag m_read;
+    std::optional<AppIdentity::DesktopEntries> m_entries;
+};
 
 } // namespace
 
@@ -57,11 +75,15 @@ QString identity(qint64 pid, const AppIdentity::DesktopEntries &entries, const Q
 
 QList<qint64> processesOf(const QString &owner)
 {
+    return processesOf(owner, AppIdentity::DesktopEntries::installed());
+}
+
+QList<qint64> processesOf(const QString &owner, const AppIdentity::DesktopEntries &entries)
+{
     const MeetingAppCatalog::Entry *wanted = MeetingAppCatalog::entry(owner);
     QList<qint64> pids;
     if (!wanted)
         return pids;
-    const AppIdentity::DesktopEntries entries = AppIdentity::DesktopEntries::installed();
     const QStringList names =
         QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
@@ -86,17 +108,14 @@ system(std::shared_ptr<CoreAudioProcesses> processes, std::shared_ptr<AtspiWorke
 {
     auto system = std::make_shared<MeetingDetector::ScanSystem>();
     system->ownPid = QCoreApplication::applicationPid();
-    system->usingInput = [processes] {
+    const auto entries = std::make_shared<InstalledEntries>();
+    system->usingInput = [processes, entries] {
         QList<MeetingDetector::InputProcess> list;
-        std::optional<AppIdentity::DesktopEntries> entries;
         for (const CoreAudioProcesses::Process &stream : processes->usingInput()) {
             // The sandbox's own id names a Flatpak client best.
             QString id = stream.appID;
-            if (id.isEmpty() && stream.pid > 0) {
-                if (!entries)
-                    entries = AppIdentity::DesktopEntries::installed();
-                id = identity(stream.pid, *entries);
-            }
+            if (id.isEmpty() && stream.pid > 0)
+                id = identity(stream.pid, entries->get());
             if (id.isEmpty())
                 id = stream.binary;
             list.append({stream.pid, id});
@@ -106,10 +125,10 @@ system(std::shared_ptr<CoreAudioProcesses> processes, std::shared_ptr<AtspiWorke
     system->trusted = [accessibility] {
         return (accessibility && accessibility->isAvailable()) || EwmhWindowTitles::readable();
     };
-    system->checkWindows = [accessibility](const QString &owner, qint64 fallbackPID) {
+    system->checkWindows = [accessibility, entries](const QString &owner, qint64 fallbackPID) {
         // A browser's audio runs in a process without windows: every process
         // of the browser is searched.
-        QList<qint64> pids = processesOf(owner);
+        QList<qint64> pids = processesOf(owner, entries->get());
         if (pids.isEmpty())
             pids = {fallbackPID};
         if (accessibility) {

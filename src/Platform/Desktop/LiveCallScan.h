@@ -32,6 +32,7 @@ QString identity(qint64 pid, const AppIdentity::DesktopEntries &entries,
 // Every running process whose identity names the same catalogue row as
 // `owner`, in process-id order.
 QList<qint64> processesOf(const QString &owner);
+QList<qint64> processesOf(const QString &owner, const AppIdentity::DesktopEntries &entries);
 // Whether a process exists.
 bool isRunning(qint64 pid);
 
