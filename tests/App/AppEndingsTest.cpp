@@ -15,6 +15,7 @@
 #include "Platform/Keychain/QtKeychainStorage.h"
 
 #include "support/ProcessRunner.h"
+#include "support/TestMicrophone.h"
 #include "support/TestSupport.h"
 
 #include <QClipboard>
@@ -71,15 +72,13 @@ class QuietMicrophone
 public:
     QuietMicrophone()
         : m_thread([this] {
-            const int fd = ::open(qgetenv("VELMORA_TEST_MIC_FIFO").constData(), O_WRONLY);
+            // Quiet nobody records is dropped, as a real microphone's is.
+            TestSupport::TestMicrophone microphone;
             const QByteArray chunk(3200, '\0');
-            while (fd >= 0 && !m_stop) {
-                if (::write(fd, chunk.constData(), size_t(chunk.size())) < 0)
-                    break;
+            while (microphone.isOpen() && !m_stop) {
+                microphone.write(chunk, 0ms);
                 std::this_thread::sleep_for(100ms);
             }
-            if (fd >= 0)
-                ::close(fd);
         })
     {}
     ~QuietMicrophone()

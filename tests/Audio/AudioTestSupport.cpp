@@ -1,5 +1,7 @@
 #include "AudioTestSupport.h"
 
+#include "support/TestMicrophone.h"
+
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -62,13 +64,12 @@ double rms(const std::vector<float> &samples)
 MicFeeder::MicFeeder(QByteArray pcm)
 {
     m_thread = std::thread([pcm = std::move(pcm)] {
-        QFile fifo(qEnvironmentVariable("VELMORA_TEST_MIC_FIFO"));
-        if (!fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-            return;
+        TestSupport::TestMicrophone microphone;
         // At the pace of a real microphone, 100 ms at a time.
         constexpr qsizetype chunk = 3200;
-        for (qsizetype offset = 0; offset < pcm.size(); offset += chunk) {
-            fifo.write(pcm.mid(offset, chunk));
+        for (qsizetype offset = 0; microphone.isOpen() && offset < pcm.size(); offset += chunk) {
+            if (!microphone.write(pcm.mid(offset, chunk), std::chrono::seconds(30)))
+                return;
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
         }
     });

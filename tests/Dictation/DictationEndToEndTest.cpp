@@ -16,6 +16,7 @@
 #include "UI/Recorder/RecorderView.h"
 #include "UI/Recorder/WaveformView.h"
 
+#include "support/TestMicrophone.h"
 #include "support/TestSupport.h"
 #include "support/TextWindow.h"
 #include "support/WindowManager.h"
@@ -131,18 +132,14 @@ public:
 private:
     void play(const QByteArray &audio)
     {
-        const int fd = ::open(qgetenv("VELMORA_TEST_MIC_FIFO").constData(), O_WRONLY);
-        if (fd >= 0) {
-            constexpr qsizetype chunk = 3200; // 100 ms
-            auto next = std::chrono::steady_clock::now();
-            for (qsizetype at = 0; at < audio.size(); at += chunk) {
-                const auto size = size_t(std::min(chunk, audio.size() - at));
-                if (::write(fd, audio.constData() + at, size) < 0)
-                    break;
-                next += 100ms;
-                std::this_thread::sleep_until(next);
-            }
-            ::close(fd);
+        TestSupport::TestMicrophone microphone;
+        constexpr qsizetype chunk = 3200; // 100 ms
+        auto next = std::chrono::steady_clock::now();
+        for (qsizetype at = 0; microphone.isOpen() && at < audio.size(); at += chunk) {
+            if (!microphone.write(audio.mid(at, chunk), 30s))
+                break;
+            next += 100ms;
+            std::this_thread::sleep_until(next);
         }
         m_done = true;
     }

@@ -11,6 +11,7 @@
 #include "Platform/Audio/PulseAudioServer.h"
 #include "support/Await.h"
 #include "support/ProcessRunner.h"
+#include "support/TestMicrophone.h"
 #include "support/TestSupport.h"
 
 #include "../../Data/LogCapture.h"
@@ -110,8 +111,8 @@ public:
 private:
     void write(const std::vector<QByteArray> &parts)
     {
-        QFile fifo(qEnvironmentVariable("VELMORA_TEST_MIC_FIFO"));
-        if (!fifo.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+        TestSupport::TestMicrophone fifo;
+        if (!fifo.isOpen())
             return;
         const auto begin = std::chrono::steady_clock::now();
         qint64 bytes = 0;
@@ -121,7 +122,8 @@ private:
                 m_started.push_back(nowMs());
             }
             for (qsizetype offset = 0; offset < part.size() && !m_stop; offset += 1600) {
-                fifo.write(part.mid(offset, 1600));
+                if (!fifo.write(part.mid(offset, 1600), std::chrono::seconds(30)))
+                    return;
                 bytes += std::min<qsizetype>(1600, part.size() - offset);
                 // Paced by the bytes written: 32,000 per second.
                 std::this_thread::sleep_until(begin +
@@ -131,7 +133,7 @@ private:
         // Silence until told to stop, so the source keeps delivering.
         const QByteArray quiet(1600, '\0');
         while (!m_stop) {
-            fifo.write(quiet);
+            fifo.write(quiet, std::chrono::milliseconds(0));
             bytes += 1600;
             std::this_thread::sleep_until(begin +
                                           std::chrono::microseconds(bytes * 1000000 / 32000));
