@@ -220,6 +220,7 @@ QCoro::Task<> EditWatcher::poll(Token token)
             co_return;
         const std::optional<FrontApp> front = m_env.frontApp ? m_env.frontApp() : std::nullopt;
         if (!front || front->pid != m_watch->target.pid) {
+            qCDebug(Log::learning(), "Watch ends: another application is in front");
             finish(*m_watch);
             co_return;
         }
@@ -242,6 +243,7 @@ QCoro::Task<> EditWatcher::poll(Token token)
             co_return;
         const Milliseconds at = now();
         if (!read || !*read) {
+            qCDebug(Log::learning(), "Watch ends: the field lost focus or cannot be read");
             finish(*m_watch);
             co_return;
         }
@@ -249,6 +251,7 @@ QCoro::Task<> EditWatcher::poll(Token token)
         Watch watch = *m_watch;
         if (seen.value != watch.lastValue) {
             if (isGone(EditSpan::extract(seen.value, watch.anchor), watch.delivered)) {
+                qCDebug(Log::learning(), "Watch ends: the pasted text is gone");
                 finish(watch);
                 co_return;
             }

@@ -12,6 +12,7 @@
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -222,6 +223,39 @@ protected:
         }
     }
 
+    // Pastes `pasted`, types "Acme" over `misheard` with the keyboard, and
+    // after a moment goes to another application; true once it was learned.
+    bool fixAndLeave(FieldWindow &field, const QString &pasted, const QString &misheard)
+    {
+        pid = field.waitReady();
+        if (!pid)
+            return false;
+        // The toolkit is on the bus before the paste is captured.
+        const bool onBus = TestSupport::waitUntil(
+            [&] {
+                const auto found = TestAwait::run(worker.offMain<std::optional<AXElementRef>>(
+                    2000ms, [this] { return worker.text().focusedElement(*pid); }));
+                return found && *found;
+            },
+            20000);
+        if (!onBus)
+            return false;
+        pasteInto(field, pasted);
+        if (!TestSupport::waitUntil([&] { return watcher->isWatching(); }, 20000))
+            return false;
+        field.select(pasted, misheard);
+        type({XK_a, XK_c, XK_m, XK_e}, true);
+        QString fixed = pasted;
+        fixed.replace(misheard, QStringLiteral("Acme"));
+        if (!TestSupport::waitUntil([&] { return field.text() == fixed; }, 10000))
+            return false;
+        // The user looks at the fix for a moment; the watch reads the field
+        // every 0.1 s meanwhile.
+        QTest::qWait(2000);
+        frontIsField = false;
+        return TestSupport::waitUntil([&] { return !data().learned.isEmpty(); }, 30000);
+    }
+
     AtspiWorker worker;
     UserKeyboard keyboard;
     std::optional<qint64> pid;
@@ -231,44 +265,23 @@ protected:
 
 } // namespace
 
-// Disabled: in both toolkits the focus state of the field reads as moved to
-// the window's second field at the first poll after the paste, so the watch
-// ends before the edit. Not yet understood.
-TEST_P(RealEditTest, DISABLED_AFixedNameIsLearnedWithARuleAndUndoneByTheToast)
+// The system's Polish dictionary knows "akme" (a peak, from Greek), so the
+// fix is learned as an AI hint: a rule is made only of a misheard non-word.
+TEST_P(RealEditTest, AFixedNameIsLearnedAndUndoneByTheToast)
 {
-    const QString pasted = u8("Spotkanie z firmą akme jutro");
     FieldWindow field(GetParam(), QStringLiteral("text"));
-    pid = field.waitReady();
-    ASSERT_TRUE(pid);
-    // The toolkit is on the bus before the paste is captured.
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] {
-            const auto found = TestAwait::run(worker.offMain<std::optional<AXElementRef>>(
-                2000ms, [this] { return worker.text().focusedElement(*pid); }));
-            return found && *found;
-        },
-        20000));
-    pasteInto(field, pasted);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return watcher->isWatching(); }, 20000));
-    field.select(pasted, u8("akme"));
-    type({XK_a, XK_c, XK_m, XK_e}, true);
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] { return field.text() == u8("Spotkanie z firmą Acme jutro"); }, 10000));
-    // The user goes to another application.
-    frontIsField = false;
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return !data().learned.isEmpty(); }, 30000));
+    ASSERT_TRUE(fixAndLeave(field, u8("Spotkanie z firmą akme jutro"), u8("akme")));
 
     const LearnedTerm term = data().learned.first();
     EXPECT_EQ(term.pair, (TermCorrection{u8("akme"), u8("Acme")}));
-    EXPECT_TRUE(term.ruleID.has_value());
+    EXPECT_FALSE(term.ruleID.has_value());
     EXPECT_TRUE(dictionary.containsVocabulary(u8("Acme")));
-    ASSERT_EQ(dictionary.data().replacements.size(), 1);
-    EXPECT_EQ(dictionary.data().replacements[0].triggers, QStringList{u8("akme")});
+    EXPECT_TRUE(dictionary.data().replacements.isEmpty());
     QFile file(store.fileURL());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     const QByteArray written = file.readAll();
     EXPECT_TRUE(written.contains("\"misheard\": \"akme\"")) << written.toStdString();
-    EXPECT_TRUE(written.contains("\"outcome\": \"rule\""));
+    EXPECT_TRUE(written.contains("\"outcome\": \"hint\"")) << written.toStdString();
     ASSERT_EQ(toasts.messages(), QStringList{u8("Zapamiętałem: akme → Acme")});
     EXPECT_EQ(toasts.shown[0].button, u8("Cofnij"));
 
@@ -283,8 +296,27 @@ TEST_P(RealEditTest, DISABLED_AFixedNameIsLearnedWithARuleAndUndoneByTheToast)
     toasts.shown[0].action();
     ASSERT_EQ(data().learned.size(), 1);
     EXPECT_EQ(data().blocked, (QList<TermCorrection>{{u8("akme"), u8("Acme")}}));
-    EXPECT_TRUE(dictionary.data().replacements.isEmpty() ||
-                dictionary.data().replacements[0].triggers != QStringList{u8("akme")});
+    // The word stays: the voice fix's "ACME" needs it.
+    EXPECT_TRUE(dictionary.containsVocabulary(u8("ACME")));
+    EXPECT_EQ(data().learned[0].pair, (TermCorrection{u8("Acme"), u8("ACME")}));
+}
+
+TEST_P(RealEditTest, AMisheardNonWordIsLearnedWithARule)
+{
+    FieldWindow field(GetParam(), QStringLiteral("text"));
+    ASSERT_TRUE(fixAndLeave(field, u8("Spotkanie z firmą akmi jutro"), u8("akmi")));
+
+    const LearnedTerm term = data().learned.first();
+    EXPECT_EQ(term.pair, (TermCorrection{u8("akmi"), u8("Acme")}));
+    EXPECT_TRUE(term.ruleID.has_value());
+    ASSERT_EQ(dictionary.data().replacements.size(), 1);
+    EXPECT_EQ(dictionary.data().replacements[0].triggers, QStringList{u8("akmi")});
+    EXPECT_EQ(dictionary.data().replacements[0].replacement, u8("Acme"));
+    EXPECT_EQ(toasts.messages(), QStringList{u8("Zapamiętałem: akmi → Acme")});
+
+    toasts.shown[0].action();
+    EXPECT_TRUE(dictionary.data().replacements.isEmpty());
+    EXPECT_FALSE(dictionary.containsVocabulary(u8("Acme")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Toolkits, AccessibilityFieldTest,
