@@ -142,6 +142,22 @@ int editorLines(QPlainTextEdit &editor)
     return lines;
 }
 
+// How much of the topmost line in view is cut off by the field's top edge.
+double topLineCut(QPlainTextEdit &editor)
+{
+    for (QTextBlock block = editor.document()->begin(); block.isValid(); block = block.next()) {
+        QTextLayout *layout = block.layout();
+        for (int i = 0; i < layout->lineCount(); ++i) {
+            QTextCursor cursor(editor.document());
+            cursor.setPosition(block.position() + layout->lineAt(i).textStart());
+            const QRect line = editor.cursorRect(cursor);
+            if (line.bottom() > 0)
+                return std::max(0, -line.top());
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 TEST(CorrectionPanelTest, TheFieldGrowsFromOneToFourLinesThenScrollsAndThePanelFollows)
@@ -174,6 +190,9 @@ TEST(CorrectionPanelTest, TheFieldGrowsFromOneToFourLinesThenScrollsAndThePanelF
         {words, 2, 99},
         {QStringLiteral("1\n2\n3\n4\n5\n6"), 6, 6},
         {words + QLatin1Char('\n') + words + QLatin1Char('\n') + words, 5, 99},
+        {QStringLiteral("1\n2\n3\n4\n5\n6\n7\n8"), 8, 8},
+        {QStringLiteral("jeden\ndwa"), 2, 2},
+        {QStringLiteral("Nowatek"), 1, 1},
     };
     int fourLines = 0;
     for (const Case &c : cases) {
@@ -195,7 +214,12 @@ TEST(CorrectionPanelTest, TheFieldGrowsFromOneToFourLinesThenScrollsAndThePanelF
         EXPECT_EQ(panel.y(), top) << "the panel grows downwards";
         if (shown > 1) {
             EXPECT_GT(panel.height(), oneLinePanel);
+        } else {
+            EXPECT_EQ(panel.height(), oneLinePanel) << "the panel shrinks back";
         }
+        EXPECT_EQ(panel.height(), panel.heightForWidth(panel.width()))
+            << "as high as its rows ask, no less, no more";
+        EXPECT_LT(topLineCut(editor), 0.5) << "no sliver of a line above the field's top";
         if (shown == 4) {
             if (fourLines == 0)
                 fourLines = field.height();

@@ -338,6 +338,15 @@ TEST(RecorderAnimationTest, TheOrbEasesIntoEachPhase)
     EXPECT_EQ(orb.fades().arc, 1);
     EXPECT_EQ(orb.fades().recordDot, 0);
     EXPECT_NEAR(orb.fades().symbolOpacity, 0.7, 1e-9);
+    EXPECT_EQ(orb.fades().symbolSwap, 1) << "the same microphone symbol: no swap";
+
+    orb.setPhase(DictationPhase::paused);
+    EXPECT_EQ(orb.fades().symbolSwap, 0) << "the pause symbol starts small";
+    GlassAnimator::shared().advance(0.09);
+    EXPECT_GT(orb.fades().symbolSwap, 0.5);
+    EXPECT_LT(orb.fades().symbolSwap, 1);
+    GlassAnimator::shared().advance(0.09);
+    EXPECT_EQ(orb.fades().symbolSwap, 1);
 }
 
 TEST(RecorderAnimationTest, ToastsFadeInAndOutAndAClickRestartsTheFade)

@@ -37,29 +37,36 @@ CorrectionPanel::CorrectionPanel(CorrectionModel &model, PanelDesktop desktop,
 
 CorrectionPanel::~CorrectionPanel() = default;
 
-int CorrectionPanel::contentHeight() const
+int CorrectionPanel::contentHeight()
 {
-    // Nested layouts keep their last heights until events run; the panel
-    // follows the field at once.
-    for (QLayout *nested : m_view->findChildren<QLayout *>())
-        nested->invalidate();
-    layout()->invalidate();
+    // Wrapped labels measure themselves at the width they have, and layouts
+    // keep their rows' last sizes until events run, or, before the panel is
+    // first shown, from before any layout: the rows are laid out afresh at
+    // the panel's width, twice, since the first pass sets the widths the
+    // second measures at.
     const int width = CorrectionView::panelWidth;
-    const int height = layout()->hasHeightForWidth() ? layout()->heightForWidth(width)
-                                                     : m_view->sizeHint().height();
-    return int(std::ceil(std::max(height, m_view->minimumSizeHint().height())));
+    if (this->width() != width)
+        resize(width, height());
+    const QList<QLayout *> nested = m_view->findChildren<QLayout *>();
+    const QList<QWidget *> rows = m_view->findChildren<QWidget *>();
+    for (int pass = 0; pass < 2; ++pass) {
+        // Drops the sizes the layouts keep of each widget.
+        for (QWidget *row : rows)
+            row->updateGeometry();
+        for (QLayout *inner : nested)
+            inner->invalidate();
+        layout()->invalidate();
+        layout()->activate();
+        for (QLayout *inner : nested)
+            inner->activate();
+    }
+    return layout()->hasHeightForWidth() ? layout()->heightForWidth(width)
+                                         : m_view->sizeHint().height();
 }
 
 void CorrectionPanel::fitHeight()
 {
-    // The field (or the selection) asks for a new height before the nested
-    // layouts have taken it: the panel grows by what its rows ask for more.
-    // It never shrinks back below what it has shown.
-    int height = contentHeight();
-    for (QWidget *row : {static_cast<QWidget *>(m_view->field()),
-                         static_cast<QWidget *>(m_view->selectionLabel())})
-        height =
-            std::max(height, this->height() + row->heightForWidth(row->width()) - row->height());
+    const int height = contentHeight();
     if (height == this->height())
         return;
     // The field grows downwards; the text being typed does not move.

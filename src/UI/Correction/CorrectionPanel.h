@@ -47,7 +47,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    int contentHeight() const;
+    int contentHeight();
     // Follows the content's height, the top edge staying where it is.
     void fitHeight();
     void takeKeys(double waited);

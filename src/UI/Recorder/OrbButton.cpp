@@ -41,11 +41,12 @@ OrbButton::OrbButton(double size, bool isGlass, int margin, QWidget *parent)
     , m_symbolOpacity(new SpringValue(look(DictationPhase::idle).symbolOpacity, kitSpring, this))
     , m_arc(new SpringValue(0, kitSpring, this))
     , m_recordDot(new SpringValue(0, kitSpring, this))
+    , m_symbolSwap(new SpringValue(1, kitSpring, this))
 {
     setFocusPolicy(Qt::NoFocus);
     setFixedSize(sizeHint());
     setCursor(Qt::PointingHandCursor);
-    for (SpringValue *value : {m_press, m_symbolOpacity, m_arc, m_recordDot})
+    for (SpringValue *value : {m_press, m_symbolOpacity, m_arc, m_recordDot, m_symbolSwap})
         connect(value, &SpringValue::changed, this, qOverload<>(&QWidget::update));
     connect(this, &QAbstractButton::pressed, this, [this] { m_press->setTarget(0.95); });
     connect(this, &QAbstractButton::released, this, [this] { m_press->setTarget(1.0); });
@@ -108,7 +109,8 @@ void OrbButton::setPhase(DictationPhase phase)
 {
     if (phase == m_phase)
         return;
-    const bool dotBefore = look(m_phase).showsRecordDot;
+    const Look before = look(m_phase);
+    const bool dotBefore = before.showsRecordDot;
     m_phase = phase;
     if (look(phase).showsRecordDot && !dotBefore)
         m_pulse.start();
@@ -118,12 +120,17 @@ void OrbButton::setPhase(DictationPhase phase)
     m_symbolOpacity->animateTo(now.symbolOpacity, motion);
     m_arc->animateTo(now.showsArc ? 1 : 0, motion);
     m_recordDot->animateTo(now.showsRecordDot ? 1 : 0, motion);
+    if (now.symbol != before.symbol) {
+        m_previousSymbol = before.symbol;
+        m_symbolSwap->setTarget(0, false);
+        m_symbolSwap->animateTo(1, motion);
+    }
     follow();
 }
 
 OrbButton::Fades OrbButton::fades() const
 {
-    return {m_symbolOpacity->value(), m_arc->value(), m_recordDot->value()};
+    return {m_symbolOpacity->value(), m_arc->value(), m_recordDot->value(), m_symbolSwap->value()};
 }
 
 bool OrbButton::reduceMotion() const
@@ -229,6 +236,23 @@ void OrbButton::paintRecordDot(QPainter &painter, const QRectF &box) const
     painter.drawEllipse(dot);
 }
 
+void OrbButton::paintSymbol(QPainter &painter, const QRectF &box, const QString &symbol,
+                            double opacity, double scale) const
+{
+    if (opacity <= 0 || scale <= 0)
+        return;
+    const double points = symbolPointSize(m_size);
+    const QRectF glyph(box.center() - QPointF(points / 2, points / 2), QSizeF(points, points));
+    painter.save();
+    painter.translate(box.center());
+    painter.scale(scale, scale);
+    painter.translate(-box.center());
+    RecorderShadows::paint(
+        painter, glyph.adjusted(-2, -2, 2, 2), RecorderShadows::floatingHalo(),
+        [&](QPainter &p) { GlassSymbols::paint(p, symbol, glyph, points, whiteAt(opacity)); });
+    painter.restore();
+}
+
 void OrbButton::paintEvent(QPaintEvent *)
 {
     const Look now = look(m_phase);
@@ -240,13 +264,12 @@ void OrbButton::paintEvent(QPaintEvent *)
     painter.scale(scale, scale);
     painter.translate(-box.center());
     paintBubble(painter, box);
-    const double points = symbolPointSize(m_size);
-    const QRectF glyph(box.center() - QPointF(points / 2, points / 2), QSizeF(points, points));
-    RecorderShadows::paint(
-        painter, glyph.adjusted(-2, -2, 2, 2), RecorderShadows::floatingHalo(), [&](QPainter &p) {
-            GlassSymbols::paint(p, now.symbol, glyph, points,
-                                whiteAt(std::clamp(m_symbolOpacity->value(), 0.0, 1.0)));
-        });
+    // Replacing a symbol: the old one shrinks and fades as the new grows in.
+    const double opacity = std::clamp(m_symbolOpacity->value(), 0.0, 1.0);
+    const double swap = std::clamp(m_symbolSwap->value(), 0.0, 1.0);
+    if (swap < 1 && !m_previousSymbol.isEmpty())
+        paintSymbol(painter, box, m_previousSymbol, opacity * (1 - swap), 1 - 0.5 * swap);
+    paintSymbol(painter, box, now.symbol, opacity * swap, 0.5 + 0.5 * swap);
     // The arc and the dot fade out after their phase has gone.
     if (const double arc = m_arc->value(); arc > 0) {
         painter.save();

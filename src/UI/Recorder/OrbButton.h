@@ -11,7 +11,8 @@ class SpringValue;
 // The round glass button of the recorder: a microphone (or pause) symbol
 // that shows the phase, a pulsing record dot while recording and a turning
 // arc while the take is processed, when it takes no clicks. On screen, a
-// new phase eases in over 0.18 s (symbol opacity, arc and dot fading).
+// new phase eases in over 0.18 s (symbol opacity, arc and dot fading; a
+// new symbol grows in as the old one shrinks away).
 // Main thread.
 class OrbButton : public QAbstractButton
 {
@@ -49,6 +50,8 @@ public:
         double symbolOpacity = 0.96;
         double arc = 0;
         double recordDot = 0;
+        // 1 once a new symbol has fully replaced the previous one.
+        double symbolSwap = 1;
     };
     Fades fades() const;
 
@@ -64,6 +67,8 @@ private:
     void paintBubble(QPainter &painter, const QRectF &box) const;
     void paintArc(QPainter &painter, const QRectF &box, double time) const;
     void paintRecordDot(QPainter &painter, const QRectF &box) const;
+    void paintSymbol(QPainter &painter, const QRectF &box, const QString &symbol, double opacity,
+                     double scale) const;
 
     double m_size;
     int m_margin;
@@ -73,6 +78,8 @@ private:
     SpringValue *m_symbolOpacity;
     SpringValue *m_arc;
     SpringValue *m_recordDot;
+    SpringValue *m_symbolSwap;
+    QString m_previousSymbol;
     QTimer m_frames;
     QElapsedTimer m_pulse;
 };
