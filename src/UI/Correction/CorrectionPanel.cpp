@@ -4,6 +4,7 @@
 #include "UI/Correction/CorrectionModel.h"
 #include "UI/Correction/CorrectionView.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassShape.h"
 #include "UI/Glass/GlassTextFieldStyle.h"
 #include "UI/UILog.h"
 
@@ -71,8 +72,19 @@ void CorrectionPanel::fitHeight()
         return;
     // The field grows downwards; the text being typed does not move.
     resize(CorrectionView::panelWidth, height);
-    setInputRegion(QRegion(rect().adjusted(CorrectionView::margin, CorrectionView::margin,
-                                           -CorrectionView::margin, -CorrectionView::margin)));
+    followShape();
+}
+
+void CorrectionPanel::followShape()
+{
+    const QRect glass = rect().adjusted(CorrectionView::margin, CorrectionView::margin,
+                                        -CorrectionView::margin, -CorrectionView::margin);
+    setInputRegion(QRegion(glass));
+    // Without a compositor the window is cut to the glass, corners and all.
+    setOutlineRegion(QRegion(GlassShape::roundedRectangle(CorrectionView::cornerRadius)
+                                 .path(QRectF(glass))
+                                 .toFillPolygon()
+                                 .toPolygon()));
 }
 
 void CorrectionPanel::present()
@@ -86,8 +98,7 @@ void CorrectionPanel::present()
         PanelGeometry::roundPoint(area.height() - area.height() / 3.0 - this->height() / 2.0),
         width, this->height());
     move(area.topLeft() + PanelGeometry::flip(bottomUp, area.height()).topLeft().toPoint());
-    setInputRegion(QRegion(rect().adjusted(CorrectionView::margin, CorrectionView::margin,
-                                           -CorrectionView::margin, -CorrectionView::margin)));
+    followShape();
     orderFront();
     m_view->start();
     takeKeys(0);

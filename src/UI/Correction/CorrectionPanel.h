@@ -50,6 +50,7 @@ private:
     int contentHeight();
     // Follows the content's height, the top edge staying where it is.
     void fitHeight();
+    void followShape();
     void takeKeys(double waited);
     void cancelForLostKeys(const char *why);
 

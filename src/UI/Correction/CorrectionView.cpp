@@ -29,8 +29,9 @@ CorrectionView::CorrectionView(CorrectionModel &model, QWidget *parent)
     setObjectName(QStringLiteral("correction-view"));
     auto *outer = new QVBoxLayout(this);
     outer->setContentsMargins(margin, margin, margin, margin);
-    auto *surface = new GlassSurfaceWidget(
-        GlassSurfaceKind::panel, GlassShape::roundedRectangle(28), whiteAt(0.22), false, this);
+    auto *surface =
+        new GlassSurfaceWidget(GlassSurfaceKind::panel, GlassShape::roundedRectangle(cornerRadius),
+                               whiteAt(0.22), false, this);
     surface->setFixedWidth(panelWidth - 2 * margin);
     outer->addWidget(surface);
     auto *column = new QVBoxLayout(surface);

@@ -19,6 +19,7 @@ class CorrectionView : public QWidget
 public:
     static constexpr int panelWidth = 460;
     static constexpr int margin = 16;
+    static constexpr double cornerRadius = 28;
     // The field grows to this many lines, then scrolls.
     static constexpr int maxFieldLines = 4;
 
