@@ -35,7 +35,6 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <thread>
 #include <unistd.h>

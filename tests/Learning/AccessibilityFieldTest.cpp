@@ -34,6 +34,22 @@ std::string toolkitName(const ::testing::TestParamInfo<Toolkit> &info)
     return info.param == Toolkit::gtk ? "Gtk3" : "QtLineEdit";
 }
 
+// The field's process reports its focused element once its toolkit is on
+// the bus; that can take a moment after mapping.
+std::optional<AXElementRef> focusedField(AtspiWorker &on, qint64 pid)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (timer.elapsed() < 20000) {
+        const auto found = TestAwait::run(on.offMain<std::optional<AXElementRef>>(
+            2000ms, [&on, pid] { return on.text().focusedElement(pid); }));
+        if (found && *found)
+            return *found;
+        TestSupport::waitUntil([] { return false; }, 200);
+    }
+    return std::nullopt;
+}
+
 class AccessibilityFieldTest : public ::testing::TestWithParam<Toolkit>
 {
 protected:
@@ -44,22 +60,6 @@ protected:
         ASSERT_TRUE(worker.isAvailable());
     }
 
-    // The field's process reports its focused element once its toolkit is
-    // on the bus; that can take a moment after mapping.
-    std::optional<AXElementRef> focusedField(qint64 pid) { return focusedField(worker, pid); }
-    static std::optional<AXElementRef> focusedField(AtspiWorker &on, qint64 pid)
-    {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 20000) {
-            const auto found = TestAwait::run(on.offMain<std::optional<AXElementRef>>(
-                2000ms, [&on, pid] { return on.text().focusedElement(pid); }));
-            if (found && *found)
-                return *found;
-            TestSupport::waitUntil([] { return false; }, 200);
-        }
-        return std::nullopt;
-    }
     AXTextSnapshot snapshot(const AXElementRef &element) { return snapshot(worker, element); }
     static AXTextSnapshot snapshot(AtspiWorker &on, const AXElementRef &element)
     {
@@ -106,7 +106,7 @@ TEST_P(AccessibilityFieldTest, ValueAndSelectionInUtf16UnitsAfterEmojiAndMarks)
     FieldWindow field(GetParam(), QStringLiteral("text"), text);
     const std::optional<qint64> pid = field.waitReady();
     ASSERT_TRUE(pid);
-    const std::optional<AXElementRef> element = focusedField(*pid);
+    const std::optional<AXElementRef> element = focusedField(worker, *pid);
     ASSERT_TRUE(element);
     field.select(text, u8("akme"));
     ASSERT_TRUE(TestSupport::waitUntil(
@@ -130,7 +130,7 @@ TEST_P(AccessibilityFieldTest, APasswordFieldGivesNoValueAndNoSelection)
     FieldWindow field(GetParam(), QStringLiteral("password"), u8("tajne hasło"));
     const std::optional<qint64> pid = field.waitReady();
     ASSERT_TRUE(pid);
-    const std::optional<AXElementRef> element = focusedField(*pid);
+    const std::optional<AXElementRef> element = focusedField(worker, *pid);
     ASSERT_TRUE(element);
     field.select(u8("tajne hasło"), u8("hasło"));
     const AXTextSnapshot seen = snapshot(*element);
@@ -155,7 +155,7 @@ TEST_P(AccessibilityFieldTest, WorkersMadeAndDroppedInTurnReadTheFieldAndHearIts
     FieldWindow field(GetParam(), QStringLiteral("text"), text);
     const std::optional<qint64> pid = field.waitReady();
     ASSERT_TRUE(pid);
-    const std::optional<AXElementRef> element = focusedField(*pid);
+    const std::optional<AXElementRef> element = focusedField(worker, *pid);
     ASSERT_TRUE(element);
     for (int round = 0; round < 3; ++round) {
         SCOPED_TRACE(round);
@@ -231,14 +231,7 @@ protected:
         if (!pid)
             return false;
         // The toolkit is on the bus before the paste is captured.
-        const bool onBus = TestSupport::waitUntil(
-            [&] {
-                const auto found = TestAwait::run(worker.offMain<std::optional<AXElementRef>>(
-                    2000ms, [this] { return worker.text().focusedElement(*pid); }));
-                return found && *found;
-            },
-            20000);
-        if (!onBus)
+        if (!focusedField(worker, *pid))
             return false;
         pasteInto(field, pasted);
         if (!TestSupport::waitUntil([&] { return watcher->isWatching(); }, 20000))
@@ -287,7 +280,18 @@ TEST_P(RealEditTest, AFixedNameIsLearnedAndUndoneByTheToast)
 
     // A word of that paste selected and dictated over soon after: a voice fix.
     frontIsField = true;
-    field.select(field.text(), u8("Acme"));
+    const std::optional<AXElementRef> element = focusedField(worker, *pid);
+    ASSERT_TRUE(element);
+    const QString fixed = field.text();
+    field.select(fixed, u8("Acme"));
+    // The selection is on the bus before the take's brief capture reads it.
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] {
+            const auto seen = TestAwait::run(worker.offMain<AXTextSnapshot>(
+                2000ms, [&] { return worker.text().snapshot(*element); }));
+            return seen && seen->selection == TextRange{fixed.indexOf(u8("Acme")), 4};
+        },
+        10000));
     pasteInto(field, u8("ACME"));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return data().learned.size() == 2; }, 10000));
     EXPECT_EQ(data().learned[1].pair, (TermCorrection{u8("Acme"), u8("ACME")}));

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Learning/AXText.h"
-#include "Support/SerialExecutor.h"
 
 #include <mutex>
 
-// One text field of another application, read through a worker thread as
-// the accessibility bus would be. The test edits it between polls.
+// One text field of another application, read as the accessibility bus
+// would be. The test edits it between polls.
 class FakeAccessibility : public AXWorker, public AXText
 {
 public:
@@ -23,11 +22,10 @@ public:
         bool readable = true;
     };
 
-    void post(std::function<void()> job) override
-    {
-        auto done = m_worker.run(std::move(job));
-        Q_UNUSED(done);
-    }
+    // Reads answer at once, on the caller's thread: the watch's real-time
+    // deadlines can then never pass on a loaded machine, and the test clock
+    // alone decides what happens when.
+    void post(std::function<void()> job) override { job(); }
     AXText &text() override { return *this; }
 
     std::optional<AXElementRef> focusedElement(qint64 pid) override
@@ -126,5 +124,4 @@ private:
     Field m_field;
     int m_reads = 0;
     bool m_valueRead = false;
-    SerialExecutor m_worker{QStringLiteral("com.velmora.app.test.accessibility")};
 };

@@ -3,18 +3,13 @@
 #include "Platform/Panels/PanelTimers.h"
 #include "UI/Correction/CorrectionModel.h"
 #include "UI/Correction/CorrectionView.h"
-#include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassShape.h"
-#include "UI/Glass/GlassTextFieldStyle.h"
 #include "UI/UILog.h"
 
 #include <QKeyEvent>
 #include <QLayout>
 #include <QMouseEvent>
 #include <QVBoxLayout>
-
-#include <algorithm>
-#include <cmath>
 
 CorrectionPanel::CorrectionPanel(CorrectionModel &model, PanelDesktop desktop,
                                  std::shared_ptr<PanelTimers> timers, QWidget *parent)
@@ -38,7 +33,7 @@ CorrectionPanel::CorrectionPanel(CorrectionModel &model, PanelDesktop desktop,
 
 CorrectionPanel::~CorrectionPanel() = default;
 
-int CorrectionPanel::contentHeight()
+int CorrectionPanel::layOutRows()
 {
     // Wrapped labels measure themselves at the width they have, and layouts
     // keep their rows' last sizes until events run, or, before the panel is
@@ -67,7 +62,7 @@ int CorrectionPanel::contentHeight()
 
 void CorrectionPanel::fitHeight()
 {
-    const int height = contentHeight();
+    const int height = layOutRows();
     if (height == this->height())
         return;
     // The field grows downwards; the text being typed does not move.
@@ -90,7 +85,7 @@ void CorrectionPanel::followShape()
 void CorrectionPanel::present()
 {
     const int width = CorrectionView::panelWidth;
-    resize(width, contentHeight());
+    resize(width, layOutRows());
     const QRect area = PanelGeometry::availableUnderPointer(m_desktop);
     // Centred; its middle one third of the way down.
     const QRectF bottomUp(

@@ -47,9 +47,11 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    int contentHeight();
+    // Lays the rows out at the panel's width now; the height they ask for.
+    int layOutRows();
     // Follows the content's height, the top edge staying where it is.
     void fitHeight();
+    // The input region and, without a compositor, the outline of the glass.
     void followShape();
     void takeKeys(double waited);
     void cancelForLostKeys(const char *why);
