@@ -4,7 +4,10 @@
 // peak of all threads and the memory read rate), peak memory, and the
 // short-audio encoding for 5 s and 10 s of audio.
 //
-//   bench_whisper [--threads=N] [Google Benchmark flags]
+//   bench_whisper [--threads=N] [--exact-logits] [Google Benchmark flags]
+//
+// --exact-logits computes every output row in F16 instead of screening them
+// by the 8-bit copy.
 #include "TinyWhisperModel.h"
 
 #include "Transcription/Whisper/MelSpectrogram.h"
@@ -24,6 +27,8 @@
 #include <immintrin.h>
 #include <map>
 #include <memory>
+#include <optional>
+#include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <thread>
@@ -45,12 +50,15 @@ struct Timing
     double encoderSeconds = 0;
     double setupSeconds = 0; // cross-attention keys and values of the window
     double tokenMs = 0;
+    double exactRows = 0; // per token, of the output projection
 };
 
 struct Fixture
 {
     QTemporaryDir folder;
     int threads = 0;
+    Whisper::WhisperModel::Session::Logits logits =
+        Whisper::WhisperModel::Session::Logits::screened;
     std::unique_ptr<Whisper::WhisperModel> model;
     std::vector<float> mel;
     std::map<int, Timing> byPositions; // encoder positions -> timing
@@ -70,13 +78,15 @@ double encoderFlops(const TinyWhisper::Dimensions &d, double t)
     return conv + layer * d.encoderLayers;
 }
 
-// F16 weight bytes one decoder step streams: every decoder matrix and the
-// token embedding as the output projection.
-double decoderWeightBytes(const TinyWhisper::Dimensions &d)
+// Weight bytes one decoder step streams: every decoder matrix in F16, and
+// the token embedding as the output projection: its 8-bit copy and the F16
+// rows the step made exact, or all of it in F16.
+double decoderWeightBytes(const TinyWhisper::Dimensions &d, bool screened, double exactRows)
 {
-    const double w = d.dModel, ffn = d.ffn;
+    const double w = d.dModel, ffn = d.ffn, vocab = d.vocabSize;
     const double layer = 6 * w * w + 2 * w * ffn;
-    return 2 * (layer * d.decoderLayers + static_cast<double>(d.vocabSize) * w);
+    const double output = screened ? vocab * w + 2 * exactRows * w : 2 * vocab * w;
+    return 2 * layer * d.decoderLayers + output;
 }
 
 double crossCacheBytes(const TinyWhisper::Dimensions &d, int positions)
@@ -120,14 +130,19 @@ void BM_Decoder(benchmark::State &state)
     Timing &timing = f.byPositions[positions];
     for (auto _ : state) {
         const auto begin = Clock::now();
-        Whisper::WhisperModel::Session session(*f.model, encoded, turbo().alignmentHeads);
+        Whisper::WhisperModel::Session session(*f.model, encoded, turbo().alignmentHeads, f.logits);
         session.feed(prompt);
         const auto firstToken = Clock::now();
+        double exactRows = 0;
         for (int i = 0; i < decodedTokens; ++i) {
             const int token = 100 + i % 50;
-            benchmark::DoNotOptimize(session.feed(std::span<const int>(&token, 1)).data());
+            std::vector<float> logits = session.feed(std::span<const int>(&token, 1));
+            session.refine(logits); // what the greedy pick needs, no token masked
+            exactRows += static_cast<double>(session.exactRows());
+            benchmark::DoNotOptimize(logits.data());
         }
         const auto end = Clock::now();
+        timing.exactRows = exactRows / decodedTokens;
         timing.setupSeconds = std::chrono::duration<double>(firstToken - begin).count();
         timing.tokenMs =
             std::chrono::duration<double, std::milli>(end - firstToken).count() / decodedTokens;
@@ -273,18 +288,21 @@ bool inChild(Body body, void *result, std::size_t size)
     return got == static_cast<ssize_t>(size) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
-int threadsArgument(int &argc, char **argv)
+// Takes `--name=value` (or `--name`) out of the arguments; its value, or
+// nothing when absent.
+std::optional<std::string> takeArgument(int &argc, char **argv, const char *name)
 {
-    int threads = 0;
+    const std::size_t length = std::strlen(name);
     for (int i = 1; i < argc; ++i)
-        if (std::strncmp(argv[i], "--threads=", 10) == 0) {
-            threads = std::atoi(argv[i] + 10);
+        if (std::strncmp(argv[i], name, length) == 0 &&
+            (argv[i][length] == '=' || argv[i][length] == '\0')) {
+            std::string value = argv[i][length] == '=' ? argv[i] + length + 1 : "";
             for (int j = i; j + 1 < argc; ++j)
                 argv[j] = argv[j + 1];
             --argc;
-            break;
+            return value;
         }
-    return threads;
+    return std::nullopt;
 }
 
 } // namespace
@@ -292,7 +310,10 @@ int threadsArgument(int &argc, char **argv)
 int main(int argc, char **argv)
 {
     Fixture &f = fixture();
-    const int requested = threadsArgument(argc, argv);
+    const auto threads = takeArgument(argc, argv, "--threads");
+    const int requested = threads ? std::atoi(threads->c_str()) : 0;
+    if (takeArgument(argc, argv, "--exact-logits"))
+        f.logits = Whisper::WhisperModel::Session::Logits::exact;
     const QString modelFolder = QDir(f.folder.path()).filePath("model");
     int ok = 0;
     if (!inChild(
@@ -332,7 +353,8 @@ int main(int argc, char **argv)
     const TinyWhisper::Dimensions dims = turbo();
     const Timing full = f.byPositions[1500];
     const double encoderGflops = encoderFlops(dims, 1500) / full.encoderSeconds / 1e9;
-    const double weightBytes = decoderWeightBytes(dims);
+    const double weightBytes = decoderWeightBytes(
+        dims, f.logits == Whisper::WhisperModel::Session::Logits::screened, full.exactRows);
     const double boundMs = weightBytes / probes[1] * 1e3;
     std::printf("\nthreads %d, kernels %s\n", f.threads, Whisper::isaName(Whisper::bestIsa()));
     std::printf("machine: FMA peak %.0f GFLOP/s, memory read %.1f GB/s (same run, all threads)\n",
@@ -342,6 +364,8 @@ int main(int argc, char **argv)
     std::printf("decoder per token         %.2f ms  (%.0f MB of weights read per token: "
                 "memory-bound %.2f ms, decoder at %.0f %% of it)\n",
                 full.tokenMs, weightBytes / 1e6, boundMs, 100 * boundMs / full.tokenMs);
+    std::printf("                          (%.0f output rows of %d made exact per token)\n",
+                full.exactRows, dims.vocabSize);
     std::printf("                          + %.0f MB of cross-attention keys and values per token; "
                 "window setup %.0f ms\n",
                 crossCacheBytes(dims, 1500) / 1e6, full.setupSeconds * 1e3);

@@ -57,6 +57,39 @@ private:
     int m_attempt = 0;
 };
 
+// A single token's logits come back out of order, as a screened session's
+// may: refining restores what is not masked. Every read the decoding makes
+// must come after a refine.
+class RefiningDecoder : public ScriptedDecoder
+{
+public:
+    using ScriptedDecoder::ScriptedDecoder;
+    std::vector<float> feed(std::span<const int> tokens) override
+    {
+        std::vector<float> all = ScriptedDecoder::feed(tokens);
+        m_exact.clear(); // several tokens come exact
+        if (tokens.size() != 1)
+            return all;
+        m_exact = all;
+        for (float &value : all)
+            value = -value;
+        return all;
+    }
+    void refine(std::vector<float> &logits) override
+    {
+        ++refines;
+        if (m_exact.size() != logits.size())
+            return;
+        for (std::size_t i = 0; i < logits.size(); ++i)
+            if (logits[i] != forbidden)
+                logits[i] = m_exact[i];
+    }
+    int refines = 0;
+
+private:
+    std::vector<float> m_exact;
+};
+
 class WhisperDecodingTest : public ::testing::Test
 {
 protected:
@@ -139,7 +172,7 @@ TEST_F(WhisperDecodingTest, TimestampRules)
 TEST_F(WhisperDecodingTest, GreedyDecodingFollowsTheRulesToTheEnd)
 {
     // Prefers 'x' and then the end; the rules force the timestamps around it.
-    ScriptedDecoder decoder([&](int, const std::vector<int> &fed) {
+    const auto script = [&](int, const std::vector<int> &fed) {
         std::vector<float> logits = flat(-5.0f);
         const std::size_t sampled = fed.size() - prompt.size();
         logits['x'] = sampled < 3 ? 9.0f : -9.0f;
@@ -147,12 +180,21 @@ TEST_F(WhisperDecodingTest, GreedyDecodingFollowsTheRulesToTheEnd)
         logits[static_cast<std::size_t>(ts(10))] = sampled == 0 ? 2.0f : 8.0f; // never backwards
         logits[static_cast<std::size_t>(ts(12))] = sampled == 0 ? -5.0f : 3.0f;
         return logits;
-    });
+    };
+    ScriptedDecoder decoder(script);
     const DecodeResult result =
         decodeWindow(decoder, prompt, special, *tokenizer, options, 0.0f, random, nullptr);
     EXPECT_EQ(result.tokens, (std::vector<int>{ts(10), 'x', 'x', ts(12)}));
     EXPECT_FALSE(result.stopped);
     EXPECT_LE(result.averageLogProb, 0.0);
+
+    // Logits that are only right once refined give the same tokens and sums.
+    RefiningDecoder refining(script);
+    const DecodeResult refined =
+        decodeWindow(refining, prompt, special, *tokenizer, options, 0.0f, random, nullptr);
+    EXPECT_EQ(refined.tokens, result.tokens);
+    EXPECT_EQ(refined.sumLogProb, result.sumLogProb);
+    EXPECT_GE(refining.refines, static_cast<int>(result.tokens.size()));
 }
 
 TEST_F(WhisperDecodingTest, GenerationConfigRulesHoldAtTheFirstStepAndEvery)
@@ -191,12 +233,19 @@ TEST_F(WhisperDecodingTest, GenerationConfigRulesHoldAtTheFirstStepAndEvery)
         opts.withoutTimestamps = c.withoutTimestamps;
         const std::vector<int> windowPrompt =
             promptTokens(special, *special.languageId("pl"), c.withoutTimestamps);
-        ScriptedDecoder decoder([&](int, const std::vector<int> &fed) {
+        const auto scripted = [&](int, const std::vector<int> &fed) {
             return script(fed.size() - windowPrompt.size());
-        });
-        const DecodeResult result =
-            decodeWindow(decoder, windowPrompt, special, *tokenizer, opts, 0.0f, random, nullptr);
-        EXPECT_EQ(result.tokens, c.expected);
+        };
+        ScriptedDecoder decoder(scripted);
+        EXPECT_EQ(
+            decodeWindow(decoder, windowPrompt, special, *tokenizer, opts, 0.0f, random, nullptr)
+                .tokens,
+            c.expected);
+        RefiningDecoder refining(scripted);
+        EXPECT_EQ(
+            decodeWindow(refining, windowPrompt, special, *tokenizer, opts, 0.0f, random, nullptr)
+                .tokens,
+            c.expected);
     }
 }
 
@@ -347,14 +396,18 @@ TEST_F(WhisperDecodingTest, EarlyStopEndsDecodingWithoutFallingBack)
 
 TEST_F(WhisperDecodingTest, LanguageDetectionLooksOnlyAtLanguageTokens)
 {
-    ScriptedDecoder decoder([&](int, const std::vector<int> &) {
+    const auto script = [&](int, const std::vector<int> &) {
         std::vector<float> logits = flat(0.0f);
         logits['a'] = 50.0f;
         logits[static_cast<std::size_t>(*special.languageId("de"))] = 3.0f;
         logits[static_cast<std::size_t>(*special.languageId("pl"))] = 4.0f;
         return logits;
-    });
+    };
+    ScriptedDecoder decoder(script);
     EXPECT_EQ(special.languageCode(detectLanguage(decoder, special)), QStringLiteral("pl"));
+    RefiningDecoder refining(script);
+    EXPECT_EQ(special.languageCode(detectLanguage(refining, special)), QStringLiteral("pl"));
+    EXPECT_EQ(refining.refines, 1);
 }
 
 TEST(WhisperAlignmentTest, TimeWarpingGivesEachRowItsFirstColumn)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <numbers>
 
 using namespace Whisper;
@@ -377,14 +378,20 @@ private:
 
 TEST_P(WhisperNumerics, DecoderLogitsAndGreedyTokensMatchThePlainComputation)
 {
-    // A short window (the short-audio encoding) and a full one.
-    for (const int t : {100, 1500}) {
-        SCOPED_TRACE(t);
+    using Logits = WhisperModel::Session::Logits;
+    const int endOfText = TinyWhisper::specialId("<|endoftext|>");
+    // A short window (the short-audio encoding) and a full one; the steps'
+    // logits computed in F16, and screened by the 8-bit copy and refined
+    // among the text tokens as the decoding does.
+    for (const auto &[t, mode] :
+         {std::pair{100, Logits::exact}, std::pair{1500, Logits::exact},
+          std::pair{100, Logits::screened}, std::pair{1500, Logits::screened}}) {
+        SCOPED_TRACE(testing::Message() << t << (mode == Logits::exact ? " exact" : " screened"));
         std::vector<float> encoded(static_cast<std::size_t>(t) * dims.dModel);
         for (std::size_t i = 0; i < encoded.size(); ++i)
             encoded[i] = static_cast<float>(std::sin(0.013 * static_cast<double>(i)) * 1.5);
         const ReferenceDecoder reference(weights, dims, encoded);
-        WhisperModel::Session session(*model, encoded, {});
+        WhisperModel::Session session(*model, encoded, {}, mode);
         std::vector<int> tokens{
             TinyWhisper::specialId("<|startoftranscript|>"), TinyWhisper::specialId("<|pl|>"),
             TinyWhisper::specialId("<|transcribe|>"), TinyWhisper::specialId("<|notimestamps|>")};
@@ -394,13 +401,24 @@ TEST_P(WhisperNumerics, DecoderLogitsAndGreedyTokensMatchThePlainComputation)
         for (int step = 0; step < 6; ++step) {
             const std::vector<double> expected = reference.lastLogits(tokens);
             ASSERT_EQ(logits.size(), expected.size());
-            for (std::size_t i = 0; i < expected.size(); ++i)
-                ASSERT_NEAR(logits[i], expected[i], 2e-3) << "step " << step << " logit " << i;
-            const auto best = [](const auto &row) {
-                return static_cast<int>(
-                    std::max_element(row.begin(),
-                                     row.begin() + TinyWhisper::specialId("<|endoftext|>")) -
-                    row.begin());
+            const bool screened = mode == Logits::screened && step > 0;
+            if (screened) {
+                std::fill(logits.begin() + endOfText, logits.end(),
+                          -std::numeric_limits<float>::infinity());
+                session.refine(logits);
+            }
+            const double textBest =
+                *std::max_element(expected.begin(), expected.begin() + endOfText);
+            // Unmasked logits far below the best stay approximate.
+            const std::size_t checked =
+                screened ? static_cast<std::size_t>(endOfText) : expected.size();
+            for (std::size_t i = 0; i < checked; ++i)
+                if (!screened || expected[i] > textBest - ScreenedLogits::exactWindow + 0.01) {
+                    ASSERT_NEAR(logits[i], expected[i], 2e-3) << "step " << step << " logit " << i;
+                }
+            const auto best = [endOfText](const auto &row) {
+                return static_cast<int>(std::max_element(row.begin(), row.begin() + endOfText) -
+                                        row.begin());
             };
             const int token = best(logits);
             ASSERT_EQ(token, best(expected)) << "step " << step;

@@ -26,20 +26,22 @@ Error mismatch(const std::string &why)
                  "Tokenizer does not match the model: " + why);
 }
 
-// log-softmax in double for stable sums.
-std::vector<double> logSoftmax(const std::vector<float> &logits)
+// The log of the softmax's denominator, in double for stable sums: a
+// logit's log-probability is its value less this.
+double logSumExp(const std::vector<float> &logits)
 {
     const float peak = *std::max_element(logits.begin(), logits.end());
     double sum = 0;
     for (const float value : logits)
         if (value != masked)
             sum += std::exp(static_cast<double>(value) - peak);
-    const double offset = peak + std::log(sum);
-    std::vector<double> result(logits.size());
-    for (std::size_t i = 0; i < logits.size(); ++i)
-        result[i] = logits[i] == masked ? -std::numeric_limits<double>::infinity()
-                                        : static_cast<double>(logits[i]) - offset;
-    return result;
+    return peak + std::log(sum);
+}
+
+double logProbability(const std::vector<float> &logits, std::size_t token, double offset)
+{
+    return logits[token] == masked ? -std::numeric_limits<double>::infinity()
+                                   : static_cast<double>(logits[token]) - offset;
 }
 
 int pick(const std::vector<float> &logits, float temperature, int topK, std::mt19937 &random)
@@ -190,8 +192,10 @@ double compressionRatio(const QByteArray &text)
     return static_cast<double>(text.size()) / static_cast<double>(size);
 }
 
-void applyTimestampRules(std::vector<float> &logits, const std::vector<int> &sampled,
-                         const SpecialTokens &special)
+std::optional<double> applyTimestampRules(std::vector<float> &logits,
+                                          const std::vector<int> &sampled,
+                                          const SpecialTokens &special,
+                                          const std::function<void(std::vector<float> &)> &refine)
 {
     const auto begin = logits.begin() + special.timestampBegin;
     const auto end = begin + special.timestampCount;
@@ -224,15 +228,23 @@ void applyTimestampRules(std::vector<float> &logits, const std::vector<int> &sam
             std::fill(begin + special.maxInitialTimestampIndex + 1, end, masked);
     }
 
-    const std::vector<double> logProbs = logSoftmax(logits);
+    if (refine)
+        refine(logits);
+    const double offset = logSumExp(logits);
     double timestampMass = 0;
     for (auto i = static_cast<std::size_t>(special.timestampBegin);
          i < static_cast<std::size_t>(special.timestampBegin + special.timestampCount); ++i)
-        timestampMass += std::exp(logProbs[i]);
-    const double bestText =
-        *std::max_element(logProbs.begin(), logProbs.begin() + special.timestampBegin);
-    if (timestampMass > 0 && std::log(timestampMass) > bestText)
+        timestampMass += std::exp(logProbability(logits, i, offset));
+    const double bestText = logProbability(
+        logits, static_cast<std::size_t>(std::max_element(logits.begin(), begin) - logits.begin()),
+        offset);
+    if (timestampMass > 0 && std::log(timestampMass) > bestText) {
         std::fill(logits.begin(), begin, masked);
+        if (refine)
+            refine(logits);
+        return std::nullopt;
+    }
+    return offset;
 }
 
 std::vector<int> promptTokens(const SpecialTokens &special, int languageId, bool withoutTimestamps)
@@ -247,7 +259,12 @@ int detectLanguage(WindowDecoder &decoder, const SpecialTokens &special)
 {
     decoder.reset();
     const int first = special.startOfTranscript;
-    const std::vector<float> logits = decoder.feed(std::span<const int>(&first, 1));
+    const std::vector<float> all = decoder.feed(std::span<const int>(&first, 1));
+    std::vector<float> logits(all.size(), masked);
+    for (const auto &language : special.languages)
+        logits[static_cast<std::size_t>(language.second)] =
+            all[static_cast<std::size_t>(language.second)];
+    decoder.refine(logits);
     decoder.reset();
     int best = special.languages.front().second;
     for (const auto &language : special.languages)
@@ -271,8 +288,8 @@ DecodeResult decodeWindow(WindowDecoder &decoder, const std::vector<int> &prompt
         // The no-speech probability is read where <|startoftranscript|> was fed.
         const std::vector<float> first(prefill.begin(),
                                        prefill.begin() + static_cast<std::ptrdiff_t>(vocabulary));
-        result.noSpeechProb =
-            std::exp(logSoftmax(first)[static_cast<std::size_t>(special.noSpeech)]);
+        result.noSpeechProb = std::exp(
+            logProbability(first, static_cast<std::size_t>(special.noSpeech), logSumExp(first)));
     }
     std::vector<float> logits(prefill.end() - static_cast<std::ptrdiff_t>(vocabulary),
                               prefill.end());
@@ -282,10 +299,15 @@ DecodeResult decodeWindow(WindowDecoder &decoder, const std::vector<int> &prompt
             break;
         }
         suppressTokens(logits, special, step == 0, options.withoutTimestamps);
-        if (!options.withoutTimestamps)
-            applyTimestampRules(logits, result.tokens, special);
+        std::optional<double> offset;
+        if (options.withoutTimestamps)
+            decoder.refine(logits);
+        else
+            offset = applyTimestampRules(logits, result.tokens, special,
+                                         [&decoder](std::vector<float> &l) { decoder.refine(l); });
         const int token = pick(logits, temperature, options.topK, random);
-        result.sumLogProb += logSoftmax(logits)[static_cast<std::size_t>(token)];
+        result.sumLogProb += logProbability(logits, static_cast<std::size_t>(token),
+                                            offset ? *offset : logSumExp(logits));
         if (options.wordTimestamps)
             result.alignment.push_back(decoder.lastAlignment());
         if (token == special.endOfText)

@@ -54,8 +54,12 @@ class WindowDecoder
 public:
     virtual ~WindowDecoder() = default;
     virtual void reset() = 0;
-    // Logits of each fed token, [tokens.size() x vocabulary].
+    // Logits of each fed token, [tokens.size() x vocabulary]. A single
+    // token's may be approximate until `refine`.
     virtual std::vector<float> feed(std::span<const int> tokens) = 0;
+    // Makes exact the logits of the last single fed token that could lie near
+    // the best one not masked (-inf); called again after further masking.
+    virtual void refine(std::vector<float> & /*logits*/) {}
     // Alignment-head cross-attention of the last fed token, or empty.
     virtual std::vector<float> lastAlignment() const { return {}; }
 };
@@ -106,8 +110,12 @@ double compressionRatio(const QByteArray &text);
 
 // Masks the logits that the timestamp rules forbid after `sampled` (a
 // window's first timestamp also no later than maxInitialTimestampIndex).
-void applyTimestampRules(std::vector<float> &logits, const std::vector<int> &sampled,
-                         const SpecialTokens &special);
+// `refine` runs after each masking, before the logits are read. Gives the
+// log of the softmax's denominator of the final logits when it has it.
+std::optional<double>
+applyTimestampRules(std::vector<float> &logits, const std::vector<int> &sampled,
+                    const SpecialTokens &special,
+                    const std::function<void(std::vector<float> &)> &refine = {});
 
 // Masks the control tokens, the suppressed ones, at the first step the
 // begin-suppressed ones, and all timestamps when they are off.

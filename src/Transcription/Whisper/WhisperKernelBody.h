@@ -3,7 +3,8 @@
 // giving the vector operations:
 //   V, width, panelVectors, microRows,
 //   zero(), broadcast(f), load(p), store(p, v), loadPartial(p, valid),
-//   storePartial(p, v, valid), loadHalf(p), fmadd(a, b, c), add, sub, mul,
+//   storePartial(p, v, valid), loadHalf(p), loadInt8(p), loadInt8Partial(p,
+//   valid), fmadd(a, b, c), add, sub, mul,
 //   div, max, min, round(v), pow2(v) (2^v for integral v), sumLanes(v),
 //   maxLanes(v).
 // No includes here: the including file has them all outside the region, so
@@ -151,36 +152,73 @@ struct Body
         pack(src, ld, rows, cols, first, end, dst, FromFloat{});
     }
 
+    static V loadRow(const std::uint16_t *p) { return S::loadHalf(p); }
+    static V loadRow(const std::int8_t *p) { return S::loadInt8(p); }
+    static V loadRowPartial(const std::uint16_t *p, int valid)
+    {
+        return S::loadHalfPartial(p, valid);
+    }
+    static V loadRowPartial(const std::int8_t *p, int valid)
+    {
+        return S::loadInt8Partial(p, valid);
+    }
+
     // One input row against `R` weight rows at a time, two chains each, so
-    // the loads of the F16 weights are the only limit.
-    template<int R>
-    static void dotRowsSingle(const float *x, int cols, const std::uint16_t *w, int r, float *y,
-                              bool accumulate)
+    // the loads of the weights are the only limit; `finish(i, dot)` takes the
+    // sum of row r + i.
+    template<int R, class Element, class Finish>
+    static void dotRows(const float *x, int cols, const Element *w, int r, Finish finish)
     {
         V acc[R][2];
         for (int q = 0; q < R; ++q)
             acc[q][0] = acc[q][1] = S::zero();
-        const std::uint16_t *rows[R];
+        const Element *rows[R];
         for (int q = 0; q < R; ++q)
             rows[q] = w + static_cast<std::size_t>(r + q) * cols;
         int c = 0;
         for (; c + 2 * W <= cols; c += 2 * W) {
             const V x0 = S::load(x + c), x1 = S::load(x + c + W);
             for (int q = 0; q < R; ++q) {
-                acc[q][0] = S::fmadd(S::loadHalf(rows[q] + c), x0, acc[q][0]);
-                acc[q][1] = S::fmadd(S::loadHalf(rows[q] + c + W), x1, acc[q][1]);
+                acc[q][0] = S::fmadd(loadRow(rows[q] + c), x0, acc[q][0]);
+                acc[q][1] = S::fmadd(loadRow(rows[q] + c + W), x1, acc[q][1]);
             }
         }
         for (; c < cols; c += W) {
             const int valid = cols - c < W ? cols - c : W;
             const V xv = S::loadPartial(x + c, valid);
             for (int q = 0; q < R; ++q)
-                acc[q][0] = S::fmadd(S::loadHalfPartial(rows[q] + c, valid), xv, acc[q][0]);
+                acc[q][0] = S::fmadd(loadRowPartial(rows[q] + c, valid), xv, acc[q][0]);
         }
-        for (int q = 0; q < R; ++q) {
-            const float dot = S::sumLanes(S::add(acc[q][0], acc[q][1]));
-            y[r + q] = accumulate ? y[r + q] + dot : dot;
-        }
+        for (int q = 0; q < R; ++q)
+            finish(q, S::sumLanes(S::add(acc[q][0], acc[q][1])));
+    }
+
+    template<int R>
+    static void dotRowsSingle(const float *x, int cols, const std::uint16_t *w, int r, float *y,
+                              bool accumulate)
+    {
+        dotRows<R>(x, cols, w, r,
+                   [&](int q, float dot) { y[r + q] = accumulate ? y[r + q] + dot : dot; });
+    }
+
+    // Rows of an 8-bit matrix against a vector of integers, in float.
+    template<int R>
+    static void dotRowsInt8(const float *x, int cols, const std::int8_t *q, const float *scales,
+                            float xScale, int r, float *y)
+    {
+        dotRows<R>(x, cols, q, r,
+                   [&](int i, float dot) { y[r + i] = scales[r + i] * xScale * dot; });
+    }
+
+    static void matvecInt8(const std::int16_t *, const float *xWidened, int cols,
+                           const std::int8_t *q, const float *scales, float xScale, int rowBegin,
+                           int rowEnd, float *y)
+    {
+        int r = rowBegin;
+        for (; r + 4 <= rowEnd; r += 4)
+            dotRowsInt8<4>(xWidened, cols, q, scales, xScale, r, y);
+        for (; r < rowEnd; ++r)
+            dotRowsInt8<1>(xWidened, cols, q, scales, xScale, r, y);
     }
 
     template<int N>
@@ -358,6 +396,7 @@ struct Body
         k.packPanels = &packPanels;
         k.gemm = &gemm;
         k.matvecHalf = &matvecHalf;
+        k.matvecInt8 = &matvecInt8;
         k.widenHalf = &widenHalf;
         k.gelu = &gelu;
         k.softmaxExp = &softmaxExp;

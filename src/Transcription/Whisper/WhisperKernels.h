@@ -43,6 +43,11 @@ struct Kernels
     // and the weight rows r in [rowBegin, rowEnd); w is F16 [? x cols].
     void (*matvecHalf)(const float *x, int n, int cols, const std::uint16_t *w, int rowBegin,
                        int rowEnd, float *y, int ldy, bool accumulate);
+    // y[r] = scales[r] * xScale * (x . q_r) for the rows r in [rowBegin,
+    // rowEnd) of an 8-bit matrix [? x cols], with x as integers of at most
+    // 32,767 in magnitude; `xWidened` holds the same integers as floats.
+    void (*matvecInt8)(const std::int16_t *x, const float *xWidened, int cols, const std::int8_t *q,
+                       const float *scales, float xScale, int rowBegin, int rowEnd, float *y);
     void (*widenHalf)(const std::uint16_t *src, float *dst, std::size_t count);
     // x = x * Phi(x) with the exact (erf) form, to 1e-6 relative.
     void (*gelu)(float *x, std::size_t count);

@@ -45,6 +45,18 @@ struct Avx2
             lanes[i] = p[i];
         return loadHalf(lanes);
     }
+    static V loadInt8(const std::int8_t *p)
+    {
+        return _mm256_cvtepi32_ps(
+            _mm256_cvtepi8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p))));
+    }
+    static V loadInt8Partial(const std::int8_t *p, int valid)
+    {
+        alignas(16) std::int8_t lanes[16] = {};
+        for (int i = 0; i < valid && i < 8; ++i)
+            lanes[i] = p[i];
+        return loadInt8(lanes);
+    }
     static V fmadd(V a, V b, V c) { return _mm256_fmadd_ps(a, b, c); }
     static V add(V a, V b) { return _mm256_add_ps(a, b); }
     static V sub(V a, V b) { return _mm256_sub_ps(a, b); }
@@ -80,13 +92,75 @@ struct Avx2
 
 #include "Transcription/Whisper/WhisperKernelBody.h"
 
+namespace Whisper {
+namespace {
+
+// 8-bit rows against 16-bit integers by integer multiply-adds: exact sums,
+// carried into float every 256 columns, before a lane could overflow
+// (16 pair sums of at most 2 * 127 * 32,767 each).
+template<int R>
+void dotRowsInt8(const std::int16_t *x, int cols, const std::int8_t *q, const float *scales,
+                 float xScale, int r, float *y)
+{
+    constexpr int carryEvery = 16;
+    __m256i acc[R];
+    __m256 total[R];
+    const std::int8_t *rows[R];
+    for (int i = 0; i < R; ++i) {
+        acc[i] = _mm256_setzero_si256();
+        total[i] = _mm256_setzero_ps();
+        rows[i] = q + static_cast<std::size_t>(r + i) * cols;
+    }
+    int c = 0, blocks = 0;
+    for (; c + 16 <= cols; c += 16) {
+        const __m256i xv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(x + c));
+        for (int i = 0; i < R; ++i) {
+            const __m256i wv = _mm256_cvtepi8_epi16(
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[i] + c)));
+            acc[i] = _mm256_add_epi32(acc[i], _mm256_madd_epi16(wv, xv));
+        }
+        if (++blocks == carryEvery) {
+            blocks = 0;
+            for (int i = 0; i < R; ++i) {
+                total[i] = _mm256_add_ps(total[i], _mm256_cvtepi32_ps(acc[i]));
+                acc[i] = _mm256_setzero_si256();
+            }
+        }
+    }
+    long tail[R] = {};
+    for (; c < cols; ++c)
+        for (int i = 0; i < R; ++i)
+            tail[i] += static_cast<long>(rows[i][c]) * x[c];
+    for (int i = 0; i < R; ++i) {
+        const __m256 sum = _mm256_add_ps(total[i], _mm256_cvtepi32_ps(acc[i]));
+        y[r + i] = scales[r + i] * xScale * (Avx2::sumLanes(sum) + static_cast<float>(tail[i]));
+    }
+}
+
+void matvecInt8(const std::int16_t *x, const float *, int cols, const std::int8_t *q,
+                const float *scales, float xScale, int rowBegin, int rowEnd, float *y)
+{
+    int r = rowBegin;
+    for (; r + 4 <= rowEnd; r += 4)
+        dotRowsInt8<4>(x, cols, q, scales, xScale, r, y);
+    for (; r < rowEnd; ++r)
+        dotRowsInt8<1>(x, cols, q, scales, xScale, r, y);
+}
+
+} // namespace
+} // namespace Whisper
+
 #pragma GCC pop_options
 
 namespace Whisper {
 
 const Kernels &avx2Kernels()
 {
-    static const Kernels table = KernelBody::Body<Avx2>::table(Isa::avx2);
+    static const Kernels table = [] {
+        Kernels k = KernelBody::Body<Avx2>::table(Isa::avx2);
+        k.matvecInt8 = &matvecInt8;
+        return k;
+    }();
     return table;
 }
 

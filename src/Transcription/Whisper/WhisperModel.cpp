@@ -131,6 +131,7 @@ void WhisperModel::loadWeights()
     }
     m_encoderNorm = normWeights("model.encoder.layer_norm");
     m_embedTokens = matrix(decoder + "embed_tokens.weight", m_dims.vocabSize, d);
+    m_screen = std::make_unique<ScreenedProjection>(*m_pool, m_embedTokens);
     m_decoderPositions = widened(decoder + "embed_positions.weight", {m_dims.targetPositions, d});
     for (int i = 0; i < m_dims.decoderLayers; ++i) {
         BlockWeights block;
@@ -230,9 +231,10 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel) const
 }
 
 WhisperModel::Session::Session(const WhisperModel &model, std::span<const float> encoded,
-                               std::vector<std::pair<int, int>> alignmentHeads)
+                               std::vector<std::pair<int, int>> alignmentHeads, Logits logits)
     : m_model(model)
     , m_heads(std::move(alignmentHeads))
+    , m_logits(logits)
 {
     const ModelDimensions &dims = model.m_dims;
     const int d = dims.dModel, heads = dims.decoderHeads, hd = d / heads;
@@ -385,7 +387,13 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
     m_length += n;
     layerNorm(pool, x.data(), n, d, m_model.m_decoderNorm.gamma.data(),
               m_model.m_decoderNorm.beta.data(), normed.data());
-    std::vector<float> logits(static_cast<std::size_t>(n) * dims.vocabSize);
+    std::vector<float> logits;
+    if (m_logits == Logits::screened && n == 1) {
+        m_screened.start(pool, *m_model.m_screen, normed.data(), logits);
+        return logits;
+    }
+    m_screened.clear();
+    logits.resize(static_cast<std::size_t>(n) * dims.vocabSize);
     linear(pool, normed.data(), n, m_model.m_embedTokens, nullptr, logits.data(), m_scratch);
     return logits;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Transcription/Whisper/SafetensorsFile.h"
+#include "Transcription/Whisper/ScreenedProjection.h"
 #include "Transcription/Whisper/WhisperCompute.h"
 
 #include <QString>
@@ -77,8 +78,13 @@ public:
     class Session
     {
     public:
+        // How a single fed token's logits come: all computed from the F16
+        // weights, or screened by the 8-bit copy and left approximate where
+        // they cannot matter until `refine` says where they do.
+        enum class Logits { exact, screened };
+
         Session(const WhisperModel &model, std::span<const float> encoded,
-                std::vector<std::pair<int, int>> alignmentHeads);
+                std::vector<std::pair<int, int>> alignmentHeads, Logits logits = Logits::exact);
 
         // Forgets the fed tokens (keeps the cross-attention cache).
         void reset() { m_length = 0; }
@@ -86,6 +92,11 @@ public:
         // Feeds tokens after the ones fed before; returns their logits,
         // [tokens.size() x vocabSize]. Throws std::length_error past the context.
         std::vector<float> feed(std::span<const int> tokens);
+        // After a screened feed: every unmasked (not -inf) logit that could lie
+        // near the best unmasked one made exact (ScreenedLogits::refine).
+        void refine(std::vector<float> &logits) { m_screened.refine(m_model.pool(), logits); }
+        // Output rows computed in F16 since the last screened feed.
+        std::size_t exactRows() const { return m_screened.exactRows(); }
         // Cross-attention weights of the alignment heads for the last fed
         // token, [heads x sourcePositions].
         const std::vector<float> &lastAlignment() const { return m_alignment; }
@@ -101,6 +112,8 @@ public:
         int m_sourceLength = 0;
         std::vector<float> m_alignment;
         std::vector<float> m_scratch;
+        Logits m_logits = Logits::exact;
+        ScreenedLogits m_screened;
         int m_length = 0;
     };
 
@@ -122,6 +135,7 @@ private:
     std::vector<BlockWeights> m_encoderBlocks, m_decoderBlocks;
     NormWeights m_encoderNorm, m_decoderNorm;
     HalfMatrix m_embedTokens;
+    std::unique_ptr<ScreenedProjection> m_screen; // of m_embedTokens
 };
 
 } // namespace Whisper

@@ -38,6 +38,7 @@ public:
     {}
     void reset() override { m_session.reset(); }
     std::vector<float> feed(std::span<const int> tokens) override { return m_session.feed(tokens); }
+    void refine(std::vector<float> &logits) override { m_session.refine(logits); }
     std::vector<float> lastAlignment() const override { return m_session.lastAlignment(); }
 
 private:
@@ -183,7 +184,8 @@ private:
             const std::vector<float> encoded = m_model->encode(mel);
             WhisperModel::Session session(
                 *m_model, encoded,
-                options.wordTimestamps ? m_alignmentHeads : std::vector<std::pair<int, int>>{});
+                options.wordTimestamps ? m_alignmentHeads : std::vector<std::pair<int, int>>{},
+                WhisperModel::Session::Logits::screened);
             SessionDecoder decoder(session);
             if (!language)
                 language = detectLanguage(decoder, m_special);
