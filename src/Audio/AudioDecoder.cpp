@@ -51,7 +51,8 @@ class MonoResampler
 public:
     MonoResampler(const AVChannelLayout &layout, AVSampleFormat format, int rate)
     {
-        AVChannelLayout in;
+        // Zeroed: the copy below first releases what `in` holds.
+        AVChannelLayout in{};
         if (layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&layout) == 0)
             av_channel_layout_default(&in, layout.nb_channels);
         else
@@ -236,7 +237,7 @@ std::vector<float> readWithAudioFile(const QString &path)
         throw AudioDecoderError(Kind::CannotRead, QString::fromUtf8(sf_strerror(nullptr)));
     if (info.channels < 1 || info.samplerate < 1)
         throw AudioDecoderError(Kind::CannotRead, QStringLiteral("invalid format"));
-    AVChannelLayout layout;
+    AVChannelLayout layout{};
     av_channel_layout_default(&layout, info.channels);
     MonoResampler resampler(layout, AV_SAMPLE_FMT_FLT, info.samplerate);
     av_channel_layout_uninit(&layout);
