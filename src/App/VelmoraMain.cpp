@@ -34,6 +34,7 @@
 #include <QWidget>
 
 #include <cstdio>
+#include <cstdlib>
 
 namespace VelmoraMain {
 
@@ -122,6 +123,19 @@ int runDesignPreview(int argc, char *argv[], const QString &word,
     QTimer::singleShot(0, &runner, [&] { task.emplace(finish(runner, target, code)); });
     const int exitCode = QApplication::exec();
     return code != 0 ? code : exitCode;
+}
+
+// Qt Multimedia's sound engine, a static of its library, releases its
+// PulseAudio context without the lock of the context's loop while the loop's
+// thread may still dispatch, and libpulse then aborts the process on its way
+// out. When a window run returns, everything of ours is closed and the
+// application object has handed the clipboard over: the process ends there,
+// without static destruction.
+[[noreturn]] void endWindowRun(int code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    std::_Exit(code);
 }
 
 int runHeadless()
@@ -244,8 +258,8 @@ int main(int argc, char *argv[])
         return 0;
     }
     if (command && command->is<DebugCommand::DesignPreview>()) {
-        return runDesignPreview(
-            argc, argv, std::get<DebugCommand::DesignPreview>(command->value).target, environment);
+        endWindowRun(runDesignPreview(
+            argc, argv, std::get<DebugCommand::DesignPreview>(command->value).target, environment));
     }
     if (headless) {
         return runHeadless();
@@ -253,7 +267,7 @@ int main(int argc, char *argv[])
     if (!prepareDisplay()) {
         return 2;
     }
-    return runApplication(argc, argv, environment, arguments);
+    endWindowRun(runApplication(argc, argv, environment, arguments));
 }
 
 } // namespace VelmoraMain
