@@ -35,7 +35,11 @@ function(velmora_add_test name)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   else()
     # The display's keyboard and clipboard are shared: one such test at a time.
+    # They also race real deadlines against other processes (focus, paste,
+    # accessibility requests), which a machine busy with the other tests can
+    # miss: they run alone.
     set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK x11_display)
+    set_property(TEST ${name} PROPERTY RUN_SERIAL TRUE)
   endif()
   if(T_NEEDS_AUDIO)
     # The test sound server's defaults, streams and microphone FIFO are shared.

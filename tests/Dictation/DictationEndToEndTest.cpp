@@ -182,6 +182,14 @@ protected:
         layout->addWidget(ownField);
         mainWindow.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&mainWindow, 10000));
+        // Focused once, as a user would have, so that it stands next in the
+        // window manager's focus order ahead of windows other tests left on
+        // the shared display (a new window is not always focused on mapping).
+        const auto ownWindow = WindowFocus::WindowId(mainWindow.winId());
+        focus.requestActivation(ownWindow);
+        ASSERT_TRUE(
+            TestSupport::waitUntil([&] { return focus.activeWindow() == ownWindow; }, 10000))
+            << "the main window did not get the focus";
 
         // The user types in an editor of another program.
         ASSERT_TRUE(editor.start());
