@@ -79,13 +79,9 @@ void ScreenedProjection::approximate(ComputePool &pool, const std::int16_t *x,
                                      const float *xWidened, float xScale, float *y) const
 {
     const Kernels &k = pool.kernels();
-    const int rows = m_weights.rows, cols = m_weights.cols;
-    const int chunk = std::max(16, rows / (pool.threads() * 8)) / 4 * 4;
-    const int chunks = (rows + chunk - 1) / chunk;
-    pool.runTasks(static_cast<std::size_t>(chunks), [&](std::size_t task, int) {
-        const int begin = static_cast<int>(task) * chunk;
-        k.matvecInt8(x, xWidened, cols, m_values.data(), m_scales.data(), xScale, begin,
-                     std::min(rows, begin + chunk), y);
+    forRowChunks(pool, m_weights.rows, [&](int begin, int end) {
+        k.matvecInt8(x, xWidened, m_weights.cols, m_values.data(), m_scales.data(), xScale, begin,
+                     end, y);
     });
 }
 

@@ -17,7 +17,6 @@ public:
     ScreenedProjection(ComputePool &pool, const HalfMatrix &weights);
 
     const HalfMatrix &weights() const { return m_weights; }
-    std::size_t bytes() const { return m_values.size() + m_scales.size() * 3 * sizeof(float); }
 
     // y[r] = scale_r * xScale * (q_r . x) for every row.
     void approximate(ComputePool &pool, const std::int16_t *x, const float *xWidened, float xScale,

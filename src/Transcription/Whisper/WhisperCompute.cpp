@@ -64,14 +64,7 @@ void matrixVector(ComputePool &pool, const float *x, int n, const HalfMatrix &w,
         rows(0, out);
         return;
     }
-    // Several chunks per thread: one thread the system holds back delays
-    // only its chunk, not a whole share.
-    const int chunk = std::max(16, out / (pool.threads() * 8)) / 4 * 4;
-    const int chunks = (out + chunk - 1) / chunk;
-    pool.runTasks(static_cast<std::size_t>(chunks), [&](std::size_t task, int) {
-        const int begin = static_cast<int>(task) * chunk;
-        rows(begin, std::min(out, begin + chunk));
-    });
+    forRowChunks(pool, out, rows);
 }
 
 void blockedProduct(ComputePool &pool, const float *x, int n, const HalfMatrix &w,
@@ -117,6 +110,18 @@ void blockedProduct(ComputePool &pool, const float *x, int n, const HalfMatrix &
 }
 
 } // namespace
+
+void forRowChunks(ComputePool &pool, int rows, const std::function<void(int, int)> &body)
+{
+    // Several chunks per thread: one thread the system holds back delays
+    // only its chunk, not a whole share.
+    const int chunk = std::max(16, rows / (pool.threads() * 8)) / 4 * 4;
+    const int chunks = (rows + chunk - 1) / chunk;
+    pool.runTasks(static_cast<std::size_t>(chunks), [&](std::size_t task, int) {
+        const int begin = static_cast<int>(task) * chunk;
+        body(begin, std::min(rows, begin + chunk));
+    });
+}
 
 float halfToFloat(std::uint16_t h)
 {

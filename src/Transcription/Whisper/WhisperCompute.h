@@ -79,6 +79,10 @@ enum class Epilogue {
     addTo, // y += x W^T + b (a residual)
 };
 
+// Runs `body(begin, end)` over [0, rows) in chunks of a multiple of four
+// rows, several per thread.
+void forRowChunks(ComputePool &pool, int rows, const std::function<void(int, int)> &body);
+
 // y[n x W.rows] = x[n x W.cols] * W^T + bias, finished by `epilogue`. Up to
 // eight rows stream the F16 weights through a matrix-vector kernel; more
 // widen W once per call into `scratch` (panels shared by all threads) and

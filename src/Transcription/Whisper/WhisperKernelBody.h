@@ -3,10 +3,9 @@
 // giving the vector operations:
 //   V, width, panelVectors, microRows,
 //   zero(), broadcast(f), load(p), store(p, v), loadPartial(p, valid),
-//   storePartial(p, v, valid), loadHalf(p), loadInt8(p), loadInt8Partial(p,
-//   valid), fmadd(a, b, c), add, sub, mul,
-//   div, max, min, round(v), pow2(v) (2^v for integral v), sumLanes(v),
-//   maxLanes(v).
+//   storePartial(p, v, valid), loadHalf(p) and loadInt8(p) (`width` F16 or
+//   8-bit values widened), fmadd(a, b, c), add, sub, mul, div, max, min,
+//   round(v), pow2(v) (2^v for integral v), sumLanes(v), maxLanes(v).
 // No includes here: the including file has them all outside the region, so
 // no library code is built for the wrong CPU.
 
@@ -130,10 +129,22 @@ struct Body
         }
     }
 
+    static V loadRow(const std::uint16_t *p) { return S::loadHalf(p); }
+    static V loadRow(const std::int8_t *p) { return S::loadInt8(p); }
+    // The first `valid` values, zeros past them, without reading past them.
+    template<class Element>
+    static V loadRowPartial(const Element *p, int valid)
+    {
+        alignas(64) Element lanes[W] = {};
+        for (int i = 0; i < valid && i < W; ++i)
+            lanes[i] = p[i];
+        return loadRow(lanes);
+    }
+
     struct FromHalf
     {
         V operator()(const std::uint16_t *p) const { return S::loadHalf(p); }
-        V partial(const std::uint16_t *p, int valid) const { return S::loadHalfPartial(p, valid); }
+        V partial(const std::uint16_t *p, int valid) const { return loadRowPartial(p, valid); }
     };
     struct FromFloat
     {
@@ -150,17 +161,6 @@ struct Body
                            float *dst)
     {
         pack(src, ld, rows, cols, first, end, dst, FromFloat{});
-    }
-
-    static V loadRow(const std::uint16_t *p) { return S::loadHalf(p); }
-    static V loadRow(const std::int8_t *p) { return S::loadInt8(p); }
-    static V loadRowPartial(const std::uint16_t *p, int valid)
-    {
-        return S::loadHalfPartial(p, valid);
-    }
-    static V loadRowPartial(const std::int8_t *p, int valid)
-    {
-        return S::loadInt8Partial(p, valid);
     }
 
     // One input row against `R` weight rows at a time, two chains each, so
@@ -231,7 +231,7 @@ struct Body
         const std::uint16_t *row = w + static_cast<std::size_t>(r) * cols;
         for (int c = 0; c < cols; c += W) {
             const int valid = cols - c < W ? cols - c : W;
-            const V wv = valid == W ? S::loadHalf(row + c) : S::loadHalfPartial(row + c, valid);
+            const V wv = valid == W ? S::loadHalf(row + c) : loadRowPartial(row + c, valid);
             for (int i = 0; i < N; ++i) {
                 const float *xi = x + static_cast<std::size_t>(i) * cols + c;
                 acc[i] = S::fmadd(wv, valid == W ? S::load(xi) : S::loadPartial(xi, valid), acc[i]);
@@ -290,7 +290,7 @@ struct Body
             S::store(dst + i, S::loadHalf(src + i));
         if (i < count) {
             const int valid = static_cast<int>(count - i);
-            S::storePartial(dst + i, S::loadHalfPartial(src + i, valid), valid);
+            S::storePartial(dst + i, loadRowPartial(src + i, valid), valid);
         }
     }
 

@@ -44,24 +44,10 @@ struct Avx512
     {
         return _mm512_cvtph_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
     }
-    static V loadHalfPartial(const std::uint16_t *p, int valid)
-    {
-        alignas(32) std::uint16_t lanes[16] = {};
-        for (int i = 0; i < valid && i < 16; ++i)
-            lanes[i] = p[i];
-        return loadHalf(lanes);
-    }
     static V loadInt8(const std::int8_t *p)
     {
         return _mm512_cvtepi32_ps(
             _mm512_cvtepi8_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p))));
-    }
-    static V loadInt8Partial(const std::int8_t *p, int valid)
-    {
-        alignas(16) std::int8_t lanes[16] = {};
-        for (int i = 0; i < valid && i < 16; ++i)
-            lanes[i] = p[i];
-        return loadInt8(lanes);
     }
     static V fmadd(V a, V b, V c) { return _mm512_fmadd_ps(a, b, c); }
     static V add(V a, V b) { return _mm512_add_ps(a, b); }

@@ -33,15 +33,7 @@ struct Plain
             *p = v;
     }
     static V loadHalf(const std::uint16_t *p) { return halfToFloat(*p); }
-    static V loadHalfPartial(const std::uint16_t *p, int valid)
-    {
-        return valid > 0 ? halfToFloat(*p) : 0.0f;
-    }
     static V loadInt8(const std::int8_t *p) { return static_cast<float>(*p); }
-    static V loadInt8Partial(const std::int8_t *p, int valid)
-    {
-        return valid > 0 ? static_cast<float>(*p) : 0.0f;
-    }
     static V fmadd(V a, V b, V c) { return a * b + c; }
     static V add(V a, V b) { return a + b; }
     static V sub(V a, V b) { return a - b; }
