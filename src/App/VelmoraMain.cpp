@@ -16,6 +16,7 @@
 #include "App/SingleInstance.h"
 #include "App/WindowPresenter.h"
 #include "Meetings/MCP/MCPServing.h"
+#include "Platform/Audio/MediaBackend.h"
 #include "Platform/Desktop/DisplayProbe.h"
 #include "Platform/Logging/SystemLog.h"
 #include "Platform/Settings/UserDefaults.h"
@@ -235,6 +236,7 @@ int main(int argc, char *argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
     SystemLog::install();
+    MediaBackend::chooseForProcess();
     switch (mode(arguments)) {
     case Mode::help:
         printLine(usageText());
