@@ -3,7 +3,6 @@
 #include "App/AppDelegate.h"
 #include "App/AppLanguage.h"
 #include "App/AppMenuBar.h"
-#include "App/AppRelauncher.h"
 #include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/AppTranslations.h"
@@ -194,7 +193,7 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
                                state.permissions(),
                                state.oldAppDetector(),
                                state.modelStore(),
-                               [] { AppRelauncher::relaunch(); },
+                               [&state] { state.relaunchForPermission(); },
                                [](const QUrl &url) { QDesktopServices::openUrl(url); },
                                {},
                                std::nullopt});
