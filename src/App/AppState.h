@@ -168,6 +168,9 @@ public:
     bool isRecordingAnything() const;
     // Relaunches for a new interface language unless something records.
     void relaunchForLanguage();
+    // The banner's "Uruchom ponownie": the same, for a permission the
+    // desktop gives to new processes only.
+    void relaunchForPermission();
 
     // The learning engine's style distillation: the utility enhancer's
     // rewrite of `text`, only while AI is on.
@@ -315,6 +318,8 @@ protected:
     void applyNoteShortcut();
 
 private:
+    // Neither a design preview nor anything recording.
+    bool mayRelaunch() const;
     void buildCapture();
     void buildSpeech();
     void buildCloud();
