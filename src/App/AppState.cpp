@@ -50,6 +50,7 @@
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Networking/HTTP.h"
 #include "Networking/KeyStore.h"
+#include "Networking/ServiceBase.h"
 #include "Output/KeySynth.h"
 #include "Output/KeyboardLayout.h"
 #include "Output/TextOutput.h"
@@ -191,20 +192,25 @@ void AppState::buildCloud()
         AccountClient(accountBase, std::make_shared<HttpSession>(HTTP::accountSession())),
         accountKeys, std::make_shared<UserDefaultsAccountSettings>(m_settings.defaults()),
         m_overrides.pinnedAccount);
-    const OpenRouterClient openRouter;
+    // The own-key services, or the stand-ins the environment names.
+    const QUrl aiBase =
+        ServiceBase::resolve(ServiceBase::aiVariable, OpenRouterClient::defaultBaseURL());
+    const QUrl speechBase =
+        ServiceBase::resolve(ServiceBase::speechVariable, ElevenLabsSTT::apiBaseURL());
+    const OpenRouterClient openRouter(aiBase);
     AccountStore *account = m_accountStore.get();
     // Not kept: copies live in the closures that route cloud calls.
     const CloudRouter router(
         m_keyStore, [account](CloudRouter::Budget budget) { return account->relayToken(budget); },
-        AccountClient::resolveBaseURL(), OpenRouterClient::defaultBaseURL(),
-        ElevenLabsSTT::apiBaseURL());
+        accountBase, aiBase, speechBase);
 
     m_snapshots->sttVelmora.set(m_settings.sttVelmora());
     const std::shared_ptr<Snapshots> snapshots = m_snapshots;
     m_elevenLabs = std::make_unique<ElevenLabsSTT>(
         std::make_shared<HttpSession>(HTTP::uploadSession()),
         [router, snapshots] { return router.sttCredential(3s, snapshots->sttVelmora.get()); },
-        [] { return std::make_shared<HttpSession>(HTTP::uploadSession()); });
+        [] { return std::make_shared<HttpSession>(HTTP::uploadSession()); },
+        &ElevenLabsSTT::defaultDeadline, speechBase);
     if (m_overrides.router) {
         m_router = m_overrides.router;
     } else {
