@@ -92,9 +92,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr quint32 chordModifiers =
-    GlobalShortcut::control | GlobalShortcut::option | GlobalShortcut::command;
-
 bool isTestHostEnvironment()
 {
     return QProcessEnvironment::systemEnvironment().contains(QStringLiteral("VELMORA_TEST_HOST"));
@@ -102,19 +99,13 @@ bool isTestHostEnvironment()
 
 } // namespace
 
-const GlobalShortcut::Combo AppState::meetingCombo{46, chordModifiers,
-                                                   QStringLiteral("Ctrl+Alt+Super+M")};
-const GlobalShortcut::Combo AppState::correctionCombo{35, chordModifiers,
-                                                      QStringLiteral("Ctrl+Alt+Super+P")};
-const GlobalShortcut::Combo AppState::noteCombo{45, chordModifiers,
-                                                QStringLiteral("Ctrl+Alt+Super+N")};
-
 // Every object is built here, each from objects built before it; nothing
 // starts until startServices().
 AppState::AppState(AppSettings &settings, AppStateOverrides overrides, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_overrides(std::move(overrides))
+    , m_chords(m_overrides.chords.value_or(GlobalChords::standard()))
     , m_isDesignPreview(m_overrides.isDesignPreview)
     , m_notesTicker(std::make_unique<StatsTicker>())
     , m_stats(std::make_unique<StatsTicker>())
