@@ -757,6 +757,8 @@ TEST(MainPagesTest, TheDesignPreviewShowsThePagesOfTheFactory)
         EXPECT_EQ(seen.previewEnvironment->value(QStringLiteral("VELMORA_PREVIEW_SHOT")),
                   scratch.file("shot.png"));
     }
+}
+
 namespace {
 
 // A dressed window of a scroll area over a tall, bright page, scrolled into
