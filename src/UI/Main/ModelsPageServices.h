@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QUrl>
+
+#include <functional>
+
+class AccountStore;
+class AppSettings;
+class ElevenLabsSTT;
+class Enhancer;
+class KeyStore;
+class LocalModelStore;
+class OpenRouterModels;
+class QWidget;
+class SpeechDetectorStatus;
+
+// What the models page works with. Every object outlives the page and every
+// task the page starts (a download, a key test, a model test).
+struct ModelsPageServices
+{
+    AppSettings &settings;
+    AccountStore &account;
+    KeyStore &keyStore;
+    LocalModelStore &modelStore;
+    SpeechDetectorStatus &speechDetector;
+    const ElevenLabsSTT &elevenLabs;
+    OpenRouterModels &openRouterModels;
+    Enhancer &enhancer;
+    // Opens a provider's page in the browser.
+    std::function<void(const QUrl &)> openUrl;
+    // The AI modes list of the basic level, made for `parent`; none (or a
+    // null answer) leaves the place empty.
+    std::function<QWidget *(QWidget *parent)> aiModesPanel;
+};
