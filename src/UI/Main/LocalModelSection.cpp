@@ -82,7 +82,9 @@ LocalModelSection::LocalModelSection(LocalModelStore &store, SpeechDetectorStatu
     m_column->addWidget(inset(m_progress, textInset, 4, 6));
     m_column->addWidget(m_failure);
     m_column->addWidget(m_deleteError);
-    m_column->addWidget(inset(m_detector, textInset));
+    // Its own margin, so that a missing detector leaves no gap.
+    m_detector->setContentsMargins(textInset, 0, 0, 0);
+    m_column->addWidget(m_detector);
     m_timer.setInterval(1000);
     connect(&m_timer, &QTimer::timeout, this, &LocalModelSection::tickTimer);
     connect(&m_store, &LocalModelStore::statusChanged, this, &LocalModelSection::rebuildRow);

@@ -22,7 +22,7 @@ QFont detailFont(bool isID)
     if (!isID)
         return GlassFont::ui(11, QFont::Normal);
     QFont mono = QFontDatabase::systemFont(QFontDatabase::FixedFont);
-    mono.setPointSizeF(11);
+    mono.setPixelSize(11);
     return mono;
 }
 

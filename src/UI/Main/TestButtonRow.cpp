@@ -23,7 +23,9 @@ TestButtonRow::TestButtonRow(Enhancer &enhancer, std::function<QString()> model,
     row->setSpacing(12);
     row->addWidget(m_button, 0, Qt::AlignVCenter);
     row->addWidget(m_spinner, 0, Qt::AlignVCenter);
-    row->addWidget(m_line, 1, Qt::AlignVCenter);
+    row->addWidget(m_line, 0, Qt::AlignVCenter);
+    row->addStretch(1);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     connect(m_button, &QAbstractButton::clicked, this, &TestButtonRow::run);
     setTesting(false);
 }
