@@ -60,6 +60,7 @@ void GlassSecureField::setStoredText(const QString &secret)
     m_holdsStored = true;
     m_stored = secret;
     m_entry->setText(QString(secret.size(), maskCharacter));
+    m_entry->setCursorPosition(0);
     setRevealed(false);
     syncEye();
 }

@@ -43,17 +43,17 @@ KeySection::KeySection(Provider provider, KeyStore &keyStore, bool relayAvailabl
     , m_field(new APIKeyField(m_provider.texts, {[this] { save(); }, [this] { verify(); },
                                                  [this] { remove(); }, std::move(openUrl)}))
     , m_caption(new ToolCaption(m_provider.relayCaption))
+    , m_captionFrame(new QWidget)
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(8);
     column->addWidget(m_field);
-    auto *captionFrame = new QWidget;
-    auto *captionColumn = new QVBoxLayout(captionFrame);
+    auto *captionColumn = new QVBoxLayout(m_captionFrame);
     captionColumn->setContentsMargins(textInset, 0, 0, 0);
     captionColumn->addWidget(m_caption);
-    column->addWidget(captionFrame);
-    m_caption->setVisible(false);
+    column->addWidget(m_captionFrame);
+    m_captionFrame->setVisible(false);
     m_field->setRemoveMessage(m_relayAvailable ? m_provider.removeToRelayMessage
                                                : m_provider.removeMessage);
 }
@@ -155,7 +155,7 @@ void KeySection::setSaved(bool saved)
 {
     m_isSaved = saved;
     m_field->setSaved(saved);
-    m_caption->setVisible(m_relayAvailable && saved);
+    m_captionFrame->setVisible(m_relayAvailable && saved);
 }
 
 void KeySection::setChecking(bool checking)

@@ -88,6 +88,7 @@ private:
     std::optional<InlineStatus> m_status;
     APIKeyField *m_field;
     ToolCaption *m_caption;
+    QWidget *m_captionFrame;
 };
 
 // The own key of the cloud speech service.

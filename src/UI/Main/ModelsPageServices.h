@@ -1,11 +1,8 @@
 #pragma once
 
-#include <QUrl>
-
 #include <functional>
 
 class AccountStore;
-class AppSettings;
 class ElevenLabsSTT;
 class Enhancer;
 class KeyStore;
@@ -14,11 +11,11 @@ class OpenRouterModels;
 class QWidget;
 class SpeechDetectorStatus;
 
-// What the models page works with. Every object outlives the page and every
-// task the page starts (a download, a key test, a model test).
+// What the models page works with besides the page context. Every object
+// outlives the page and every task the page starts (a download, a key test,
+// a model test).
 struct ModelsPageServices
 {
-    AppSettings &settings;
     AccountStore &account;
     KeyStore &keyStore;
     LocalModelStore &modelStore;
@@ -26,8 +23,6 @@ struct ModelsPageServices
     const ElevenLabsSTT &elevenLabs;
     OpenRouterModels &openRouterModels;
     Enhancer &enhancer;
-    // Opens a provider's page in the browser.
-    std::function<void(const QUrl &)> openUrl;
     // The AI modes list of the basic level, made for `parent`; none (or a
     // null answer) leaves the place empty.
     std::function<QWidget *(QWidget *parent)> aiModesPanel;

@@ -125,8 +125,10 @@ AISummary::AISummary(CloudSource source, const OpenRouterModels &models, const Q
     column->addWidget(m_row);
 }
 
-ModelsView::ModelsView(ModelsPageServices services, QWidget *parent)
+ModelsView::ModelsView(const PageContext &context, ModelsPageServices services, QWidget *parent)
     : QWidget(parent)
+    , m_settings(context.settings)
+    , m_openUrl(context.openUrl)
     , m_services(std::move(services))
     , m_levelPicker(new SettingsLevelPicker(SettingsLevel::basic))
 {
@@ -138,7 +140,7 @@ ModelsView::ModelsView(ModelsPageServices services, QWidget *parent)
     root->addWidget(m_page);
     connect(m_levelPicker, &SettingsLevelPicker::levelChosen, this, &ModelsView::setLevel);
 
-    AppSettings &settings = m_services.settings;
+    AppSettings &settings = m_settings;
     for (auto signal : {&AppSettings::sttEngineChanged, &AppSettings::sttVelmoraChanged,
                         &AppSettings::aiVelmoraChanged, &AppSettings::aiEnabledChanged,
                         &AppSettings::aiModelChanged})
@@ -171,13 +173,12 @@ bool ModelsView::relayAvailable() const
 
 CloudSource ModelsView::speechRoute() const
 {
-    return CloudSource::resolve(relayAvailable(), m_hasOwnCloudKey,
-                                m_services.settings.sttVelmora());
+    return CloudSource::resolve(relayAvailable(), m_hasOwnCloudKey, m_settings.sttVelmora());
 }
 
 CloudSource ModelsView::aiRoute() const
 {
-    return CloudSource::resolve(relayAvailable(), m_hasOwnAIKey, m_services.settings.aiVelmora());
+    return CloudSource::resolve(relayAvailable(), m_hasOwnAIKey, m_settings.aiVelmora());
 }
 
 void ModelsView::setLevel(SettingsLevel level)
@@ -238,7 +239,7 @@ void ModelsView::build()
 
 QWidget *ModelsView::buildBasic()
 {
-    AppSettings &settings = m_services.settings;
+    AppSettings &settings = m_settings;
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
@@ -299,7 +300,7 @@ QWidget *ModelsView::buildBasic()
 
 QWidget *ModelsView::buildAdvanced()
 {
-    AppSettings &settings = m_services.settings;
+    AppSettings &settings = m_settings;
     const bool relay = relayAvailable();
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
@@ -324,7 +325,7 @@ QWidget *ModelsView::buildAdvanced()
             m_hasOwnCloudKey = has;
             sync();
         },
-        m_services.openUrl));
+        m_openUrl));
     m_localCaption = new ToolCaption(
         tr("Teraz dyktujesz lokalnie. Chmurę włączysz w zakładce Podstawowe, w Silniku mowy."));
     cloud->addRow(inset(m_localCaption, textInset));
@@ -337,7 +338,7 @@ QWidget *ModelsView::buildAdvanced()
             m_hasOwnAIKey = has;
             sync();
         },
-        m_services.openUrl));
+        m_openUrl));
     ai->addRow(new GlassRowSeparator);
     m_modelPicker =
         new ModelPicker(m_services.openRouterModels, settings, relay, !relay || m_hasOwnAIKey);
@@ -355,15 +356,15 @@ void ModelsView::sync()
         return;
     }
     const bool relay = relayAvailable();
-    m_sourcePicker->setInputs(m_services.settings.sttVelmora(), m_hasOwnCloudKey);
-    m_localCaption->parentWidget()->setVisible(m_services.settings.sttEngine() == STTEngine::local);
+    m_sourcePicker->setInputs(m_settings.sttVelmora(), m_hasOwnCloudKey);
+    m_localCaption->parentWidget()->setVisible(m_settings.sttEngine() == STTEngine::local);
     m_modelPicker->setAvailability(relay, !relay || m_hasOwnAIKey);
 }
 
 void ModelsView::syncEngine()
 {
-    const bool cloud = m_services.settings.sttEngine() == STTEngine::elevenLabs;
-    m_enginePicker->setSelection(int(m_services.settings.sttEngine()));
+    const bool cloud = m_settings.sttEngine() == STTEngine::elevenLabs;
+    m_enginePicker->setSelection(int(m_settings.sttEngine()));
     if (m_cloudSummary) {
         m_cloudSummary->hide();
         m_cloudSummary->deleteLater();
@@ -383,14 +384,13 @@ void ModelsView::syncEngine()
 
 void ModelsView::syncAISummary()
 {
-    m_aiToggle->setOn(m_services.settings.aiEnabled());
+    m_aiToggle->setOn(m_settings.aiEnabled());
     if (m_aiSummary) {
         m_aiSummary->hide();
         m_aiSummary->deleteLater();
         m_aiSummary = nullptr;
     }
-    m_aiSummary =
-        new AISummary(aiRoute(), m_services.openRouterModels, m_services.settings.aiModel(),
-                      [this] { setLevel(SettingsLevel::advanced); });
+    m_aiSummary = new AISummary(aiRoute(), m_services.openRouterModels, m_settings.aiModel(),
+                                [this] { setLevel(SettingsLevel::advanced); });
     m_aiRows->addWidget(m_aiSummary);
 }

@@ -3,6 +3,7 @@
 #include "Enhancement/OpenRouterModel.h"
 #include "UI/Main/CloudSource.h"
 #include "UI/Main/ModelsPageServices.h"
+#include "UI/Main/PageContext.h"
 #include "UI/Main/SettingsLevel.h"
 
 #include <QCoroTask>
@@ -71,7 +72,7 @@ class ModelsView : public QWidget
     Q_OBJECT
 
 public:
-    explicit ModelsView(ModelsPageServices services, QWidget *parent = nullptr);
+    ModelsView(const PageContext &context, ModelsPageServices services, QWidget *parent = nullptr);
 
     static QUrl elevenLabsKeysURL();
     static QUrl openRouterKeysURL();
@@ -114,6 +115,8 @@ private:
     void syncEngine();
     void syncAISummary();
 
+    AppSettings &m_settings;
+    std::function<void(const QUrl &)> m_openUrl;
     ModelsPageServices m_services;
     SettingsLevel m_level = SettingsLevel::basic;
     bool m_hasOwnCloudKey = false;

@@ -133,7 +133,7 @@ protected:
         QObject::connect(store.get(), &LocalModelStore::statusChanged, section, [this, section] {
             if (store->status().kind != Kind::downloading)
                 return;
-            QCoreApplication::processEvents(); // the row is rebuilt on the same signal
+            // The section, connected first, has rebuilt its row by now.
             GlassBadge *badge = badgeIn(section->row());
             seen.push_back({subtitleOf(*section), badge ? badge->title() : QString()});
         });

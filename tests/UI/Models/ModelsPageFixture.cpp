@@ -20,11 +20,11 @@ ModelsPageFixture::ModelsPageFixture()
         std::make_unique<AccountStore>(AccountClient(accountService.base(), accountHttp), keys,
                                        std::make_shared<UserDefaultsAccountSettings>(defaults));
     AccountStore *accountStore = account.get();
-    router = std::make_unique<CloudRouter>(
+    cloudRouter = std::make_unique<CloudRouter>(
         keys,
         [accountStore](CloudRouter::Budget budget) { return accountStore->relayToken(budget); },
         accountService.base(), ai.baseURL(), speech.baseURL("/v1"));
-    const CloudRouter copy = *router;
+    const CloudRouter copy = *cloudRouter;
     AppSettings *shared = &settings;
     enhancer = std::make_unique<Enhancer>(
         OpenRouterClient(ai.baseURL()),
@@ -54,10 +54,13 @@ ModelsPageFixture::~ModelsPageFixture()
 
 ModelsPageServices ModelsPageFixture::services()
 {
-    return {settings, *account,  *keys,
-            *store,   detector,  *stt,
-            *models,  *enhancer, [this](const QUrl &url) { opened.append(url); },
-            {}};
+    return {*account, *keys, *store, detector, *stt, *models, *enhancer, {}};
+}
+
+PageContext ModelsPageFixture::context()
+{
+    return {settings, mainRouter, toasts, [this](const QUrl &url) { opened.append(url); }, [] {},
+            false};
 }
 
 void ModelsPageFixture::signIn()

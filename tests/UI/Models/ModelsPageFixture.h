@@ -8,6 +8,7 @@
 #include "Account/AccountStore.h"
 #include "Account/CloudRouter.h"
 #include "App/AppSettings.h"
+#include "Dictation/ToastPresenting.h"
 #include "Enhancement/Enhancer.h"
 #include "Enhancement/OpenRouterModels.h"
 #include "Meetings/SpeechDetectorStatus.h"
@@ -18,7 +19,9 @@
 #include "Transcription/LocalModelStore.h"
 #include "Transcription/WhisperEngine.h"
 #include "UI/Glass/GlassEnvironment.h"
+#include "UI/Main/MainRouter.h"
 #include "UI/Main/ModelsPageServices.h"
+#include "UI/Main/PageContext.h"
 
 #include "support/TestSupport.h"
 
@@ -39,6 +42,7 @@ protected:
     ~ModelsPageFixture() override;
 
     ModelsPageServices services();
+    PageContext context();
     void signIn();
     // A list of models in the service's wire format.
     static std::string modelList(const std::vector<std::array<const char *, 2>> &idsAndNames);
@@ -58,7 +62,7 @@ protected:
     HttpSession llm;
     std::shared_ptr<HttpSession> accountHttp;
     std::unique_ptr<AccountStore> account;
-    std::unique_ptr<CloudRouter> router;
+    std::unique_ptr<CloudRouter> cloudRouter;
     std::unique_ptr<Enhancer> enhancer;
     std::unique_ptr<ElevenLabsSTT> stt;
     std::unique_ptr<OpenRouterModels> models;
@@ -67,6 +71,16 @@ protected:
     std::unique_ptr<LocalModelStore> store;
     SpeechDetectorStatus detector;
     QList<QUrl> opened;
+    SelectedSection selection;
+    MainRouter mainRouter{selection};
+    struct NoToasts : ToastPresenting
+    {
+        void showInfo(const QString &) override {}
+        void showErrorMessage(const QString &) override {}
+        void showAction(const QString &, const QString &, std::optional<double>,
+                        std::function<void()>) override
+        {}
+    } toasts;
     QWidget window;
     QVBoxLayout *layout;
 };

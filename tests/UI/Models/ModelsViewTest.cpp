@@ -43,7 +43,7 @@ class ModelsViewTest : public ModelsPageFixture
 protected:
     ModelsView *makePage(ModelsPageServices pageServices)
     {
-        auto *page = new ModelsView(std::move(pageServices));
+        auto *page = new ModelsView(context(), std::move(pageServices));
         bool checked = false;
         QObject::connect(page, &ModelsView::keysChecked, page, [&] { checked = true; });
         show(page, {900, 1400});
