@@ -10,6 +10,7 @@
 #include "UI/Main/ConfirmAlert.h"
 #include "UI/Main/MainBanners.h"
 #include "UI/Main/OptionalStatusLine.h"
+#include "UI/Main/PageLayout.h"
 #include "UI/Main/SpeechDetectorStatusLine.h"
 #include "UI/Main/Tools/ToolProgressTrack.h"
 #include "UI/Main/Tools/ToolSpinner.h"
@@ -38,15 +39,6 @@ GlassButton *deleteButton(QWidget *parent)
         GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral), parent);
     button->setSymbolColor(GlassColor::destructive);
     return button;
-}
-
-QWidget *inset(QWidget *child, int left, int right = 0, int bottom = 0)
-{
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(left, 0, right, bottom);
-    column->addWidget(child);
-    return frame;
 }
 
 // The local model's delete; the section may be gone when it ends.
@@ -79,7 +71,7 @@ LocalModelSection::LocalModelSection(LocalModelStore &store, SpeechDetectorStatu
 {
     m_column->setContentsMargins(0, 0, 0, 0);
     m_column->setSpacing(8);
-    m_column->addWidget(inset(m_progress, textInset, 4, 6));
+    m_column->addWidget(PageLayout::inset(m_progress, textInset, 4, 6));
     m_column->addWidget(m_failure);
     m_column->addWidget(m_deleteError);
     // Its own margin, so that a missing detector leaves no gap.
@@ -197,15 +189,7 @@ void LocalModelSection::rebuildRow()
                              subtitle(status, m_showsCloudNote, m_store.optimizingSince(),
                                       QDateTime::currentDateTimeUtc()),
                              QStringLiteral("cpu"), false, makeTrailing(), this);
-    if (m_row) {
-        // The old row may be in the middle of its own button's click.
-        m_column->replaceWidget(m_row, row);
-        m_row->hide();
-        m_row->deleteLater();
-    } else {
-        m_column->insertWidget(0, row);
-    }
-    m_row = row;
+    PageLayout::replace(m_column, m_row, row);
     m_progress->parentWidget()->setVisible(status.kind == Kind::downloading);
     if (status.kind == Kind::downloading)
         m_progress->setValue(status.fraction);

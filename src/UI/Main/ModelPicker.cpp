@@ -8,6 +8,7 @@
 #include "UI/Glass/GlassSurface.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/OptionalStatusLine.h"
+#include "UI/Main/PageLayout.h"
 #include "UI/Main/Tools/ToolCaption.h"
 #include "UI/Main/Tools/ToolIconButton.h"
 #include "UI/Main/Tools/ToolSearchField.h"
@@ -350,13 +351,5 @@ void ModelPicker::rebuildRow()
     }
     auto *row = new GlassRow(tr("Model"), selectionName(m_models, in), QStringLiteral("brain"),
                              false, trailing, this);
-    if (m_row) {
-        // The old row may be in the middle of its own button's click.
-        m_column->replaceWidget(m_row, row);
-        m_row->hide();
-        m_row->deleteLater();
-    } else {
-        m_column->insertWidget(0, row);
-    }
-    m_row = row;
+    PageLayout::replace(m_column, m_row, row);
 }

@@ -17,6 +17,7 @@
 #include "UI/Main/LanguagePicker.h"
 #include "UI/Main/LocalModelSection.h"
 #include "UI/Main/ModelPicker.h"
+#include "UI/Main/PageLayout.h"
 #include "UI/Main/SourcePicker.h"
 #include "UI/Main/TestButtonRow.h"
 #include "UI/Main/Tools/ToolCaption.h"
@@ -34,15 +35,6 @@ GlassPanel *panel(const QString &title, const QString &symbol)
     auto *panel = new GlassPanel({});
     panel->addRow(new GlassSectionHeader(title, symbol));
     return panel;
-}
-
-QWidget *inset(QWidget *child, int left, int right = 0)
-{
-    auto *frame = new QWidget;
-    auto *column = new QVBoxLayout(frame);
-    column->setContentsMargins(left, 0, right, 0);
-    column->addWidget(child);
-    return frame;
 }
 
 GlassButton *changeButton(CloudSource source, const std::function<void()> &onChange)
@@ -89,7 +81,7 @@ CloudSummary::CloudSummary(CloudSource source, std::function<void()> onChange, Q
     m_row = new GlassRow(tr("Transkrypcja w chmurze"), t.subtitle, QStringLiteral("cloud"), false,
                          changeButton(source, onChange), this);
     column->addWidget(m_row);
-    column->addWidget(inset(new ToolCaption(t.caption), textInset));
+    column->addWidget(PageLayout::inset(new ToolCaption(t.caption), textInset));
 }
 
 QString AISummary::modelName(const QList<OpenRouterModel> &models, const QString &id)
@@ -308,10 +300,11 @@ QWidget *ModelsView::buildAdvanced()
     column->setSpacing(20);
 
     GlassPanel *cloud = panel(tr("Transkrypcja w chmurze"), QStringLiteral("cloud"));
-    cloud->addRow(inset(new ToolCaption(tr("Własne klucze są opcjonalne. Z kluczem nagrania i "
-                                           "tekst idą z Twojego komputera prosto do dostawcy, a "
-                                           "klucz zostaje w pęku kluczy.")),
-                        4, 4));
+    cloud->addRow(
+        PageLayout::inset(new ToolCaption(tr("Własne klucze są opcjonalne. Z kluczem nagrania i "
+                                             "tekst idą z Twojego komputera prosto do dostawcy, a "
+                                             "klucz zostaje w pęku kluczy.")),
+                          4, 4));
     m_sourcePicker = new SourcePicker(settings.sttVelmora(), m_hasOwnCloudKey, tr("Chmura Velmora"),
                                       [&settings](bool on) { settings.setSttVelmora(on); });
     m_sourceSeparator = new GlassRowSeparator;
@@ -328,7 +321,7 @@ QWidget *ModelsView::buildAdvanced()
         m_openUrl));
     m_localCaption = new ToolCaption(
         tr("Teraz dyktujesz lokalnie. Chmurę włączysz w zakładce Podstawowe, w Silniku mowy."));
-    cloud->addRow(inset(m_localCaption, textInset));
+    cloud->addRow(PageLayout::inset(m_localCaption, textInset));
     column->addWidget(cloud);
 
     GlassPanel *ai = panel(tr("Klucz i model AI"), QStringLiteral("sparkles"));

@@ -182,8 +182,9 @@ TEST_F(LocalModelSectionTest, DownloadRisesToAHundredAndEndsReady)
 
 TEST_F(LocalModelSectionTest, ADroppedConnectionOffersRetryWhichResumesWithARange)
 {
-    // More drops than the downloader's own attempts.
-    hub.dropDownloadsOf("model.safetensors", 5);
+    // Every try of this download drops, whatever the downloader and the
+    // network stack retry by themselves.
+    hub.dropDownloadsOf("model.safetensors", 1000);
     LocalModelSection *section = makeSection(true);
     EXPECT_EQ(subtitleOf(*section),
               "Potrzebny, gdy chmura nie odpowie, i do podglądu na żywo podczas nagrywania.");
@@ -195,6 +196,7 @@ TEST_F(LocalModelSectionTest, ADroppedConnectionOffersRetryWhichResumesWithARang
     EXPECT_EQ(section->failureLine()->status()->text, store->status().message);
     EXPECT_EQ(section->failureLine()->status()->tone, InlineStatus::Tone::error);
 
+    hub.dropDownloadsOf("model.safetensors", 0); // the connection is back
     const std::size_t before = hub.requests().size();
     downloadFrom(section, QStringLiteral("Spróbuj ponownie"));
     EXPECT_EQ(store->status().kind, Kind::ready);
