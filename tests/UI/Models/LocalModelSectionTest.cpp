@@ -3,8 +3,8 @@
 #include "ModelsPageFixture.h"
 
 #include "EngineTestSupport.h"
-#include "FakeHub.h"
-#include "TinyWhisperModel.h"
+#include "support/FakeHub.h"
+#include "support/TinyWhisperModel.h"
 
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassButtonStyle.h"
