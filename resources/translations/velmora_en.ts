@@ -2,6 +2,44 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="pl">
 <context>
+    <name>AISummary</name>
+    <message>
+        <source>Velmora AI, z Twojego konta</source>
+        <translation>Velmora AI, through your account</translation>
+    </message>
+    <message>
+        <source>%1, przez Twój klucz API do AI</source>
+        <translation>%1, through your AI API key</translation>
+    </message>
+    <message>
+        <source>Brak klucza i konta: AI jeszcze nie działa</source>
+        <translation>No key and no account: AI does not work yet</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Model</translation>
+    </message>
+</context>
+<context>
+    <name>APIKeyField</name>
+    <message>
+        <source>Zapisz</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Sprawdź</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>Usuń klucz</source>
+        <translation>Remove key</translation>
+    </message>
+    <message>
+        <source>Usunąć klucz?</source>
+        <translation>Remove the key?</translation>
+    </message>
+</context>
+<context>
     <name>AppLanguage</name>
     <message>
         <source>Jak w systemie (%1)</source>
@@ -21,6 +59,182 @@
     <message>
         <source>Velmora jeszcze przepisuje poprzednie nagranie. Spróbuj za chwilę.</source>
         <translation>Velmora is still transcribing the previous recording. Try again in a moment.</translation>
+    </message>
+</context>
+<context>
+    <name>CloudSummary</name>
+    <message>
+        <source>Chmura Velmora, z Twojego konta</source>
+        <translation>Velmora Cloud, through your account</translation>
+    </message>
+    <message>
+        <source>Nagrania idą do transkrypcji przez Velmora. Gdy chmura nie odpowie, Velmora użyje modelu lokalnego, jeśli jest pobrany.</source>
+        <translation>Recordings are transcribed through Velmora. When the cloud does not answer, Velmora uses the local model if it is downloaded.</translation>
+    </message>
+    <message>
+        <source>Zmień</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>Twój klucz API chmury</source>
+        <translation>Your cloud API key</translation>
+    </message>
+    <message>
+        <source>Nagrania idą z Twojego komputera prosto do dostawcy chmury. Gdy chmura nie odpowie, Velmora użyje modelu lokalnego, jeśli jest pobrany.</source>
+        <translation>Recordings go from your computer straight to the cloud provider. When the cloud does not answer, Velmora uses the local model if it is downloaded.</translation>
+    </message>
+    <message>
+        <source>Brak klucza i konta: chmura jeszcze nie działa</source>
+        <translation>No key and no account: the cloud does not work yet</translation>
+    </message>
+    <message>
+        <source>Do tego czasu Velmora przepisuje nagrania na tym komputerze, modelem lokalnym.</source>
+        <translation>Until then Velmora transcribes recordings on this computer with the local model.</translation>
+    </message>
+    <message>
+        <source>Dodaj klucz</source>
+        <translation>Add key</translation>
+    </message>
+    <message>
+        <source>Transkrypcja w chmurze</source>
+        <translation>Cloud transcription</translation>
+    </message>
+</context>
+<context>
+    <name>ConfirmAlert</name>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+</context>
+<context>
+    <name>ElevenLabsSection</name>
+    <message>
+        <source>Klucz API chmury</source>
+        <translation>Cloud API key</translation>
+    </message>
+    <message>
+        <source>Skąd wziąć klucz</source>
+        <translation>Where to get a key</translation>
+    </message>
+    <message>
+        <source>Z własnym kluczem wybierzesz powyżej, czy chmura działa przez Velmora, czy przez Twój klucz.</source>
+        <translation>With your own key you choose above whether the cloud works through Velmora or through your key.</translation>
+    </message>
+    <message>
+        <source>Klucz usunięty. Działa Chmura Velmora.</source>
+        <translation>Key removed. Velmora Cloud is in use.</translation>
+    </message>
+    <message>
+        <source>Transkrypcja w chmurze pójdzie wtedy przez Chmurę Velmora.</source>
+        <translation>Cloud transcription will then go through Velmora Cloud.</translation>
+    </message>
+    <message>
+        <source>Nagrania będą wtedy przepisywane na tym komputerze, modelem lokalnym, dopóki nie dodasz klucza ponownie.</source>
+        <translation>Recordings will then be transcribed on this computer with the local model until you add a key again.</translation>
+    </message>
+</context>
+<context>
+    <name>ErrorText</name>
+    <message>
+        <source>Nieznany błąd.</source>
+        <translation>Unknown error.</translation>
+    </message>
+</context>
+<context>
+    <name>KeySection</name>
+    <message>
+        <source>Klucz zapisany w pęku kluczy.</source>
+        <translation>Key saved in the keyring.</translation>
+    </message>
+    <message>
+        <source>OK, klucz działa.</source>
+        <translation>OK, the key works.</translation>
+    </message>
+    <message>
+        <source>Klucz usunięty.</source>
+        <translation>Key removed.</translation>
+    </message>
+</context>
+<context>
+    <name>LanguagePicker</name>
+    <message>
+        <source>Język transkrypcji</source>
+        <translation>Transcription language</translation>
+    </message>
+</context>
+<context>
+    <name>LegacyParakeetRow</name>
+    <message>
+        <source>Poprzedni model lokalny</source>
+        <translation>Previous local model</translation>
+    </message>
+    <message>
+        <source>Velmora go już nie używa. Zajmuje ok. 460 MB.</source>
+        <translation>Velmora no longer uses it. It takes about 460 MB.</translation>
+    </message>
+    <message>
+        <source>Usunąć poprzedni model?</source>
+        <translation>Delete the previous model?</translation>
+    </message>
+    <message>
+        <source>Folder modelu jest współdzielony z poprzednią aplikacją do dyktowania. Po usunięciu ona również straci model i będzie musiała pobrać go ponownie.</source>
+        <translation>The model folder is shared with the previous dictation app. Once it is deleted, that app loses the model too and will have to download it again.</translation>
+    </message>
+    <message>
+        <source>Usuń</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>LocalModelSection</name>
+    <message>
+        <source>Nie udało się usunąć modelu: %1</source>
+        <translation>Could not delete the model: %1</translation>
+    </message>
+    <message>
+        <source>Usuń</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Pobieram model... %1%</source>
+        <translation>Downloading the model... %1%</translation>
+    </message>
+    <message>
+        <source>Potrzebny, gdy chmura nie odpowie, i do podglądu na żywo podczas nagrywania.</source>
+        <translation>Needed when the cloud does not answer, and for the live preview while recording.</translation>
+    </message>
+    <message>
+        <source>Model nie jest pobrany (ok. 1,6 GB, działa bez internetu).</source>
+        <translation>The model is not downloaded (about 1.6 GB, works offline).</translation>
+    </message>
+    <message>
+        <source>Optymalizuję model dla tego komputera (jednorazowo, do kilku minut)</source>
+        <translation>Optimizing the model for this computer (once, up to a few minutes)</translation>
+    </message>
+    <message>
+        <source>Spróbuj ponownie</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Pobierz</source>
+        <translation>Download</translation>
+    </message>
+    <message>
+        <source>Gotowy</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>Model lokalny</source>
+        <translation>Local model</translation>
+    </message>
+    <message>
+        <source>Usunąć model lokalny?</source>
+        <translation>Delete the local model?</translation>
+    </message>
+    <message>
+        <source>Dyktowanie bez internetu i transkrypt spotkań na żywo przestaną działać, dopóki nie pobierzesz modelu ponownie (ok. 1,6 GB).</source>
+        <translation>Offline dictation and the live meeting transcript will stop working until you download the model again (about 1.6 GB).</translation>
     </message>
 </context>
 <context>
@@ -120,6 +334,195 @@
     </message>
 </context>
 <context>
+    <name>ModelPicker</name>
+    <message>
+        <source>Model konta Velmora, bez własnego klucza</source>
+        <translation>The Velmora account's model, no key of your own</translation>
+    </message>
+    <message>
+        <source>w planie</source>
+        <translation>in your plan</translation>
+    </message>
+    <message>
+        <source>Lista modeli nie jest jeszcze pobrana.</source>
+        <translation>The model list has not been downloaded yet.</translation>
+    </message>
+    <message>
+        <source>Brak modeli pasujących do zapytania.</source>
+        <translation>No models match the search.</translation>
+    </message>
+    <message>
+        <source>Szukaj modelu (np. gemini, haiku)</source>
+        <translation>Search models (e.g. gemini, haiku)</translation>
+    </message>
+    <message>
+        <source>Inny model wybierzesz, gdy zapiszesz własny klucz API do AI.</source>
+        <translation>You can choose another model once you save your own AI API key.</translation>
+    </message>
+    <message>
+        <source>Modele AI</source>
+        <translation>AI models</translation>
+    </message>
+    <message>
+        <source>Model niedostępny</source>
+        <translation>Model unavailable</translation>
+    </message>
+    <message>
+        <source>Odśwież listę modeli</source>
+        <translation>Refresh the model list</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Model</translation>
+    </message>
+</context>
+<context>
+    <name>ModelRow</name>
+    <message>
+        <source>Polecany</source>
+        <translation>Recommended</translation>
+    </message>
+</context>
+<context>
+    <name>ModelsView</name>
+    <message>
+        <source>Dodaj klucz</source>
+        <translation>Add key</translation>
+    </message>
+    <message>
+        <source>Zmień</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>Silnik, który zamienia mowę na tekst, i opcjonalne poprawianie przez AI.</source>
+        <translation>The engine that turns speech into text, and optional AI correction.</translation>
+    </message>
+    <message>
+        <source>Silnik mowy</source>
+        <translation>Speech engine</translation>
+    </message>
+    <message>
+        <source>Lokalnie</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>Chmura</source>
+        <translation>Cloud</translation>
+    </message>
+    <message>
+        <source>Silnik</source>
+        <translation>Engine</translation>
+    </message>
+    <message>
+        <source>Poprawianie przez AI</source>
+        <translation>AI correction</translation>
+    </message>
+    <message>
+        <source>Poprawiaj transkrypcję przez AI</source>
+        <translation>Correct transcripts with AI</translation>
+    </message>
+    <message>
+        <source>Transkrypcja w chmurze</source>
+        <translation>Cloud transcription</translation>
+    </message>
+    <message>
+        <source>Własne klucze są opcjonalne. Z kluczem nagrania i tekst idą z Twojego komputera prosto do dostawcy, a klucz zostaje w pęku kluczy.</source>
+        <translation>Your own keys are optional. With a key, recordings and text go from your computer straight to the provider, and the key stays in the keyring.</translation>
+    </message>
+    <message>
+        <source>Chmura Velmora</source>
+        <translation>Velmora Cloud</translation>
+    </message>
+    <message>
+        <source>Teraz dyktujesz lokalnie. Chmurę włączysz w zakładce Podstawowe, w Silniku mowy.</source>
+        <translation>You are dictating locally now. Turn the cloud on under Basic, in Speech engine.</translation>
+    </message>
+    <message>
+        <source>Klucz i model AI</source>
+        <translation>AI key and model</translation>
+    </message>
+</context>
+<context>
+    <name>OpenRouterKeySection</name>
+    <message>
+        <source>Klucz API do AI</source>
+        <translation>AI API key</translation>
+    </message>
+    <message>
+        <source>Skąd wziąć klucz</source>
+        <translation>Where to get a key</translation>
+    </message>
+    <message>
+        <source>Z własnym kluczem wybierzesz poniżej inny model niż Velmora AI.</source>
+        <translation>With your own key you can choose a model other than Velmora AI below.</translation>
+    </message>
+    <message>
+        <source>Klucz usunięty. Działa Velmora AI.</source>
+        <translation>Key removed. Velmora AI is in use.</translation>
+    </message>
+    <message>
+        <source>Poprawianie przez AI przejdzie wtedy na Velmora AI.</source>
+        <translation>AI correction will then switch to Velmora AI.</translation>
+    </message>
+    <message>
+        <source>Poprawianie przez AI przestanie wtedy działać, dopóki nie dodasz klucza ponownie.</source>
+        <translation>AI correction will then stop working until you add a key again.</translation>
+    </message>
+    <message>
+        <source>Klucz zapisany, ale model %1 nie jest już dostępny. Wybierz inny.</source>
+        <translation>Key saved, but the model %1 is no longer available. Choose another one.</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsLevelPicker</name>
+    <message>
+        <source>Podstawowe</source>
+        <translation>Basic</translation>
+    </message>
+    <message>
+        <source>Zaawansowane</source>
+        <translation>Advanced</translation>
+    </message>
+    <message>
+        <source>Widok ustawień</source>
+        <translation>Settings view</translation>
+    </message>
+</context>
+<context>
+    <name>SourcePicker</name>
+    <message>
+        <source>Przez konto Velmora, bez własnego klucza</source>
+        <translation>Through your Velmora account, no key of your own</translation>
+    </message>
+    <message>
+        <source>Własny klucz</source>
+        <translation>Own key</translation>
+    </message>
+    <message>
+        <source>Prosto do dostawcy, z Twojego komputera</source>
+        <translation>Straight to the provider, from your computer</translation>
+    </message>
+    <message>
+        <source>Najpierw zapisz klucz poniżej</source>
+        <translation>Save a key below first</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechDetectorStatusLine</name>
+    <message>
+        <source>Wykrywanie mowy do spotkań: pobieram...</source>
+        <translation>Speech detection for meetings: downloading...</translation>
+    </message>
+    <message>
+        <source>Wykrywanie mowy do spotkań: gotowe</source>
+        <translation>Speech detection for meetings: ready</translation>
+    </message>
+    <message>
+        <source>Wykrywanie mowy do spotkań: nie pobrano (%1)</source>
+        <translation>Speech detection for meetings: not downloaded (%1)</translation>
+    </message>
+</context>
+<context>
     <name>SupportCard</name>
     <message>
         <source>Postaw kawę twórcy</source>
@@ -162,6 +565,24 @@
     <message>
         <source>Transkrypt z chmury: %1</source>
         <translation>Cloud transcript: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TestButtonRow</name>
+    <message>
+        <source>Testuj</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>OK, %1 ms</source>
+        <translation>OK, %1 ms</translation>
+    </message>
+</context>
+<context>
+    <name>ToolSpinner</name>
+    <message>
+        <source>Trwa</source>
+        <translation>Working</translation>
     </message>
 </context>
 <context>

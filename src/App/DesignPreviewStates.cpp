@@ -7,6 +7,7 @@
 #include "App/DesignPreviewRunner.h"
 #include "App/Permissions.h"
 #include "Audio/AudioDecoder.h"
+#include "Networking/TransportErrorText.h"
 #include "Transcription/LocalModelStore.h"
 #include "UI/Glass/DuskWindowModifier.h"
 #include "UI/Glass/GlassIconBadge.h"
@@ -18,7 +19,11 @@
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/MainSidebar.h"
 #include "UI/Main/MainView.h"
+#include "UI/Main/ModelPicker.h"
+#include "UI/Main/ModelsView.h"
 #include "UI/Main/SupportCard.h"
+#include "UI/Main/Tools/ToolPage.h"
+#include "UI/Main/Tools/ToolSearchField.h"
 #include "UI/MenuBar/MenuBarMenu.h"
 
 #include "App/AppSettings.h"
@@ -44,6 +49,7 @@
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -72,6 +78,63 @@ void allBanners(DesignPreviewRunner &runner)
 void modelMissing(DesignPreviewRunner &runner)
 {
     modelStore(runner).pinStatus(LocalModelStore::Status::missing());
+}
+
+ModelsView *modelsPage(DesignPreviewRunner &runner)
+{
+    MainView *view = runner.mainView();
+    return view ? qobject_cast<ModelsView *>(view->page()) : nullptr;
+}
+
+// The models page at its advanced level.
+void modelsAdvanced(DesignPreviewRunner &runner)
+{
+    if (ModelsView *page = modelsPage(runner))
+        page->setLevel(SettingsLevel::advanced);
+    QCoreApplication::processEvents();
+}
+
+// The models page with the cloud engine chosen.
+void modelsCloud(DesignPreviewRunner &runner)
+{
+    runner.state().appState->settings().setSttEngine(STTEngine::elevenLabs);
+    QCoreApplication::processEvents();
+}
+
+Step pinnedModel(LocalModelStore::Status status)
+{
+    return [status](DesignPreviewRunner &runner) {
+        modelStore(runner).pinStatus(status);
+        QCoreApplication::processEvents();
+    };
+}
+
+// Brings the advanced level's model picker into view.
+void scrollToPicker(ModelsView &page)
+{
+    QCoreApplication::processEvents();
+    if (ModelPicker *picker = page.modelPicker())
+        page.page()->scrollArea()->ensureWidgetVisible(picker, 0, 40);
+    QCoreApplication::processEvents();
+}
+
+// The advanced level scrolled to the AI key (the preview's key is stored).
+void modelsKey(DesignPreviewRunner &runner)
+{
+    modelsAdvanced(runner);
+    if (ModelsView *page = modelsPage(runner))
+        scrollToPicker(*page);
+}
+
+// The advanced level with a search typed into the model list.
+void modelsSearch(DesignPreviewRunner &runner)
+{
+    modelsAdvanced(runner);
+    if (ModelsView *page = modelsPage(runner)) {
+        if (ModelPicker *picker = page->modelPicker())
+            picker->searchField()->setText(QStringLiteral("gemini"));
+        scrollToPicker(*page);
+    }
 }
 
 // Three presses of the down arrow in the focused page column.
@@ -387,6 +450,18 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("support-card-closed"), supportCardClosed},
         {QStringLiteral("tray-menu"), trayMenu},
         {QStringLiteral("sample-audio"), sampleAudio},
+        {QStringLiteral("modele-zaawansowane"), modelsAdvanced},
+        {QStringLiteral("modele-chmura"), modelsCloud},
+        {QStringLiteral("modele-klucz"), modelsKey},
+        {QStringLiteral("modele-pobieranie"),
+         pinnedModel(LocalModelStore::Status::downloading(0.42))},
+        {QStringLiteral("modele-blad"),
+         pinnedModel(LocalModelStore::Status::failed(
+             QCoreApplication::translate("Whisper", "Nie udało się pobrać modelu: %1")
+                 .arg(TransportErrorText::phrase(QNetworkReply::HostNotFoundError))))},
+        {QStringLiteral("modele-optymalizacja"),
+         pinnedModel(LocalModelStore::Status::optimizing())},
+        {QStringLiteral("modele-szukaj"), modelsSearch},
         {QStringLiteral("mode-symbols"), modeSymbols},
     };
     return table;

@@ -129,8 +129,10 @@ QList<OpenRouterModel> OpenRouterModels::quickPicks() const
     return picks;
 }
 
-QList<OpenRouterModel> OpenRouterModels::search(const QString &query) const
+const QList<OpenRouterModel> &OpenRouterModels::ordered() const
 {
+    if (m_ordered)
+        return *m_ordered;
     const QList<OpenRouterModel> quick = quickPicks();
     QList<OpenRouterModel> rest;
     for (const OpenRouterModel &model : m_models) {
@@ -145,7 +147,13 @@ QList<OpenRouterModel> OpenRouterModels::search(const QString &query) const
     std::stable_sort(rest.begin(), rest.end(), [&](const auto &a, const auto &b) {
         return collator.compare(a.name, b.name) < 0;
     });
-    QList<OpenRouterModel> all = quick + rest;
+    m_ordered = quick + rest;
+    return *m_ordered;
+}
+
+QList<OpenRouterModel> OpenRouterModels::search(const QString &query) const
+{
+    const QList<OpenRouterModel> &all = ordered();
     const QString needle = query.trimmed();
     if (needle.isEmpty()) {
         return all;
@@ -181,6 +189,7 @@ void OpenRouterModels::setModels(const QList<OpenRouterModel> &models)
     const bool changed = models != m_models;
     m_models = models;
     if (changed) {
+        m_ordered.reset();
         Q_EMIT modelsChanged();
     }
 }

@@ -56,6 +56,9 @@ private:
     };
 
     std::optional<CachedList> cachedModels() const;
+    // The list in the order search() gives, sorted once per list (the
+    // interface locale is fixed for the process).
+    const QList<OpenRouterModel> &ordered() const;
     void fail(const OpenRouterError &error, const std::optional<CachedList> &stale);
     void setModels(const QList<OpenRouterModel> &models);
     void setLoading(bool loading);
@@ -66,6 +69,7 @@ private:
     QPointer<HttpSession> m_session;
     Now m_now;
     QList<OpenRouterModel> m_models;
+    mutable std::optional<QList<OpenRouterModel>> m_ordered;
     bool m_isLoading = false;
     std::optional<QString> m_errorMessage;
 };

@@ -1,5 +1,9 @@
 #include "Support/ErrorText.h"
 
+#include "Support/UserError.h"
+
+#include <QCoreApplication>
+
 QString errorLogText(const std::exception_ptr &error)
 {
     try {
@@ -8,5 +12,18 @@ QString errorLogText(const std::exception_ptr &error)
         return QString::fromUtf8(e.what());
     } catch (...) {
         return QStringLiteral("unknown error");
+    }
+}
+
+QString errorUserText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const UserError &e) {
+        return e.userMessage();
+    } catch (const std::exception &e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QCoreApplication::translate("ErrorText", "Nieznany błąd.");
     }
 }

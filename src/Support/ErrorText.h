@@ -7,3 +7,7 @@
 // The English text of a failure for a log line: what() of a standard
 // exception, else "unknown error".
 QString errorLogText(const std::exception_ptr &error);
+
+// The text of a failure for the screen: the Polish message of a UserError,
+// else what() of a standard exception, else "Nieznany błąd.".
+QString errorUserText(const std::exception_ptr &error);

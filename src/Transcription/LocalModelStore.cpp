@@ -144,6 +144,9 @@ QCoro::Task<void> LocalModelStore::download()
             };
             QCoro::Task<void> fetching = m_download(std::move(progress));
             co_await std::move(fetching);
+            // The last report may still be queued behind this resumption;
+            // the finished fetch is whole.
+            setStatus(Status::downloading(1));
         }
         if (!WhisperEngine::isDownloaded())
             throw Failure();

@@ -46,8 +46,8 @@ FakeHub::FakeHub()
         bool drop = false;
         if (req.method == "GET" && name == m_drop) {
             std::lock_guard lock(m_mutex);
-            drop = !m_dropped;
-            m_dropped = true;
+            drop = m_dropsLeft > 0;
+            m_dropsLeft -= drop ? 1 : 0;
         }
         res.set_content_provider(
             content.size(), "application/octet-stream",

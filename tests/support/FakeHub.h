@@ -32,7 +32,14 @@ public:
     // Serves the files the tiny model writer made (model folder + tokenizer).
     void serveTinyModel(const QString &modelFolder, const QString &tokenizerFile);
     // The first GET of `file` ends after half of it, dropping the connection.
-    void dropFirstDownloadOf(const std::string &file) { m_drop = file; }
+    void dropFirstDownloadOf(const std::string &file) { dropDownloadsOf(file, 1); }
+    // The next `times` GETs of `file` each end by the middle of the file
+    // (a resumed one at once), dropping the connection.
+    void dropDownloadsOf(const std::string &file, int times)
+    {
+        m_drop = file;
+        m_dropsLeft = times;
+    }
     // Announces a digest that does not match the content of `file`.
     void lieAboutDigestOf(const std::string &file) { m_lie = file; }
 
@@ -44,7 +51,7 @@ private:
     int m_port = 0;
     std::map<std::string, std::string> m_files; // path -> content
     std::string m_drop, m_lie;
-    bool m_dropped = false;
+    int m_dropsLeft = 0;
     mutable std::mutex m_mutex;
     std::vector<Request> m_requests;
 };

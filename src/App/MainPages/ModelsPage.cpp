@@ -1,9 +1,18 @@
 #include "App/MainPages/MainPageBuilders.h"
 
+#include "App/AppState.h"
 #include "App/MainPages.h"
+#include "UI/Main/ModelsView.h"
 
-// Modele: no page yet.
-QWidget *MainPageBuilders::models(const MainPageSources &)
+QWidget *MainPageBuilders::models(const MainPageSources &sources)
 {
-    return nullptr;
+    AppState &state = sources.state;
+    return new ModelsView(sources.context, {state.account(),
+                                            state.keyStore(),
+                                            state.modelStore(),
+                                            state.speechDetectorStatus(),
+                                            state.elevenLabs(),
+                                            state.openRouterModels(),
+                                            state.enhancer(),
+                                            {}});
 }

@@ -209,7 +209,7 @@ void GlassButton::paintEvent(QPaintEvent *)
     if (hasIcon) {
         GlassSymbols::paint(painter, m_systemImage,
                             QRectF(x, bounds.top(), labelIconSize, bounds.height()), labelIconSize,
-                            foreground);
+                            m_symbolColor && isEnabled() ? *m_symbolColor : foreground);
         x += iconPart;
     }
     painter.setFont(font);
@@ -221,6 +221,12 @@ void GlassButton::paintEvent(QPaintEvent *)
         painter.setBrush(Qt::NoBrush);
         painter.drawPath(shape.path(bounds.adjusted(1.5, 1.5, -1.5, -1.5)));
     }
+}
+
+void GlassButton::setSymbolColor(std::optional<QColor> color)
+{
+    m_symbolColor = color;
+    update();
 }
 
 void GlassButton::setSystemImage(const QString &systemImage)

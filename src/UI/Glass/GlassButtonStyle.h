@@ -25,6 +25,12 @@ struct GlassButtonStyle
 
     bool operator==(const GlassButtonStyle &) const = default;
 
+    // The small capsule of a row's action.
+    static GlassButtonStyle smallCapsule(Kind kind)
+    {
+        return {kind, Size::small, Shape::capsule, false};
+    }
+
     struct Metrics
     {
         double height;
@@ -72,6 +78,9 @@ public:
     GlassButtonStyle style() const { return m_style; }
     QString systemImage() const { return m_systemImage; }
     void setSystemImage(const QString &systemImage);
+    // The symbol in its own colour (the label's while disabled); none: the label's.
+    void setSymbolColor(std::optional<QColor> color);
+    std::optional<QColor> symbolColor() const { return m_symbolColor; }
     bool isHovered() const { return m_hovered; }
     double pressScale() const;
     GlassButtonStyle::State currentState() const;
@@ -91,6 +100,7 @@ private:
 
     GlassButtonStyle m_style;
     QString m_systemImage;
+    std::optional<QColor> m_symbolColor;
     bool m_hovered = false;
     SpringValue *m_scale;
     GlassShadowCaster *m_glow = nullptr;

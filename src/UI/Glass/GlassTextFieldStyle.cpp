@@ -29,6 +29,9 @@ void applyColours(QWidget *field)
     palette.setColor(QPalette::HighlightedText, Qt::white);
     field->setPalette(palette);
     field->setAutoFillBackground(false);
+    // A style sheet on an ancestor (a page's scroll area) would otherwise
+    // paint the field's base opaque.
+    field->setStyleSheet(QStringLiteral("background: transparent;"));
 }
 
 } // namespace

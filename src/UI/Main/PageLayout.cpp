@@ -1,0 +1,16 @@
+#include "UI/Main/PageLayout.h"
+
+#include <QVBoxLayout>
+
+namespace PageLayout {
+
+QWidget *inset(QWidget *child, int left, int right, int bottom)
+{
+    auto *frame = new QWidget;
+    auto *column = new QVBoxLayout(frame);
+    column->setContentsMargins(left, 0, right, bottom);
+    column->addWidget(child);
+    return frame;
+}
+
+} // namespace PageLayout

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QBoxLayout>
+#include <QWidget>
+
+// Small layout moves the pages' rows share.
+namespace PageLayout {
+
+// `child` in a frame of its own with the given margins (a row's text inset).
+QWidget *inset(QWidget *child, int left, int right = 0, int bottom = 0);
+
+// Puts `fresh` where `current` stands in `layout` (at `index` while there is
+// none) and makes it current. The old widget goes later: it may be in the
+// middle of its own button's click.
+template<typename Widget>
+void replace(QBoxLayout *layout, Widget *&current, Widget *fresh, int index = 0)
+{
+    if (current) {
+        layout->replaceWidget(current, fresh);
+        current->hide();
+        current->deleteLater();
+    } else {
+        layout->insertWidget(index, fresh);
+    }
+    current = fresh;
+}
+
+} // namespace PageLayout

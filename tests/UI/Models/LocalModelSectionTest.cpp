@@ -1,0 +1,335 @@
+// The local model's row driven through the page: the real downloader
+// against a model hub on 127.0.0.1 serving the tiny model.
+#include "ModelsPageFixture.h"
+
+#include "EngineTestSupport.h"
+#include "support/FakeHub.h"
+#include "support/TinyWhisperModel.h"
+
+#include "UI/Glass/GlassBadge.h"
+#include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassRow.h"
+#include "UI/Main/LocalModelSection.h"
+#include "UI/Main/OptionalStatusLine.h"
+#include "UI/Main/SpeechDetectorStatusLine.h"
+#include "UI/Main/Tools/ToolProgressTrack.h"
+
+#include <QCoroTimer>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+
+#include "support/Await.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+using Status = LocalModelStore::Status;
+using Kind = Status::Kind;
+
+namespace {
+
+// Makes `file` impossible to delete while it lives: immutable for root,
+// otherwise its folder read-only.
+class Undeletable
+{
+public:
+    explicit Undeletable(QString file)
+        : m_file(std::move(file))
+        , m_folder(QFileInfo(m_file).absolutePath())
+    {
+        if (geteuid() == 0) {
+            m_works =
+                QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("+i"), m_file}) == 0;
+        } else {
+            m_works = QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::ExeOwner);
+        }
+    }
+    ~Undeletable() { lift(); }
+    bool works() const { return m_works; }
+    void lift()
+    {
+        if (!m_works)
+            return;
+        if (geteuid() == 0)
+            QProcess::execute(QStringLiteral("chattr"), {QStringLiteral("-i"), m_file});
+        else
+            QFile::setPermissions(m_folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_works = false;
+    }
+
+private:
+    QString m_file;
+    QString m_folder;
+    bool m_works = false;
+};
+
+GlassButton *buttonIn(QWidget *root, const QString &text)
+{
+    for (GlassButton *button : root->findChildren<GlassButton *>()) {
+        if (button->text() == text)
+            return button;
+    }
+    return nullptr;
+}
+
+GlassBadge *badgeIn(QWidget *root)
+{
+    const auto badges = root->findChildren<GlassBadge *>();
+    return badges.isEmpty() ? nullptr : badges.first();
+}
+
+QString subtitleOf(const LocalModelSection &section)
+{
+    GlassLabel *label = section.row()->subtitleLabel();
+    return label ? label->text() : QString();
+}
+
+// Chooses `button` of the alert the section opened.
+void answerAlert(QWidget *owner, const QString &button)
+{
+    QMessageBox *alert = nullptr;
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        alert = owner->findChild<QMessageBox *>();
+        return alert && alert->isVisible();
+    }));
+    for (QAbstractButton *candidate : alert->buttons()) {
+        if (candidate->text() == button) {
+            candidate->click();
+            return;
+        }
+    }
+    FAIL() << "no button " << button.toStdString();
+}
+
+class LocalModelSectionTest : public ModelsPageFixture
+{
+protected:
+    void SetUp() override
+    {
+        TinyWhisper::writeModel(source.file("model"), source.file("tokenizer.json"));
+        hub.serveTinyModel(source.file("model"), source.file("tokenizer.json"));
+    }
+
+    LocalModelSection *makeSection(bool cloudNote = false)
+    {
+        auto *section = new LocalModelSection(*store, detector, cloudNote);
+        show(section);
+        return section;
+    }
+    // Presses "Pobierz" (or "Spróbuj ponownie") and follows every row the
+    // section draws until the store settles.
+    void downloadFrom(LocalModelSection *section, const QString &button)
+    {
+        GlassButton *start = buttonIn(section->row(), button);
+        ASSERT_NE(start, nullptr) << button.toStdString();
+        QObject::connect(store.get(), &LocalModelStore::statusChanged, section, [this, section] {
+            if (store->status().kind != Kind::downloading)
+                return;
+            // The section, connected first, has rebuilt its row by now.
+            GlassBadge *badge = badgeIn(section->row());
+            seen.push_back({subtitleOf(*section), badge ? badge->title() : QString()});
+        });
+        start->click();
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] {
+                const Kind kind = store->status().kind;
+                return kind == Kind::ready || kind == Kind::failed;
+            },
+            60000));
+        QCoreApplication::processEvents();
+    }
+
+    TestSupport::ScratchDir source;
+    FakeHub hub;
+    std::vector<std::pair<QString, QString>> seen; // subtitle, badge
+};
+
+} // namespace
+
+TEST_F(LocalModelSectionTest, DownloadRisesToAHundredAndEndsReady)
+{
+    LocalModelSection *section = makeSection();
+    EXPECT_EQ(subtitleOf(*section), "Model nie jest pobrany (ok. 1,6 GB, działa bez internetu).");
+    downloadFrom(section, QStringLiteral("Pobierz"));
+
+    ASSERT_GE(seen.size(), 2u);
+    int last = -1;
+    const QRegularExpression percent(QStringLiteral("^Pobieram model\\.\\.\\. (\\d+)%$"));
+    for (const auto &[subtitle, badge] : seen) {
+        const auto match = percent.match(subtitle);
+        ASSERT_TRUE(match.hasMatch()) << subtitle.toStdString();
+        const int value = match.captured(1).toInt();
+        EXPECT_EQ(badge, QStringLiteral("%1%").arg(value)) << "badge and subtitle agree";
+        EXPECT_GE(value, last) << "never falls back";
+        last = value;
+    }
+    EXPECT_EQ(last, 100);
+    EXPECT_EQ(store->status().kind, Kind::ready);
+    EXPECT_EQ(subtitleOf(*section), "Whisper large-v3 turbo");
+    ASSERT_NE(badgeIn(section->row()), nullptr);
+    EXPECT_EQ(badgeIn(section->row())->title(), "Gotowy");
+    EXPECT_NE(buttonIn(section->row(), QStringLiteral("Usuń")), nullptr);
+    EXPECT_FALSE(section->progress()->isVisibleTo(section));
+}
+
+TEST_F(LocalModelSectionTest, ADroppedConnectionOffersRetryWhichResumesWithARange)
+{
+    // Every try of this download drops, whatever the downloader and the
+    // network stack retry by themselves.
+    hub.dropDownloadsOf("model.safetensors", 1000);
+    LocalModelSection *section = makeSection(true);
+    EXPECT_EQ(subtitleOf(*section),
+              "Potrzebny, gdy chmura nie odpowie, i do podglądu na żywo podczas nagrywania.");
+    downloadFrom(section, QStringLiteral("Pobierz"));
+
+    ASSERT_EQ(store->status().kind, Kind::failed);
+    EXPECT_EQ(section->row()->subtitleLabel(), nullptr) << "a failure has no subtitle";
+    ASSERT_TRUE(section->failureLine()->status());
+    EXPECT_EQ(section->failureLine()->status()->text, store->status().message);
+    EXPECT_EQ(section->failureLine()->status()->tone, InlineStatus::Tone::error);
+
+    hub.dropDownloadsOf("model.safetensors", 0); // the connection is back
+    const std::size_t before = hub.requests().size();
+    downloadFrom(section, QStringLiteral("Spróbuj ponownie"));
+    EXPECT_EQ(store->status().kind, Kind::ready);
+    EXPECT_FALSE(section->failureLine()->isVisibleTo(section));
+    bool resumed = false;
+    const std::vector<FakeHub::Request> requests = hub.requests();
+    for (std::size_t i = before; i < requests.size(); ++i) {
+        resumed = resumed ||
+                  (requests[i].method == "GET" && requests[i].path.ends_with("model.safetensors") &&
+                   requests[i].range.starts_with("bytes="));
+    }
+    EXPECT_TRUE(resumed) << "the second try asks for the rest only";
+}
+
+TEST_F(LocalModelSectionTest, AFileThatFailsItsDigestEndsFailedNeverReady)
+{
+    hub.lieAboutDigestOf("model.safetensors");
+    LocalModelSection *section = makeSection();
+    bool everReady = false;
+    QObject::connect(store.get(), &LocalModelStore::statusChanged, section,
+                     [&] { everReady = everReady || store->status().kind == Kind::ready; });
+    downloadFrom(section, QStringLiteral("Pobierz"));
+    EXPECT_EQ(store->status().kind, Kind::failed);
+    EXPECT_FALSE(everReady);
+    EXPECT_NE(buttonIn(section->row(), QStringLiteral("Spróbuj ponownie")), nullptr);
+    EXPECT_FALSE(WhisperEngine::isDownloaded());
+}
+
+// A download that stands still at 42 % until released, for the rebuilt page.
+TEST_F(LocalModelSectionTest, ARebuiltSectionShowsTheRunningDownloadsFraction)
+{
+    bool release = false;
+    store = std::make_unique<LocalModelStore>(
+        engine, std::nullopt,
+        [&release](WhisperEngine::Progress progress) -> QCoro::Task<void> {
+            progress(0.42);
+            while (!release)
+                co_await QCoro::sleepFor(std::chrono::milliseconds(10));
+        },
+        LocalModelStore::Clock{}, legacyRoot.file(QStringLiteral("parakeet")));
+    LocalModelSection *first = makeSection();
+    buttonIn(first->row(), QStringLiteral("Pobierz"))->click();
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return store->status() == Status::downloading(0.42); }));
+    delete first; // leaving the page
+
+    LocalModelSection *again = makeSection();
+    EXPECT_EQ(subtitleOf(*again), "Pobieram model... 42%");
+    EXPECT_EQ(badgeIn(again->row())->title(), "42%");
+    EXPECT_TRUE(again->progress()->isVisibleTo(again));
+    EXPECT_EQ(again->progress()->value(), 0.42);
+    release = true;
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return store->status().kind == Kind::failed; }));
+}
+
+TEST_F(LocalModelSectionTest, DeleteAsksFirstAndAFailedDeletesLineGoesWithTheNextSuccess)
+{
+    EngineTestSupport::installTinyModel();
+    LocalModelSection *section = makeSection();
+    ASSERT_EQ(store->status().kind, Kind::ready);
+
+    buttonIn(section->row(), QStringLiteral("Usuń"))->click();
+    answerAlert(section, QStringLiteral("Anuluj"));
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(WhisperEngine::isDownloaded()) << "cancel deletes nothing";
+    EXPECT_FALSE(section->deleteErrorLine()->status());
+
+    // A model folder that cannot be emptied.
+    Undeletable stuck(WhisperEngine::modelFolder() + QStringLiteral("/config.json"));
+    if (!stuck.works())
+        GTEST_SKIP() << "no way to make a file undeletable here";
+    buttonIn(section->row(), QStringLiteral("Usuń"))->click();
+    answerAlert(section, QStringLiteral("Usuń"));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return section->deleteErrorLine()->status().has_value(); }));
+    EXPECT_TRUE(section->deleteErrorLine()->status()->text.startsWith(
+        QStringLiteral("Nie udało się usunąć modelu: ")))
+        << section->deleteErrorLine()->status()->text.toStdString();
+    EXPECT_EQ(store->status().kind, Kind::ready) << "a failed delete keeps the status";
+
+    stuck.lift();
+    buttonIn(section->row(), QStringLiteral("Usuń"))->click();
+    answerAlert(section, QStringLiteral("Usuń"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return store->status().kind == Kind::missing; }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(section->deleteErrorLine()->status());
+    EXPECT_FALSE(section->deleteErrorLine()->isVisibleTo(section));
+    EXPECT_NE(buttonIn(section->row(), QStringLiteral("Pobierz")), nullptr);
+}
+
+TEST_F(LocalModelSectionTest, ThePreviousModelRowDeletesOnlyItsFolder)
+{
+    const QString legacy = legacyRoot.file(QStringLiteral("parakeet"));
+    ASSERT_TRUE(QDir().mkpath(legacy + QStringLiteral("/weights")));
+    TestSupport::writeFile(legacy + QStringLiteral("/weights/encoder.bin"), "weights");
+    EngineTestSupport::installTinyModel();
+    store->refresh();
+    ASSERT_TRUE(store->hasLegacyParakeet());
+    auto *row = new LegacyParakeetRow(*store);
+    show(row);
+
+    buttonIn(row, QStringLiteral("Usuń"))->click();
+    answerAlert(row, QStringLiteral("Anuluj"));
+    EXPECT_TRUE(QDir(legacy).exists());
+
+    Undeletable stuck(legacy + QStringLiteral("/weights/encoder.bin"));
+    if (!stuck.works())
+        GTEST_SKIP() << "no way to make a file undeletable here";
+    buttonIn(row, QStringLiteral("Usuń"))->click();
+    answerAlert(row, QStringLiteral("Usuń"));
+    ASSERT_TRUE(row->deleteErrorLine()->status());
+    EXPECT_TRUE(store->hasLegacyParakeet());
+
+    stuck.lift();
+    buttonIn(row, QStringLiteral("Usuń"))->click();
+    answerAlert(row, QStringLiteral("Usuń"));
+    EXPECT_FALSE(row->deleteErrorLine()->status());
+    EXPECT_FALSE(store->hasLegacyParakeet());
+    EXPECT_FALSE(QDir(legacy).exists());
+    EXPECT_TRUE(WhisperEngine::isDownloaded()) << "the Whisper model stays";
+}
+
+TEST_F(LocalModelSectionTest, TheDetectorLineFollowsItsStateUnderEveryModelState)
+{
+    SpeechDetectorStatus failing([]() -> QCoro::Task<void> {
+        throw std::runtime_error("brak sieci");
+        co_return;
+    });
+    auto *section = new LocalModelSection(*store, failing, false);
+    show(section);
+    EXPECT_FALSE(section->detectorLine()->isVisibleTo(section)) << "missing draws nothing";
+    TestAwait::run(failing.prewarm());
+    QCoreApplication::processEvents();
+    ASSERT_EQ(failing.state().kind, SpeechDetectorStatus::State::Kind::failed);
+    EXPECT_TRUE(section->detectorLine()->isVisibleTo(section));
+}

@@ -1,0 +1,184 @@
+// The whole page over real services and the loopback fakes.
+#include "ModelsPageFixture.h"
+
+#include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassRow.h"
+#include "UI/Glass/GlassSegmentedPicker.h"
+#include "UI/Main/KeySections.h"
+#include "UI/Main/LocalModelSection.h"
+#include "UI/Main/ModelPicker.h"
+#include "UI/Main/ModelsView.h"
+#include "UI/Main/SourcePicker.h"
+#include "UI/Main/Tools/ToolCaption.h"
+
+#include <QDir>
+#include <QMessageBox>
+
+#include <gtest/gtest.h>
+
+using Kind = CloudSource::Kind;
+
+namespace {
+
+GlassButton *buttonIn(QWidget *root, const QString &text)
+{
+    for (GlassButton *button : root->findChildren<GlassButton *>()) {
+        if (button->text() == text && button->isVisibleTo(root->window()))
+            return button;
+    }
+    return nullptr;
+}
+
+OpenRouterModel alpha()
+{
+    OpenRouterModel model;
+    model.id = QStringLiteral("acme/alpha");
+    model.name = QStringLiteral("Alpha");
+    return model;
+}
+
+class ModelsViewTest : public ModelsPageFixture
+{
+protected:
+    ModelsView *makePage(ModelsPageServices pageServices)
+    {
+        auto *page = new ModelsView(context(), std::move(pageServices));
+        bool checked = false;
+        QObject::connect(page, &ModelsView::keysChecked, page, [&] { checked = true; });
+        show(page, {900, 1400});
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return checked; }));
+        QCoreApplication::processEvents();
+        return page;
+    }
+    ModelsView *makePage() { return makePage(services()); }
+};
+
+} // namespace
+
+TEST_F(ModelsViewTest, SignedOutWithoutKeysTheCloudSummaryLeadsToTheKeySection)
+{
+    settings.setSttEngine(STTEngine::elevenLabs);
+    ModelsView *page = makePage();
+    EXPECT_EQ(page->level(), SettingsLevel::basic);
+    EXPECT_EQ(page->speechRoute().kind, Kind::none);
+    ASSERT_NE(page->cloudSummary(), nullptr);
+    GlassButton *add = buttonIn(page->cloudSummary(), QStringLiteral("Dodaj klucz"));
+    ASSERT_NE(add, nullptr);
+    EXPECT_TRUE(page->localModel()->showsCloudNote());
+    add->click();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->level(), SettingsLevel::advanced);
+    EXPECT_EQ(page->levelPicker()->level(), SettingsLevel::advanced);
+    ASSERT_NE(page->sourcePicker(), nullptr);
+    EXPECT_FALSE(page->sourcePicker()->isVisibleTo(page)) << "no route choice while signed out";
+    EXPECT_FALSE(page->findChildren<ElevenLabsSection *>().isEmpty());
+    EXPECT_FALSE(page->localEngineCaption()->isVisibleTo(page)) << "the cloud engine is chosen";
+
+    delete page; // leaving the page; a new visit starts at basic
+    EXPECT_EQ(makePage()->level(), SettingsLevel::basic);
+}
+
+TEST_F(ModelsViewTest, TheSpeechSummaryFollowsKeyRelayAndPreference)
+{
+    signIn();
+    keys->set(QStringLiteral("sk_own"), QString::fromLatin1(KeyStore::elevenLabsAccount));
+    settings.setSttEngine(STTEngine::elevenLabs);
+    settings.setSttVelmora(true);
+    ModelsView *page = makePage();
+    EXPECT_TRUE(page->hasOwnCloudKey());
+    EXPECT_EQ(page->speechRoute().kind, Kind::velmora);
+    EXPECT_NE(buttonIn(page->cloudSummary(), QStringLiteral("Zmień")), nullptr);
+
+    settings.setSttVelmora(false);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->speechRoute().kind, Kind::ownKey);
+    EXPECT_EQ(page->cloudSummary()->row()->subtitleLabel()->text(), "Twój klucz API chmury");
+
+    page->setLevel(SettingsLevel::advanced);
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(page->sourcePicker()->isVisibleTo(page));
+    EXPECT_TRUE(page->sourcePicker()->ownKeyRow()->content().isSelected);
+    page->sourcePicker()->relayRow()->click();
+    EXPECT_TRUE(settings.sttVelmora());
+}
+
+TEST_F(ModelsViewTest, SwitchingTheEngineAddsAndRemovesTheCloudSummary)
+{
+    settings.setSttEngine(STTEngine::local);
+    ModelsView *page = makePage();
+    EXPECT_EQ(page->cloudSummary(), nullptr);
+    EXPECT_FALSE(page->localModel()->showsCloudNote());
+    settings.setSttEngine(STTEngine::elevenLabs);
+    QCoreApplication::processEvents();
+    ASSERT_NE(page->cloudSummary(), nullptr);
+    EXPECT_TRUE(page->localModel()->showsCloudNote());
+    EXPECT_EQ(page->enginePicker()->selection().toInt(), int(STTEngine::elevenLabs));
+    settings.setSttEngine(STTEngine::local);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->cloudSummary(), nullptr);
+
+    page->setLevel(SettingsLevel::advanced);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(page->localEngineCaption()->isVisibleTo(page));
+}
+
+TEST_F(ModelsViewTest, ThePreviousModelRowShowsOnlyWhileItsFolderExists)
+{
+    const QString legacy = legacyRoot.file(QStringLiteral("parakeet"));
+    ASSERT_TRUE(QDir().mkpath(legacy));
+    ModelsView *page = makePage();
+    ASSERT_TRUE(store->hasLegacyParakeet());
+    EXPECT_TRUE(page->legacyRow()->isVisibleTo(page));
+    store->deleteLegacyParakeet();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->legacyRow()->isVisibleTo(page));
+}
+
+TEST_F(ModelsViewTest, TheAISummaryNamesTheModelOrItsId)
+{
+    keys->set(QStringLiteral("sk-or-own"), QString::fromLatin1(KeyStore::openRouterAccount));
+    cacheModels({alpha()});
+    settings.setAiModel(QStringLiteral("gone/model"));
+    settings.setAiVelmora(true);
+    ModelsView *page = makePage();
+    EXPECT_EQ(page->aiRoute().kind, Kind::ownKey) << "signed out, the own key is the route";
+    EXPECT_EQ(page->aiSummary()->row()->subtitleLabel()->text(),
+              "gone/model, przez Twój klucz API do AI");
+    settings.setAiModel(QStringLiteral("acme/alpha"));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->aiSummary()->row()->subtitleLabel()->text(),
+              "Alpha, przez Twój klucz API do AI");
+}
+
+TEST_F(ModelsViewTest, TheModesPanelStandsInItsSlot)
+{
+    ModelsPageServices withPanel = services();
+    QWidget *made = nullptr;
+    withPanel.aiModesPanel = [&made](QWidget *parent) {
+        made = new QWidget(parent);
+        made->setObjectName(QStringLiteral("modes"));
+        return made;
+    };
+    ModelsView *page = makePage(withPanel);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(page->aiModesPanel(), made);
+    page->setLevel(SettingsLevel::advanced);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->aiModesPanel(), nullptr);
+}
+
+TEST_F(ModelsViewTest, SigningInOffersTheRelayEntryAtTheAdvancedLevel)
+{
+    cacheModels({alpha()});
+    ModelsView *page = makePage();
+    page->setLevel(SettingsLevel::advanced);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(page->modelPicker()->inputs().relayGiven);
+    signIn();
+    QCoreApplication::processEvents();
+    ASSERT_NE(page->modelPicker(), nullptr);
+    EXPECT_TRUE(page->modelPicker()->inputs().relayGiven);
+    EXPECT_FALSE(page->modelPicker()->inputs().showsModels) << "no own AI key";
+    EXPECT_EQ(page->modelPicker()->row()->subtitleLabel()->text(), "Velmora AI");
+}
