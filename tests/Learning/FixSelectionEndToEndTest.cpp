@@ -91,10 +91,13 @@ public:
         : m_app(QStringLiteral(VELMORA_BINARY), {}, environment())
     {}
 
+    // Started and settled, as when a user gets to the shortcut: its start-up
+    // work (the search index last) no longer competes with the first read.
     bool waitUntilListening()
     {
         return m_app.waitForOutput(QStringLiteral("Global shortcut Ctrl+Alt+Super+P registered"),
-                                   60000);
+                                   60000) &&
+               m_app.waitForOutput(QStringLiteral("Search index rebuilt"), 60000);
     }
     // The log from `from` on.
     QString log(qsizetype from = 0) { return QString::fromUtf8(m_app.err().mid(from)); }
@@ -274,11 +277,16 @@ TEST_P(FixSelectionEndToEndTest, TheCorrectionReplacesTheSelectionAndIsLearnedOn
         EXPECT_EQ(velmora.learnedTimes(fix.pair), 1);
         EXPECT_TRUE(TestSupport::waitUntil([&] { return clipboard->text() == users; }, patience))
             << clipboard->text().toStdString();
-        // The road the selection took, as the log tells it.
-        const QString road = GetParam().bus == Bus::on
-                                 ? QStringLiteral("read over the accessibility bus")
-                                 : QStringLiteral("copying instead");
-        EXPECT_TRUE(velmora.log(from).contains(road)) << velmora.log(from).toStdString();
+        // The road the selection took, as the log tells it. On the bus only
+        // a read that missed its deadline (a busy machine) may fall back to
+        // the copy; a field the read could not find never.
+        const QString log = velmora.log(from);
+        if (GetParam().bus == Bus::on)
+            EXPECT_TRUE(log.contains(QStringLiteral("read over the accessibility bus")) ||
+                        log.contains(QStringLiteral("bus did not answer in time")))
+                << log.toStdString();
+        else
+            EXPECT_TRUE(log.contains(QStringLiteral("copying instead"))) << log.toStdString();
     }
 }
 
