@@ -25,6 +25,7 @@
 #include "Platform/Clock/ContinuousClock.h"
 #include "Platform/Desktop/SettingsPages.h"
 #include "Platform/Desktop/X11FrontApplication.h"
+#include "Platform/Input/HeldModifierRelease.h"
 #include "Platform/Input/Uptime.h"
 #include "Support/FutureResult.h"
 #include "Text/DictionaryStore.h"
@@ -100,6 +101,10 @@ void AppState::buildManualCorrection()
     reading.output = m_output.get();
     KeySynth *synth = m_keySynth.get();
     reading.postCopy = [synth] { return synth->postCopy(SelectionReader::modifierWait); };
+    HeldModifierRelease *heldKeys = m_heldKeys.get();
+    reading.letGo = [heldKeys](std::chrono::milliseconds bound) {
+        return heldKeys->waitForLetGo(bound);
+    };
     reading.sleep = sleep;
     reading.now = [] {
         return std::chrono::duration_cast<std::chrono::milliseconds>(

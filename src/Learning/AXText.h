@@ -54,6 +54,10 @@ public:
     virtual std::optional<TextRange> selectedRange(const AXElementRef &element) = 0;
     // None for a password field.
     virtual std::optional<QString> selectedText(const AXElementRef &element) = 0;
+    // Selects the range (UTF-16 units) in the field; false when the field
+    // refused or is a password field. The field may answer late: read the
+    // selection back to know it holds.
+    virtual bool setSelectedRange(const AXElementRef &element, const TextRange &range) = 0;
     // A password field: nothing of it may be read or copied.
     virtual bool isSecure(const AXElementRef &element) { return snapshot(element).isSecure; }
     virtual std::optional<bool> isFocused(const AXElementRef &element) = 0;

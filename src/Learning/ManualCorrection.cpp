@@ -5,6 +5,7 @@
 #include "Learning/LearningLog.h"
 #include "Learning/SelfLearning.h"
 #include "Output/TextDelivering.h"
+#include "Output/TextOutput.h"
 #include "Support/DetachedTask.h"
 #include "Support/TextCharacters.h"
 #include "UI/Correction/CorrectionModel.h"
@@ -77,8 +78,9 @@ void ManualCorrection::start(const QString &selection)
 {
     if (!isIdle())
         return;
+    // Where it stood is not known: the paste checks by a copy that it still does.
     if (const std::optional<FixTarget> target = targetApp())
-        present(selection, *target);
+        present(Selection{selection, std::nullopt, std::nullopt}, *target);
     else
         askForSelection();
 }
@@ -93,28 +95,28 @@ QCoro::Task<> ManualCorrection::readSelection(FixTarget target)
 {
     const QPointer<ManualCorrection> self(this);
     auto reading = m_services.reader->read(target);
-    const std::optional<QString> selection = co_await reading;
+    const std::optional<Selection> selection = co_await reading;
     if (!self)
         co_return;
     m_busy = false;
     present(selection, target);
 }
 
-void ManualCorrection::present(const std::optional<QString> &selection, const FixTarget &target)
+void ManualCorrection::present(const std::optional<Selection> &selection, const FixTarget &target)
 {
-    if (!selection || selection->trimmed().isEmpty()) {
+    if (!selection || selection->text.trimmed().isEmpty()) {
         askForSelection();
         return;
     }
-    const qsizetype characters = TextCharacters::count(*selection);
+    const qsizetype characters = TextCharacters::count(selection->text);
     if (characters > maximumCharacters) {
         m_services.toasts->showInfo(tr("Zaznacz krótszy fragment: słowo albo zdanie."));
         return;
     }
-    auto *model = new CorrectionModel(*selection);
+    auto *model = new CorrectionModel(selection->text);
     model->shortcutText = m_services.shortcutText;
     SelfLearning *learning = m_services.learning;
-    const QString original = *selection;
+    const QString original = selection->text;
     model->previewFor = [learning, original](const QString &typed) {
         return learning->preview(original, typed);
     };
@@ -126,24 +128,24 @@ void ManualCorrection::present(const std::optional<QString> &selection, const Fi
         if (self && self->hasPanel())
             self->closePanel();
     };
-    model->onSubmit = [self, weakModel, target] {
+    model->onSubmit = [self, weakModel, selection = *selection, target] {
         if (self && weakModel)
-            self->submit(*weakModel, target);
+            self->submit(*weakModel, selection, target);
     };
     m_panel = panel;
     panel->present();
     qCInfo(Log::learning(), "Popraw opened (%ld chars)", long(characters));
 }
 
-void ManualCorrection::submit(CorrectionModel &model, const FixTarget &target)
+void ManualCorrection::submit(CorrectionModel &model, const Selection &selection,
+                              const FixTarget &target)
 {
     if (model.preview().isUnchanged())
         return;
-    const QString original = model.original();
     const QString typed = model.text();
     closePanel();
     m_busy = true;
-    detachTask([this, original, typed, target] { return apply(original, typed, target); });
+    detachTask([this, selection, typed, target] { return apply(selection, typed, target); });
 }
 
 OutputSettings ManualCorrection::pasteSettings(const QString &original, OutputSettings settings)
@@ -158,9 +160,10 @@ OutputSettings ManualCorrection::pasteSettings(const QString &original, OutputSe
     return settings;
 }
 
-QCoro::Task<> ManualCorrection::apply(QString original, QString typed, FixTarget target)
+QCoro::Task<> ManualCorrection::apply(Selection selection, QString typed, FixTarget target)
 {
     const QPointer<ManualCorrection> self(this);
+    const QString original = selection.text;
     const QString fix = typed.trimmed();
     if (fix.isEmpty()) {
         m_busy = false;
@@ -180,6 +183,19 @@ QCoro::Task<> ManualCorrection::apply(QString original, QString typed, FixTarget
         co_return;
     }
     const OutputSettings settings = pasteSettings(original, m_services.outputSettings());
+    // The field may have dropped its selection while the panel had the
+    // keys: the fix goes over exactly that text or not into the field at all.
+    auto reselecting = m_services.reader->reselect(target, std::move(selection));
+    const bool selected = co_await reselecting;
+    if (!self)
+        co_return;
+    if (!selected) {
+        m_services.output->copy(TextOutput::deliveredText(fix, settings));
+        m_services.toasts->showErrorMessage(notReplaced);
+        reportLearning(original, fix, target.bundleID);
+        m_busy = false;
+        co_return;
+    }
     auto delivering = m_services.output->deliver(fix, settings, PasteTarget{target.window});
     const OutputResult result = co_await delivering;
     if (!self)

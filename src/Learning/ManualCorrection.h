@@ -84,12 +84,14 @@ public:
 
 private:
     std::optional<FixTarget> targetApp() const;
+    using Selection = SelectionReader::Selection;
+
     QCoro::Task<> readSelection(FixTarget target);
     bool isIdle() const { return !hasPanel() && !m_busy && !isDictating(); }
     void askForSelection();
-    void present(const std::optional<QString> &selection, const FixTarget &target);
-    void submit(CorrectionModel &model, const FixTarget &target);
-    QCoro::Task<> apply(QString original, QString typed, FixTarget target);
+    void present(const std::optional<Selection> &selection, const FixTarget &target);
+    void submit(CorrectionModel &model, const Selection &selection, const FixTarget &target);
+    QCoro::Task<> apply(Selection selection, QString typed, FixTarget target);
     void reportLearning(const QString &original, const QString &fix,
                         const std::optional<QString> &bundleID);
 

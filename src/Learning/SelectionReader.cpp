@@ -6,12 +6,19 @@
 #include "Output/Pasteboard.h"
 #include "Output/TextOutput.h"
 
+#include <algorithm>
+
 namespace {
 
+using Selection = SelectionReader::Selection;
+using Milliseconds = SelectionReader::Milliseconds;
+
+// What the bus shows of the focused element of a process.
 struct Seen
 {
-    std::optional<QString> text;
+    bool found = false;
     bool secure = false;
+    std::optional<Selection> selection;
 };
 
 QString shown(const std::optional<QString> &bundleID)
@@ -19,21 +26,38 @@ QString shown(const std::optional<QString> &bundleID)
     return bundleID.value_or(QStringLiteral("?"));
 }
 
-// The focused element's selection, read on the worker under the deadline.
-QCoro::Task<std::optional<Seen>> readFocused(AXWorker *worker, qint64 pid)
+Seen seeFocused(AXText &ax, qint64 pid)
 {
-    auto reading = EditWatcher::offMain<Seen>(
-        *worker, SelectionReader::accessibilityDeadline, [pid](AXText &ax) -> Seen {
-            const std::optional<AXElementRef> element = ax.focusedElement(pid);
-            if (!element)
-                return {};
-            // A password's selection is never asked for.
-            if (ax.isSecure(*element))
-                return {std::nullopt, true};
-            return {ax.selectedText(*element), false};
-        });
-    const std::optional<Seen> seen = co_await reading;
-    co_return seen;
+    const std::optional<AXElementRef> element = ax.focusedElement(pid);
+    if (!element)
+        return {};
+    // A password's selection is never asked for.
+    if (ax.isSecure(*element))
+        return {true, true, std::nullopt};
+    const std::optional<TextRange> range = ax.selectedRange(*element);
+    const std::optional<QString> value = ax.value(*element);
+    if (!range || !value || range->length <= 0 || range->end() > value->size())
+        return {true, false, std::nullopt};
+    return {true, false, Selection{value->mid(range->location, range->length), element, range}};
+}
+
+// The focused element's selection, read on the worker under the deadline.
+// A field that has no focus yet is looked for again until the deadline: it
+// gets the focus back from the shortcut's grab a moment after the keys are
+// let go.
+QCoro::Task<std::optional<Seen>> readFocused(SelectionReader::Environment env, qint64 pid)
+{
+    const Milliseconds deadline = env.now() + SelectionReader::accessibilityDeadline;
+    for (;;) {
+        const Milliseconds left = std::max(deadline - env.now(), Milliseconds(1));
+        auto reading = EditWatcher::offMain<Seen>(
+            *env.accessibility, left, [pid](AXText &ax) { return seeFocused(ax, pid); });
+        const std::optional<Seen> seen = co_await reading;
+        if (!seen || seen->found || env.now() + SelectionReader::focusRetry >= deadline)
+            co_return seen;
+        auto pausing = env.sleep(SelectionReader::focusRetry);
+        co_await pausing;
+    }
 }
 
 QCoro::Task<std::optional<QString>> copyWith(SelectionReader::Environment env)
@@ -47,7 +71,7 @@ QCoro::Task<std::optional<QString>> copyWith(SelectionReader::Environment env)
         users.restore(*env.pasteboard);
         co_return std::nullopt;
     }
-    const SelectionReader::Milliseconds deadline = env.now() + SelectionReader::copyWait;
+    const Milliseconds deadline = env.now() + SelectionReader::copyWait;
     while (env.pasteboard->changeCount() == noted && env.now() < deadline) {
         auto sleeping = env.sleep(SelectionReader::copyPoll);
         co_await sleeping;
@@ -61,20 +85,30 @@ QCoro::Task<std::optional<QString>> copyWith(SelectionReader::Environment env)
     co_return copied;
 }
 
-QCoro::Task<std::optional<QString>> readWith(SelectionReader::Environment env, FixTarget target)
+QCoro::Task<std::optional<Selection>> readWith(SelectionReader::Environment env, FixTarget target)
 {
     if (!env.isTrusted || !env.isTrusted())
         co_return std::nullopt;
+    if (env.letGo) {
+        auto releasing = env.letGo(SelectionReader::modifierWait);
+        co_await releasing;
+    }
     if (env.accessibility) {
-        auto reading = readFocused(env.accessibility, target.pid);
+        auto reading = readFocused(env, target.pid);
         const std::optional<Seen> seen = co_await reading;
         if (seen && seen->secure) {
             qCInfo(Log::learning(), "Fix selection: a password field is focused in %s",
                    qUtf8Printable(shown(target.bundleID)));
             co_return std::nullopt;
         }
-        if (seen && seen->text && !seen->text->trimmed().isEmpty())
-            co_return seen->text;
+        if (seen && seen->selection && !seen->selection->text.trimmed().isEmpty()) {
+            qCInfo(Log::learning(), "Fix selection: read over the accessibility bus");
+            co_return seen->selection;
+        }
+        qCInfo(Log::learning(), "Fix selection: %s, copying instead",
+               !seen         ? "the accessibility bus did not answer in time"
+               : seen->found ? "the focused field shows no selection on the accessibility bus"
+                             : "no focused field on the accessibility bus");
     }
     if (SelectionReader::isExcluded(target.bundleID)) {
         qCInfo(Log::learning(), "Fix selection: no copy into %s",
@@ -82,8 +116,49 @@ QCoro::Task<std::optional<QString>> readWith(SelectionReader::Environment env, F
         co_return std::nullopt;
     }
     auto copying = copyWith(std::move(env));
-    std::optional<QString> copied = co_await copying;
-    co_return copied;
+    const std::optional<QString> copied = co_await copying;
+    if (!copied)
+        co_return std::nullopt;
+    co_return Selection{*copied, std::nullopt, std::nullopt};
+}
+
+// Selects the range again when the field still holds the text there.
+bool selectAgain(AXText &ax, const Selection &selection)
+{
+    const AXElementRef &field = *selection.field;
+    const TextRange &range = *selection.range;
+    const std::optional<QString> value = ax.value(field);
+    if (!value || value->mid(range.location, range.length) != selection.text)
+        return false;
+    if (ax.selectedRange(field) == range)
+        return true;
+    return ax.setSelectedRange(field, range) && ax.selectedRange(field) == range;
+}
+
+QCoro::Task<bool> reselectWith(SelectionReader::Environment env, FixTarget target,
+                               Selection selection)
+{
+    if (env.accessibility && selection.field && selection.range) {
+        auto selecting = EditWatcher::offMain<bool>(
+            *env.accessibility, SelectionReader::reselectDeadline,
+            [selection](AXText &ax) { return selectAgain(ax, selection); });
+        const std::optional<bool> selected = co_await selecting;
+        if (selected.value_or(false))
+            co_return true;
+        qCInfo(Log::learning(), "Fix selection: the selection could not be set again over the "
+                                "accessibility bus, checking it by a copy");
+    }
+    if (SelectionReader::isExcluded(target.bundleID))
+        co_return false;
+    // The text read by a copy can only be checked: copied again, it is
+    // still the field's selection.
+    auto copying = copyWith(std::move(env));
+    const std::optional<QString> copied = co_await copying;
+    if (copied == selection.text)
+        co_return true;
+    qCInfo(Log::learning(), "Fix selection: %s no longer has the text selected",
+           qUtf8Printable(shown(target.bundleID)));
+    co_return false;
 }
 
 } // namespace
@@ -92,7 +167,7 @@ SelectionReader::SelectionReader(Environment environment)
     : m_env(std::move(environment))
 {}
 
-QCoro::Task<std::optional<QString>> SelectionReader::read(FixTarget target)
+QCoro::Task<std::optional<SelectionReader::Selection>> SelectionReader::read(FixTarget target)
 {
     return readWith(m_env, std::move(target));
 }
@@ -100,6 +175,11 @@ QCoro::Task<std::optional<QString>> SelectionReader::read(FixTarget target)
 QCoro::Task<std::optional<QString>> SelectionReader::copySelection()
 {
     return copyWith(m_env);
+}
+
+QCoro::Task<bool> SelectionReader::reselect(FixTarget target, Selection selection)
+{
+    return reselectWith(m_env, std::move(target), std::move(selection));
 }
 
 bool SelectionReader::isExcluded(const std::optional<QString> &bundleID)

@@ -28,12 +28,26 @@ struct FixTarget
 // over the accessibility bus, else a synthetic Ctrl+C read off the
 // clipboard, after which the user's clipboard is put back as it was. A
 // password field gives nothing and is never copied from; neither is an
-// excluded application (Ctrl+C stops a terminal's job). Main thread; the
-// collaborators outlive the reader.
+// excluded application (Ctrl+C stops a terminal's job). Before the fix is
+// pasted, the same text is made the field's selection again: the focus
+// leaves the field for the correction panel and comes back, and a field
+// may drop its selection meanwhile. Main thread; the collaborators outlive
+// the reader.
 class SelectionReader
 {
 public:
     using Milliseconds = std::chrono::milliseconds;
+
+    // What was read, and where it stood when the bus told.
+    struct Selection
+    {
+        // Exactly as read (untrimmed).
+        QString text;
+        // Read over the bus: the field and the text's range in it.
+        std::optional<AXElementRef> field;
+        std::optional<TextRange> range;
+        bool operator==(const Selection &) const = default;
+    };
 
     struct Environment
     {
@@ -46,21 +60,32 @@ public:
         // Posts Ctrl+C into the active window once the user's own modifiers
         // are let go (or released after `modifierWait`); false when it could not.
         std::function<QCoro::Task<bool>()> postCopy;
+        // Waits, at most the given time, until the user has let go of every
+        // key: while the shortcut's key is down its grab keeps the field
+        // unfocused. True when they were let go. None: no wait.
+        std::function<QCoro::Task<bool>(Milliseconds)> letGo;
         std::function<QCoro::Task<>(Milliseconds)> sleep;
         std::function<Milliseconds()> now;
     };
 
     static constexpr Milliseconds accessibilityDeadline{300};
+    // How soon a field without the focus yet is looked for again.
+    static constexpr Milliseconds focusRetry{25};
+    static constexpr Milliseconds reselectDeadline{1000};
     static constexpr Milliseconds modifierWait{600};
     static constexpr Milliseconds copyWait{400};
     static constexpr Milliseconds copyPoll{25};
 
     explicit SelectionReader(Environment environment);
 
-    // The selection exactly as read (untrimmed), or none.
-    QCoro::Task<std::optional<QString>> read(FixTarget target);
+    // The selection, or none.
+    QCoro::Task<std::optional<Selection>> read(FixTarget target);
     // The copy fall-back alone.
     QCoro::Task<std::optional<QString>> copySelection();
+    // Makes the field in front select exactly `selection` again, by its
+    // range over the bus, else makes sure by a copy that it still does.
+    // False when neither holds: a paste would land beside the text.
+    QCoro::Task<bool> reselect(FixTarget target, Selection selection);
 
     static bool isExcluded(const std::optional<QString> &bundleID);
     // The plain text of a clipboard's contents, none when it holds none.

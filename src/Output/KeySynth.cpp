@@ -15,19 +15,19 @@ KeySynth::KeySynth(KeyEventPosting &poster, KeyboardLayout &layout, std::functio
 
 QCoro::Task<bool> KeySynth::postPaste()
 {
-    auto task = command(m_layout.keyCode('v', KeyboardLayout::ansiV), QStringLiteral("Ctrl+V"),
-                        std::nullopt);
+    const quint32 v = m_layout.keyCode('v', KeyboardLayout::ansiV);
+    auto task = command(v, QStringLiteral("Ctrl+V"), {controlKeyCode, v}, std::nullopt);
     co_return co_await task;
 }
 
 QCoro::Task<bool> KeySynth::postCopy(std::optional<std::chrono::milliseconds> heldBound)
 {
-    auto task =
-        command(m_layout.keyCode('c', KeyboardLayout::ansiC), QStringLiteral("Ctrl+C"), heldBound);
+    const quint32 c = m_layout.keyCode('c', KeyboardLayout::ansiC);
+    auto task = command(c, QStringLiteral("Ctrl+C"), {c}, heldBound);
     co_return co_await task;
 }
 
-QCoro::Task<bool> KeySynth::command(quint32 keyCode, QString name,
+QCoro::Task<bool> KeySynth::command(quint32 keyCode, QString name, QList<quint32> mayStayHeld,
                                     std::optional<std::chrono::milliseconds> heldBound)
 {
     if (!m_isTrusted()) {
@@ -35,7 +35,7 @@ QCoro::Task<bool> KeySynth::command(quint32 keyCode, QString name,
         co_return false;
     }
     if (m_heldKeys) {
-        auto clearing = m_heldKeys->clear({controlKeyCode, keyCode}, heldBound);
+        auto clearing = m_heldKeys->clear(std::move(mayStayHeld), heldBound);
         co_await clearing;
     }
     const std::pair<quint32, bool> sequence[] = {

@@ -23,10 +23,13 @@ public:
 
     QCoro::Task<bool> postPaste();
     // `heldBound`: how long the user's own modifiers may stay down first.
+    // Ctrl is waited for too: the user's own Ctrl, let go in the middle of
+    // the chord, would turn the copy into a typed "c" over the selection.
     QCoro::Task<bool> postCopy(std::optional<std::chrono::milliseconds> heldBound = std::nullopt);
 
 private:
-    QCoro::Task<bool> command(quint32 keyCode, QString name,
+    // `mayStayHeld`: the keys whose modifiers the user may keep down.
+    QCoro::Task<bool> command(quint32 keyCode, QString name, QList<quint32> mayStayHeld,
                               std::optional<std::chrono::milliseconds> heldBound);
 
     KeyEventPosting &m_poster;

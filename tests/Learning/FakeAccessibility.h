@@ -20,6 +20,8 @@ public:
         bool focused = true;
         bool secure = false;
         bool readable = true;
+        // Whether a selection set over the bus takes.
+        bool selectable = true;
     };
 
     // Reads answer at once, on the caller's thread: the watch's real-time
@@ -84,6 +86,16 @@ public:
             return std::nullopt;
         return m_field.value.mid(m_field.selection->location, m_field.selection->length);
     }
+    bool setSelectedRange(const AXElementRef &element, const TextRange &range) override
+    {
+        const std::lock_guard lock(m_mutex);
+        ++m_selectionsSet;
+        if (element != m_field.element || m_field.secure || range.end() > m_field.value.size())
+            return false;
+        if (m_field.selectable)
+            m_field.selection = range;
+        return true;
+    }
     bool isSecure(const AXElementRef &element) override
     {
         const std::lock_guard lock(m_mutex);
@@ -113,6 +125,11 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_reads;
     }
+    int selectionsSet()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_selectionsSet;
+    }
     bool valueRead()
     {
         const std::lock_guard lock(m_mutex);
@@ -123,5 +140,6 @@ private:
     std::mutex m_mutex;
     Field m_field;
     int m_reads = 0;
+    int m_selectionsSet = 0;
     bool m_valueRead = false;
 };

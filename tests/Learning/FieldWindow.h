@@ -8,20 +8,28 @@
 
 #include <optional>
 
-// The field windows of tests/support: a GTK 3 entry (atspi-field.py) and a
-// Qt line edit, each above a second field, in a process of their own.
+// The field windows of tests/support: a GTK 3 entry or text view
+// (atspi-field.py) and a Qt line edit, each above a second field, in a
+// process of their own.
 enum class Toolkit { gtk, qt };
 
 // One field window of another process, driven by its line protocol.
 class FieldWindow
 {
 public:
-    FieldWindow(Toolkit toolkit, const QString &kind, const QString &initial = {})
+    enum class Bus { on, off };
+
+    // `Bus::off` keeps a GTK field off the accessibility bus, as on a
+    // desktop with accessibility switched off.
+    FieldWindow(Toolkit toolkit, const QString &kind, const QString &initial = {},
+                Bus bus = Bus::on)
         : m_toolkit(toolkit)
     {
         const QStringList arguments{kind, QString::fromLatin1(initial.toUtf8().toBase64())};
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        if (bus == Bus::off)
+            environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
         m_process.setProcessEnvironment(environment);
         if (toolkit == Toolkit::gtk)
             m_process.start(QStringLiteral("/usr/bin/python3"),
@@ -43,6 +51,14 @@ public:
         if (!line)
             return std::nullopt;
         return line->mid(6).toLongLong();
+    }
+    // The X11 window (GTK only), once ready.
+    std::optional<quint64> window() const { return m_window; }
+    // Whether the first field had the keyboard at its last report (GTK only).
+    bool hasFocus()
+    {
+        drain();
+        return m_focused;
     }
     // Character offsets for GTK, UTF-16 units for Qt: each toolkit's own.
     void select(const QString &text, const QString &part)
@@ -77,7 +93,12 @@ private:
             const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
             if (line.startsWith(QStringLiteral("TEXT ")))
                 m_text = QString::fromUtf8(QByteArray::fromBase64(line.mid(5).toLatin1()));
-            m_lines.append(line);
+            else if (line.startsWith(QStringLiteral("FOCUS ")))
+                m_focused = line == QStringLiteral("FOCUS in");
+            else if (line.startsWith(QStringLiteral("WINDOW ")))
+                m_window = line.mid(7).toULongLong();
+            else
+                m_lines.append(line);
         }
     }
     std::optional<QString> waitFor(const QString &start)
@@ -100,4 +121,6 @@ private:
     QProcess m_process;
     QStringList m_lines;
     QString m_text;
+    bool m_focused = false;
+    std::optional<quint64> m_window;
 };

@@ -80,6 +80,9 @@ protected:
         reading.pasteboard = &pasteboard;
         reading.output = &output;
         reading.postCopy = [this] { return synth.postCopy(SelectionReader::modifierWait); };
+        reading.letGo = [this](std::chrono::milliseconds bound) {
+            return heldKeys.waitForLetGo(bound);
+        };
         reading.sleep = [](std::chrono::milliseconds interval) {
             return QCoro::sleepFor(interval);
         };

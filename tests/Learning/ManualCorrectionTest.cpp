@@ -90,6 +90,12 @@ protected:
             copyAsked = copyPosts;
             co_return copyPosts;
         };
+        reading.letGo = [this](Ms) -> QCoro::Task<bool> {
+            events.append(QStringLiteral("let go"));
+            if (onLetGo)
+                onLetGo();
+            co_return true;
+        };
         reading.sleep = [this](Ms interval) { return fakeSleep(this, m_alive, interval); };
         reading.now = [this] { return clock; };
         reader = std::make_unique<SelectionReader>(reading);
@@ -138,6 +144,7 @@ public:
         editorCopies = true;
         pasteWorks = true;
         onSleep = {};
+        onLetGo = {};
         events.clear();
         toasts.shown.clear();
     }
@@ -151,8 +158,9 @@ public:
         test->events.append(QStringLiteral("sleep %1").arg(interval.count()));
         test->clock += interval;
         if (test->copyAsked && test->editorCopies) {
+            // With nothing selected the editor copies nothing.
             const FakeAccessibility::Field field = test->ax.field();
-            if (field.selection)
+            if (field.selection && field.selection->length > 0)
                 test->pasteboard.write({textItem(
                     field.value.mid(field.selection->location, field.selection->length))});
         }
@@ -224,6 +232,7 @@ public:
     Ms clock{0};
     QStringList events;
     std::function<void(Ms)> onSleep;
+    std::function<void()> onLetGo;
     FakeAccessibility ax;
     MemoryPasteboard pasteboard;
     std::optional<FixTarget> front;
@@ -255,8 +264,31 @@ TEST_F(ManualCorrectionTest, TheSelectionIsReadPastedOverAndLearned)
     const auto unreadable = [](ManualCorrectionTest &t) {
         t.ax.edit([](FakeAccessibility::Field &field) { field.focused = false; });
     };
+    // Until the shortcut's keys are let go, its grab keeps the field unfocused.
+    const auto focusedWhen = [](std::function<void(ManualCorrectionTest &)> moment) {
+        return [moment](ManualCorrectionTest &t) {
+            t.ax.edit([](FakeAccessibility::Field &field) { field.focused = false; });
+            moment(t);
+        };
+    };
+    const auto focusAgain = [](ManualCorrectionTest &t) {
+        t.ax.edit([](FakeAccessibility::Field &field) { field.focused = true; });
+    };
     const Case cases[] = {
         {"over the accessibility bus", [](ManualCorrectionTest &) {}, Panel::opens, false},
+        {"over the bus once the shortcut's keys are let go",
+         focusedWhen([focusAgain](ManualCorrectionTest &t) {
+             t.onLetGo = [&t, focusAgain] { focusAgain(t); };
+         }),
+         Panel::opens, false},
+        {"over the bus when the field gets the focus back a moment later",
+         focusedWhen([focusAgain](ManualCorrectionTest &t) {
+             t.onSleep = [&t, focusAgain](Ms interval) {
+                 if (interval == SelectionReader::focusRetry && t.clock >= 100ms)
+                     focusAgain(t);
+             };
+         }),
+         Panel::opens, false},
         {"by a copy when the field is not readable", unreadable, Panel::opens, true},
         {"by a copy when the bus gives only white space",
          [](ManualCorrectionTest &t) {
@@ -302,6 +334,7 @@ TEST_F(ManualCorrectionTest, TheSelectionIsReadPastedOverAndLearned)
         resetDesktop();
         c.arrange(*this);
         press();
+        EXPECT_EQ(events.value(0), QStringLiteral("let go")) << "nothing read while keys are down";
         EXPECT_EQ(events.contains(QStringLiteral("copy")), c.copies);
         EXPECT_TRUE(clipboardIsTheUsers()) << "the clipboard is given back after the copy";
         if (c.panel != Panel::opens) {
@@ -320,7 +353,10 @@ TEST_F(ManualCorrectionTest, TheSelectionIsReadPastedOverAndLearned)
         EXPECT_FALSE(correction->hasPanel());
         ASSERT_TRUE(waitUntilApplied());
         EXPECT_EQ(ax.field().value, expected) << "the trailing space is kept";
-        EXPECT_TRUE(events.join(QLatin1Char(',')).endsWith(u8("activate 11,sleep 120,paste")))
+        // Read by a copy, the selection is checked by a copy before the paste.
+        const QString applied = c.copies ? u8("activate 11,sleep 120,copy,sleep 25,paste")
+                                         : u8("activate 11,sleep 120,paste");
+        EXPECT_TRUE(events.join(QLatin1Char(',')).endsWith(applied))
             << events.join(QLatin1Char(',')).toStdString();
         ASSERT_FALSE(data().learned.isEmpty());
         EXPECT_EQ(data().learned.last().pair, (TermCorrection{u8("akme"), u8("Acme")}));
@@ -408,6 +444,78 @@ TEST_F(ManualCorrectionTest, OneCommandAtATimeAndNeverDuringATake)
     ASSERT_TRUE(correction->hasPanel());
     EXPECT_EQ(ax.reads(), reads);
     EXPECT_EQ(correction->panel()->model().original(), u8("akme "));
+}
+
+// The field drops or changes its selection while the panel has the keys
+// (GTK drops it when another client takes the primary selection): the fix
+// lands over exactly the text read, or stays on the clipboard with the
+// error; it never lands beside the text.
+TEST_F(ManualCorrectionTest, TheFixLandsOverTheTextReadOrNotAtAll)
+{
+    using Field = FakeAccessibility::Field;
+    const auto dropSelection = [](Field &field) {
+        field.selection = TextRange{field.selection->end(), 0};
+    };
+    const struct Case
+    {
+        const char *name;
+        bool overTheBus;
+        std::function<void(Field &)> meanwhile;
+        bool pasted;
+        int selectionsSet;
+    } cases[] = {
+        {"read over the bus: selected again by its range", true, dropSelection, true, 1},
+        {"over the bus, a field that cannot be read now: still selected, checked by a copy", true,
+         [](Field &field) { field.readable = false; }, true, 0},
+        {"over the bus, a field that will not take the selection", true,
+         [dropSelection](Field &field) {
+             dropSelection(field);
+             field.selectable = false;
+         },
+         false, 1},
+        {"over the bus, the text at the range changed", true,
+         [dropSelection](Field &field) {
+             field.value.replace(field.selection->location, 4, u8("akne"));
+             dropSelection(field);
+         },
+         false, 0},
+        {"read by a copy: still selected", false, [](Field &) {}, true, 0},
+        {"read by a copy: the selection dropped", false, dropSelection, false, 0},
+        {"read by a copy: other text selected", false,
+         [](Field &field) {
+             field.selection = TextRange{0, 9};
+         },
+         false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        resetDesktop();
+        if (!c.overTheBus)
+            ax.edit([](Field &field) { field.focused = false; });
+        press();
+        ASSERT_TRUE(correction->hasPanel());
+        const int selectionsSet = ax.selectionsSet();
+        ax.edit(c.meanwhile);
+        const QString before = ax.field().value;
+        events.clear();
+        typeAndEnter(u8("Acme"));
+        ASSERT_TRUE(waitUntilApplied());
+
+        EXPECT_EQ(ax.selectionsSet() - selectionsSet, c.selectionsSet);
+        EXPECT_EQ(events.contains(QStringLiteral("paste")), c.pasted);
+        // Learned either way (known after the first case): the correction itself was right.
+        ASSERT_EQ(data().learned.size(), 1);
+        if (c.pasted) {
+            EXPECT_EQ(ax.field().value, fixedSentence);
+            EXPECT_TRUE(clipboardIsTheUsers());
+        } else {
+            EXPECT_EQ(ax.field().value, before) << "nothing typed beside the text";
+            EXPECT_EQ(toasts.messages().value(0), notReplaced);
+            EXPECT_TRUE(toasts.shown.value(0).error);
+            EXPECT_EQ(SelectionReader::plainText(pasteboard.read()), u8("Acme "))
+                << "the fix as the paste would have put it";
+        }
+    }
 }
 
 TEST_F(ManualCorrectionTest, AFailedOrOvertakenPasteLeavesTheFixOnTheClipboard)

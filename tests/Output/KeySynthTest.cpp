@@ -59,7 +59,7 @@ public:
 };
 
 // Key codes of the test server's us layout and the X11 modifier bits.
-constexpr quint32 leftShift = 50, rightAlt = 108, rightControl = 105;
+constexpr quint32 leftShift = 50, rightAlt = 108, rightControl = 105, keyP = 33;
 constexpr quint32 shiftBit = 1 << 0, controlBit = 1 << 2, mod1Bit = 1 << 3;
 
 // A keyboard whose keys the user lets go of after a number of readings;
@@ -69,13 +69,19 @@ class FakeKeyboard : public KeyboardState
 public:
     QList<HeldKey> heldModifiers() override
     {
+        QList<HeldKey> keys;
+        for (const quint32 key : heldKeys()) {
+            if (modifiersOf(key) != 0)
+                keys.append({key, modifiersOf(key)});
+        }
+        return keys;
+    }
+    QList<quint32> heldKeys() override
+    {
         now += poll;
         if (++reads > letGoAfter && letGoAfter >= 0)
             held.clear();
-        QList<HeldKey> keys;
-        for (const quint32 key : held)
-            keys.append({key, modifiersOf(key)});
-        return keys;
+        return held;
     }
     quint32 modifiersOf(quint32 keyCode) override { return map.value(keyCode, 0); }
 
@@ -302,4 +308,75 @@ TEST(KeySynthTest, ACopyMayReleaseHeldModifiersSoonerThanAPaste)
     EXPECT_EQ(poster.events, released);
     EXPECT_GE(keyboard.now, 600ms);
     EXPECT_LT(keyboard.now, 1000ms) << "the copy's own bound, not the usual one";
+}
+
+// The user's own Ctrl, let go in the middle of the copy's chord, would turn
+// it into a bare "c" typed over the selection: the copy waits for Ctrl as
+// for any other modifier, and past its bound releases it first.
+TEST(KeySynthTest, ACopyWaitsForTheUsersOwnCtrlToo)
+{
+    FakeLayoutSource source;
+    source.keys.insert('c', 54);
+    KeyboardLayout layout(source);
+    const QList<std::pair<quint32, bool>> chord{{KeySynth::controlKeyCode, true},
+                                                {54, true},
+                                                {54, false},
+                                                {KeySynth::controlKeyCode, false}};
+    const struct Case
+    {
+        const char *name;
+        int letGoAfter;
+        QList<std::pair<quint32, bool>> before;
+    } cases[] = {
+        {"let go within the bound", 3, {}},
+        {"held past the bound", -1, {{rightControl, false}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeKeyboard keyboard;
+        keyboard.held = {rightControl};
+        keyboard.letGoAfter = c.letGoAfter;
+        KeyboardPoster poster(keyboard);
+        HeldModifierRelease release(keyboard, poster, {1000ms, 1ms},
+                                    [&keyboard] { return keyboard.now; });
+        KeySynth synth(
+            poster, layout, [] { return true; }, &release, 0ms);
+
+        EXPECT_TRUE(TestAwait::run(synth.postCopy(600ms)));
+        EXPECT_EQ(poster.events, c.before + chord);
+        EXPECT_GT(keyboard.reads, 1) << "it waited for Ctrl";
+    }
+}
+
+// Before the selection is read, every key of the shortcut is waited for,
+// the ordinary one too, and nothing is posted for the user.
+TEST(KeySynthTest, TheUsersKeysAreWaitedForWithinABound)
+{
+    const struct Case
+    {
+        const char *name;
+        QList<quint32> held;
+        int letGoAfter;
+        bool letGo;
+    } cases[] = {
+        {"nothing held", {}, -1, true},
+        {"the shortcut's P and Ctrl let go", {rightControl, keyP}, 5, true},
+        {"P held past the bound", {keyP}, -1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeKeyboard keyboard;
+        keyboard.held = c.held;
+        keyboard.letGoAfter = c.letGoAfter;
+        KeyboardPoster poster(keyboard);
+        HeldModifierRelease release(keyboard, poster, {1000ms, 1ms},
+                                    [&keyboard] { return keyboard.now; });
+
+        EXPECT_EQ(TestAwait::run(release.waitForLetGo(100ms)), c.letGo);
+        EXPECT_TRUE(poster.events.isEmpty());
+        if (!c.letGo) {
+            EXPECT_GE(keyboard.now, 100ms);
+            EXPECT_LT(keyboard.now, 200ms);
+        }
+    }
 }

@@ -37,6 +37,15 @@ qsizetype utf16Offset(const QString &text, int codePoints, bool alreadyUtf16)
     return units;
 }
 
+// The bus offset of a UTF-16 offset into `text`.
+int busOffset(const QString &text, qsizetype units, bool utf16)
+{
+    units = std::clamp<qsizetype>(units, 0, text.size());
+    if (utf16)
+        return int(units);
+    return int(QStringView(text).left(units).toUcs4().size());
+}
+
 struct Unref
 {
     void operator()(gpointer object) const
@@ -372,6 +381,35 @@ std::optional<QString> AtspiTextReader::selectedText(const AXElementRef &element
     if (!content || !range || range->length == 0)
         return std::nullopt;
     return content->mid(range->location, range->length);
+}
+
+bool AtspiTextReader::setSelectedRange(const AXElementRef &element, const TextRange &range)
+{
+    AtspiAccessible *accessible = find(element);
+    if (!accessible || isPassword(accessible))
+        return false;
+    const std::optional<QString> content = wholeText(accessible, nullptr);
+    if (!content || range.location < 0 || range.end() > content->size())
+        return false;
+    Owned<AtspiText> text(atspi_accessible_get_text_iface(accessible));
+    const bool utf16 = offsetsInUtf16(accessible);
+    const int start = busOffset(*content, range.location, utf16);
+    const int end = busOffset(*content, range.end(), utf16);
+    GError *error = nullptr;
+    const int selections = atspi_text_get_n_selections(text.get(), &error);
+    if (error) {
+        g_error_free(error);
+        error = nullptr;
+    }
+    // A field keeps one selection: it is moved when there is one, made when not.
+    const gboolean set = selections > 0
+                             ? atspi_text_set_selection(text.get(), 0, start, end, &error)
+                             : atspi_text_add_selection(text.get(), start, end, &error);
+    if (error) {
+        g_error_free(error);
+        return false;
+    }
+    return set;
 }
 
 bool AtspiTextReader::isSecure(const AXElementRef &element)

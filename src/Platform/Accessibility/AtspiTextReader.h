@@ -33,6 +33,7 @@ public:
     std::optional<QString> value(const AXElementRef &element) override;
     std::optional<TextRange> selectedRange(const AXElementRef &element) override;
     std::optional<QString> selectedText(const AXElementRef &element) override;
+    bool setSelectedRange(const AXElementRef &element, const TextRange &range) override;
     bool isSecure(const AXElementRef &element) override;
     std::optional<bool> isFocused(const AXElementRef &element) override;
 

@@ -21,6 +21,7 @@ public:
     std::optional<QString> value(const AXElementRef &) override { return std::nullopt; }
     std::optional<TextRange> selectedRange(const AXElementRef &) override { return std::nullopt; }
     std::optional<QString> selectedText(const AXElementRef &) override { return std::nullopt; }
+    bool setSelectedRange(const AXElementRef &, const TextRange &) override { return false; }
     std::optional<bool> isFocused(const AXElementRef &) override { return std::nullopt; }
 };
 

@@ -59,3 +59,14 @@ HeldModifierRelease::clear(QList<quint32> chordKeys, std::optional<std::chrono::
            static_cast<long long>(limit.count()));
     co_return Outcome::released;
 }
+
+QCoro::Task<bool> HeldModifierRelease::waitForLetGo(std::chrono::milliseconds bound)
+{
+    const std::chrono::milliseconds deadline = m_clock() + bound;
+    while (!m_state.heldKeys().isEmpty()) {
+        if (m_clock() >= deadline)
+            co_return false;
+        co_await QCoro::sleepFor(m_timing.poll);
+    }
+    co_return true;
+}

@@ -39,6 +39,11 @@ public:
     QCoro::Task<Outcome> clear(QList<quint32> chordKeys,
                                std::optional<std::chrono::milliseconds> bound = std::nullopt);
 
+    // Waits, within `bound`, until the user holds no key at all, and posts
+    // nothing: while a global shortcut's key is down its grab keeps the
+    // focus away from the window in front. True when every key was let go.
+    QCoro::Task<bool> waitForLetGo(std::chrono::milliseconds bound);
+
     static std::chrono::milliseconds monotonicNow();
 
 private:

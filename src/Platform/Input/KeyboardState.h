@@ -18,6 +18,8 @@ public:
     virtual ~KeyboardState() = default;
     // The modifier keys that are down now.
     virtual QList<HeldKey> heldModifiers() = 0;
+    // Every key that is down now, modifier or not.
+    virtual QList<quint32> heldKeys() = 0;
     // The modifier bits a key sets; 0 for an ordinary key.
     virtual quint32 modifiersOf(quint32 keyCode) = 0;
 };

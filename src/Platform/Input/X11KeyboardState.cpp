@@ -69,6 +69,20 @@ QList<KeyboardState::HeldKey> X11KeyboardState::heldModifiers()
     return held;
 }
 
+QList<quint32> X11KeyboardState::heldKeys()
+{
+    QList<quint32> held;
+    if (!connect())
+        return held;
+    char keys[32] = {};
+    XQueryKeymap(m_display, keys);
+    for (quint32 code = 0; code < 256; ++code) {
+        if (keys[code / 8] & (1 << (code % 8)))
+            held.append(code);
+    }
+    return held;
+}
+
 quint32 X11KeyboardState::modifiersOf(quint32 keyCode)
 {
     if (!connect())

@@ -15,6 +15,7 @@ public:
     X11KeyboardState &operator=(const X11KeyboardState &) = delete;
 
     QList<HeldKey> heldModifiers() override;
+    QList<quint32> heldKeys() override;
     quint32 modifiersOf(quint32 keyCode) override;
 
 private:
