@@ -11,6 +11,7 @@
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewRunner.h"
 #include "App/Log.h"
+#include "App/MainPages.h"
 #include "App/OldAppDetector.h"
 #include "App/Permissions.h"
 #include "App/SingleInstance.h"
@@ -176,6 +177,8 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
     // The main window; its content is the main view's. Closing it hides it.
     AppState &state = delegate.appState();
     GlassFont::registerFaces();
+    // Before the window: its view calls on the pages until it goes.
+    const MainPages pages(state);
     QMainWindow window;
     window.setObjectName(QStringLiteral("main"));
     window.resize(MainView::minimumContentSize);
@@ -195,7 +198,7 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
                                state.modelStore(),
                                [] { AppRelauncher::relaunch(); },
                                [](const QUrl &url) { QDesktopServices::openUrl(url); },
-                               {},
+                               {pages.factory()},
                                std::nullopt});
 
     SingleInstanceServer instance;
