@@ -120,6 +120,282 @@
     </message>
 </context>
 <context>
+    <name>ModelStep</name>
+    <message>
+        <source>Wykrywaj automatycznie</source>
+        <translation>Detect automatically</translation>
+    </message>
+    <message>
+        <source>Pobieram model... %1%</source>
+        <translation>Downloading the model... %1%</translation>
+    </message>
+    <message>
+        <source>Optymalizuję model dla Twojego komputera (jednorazowo, do kilku minut)</source>
+        <translation>Optimising the model for your computer (once, up to a few minutes)</translation>
+    </message>
+    <message>
+        <source>Model nie jest jeszcze pobrany. Pobranie zajmuje chwilę, potem działa bez internetu.</source>
+        <translation>The model is not downloaded yet. The download takes a moment; afterwards it works offline.</translation>
+    </message>
+    <message>
+        <source>Wykrywanie mowy do spotkań: pobieram...</source>
+        <translation>Speech detection for meetings: downloading...</translation>
+    </message>
+    <message>
+        <source>Wykrywanie mowy do spotkań: gotowe</source>
+        <translation>Speech detection for meetings: ready</translation>
+    </message>
+    <message>
+        <source>Wykrywanie mowy do spotkań: nie pobrano (%1)</source>
+        <translation>Speech detection for meetings: not downloaded (%1)</translation>
+    </message>
+    <message>
+        <source>Pobierz model</source>
+        <translation>Download model</translation>
+    </message>
+    <message>
+        <source>Spróbuj ponownie</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Model rozpoznawania mowy</source>
+        <translation>Speech recognition model</translation>
+    </message>
+    <message>
+        <source>Model lokalny działa w całości na Twoim komputerze: bez internetu, bez wysyłania nagrań.</source>
+        <translation>The local model runs entirely on your computer: no internet, no recordings sent anywhere.</translation>
+    </message>
+    <message>
+        <source>Lokalnie</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>ok. 1,6 GB</source>
+        <translation>about 1.6 GB</translation>
+    </message>
+    <message>
+        <source>Model gotowy do pracy</source>
+        <translation>Model ready</translation>
+    </message>
+    <message>
+        <source>Język transkrypcji</source>
+        <translation>Transcription language</translation>
+    </message>
+    <message>
+        <source>Użyj chmury</source>
+        <translation>Use the cloud</translation>
+    </message>
+    <message>
+        <source>Transkrypcja w chmurze wysyła nagranie na serwer. Gdy chmura zawiedzie, Velmora wraca do modelu lokalnego.</source>
+        <translation>Cloud transcription sends the recording to a server. When the cloud fails, Velmora falls back to the local model.</translation>
+    </message>
+    <message>
+        <source>Klucz jest zapisany w pęku kluczy.</source>
+        <translation>The key is saved in the keyring.</translation>
+    </message>
+    <message>
+        <source>Transkrybuj w chmurze zamiast lokalnie</source>
+        <translation>Transcribe in the cloud instead of locally</translation>
+    </message>
+    <message>
+        <source>Rozwinięte</source>
+        <translation>Expanded</translation>
+    </message>
+    <message>
+        <source>Zwinięte</source>
+        <translation>Collapsed</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingKeycap</name>
+    <message>
+        <source>Skrót nagrywania</source>
+        <translation>Recording shortcut</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingModel</name>
+    <message>
+        <source>Zakończ</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>Dalej</source>
+        <translation>Next</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingStep</name>
+    <message>
+        <source>Witaj</source>
+        <translation>Welcome</translation>
+    </message>
+    <message>
+        <source>Uprawnienia</source>
+        <translation>Permissions</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>Skrót</source>
+        <translation>Shortcut</translation>
+    </message>
+    <message>
+        <source>Wypróbuj</source>
+        <translation>Try it</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingView</name>
+    <message>
+        <source>Krok %1 z %2</source>
+        <translation>Step %1 of %2</translation>
+    </message>
+    <message>
+        <source>Postęp wprowadzenia</source>
+        <translation>Onboarding progress</translation>
+    </message>
+    <message>
+        <source>Wstecz</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Pomiń wprowadzenie</source>
+        <translation>Skip onboarding</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingWindow</name>
+    <message>
+        <source>Wprowadzenie</source>
+        <translation>Getting started</translation>
+    </message>
+</context>
+<context>
+    <name>PermissionsStep</name>
+    <message>
+        <source>Przyznano</source>
+        <translation>Granted</translation>
+    </message>
+    <message>
+        <source>Wymagane</source>
+        <translation>Required</translation>
+    </message>
+    <message>
+        <source>Zablokowane</source>
+        <translation>Blocked</translation>
+    </message>
+    <message>
+        <source>Zablokowane przez ograniczenia systemu.</source>
+        <translation>Blocked by system restrictions.</translation>
+    </message>
+    <message>
+        <source>Odmówiono</source>
+        <translation>Denied</translation>
+    </message>
+    <message>
+        <source>Włącz mikrofon w ustawieniach dźwięku.</source>
+        <translation>Turn the microphone on in the sound settings.</translation>
+    </message>
+    <message>
+        <source>Nieznany stan</source>
+        <translation>Unknown state</translation>
+    </message>
+    <message>
+        <source>Nadal brak dostępu. Skrót działa w sesji X11 z XTest i XInput2; po włączeniu uruchom aplikację ponownie.</source>
+        <translation>Still no access. The shortcut works in an X11 session with XTest and XInput2; after turning it on, restart the app.</translation>
+    </message>
+    <message>
+        <source>Włącz ułatwienia dostępu pulpitu, np. gsettings set org.gnome.desktop.interface toolkit-accessibility true, albo czytnik ekranu.</source>
+        <translation>Turn on the desktop's accessibility, e.g. gsettings set org.gnome.desktop.interface toolkit-accessibility true, or a screen reader.</translation>
+    </message>
+    <message>
+        <source>Zezwól</source>
+        <translation>Allow</translation>
+    </message>
+    <message>
+        <source>Otwórz ustawienia</source>
+        <translation>Open settings</translation>
+    </message>
+    <message>
+        <source>Uruchom ponownie</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>Dwa uprawnienia</source>
+        <translation>Two permissions</translation>
+    </message>
+    <message>
+        <source>Ustawisz je raz. Bez nich Velmora nie usłyszy Cię ani nie wklei tekstu.</source>
+        <translation>You set them once. Without them Velmora can neither hear you nor paste text.</translation>
+    </message>
+    <message>
+        <source>Mikrofon</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Do nagrywania Twojego głosu. Dźwięk jest przetwarzany lokalnie, nic nie wychodzi z tego komputera bez Twojej zgody.</source>
+        <translation>To record your voice. Sound is processed locally; nothing leaves this computer without your consent.</translation>
+    </message>
+    <message>
+        <source>Dostępność</source>
+        <translation>Accessibility</translation>
+    </message>
+    <message>
+        <source>Do globalnego skrótu i wklejania tekstu tam, gdzie piszesz. Velmora nie czyta ekranu ani innych aplikacji.</source>
+        <translation>For the global shortcut and for pasting text where you type. Velmora does not read your screen or other apps.</translation>
+    </message>
+    <message>
+        <source>poprzednia aplikacja</source>
+        <translation>the previous app</translation>
+    </message>
+    <message>
+        <source>Stara wersja aplikacji</source>
+        <translation>Old version of the app</translation>
+    </message>
+    <message>
+        <source>Uruchomiona jest stara wersja (%1). Obie używają tego samego skrótu, więc nagranie i wklejenie zdarzyłyby się dwa razy.</source>
+        <translation>An old version is running (%1). Both use the same shortcut, so recording and pasting would happen twice.</translation>
+    </message>
+    <message>
+        <source>Uruchomiona</source>
+        <translation>Running</translation>
+    </message>
+    <message>
+        <source>Zamknij starą wersję</source>
+        <translation>Quit the old version</translation>
+    </message>
+</context>
+<context>
+    <name>ShortcutStep</name>
+    <message>
+        <source>Jeden skrót, dwa sposoby użycia. Domyślnie %1.</source>
+        <translation>One shortcut, two ways to use it. By default %1.</translation>
+    </message>
+    <message>
+        <source>Skrót do dyktowania</source>
+        <translation>Dictation shortcut</translation>
+    </message>
+    <message>
+        <source>Skrót nagrywania</source>
+        <translation>Recording shortcut</translation>
+    </message>
+    <message>
+        <source>Przytrzymaj, mów i puść: tekst wkleja się po zwolnieniu klawisza.</source>
+        <translation>Hold, speak and let go: the text is pasted when you release the key.</translation>
+    </message>
+    <message>
+        <source>Naciśnij krótko: nagrywanie zostaje włączone, kolejne naciśnięcie je kończy.</source>
+        <translation>Press briefly: recording starts, the next press ends it.</translation>
+    </message>
+    <message>
+        <source>Dwa razy Esc podczas nagrywania anuluje bez wklejania.</source>
+        <translation>Pressing Esc twice while recording cancels without pasting.</translation>
+    </message>
+</context>
+<context>
     <name>SupportCard</name>
     <message>
         <source>Postaw kawę twórcy</source>
@@ -633,6 +909,84 @@
     <message>
         <source>Naciśnij skrót...</source>
         <translation>Press a shortcut...</translation>
+    </message>
+</context>
+<context>
+    <name>TryItStep</name>
+    <message>
+        <source>Przytrzymaj %1 i powiedz coś. Puść klawisz, a tekst wklei się poniżej.</source>
+        <translation>Hold %1 and say something. Release the key and the text is pasted below.</translation>
+    </message>
+    <message>
+        <source>Czekam na skrót...</source>
+        <translation>Waiting for the shortcut...</translation>
+    </message>
+    <message>
+        <source>Słucham... mów swobodnie</source>
+        <translation>Listening... speak freely</translation>
+    </message>
+    <message>
+        <source>Pauza</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>Transkrybuję...</source>
+        <translation>Transcribing...</translation>
+    </message>
+    <message>
+        <source>Poprawiam z AI...</source>
+        <translation>Improving with AI...</translation>
+    </message>
+    <message>
+        <source>Wypróbuj</source>
+        <translation>Try it</translation>
+    </message>
+    <message>
+        <source>Tutaj pojawi się to, co powiesz. Pole nie przyjmuje pisania, tylko dyktowanie.</source>
+        <translation>What you say appears here. The field takes no typing, only dictation.</translation>
+    </message>
+    <message>
+        <source>Bez uprawnienia Dostępność skrót nie działa, a tekst trafi tylko do schowka. Wróć do kroku Uprawnienia.</source>
+        <translation>Without the Accessibility permission the shortcut does not work and the text only reaches the clipboard. Go back to the Permissions step.</translation>
+    </message>
+    <message>
+        <source>Tekst jest w schowku. Naciśnij Ctrl+V, aby go wkleić.</source>
+        <translation>The text is on the clipboard. Press Ctrl+V to paste it.</translation>
+    </message>
+    <message>
+        <source>Działa! Tak samo zadziała w każdej aplikacji.</source>
+        <translation>It works! It will work the same in every app.</translation>
+    </message>
+    <message>
+        <source>Model lokalny nie jest pobrany, więc dyktowanie jeszcze nie zadziała.</source>
+        <translation>The local model is not downloaded, so dictation will not work yet.</translation>
+    </message>
+    <message>
+        <source>Wróć do kroku Model</source>
+        <translation>Back to the Model step</translation>
+    </message>
+    <message>
+        <source>Model wciąż się pobiera (%1%). Dyktowanie zadziała, gdy pobieranie się skończy.</source>
+        <translation>The model is still downloading (%1%). Dictation will work once the download finishes.</translation>
+    </message>
+</context>
+<context>
+    <name>WelcomeStep</name>
+    <message>
+        <source>Język aplikacji</source>
+        <translation>App language</translation>
+    </message>
+    <message>
+        <source>Mów, a tekst pojawia się tam, gdzie piszesz.</source>
+        <translation>Speak, and the text appears where you type.</translation>
+    </message>
+    <message>
+        <source>Zaczynamy</source>
+        <translation>Let's start</translation>
+    </message>
+    <message>
+        <source>Konfiguracja zajmie około minuty. Wszystko działa lokalnie na tym komputerze.</source>
+        <translation>Setup takes about a minute. Everything runs locally on this computer.</translation>
     </message>
 </context>
 </TS>

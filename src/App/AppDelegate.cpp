@@ -7,11 +7,13 @@
 #include "App/LaunchAtLogin.h"
 #include "App/Log.h"
 #include "App/OldAppDetector.h"
+#include "App/OnboardingWiring.h"
 #include "App/Permissions.h"
 #include "App/VelmoraMain.h"
 #include "App/WindowPresenter.h"
 #include "Platform/Desktop/TerminationSignals.h"
 #include "Platform/Settings/UserDefaults.h"
+#include "UI/Onboarding/OnboardingPresenter.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -71,6 +73,14 @@ AppDelegate::AppDelegate(QApplication &application, QProcessEnvironment environm
 
 AppDelegate::~AppDelegate() = default;
 
+bool AppDelegate::showsMainWindowAtLaunch() const
+{
+    const auto &command = m_state->debugCommand();
+    if (isTestHost() || (command && command->is<DebugCommand::OpenSection>()))
+        return true;
+    return m_settings->onboardingDone();
+}
+
 bool AppDelegate::isHeadlessRun() const
 {
     const auto &command = m_state->debugCommand();
@@ -100,8 +110,14 @@ void AppDelegate::didFinishLaunching()
             std::get<DebugCommand::OpenSection>(command->value).section);
         return;
     }
-    if (!m_settings->onboardingDone())
-        qCInfo(Log::app(), "Onboarding was never finished");
+    if (!m_settings->onboardingDone()) {
+        WindowPresenter &windows = m_state->windowPresenter();
+        m_onboarding = std::make_unique<OnboardingPresenter>(
+            OnboardingWiring::services(*m_state),
+            OnboardingPresenter::Shell{&WindowPresenter::mainWindow,
+                                       [&windows] { windows.openMain(MainSection::pulpit); }});
+        m_onboarding->show();
+    }
 }
 
 void AppDelegate::didBecomeActive()

@@ -11,6 +11,11 @@
 #include "UI/Main/MainView.h"
 #include "UI/Main/SupportCard.h"
 #include "UI/MenuBar/MenuBarMenu.h"
+#include "UI/Onboarding/AccessibilityBusCheck.h"
+#include "UI/Onboarding/OnboardingModel.h"
+#include "UI/Onboarding/OnboardingView.h"
+#include "UI/Onboarding/PasteOnlyTextView.h"
+#include "UI/Onboarding/TryItStep.h"
 
 #include "App/AppSettings.h"
 #include "UI/Correction/CorrectionModel.h"
@@ -27,7 +32,10 @@
 #include "UI/Recorder/RecorderView.h"
 #include "UI/Recorder/ToastCenter.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QTimer>
@@ -57,6 +65,37 @@ void allBanners(DesignPreviewRunner &runner)
 void modelMissing(DesignPreviewRunner &runner)
 {
     modelStore(runner).pinStatus(LocalModelStore::Status::missing());
+}
+
+// The onboarding's permissions step with the accessibility bus off.
+void accessibilityMissing(DesignPreviewRunner &runner)
+{
+    runner.setPreviewBus(false);
+    if (OnboardingModel *model = runner.onboardingModel()) {
+        AccessibilityBusCheck &bus = model->accessibilityBus();
+        bus.refresh();
+        // The reading runs on a worker thread.
+        const QDeadlineTimer deadline(3000);
+        while ((!bus.hasReading() || bus.isEnabled()) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+void modelDownloading(DesignPreviewRunner &runner)
+{
+    modelStore(runner).pinStatus(LocalModelStore::Status::downloading(0.42));
+}
+
+// The try-it step right after the first dictation was pasted.
+void firstDictationPasted(DesignPreviewRunner &runner)
+{
+    OnboardingView *view = runner.onboardingView();
+    auto *step = view ? qobject_cast<TryItStep *>(view->stepView()) : nullptr;
+    if (!step)
+        return;
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("Dzień dobry, to moje pierwsze dyktowanie w Velmorze."));
+    step->field()->pasteAccepted();
 }
 
 // Three presses of the down arrow in the focused page column.
@@ -294,6 +333,9 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("sidebar-keys"), sidebarKeys},
         {QStringLiteral("support-card-closed"), supportCardClosed},
         {QStringLiteral("tray-menu"), trayMenu},
+        {QStringLiteral("permissions-brak"), accessibilityMissing},
+        {QStringLiteral("model-pobieranie"), modelDownloading},
+        {QStringLiteral("tryit-sukces"), firstDictationPasted},
     };
     return table;
 }

@@ -141,7 +141,16 @@ bool OnboardingOrb::event(QEvent *event)
 
 void OnboardingOrb::placeGlow()
 {
+    // The glow lives in the nearest ancestor with room for it, under the
+    // branch that holds the orb.
     QWidget *host = parentWidget();
+    QWidget *below = this;
+    while (
+        host && host->parentWidget() &&
+        !host->rect().contains(glowRect().translated(mapTo(host, QPoint(0, 0))).toAlignedRect())) {
+        below = host;
+        host = host->parentWidget();
+    }
     if (!host) {
         delete m_glow.data();
         return;
@@ -150,13 +159,18 @@ void OnboardingOrb::placeGlow()
         delete m_glow.data();
         m_glow = new Glow(m_size, host);
     }
-    m_glow->setGeometry(glowRect().translated(pos()).toAlignedRect());
+    m_glow->setGeometry(glowRect().translated(mapTo(host, QPoint(0, 0))).toAlignedRect());
     m_glow->setVisible(isVisible());
-    m_glow->stackUnder(this);
+    m_glow->stackUnder(below);
 }
 
 void OnboardingOrb::paintEvent(QPaintEvent *)
 {
+    // An ancestor moved without the orb hearing of it.
+    if (m_glow &&
+        m_glow->geometry() !=
+            glowRect().translated(mapTo(m_glow->parentWidget(), QPoint(0, 0))).toAlignedRect())
+        placeGlow();
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF body(0, 0, m_size, m_size);

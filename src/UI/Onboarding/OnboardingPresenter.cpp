@@ -52,7 +52,9 @@ OnboardingPresenter::OnboardingPresenter(OnboardingServices services, Shell shel
 
 OnboardingPresenter::~OnboardingPresenter()
 {
-    closeWindow();
+    // The window's views hold the model: they go first.
+    delete m_window.data();
+    delete m_model.data();
 }
 
 void OnboardingPresenter::show()
@@ -77,7 +79,6 @@ void OnboardingPresenter::show()
         });
     };
     m_window = new OnboardingWindow(*m_model);
-    m_window->setAttribute(Qt::WA_DeleteOnClose);
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         QRect frame(QPoint(0, 0), OnboardingView::windowSize);
         frame.moveCenter(screen->availableGeometry().center());
@@ -107,9 +108,12 @@ void OnboardingPresenter::hideMainWindow()
 
 void OnboardingPresenter::closeWindow()
 {
-    if (m_window)
+    if (m_window) {
         m_window->closeForGood();
+        m_window->deleteLater();
+    }
     m_window = nullptr;
+    // After the window, in the same turn of the event loop.
     if (m_model)
         m_model->deleteLater();
     m_model = nullptr;

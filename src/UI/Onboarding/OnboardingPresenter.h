@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Onboarding/OnboardingModel.h"
 #include "UI/Onboarding/OnboardingServices.h"
 
 #include <QObject>
@@ -8,7 +9,6 @@
 
 #include <functional>
 
-class OnboardingModel;
 class OnboardingView;
 
 // The onboarding's own window: 720 × 560, fixed, without minimise or

@@ -217,6 +217,8 @@ QWidget *OnboardingView::makeFlow(QWidget *parent)
     m_stepSlot = new QVBoxLayout(content);
     m_stepSlot->setContentsMargins(stepPadding, stepPadding, stepPadding, stepPadding);
     m_scroll->setWidget(content);
+    // The scroll area paints its widget's background unless told not to.
+    content->setAutoFillBackground(false);
     content->installEventFilter(m_scroll);
     panel->addRow(m_scroll);
     roomLayout->addWidget(panel);

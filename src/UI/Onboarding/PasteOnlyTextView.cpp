@@ -41,7 +41,8 @@ PasteOnlyTextView::PasteOnlyTextView(const QString &placeholder, bool focusesOnA
     document()->setDocumentMargin(inset);
     viewport()->setAutoFillBackground(false);
     setAutoFillBackground(false);
-    setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    setStyleSheet(QStringLiteral(
+        "QPlainTextEdit { background: transparent; color: rgba(255, 255, 255, 242); }"));
     QPalette colours = palette();
     colours.setColor(QPalette::Text, GlassColor::textPrimary);
     colours.setColor(QPalette::Base, Qt::transparent);

@@ -82,7 +82,7 @@ WelcomeStep::WelcomeStep(OnboardingModel &model, QWidget *parent)
     sentence->setWrapping();
     sentence->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     sentence->setShadow(0.35, 6, 1);
-    sentence->setMaximumWidth(460);
+    sentence->setFixedWidth(460);
     stack->addWidget(sentence, 0, Qt::AlignHCenter);
 
     stack->addSpacing(28);
@@ -105,7 +105,7 @@ WelcomeStep::WelcomeStep(OnboardingModel &model, QWidget *parent)
     setup->setWrapping();
     setup->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     setup->setShadow(0.35, 6, 1);
-    stack->addWidget(setup, 0, Qt::AlignHCenter);
+    stack->addWidget(setup);
 
     stack->addStretch(1);
     m_switch = new OnboardingLanguageSwitch(
