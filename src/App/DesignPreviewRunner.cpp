@@ -451,8 +451,8 @@ QCoro::Task<int> DesignPreviewRunner::run(DesignPreviewTarget target)
     }
 
     AppState &app = *m_state.appState;
-    auto populating =
-        DesignPreviewData::populate(app.database(), QDateTime::currentDateTimeUtc(), m_environment);
+    auto populating = DesignPreviewData::populate(app.database(), QDateTime::currentDateTimeUtc(),
+                                                  m_environment, m_state.sampleFolderIsDataFolder);
     co_await populating;
     app.stats().setVersion(app.stats().version() + 1);
     hideSceneWindows();

@@ -3,7 +3,6 @@
 #include "App/AppDelegate.h"
 #include "App/AppLanguage.h"
 #include "App/AppMenuBar.h"
-#include "App/AppRelauncher.h"
 #include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/AppTranslations.h"
@@ -17,6 +16,7 @@
 #include "App/SingleInstance.h"
 #include "App/WindowPresenter.h"
 #include "Meetings/MCP/MCPServing.h"
+#include "Platform/Audio/MediaBackend.h"
 #include "Platform/Desktop/DisplayProbe.h"
 #include "Platform/Logging/SystemLog.h"
 #include "Platform/Settings/UserDefaults.h"
@@ -196,7 +196,7 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
                                state.permissions(),
                                state.oldAppDetector(),
                                state.modelStore(),
-                               [] { AppRelauncher::relaunch(); },
+                               [&state] { state.relaunchForPermission(); },
                                [](const QUrl &url) { QDesktopServices::openUrl(url); },
                                {pages.factory()},
                                std::nullopt});
@@ -240,6 +240,7 @@ int main(int argc, char *argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
     SystemLog::install();
+    MediaBackend::chooseForProcess();
     switch (mode(arguments)) {
     case Mode::help:
         printLine(usageText());

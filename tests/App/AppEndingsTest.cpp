@@ -103,8 +103,12 @@ protected:
                            scratch.file(QStringLiteral("data")));
     }
 
-    void writeSettings(const QJsonObject &values)
+    // A returning user's settings: past the onboarding, whose window would
+    // otherwise take the focus a dictation pastes into.
+    void writeSettings(QJsonObject values)
     {
+        if (!values.contains(QStringLiteral("onboarding.done")))
+            values.insert(QStringLiteral("onboarding.done"), true);
         QDir().mkpath(scratch.file(QStringLiteral("config/Velmora")));
         TestSupport::writeFile(scratch.file(QStringLiteral("config/Velmora/com.velmora.app.json")),
                                QJsonDocument(values).toJson());

@@ -23,6 +23,12 @@
 // real object over a value the test turns.
 struct OnboardingFixture
 {
+    // The model store's state fixed for the run, or none for the real one.
+    explicit OnboardingFixture(
+        std::optional<LocalModelStore::Status> pinnedModel = LocalModelStore::Status::ready())
+        : modelStore(engine, pinnedModel)
+    {}
+
     TestSupport::ScratchDir scratch;
     std::shared_ptr<UserDefaults> defaults =
         std::make_shared<UserDefaults>(UserDefaults::atPath(scratch.file("settings.json")));
@@ -40,7 +46,7 @@ struct OnboardingFixture
                              std::chrono::milliseconds(5000),
                              {}}};
     WhisperEngine engine;
-    LocalModelStore modelStore{engine, LocalModelStore::Status::ready()};
+    LocalModelStore modelStore;
     SpeechDetectorStatus speechDetector{[]() -> QCoro::Task<void> { co_return; },
                                         SpeechDetectorStatus::State::ready()};
     std::shared_ptr<KeyStore> keys = KeyStore::inMemory();
