@@ -62,6 +62,55 @@
     </message>
 </context>
 <context>
+    <name>AppUpdater</name>
+    <message>
+        <source>Wersja %1</source>
+        <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Dostępna jest nowa wersja: %1.</source>
+        <translation>A new version is available: %1.</translation>
+    </message>
+    <message>
+        <source>Otwórz stronę</source>
+        <translation>Open the page</translation>
+    </message>
+    <message>
+        <source>Masz najnowszą wersję.</source>
+        <translation>You have the latest version.</translation>
+    </message>
+    <message>
+        <source>Nie udało się sprawdzić aktualizacji.</source>
+        <translation>Could not check for updates.</translation>
+    </message>
+</context>
+<context>
+    <name>AskError</name>
+    <message>
+        <source>W tym spotkaniu jest za mało rozmowy, żeby odpowiedzieć.</source>
+        <translation>There is too little conversation in this meeting to answer.</translation>
+    </message>
+    <message>
+        <source>Zapytaj działa po zakończeniu spotkania.</source>
+        <translation>Ask works once the meeting has ended.</translation>
+    </message>
+</context>
+<context>
+    <name>CalendarReminder</name>
+    <message>
+        <source>Nagraj</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Za %1 min: „%2” (%3). Nagrać notatki?</source>
+        <translation>In %1 min: “%2” (%3). Record notes?</translation>
+    </message>
+    <message>
+        <source>Zaczyna się: „%1” (%2). Nagrać notatki?</source>
+        <translation>Starting now: “%1” (%2). Record notes?</translation>
+    </message>
+</context>
+<context>
     <name>CloudSummary</name>
     <message>
         <source>Chmura Velmora, z Twojego konta</source>
@@ -108,6 +157,53 @@
     </message>
 </context>
 <context>
+    <name>CorrectionView</name>
+    <message>
+        <source>Popraw w Velmora</source>
+        <translation>Correct in Velmora</translation>
+    </message>
+    <message>
+        <source>Zaznaczone: „%1”</source>
+        <translation>Selected: “%1”</translation>
+    </message>
+    <message>
+        <source>Poprawna wersja</source>
+        <translation>Correct version</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Popraw</source>
+        <translation>Correct</translation>
+    </message>
+    <message>
+        <source>Zapamiętam: %1. Następnym razem poprawię to sam.</source>
+        <translation>I will remember: %1. Next time I will correct it myself.</translation>
+    </message>
+    <message>
+        <source>Zapamiętam: %1 jako podpowiedź dla AI. Oba słowa istnieją, więc nie zamieniam ich na sztywno.</source>
+        <translation>I will remember: %1 as a hint for the AI. Both words exist, so I do not replace one with the other outright.</translation>
+    </message>
+    <message>
+        <source>To już znam: %1. Tylko podmienię tekst.</source>
+        <translation>I already know this: %1. I will only replace the text.</translation>
+    </message>
+    <message>
+        <source>Podmienię tekst, ale nie będę się tego uczyć: to zmiana treści, a nie źle rozpoznane słowo.</source>
+        <translation>I will replace the text but not learn from it: this is a change of content, not a misheard word.</translation>
+    </message>
+    <message>
+        <source>Podmienię tekst. Nauka jest wyłączona w Ustawieniach.</source>
+        <translation>I will replace the text. Learning is turned off in Settings.</translation>
+    </message>
+    <message>
+        <source>Wpisz poprawną wersję i naciśnij Enter.</source>
+        <translation>Type the correct version and press Enter.</translation>
+    </message>
+</context>
+<context>
     <name>ElevenLabsSection</name>
     <message>
         <source>Klucz API chmury</source>
@@ -139,6 +235,33 @@
     <message>
         <source>Nieznany błąd.</source>
         <translation>Unknown error.</translation>
+    </message>
+</context>
+<context>
+    <name>HotkeyRecorderView</name>
+    <message>
+        <source>Zmień</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Naciśnij nowy skrót. Esc anuluje.</source>
+        <translation>Press the new shortcut. Esc cancels.</translation>
+    </message>
+    <message>
+        <source>Skrót nagrywania</source>
+        <translation>Recording shortcut</translation>
+    </message>
+    <message>
+        <source>Presety</source>
+        <translation>Presets</translation>
+    </message>
+    <message>
+        <source>Naciśnij skrót...</source>
+        <translation>Press a shortcut...</translation>
     </message>
 </context>
 <context>
@@ -184,6 +307,21 @@
     <message>
         <source>Usuń</source>
         <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>LiveTranscriptCard</name>
+    <message>
+        <source>Transkrypcja na żywo</source>
+        <translation>Live transcript</translation>
+    </message>
+    <message>
+        <source>Podgląd na żywo jest wyłączony w ustawieniach.</source>
+        <translation>Live preview is turned off in the settings.</translation>
+    </message>
+    <message>
+        <source>Mów, a tekst pojawi się tutaj.</source>
+        <translation>Speak, and the text will appear here.</translation>
     </message>
 </context>
 <context>
@@ -238,41 +376,6 @@
     </message>
 </context>
 <context>
-    <name>MainSection</name>
-    <message>
-        <source>Pulpit</source>
-        <translation>Dashboard</translation>
-    </message>
-    <message>
-        <source>Spotkania</source>
-        <translation>Meetings</translation>
-    </message>
-    <message>
-        <source>Notatki</source>
-        <translation>Notes</translation>
-    </message>
-    <message>
-        <source>Historia</source>
-        <translation>History</translation>
-    </message>
-    <message>
-        <source>Transkrypcja pliku</source>
-        <translation>File transcription</translation>
-    </message>
-    <message>
-        <source>Słownik</source>
-        <translation>Dictionary</translation>
-    </message>
-    <message>
-        <source>Modele</source>
-        <translation>Models</translation>
-    </message>
-    <message>
-        <source>Ustawienia</source>
-        <translation>Settings</translation>
-    </message>
-</context>
-<context>
     <name>MainBanners</name>
     <message>
         <source>Brak uprawnienia Dostępność: skrót i wklejanie nie działają.</source>
@@ -308,10 +411,76 @@
     </message>
 </context>
 <context>
+    <name>MainSection</name>
+    <message>
+        <source>Pulpit</source>
+        <translation>Dashboard</translation>
+    </message>
+    <message>
+        <source>Spotkania</source>
+        <translation>Meetings</translation>
+    </message>
+    <message>
+        <source>Notatki</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>Historia</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Transkrypcja pliku</source>
+        <translation>File transcription</translation>
+    </message>
+    <message>
+        <source>Słownik</source>
+        <translation>Dictionary</translation>
+    </message>
+    <message>
+        <source>Modele</source>
+        <translation>Models</translation>
+    </message>
+    <message>
+        <source>Ustawienia</source>
+        <translation>Settings</translation>
+    </message>
+</context>
+<context>
     <name>MainSidebar</name>
     <message>
         <source>Wersja %1</source>
         <translation>Version %1</translation>
+    </message>
+</context>
+<context>
+    <name>ManualCorrection</name>
+    <message>
+        <source>„Popraw” potrzebuje uprawnienia Dostępność.</source>
+        <translation>“Fix” needs the Accessibility permission.</translation>
+    </message>
+    <message>
+        <source>Zaznacz słowo, które chcesz poprawić, i naciśnij </source>
+        <translation>Select the word you want to fix and press </translation>
+    </message>
+    <message>
+        <source>Zaznacz krótszy fragment: słowo albo zdanie.</source>
+        <translation>Select a shorter passage: a word or a sentence.</translation>
+    </message>
+    <message>
+        <source>Nie udało się podmienić tekstu. Poprawka jest w schowku.</source>
+        <translation>The text could not be replaced. The fix is on the clipboard.</translation>
+    </message>
+    <message>
+        <source>Poprawione. To już znam.</source>
+        <translation>Fixed. I already knew this one.</translation>
+    </message>
+    <message>
+        <source>Poprawione. Bez nauki: to zmiana treści.</source>
+        <translation>Fixed. Nothing learned: this changes the content.</translation>
+    </message>
+    <message>
+        <source>Poprawione. Nauka jest wyłączona.</source>
+        <translation>Fixed. Learning is turned off.</translation>
     </message>
 </context>
 <context>
@@ -334,211 +503,44 @@
     </message>
 </context>
 <context>
-    <name>ModelPicker</name>
+    <name>MeetingCloudTranscription</name>
     <message>
-        <source>Model konta Velmora, bez własnego klucza</source>
-        <translation>The Velmora account's model, no key of your own</translation>
-    </message>
-    <message>
-        <source>w planie</source>
-        <translation>in your plan</translation>
-    </message>
-    <message>
-        <source>Lista modeli nie jest jeszcze pobrana.</source>
-        <translation>The model list has not been downloaded yet.</translation>
-    </message>
-    <message>
-        <source>Brak modeli pasujących do zapytania.</source>
-        <translation>No models match the search.</translation>
-    </message>
-    <message>
-        <source>Szukaj modelu (np. gemini, haiku)</source>
-        <translation>Search models (e.g. gemini, haiku)</translation>
-    </message>
-    <message>
-        <source>Inny model wybierzesz, gdy zapiszesz własny klucz API do AI.</source>
-        <translation>You can choose another model once you save your own AI API key.</translation>
-    </message>
-    <message>
-        <source>Modele AI</source>
-        <translation>AI models</translation>
-    </message>
-    <message>
-        <source>Model niedostępny</source>
-        <translation>Model unavailable</translation>
-    </message>
-    <message>
-        <source>Odśwież listę modeli</source>
-        <translation>Refresh the model list</translation>
-    </message>
-    <message>
-        <source>Model</source>
-        <translation>Model</translation>
+        <source>Transkrypt z chmury: %1</source>
+        <translation>Cloud transcript: %1</translation>
     </message>
 </context>
 <context>
-    <name>ModelRow</name>
+    <name>MeetingCorrectionProcessor</name>
     <message>
-        <source>Polecany</source>
-        <translation>Recommended</translation>
+        <source>Poprawki AI: </source>
+        <translation>AI corrections: </translation>
     </message>
 </context>
 <context>
-    <name>ModelsView</name>
+    <name>MeetingDetector</name>
     <message>
-        <source>Dodaj klucz</source>
-        <translation>Add key</translation>
+        <source>Wygląda na spotkanie „%1” w %2. Nagrać notatki?</source>
+        <translation>Looks like the meeting “%1” in %2. Record notes?</translation>
     </message>
     <message>
-        <source>Zmień</source>
-        <translation>Change</translation>
+        <source>Wygląda na spotkanie w %1. Nagrać notatki?</source>
+        <translation>Looks like a meeting in %1. Record notes?</translation>
     </message>
     <message>
-        <source>Silnik, który zamienia mowę na tekst, i opcjonalne poprawianie przez AI.</source>
-        <translation>The engine that turns speech into text, and optional AI correction.</translation>
+        <source>Nagraj</source>
+        <translation>Record</translation>
     </message>
     <message>
-        <source>Silnik mowy</source>
-        <translation>Speech engine</translation>
+        <source>„%1” już się skończyło? Kończę notatki za 15 s.</source>
+        <translation>Has “%1” ended? Finishing the notes in 15 s.</translation>
     </message>
     <message>
-        <source>Lokalnie</source>
-        <translation>Local</translation>
+        <source>Spotkanie w %1 zakończone? Kończę notatki za 15 s.</source>
+        <translation>Meeting in %1 over? Finishing the notes in 15 s.</translation>
     </message>
     <message>
-        <source>Chmura</source>
-        <translation>Cloud</translation>
-    </message>
-    <message>
-        <source>Silnik</source>
-        <translation>Engine</translation>
-    </message>
-    <message>
-        <source>Poprawianie przez AI</source>
-        <translation>AI correction</translation>
-    </message>
-    <message>
-        <source>Poprawiaj transkrypcję przez AI</source>
-        <translation>Correct transcripts with AI</translation>
-    </message>
-    <message>
-        <source>Transkrypcja w chmurze</source>
-        <translation>Cloud transcription</translation>
-    </message>
-    <message>
-        <source>Własne klucze są opcjonalne. Z kluczem nagrania i tekst idą z Twojego komputera prosto do dostawcy, a klucz zostaje w pęku kluczy.</source>
-        <translation>Your own keys are optional. With a key, recordings and text go from your computer straight to the provider, and the key stays in the keyring.</translation>
-    </message>
-    <message>
-        <source>Chmura Velmora</source>
-        <translation>Velmora Cloud</translation>
-    </message>
-    <message>
-        <source>Teraz dyktujesz lokalnie. Chmurę włączysz w zakładce Podstawowe, w Silniku mowy.</source>
-        <translation>You are dictating locally now. Turn the cloud on under Basic, in Speech engine.</translation>
-    </message>
-    <message>
-        <source>Klucz i model AI</source>
-        <translation>AI key and model</translation>
-    </message>
-</context>
-<context>
-    <name>OpenRouterKeySection</name>
-    <message>
-        <source>Klucz API do AI</source>
-        <translation>AI API key</translation>
-    </message>
-    <message>
-        <source>Skąd wziąć klucz</source>
-        <translation>Where to get a key</translation>
-    </message>
-    <message>
-        <source>Z własnym kluczem wybierzesz poniżej inny model niż Velmora AI.</source>
-        <translation>With your own key you can choose a model other than Velmora AI below.</translation>
-    </message>
-    <message>
-        <source>Klucz usunięty. Działa Velmora AI.</source>
-        <translation>Key removed. Velmora AI is in use.</translation>
-    </message>
-    <message>
-        <source>Poprawianie przez AI przejdzie wtedy na Velmora AI.</source>
-        <translation>AI correction will then switch to Velmora AI.</translation>
-    </message>
-    <message>
-        <source>Poprawianie przez AI przestanie wtedy działać, dopóki nie dodasz klucza ponownie.</source>
-        <translation>AI correction will then stop working until you add a key again.</translation>
-    </message>
-    <message>
-        <source>Klucz zapisany, ale model %1 nie jest już dostępny. Wybierz inny.</source>
-        <translation>Key saved, but the model %1 is no longer available. Choose another one.</translation>
-    </message>
-</context>
-<context>
-    <name>SettingsLevelPicker</name>
-    <message>
-        <source>Podstawowe</source>
-        <translation>Basic</translation>
-    </message>
-    <message>
-        <source>Zaawansowane</source>
-        <translation>Advanced</translation>
-    </message>
-    <message>
-        <source>Widok ustawień</source>
-        <translation>Settings view</translation>
-    </message>
-</context>
-<context>
-    <name>SourcePicker</name>
-    <message>
-        <source>Przez konto Velmora, bez własnego klucza</source>
-        <translation>Through your Velmora account, no key of your own</translation>
-    </message>
-    <message>
-        <source>Własny klucz</source>
-        <translation>Own key</translation>
-    </message>
-    <message>
-        <source>Prosto do dostawcy, z Twojego komputera</source>
-        <translation>Straight to the provider, from your computer</translation>
-    </message>
-    <message>
-        <source>Najpierw zapisz klucz poniżej</source>
-        <translation>Save a key below first</translation>
-    </message>
-</context>
-<context>
-    <name>SpeechDetectorStatusLine</name>
-    <message>
-        <source>Wykrywanie mowy do spotkań: pobieram...</source>
-        <translation>Speech detection for meetings: downloading...</translation>
-    </message>
-    <message>
-        <source>Wykrywanie mowy do spotkań: gotowe</source>
-        <translation>Speech detection for meetings: ready</translation>
-    </message>
-    <message>
-        <source>Wykrywanie mowy do spotkań: nie pobrano (%1)</source>
-        <translation>Speech detection for meetings: not downloaded (%1)</translation>
-    </message>
-</context>
-<context>
-    <name>SupportCard</name>
-    <message>
-        <source>Postaw kawę twórcy</source>
-        <translation>Buy the maker a coffee</translation>
-    </message>
-    <message>
-        <source>Velmora jest darmowe i takie zostanie. Jeśli oszczędza Ci czas, postaw kawę za 20 zł.</source>
-        <translation>Velmora is free and will stay free. If it saves you time, buy a coffee for 20 zł.</translation>
-    </message>
-    <message>
-        <source>Postaw kawę</source>
-        <translation>Buy a coffee</translation>
-    </message>
-    <message>
-        <source>Ukryj na dwa tygodnie</source>
-        <translation>Hide for two weeks</translation>
+        <source>Nagrywaj dalej</source>
+        <translation>Keep recording</translation>
     </message>
 </context>
 <context>
@@ -561,56 +563,6 @@
     </message>
 </context>
 <context>
-    <name>MeetingCloudTranscription</name>
-    <message>
-        <source>Transkrypt z chmury: %1</source>
-        <translation>Cloud transcript: %1</translation>
-    </message>
-</context>
-<context>
-    <name>TestButtonRow</name>
-    <message>
-        <source>Testuj</source>
-        <translation>Test</translation>
-    </message>
-    <message>
-        <source>OK, %1 ms</source>
-        <translation>OK, %1 ms</translation>
-    </message>
-</context>
-<context>
-    <name>ToolSpinner</name>
-    <message>
-        <source>Trwa</source>
-        <translation>Working</translation>
-    </message>
-</context>
-<context>
-    <name>TrackUploadEncoder</name>
-    <message>
-        <source>Nie udało się przygotować nagrania do wysłania: %1</source>
-        <translation>The recording could not be prepared for upload: %1</translation>
-    </message>
-</context>
-<context>
-    <name>AskError</name>
-    <message>
-        <source>W tym spotkaniu jest za mało rozmowy, żeby odpowiedzieć.</source>
-        <translation>There is too little conversation in this meeting to answer.</translation>
-    </message>
-    <message>
-        <source>Zapytaj działa po zakończeniu spotkania.</source>
-        <translation>Ask works once the meeting has ended.</translation>
-    </message>
-</context>
-<context>
-    <name>MeetingCorrectionProcessor</name>
-    <message>
-        <source>Poprawki AI: </source>
-        <translation>AI corrections: </translation>
-    </message>
-</context>
-<context>
     <name>MeetingSummaryError</name>
     <message>
         <source>AI nie odpowiedziało na czas. Spróbuj ponownie.</source>
@@ -630,7 +582,7 @@
     </message>
     <message>
         <source>Limit AI w tym miesiącu jest wyczerpany.</source>
-        <translation>This month's AI limit is used up.</translation>
+        <translation>This month&apos;s AI limit is used up.</translation>
     </message>
     <message>
         <source>Za mało rozmowy, żeby zrobić notatki.</source>
@@ -751,91 +703,418 @@
     </message>
 </context>
 <context>
-    <name>AppUpdater</name>
+    <name>ModelPicker</name>
     <message>
-        <source>Wersja %1</source>
-        <translation>Version %1</translation>
+        <source>Model konta Velmora, bez własnego klucza</source>
+        <translation>The Velmora account&apos;s model, no key of your own</translation>
     </message>
     <message>
-        <source>Dostępna jest nowa wersja: %1.</source>
-        <translation>A new version is available: %1.</translation>
+        <source>w planie</source>
+        <translation>in your plan</translation>
     </message>
     <message>
-        <source>Otwórz stronę</source>
-        <translation>Open the page</translation>
+        <source>Lista modeli nie jest jeszcze pobrana.</source>
+        <translation>The model list has not been downloaded yet.</translation>
     </message>
     <message>
-        <source>Masz najnowszą wersję.</source>
-        <translation>You have the latest version.</translation>
+        <source>Brak modeli pasujących do zapytania.</source>
+        <translation>No models match the search.</translation>
     </message>
     <message>
-        <source>Nie udało się sprawdzić aktualizacji.</source>
-        <translation>Could not check for updates.</translation>
-    </message>
-</context>
-<context>
-    <name>MeetingDetector</name>
-    <message>
-        <source>Wygląda na spotkanie „%1” w %2. Nagrać notatki?</source>
-        <translation>Looks like the meeting “%1” in %2. Record notes?</translation>
+        <source>Szukaj modelu (np. gemini, haiku)</source>
+        <translation>Search models (e.g. gemini, haiku)</translation>
     </message>
     <message>
-        <source>Wygląda na spotkanie w %1. Nagrać notatki?</source>
-        <translation>Looks like a meeting in %1. Record notes?</translation>
+        <source>Inny model wybierzesz, gdy zapiszesz własny klucz API do AI.</source>
+        <translation>You can choose another model once you save your own AI API key.</translation>
     </message>
     <message>
-        <source>Nagraj</source>
-        <translation>Record</translation>
+        <source>Modele AI</source>
+        <translation>AI models</translation>
     </message>
     <message>
-        <source>„%1” już się skończyło? Kończę notatki za 15 s.</source>
-        <translation>Has “%1” ended? Finishing the notes in 15 s.</translation>
+        <source>Model niedostępny</source>
+        <translation>Model unavailable</translation>
     </message>
     <message>
-        <source>Spotkanie w %1 zakończone? Kończę notatki za 15 s.</source>
-        <translation>Meeting in %1 over? Finishing the notes in 15 s.</translation>
+        <source>Odśwież listę modeli</source>
+        <translation>Refresh the model list</translation>
     </message>
     <message>
-        <source>Nagrywaj dalej</source>
-        <translation>Keep recording</translation>
+        <source>Model</source>
+        <translation>Model</translation>
     </message>
 </context>
 <context>
-    <name>CalendarReminder</name>
+    <name>ModelRow</name>
     <message>
-        <source>Nagraj</source>
-        <translation>Record</translation>
-    </message>
-    <message>
-        <source>Za %1 min: „%2” (%3). Nagrać notatki?</source>
-        <translation>In %1 min: “%2” (%3). Record notes?</translation>
-    </message>
-    <message>
-        <source>Zaczyna się: „%1” (%2). Nagrać notatki?</source>
-        <translation>Starting now: “%1” (%2). Record notes?</translation>
+        <source>Polecany</source>
+        <translation>Recommended</translation>
     </message>
 </context>
 <context>
-    <name>RecorderModel</name>
+    <name>ModelStep</name>
     <message>
-        <source>Nagrywanie... mów swobodnie</source>
-        <translation>Recording... speak freely</translation>
+        <source>Wykrywaj automatycznie</source>
+        <translation>Detect automatically</translation>
     </message>
     <message>
-        <source>Wstrzymano</source>
-        <translation>Paused</translation>
+        <source>Pobieram model... %1%</source>
+        <translation>Downloading the model... %1%</translation>
     </message>
     <message>
-        <source>Transkrybuję</source>
-        <translation>Transcribing</translation>
+        <source>Optymalizuję model dla Twojego komputera (jednorazowo, do kilku minut)</source>
+        <translation>Optimising the model for your computer (once, up to a few minutes)</translation>
     </message>
     <message>
-        <source>Poprawiam z AI · %1</source>
-        <translation>Improving with AI · %1</translation>
+        <source>Model nie jest jeszcze pobrany. Pobranie zajmuje chwilę, potem działa bez internetu.</source>
+        <translation>The model is not downloaded yet. The download takes a moment; afterwards it works offline.</translation>
     </message>
     <message>
-        <source>Poprawiam z AI</source>
-        <translation>Improving with AI</translation>
+        <source>Wykrywanie mowy do spotkań: pobieram...</source>
+        <translation>Speech detection for meetings: downloading...</translation>
+    </message>
+    <message>
+        <source>Wykrywanie mowy do spotkań: gotowe</source>
+        <translation>Speech detection for meetings: ready</translation>
+    </message>
+    <message>
+        <source>Wykrywanie mowy do spotkań: nie pobrano (%1)</source>
+        <translation>Speech detection for meetings: not downloaded (%1)</translation>
+    </message>
+    <message>
+        <source>Pobierz model</source>
+        <translation>Download model</translation>
+    </message>
+    <message>
+        <source>Spróbuj ponownie</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Model rozpoznawania mowy</source>
+        <translation>Speech recognition model</translation>
+    </message>
+    <message>
+        <source>Model lokalny działa w całości na Twoim komputerze: bez internetu, bez wysyłania nagrań.</source>
+        <translation>The local model runs entirely on your computer: no internet, no recordings sent anywhere.</translation>
+    </message>
+    <message>
+        <source>Lokalnie</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>ok. 1,6 GB</source>
+        <translation>about 1.6 GB</translation>
+    </message>
+    <message>
+        <source>Model gotowy do pracy</source>
+        <translation>Model ready</translation>
+    </message>
+    <message>
+        <source>Język transkrypcji</source>
+        <translation>Transcription language</translation>
+    </message>
+    <message>
+        <source>Użyj chmury</source>
+        <translation>Use the cloud</translation>
+    </message>
+    <message>
+        <source>Transkrypcja w chmurze wysyła nagranie na serwer. Gdy chmura zawiedzie, Velmora wraca do modelu lokalnego.</source>
+        <translation>Cloud transcription sends the recording to a server. When the cloud fails, Velmora falls back to the local model.</translation>
+    </message>
+    <message>
+        <source>Klucz jest zapisany w pęku kluczy.</source>
+        <translation>The key is saved in the keyring.</translation>
+    </message>
+    <message>
+        <source>Transkrybuj w chmurze zamiast lokalnie</source>
+        <translation>Transcribe in the cloud instead of locally</translation>
+    </message>
+    <message>
+        <source>Rozwinięte</source>
+        <translation>Expanded</translation>
+    </message>
+    <message>
+        <source>Zwinięte</source>
+        <translation>Collapsed</translation>
+    </message>
+</context>
+<context>
+    <name>ModelsView</name>
+    <message>
+        <source>Dodaj klucz</source>
+        <translation>Add key</translation>
+    </message>
+    <message>
+        <source>Zmień</source>
+        <translation>Change</translation>
+    </message>
+    <message>
+        <source>Silnik, który zamienia mowę na tekst, i opcjonalne poprawianie przez AI.</source>
+        <translation>The engine that turns speech into text, and optional AI correction.</translation>
+    </message>
+    <message>
+        <source>Silnik mowy</source>
+        <translation>Speech engine</translation>
+    </message>
+    <message>
+        <source>Lokalnie</source>
+        <translation>Local</translation>
+    </message>
+    <message>
+        <source>Chmura</source>
+        <translation>Cloud</translation>
+    </message>
+    <message>
+        <source>Silnik</source>
+        <translation>Engine</translation>
+    </message>
+    <message>
+        <source>Poprawianie przez AI</source>
+        <translation>AI correction</translation>
+    </message>
+    <message>
+        <source>Poprawiaj transkrypcję przez AI</source>
+        <translation>Correct transcripts with AI</translation>
+    </message>
+    <message>
+        <source>Transkrypcja w chmurze</source>
+        <translation>Cloud transcription</translation>
+    </message>
+    <message>
+        <source>Własne klucze są opcjonalne. Z kluczem nagrania i tekst idą z Twojego komputera prosto do dostawcy, a klucz zostaje w pęku kluczy.</source>
+        <translation>Your own keys are optional. With a key, recordings and text go from your computer straight to the provider, and the key stays in the keyring.</translation>
+    </message>
+    <message>
+        <source>Chmura Velmora</source>
+        <translation>Velmora Cloud</translation>
+    </message>
+    <message>
+        <source>Teraz dyktujesz lokalnie. Chmurę włączysz w zakładce Podstawowe, w Silniku mowy.</source>
+        <translation>You are dictating locally now. Turn the cloud on under Basic, in Speech engine.</translation>
+    </message>
+    <message>
+        <source>Klucz i model AI</source>
+        <translation>AI key and model</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingKeycap</name>
+    <message>
+        <source>Skrót nagrywania</source>
+        <translation>Recording shortcut</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingModel</name>
+    <message>
+        <source>Zakończ</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>Dalej</source>
+        <translation>Next</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingStep</name>
+    <message>
+        <source>Witaj</source>
+        <translation>Welcome</translation>
+    </message>
+    <message>
+        <source>Uprawnienia</source>
+        <translation>Permissions</translation>
+    </message>
+    <message>
+        <source>Model</source>
+        <translation>Model</translation>
+    </message>
+    <message>
+        <source>Skrót</source>
+        <translation>Shortcut</translation>
+    </message>
+    <message>
+        <source>Wypróbuj</source>
+        <translation>Try it</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingView</name>
+    <message>
+        <source>Krok %1 z %2</source>
+        <translation>Step %1 of %2</translation>
+    </message>
+    <message>
+        <source>Postęp wprowadzenia</source>
+        <translation>Onboarding progress</translation>
+    </message>
+    <message>
+        <source>Wstecz</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Pomiń wprowadzenie</source>
+        <translation>Skip onboarding</translation>
+    </message>
+</context>
+<context>
+    <name>OnboardingWindow</name>
+    <message>
+        <source>Wprowadzenie</source>
+        <translation>Getting started</translation>
+    </message>
+</context>
+<context>
+    <name>OpenRouterKeySection</name>
+    <message>
+        <source>Klucz API do AI</source>
+        <translation>AI API key</translation>
+    </message>
+    <message>
+        <source>Skąd wziąć klucz</source>
+        <translation>Where to get a key</translation>
+    </message>
+    <message>
+        <source>Z własnym kluczem wybierzesz poniżej inny model niż Velmora AI.</source>
+        <translation>With your own key you can choose a model other than Velmora AI below.</translation>
+    </message>
+    <message>
+        <source>Klucz usunięty. Działa Velmora AI.</source>
+        <translation>Key removed. Velmora AI is in use.</translation>
+    </message>
+    <message>
+        <source>Poprawianie przez AI przejdzie wtedy na Velmora AI.</source>
+        <translation>AI correction will then switch to Velmora AI.</translation>
+    </message>
+    <message>
+        <source>Poprawianie przez AI przestanie wtedy działać, dopóki nie dodasz klucza ponownie.</source>
+        <translation>AI correction will then stop working until you add a key again.</translation>
+    </message>
+    <message>
+        <source>Klucz zapisany, ale model %1 nie jest już dostępny. Wybierz inny.</source>
+        <translation>Key saved, but the model %1 is no longer available. Choose another one.</translation>
+    </message>
+</context>
+<context>
+    <name>OrbButton</name>
+    <message>
+        <source>Mikrofon</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Zakończ nagrywanie</source>
+        <translation>Stop recording</translation>
+    </message>
+    <message>
+        <source>Przetwarzanie</source>
+        <translation>Processing</translation>
+    </message>
+</context>
+<context>
+    <name>PermissionsStep</name>
+    <message>
+        <source>Przyznano</source>
+        <translation>Granted</translation>
+    </message>
+    <message>
+        <source>Wymagane</source>
+        <translation>Required</translation>
+    </message>
+    <message>
+        <source>Zablokowane</source>
+        <translation>Blocked</translation>
+    </message>
+    <message>
+        <source>Zablokowane przez ograniczenia systemu.</source>
+        <translation>Blocked by system restrictions.</translation>
+    </message>
+    <message>
+        <source>Odmówiono</source>
+        <translation>Denied</translation>
+    </message>
+    <message>
+        <source>Włącz mikrofon w ustawieniach dźwięku.</source>
+        <translation>Turn the microphone on in the sound settings.</translation>
+    </message>
+    <message>
+        <source>Nieznany stan</source>
+        <translation>Unknown state</translation>
+    </message>
+    <message>
+        <source>Nadal brak dostępu. Skrót działa w sesji X11 z XTest i XInput2; po włączeniu uruchom aplikację ponownie.</source>
+        <translation>Still no access. The shortcut works in an X11 session with XTest and XInput2; after turning it on, restart the app.</translation>
+    </message>
+    <message>
+        <source>Włącz ułatwienia dostępu pulpitu, np. gsettings set org.gnome.desktop.interface toolkit-accessibility true, albo czytnik ekranu.</source>
+        <translation>Turn on the desktop&apos;s accessibility, e.g. gsettings set org.gnome.desktop.interface toolkit-accessibility true, or a screen reader.</translation>
+    </message>
+    <message>
+        <source>Zezwól</source>
+        <translation>Allow</translation>
+    </message>
+    <message>
+        <source>Otwórz ustawienia</source>
+        <translation>Open settings</translation>
+    </message>
+    <message>
+        <source>Uruchom ponownie</source>
+        <translation>Restart</translation>
+    </message>
+    <message>
+        <source>Dwa uprawnienia</source>
+        <translation>Two permissions</translation>
+    </message>
+    <message>
+        <source>Ustawisz je raz. Bez nich Velmora nie usłyszy Cię ani nie wklei tekstu.</source>
+        <translation>You set them once. Without them Velmora can neither hear you nor paste text.</translation>
+    </message>
+    <message>
+        <source>Mikrofon</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Do nagrywania Twojego głosu. Dźwięk jest przetwarzany lokalnie, nic nie wychodzi z tego komputera bez Twojej zgody.</source>
+        <translation>To record your voice. Sound is processed locally; nothing leaves this computer without your consent.</translation>
+    </message>
+    <message>
+        <source>Dostępność</source>
+        <translation>Accessibility</translation>
+    </message>
+    <message>
+        <source>Do globalnego skrótu i wklejania tekstu tam, gdzie piszesz. Velmora nie czyta ekranu ani innych aplikacji.</source>
+        <translation>For the global shortcut and for pasting text where you type. Velmora does not read your screen or other apps.</translation>
+    </message>
+    <message>
+        <source>poprzednia aplikacja</source>
+        <translation>the previous app</translation>
+    </message>
+    <message>
+        <source>Stara wersja aplikacji</source>
+        <translation>Old version of the app</translation>
+    </message>
+    <message>
+        <source>Uruchomiona jest stara wersja (%1). Obie używają tego samego skrótu, więc nagranie i wklejenie zdarzyłyby się dwa razy.</source>
+        <translation>An old version is running (%1). Both use the same shortcut, so recording and pasting would happen twice.</translation>
+    </message>
+    <message>
+        <source>Uruchomiona</source>
+        <translation>Running</translation>
+    </message>
+    <message>
+        <source>Zamknij starą wersję</source>
+        <translation>Quit the old version</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderAIModeOptions</name>
+    <message>
+        <source>Bez AI</source>
+        <translation>No AI</translation>
+    </message>
+    <message>
+        <source>Edytuj tryby...</source>
+        <translation>Edit modes...</translation>
     </message>
 </context>
 <context>
@@ -847,6 +1126,13 @@
     <message>
         <source>Poprawiam z AI</source>
         <translation>Improving with AI</translation>
+    </message>
+</context>
+<context>
+    <name>RecorderDemoControls</name>
+    <message>
+        <source>Mikrofon wbudowany</source>
+        <translation>Built-in microphone</translation>
     </message>
 </context>
 <context>
@@ -904,156 +1190,224 @@
     </message>
 </context>
 <context>
-    <name>RecorderAIModeOptions</name>
+    <name>RecorderModel</name>
     <message>
-        <source>Bez AI</source>
-        <translation>No AI</translation>
+        <source>Nagrywanie... mów swobodnie</source>
+        <translation>Recording... speak freely</translation>
     </message>
     <message>
-        <source>Edytuj tryby...</source>
-        <translation>Edit modes...</translation>
-    </message>
-</context>
-<context>
-    <name>OrbButton</name>
-    <message>
-        <source>Mikrofon</source>
-        <translation>Microphone</translation>
+        <source>Wstrzymano</source>
+        <translation>Paused</translation>
     </message>
     <message>
-        <source>Zakończ nagrywanie</source>
-        <translation>Stop recording</translation>
+        <source>Transkrybuję</source>
+        <translation>Transcribing</translation>
     </message>
     <message>
-        <source>Przetwarzanie</source>
-        <translation>Processing</translation>
+        <source>Poprawiam z AI · %1</source>
+        <translation>Improving with AI · %1</translation>
+    </message>
+    <message>
+        <source>Poprawiam z AI</source>
+        <translation>Improving with AI</translation>
     </message>
 </context>
 <context>
-    <name>LiveTranscriptCard</name>
+    <name>SettingsLevelPicker</name>
     <message>
-        <source>Transkrypcja na żywo</source>
-        <translation>Live transcript</translation>
+        <source>Podstawowe</source>
+        <translation>Basic</translation>
     </message>
     <message>
-        <source>Podgląd na żywo jest wyłączony w ustawieniach.</source>
-        <translation>Live preview is turned off in the settings.</translation>
+        <source>Zaawansowane</source>
+        <translation>Advanced</translation>
     </message>
     <message>
-        <source>Mów, a tekst pojawi się tutaj.</source>
-        <translation>Speak, and the text will appear here.</translation>
-    </message>
-</context>
-<context>
-    <name>RecorderDemoControls</name>
-    <message>
-        <source>Mikrofon wbudowany</source>
-        <translation>Built-in microphone</translation>
+        <source>Widok ustawień</source>
+        <translation>Settings view</translation>
     </message>
 </context>
 <context>
-    <name>CorrectionView</name>
+    <name>ShortcutStep</name>
     <message>
-        <source>Popraw w Velmora</source>
-        <translation>Correct in Velmora</translation>
+        <source>Jeden skrót, dwa sposoby użycia. Domyślnie %1.</source>
+        <translation>One shortcut, two ways to use it. By default %1.</translation>
     </message>
     <message>
-        <source>Zaznaczone: „%1”</source>
-        <translation>Selected: “%1”</translation>
-    </message>
-    <message>
-        <source>Poprawna wersja</source>
-        <translation>Correct version</translation>
-    </message>
-    <message>
-        <source>Anuluj</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Popraw</source>
-        <translation>Correct</translation>
-    </message>
-    <message>
-        <source>Zapamiętam: %1. Następnym razem poprawię to sam.</source>
-        <translation>I will remember: %1. Next time I will correct it myself.</translation>
-    </message>
-    <message>
-        <source>Zapamiętam: %1 jako podpowiedź dla AI. Oba słowa istnieją, więc nie zamieniam ich na sztywno.</source>
-        <translation>I will remember: %1 as a hint for the AI. Both words exist, so I do not replace one with the other outright.</translation>
-    </message>
-    <message>
-        <source>To już znam: %1. Tylko podmienię tekst.</source>
-        <translation>I already know this: %1. I will only replace the text.</translation>
-    </message>
-    <message>
-        <source>Podmienię tekst, ale nie będę się tego uczyć: to zmiana treści, a nie źle rozpoznane słowo.</source>
-        <translation>I will replace the text but not learn from it: this is a change of content, not a misheard word.</translation>
-    </message>
-    <message>
-        <source>Podmienię tekst. Nauka jest wyłączona w Ustawieniach.</source>
-        <translation>I will replace the text. Learning is turned off in Settings.</translation>
-    </message>
-    <message>
-        <source>Wpisz poprawną wersję i naciśnij Enter.</source>
-        <translation>Type the correct version and press Enter.</translation>
-    </message>
-</context>
-<context>
-    <name>ManualCorrection</name>
-    <message>
-        <source>„Popraw” potrzebuje uprawnienia Dostępność.</source>
-        <translation>“Fix” needs the Accessibility permission.</translation>
-    </message>
-    <message>
-        <source>Zaznacz słowo, które chcesz poprawić, i naciśnij </source>
-        <translation>Select the word you want to fix and press </translation>
-    </message>
-    <message>
-        <source>Zaznacz krótszy fragment: słowo albo zdanie.</source>
-        <translation>Select a shorter passage: a word or a sentence.</translation>
-    </message>
-    <message>
-        <source>Nie udało się podmienić tekstu. Poprawka jest w schowku.</source>
-        <translation>The text could not be replaced. The fix is on the clipboard.</translation>
-    </message>
-    <message>
-        <source>Poprawione. To już znam.</source>
-        <translation>Fixed. I already knew this one.</translation>
-    </message>
-    <message>
-        <source>Poprawione. Bez nauki: to zmiana treści.</source>
-        <translation>Fixed. Nothing learned: this changes the content.</translation>
-    </message>
-    <message>
-        <source>Poprawione. Nauka jest wyłączona.</source>
-        <translation>Fixed. Learning is turned off.</translation>
-    </message>
-</context>
-<context>
-    <name>HotkeyRecorderView</name>
-    <message>
-        <source>Zmień</source>
-        <translation>Change</translation>
-    </message>
-    <message>
-        <source>Anuluj</source>
-        <translation>Cancel</translation>
-    </message>
-    <message>
-        <source>Naciśnij nowy skrót. Esc anuluje.</source>
-        <translation>Press the new shortcut. Esc cancels.</translation>
+        <source>Skrót do dyktowania</source>
+        <translation>Dictation shortcut</translation>
     </message>
     <message>
         <source>Skrót nagrywania</source>
         <translation>Recording shortcut</translation>
     </message>
     <message>
-        <source>Presety</source>
-        <translation>Presets</translation>
+        <source>Przytrzymaj, mów i puść: tekst wkleja się po zwolnieniu klawisza.</source>
+        <translation>Hold, speak and let go: the text is pasted when you release the key.</translation>
     </message>
     <message>
-        <source>Naciśnij skrót...</source>
-        <translation>Press a shortcut...</translation>
+        <source>Naciśnij krótko: nagrywanie zostaje włączone, kolejne naciśnięcie je kończy.</source>
+        <translation>Press briefly: recording starts, the next press ends it.</translation>
+    </message>
+    <message>
+        <source>Dwa razy Esc podczas nagrywania anuluje bez wklejania.</source>
+        <translation>Pressing Esc twice while recording cancels without pasting.</translation>
+    </message>
+</context>
+<context>
+    <name>SourcePicker</name>
+    <message>
+        <source>Przez konto Velmora, bez własnego klucza</source>
+        <translation>Through your Velmora account, no key of your own</translation>
+    </message>
+    <message>
+        <source>Własny klucz</source>
+        <translation>Own key</translation>
+    </message>
+    <message>
+        <source>Prosto do dostawcy, z Twojego komputera</source>
+        <translation>Straight to the provider, from your computer</translation>
+    </message>
+    <message>
+        <source>Najpierw zapisz klucz poniżej</source>
+        <translation>Save a key below first</translation>
+    </message>
+</context>
+<context>
+    <name>SpeechDetectorStatusLine</name>
+    <message>
+        <source>Wykrywanie mowy do spotkań: pobieram...</source>
+        <translation>Speech detection for meetings: downloading...</translation>
+    </message>
+    <message>
+        <source>Wykrywanie mowy do spotkań: gotowe</source>
+        <translation>Speech detection for meetings: ready</translation>
+    </message>
+    <message>
+        <source>Wykrywanie mowy do spotkań: nie pobrano (%1)</source>
+        <translation>Speech detection for meetings: not downloaded (%1)</translation>
+    </message>
+</context>
+<context>
+    <name>SupportCard</name>
+    <message>
+        <source>Postaw kawę twórcy</source>
+        <translation>Buy the maker a coffee</translation>
+    </message>
+    <message>
+        <source>Velmora jest darmowe i takie zostanie. Jeśli oszczędza Ci czas, postaw kawę za 20 zł.</source>
+        <translation>Velmora is free and will stay free. If it saves you time, buy a coffee for 20 zł.</translation>
+    </message>
+    <message>
+        <source>Postaw kawę</source>
+        <translation>Buy a coffee</translation>
+    </message>
+    <message>
+        <source>Ukryj na dwa tygodnie</source>
+        <translation>Hide for two weeks</translation>
+    </message>
+</context>
+<context>
+    <name>TestButtonRow</name>
+    <message>
+        <source>Testuj</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>OK, %1 ms</source>
+        <translation>OK, %1 ms</translation>
+    </message>
+</context>
+<context>
+    <name>ToolSpinner</name>
+    <message>
+        <source>Trwa</source>
+        <translation>Working</translation>
+    </message>
+</context>
+<context>
+    <name>TrackUploadEncoder</name>
+    <message>
+        <source>Nie udało się przygotować nagrania do wysłania: %1</source>
+        <translation>The recording could not be prepared for upload: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TryItStep</name>
+    <message>
+        <source>Przytrzymaj %1 i powiedz coś. Puść klawisz, a tekst wklei się poniżej.</source>
+        <translation>Hold %1 and say something. Release the key and the text is pasted below.</translation>
+    </message>
+    <message>
+        <source>Czekam na skrót...</source>
+        <translation>Waiting for the shortcut...</translation>
+    </message>
+    <message>
+        <source>Słucham... mów swobodnie</source>
+        <translation>Listening... speak freely</translation>
+    </message>
+    <message>
+        <source>Pauza</source>
+        <translation>Paused</translation>
+    </message>
+    <message>
+        <source>Transkrybuję...</source>
+        <translation>Transcribing...</translation>
+    </message>
+    <message>
+        <source>Poprawiam z AI...</source>
+        <translation>Improving with AI...</translation>
+    </message>
+    <message>
+        <source>Wypróbuj</source>
+        <translation>Try it</translation>
+    </message>
+    <message>
+        <source>Tutaj pojawi się to, co powiesz. Pole nie przyjmuje pisania, tylko dyktowanie.</source>
+        <translation>What you say appears here. The field takes no typing, only dictation.</translation>
+    </message>
+    <message>
+        <source>Bez uprawnienia Dostępność skrót nie działa, a tekst trafi tylko do schowka. Wróć do kroku Uprawnienia.</source>
+        <translation>Without the Accessibility permission the shortcut does not work and the text only reaches the clipboard. Go back to the Permissions step.</translation>
+    </message>
+    <message>
+        <source>Tekst jest w schowku. Naciśnij Ctrl+V, aby go wkleić.</source>
+        <translation>The text is on the clipboard. Press Ctrl+V to paste it.</translation>
+    </message>
+    <message>
+        <source>Działa! Tak samo zadziała w każdej aplikacji.</source>
+        <translation>It works! It will work the same in every app.</translation>
+    </message>
+    <message>
+        <source>Model lokalny nie jest pobrany, więc dyktowanie jeszcze nie zadziała.</source>
+        <translation>The local model is not downloaded, so dictation will not work yet.</translation>
+    </message>
+    <message>
+        <source>Wróć do kroku Model</source>
+        <translation>Back to the Model step</translation>
+    </message>
+    <message>
+        <source>Model wciąż się pobiera (%1%). Dyktowanie zadziała, gdy pobieranie się skończy.</source>
+        <translation>The model is still downloading (%1%). Dictation will work once the download finishes.</translation>
+    </message>
+</context>
+<context>
+    <name>WelcomeStep</name>
+    <message>
+        <source>Język aplikacji</source>
+        <translation>App language</translation>
+    </message>
+    <message>
+        <source>Mów, a tekst pojawia się tam, gdzie piszesz.</source>
+        <translation>Speak, and the text appears where you type.</translation>
+    </message>
+    <message>
+        <source>Zaczynamy</source>
+        <translation>Let&apos;s start</translation>
+    </message>
+    <message>
+        <source>Konfiguracja zajmie około minuty. Wszystko działa lokalnie na tym komputerze.</source>
+        <translation>Setup takes about a minute. Everything runs locally on this computer.</translation>
     </message>
 </context>
 </TS>

@@ -7,11 +7,13 @@
 #include "App/LaunchAtLogin.h"
 #include "App/Log.h"
 #include "App/OldAppDetector.h"
+#include "App/OnboardingWiring.h"
 #include "App/Permissions.h"
 #include "App/VelmoraMain.h"
 #include "App/WindowPresenter.h"
 #include "Platform/Desktop/TerminationSignals.h"
 #include "Platform/Settings/UserDefaults.h"
+#include "UI/Onboarding/OnboardingPresenter.h"
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -66,6 +68,14 @@ AppDelegate::AppDelegate(QApplication &application, QProcessEnvironment environm
 
 AppDelegate::~AppDelegate() = default;
 
+bool AppDelegate::showsMainWindowAtLaunch() const
+{
+    const auto &command = m_state->debugCommand();
+    if (isTestHost() || (command && command->is<DebugCommand::OpenSection>()))
+        return true;
+    return m_settings->onboardingDone();
+}
+
 bool AppDelegate::isHeadlessRun() const
 {
     const auto &command = m_state->debugCommand();
@@ -95,8 +105,14 @@ void AppDelegate::didFinishLaunching()
             std::get<DebugCommand::OpenSection>(command->value).section);
         return;
     }
-    if (!m_settings->onboardingDone())
-        qCInfo(Log::app(), "Onboarding was never finished");
+    if (!m_settings->onboardingDone()) {
+        WindowPresenter &windows = m_state->windowPresenter();
+        m_onboarding = std::make_unique<OnboardingPresenter>(
+            OnboardingWiring::services(*m_state),
+            OnboardingPresenter::Shell{&WindowPresenter::mainWindow,
+                                       [&windows] { windows.openMain(MainSection::pulpit); }});
+        m_onboarding->show();
+    }
 }
 
 void AppDelegate::didBecomeActive()
@@ -126,6 +142,11 @@ void AppDelegate::reopen(const QByteArray &startupId)
 {
     if (isHeadlessRun())
         return;
+    // While the onboarding runs it is the window a launch brings forward.
+    if (m_onboarding && m_onboarding->window()) {
+        m_onboarding->show();
+        return;
+    }
     // Linux has no dock to click: a second launch is the request, and it
     // brings the window forward also when it is open behind others.
     m_state->windowPresenter().comeForward(startupId);

@@ -10,13 +10,15 @@
 
 class AppSettings;
 class AppState;
+class OnboardingPresenter;
 class QApplication;
 class TerminationSignals;
 
 // The application's side of the desktop session: builds the one AppState of
 // the process in its variant (normal, test host), starts the
 // services once launching has finished, hands opened links and files on,
-// refreshes permissions on activation, and stops the services at every
+// refreshes permissions on activation, opens the onboarding on a first
+// run, and stops the services at every
 // ending: quit, SIGTERM, SIGINT, SIGHUP. Main thread only.
 class AppDelegate : public QObject
 {
@@ -30,6 +32,11 @@ public:
     AppState &appState() const { return *m_state; }
     bool isHeadlessRun() const;
     bool isTestHost() const;
+    // The main window comes up at launch unless the onboarding takes its
+    // place (a normal run whose onboarding was never finished).
+    bool showsMainWindowAtLaunch() const;
+    // The onboarding's presenter; null until a launch needed it.
+    OnboardingPresenter *onboarding() const { return m_onboarding.get(); }
 
     // Once the event loop runs: the developer run, the test host's quiet
     // start, or the services.
@@ -50,4 +57,5 @@ private:
     std::unique_ptr<AppSettings> m_settings;
     std::unique_ptr<AppState> m_state;
     std::unique_ptr<TerminationSignals> m_signals;
+    std::unique_ptr<OnboardingPresenter> m_onboarding;
 };

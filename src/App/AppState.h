@@ -221,6 +221,8 @@ public:
     OldAppDetector &oldAppDetector() const { return *m_oldAppDetector; }
     AppUpdater &updater() const { return *m_updater; }
     HotkeyTap &hotkeyTap() const { return *m_tap; }
+    // Installs the tap of the dictation shortcut unless it runs.
+    void ensureHotkeyTap();
     const HotkeyRelay &hotkeyRelay() const { return m_relay; }
     DictationController &dictation() const { return *m_dictation; }
     HotkeyController &hotkeyController() const { return *m_hotkeys; }

@@ -210,6 +210,12 @@ QStringList AppState::preloadedAccounts()
             QString::fromLatin1(KeyStore::velmoraAccount)};
 }
 
+void AppState::ensureHotkeyTap()
+{
+    if (!m_tap->isInstalled())
+        installTap();
+}
+
 void AppState::installTap()
 {
     std::unique_ptr<KeyEventSource> source = m_overrides.keyEventSource

@@ -7,6 +7,7 @@
 #include "App/Log.h"
 #include "App/MainPages.h"
 #include "App/OldAppDetector.h"
+#include "App/OnboardingWiring.h"
 #include "App/Permissions.h"
 #include "Audio/SoundCue.h"
 #include "Enhancement/BuiltInAIModes.h"
@@ -20,6 +21,8 @@
 #include "UI/Glass/GlassGallery.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/MainView.h"
+#include "UI/Onboarding/OnboardingModel.h"
+#include "UI/Onboarding/OnboardingView.h"
 #include "UI/Recorder/RecorderDemo.h"
 #include "UI/Recorder/RecorderModel.h"
 #include "UI/Recorder/RecorderPanelController.h"
@@ -117,6 +120,8 @@ DesignPreviewRunner::~DesignPreviewRunner()
     // Panels of the demo and the correction target are owned by them.
     if (!m_demo && !m_correctionPanel)
         delete m_window.data();
+    // The onboarding's views hold its model.
+    m_onboarding.reset();
 }
 
 ToastCenter &DesignPreviewRunner::toasts()
@@ -272,6 +277,56 @@ QWidget *DesignPreviewRunner::buildMain(MainSection section)
     return window;
 }
 
+void DesignPreviewRunner::setPreviewBus(bool enabled)
+{
+    m_previewBus->store(enabled);
+}
+
+QWidget *DesignPreviewRunner::buildOnboarding(PreviewOnboardingStep step)
+{
+    static constexpr OnboardingStep steps[] = {OnboardingStep::welcome, OnboardingStep::permissions,
+                                               OnboardingStep::model, OnboardingStep::shortcut,
+                                               OnboardingStep::tryIt};
+    AppState &app = *m_state.appState;
+    m_state.settings->setOnboardingStep(rawValue(steps[int(step)]));
+    OnboardingServices services = OnboardingWiring::services(app);
+    // The preview's own watchers, and nothing that reaches the desktop.
+    OnboardingServices preview{services.settings,
+                               *m_trust,
+                               *m_permissions,
+                               *m_oldApps,
+                               services.modelStore,
+                               services.speechDetector,
+                               services.keyStore,
+                               services.languageDefaults,
+                               services.systemLanguages,
+                               services.dictationPhase,
+                               services.watchDictationPhase,
+                               services.pasteboardChangeCount,
+                               services.hotkey,
+                               services.defaultHotkey,
+                               [](std::optional<Hotkey>) {},
+                               {},
+                               [] { qCInfo(Log::ui(), "Design preview: relaunch ignored"); },
+                               [] { qCInfo(Log::ui(), "Design preview: relaunch ignored"); },
+                               [bus = m_previewBus] { return bus->load(); },
+                               [](SettingsPages::Page) {
+                                   qCInfo(Log::ui(), "Design preview: settings not opened");
+                                   return true;
+                               },
+                               true};
+    m_onboarding = std::make_unique<OnboardingModel>(std::move(preview));
+    m_onboarding->onFinished = [] {};
+    auto *window = new QWidget;
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_onboardingView = new OnboardingView(*m_onboarding, window);
+    layout->addWidget(m_onboardingView);
+    window->setWindowTitle(QCoreApplication::translate("OnboardingWindow", "Wprowadzenie"));
+    present(window, OnboardingView::windowSize);
+    return window;
+}
+
 QWidget *DesignPreviewRunner::buildGallery()
 {
     auto *window = new QWidget;
@@ -410,6 +465,8 @@ QCoro::Task<int> DesignPreviewRunner::run(DesignPreviewTarget target)
         buildWidget(target, *widget);
     else if (std::holds_alternative<DesignPreviewTargets::Correction>(kind))
         buildCorrection();
+    else if (const auto *onboarding = std::get_if<DesignPreviewTargets::Onboarding>(&kind))
+        buildOnboarding(onboarding->step);
     else
         buildGallery();
     if (step)

@@ -2,6 +2,8 @@
 
 #include "App/DesignPreviewTarget.h"
 #include "UI/Main/MainView.h"
+#include "UI/Onboarding/OnboardingModel.h"
+#include "UI/Onboarding/OnboardingView.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -10,6 +12,7 @@
 #include <QRect>
 #include <QSize>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 #include <variant>
@@ -75,6 +78,11 @@ public:
     void setPreviewTrust(bool trusted);
     // The running copies the preview's detector finds.
     void setPreviewOldApps(bool running);
+    // Whether the preview's accessibility bus is on (true unless a step says).
+    void setPreviewBus(bool enabled);
+    // The onboarding of an onboarding target, else null.
+    OnboardingModel *onboardingModel() const { return m_onboarding.get(); }
+    OnboardingView *onboardingView() const { return m_onboardingView; }
     DesignPreviewData::State &state() const { return m_state; }
     // The recorder demo of a widget target, else null.
     RecorderDemo::Parts *recorderDemo() const { return m_demo.get(); }
@@ -90,6 +98,7 @@ private:
     QWidget *buildGallery();
     QWidget *buildWidget(DesignPreviewTarget target, const DesignPreviewTargets::Widget &widget);
     QWidget *buildCorrection();
+    QWidget *buildOnboarding(PreviewOnboardingStep step);
     bool writePanelsShot(const QString &path) const;
     void present(QWidget *window, QSize size);
     bool showBackdrop();
@@ -105,6 +114,10 @@ private:
     std::unique_ptr<AccessibilityWatcher> m_trust;
     std::unique_ptr<Permissions> m_permissions;
     std::unique_ptr<OldAppDetector> m_oldApps;
+    // Read on a worker thread by the onboarding's bus check.
+    std::shared_ptr<std::atomic<bool>> m_previewBus = std::make_shared<std::atomic<bool>>(true);
+    std::unique_ptr<OnboardingModel> m_onboarding;
+    QPointer<OnboardingView> m_onboardingView;
     std::unique_ptr<MainPages> m_pages;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_backdrop;

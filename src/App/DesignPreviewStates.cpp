@@ -25,6 +25,11 @@
 #include "UI/Main/Tools/ToolPage.h"
 #include "UI/Main/Tools/ToolSearchField.h"
 #include "UI/MenuBar/MenuBarMenu.h"
+#include "UI/Onboarding/AccessibilityBusCheck.h"
+#include "UI/Onboarding/OnboardingModel.h"
+#include "UI/Onboarding/OnboardingView.h"
+#include "UI/Onboarding/PasteOnlyTextView.h"
+#include "UI/Onboarding/TryItStep.h"
 
 #include "App/AppSettings.h"
 #include "UI/Correction/CorrectionModel.h"
@@ -41,11 +46,14 @@
 #include "UI/Recorder/RecorderView.h"
 #include "UI/Recorder/ToastCenter.h"
 
+#include <QClipboard>
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
@@ -135,6 +143,37 @@ void modelsSearch(DesignPreviewRunner &runner)
             picker->searchField()->setText(QStringLiteral("gemini"));
         scrollToPicker(*page);
     }
+}
+
+// The onboarding's permissions step with the accessibility bus off.
+void accessibilityMissing(DesignPreviewRunner &runner)
+{
+    runner.setPreviewBus(false);
+    if (OnboardingModel *model = runner.onboardingModel()) {
+        AccessibilityBusCheck &bus = model->accessibilityBus();
+        bus.refresh();
+        // The reading runs on a worker thread.
+        const QDeadlineTimer deadline(3000);
+        while ((!bus.hasReading() || bus.isEnabled()) && !deadline.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+}
+
+void modelDownloading(DesignPreviewRunner &runner)
+{
+    modelStore(runner).pinStatus(LocalModelStore::Status::downloading(0.42));
+}
+
+// The try-it step right after the first dictation was pasted.
+void firstDictationPasted(DesignPreviewRunner &runner)
+{
+    OnboardingView *view = runner.onboardingView();
+    auto *step = view ? qobject_cast<TryItStep *>(view->stepView()) : nullptr;
+    if (!step)
+        return;
+    QGuiApplication::clipboard()->setText(
+        QStringLiteral("Dzień dobry, to moje pierwsze dyktowanie w Velmorze."));
+    step->field()->pasteAccepted();
 }
 
 // Three presses of the down arrow in the focused page column.
@@ -449,6 +488,9 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("sidebar-keys"), sidebarKeys},
         {QStringLiteral("support-card-closed"), supportCardClosed},
         {QStringLiteral("tray-menu"), trayMenu},
+        {QStringLiteral("permissions-brak"), accessibilityMissing},
+        {QStringLiteral("model-pobieranie"), modelDownloading},
+        {QStringLiteral("tryit-sukces"), firstDictationPasted},
         {QStringLiteral("sample-audio"), sampleAudio},
         {QStringLiteral("modele-zaawansowane"), modelsAdvanced},
         {QStringLiteral("modele-chmura"), modelsCloud},

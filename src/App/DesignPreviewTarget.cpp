@@ -59,10 +59,9 @@ QString listing()
     return names.join(QLatin1Char(' '));
 }
 
-bool isAvailable(DesignPreviewTarget target)
+bool isAvailable(DesignPreviewTarget)
 {
-    const Kind which = kind(target);
-    return !std::holds_alternative<Onboarding>(which);
+    return true;
 }
 
 } // namespace DesignPreviewTargets

@@ -214,7 +214,9 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
     const std::unique_ptr<MenuBarItem> tray = AppMenuBar::make(state);
     tray->show();
 
-    window.show();
+    // On a first run the onboarding's window stands in its place.
+    if (delegate.showsMainWindowAtLaunch())
+        window.show();
     // Links and files of this launch's own command line arrive like those of
     // later launches, before the services run.
     const QList<QUrl> opened = SingleInstance::openableArguments(arguments, QDir::currentPath());

@@ -15,3 +15,10 @@ qt_add_resources(velmora_ui "menubar_icons"
   FILES
     "${menubar_icons}/com.velmora.app-symbolic.svg"
     "${menubar_icons}/com.velmora.app-recording-symbolic.svg")
+
+# The product symbol the onboarding and the sidebar draw.
+set_source_files_properties("${menubar_icons}/com.velmora.app.svg"
+  PROPERTIES QT_RESOURCE_ALIAS BrandSymbol.svg)
+qt_add_resources(velmora_ui "brand_symbol"
+  PREFIX "/brand"
+  FILES "${menubar_icons}/com.velmora.app.svg")

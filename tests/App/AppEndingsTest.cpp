@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QTest>
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -103,8 +104,12 @@ protected:
                            scratch.file(QStringLiteral("data")));
     }
 
-    void writeSettings(const QJsonObject &values)
+    // A returning user's settings: past the onboarding, whose window would
+    // otherwise take the focus a dictation pastes into.
+    void writeSettings(QJsonObject values)
     {
+        if (!values.contains(QStringLiteral("onboarding.done")))
+            values.insert(QStringLiteral("onboarding.done"), true);
         QDir().mkpath(scratch.file(QStringLiteral("config/Velmora")));
         TestSupport::writeFile(scratch.file(QStringLiteral("config/Velmora/com.velmora.app.json")),
                                QJsonDocument(values).toJson());
@@ -303,6 +308,34 @@ TEST_F(ProgramTest, TestHostStartsNothing)
     ASSERT_TRUE(app.waitForOutput(QStringLiteral("Launched as test host, services off")))
         << app.err().toStdString();
     EXPECT_FALSE(app.err().contains("Global shortcut"));
+}
+
+// The onboarding comes on a first launch, resumes on the step saved, and
+// stays away once it was finished.
+TEST_F(ProgramTest, TheOnboardingComesUntilItWasFinished)
+{
+    if (!servicesPresent())
+        GTEST_SKIP() << "needs scripts/with-test-services";
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    const auto launch = [&](const QString &expected) {
+        Running app(binary, {}, environment);
+        EXPECT_TRUE(
+            app.waitForOutput(QStringLiteral("Global shortcut Ctrl+Alt+Super+N registered")))
+            << app.err().toStdString();
+        EXPECT_TRUE(app.waitForOutput(expected)) << app.err().toStdString();
+        QTest::qWait(500);
+        ::kill(pid_t(app.pid()), SIGTERM);
+        EXPECT_TRUE(app.waitForExit()) << app.err().toStdString();
+        return app.err();
+    };
+    launch(QStringLiteral("Onboarding shown at step welcome"));
+
+    writeSettings({{"onboarding.done", false}, {"onboarding.step", "shortcut"}});
+    launch(QStringLiteral("Onboarding shown at step shortcut"));
+
+    writeSettings({{"onboarding.done", true}, {"onboarding.step", "shortcut"}});
+    const QString later = launch(QStringLiteral("Launched"));
+    EXPECT_FALSE(later.contains(QStringLiteral("Onboarding shown"))) << later.toStdString();
 }
 
 // A voice note is being recorded (and the output muted) when the session

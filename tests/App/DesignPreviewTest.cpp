@@ -88,7 +88,6 @@ TEST(DesignPreviewTargetTest, RejectionsAreTheExactErrorLines)
     const Case cases[] = {
         {"", R"({"error":"missing target)" + expected + R"("})", 64},
         {"nope", R"({"error":"unknown target nope)" + expected + R"("})", 64},
-        {"onboarding-tryit", R"({"error":"target not available yet: onboarding-tryit"})", 69},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.word);
@@ -98,8 +97,9 @@ TEST(DesignPreviewTargetTest, RejectionsAreTheExactErrorLines)
         EXPECT_EQ(rejection->line, c.line);
         EXPECT_EQ(rejection->code, c.code);
     }
-    for (const char *word : {"main-pulpit", "main-ustawienia", "glass-gallery", "widget-expanded",
-                             "widget-enhancing", "popraw"}) {
+    for (const char *word :
+         {"main-pulpit", "main-ustawienia", "glass-gallery", "widget-expanded", "widget-enhancing",
+          "popraw", "onboarding-welcome", "onboarding-tryit"}) {
         SCOPED_TRACE(word);
         EXPECT_TRUE(std::holds_alternative<DesignPreviewTarget>(
             DesignPreviewRunner::parse(QString::fromLatin1(word))));

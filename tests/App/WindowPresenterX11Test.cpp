@@ -3,6 +3,7 @@
 #include "support/TextWindow.h"
 #include "support/WindowManager.h"
 
+#include <QDir>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -91,6 +92,10 @@ TEST(WindowPresenterX11, SecondLaunchMakesTheMainWindowActive)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"), scratch.file(QStringLiteral("config")));
     environment.insert(QStringLiteral("VELMORA_DATA_DIR"), scratch.file(QStringLiteral("data")));
+    // Past the onboarding: the main window is what a launch shows.
+    QDir().mkpath(scratch.file(QStringLiteral("config/Velmora")));
+    TestSupport::writeFile(scratch.file(QStringLiteral("config/Velmora/com.velmora.app.json")),
+                           R"({"onboarding.done": true})");
     const QString binary = QStringLiteral(VELMORA_BINARY);
 
     Running first(binary, {}, environment);

@@ -1,0 +1,45 @@
+#include "App/OnboardingWiring.h"
+
+#include "App/AppLanguage.h"
+#include "App/AppSettings.h"
+#include "App/AppState.h"
+#include "Hotkeys/AccessibilityWatcher.h"
+#include "Output/Pasteboard.h"
+#include "Platform/Settings/UserDefaults.h"
+
+namespace OnboardingWiring {
+
+Hotkey effectiveHotkey(const AppState &state)
+{
+    return state.settings().hotkey();
+}
+
+Hotkey defaultHotkey(const AppState &)
+{
+    return Hotkey::defaultHotkey();
+}
+
+OnboardingServices services(AppState &state)
+{
+    AppSettings &settings = state.settings();
+    DictationController &dictation = state.dictation();
+    HotkeyTap &tap = state.hotkeyTap();
+    return {settings, state.accessibility(), state.permissions(), state.oldAppDetector(),
+            state.modelStore(), state.speechDetectorStatus(), state.keyStore(), settings.defaults(),
+            AppLanguages::systemLanguages(), [&dictation] { return dictation.phase(); },
+            [&dictation](QObject *context, std::function<void()> changed) {
+                return QObject::connect(&dictation, &DictationController::phaseChanged, context,
+                                        [changed](DictationPhase) { changed(); });
+            },
+            [&state] { return state.pasteboard().changeCount(); },
+            [&state] { return effectiveHotkey(state); }, [&state] { return defaultHotkey(state); },
+            [&tap](std::optional<Hotkey> hotkey) { tap.setHotkey(hotkey); },
+            [&state] { state.ensureHotkeyTap(); }, [&state] { state.relaunchForLanguage(); },
+            // The guard of the language relaunch: nothing while anything records.
+            [&state] { state.relaunchForLanguage(); },
+            &AccessibilityWatcher::accessibilityBusEnabled,
+            [](SettingsPages::Page page) { return SettingsPages::open(page); },
+            state.isDesignPreview()};
+}
+
+} // namespace OnboardingWiring

@@ -1,0 +1,62 @@
+// The shortcut step on a real display: a chord the user presses (XTest,
+// as a keyboard would) while the recorder captures is stored and handed to
+// the event tap at once.
+#include "Platform/Desktop/X11WindowFocus.h"
+#include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Hotkeys/HotkeyCaptureModel.h"
+#include "UI/Hotkeys/HotkeyRecorderView.h"
+#include "UI/Onboarding/ShortcutStep.h"
+
+#include "OnboardingFixture.h"
+#include "support/WindowManager.h"
+
+#include <QGuiApplication>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+// Last: Xlib defines None, Bool and others as macros.
+#include "support/UserKeyboard.h"
+
+#include <X11/keysym.h>
+
+namespace {
+
+TEST(OnboardingX11Test, AChordPressedInTheShortcutStepIsStoredAndReachesTheTap)
+{
+    if (!qEnvironmentVariableIsSet("VELMORA_TEST_SERVICES") || !WindowManager::isOffered())
+        GTEST_SKIP() << "needs scripts/with-test-services with openbox";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(WindowManager::waitUntilManaging());
+
+    OnboardingFixture fixture;
+    OnboardingModel model(fixture.services());
+    QWidget window;
+    auto *layout = new QVBoxLayout(&window);
+    auto *step = new ShortcutStep(model, &window);
+    layout->addWidget(step);
+    window.resize(640, 420);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
+    X11WindowFocus focus;
+    const auto id = WindowFocus::WindowId(window.winId());
+    focus.requestActivation(id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return focus.activeWindow() == id; }, 10000));
+
+    step->recorder()->changeButton()->click();
+    ASSERT_TRUE(step->recorder()->capture().isCapturing());
+    EXPECT_EQ(fixture.tapped, std::nullopt) << "the tap is suspended while capturing";
+    UserKeyboard keyboard;
+    keyboard.chord({XK_Control_L, XK_Shift_L, XK_F5});
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return !step->recorder()->capture().isCapturing(); }, 10000));
+    const Hotkey stored = fixture.settings.hotkey();
+    EXPECT_EQ(stored.kind, Hotkey::Kind::key);
+    EXPECT_EQ(stored.modifiers, Hotkey::control | Hotkey::shift);
+    EXPECT_EQ(stored.displayName(), QStringLiteral("Ctrl+Shift+F5"));
+    EXPECT_EQ(fixture.tapped, stored);
+    EXPECT_EQ(step->recorder()->badgeText(), stored.displayName());
+}
+
+} // namespace
