@@ -187,7 +187,17 @@ void AppSettings::write(const char *key, const QVariant &value, Notify notify)
 Hotkey AppSettings::hotkey() const
 {
     const auto stored = json(kHotkey);
-    return stored ? Hotkey::fromStoredData(*stored) : Hotkey::defaultHotkey();
+    return stored ? Hotkey::fromStoredData(*stored, m_defaultHotkey) : m_defaultHotkey;
+}
+
+void AppSettings::setDefaultHotkey(const Hotkey &value)
+{
+    if (value == m_defaultHotkey)
+        return;
+    const Hotkey before = hotkey();
+    m_defaultHotkey = value;
+    if (hotkey() != before)
+        Q_EMIT hotkeyChanged();
 }
 
 void AppSettings::setHotkey(const Hotkey &value)

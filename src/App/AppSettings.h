@@ -39,9 +39,15 @@ public:
 
     UserDefaults &defaults() const { return *m_defaults; }
 
-    // The dictation shortcut; right Alt alone by default.
+    // The dictation shortcut: the one the user chose, else the default in
+    // force (right Alt alone, right Ctrl where right Alt is AltGr).
     Hotkey hotkey() const;
     void setHotkey(const Hotkey &value);
+    // The shortcut in force while the user chose none. Not stored: it
+    // follows the keyboard layout; a change notifies `hotkeyChanged` when it
+    // changes what hotkey() reads.
+    Hotkey defaultHotkey() const { return m_defaultHotkey; }
+    void setDefaultHotkey(const Hotkey &value);
 
     // "language": a language code, or "auto" to detect it.
     QString language() const;
@@ -255,6 +261,7 @@ private:
     void write(const char *key, const QVariant &value, Notify notify);
 
     std::shared_ptr<UserDefaults> m_defaults;
+    Hotkey m_defaultHotkey = Hotkey::defaultHotkey();
 };
 
 // A change counter that pages reload on: `version` notifies only when it
