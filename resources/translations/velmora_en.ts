@@ -99,6 +99,17 @@
         <source>Wersja %1</source>
         <translation>Version %1</translation>
     </message>
+    <message>
+        <source>Menu aplikacji</source>
+        <translation>App menu</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowCommands</name>
+    <message>
+        <source>Velmora działa dalej, by klawisz dyktowania (%1) działał. Okno wróci, gdy uruchomisz Velmora ponownie; zakończysz ją skrótem Ctrl+Q lub z menu w oknie.</source>
+        <translation>Velmora keeps running so the dictation key (%1) works. Start Velmora again to bring the window back; quit with Ctrl+Q or from the window&apos;s menu.</translation>
+    </message>
 </context>
 <context>
     <name>MeetingAudioError</name>

@@ -31,6 +31,7 @@ constexpr const char *kLearningNotifications = "learning.notifications";
 constexpr const char *kLearningExcludedApps = "learning.excludedApps";
 constexpr const char *kLearningFixShortcut = "learning.fixShortcut";
 constexpr const char *kMenuBarOnly = "menuBarOnly";
+constexpr const char *kCloseNoticeShown = "ui.closeNoticeShown";
 constexpr const char *kWindowBackground = "ui.windowBackground";
 constexpr const char *kBackgroundDim = "ui.backgroundDim";
 constexpr const char *kPanelSmoke = "ui.panelSmoke";
@@ -427,6 +428,16 @@ bool AppSettings::menuBarOnly() const
 void AppSettings::setMenuBarOnly(bool value)
 {
     setFlag(kMenuBarOnly, value, &AppSettings::menuBarOnlyChanged);
+}
+
+bool AppSettings::closeNoticeShown() const
+{
+    return flag(kCloseNoticeShown, false);
+}
+
+void AppSettings::setCloseNoticeShown(bool value)
+{
+    setFlag(kCloseNoticeShown, value, &AppSettings::closeNoticeShownChanged);
 }
 
 WindowBackgroundStyle AppSettings::windowBackground() const

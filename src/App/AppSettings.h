@@ -97,6 +97,10 @@ public:
 
     bool menuBarOnly() const;
     void setMenuBarOnly(bool value);
+    // "ui.closeNoticeShown": the first close of the main window on a desktop
+    // without a tray said how Velmora keeps running and how to quit it.
+    bool closeNoticeShown() const;
+    void setCloseNoticeShown(bool value);
     WindowBackgroundStyle windowBackground() const;
     void setWindowBackground(WindowBackgroundStyle value);
     // Percent, 0...40 (clamped on read and write).
@@ -212,6 +216,7 @@ Q_SIGNALS:
     void learningExcludedAppsChanged();
     void learningFixShortcutChanged();
     void menuBarOnlyChanged();
+    void closeNoticeShownChanged();
     void windowBackgroundChanged();
     void backgroundDimChanged();
     void panelSmokeChanged();

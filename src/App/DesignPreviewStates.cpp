@@ -5,6 +5,7 @@
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewRunner.h"
+#include "App/MainWindowCommands.h"
 #include "App/Permissions.h"
 #include "Audio/AudioDecoder.h"
 #include "Transcription/LocalModelStore.h"
@@ -19,6 +20,7 @@
 #include "UI/Main/MainView.h"
 #include "UI/Main/SupportCard.h"
 #include "UI/MenuBar/MenuBarMenu.h"
+#include "UI/UILog.h"
 
 #include "App/AppSettings.h"
 #include "UI/Correction/CorrectionModel.h"
@@ -104,6 +106,31 @@ void trayMenu(DesignPreviewRunner &runner)
     menu->raise();
 }
 
+// A desktop without a tray: the window's own commands in the sidebar's
+// footer menu, drawn open inside the window.
+void noTrayMenu(DesignPreviewRunner &runner)
+{
+    QWidget *window = runner.window();
+    MainView *view = runner.mainView();
+    if (!window || !view)
+        return;
+    AppState &app = *runner.state().appState;
+    new MainWindowCommands(*window, *view->sidebar(),
+                           {*runner.state().settings, app.windowPresenter(), runner.toasts(),
+                            [] { return false; },
+                            [] { qCInfo(Log::ui(), "Design preview: quit ignored"); }});
+    QMenu *menu = view->sidebar()->footerMenu();
+    // A child, not a popup: it stays open and is part of the window's picture.
+    menu->setWindowFlags(Qt::Widget);
+    menu->adjustSize();
+    const QWidget *button = view->sidebar()->footerMenuButton();
+    const QPoint corner = button->mapTo(window, QPoint(button->width(), 0));
+    menu->setParent(window, Qt::Widget);
+    menu->move(corner.x() - menu->width() / 2, corner.y() - menu->height() - 6);
+    menu->show();
+    menu->raise();
+}
+
 void supportCardClosed(DesignPreviewRunner &runner)
 {
     if (MainView *view = runner.mainView())
@@ -182,6 +209,14 @@ Step toast(Toast::Kind kind, bool withWidget)
             break;
         }
     };
+}
+
+// What the first close of the window says on a desktop without a tray.
+void closeNotice(DesignPreviewRunner &runner)
+{
+    widgetHidden(runner);
+    runner.toasts().showInfo(
+        MainWindowCommands::closeNotice(runner.state().settings->hotkey().displayName()));
 }
 
 // The AI mode menu, open under the pointer over its row.
@@ -357,6 +392,8 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("support-card-closed"), supportCardClosed},
         {QStringLiteral("tray-menu"), trayMenu},
         {QStringLiteral("sample-audio"), sampleAudio},
+        {QStringLiteral("no-tray-menu"), noTrayMenu},
+        {QStringLiteral("toast-close-notice"), closeNotice},
     };
     return table;
 }

@@ -11,6 +11,7 @@
 #include "App/DesignPreviewRunner.h"
 #include "App/Log.h"
 #include "App/MainPages.h"
+#include "App/MainWindowCommands.h"
 #include "App/OldAppDetector.h"
 #include "App/Permissions.h"
 #include "App/SingleInstance.h"
@@ -190,16 +191,17 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
                      [&] { selection.setValue(presenter.selectedSection()); });
     QObject::connect(&selection, &SelectedSection::changed, &presenter,
                      [&](MainSection section) { presenter.setSelectedSection(section); });
-    MainView::install(window, {state.settings(),
-                               selection,
-                               state.accessibility(),
-                               state.permissions(),
-                               state.oldAppDetector(),
-                               state.modelStore(),
-                               [&state] { state.relaunchForPermission(); },
-                               [](const QUrl &url) { QDesktopServices::openUrl(url); },
-                               {pages.factory()},
-                               std::nullopt});
+    MainView *view =
+        MainView::install(window, {state.settings(),
+                                   selection,
+                                   state.accessibility(),
+                                   state.permissions(),
+                                   state.oldAppDetector(),
+                                   state.modelStore(),
+                                   [&state] { state.relaunchForPermission(); },
+                                   [](const QUrl &url) { QDesktopServices::openUrl(url); },
+                                   {pages.factory()},
+                                   std::nullopt});
 
     SingleInstanceServer instance;
     if (!isTestHost(environment)) {
@@ -213,6 +215,10 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
     // The tray, in every ordinary run.
     const std::unique_ptr<MenuBarItem> tray = AppMenuBar::make(state);
     tray->show();
+    // The window's commands, for desktops with a tray and without.
+    new MainWindowCommands(window, *view->sidebar(),
+                           {state.settings(), presenter, state.toasts(),
+                            [&tray] { return tray->isOnDesktop(); }, &AppMenuBar::quit});
 
     window.show();
     // Links and files of this launch's own command line arrive like those of

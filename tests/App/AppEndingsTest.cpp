@@ -639,3 +639,38 @@ TEST_F(ProgramTest, WithoutAModelTheKeyLeavesTheFocusInTheEditor)
         << editor.text().toStdString();
     endBySignal(app);
 }
+
+// Ctrl+Q in the main window ends the run as the tray's quit does, in the
+// middle of a voice note: exit 0, the sound back on, the chords free.
+TEST_F(ProgramTest, CtrlQInTheMainWindowQuitsWithTheServicesStopped)
+{
+    if (!servicesPresent() || !WindowManager::isOffered())
+        GTEST_SKIP() << "needs scripts/with-test-services";
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    writeSettings({{"sttEngine", "elevenLabs"}, {"sounds", false}, {"livePreview", false}});
+    const QuietMicrophone microphone;
+    Running app(binary, {QStringLiteral("--open-section"), QStringLiteral("pulpit")}, environment);
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Global shortcut Ctrl+Alt+Super+N registered")))
+        << app.err().toStdString();
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Main window on pulpit")))
+        << app.err().toStdString();
+    ASSERT_TRUE(WindowManager::waitUntilManaging());
+    UserKeyboard keyboard;
+    keyboard.chord({XK_Control_L, XK_Alt_L, XK_Super_L, XK_n});
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("System output muted")))
+        << app.err().toStdString();
+    EXPECT_EQ(sinkMuted(), true);
+
+    std::this_thread::sleep_for(500ms);
+    keyboard.chord({XK_Control_L, XK_q});
+    ASSERT_TRUE(app.waitForExit()) << app.err().toStdString();
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(app.err().contains("Quit from the main window")) << app.err().toStdString();
+    EXPECT_EQ(sinkMuted(), false);
+    UserKeyboard other;
+    const unsigned int chord = ControlMask | Mod1Mask | Mod4Mask;
+    for (const KeySym key : {XK_m, XK_p, XK_n}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(other.canGrab(key, chord));
+    }
+}

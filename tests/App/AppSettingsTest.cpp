@@ -165,6 +165,8 @@ std::vector<KeyCase> keyTable()
         flagCase("learning.fixShortcut", &S::learningFixShortcut, &S::setLearningFixShortcut, true,
                  &S::learningFixShortcutChanged),
         flagCase("menuBarOnly", &S::menuBarOnly, &S::setMenuBarOnly, false, &S::menuBarOnlyChanged),
+        flagCase("ui.closeNoticeShown", &S::closeNoticeShown, &S::setCloseNoticeShown, false,
+                 &S::closeNoticeShownChanged),
         valueCase("ui.windowBackground", &S::windowBackground, &S::setWindowBackground, "velmora",
                   WindowBackgroundStyle::dusk, QStringLiteral("dusk"), &S::windowBackgroundChanged),
         intCase("ui.backgroundDim", &S::backgroundDim, &S::setBackgroundDim, 10, 33,

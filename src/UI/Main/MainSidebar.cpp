@@ -5,6 +5,7 @@
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassPlainButton.h"
 #include "UI/Glass/GlassRowSeparator.h"
 #include "UI/Glass/GlassSurface.h"
 #include "UI/Glass/GlassSymbols.h"
@@ -14,10 +15,14 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QShortcut>
 #include <QTimeZone>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -266,12 +271,39 @@ MainSidebar::MainSidebar(AppSettings &settings, MainRouter &router, SupportCard:
             m_openUrl(siteURL(AppLanguages::runningCode()));
     });
     lines->addWidget(m_link, 0, Qt::AlignLeft);
-    footer->addLayout(lines);
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    bottom->addLayout(lines, 1);
+    m_menuButton = new GlassPlainButton(QStringLiteral("gearshape"), 14, GlassColor::textSecondary,
+                                        {28, 28}, this);
+    m_menuButton->setToolTip(QCoreApplication::translate("MainSidebar", "Menu aplikacji"));
+    m_menuButton->setAccessibleName(m_menuButton->toolTip());
+    m_menuButton->setObjectName(QStringLiteral("sidebar-menu"));
+    m_footerMenu = new QMenu(this);
+    connect(m_menuButton, &QAbstractButton::clicked, this, [this] {
+        m_footerMenu->popup(m_menuButton->mapToGlobal(QPoint(0, 0)) -
+                            QPoint(0, m_footerMenu->sizeHint().height() + 4));
+    });
+    m_menuButton->hide();
+    bottom->addWidget(m_menuButton, 0, Qt::AlignBottom);
+    footer->addLayout(bottom);
     stack->addLayout(footer);
 
     connect(&m_router, &MainRouter::selectionChanged, this, &MainSidebar::rebuildCard);
     connect(&m_settings, &AppSettings::panelSmokeChanged, this, qOverload<>(&QWidget::update));
     rebuildCard();
+}
+
+void MainSidebar::setFooterActions(const QList<QAction *> &actions)
+{
+    m_footerMenu->clear();
+    m_footerMenu->addActions(actions);
+    m_menuButton->setVisible(!actions.isEmpty());
+}
+
+QAbstractButton *MainSidebar::footerMenuButton() const
+{
+    return m_menuButton;
 }
 
 void MainSidebar::installShortcuts(QWidget *window)

@@ -10,7 +10,10 @@
 
 class AppSettings;
 class GlassLabel;
+class GlassPlainButton;
 class MainRouter;
+class QAction;
+class QMenu;
 class QVBoxLayout;
 class SpringValue;
 
@@ -101,6 +104,12 @@ public:
     GlassLabel *versionLabel() const { return m_version; }
     QAbstractButton *siteLink() const { return m_link; }
 
+    // The application's commands in a menu at the footer, for desktops that
+    // show no tray to hold them; none hides the menu's button.
+    void setFooterActions(const QList<QAction *> &actions);
+    QAbstractButton *footerMenuButton() const;
+    QMenu *footerMenu() const { return m_footerMenu; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -115,4 +124,6 @@ private:
     QPointer<SupportCard> m_card;
     GlassLabel *m_version;
     QAbstractButton *m_link;
+    GlassPlainButton *m_menuButton;
+    QMenu *m_footerMenu;
 };
