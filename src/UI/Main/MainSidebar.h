@@ -63,15 +63,16 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void follow(MainSection section, bool animated);
-    double itemTop(MainSection section) const;
+    int position(MainSection section) const;
 
     MainRouter &m_router;
     QList<SidebarItem *> m_items;
-    SpringValue *m_pillTop;
+    // Where the pill is along the items: 0 the first, 1 the second, ...
+    SpringValue *m_pillPosition;
 };
 
 // The fixed column at the window's leading edge: wordmark, pages, support
