@@ -205,7 +205,8 @@ Step toast(Toast::Kind kind, bool withWidget)
             break;
         case Toast::Kind::action:
             toasts.showAction(QStringLiteral("Wykryto rozmowę w aplikacji Zoom."),
-                              QStringLiteral("Nagraj"), std::nullopt, [] {});
+                              QCoreApplication::translate("MeetingDetector", "Nagraj"),
+                              std::nullopt, [] {});
             break;
         }
     };

@@ -9,6 +9,7 @@
 #include "App/DebugCommand.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewRunner.h"
+#include "App/DesignPreviewTexts.h"
 #include "App/Log.h"
 #include "App/MainPages.h"
 #include "App/MainWindowCommands.h"
@@ -108,6 +109,13 @@ int runDesignPreview(int argc, char *argv[], const QString &word,
     QApplication::setQuitOnLastWindowClosed(false);
     GlassFont::registerFaces();
     const std::shared_ptr<UserDefaults> suite = DesignPreviewData::openSuite();
+    // Beneath the catalogue, so it hears only the lookups left unanswered.
+    std::optional<DesignPreviewTexts::UnansweredLookups> unanswered;
+    if (const QString texts = environment.value(QStringLiteral("VELMORA_PREVIEW_TEXTS"));
+        !texts.isEmpty()) {
+        unanswered.emplace(texts);
+        QCoreApplication::installTranslator(&*unanswered);
+    }
     AppTranslations::install(application, *suite, environment);
     const std::unique_ptr<DesignPreviewData::State> state =
         DesignPreviewData::makeAppState(suite, environment);

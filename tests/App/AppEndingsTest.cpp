@@ -365,12 +365,14 @@ void typePolish(UserKeyboard &keyboard, const QString &text)
     }
 }
 
-// Waits until the copy listens to the keyboard, the editor in front.
-void waitUntilListening(Running &app, const TextWindow &editor)
+// Waits until the copy listens to the keyboard, then brings up the editor,
+// which takes the focus from the copy's first window.
+void startEditorBeside(Running &app, TextWindow &editor)
 {
     ASSERT_TRUE(app.waitForOutput(QStringLiteral("Event tap installed")))
         << app.err().toStdString();
     ASSERT_TRUE(WindowManager::waitUntilManaging());
+    ASSERT_TRUE(editor.start());
     ASSERT_TRUE(TestSupport::waitUntil([&] { return activeWindow() == editor.window(); }, 10000));
 }
 
@@ -573,12 +575,11 @@ TEST_F(ProgramTest, OnThePolishLayoutAltGrTypesAndRightCtrlDictates)
                    {"livePreview", false},
                    {"account.cache", QString::fromLatin1(FakeRelay::account)}});
     TextWindow editor;
-    ASSERT_TRUE(editor.start());
     const QuietMicrophone microphone;
     Running app(binary, {}, environment);
     ASSERT_TRUE(app.waitForOutput(QStringLiteral("the default dictation key is Prawy Ctrl")))
         << app.err().toStdString();
-    waitUntilListening(app, editor);
+    startEditorBeside(app, editor);
 
     UserKeyboard keyboard;
     const QString phrase = QStringLiteral("zażółć gęślą jaźń");
@@ -615,9 +616,8 @@ TEST_F(ProgramTest, WithoutAModelTheKeyLeavesTheFocusInTheEditor)
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     writeSettings({{"sounds", false}});
     TextWindow editor;
-    ASSERT_TRUE(editor.start());
     Running app(binary, {}, environment);
-    waitUntilListening(app, editor);
+    startEditorBeside(app, editor);
 
     UserKeyboard keyboard;
     const unsigned int rightAlt = keyboard.code(XK_Alt_R);
