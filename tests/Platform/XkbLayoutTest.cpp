@@ -141,9 +141,15 @@ TEST(XkbLayoutTest, KeysTypedTellNoChange)
     ASSERT_TRUE(setLayout({QStringLiteral("-layout"), QStringLiteral("pl")}));
     XkbLayoutChanges changes;
     QSignalSpy changed(&changes, &XkbLayoutChanges::changed);
-    TestSupport::waitUntil([] { return false; }, 300);
-    changed.clear();
     Display *display = XOpenDisplay(nullptr);
+    // The server hands the keyboard's map to the synthetic keyboard at its
+    // first key, as at any switch between two keyboards: that is the map
+    // arriving again, not typing.
+    XTestFakeKeyEvent(display, 50, True, CurrentTime);
+    XTestFakeKeyEvent(display, 50, False, CurrentTime);
+    XSync(display, False);
+    TestSupport::waitUntil([] { return false; }, 500);
+    changed.clear();
     // AltGr+a, Shift+e: modifiers and levels, no layout change.
     for (const unsigned int code : {108u, 38u, 50u, 26u}) {
         XTestFakeKeyEvent(display, code, True, CurrentTime);
