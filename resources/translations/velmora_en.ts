@@ -2,6 +2,41 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="en" sourcelanguage="pl">
 <context>
+    <name>AIMode</name>
+    <message>
+        <source>%1 (kopia)</source>
+        <translation>%1 (copy)</translation>
+    </message>
+    <message>
+        <source>Czyszczenie</source>
+        <translation>Cleanup</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation>E-mail</translation>
+    </message>
+    <message>
+        <source>Lista zadań</source>
+        <translation>To-do list</translation>
+    </message>
+    <message>
+        <source>Mój prompt</source>
+        <translation>My prompt</translation>
+    </message>
+    <message>
+        <source>Nowy tryb</source>
+        <translation>New mode</translation>
+    </message>
+    <message>
+        <source>Po angielsku</source>
+        <translation>In English</translation>
+    </message>
+    <message>
+        <source>Uporządkuj myśli</source>
+        <translation>Organize thoughts</translation>
+    </message>
+</context>
+<context>
     <name>AISummary</name>
     <message>
         <source>Velmora AI, z Twojego konta</source>
@@ -37,6 +72,48 @@
     <message>
         <source>Usunąć klucz?</source>
         <translation>Remove the key?</translation>
+    </message>
+</context>
+<context>
+    <name>AccountError</name>
+    <message>
+        <source>Brak połączenia z internetem.</source>
+        <translation>No internet connection.</translation>
+    </message>
+    <message>
+        <source>Limit chmury w tym miesiącu jest wyczerpany.</source>
+        <translation>This month&apos;s cloud limit is used up.</translation>
+    </message>
+    <message>
+        <source>Nie udało się wysłać kodu. Spróbuj za chwilę.</source>
+        <translation>The code could not be sent. Try again in a moment.</translation>
+    </message>
+    <message>
+        <source>Serwer Velmora nie odpowiada. Spróbuj za chwilę.</source>
+        <translation>The Velmora server does not answer. Try again in a moment.</translation>
+    </message>
+    <message>
+        <source>Ten kod nie pasuje albo wygasł.</source>
+        <translation>This code does not match or has expired.</translation>
+    </message>
+    <message>
+        <source>To nie wygląda na adres e-mail.</source>
+        <translation>That does not look like an e-mail address.</translation>
+    </message>
+    <message>
+        <source>Zaloguj się ponownie.</source>
+        <translation>Sign in again.</translation>
+    </message>
+</context>
+<context>
+    <name>AccountUsageFormat</name>
+    <message>
+        <source>AI: %1% limitu</source>
+        <translation>AI: %1% of the limit</translation>
+    </message>
+    <message>
+        <source>Chmura: %1 z %2 w tym miesiącu</source>
+        <translation>Cloud: %1 of %2 this month</translation>
     </message>
 </context>
 <context>
@@ -93,6 +170,67 @@
     <message>
         <source>Zapytaj działa po zakończeniu spotkania.</source>
         <translation>Ask works once the meeting has ended.</translation>
+    </message>
+</context>
+<context>
+    <name>AudioCaptureError</name>
+    <message>
+        <source>Mikrofon zgłasza nieprawidłowy format dźwięku.</source>
+        <translation>The microphone reports an invalid sound format.</translation>
+    </message>
+    <message>
+        <source>Nie udało się przygotować konwersji dźwięku.</source>
+        <translation>Could not prepare the sound conversion.</translation>
+    </message>
+    <message>
+        <source>Nie udało się uruchomić nagrywania: </source>
+        <translation>Could not start recording: </translation>
+    </message>
+    <message>
+        <source>Nie udało się utworzyć pliku nagrania: </source>
+        <translation>Could not create the recording file: </translation>
+    </message>
+    <message>
+        <source>Nie udało się wybrać mikrofonu: </source>
+        <translation>Could not select the microphone: </translation>
+    </message>
+    <message>
+        <source>Nie udało się zapisać nagrania: </source>
+        <translation>Could not save the recording: </translation>
+    </message>
+</context>
+<context>
+    <name>AudioDecoderError</name>
+    <message>
+        <source>Nie udało się odczytać pliku audio: </source>
+        <translation>Could not read the audio file: </translation>
+    </message>
+    <message>
+        <source>Nie udało się zapisać pliku WAV: </source>
+        <translation>Could not write the WAV file: </translation>
+    </message>
+    <message>
+        <source>Nieobsługiwany format pliku (.</source>
+        <translation>Unsupported file format (.</translation>
+    </message>
+    <message>
+        <source>Plik audio jest pusty.</source>
+        <translation>The audio file is empty.</translation>
+    </message>
+    <message>
+        <source>Plik nie zawiera ścieżki audio.</source>
+        <translation>The file has no audio track.</translation>
+    </message>
+    <message>
+        <source>Ten format nie jest obsługiwany przez system Linux na tym komputerze.</source>
+        <translation>This format is not supported by Linux on this computer.</translation>
+    </message>
+</context>
+<context>
+    <name>CSV</name>
+    <message>
+        <source>Chmura</source>
+        <translation>Cloud</translation>
     </message>
 </context>
 <context>
@@ -204,6 +342,169 @@
     </message>
 </context>
 <context>
+    <name>DatabaseError</name>
+    <message>
+        <source>Nie znaleziono wpisu w historii.</source>
+        <translation>The history entry was not found.</translation>
+    </message>
+</context>
+<context>
+    <name>DictationController</name>
+    <message>
+        <source>AI pominięte</source>
+        <translation>AI skipped</translation>
+    </message>
+    <message>
+        <source>Brak dostępu do mikrofonu. Włącz go w Ustawieniach systemowych.</source>
+        <translation>No access to the microphone. Turn it on in the system settings.</translation>
+    </message>
+    <message>
+        <source>Model lokalny jeszcze się przygotowuje. Jeśli to możliwe, tym razem użyję chmury.</source>
+        <translation>The local model is still getting ready. If possible, the cloud is used this time.</translation>
+    </message>
+    <message>
+        <source>Na dysku zostało mniej niż 1 GB. Zwolnij miejsce, inaczej nagrania i model mogą przestać działać.</source>
+        <translation>Less than 1 GB is left on the disk. Free up space, or recordings and the model may stop working.</translation>
+    </message>
+    <message>
+        <source>Nagranie zachowano, a tekst skopiowano do schowka.</source>
+        <translation>The recording was kept and the text copied to the clipboard.</translation>
+    </message>
+    <message>
+        <source>Nagranie zachowano.</source>
+        <translation>The recording was kept.</translation>
+    </message>
+    <message>
+        <source>Nie udało się przepisać notatki. Nagranie jest w Notatkach.</source>
+        <translation>The note could not be transcribed. The recording is in Notes.</translation>
+    </message>
+    <message>
+        <source>Nie udało się zapisać nagrania w historii.</source>
+        <translation>The recording could not be saved in the history.</translation>
+    </message>
+    <message>
+        <source>Otwórz</source>
+        <translation>Open</translation>
+    </message>
+    <message>
+        <source>Otwórz ustawienia</source>
+        <translation>Open settings</translation>
+    </message>
+    <message>
+        <source>Skopiowano - naciśnij Ctrl+V</source>
+        <translation>Copied - press Ctrl+V</translation>
+    </message>
+    <message>
+        <source>Tamtej notatki już nie było, więc tekst trafił do nowej.</source>
+        <translation>That note was gone, so the text went into a new one.</translation>
+    </message>
+    <message>
+        <source>Włącz dostęp</source>
+        <translation>Turn on access</translation>
+    </message>
+    <message>
+        <source>Za krótkie (3 słowa lub mniej)</source>
+        <translation>Too short (3 words or fewer)</translation>
+    </message>
+    <message>
+        <source>Zapisano notatkę</source>
+        <translation>Note saved</translation>
+    </message>
+</context>
+<context>
+    <name>DictationError</name>
+    <message>
+        <source>Anulowano.</source>
+        <translation>Cancelled.</translation>
+    </message>
+    <message>
+        <source>Brak dostępu do mikrofonu. Włącz go w Ustawieniach systemowych.</source>
+        <translation>No access to the microphone. Turn it on in the system settings.</translation>
+    </message>
+    <message>
+        <source>Brak uprawnienia Dostępność. Tekst skopiowano do schowka.</source>
+        <translation>No accessibility permission. The text was copied to the clipboard.</translation>
+    </message>
+    <message>
+        <source>Błąd nagrywania (kod %d).</source>
+        <translation>Recording error (code %d).</translation>
+    </message>
+    <message>
+        <source>Model lokalny jeszcze się przygotowuje (jednorazowo, do kilku minut). Spróbuj ponownie za chwilę.</source>
+        <translation>The local model is still getting ready (once, up to a few minutes). Try again in a moment.</translation>
+    </message>
+    <message>
+        <source>Model lokalny nie jest gotowy. Pobierz go w zakładce Modele.</source>
+        <translation>The local model is not ready. Download it on the Models page.</translation>
+    </message>
+    <message>
+        <source>Nagranie było za krótkie.</source>
+        <translation>The recording was too short.</translation>
+    </message>
+    <message>
+        <source>Nic nie usłyszałem.</source>
+        <translation>I heard nothing.</translation>
+    </message>
+    <message>
+        <source>Nie znaleziono mikrofonu.</source>
+        <translation>No microphone found.</translation>
+    </message>
+    <message>
+        <source>Nie znaleziono mikrofonu. Pokrywa jest zamknięta, podłącz zewnętrzny mikrofon.</source>
+        <translation>No microphone found. The lid is closed; connect an external microphone.</translation>
+    </message>
+</context>
+<context>
+    <name>DictionaryImportError</name>
+    <message>
+        <source>Nie udało się odczytać pliku.</source>
+        <translation>The file could not be read.</translation>
+    </message>
+    <message>
+        <source>Nie udało się zapisać słownika. Zmiany działają tylko do zamknięcia aplikacji.</source>
+        <translation>The dictionary could not be saved. The changes last only until the app closes.</translation>
+    </message>
+    <message>
+        <source>To nie jest plik słownika Velmora.</source>
+        <translation>This is not a Velmora dictionary file.</translation>
+    </message>
+</context>
+<context>
+    <name>DictionaryStore</name>
+    <message>
+        <source>Maksymalnie %1 znaków na słowo.</source>
+        <translation>At most %1 characters per word.</translation>
+    </message>
+    <message>
+        <source>Nie udało się zapisać słownika. Zmiany działają tylko do zamknięcia aplikacji.</source>
+        <translation>The dictionary could not be saved. The changes last only until the app closes.</translation>
+    </message>
+    <message>
+        <source>Podaj przynajmniej jedno słowo do zamiany.</source>
+        <translation>Enter at least one word to replace.</translation>
+    </message>
+    <message>
+        <source>Podaj tekst zamiany.</source>
+        <translation>Enter the replacement text.</translation>
+    </message>
+    <message>
+        <source>Wpisz słowo lub frazę.</source>
+        <translation>Enter a word or phrase.</translation>
+    </message>
+    <message>
+        <source>Wszystkie te słowa są już w słowniku.</source>
+        <translation>All these words are already in the dictionary.</translation>
+    </message>
+    <message>
+        <source>„%1” jest już używane w innej regule.</source>
+        <translation>“%1” is already used in another rule.</translation>
+    </message>
+    <message>
+        <source>„%1” jest już w słowniku.</source>
+        <translation>“%1” is already in the dictionary.</translation>
+    </message>
+</context>
+<context>
     <name>ElevenLabsSection</name>
     <message>
         <source>Klucz API chmury</source>
@@ -231,10 +532,264 @@
     </message>
 </context>
 <context>
+    <name>Enhancement</name>
+    <message>
+        <source>Model nie odpowiedział na czas.</source>
+        <translation>The model did not answer in time.</translation>
+    </message>
+    <message>
+        <source>Błąd AI %1</source>
+        <translation>AI error %1</translation>
+    </message>
+    <message>
+        <source>Błąd sieci</source>
+        <translation>Network error</translation>
+    </message>
+    <message>
+        <source>Błąd sieci: %1</source>
+        <translation>Network error: %1</translation>
+    </message>
+    <message>
+        <source>Limit AI w tym miesiącu jest wyczerpany.</source>
+        <translation>This month&apos;s AI limit is used up.</translation>
+    </message>
+    <message>
+        <source>Limit AI wyczerpany</source>
+        <translation>AI limit used up</translation>
+    </message>
+    <message>
+        <source>Nieoczekiwana odpowiedź AI</source>
+        <translation>Unexpected AI response</translation>
+    </message>
+    <message>
+        <source>Nieoczekiwana odpowiedź AI.</source>
+        <translation>Unexpected AI response.</translation>
+    </message>
+    <message>
+        <source>Przekroczono limit %1 s</source>
+        <translation>Exceeded the %1 s limit</translation>
+    </message>
+    <message>
+        <source>Pęk kluczy nie odpowiedział na czas</source>
+        <translation>The keyring did not answer in time</translation>
+    </message>
+    <message>
+        <source>Pęk kluczy nie odpowiedział na czas.</source>
+        <translation>The keyring did not answer in time.</translation>
+    </message>
+    <message>
+        <source>Model zwrócił pustą odpowiedź.</source>
+        <translation>The model returned an empty response.</translation>
+    </message>
+    <message>
+        <source>Odpowiedź modelu ma podejrzaną długość.</source>
+        <translation>The model&apos;s response has a suspicious length.</translation>
+    </message>
+    <message>
+        <source>Odpowiedź modelu została ucięta.</source>
+        <translation>The model&apos;s response was cut off.</translation>
+    </message>
+    <message>
+        <source>Odrzucono: odpowiedź ucięta</source>
+        <translation>Rejected: response cut off</translation>
+    </message>
+    <message>
+        <source>Odrzucono: pusta odpowiedź</source>
+        <translation>Rejected: empty response</translation>
+    </message>
+    <message>
+        <source>Odrzucono: wynik podejrzanie długi</source>
+        <translation>Rejected: result suspiciously long</translation>
+    </message>
+    <message>
+        <source>Odrzucono: wynik podejrzanie krótki</source>
+        <translation>Rejected: result suspiciously short</translation>
+    </message>
+    <message>
+        <source>Brak dostępu do AI. Dodaj własny klucz w Modele &gt; Zaawansowane.</source>
+        <translation>No access to AI. Add your own key in Models &gt; Advanced.</translation>
+    </message>
+    <message>
+        <source>Brak klucza AI</source>
+        <translation>No AI key</translation>
+    </message>
+    <message>
+        <source>Tekst jest za krótki dla tego trybu (3 słowa lub mniej).</source>
+        <translation>The text is too short for this mode (3 words or fewer).</translation>
+    </message>
+    <message>
+        <source>Za krótkie (3 słowa lub mniej)</source>
+        <translation>Too short (3 words or fewer)</translation>
+    </message>
+</context>
+<context>
     <name>ErrorText</name>
     <message>
         <source>Nieznany błąd.</source>
         <translation>Unknown error.</translation>
+    </message>
+</context>
+<context>
+    <name>GlassGallery</name>
+    <message>
+        <source>Automatycznie kopiuj transkrypcję</source>
+        <translation>Copy the transcript automatically</translation>
+    </message>
+    <message>
+        <source>Gotowy</source>
+        <translation>Ready</translation>
+    </message>
+    <message>
+        <source>Język transkrypcji</source>
+        <translation>Transcription language</translation>
+    </message>
+    <message>
+        <source>Klucz API do AI</source>
+        <translation>AI API key</translation>
+    </message>
+    <message>
+        <source>Mikrofon</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Nagrany czas</source>
+        <translation>Recorded time</translation>
+    </message>
+    <message>
+        <source>Pauza</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Sesje</source>
+        <translation>Sessions</translation>
+    </message>
+    <message>
+        <source>Słowa</source>
+        <translation>Words</translation>
+    </message>
+    <message>
+        <source>Transkrypcja na żywo</source>
+        <translation>Live transcription</translation>
+    </message>
+    <message>
+        <source>Zakończ</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>Zapisz transkrypcję po zakończeniu</source>
+        <translation>Save the transcript when done</translation>
+    </message>
+    <message>
+        <source>Mikrofon wbudowany</source>
+        <translation>Built-in microphone</translation>
+    </message>
+    <message>
+        <source>Zestaw słuchawkowy USB</source>
+        <translation>USB headset</translation>
+    </message>
+    <message>
+        <source>Otwórz</source>
+        <translation>Open</translation>
+    </message>
+</context>
+<context>
+    <name>GlassSecureField</name>
+    <message>
+        <source>Pokaż</source>
+        <translation>Show</translation>
+    </message>
+    <message>
+        <source>Ukryj</source>
+        <translation>Hide</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryActions</name>
+    <message>
+        <source>AI nie zwróciło tekstu.</source>
+        <translation>AI returned no text.</translation>
+    </message>
+    <message>
+        <source>Nie udało się wyeksportować historii do pliku CSV.</source>
+        <translation>The history could not be exported to a CSV file.</translation>
+    </message>
+    <message>
+        <source>Plik nagrania już nie istnieje.</source>
+        <translation>The recording file no longer exists.</translation>
+    </message>
+    <message>
+        <source>Ten wpis nie ma tekstu do przetworzenia.</source>
+        <translation>This entry has no text to process.</translation>
+    </message>
+    <message>
+        <source>Ten wpis nie ma zapisanego nagrania.</source>
+        <translation>This entry has no saved recording.</translation>
+    </message>
+</context>
+<context>
+    <name>Hotkey</name>
+    <message>
+        <source>Lewy Alt</source>
+        <translation>Left Alt</translation>
+    </message>
+    <message>
+        <source>Lewy Ctrl</source>
+        <translation>Left Ctrl</translation>
+    </message>
+    <message>
+        <source>Lewy Shift</source>
+        <translation>Left Shift</translation>
+    </message>
+    <message>
+        <source>Lewy Super</source>
+        <translation>Left Super</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy klawisz modyfikatora.</source>
+        <translation>Invalid modifier key.</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy skrót.</source>
+        <translation>Invalid shortcut.</translation>
+    </message>
+    <message>
+        <source>Prawy Alt</source>
+        <translation>Right Alt</translation>
+    </message>
+    <message>
+        <source>Prawy Ctrl</source>
+        <translation>Right Ctrl</translation>
+    </message>
+    <message>
+        <source>Prawy Shift</source>
+        <translation>Right Shift</translation>
+    </message>
+    <message>
+        <source>Prawy Super</source>
+        <translation>Right Super</translation>
+    </message>
+    <message>
+        <source>Shift z klawiszem znakowym nie może być skrótem.</source>
+        <translation>Shift with a character key cannot be a shortcut.</translation>
+    </message>
+    <message>
+        <source>Skrót musi zawierać modyfikator (Ctrl, Alt, Shift lub Super).</source>
+        <translation>The shortcut must include a modifier (Ctrl, Alt, Shift or Super).</translation>
+    </message>
+    <message>
+        <source>Skrót musi zawierać modyfikator.</source>
+        <translation>The shortcut must include a modifier.</translation>
+    </message>
+    <message>
+        <source>Ten skrót jest zarezerwowany przez system.</source>
+        <translation>This shortcut is reserved by the system.</translation>
+    </message>
+</context>
+<context>
+    <name>HotkeyController</name>
+    <message>
+        <source>Naciśnij Esc ponownie, aby anulować</source>
+        <translation>Press Esc again to cancel</translation>
     </message>
 </context>
 <context>
@@ -265,6 +820,17 @@
     </message>
 </context>
 <context>
+    <name>KeyCode</name>
+    <message>
+        <source>Klawisz </source>
+        <translation>Key </translation>
+    </message>
+    <message>
+        <source>Spacja</source>
+        <translation>Space</translation>
+    </message>
+</context>
+<context>
     <name>KeySection</name>
     <message>
         <source>Klucz zapisany w pęku kluczy.</source>
@@ -277,6 +843,17 @@
     <message>
         <source>Klucz usunięty.</source>
         <translation>Key removed.</translation>
+    </message>
+</context>
+<context>
+    <name>KeyStore</name>
+    <message>
+        <source>Nie udało się zapisać klucza w pęku kluczy (kod %1).</source>
+        <translation>The key could not be saved in the keyring (code %1).</translation>
+    </message>
+    <message>
+        <source>Nie udało się zapisać klucza w pęku kluczy: %1 (kod %2).</source>
+        <translation>The key could not be saved in the keyring: %1 (code %2).</translation>
     </message>
 </context>
 <context>
@@ -307,6 +884,13 @@
     <message>
         <source>Usuń</source>
         <translation>Delete</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryAsker</name>
+    <message>
+        <source>Nie znalazłem tego w spotkaniach.</source>
+        <translation>I did not find that in the meetings.</translation>
     </message>
 </context>
 <context>
@@ -373,6 +957,63 @@
     <message>
         <source>Dyktowanie bez internetu i transkrypt spotkań na żywo przestaną działać, dopóki nie pobierzesz modelu ponownie (ok. 1,6 GB).</source>
         <translation>Offline dictation and the live meeting transcript will stop working until you download the model again (about 1.6 GB).</translation>
+    </message>
+</context>
+<context>
+    <name>LocalModelStore</name>
+    <message>
+        <source>Pobrany model jest niekompletny. Spróbuj ponownie.</source>
+        <translation>The downloaded model is incomplete. Try again.</translation>
+    </message>
+</context>
+<context>
+    <name>MCPServer</name>
+    <message>
+        <source>Nie mogę odczytać spotkań Velmora. Uruchom Velmora na tym komputerze (po aktualizacji raz wystarczy) i spróbuj ponownie.</source>
+        <translation>I cannot read the Velmora meetings. Start Velmora on this computer (once after an update is enough) and try again.</translation>
+    </message>
+    <message>
+        <source>Włącz dostęp w Velmora: Ustawienia &gt; Spotkania &gt; Dostęp dla asystentów AI (MCP).</source>
+        <translation>Turn on access in Velmora: Settings &gt; Meetings &gt; Access for AI assistants (MCP).</translation>
+    </message>
+</context>
+<context>
+    <name>MCPTools</name>
+    <message>
+        <source>Nie ma notatki o tym id.</source>
+        <translation>There is no note with this id.</translation>
+    </message>
+    <message>
+        <source>Nie ma spotkania o tym id.</source>
+        <translation>There is no meeting with this id.</translation>
+    </message>
+    <message>
+        <source>Notatka</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Podaj id notatki z list_notes albo search_meetings.</source>
+        <translation>Give a note id from list_notes or search_meetings.</translation>
+    </message>
+    <message>
+        <source>Podaj id spotkania z list_meetings albo search_meetings.</source>
+        <translation>Give a meeting id from list_meetings or search_meetings.</translation>
+    </message>
+    <message>
+        <source>Podaj, czego szukać (query).</source>
+        <translation>Say what to search for (query).</translation>
+    </message>
+    <message>
+        <source>nagranie %1</source>
+        <translation>recording %1</translation>
+    </message>
+    <message>
+        <source>nagrywa się teraz</source>
+        <translation>recording now</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowa data w „since”. Podaj datę jak 2026-10-01 albo datę z godziną w ISO 8601.</source>
+        <translation>Invalid date in “since”. Give a date like 2026-10-01 or a date and time in ISO 8601.</translation>
     </message>
 </context>
 <context>
@@ -450,6 +1091,17 @@
     <message>
         <source>Wersja %1</source>
         <translation>Version %1</translation>
+    </message>
+    <message>
+        <source>Menu aplikacji</source>
+        <translation>App menu</translation>
+    </message>
+</context>
+<context>
+    <name>MainWindowCommands</name>
+    <message>
+        <source>Velmora działa dalej, by klawisz dyktowania (%1) działał. Okno wróci, gdy uruchomisz Velmora ponownie; zakończysz ją skrótem Ctrl+Q lub z menu w oknie.</source>
+        <translation>Velmora keeps running so the dictation key (%1) works. Start Velmora again to bring the window back; quit with Ctrl+Q or from the window&apos;s menu.</translation>
     </message>
 </context>
 <context>
@@ -544,6 +1196,32 @@
     </message>
 </context>
 <context>
+    <name>MeetingExport</name>
+    <message>
+        <source>Spotkanie</source>
+        <translation>Meeting</translation>
+    </message>
+    <message>
+        <source>Uczestnicy: </source>
+        <translation>Participants: </translation>
+    </message>
+</context>
+<context>
+    <name>MeetingLabel</name>
+    <message>
+        <source>Ja</source>
+        <translation>Me</translation>
+    </message>
+    <message>
+        <source>Mówca %1</source>
+        <translation>Speaker %1</translation>
+    </message>
+    <message>
+        <source>Rozmówcy</source>
+        <translation>Others</translation>
+    </message>
+</context>
+<context>
     <name>MeetingRecorder</name>
     <message>
         <source>Brakuje modelu mowy. Pobierz go w zakładce Modele.</source>
@@ -560,6 +1238,25 @@
     <message>
         <source>Spotkanie, %1</source>
         <translation>Meeting, %1</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingSearchResults</name>
+    <message>
+        <source>%1 spotkania</source>
+        <translation>%1 meetings</translation>
+    </message>
+    <message>
+        <source>%1 spotkań</source>
+        <translation>%1 meetings</translation>
+    </message>
+    <message>
+        <source>1 spotkanie</source>
+        <translation>1 meeting</translation>
+    </message>
+    <message>
+        <source>Notatki</source>
+        <translation>Notes</translation>
     </message>
 </context>
 <context>
@@ -899,6 +1596,28 @@
     </message>
 </context>
 <context>
+    <name>NoteTakeError</name>
+    <message>
+        <source>Nie udało się przenieść nagrania do notatki: %1</source>
+        <translation>The recording could not be moved into the note: %1</translation>
+    </message>
+    <message>
+        <source>Nie udało się usunąć starego nagrania notatki: %1</source>
+        <translation>The note&apos;s old recording could not be removed: %1</translation>
+    </message>
+    <message>
+        <source>Nie udało się utworzyć folderu notatek: %1</source>
+        <translation>The notes folder could not be created: %1</translation>
+    </message>
+</context>
+<context>
+    <name>NoteTitles</name>
+    <message>
+        <source>Notatka bez tytułu</source>
+        <translation>Untitled note</translation>
+    </message>
+</context>
+<context>
     <name>OnboardingKeycap</name>
     <message>
         <source>Skrót nagrywania</source>
@@ -966,6 +1685,37 @@
     </message>
 </context>
 <context>
+    <name>OpenRouterError</name>
+    <message>
+        <source>AI: błąd serwera (kod %1).</source>
+        <translation>AI: server error (code %1).</translation>
+    </message>
+    <message>
+        <source>AI: przekroczono limit zapytań. Spróbuj za chwilę.</source>
+        <translation>AI: too many requests. Try again in a moment.</translation>
+    </message>
+    <message>
+        <source>Brak dostępu do AI. Dodaj własny klucz w Modele &gt; Zaawansowane.</source>
+        <translation>No access to AI. Add your own key in Models &gt; Advanced.</translation>
+    </message>
+    <message>
+        <source>Błąd sieci: %1</source>
+        <translation>Network error: %1</translation>
+    </message>
+    <message>
+        <source>Nie udało się przygotować zapytania do AI.</source>
+        <translation>The AI request could not be prepared.</translation>
+    </message>
+    <message>
+        <source>Nieoczekiwana odpowiedź AI.</source>
+        <translation>Unexpected AI response.</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy klucz AI.</source>
+        <translation>Invalid AI key.</translation>
+    </message>
+</context>
+<context>
     <name>OpenRouterKeySection</name>
     <message>
         <source>Klucz API do AI</source>
@@ -994,6 +1744,13 @@
     <message>
         <source>Klucz zapisany, ale model %1 nie jest już dostępny. Wybierz inny.</source>
         <translation>Key saved, but the model %1 is no longer available. Choose another one.</translation>
+    </message>
+</context>
+<context>
+    <name>OpenRouterModels</name>
+    <message>
+        <source>%1 / %2 za 1M</source>
+        <translation>%1 / %2 per 1M</translation>
     </message>
 </context>
 <context>
@@ -1213,6 +1970,94 @@
     </message>
 </context>
 <context>
+    <name>RecordingReader</name>
+    <message>
+        <source>Nagranie jest puste.</source>
+        <translation>The recording is empty.</translation>
+    </message>
+    <message>
+        <source>Nagranie jest za długie, aby je odczytać.</source>
+        <translation>The recording is too long to read.</translation>
+    </message>
+    <message>
+        <source>Nie udało się odczytać nagrania.</source>
+        <translation>The recording could not be read.</translation>
+    </message>
+</context>
+<context>
+    <name>STTError</name>
+    <message>
+        <source>Brak dostępu do chmury. Dodaj klucz w Ustawieniach.</source>
+        <translation>No access to the cloud. Add a key in Settings.</translation>
+    </message>
+    <message>
+        <source>Błąd serwera (%lld).</source>
+        <translation>Server error (%lld).</translation>
+    </message>
+    <message>
+        <source>Błąd sieci: %@</source>
+        <translation>Network error: %@</translation>
+    </message>
+    <message>
+        <source>Limit chmury w tym miesiącu jest wyczerpany. Velmora użyje modelu lokalnego.</source>
+        <translation>This month&apos;s cloud limit is used up. Velmora will use the local model.</translation>
+    </message>
+    <message>
+        <source>Nagranie jest za duże, aby wysłać je do chmury.</source>
+        <translation>The recording is too large to send to the cloud.</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowa odpowiedź serwera.</source>
+        <translation>Invalid server response.</translation>
+    </message>
+    <message>
+        <source>Nieprawidłowy klucz API</source>
+        <translation>Invalid API key</translation>
+    </message>
+    <message>
+        <source>Przekroczono czas oczekiwania na odpowiedź serwera.</source>
+        <translation>The server took too long to answer.</translation>
+    </message>
+    <message>
+        <source>Przekroczono limit zapytań. Spróbuj ponownie za chwilę.</source>
+        <translation>Too many requests. Try again in a moment.</translation>
+    </message>
+    <message>
+        <source>Pęk kluczy nie odpowiedział na czas.</source>
+        <translation>The keyring did not answer in time.</translation>
+    </message>
+    <message>
+        <source>Serwer zwrócił pustą transkrypcję.</source>
+        <translation>The server returned an empty transcript.</translation>
+    </message>
+</context>
+<context>
+    <name>SavePanel</name>
+    <message>
+        <source>Eksportuj historię</source>
+        <translation>Export history</translation>
+    </message>
+    <message>
+        <source>Plik CSV (*.csv)</source>
+        <translation>CSV file (*.csv)</translation>
+    </message>
+</context>
+<context>
+    <name>SelfLearning</name>
+    <message>
+        <source>Cofnij</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Dodano do słownika: </source>
+        <translation>Added to the dictionary: </translation>
+    </message>
+    <message>
+        <source>Zapamiętałem: </source>
+        <translation>Remembered: </translation>
+    </message>
+</context>
+<context>
     <name>SettingsLevelPicker</name>
     <message>
         <source>Podstawowe</source>
@@ -1289,6 +2134,54 @@
     </message>
 </context>
 <context>
+    <name>Stats</name>
+    <message>
+        <source>%1 mln</source>
+        <translation>%1 M</translation>
+    </message>
+    <message>
+        <source>%1 tys.</source>
+        <translation>%1 K</translation>
+    </message>
+    <message>
+        <source>Podyktowano %1 słów w %2 sesjach</source>
+        <translation>Dictated %1 words in %2 sessions</translation>
+    </message>
+    <message>
+        <source>Zacznij dyktować, aby zobaczyć zaoszczędzony czas</source>
+        <translation>Start dictating to see the time saved</translation>
+    </message>
+    <message>
+        <source>godz.</source>
+        <comment>Unit after the Pulpit&apos;s big saved-hours number</comment>
+        <translation>h</translation>
+    </message>
+    <message>
+        <source>min</source>
+        <comment>Unit after the Pulpit&apos;s big saved-minutes number</comment>
+        <translation>min</translation>
+    </message>
+    <message>
+        <source>razem %1 · śr. %2/dzień</source>
+        <translation>total %1 · avg. %2/day</translation>
+    </message>
+    <message>
+        <source>śr. %1/dzień · najlepiej %2</source>
+        <translation>avg. %1/day · best %2</translation>
+    </message>
+</context>
+<context>
+    <name>StoreError</name>
+    <message>
+        <source>Nie udało się odczytać ani zapisać danych.</source>
+        <translation>The data could not be read or written.</translation>
+    </message>
+    <message>
+        <source>Nie znaleziono pliku danych.</source>
+        <translation>The data file was not found.</translation>
+    </message>
+</context>
+<context>
     <name>SupportCard</name>
     <message>
         <source>Postaw kawę twórcy</source>
@@ -1319,6 +2212,31 @@
     </message>
 </context>
 <context>
+    <name>TextOutput</name>
+    <message>
+        <source>Brak uprawnienia Dostępność</source>
+        <translation>No accessibility permission</translation>
+    </message>
+    <message>
+        <source>Skopiowano - naciśnij Ctrl+V</source>
+        <translation>Copied - press Ctrl+V</translation>
+    </message>
+</context>
+<context>
+    <name>ToolChip</name>
+    <message>
+        <source>Usuń %1</source>
+        <translation>Remove %1</translation>
+    </message>
+</context>
+<context>
+    <name>ToolSearchField</name>
+    <message>
+        <source>Wyczyść wyszukiwanie</source>
+        <translation>Clear the search</translation>
+    </message>
+</context>
+<context>
     <name>ToolSpinner</name>
     <message>
         <source>Trwa</source>
@@ -1330,6 +2248,64 @@
     <message>
         <source>Nie udało się przygotować nagrania do wysłania: %1</source>
         <translation>The recording could not be prepared for upload: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TranscriptionResult</name>
+    <message>
+        <source>Chmura nie jest dostępna bez klucza, użyto modelu lokalnego.</source>
+        <translation>The cloud is not available without a key; the local model was used.</translation>
+    </message>
+    <message>
+        <source>Chmura nie odpowiedziała, użyto modelu lokalnego.</source>
+        <translation>The cloud did not answer; the local model was used.</translation>
+    </message>
+    <message>
+        <source>Model lokalny jeszcze się przygotowuje, tym razem użyto chmury.</source>
+        <translation>The local model is still getting ready; the cloud was used this time.</translation>
+    </message>
+</context>
+<context>
+    <name>TransportErrorText</name>
+    <message>
+        <source>brak połączenia z siecią</source>
+        <translation>no network connection</translation>
+    </message>
+    <message>
+        <source>nie udało się nawiązać bezpiecznego połączenia</source>
+        <translation>a secure connection could not be made</translation>
+    </message>
+    <message>
+        <source>nie udało się połączyć z serwerem</source>
+        <translation>could not connect to the server</translation>
+    </message>
+    <message>
+        <source>nie znaleziono serwera</source>
+        <translation>the server was not found</translation>
+    </message>
+    <message>
+        <source>serwer nie odpowiedział na czas</source>
+        <translation>the server did not answer in time</translation>
+    </message>
+    <message>
+        <source>serwer odmówił połączenia</source>
+        <translation>the server refused the connection</translation>
+    </message>
+    <message>
+        <source>serwer pośredniczący (proxy) nie przekazał połączenia</source>
+        <translation>the proxy server did not pass the connection on</translation>
+    </message>
+    <message>
+        <source>serwer przekierował na niezabezpieczony adres</source>
+        <translation>the server redirected to an insecure address</translation>
+    </message>
+    <message>
+        <source>serwer zamknął połączenie</source>
+        <translation>the server closed the connection</translation>
+    </message>
+    <message>
+        <source>zbyt wiele przekierowań</source>
+        <translation>too many redirects</translation>
     </message>
 </context>
 <context>
@@ -1408,6 +2384,92 @@
     <message>
         <source>Konfiguracja zajmie około minuty. Wszystko działa lokalnie na tym komputerze.</source>
         <translation>Setup takes about a minute. Everything runs locally on this computer.</translation>
+    </message>
+</context>
+<context>
+    <name>Whisper</name>
+    <message>
+        <source>Brak pliku konfiguracji generowania.</source>
+        <translation>The generation configuration file is missing.</translation>
+    </message>
+    <message>
+        <source>Brak pliku tokenizera.</source>
+        <translation>The tokenizer file is missing.</translation>
+    </message>
+    <message>
+        <source>Model nie jest wczytany.</source>
+        <translation>The model is not loaded.</translation>
+    </message>
+    <message>
+        <source>Nie można odczytać pliku modelu.</source>
+        <translation>The model file cannot be read.</translation>
+    </message>
+    <message>
+        <source>Nie można otworzyć pliku modelu.</source>
+        <translation>The model file cannot be opened.</translation>
+    </message>
+    <message>
+        <source>Nie udało się pobrać modelu: %1</source>
+        <translation>The model could not be downloaded: %1</translation>
+    </message>
+    <message>
+        <source>Nieobsługiwany język: %1.</source>
+        <translation>Unsupported language: %1.</translation>
+    </message>
+    <message>
+        <source>Plik konfiguracji generowania jest nieprawidłowy.</source>
+        <translation>The generation configuration file is invalid.</translation>
+    </message>
+    <message>
+        <source>Plik konfiguracji modelu jest nieprawidłowy.</source>
+        <translation>The model configuration file is invalid.</translation>
+    </message>
+    <message>
+        <source>Plik modelu jest uszkodzony (%1).</source>
+        <translation>The model file is damaged (%1).</translation>
+    </message>
+    <message>
+        <source>Plik tokenizera jest nieprawidłowy.</source>
+        <translation>The tokenizer file is invalid.</translation>
+    </message>
+    <message>
+        <source>Pobrany plik %1 jest uszkodzony. Spróbuj ponownie.</source>
+        <translation>The downloaded file %1 is damaged. Try again.</translation>
+    </message>
+    <message>
+        <source>Serwer modeli odpowiedział błędem %1.</source>
+        <translation>The model server answered with error %1.</translation>
+    </message>
+    <message>
+        <source>Tensor %1 ma nieobsługiwany typ danych %2.</source>
+        <translation>The tensor %1 has the unsupported data type %2.</translation>
+    </message>
+    <message>
+        <source>Tensor %1 ma nieoczekiwany rozmiar.</source>
+        <translation>The tensor %1 has an unexpected size.</translation>
+    </message>
+    <message>
+        <source>Tokenizer nie pasuje do modelu.</source>
+        <translation>The tokenizer does not match the model.</translation>
+    </message>
+    <message>
+        <source>W pliku modelu brakuje tensora %1.</source>
+        <translation>The model file lacks the tensor %1.</translation>
+    </message>
+</context>
+<context>
+    <name>WhisperEngine</name>
+    <message>
+        <source>Błąd modelu lokalnego: %1</source>
+        <translation>Local model error: %1</translation>
+    </message>
+    <message>
+        <source>Nie można utworzyć folderu modeli.</source>
+        <translation>The models folder cannot be created.</translation>
+    </message>
+    <message>
+        <source>Nie udało się usunąć plików modelu.</source>
+        <translation>The model files could not be removed.</translation>
     </message>
 </context>
 </TS>

@@ -95,6 +95,10 @@ MenuBarMenu::Actions actions(AppState &app)
         if (self)
             self->windowPresenter().openMain(section);
     };
+    actions.openWindow = [self] {
+        if (self)
+            self->windowPresenter().openMain();
+    };
     actions.checkForUpdates = [self] {
         if (self)
             self->updater().checkNow();
@@ -107,9 +111,15 @@ MenuBarMenu::Actions actions(AppState &app)
         if (self)
             self->launchAtLogin().setEnabled(on);
     };
-    // Not quit(): the main window only hides on close, which would cancel it.
-    actions.quit = [] { QCoreApplication::exit(0); };
+    actions.quit = &quit;
     return actions;
+}
+
+void quit()
+{
+    // Not QCoreApplication::quit(): the main window only hides on close,
+    // which would cancel it.
+    QCoreApplication::exit(0);
 }
 
 std::unique_ptr<MenuBarItem> make(AppState &app)

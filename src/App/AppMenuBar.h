@@ -12,6 +12,8 @@ class MenuBarItem;
 namespace AppMenuBar {
 
 MenuBarMenu::State state(const AppState &app);
+// Ends the application: the services stop on the way out.
+void quit();
 MenuBarMenu::Actions actions(AppState &app);
 // The tray icon, rebuilt whenever something it shows changes. `app`
 // must outlive it.

@@ -31,6 +31,7 @@ constexpr const char *kLearningNotifications = "learning.notifications";
 constexpr const char *kLearningExcludedApps = "learning.excludedApps";
 constexpr const char *kLearningFixShortcut = "learning.fixShortcut";
 constexpr const char *kMenuBarOnly = "menuBarOnly";
+constexpr const char *kCloseNoticeShown = "ui.closeNoticeShown";
 constexpr const char *kWindowBackground = "ui.windowBackground";
 constexpr const char *kBackgroundDim = "ui.backgroundDim";
 constexpr const char *kPanelSmoke = "ui.panelSmoke";
@@ -187,7 +188,17 @@ void AppSettings::write(const char *key, const QVariant &value, Notify notify)
 Hotkey AppSettings::hotkey() const
 {
     const auto stored = json(kHotkey);
-    return stored ? Hotkey::fromStoredData(*stored) : Hotkey::defaultHotkey();
+    return stored ? Hotkey::fromStoredData(*stored, m_defaultHotkey) : m_defaultHotkey;
+}
+
+void AppSettings::setDefaultHotkey(const Hotkey &value)
+{
+    if (value == m_defaultHotkey)
+        return;
+    const Hotkey before = hotkey();
+    m_defaultHotkey = value;
+    if (hotkey() != before)
+        Q_EMIT hotkeyChanged();
 }
 
 void AppSettings::setHotkey(const Hotkey &value)
@@ -417,6 +428,16 @@ bool AppSettings::menuBarOnly() const
 void AppSettings::setMenuBarOnly(bool value)
 {
     setFlag(kMenuBarOnly, value, &AppSettings::menuBarOnlyChanged);
+}
+
+bool AppSettings::closeNoticeShown() const
+{
+    return flag(kCloseNoticeShown, false);
+}
+
+void AppSettings::setCloseNoticeShown(bool value)
+{
+    setFlag(kCloseNoticeShown, value, &AppSettings::closeNoticeShownChanged);
 }
 
 WindowBackgroundStyle AppSettings::windowBackground() const

@@ -39,9 +39,15 @@ public:
 
     UserDefaults &defaults() const { return *m_defaults; }
 
-    // The dictation shortcut; right Alt alone by default.
+    // The dictation shortcut: the one the user chose, else the default in
+    // force (right Alt alone, right Ctrl where right Alt is AltGr).
     Hotkey hotkey() const;
     void setHotkey(const Hotkey &value);
+    // The shortcut in force while the user chose none. Not stored: it
+    // follows the keyboard layout; a change notifies `hotkeyChanged` when it
+    // changes what hotkey() reads.
+    Hotkey defaultHotkey() const { return m_defaultHotkey; }
+    void setDefaultHotkey(const Hotkey &value);
 
     // "language": a language code, or "auto" to detect it.
     QString language() const;
@@ -91,6 +97,10 @@ public:
 
     bool menuBarOnly() const;
     void setMenuBarOnly(bool value);
+    // "ui.closeNoticeShown": the first close of the main window on a desktop
+    // without a tray said how Velmora keeps running and how to quit it.
+    bool closeNoticeShown() const;
+    void setCloseNoticeShown(bool value);
     WindowBackgroundStyle windowBackground() const;
     void setWindowBackground(WindowBackgroundStyle value);
     // Percent, 0...40 (clamped on read and write).
@@ -206,6 +216,7 @@ Q_SIGNALS:
     void learningExcludedAppsChanged();
     void learningFixShortcutChanged();
     void menuBarOnlyChanged();
+    void closeNoticeShownChanged();
     void windowBackgroundChanged();
     void backgroundDimChanged();
     void panelSmokeChanged();
@@ -255,6 +266,7 @@ private:
     void write(const char *key, const QVariant &value, Notify notify);
 
     std::shared_ptr<UserDefaults> m_defaults;
+    Hotkey m_defaultHotkey = Hotkey::defaultHotkey();
 };
 
 // A change counter that pages reload on: `version` notifies only when it

@@ -29,6 +29,7 @@
 #include "Hotkeys/AccessibilityWatcher.h"
 #include "Hotkeys/GlobalShortcut.h"
 #include "Hotkeys/HotkeyController.h"
+#include "Hotkeys/HotkeyLog.h"
 #include "Learning/EditWatcher.h"
 #include "Learning/LearningStore.h"
 #include "Learning/ManualCorrection.h"
@@ -66,6 +67,7 @@
 #include "Platform/Input/X11HotkeyService.h"
 #include "Platform/Input/X11KeyboardState.h"
 #include "Platform/Input/XTestKeyPoster.h"
+#include "Platform/Input/XkbLayoutChanges.h"
 #include "Platform/Input/XkbLayoutSource.h"
 #include "Platform/Keychain/QtKeychainStorage.h"
 #include "Platform/Panels/SavePanel.h"
@@ -113,6 +115,7 @@ AppState::AppState(AppSettings &settings, AppStateOverrides overrides, QObject *
     , m_ownHotkeyService(m_overrides.hotkeyService ? nullptr : std::make_unique<X11HotkeyService>())
     , m_hotkeyService(m_overrides.hotkeyService ? *m_overrides.hotkeyService : *m_ownHotkeyService)
 {
+    m_hotkeyService.setKeyPresses(&m_keyPresses);
     buildCapture();
     buildSpeech();
     buildCloud();
@@ -337,6 +340,7 @@ void AppState::buildShell()
             focus->requestActivation(WindowFocus::WindowId(window.winId()));
             StartupNotification::complete(startupId);
         });
+    m_windowPresenter->setKeyPresses(&m_keyPresses);
     m_oldAppDetector = std::make_unique<OldAppDetector>();
     m_oldAppDetector->refresh();
     QVariantMap bundleInfo{
@@ -357,8 +361,39 @@ void AppState::buildShell()
 
 void AppState::buildHotkeyTap()
 {
+    m_layoutChanges = std::make_unique<XkbLayoutChanges>();
+    connect(m_layoutChanges.get(), &XkbLayoutChanges::changed, this,
+            &AppState::followKeyboardLayout);
+    followKeyboardLayout();
     m_tap = std::make_unique<HotkeyTap>([this](HotkeyEvent event) { m_relay.handle(event); });
     m_tap->setHotkey(m_settings.hotkey());
+}
+
+void AppState::followKeyboardLayout()
+{
+    const std::optional<Hotkey::RightAltRole> rightAlt = m_layoutSource->rightAltRole();
+    if (!rightAlt)
+        return;
+    const Hotkey fitting = Hotkey::defaultHotkey(*rightAlt);
+    if (fitting != m_settings.defaultHotkey() || !m_tap) {
+        qCInfo(Log::hotkey(),
+               "Right Alt is %s on this keyboard layout: the default dictation key "
+               "is %s",
+               *rightAlt == Hotkey::RightAltRole::altGr ? "AltGr" : "Alt",
+               qUtf8Printable(fitting.displayName()));
+    }
+    m_settings.setDefaultHotkey(fitting);
+    if (m_tap)
+        syncTapHotkey();
+}
+
+void AppState::syncTapHotkey()
+{
+    const Hotkey configured = m_settings.hotkey();
+    const std::optional<Hotkey> current = m_tap->state().hotkey;
+    // No hotkey means the user is recording a new one; it is not overridden then.
+    if (current && *current != configured)
+        m_tap->setHotkey(configured);
 }
 
 void AppState::buildDictation()
@@ -376,6 +411,7 @@ void AppState::buildDictation()
     m_hotkeys = std::make_unique<HotkeyController>(
         *m_dictation, *m_toasts, [panel] { return panel->isVisible(); }, &systemUptime,
         m_overrides.hotkeyDurations.value_or(HotkeyDurations{}));
+    m_hotkeys->setKeyPresses(&m_keyPresses);
     const QPointer<HotkeyController> hotkeys(m_hotkeys.get());
     m_relay.controller = [hotkeys]() -> HotkeyEventHandling * { return hotkeys.data(); };
 

@@ -8,6 +8,7 @@
 #include "Hotkeys/GlobalChords.h"
 #include "Hotkeys/GlobalShortcut.h"
 #include "Hotkeys/HotkeyTap.h"
+#include "Hotkeys/PressedKey.h"
 #include "Learning/EditWatcher.h"
 #include "Meetings/AI/MeetingChat.h"
 #include "Platform/Desktop/WakeObserving.h"
@@ -86,6 +87,7 @@ class WindowFocus;
 class WhisperEngine;
 class SpeechDetectorCache;
 class WindowPresenter;
+class XkbLayoutChanges;
 
 // The root of the running application: it owns every long-lived object,
 // builds them once in a fixed order (construction starts nothing), starts
@@ -334,6 +336,11 @@ private:
     void buildManualCorrection();
     void buildShell();
     void buildHotkeyTap();
+    // The default dictation key fitting the keyboard layout, read now and
+    // at every layout change; a key the user chose stays.
+    void followKeyboardLayout();
+    // Hands the tap the hotkey in force, unless the user is recording a new one.
+    void syncTapHotkey();
     void buildDictation();
     void buildQueues();
     // Meetings: the retention step, the environment and the recorder, and
@@ -368,6 +375,8 @@ private:
     std::unique_ptr<StatsTicker> m_notesTicker;
     std::unique_ptr<StatsTicker> m_stats;
     std::shared_ptr<Snapshots> m_snapshots;
+    // The press of the dictation key or a chord that the running code acts for.
+    PressedKeyContext m_keyPresses;
 
     std::shared_ptr<LevelMeter> m_levelMeter;
     std::shared_ptr<AudioServer> m_audioServer;
@@ -418,6 +427,7 @@ private:
     std::unique_ptr<OldAppDetector> m_oldAppDetector;
     std::unique_ptr<AppUpdater> m_updater;
 
+    std::unique_ptr<XkbLayoutChanges> m_layoutChanges;
     std::unique_ptr<HotkeyTap> m_tap;
     HotkeyRelay m_relay;
     // Shared with the call scan, whose last poll may outlive the state.

@@ -465,11 +465,7 @@ void AppState::observeSettings()
 
 void AppState::applySettings()
 {
-    const Hotkey configured = m_settings.hotkey();
-    const std::optional<Hotkey> current = m_tap->state().hotkey;
-    // No hotkey means the user is recording a new one; it is not overridden then.
-    if (current && *current != configured)
-        m_tap->setHotkey(configured);
+    syncTapHotkey();
     m_snapshots->aiModel.set(m_settings.aiModel());
     m_snapshots->aiVelmora.set(m_settings.aiVelmora());
     m_snapshots->sttVelmora.set(m_settings.sttVelmora());

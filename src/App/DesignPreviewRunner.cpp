@@ -4,6 +4,7 @@
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewStates.h"
+#include "App/DesignPreviewTexts.h"
 #include "App/Log.h"
 #include "App/MainPages.h"
 #include "App/OldAppDetector.h"
@@ -434,6 +435,17 @@ bool DesignPreviewRunner::writeShot(const QString &path) const
     return canvas.save(path, "PNG");
 }
 
+bool DesignPreviewRunner::writeTexts(const QString &path) const
+{
+    // What the windows of the shot show; the sample desktop behind is not ours.
+    QList<QWidget *> windows;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (top->isVisible() && top != m_backdrop)
+            windows.append(top);
+    }
+    return DesignPreviewTexts::appendShown(path, windows);
+}
+
 QCoro::Task<int> DesignPreviewRunner::run(DesignPreviewTarget target)
 {
     const std::optional<QString> stateName =
@@ -506,6 +518,11 @@ QCoro::Task<int> DesignPreviewRunner::run(DesignPreviewTarget target)
     if (!shot.isEmpty()) {
         if (!writeShot(shot)) {
             printLine(errorLine(QStringLiteral("could not write ") + shot));
+            co_return 1;
+        }
+        const QString texts = m_environment.value(QStringLiteral("VELMORA_PREVIEW_TEXTS"));
+        if (!texts.isEmpty() && !writeTexts(texts)) {
+            printLine(errorLine(QStringLiteral("could not write ") + texts));
             co_return 1;
         }
         co_return 0;

@@ -36,7 +36,8 @@ struct State;
 
 // Shows one preview target with sample data in a window of fixed size,
 // prints where it is ("WINDOW_FRAME=", "WINDOW_ID=") and, with
-// VELMORA_PREVIEW_SHOT, writes its picture and ends. Main thread only.
+// VELMORA_PREVIEW_SHOT, writes its picture (and with VELMORA_PREVIEW_TEXTS
+// the texts it shows, see DesignPreviewTexts) and ends. Main thread only.
 class DesignPreviewRunner : public QObject
 {
     Q_OBJECT
@@ -104,6 +105,8 @@ private:
     bool showBackdrop();
     void hideSceneWindows();
     bool writeShot(const QString &path) const;
+    // The texts of the shot's windows, for VELMORA_PREVIEW_TEXTS.
+    bool writeTexts(const QString &path) const;
 
     DesignPreviewData::State &m_state;
     QProcessEnvironment m_environment;

@@ -5,6 +5,7 @@
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewRunner.h"
+#include "App/MainWindowCommands.h"
 #include "App/Permissions.h"
 #include "Audio/AudioDecoder.h"
 #include "Networking/TransportErrorText.h"
@@ -30,6 +31,7 @@
 #include "UI/Onboarding/OnboardingView.h"
 #include "UI/Onboarding/PasteOnlyTextView.h"
 #include "UI/Onboarding/TryItStep.h"
+#include "UI/UILog.h"
 
 #include "App/AppSettings.h"
 #include "UI/Correction/CorrectionModel.h"
@@ -209,6 +211,31 @@ void trayMenu(DesignPreviewRunner &runner)
     menu->raise();
 }
 
+// A desktop without a tray: the window's own commands in the sidebar's
+// footer menu, drawn open inside the window.
+void noTrayMenu(DesignPreviewRunner &runner)
+{
+    QWidget *window = runner.window();
+    MainView *view = runner.mainView();
+    if (!window || !view)
+        return;
+    AppState &app = *runner.state().appState;
+    new MainWindowCommands(*window, *view->sidebar(),
+                           {*runner.state().settings, app.windowPresenter(), runner.toasts(),
+                            [] { return false; },
+                            [] { qCInfo(Log::ui(), "Design preview: quit ignored"); }});
+    QMenu *menu = view->sidebar()->footerMenu();
+    // A child, not a popup: it stays open and is part of the window's picture.
+    menu->setWindowFlags(Qt::Widget);
+    menu->adjustSize();
+    const QWidget *button = view->sidebar()->footerMenuButton();
+    const QPoint corner = button->mapTo(window, QPoint(button->width(), 0));
+    menu->setParent(window, Qt::Widget);
+    menu->move(corner.x() - menu->width() / 2, corner.y() - menu->height() - 6);
+    menu->show();
+    menu->raise();
+}
+
 void supportCardClosed(DesignPreviewRunner &runner)
 {
     if (MainView *view = runner.mainView())
@@ -283,10 +310,19 @@ Step toast(Toast::Kind kind, bool withWidget)
             break;
         case Toast::Kind::action:
             toasts.showAction(QStringLiteral("Wykryto rozmowę w aplikacji Zoom."),
-                              QStringLiteral("Nagraj"), std::nullopt, [] {});
+                              QCoreApplication::translate("MeetingDetector", "Nagraj"),
+                              std::nullopt, [] {});
             break;
         }
     };
+}
+
+// What the first close of the window says on a desktop without a tray.
+void closeNotice(DesignPreviewRunner &runner)
+{
+    widgetHidden(runner);
+    runner.toasts().showInfo(
+        MainWindowCommands::closeNotice(runner.state().settings->hotkey().displayName()));
 }
 
 // The AI mode menu, open under the pointer over its row.
@@ -505,6 +541,8 @@ const std::map<QString, Step> &steps()
          pinnedModel(LocalModelStore::Status::optimizing())},
         {QStringLiteral("modele-szukaj"), modelsSearch},
         {QStringLiteral("mode-symbols"), modeSymbols},
+        {QStringLiteral("no-tray-menu"), noTrayMenu},
+        {QStringLiteral("toast-close-notice"), closeNotice},
     };
     return table;
 }

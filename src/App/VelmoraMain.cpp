@@ -9,8 +9,10 @@
 #include "App/DebugCommand.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewRunner.h"
+#include "App/DesignPreviewTexts.h"
 #include "App/Log.h"
 #include "App/MainPages.h"
+#include "App/MainWindowCommands.h"
 #include "App/OldAppDetector.h"
 #include "App/Permissions.h"
 #include "App/SingleInstance.h"
@@ -107,6 +109,13 @@ int runDesignPreview(int argc, char *argv[], const QString &word,
     QApplication::setQuitOnLastWindowClosed(false);
     GlassFont::registerFaces();
     const std::shared_ptr<UserDefaults> suite = DesignPreviewData::openSuite();
+    // Beneath the catalogue, so it hears only the lookups left unanswered.
+    std::optional<DesignPreviewTexts::UnansweredLookups> unanswered;
+    if (const QString texts = environment.value(QStringLiteral("VELMORA_PREVIEW_TEXTS"));
+        !texts.isEmpty()) {
+        unanswered.emplace(texts);
+        QCoreApplication::installTranslator(&*unanswered);
+    }
     AppTranslations::install(application, *suite, environment);
     const std::unique_ptr<DesignPreviewData::State> state =
         DesignPreviewData::makeAppState(suite, environment);
@@ -190,16 +199,17 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
                      [&] { selection.setValue(presenter.selectedSection()); });
     QObject::connect(&selection, &SelectedSection::changed, &presenter,
                      [&](MainSection section) { presenter.setSelectedSection(section); });
-    MainView::install(window, {state.settings(),
-                               selection,
-                               state.accessibility(),
-                               state.permissions(),
-                               state.oldAppDetector(),
-                               state.modelStore(),
-                               [&state] { state.relaunchForPermission(); },
-                               [](const QUrl &url) { QDesktopServices::openUrl(url); },
-                               {pages.factory()},
-                               std::nullopt});
+    MainView *view =
+        MainView::install(window, {state.settings(),
+                                   selection,
+                                   state.accessibility(),
+                                   state.permissions(),
+                                   state.oldAppDetector(),
+                                   state.modelStore(),
+                                   [&state] { state.relaunchForPermission(); },
+                                   [](const QUrl &url) { QDesktopServices::openUrl(url); },
+                                   {pages.factory()},
+                                   std::nullopt});
 
     SingleInstanceServer instance;
     if (!isTestHost(environment)) {
@@ -213,6 +223,10 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
     // The tray, in every ordinary run.
     const std::unique_ptr<MenuBarItem> tray = AppMenuBar::make(state);
     tray->show();
+    // The window's commands, for desktops with a tray and without.
+    new MainWindowCommands(window, *view->sidebar(),
+                           {state.settings(), presenter, state.toasts(),
+                            [&tray] { return tray->isOnDesktop(); }, &AppMenuBar::quit});
 
     // On a first run the onboarding's window stands in its place.
     if (delegate.showsMainWindowAtLaunch())

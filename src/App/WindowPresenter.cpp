@@ -2,6 +2,7 @@
 
 #include "App/AppSettings.h"
 #include "App/Log.h"
+#include "Hotkeys/PressedKey.h"
 #include "UI/UILog.h"
 
 #include <QApplication>
@@ -91,7 +92,30 @@ void WindowPresenter::setPendingNoteID(std::optional<QUuid> id)
 
 void WindowPresenter::openMain(std::optional<MainSection> section)
 {
+    if (const std::shared_ptr<PressedKey> press =
+            m_keyPresses ? m_keyPresses->current() : nullptr) {
+        const QPointer<WindowPresenter> self(this);
+        press->whenReleasedAlone([self, section] {
+            if (self)
+                self->showWithoutFocus(section);
+        });
+        return;
+    }
     show(section, {});
+}
+
+void WindowPresenter::showWithoutFocus(std::optional<MainSection> section)
+{
+    if (section)
+        setSelectedSection(*section);
+    QWidget *window = mainWindow();
+    // A closed or minimized window stays so: mapping it could hand it the focus.
+    const bool open = window && window->isVisible() && !window->isMinimized();
+    qCInfo(Log::ui(), "Main window on %s, leaving the focus where it is%s",
+           qUtf8Printable(rawValue(m_selectedSection)), open ? ", raised" : "");
+    if (open)
+        window->raise();
+    Q_EMIT opened(m_selectedSection);
 }
 
 void WindowPresenter::comeForward(const QByteArray &startupId)

@@ -13,6 +13,7 @@
 #include <optional>
 
 class AppSettings;
+class PressedKeyContext;
 
 // The one way to bring the main window forward on a page. Holds the page
 // shown, a panel the settings page is to scroll to and a note the notes
@@ -45,8 +46,12 @@ public:
     qint64 openRequest() const { return m_openRequest; }
 
     // Shows the main window on `section` (the current page when none) and
-    // activates it.
+    // activates it. Asked on behalf of a key press (see `setKeyPresses`),
+    // it waits for the key to come up alone and then only turns the page
+    // and raises a window that is open, leaving the focus where it is.
     void openMain(std::optional<MainSection> section = std::nullopt);
+    // Where openMain() learns that it acts for a key press; none: never.
+    void setKeyPresses(const PressedKeyContext *presses) { m_keyPresses = presses; }
     // A later launch asked for the window: the current page, raised, and
     // that launch's startup feedback ended.
     void comeForward(const QByteArray &startupId);
@@ -75,9 +80,11 @@ Q_SIGNALS:
 private:
     class CloseObserver;
     void show(std::optional<MainSection> section, const QByteArray &startupId);
+    void showWithoutFocus(std::optional<MainSection> section);
 
     AppSettings &m_settings;
     Activation m_activate;
+    const PressedKeyContext *m_keyPresses = nullptr;
     std::unique_ptr<CloseObserver> m_closeObserver;
     Policy m_policy = Policy::regular;
     MainSection m_selectedSection = MainSection::pulpit;

@@ -64,6 +64,8 @@ QList<AIMode> read(const UserDefaults &defaults)
 {
     if (const auto data = defaults.data(key(modesKey))) {
         if (auto modes = AIModeCoding::decodeList(*data); modes && !modes->isEmpty()) {
+            for (AIMode &mode : *modes)
+                mode = BuiltInAIModes::shown(std::move(mode));
             return *modes;
         }
     }
@@ -72,7 +74,11 @@ QList<AIMode> read(const UserDefaults &defaults)
 
 void write(UserDefaults &defaults, const QList<AIMode> &modes)
 {
-    defaults.set(key(modesKey), AIModeCoding::encodeList(modes));
+    QList<AIMode> stored;
+    stored.reserve(modes.size());
+    for (const AIMode &mode : modes)
+        stored.append(BuiltInAIModes::stored(mode));
+    defaults.set(key(modesKey), AIModeCoding::encodeList(stored));
 }
 
 QUuid readActiveModeID(const UserDefaults &defaults)

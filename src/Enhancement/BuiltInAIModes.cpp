@@ -11,6 +11,37 @@ QString tr(const char *text)
     return QCoreApplication::translate("AIMode", text);
 }
 
+// The names the built-in modes ship with, in Polish; the catalogue has
+// them under "AIMode".
+struct ShippedName
+{
+    const char *builtInKey;
+    const char *name;
+};
+constexpr ShippedName shippedNames[] = {
+    {"cleanup", QT_TRANSLATE_NOOP("AIMode", "Czyszczenie")},
+    {"english", QT_TRANSLATE_NOOP("AIMode", "Po angielsku")},
+    {"organize", QT_TRANSLATE_NOOP("AIMode", "Uporządkuj myśli")},
+    {"email", QT_TRANSLATE_NOOP("AIMode", "E-mail")},
+    {"tasks", QT_TRANSLATE_NOOP("AIMode", "Lista zadań")},
+};
+
+const char *shippedName(const std::optional<QString> &builtInKey)
+{
+    if (!builtInKey)
+        return nullptr;
+    for (const ShippedName &shipped : shippedNames) {
+        if (*builtInKey == QLatin1String(shipped.builtInKey))
+            return shipped.name;
+    }
+    return nullptr;
+}
+
+QString shownName(const char *builtInKey)
+{
+    return tr(shippedName(QString::fromLatin1(builtInKey)));
+}
+
 QUuid fixedID(const char *text)
 {
     return QUuid::fromString(QLatin1String(text));
@@ -140,38 +171,53 @@ QString newUserModePrompt()
 
 AIMode cleanup()
 {
-    return make(cleanupID(), tr("Czyszczenie"), "sparkles", cleanupPrompt(), AIModeKind::cleanup,
+    return make(cleanupID(), shownName("cleanup"), "sparkles", cleanupPrompt(), AIModeKind::cleanup,
                 3.0, QStringLiteral("cleanup"));
 }
 
 AIMode english()
 {
-    return make(englishID(), tr("Po angielsku"), "globe", QString::fromUtf8(englishText),
+    return make(englishID(), shownName("english"), "globe", QString::fromUtf8(englishText),
                 AIModeKind::rewrite, 6.0, QStringLiteral("english"));
 }
 
 AIMode organize()
 {
-    return make(organizeID(), tr("Uporządkuj myśli"), "list.bullet.indent",
+    return make(organizeID(), shownName("organize"), "list.bullet.indent",
                 QString::fromUtf8(organizeText), AIModeKind::rewrite, 8.0,
                 QStringLiteral("organize"));
 }
 
 AIMode email()
 {
-    return make(emailID(), tr("E-mail"), "envelope", QString::fromUtf8(emailText),
+    return make(emailID(), shownName("email"), "envelope", QString::fromUtf8(emailText),
                 AIModeKind::rewrite, 6.0, QStringLiteral("email"));
 }
 
 AIMode tasks()
 {
-    return make(tasksID(), tr("Lista zadań"), "checklist", QString::fromUtf8(tasksText),
+    return make(tasksID(), shownName("tasks"), "checklist", QString::fromUtf8(tasksText),
                 AIModeKind::rewrite, 6.0, QStringLiteral("tasks"));
 }
 
 QList<AIMode> all()
 {
     return {cleanup(), english(), organize(), email(), tasks()};
+}
+
+AIMode shown(AIMode mode)
+{
+    if (const char *name = shippedName(mode.builtInKey);
+        name && mode.name == QString::fromUtf8(name))
+        mode.name = tr(name);
+    return mode;
+}
+
+AIMode stored(AIMode mode)
+{
+    if (const char *name = shippedName(mode.builtInKey); name && mode.name == tr(name))
+        mode.name = QString::fromUtf8(name);
+    return mode;
 }
 
 AIMode migratedPrompt(const QString &prompt)

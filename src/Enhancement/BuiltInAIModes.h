@@ -22,6 +22,12 @@ AIMode tasks();
 // In their built-in order: cleanup, english, organize, email, tasks.
 QList<AIMode> all();
 
+// A built-in mode keeps the name it ships with while the user has not
+// renamed it, and that name follows the interface language: the list is
+// stored with the shipped (Polish) name and shown with its translation.
+AIMode shown(AIMode mode);
+AIMode stored(AIMode mode);
+
 // Wraps the old single prompt, unchanged.
 AIMode migratedPrompt(const QString &prompt);
 

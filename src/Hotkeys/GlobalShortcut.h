@@ -4,6 +4,7 @@
 #include <functional>
 
 class GlobalHotkeyService;
+class PressedKeyContext;
 
 // One fixed system-wide key combination that runs an action on the main
 // thread when pressed, whatever application is in front.
@@ -55,4 +56,7 @@ public:
                                 std::function<void()> action) = 0;
     virtual void unregisterHotKey(quint32 id) = 0;
     virtual int registrationCount() const = 0;
+    // Where a chord's action runs as acting for its press (see PressedKey),
+    // where the service can tell when the chord's key comes up.
+    virtual void setKeyPresses(PressedKeyContext *presses) { (void)presses; }
 };

@@ -60,12 +60,19 @@ QByteArray Hotkey::storedData() const
     return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
-Hotkey Hotkey::fromStoredData(const QByteArray &data)
+Hotkey Hotkey::defaultHotkey(RightAltRole rightAlt)
+{
+    if (rightAlt == RightAltRole::altGr)
+        return {Kind::modifierOnly, 62, control};
+    return defaultHotkey();
+}
+
+Hotkey Hotkey::fromStoredData(const QByteArray &data, const Hotkey &fallback)
 {
     QJsonParseError error;
     const QJsonDocument document = QJsonDocument::fromJson(data, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
-        return defaultHotkey();
+        return fallback;
     const QJsonObject object = document.object();
 
     const QJsonValue kindValue = object.value(QLatin1String("kind"));
@@ -76,7 +83,7 @@ Hotkey Hotkey::fromStoredData(const QByteArray &data)
     const std::optional<quint64> modifiers =
         wholeNumber(object.value(QLatin1String("modifiers")), 18446744073709551616.0);
     if (!kind || !keyCode || !modifiers)
-        return defaultHotkey();
+        return fallback;
     return Hotkey{*kind, quint16(*keyCode), *modifiers};
 }
 

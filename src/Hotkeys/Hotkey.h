@@ -26,19 +26,26 @@ struct Hotkey
     // For modifierOnly: either side, or several modifiers.
     static constexpr quint16 anyKeyCode = 0xFFFF;
 
+    // What the right Alt key does on the keyboard layout in use: Alt, or
+    // AltGr, the key that types the layout's extra letters (ą, ę, ß, é, ...).
+    enum class RightAltRole { alt, altGr };
+
     Kind kind = Kind::modifierOnly;
     quint16 keyCode = 61;
     quint64 modifiers = option;
 
     // Right Alt pressed alone.
     static Hotkey defaultHotkey() { return {}; }
+    // The default where the user chose none: right Alt, or right Ctrl where
+    // right Alt is AltGr, so that the key never costs the user a letter.
+    static Hotkey defaultHotkey(RightAltRole rightAlt);
 
     // The stored form of the "hotkey" setting: UTF-8 JSON with exactly
     // "kind", "keyCode" and "modifiers".
     QByteArray storedData() const;
-    // Anything absent, malformed or of the wrong type gives the default;
+    // Anything absent, malformed or of the wrong type gives `fallback`;
     // reading does not validate.
-    static Hotkey fromStoredData(const QByteArray &data);
+    static Hotkey fromStoredData(const QByteArray &data, const Hotkey &fallback = defaultHotkey());
 
     // The text shown for the shortcut: the side name of a single sided
     // modifier, else the modifier names, then the key name for a key chord

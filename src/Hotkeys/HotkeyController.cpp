@@ -43,14 +43,17 @@ void HotkeyController::handleDown(double timestamp)
     m_pressStartedAt = timestamp;
     m_lastAcceptedDownAt = timestamp;
     m_pressStartedRecording = phase == DictationPhase::idle;
-    enqueue(m_pressStartedRecording ? Request::start : Request::stop);
+    m_press = std::make_shared<PressedKey>();
+    enqueue(m_pressStartedRecording ? Request::start : Request::stop, m_press);
 }
 
-void HotkeyController::handleUp(double timestamp)
+void HotkeyController::handleUp(double timestamp, bool alone)
 {
     if (!m_isPressed)
         return;
     m_isPressed = false;
+    if (const std::shared_ptr<PressedKey> press = std::exchange(m_press, nullptr))
+        press->release(alone);
     const bool startedRecording = std::exchange(m_pressStartedRecording, false);
     if (startedRecording && timestamp - m_pressStartedAt >= m_durations.holdThreshold)
         enqueue(Request::stop);
@@ -84,31 +87,40 @@ void HotkeyController::handleEscape()
     m_toasts.showInfo(tr("Naciśnij Esc ponownie, aby anulować"));
 }
 
-void HotkeyController::enqueue(Request request)
+void HotkeyController::enqueue(Request request, std::shared_ptr<PressedKey> press)
 {
     auto previous = m_lastOperation;
-    auto job = [](HotkeyController *self, std::shared_ptr<QCoro::Task<>> before,
-                  Request request) -> QCoro::Task<> {
+    auto job = [](HotkeyController *self, std::shared_ptr<QCoro::Task<>> before, Request request,
+                  std::shared_ptr<PressedKey> press) -> QCoro::Task<> {
         QPointer<HotkeyController> guard(self);
         if (before && !before->isReady())
             co_await *before;
         if (!guard)
             co_return;
-        auto task = self->run(request);
+        auto task = self->run(request, std::move(press));
         co_await task;
     };
-    m_lastOperation = std::make_shared<QCoro::Task<>>(job(this, previous, request));
+    m_lastOperation =
+        std::make_shared<QCoro::Task<>>(job(this, previous, request, std::move(press)));
 }
 
-QCoro::Task<> HotkeyController::run(Request request)
+QCoro::Task<> HotkeyController::run(Request request, std::shared_ptr<PressedKey> press)
 {
     // The phase may have changed since the request was issued.
     const DictationPhase phase = m_coordinator.phase();
     switch (request) {
     case Request::start:
         if (phase == DictationPhase::idle) {
-            auto task = m_coordinator.start(TakeDestination::paste());
-            co_await task;
+            std::optional<QCoro::Task<>> task;
+            {
+                // A start runs at once up to its first wait; what it asks of
+                // the windows until then is asked for the press.
+                std::optional<PressedKeyContext::Acting> acting;
+                if (m_presses && press)
+                    acting.emplace(*m_presses, press);
+                task.emplace(m_coordinator.start(TakeDestination::paste()));
+            }
+            co_await *task;
         }
         break;
     case Request::stop:

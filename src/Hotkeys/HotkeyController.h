@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Hotkeys/HotkeyTap.h"
+#include "Hotkeys/PressedKey.h"
 
 #include <QCoroTask>
 #include <QObject>
@@ -32,8 +33,12 @@ public:
                      std::function<bool()> isWidgetVisible, std::function<double()> clock,
                      Durations durations = {}, QObject *parent = nullptr);
 
+    // What a take started by a press asks of the windows while it starts
+    // waits for that press (see PressedKey); none: nothing waits.
+    void setKeyPresses(PressedKeyContext *presses) { m_presses = presses; }
+
     void handleDown(double timestamp) override;
-    void handleUp(double timestamp) override;
+    void handleUp(double timestamp, bool alone) override;
     void handleInterrupted() override;
     void handleEscape() override;
 
@@ -42,18 +47,21 @@ public:
 
 private:
     enum class Request { start, stop, cancel };
-    void enqueue(Request request);
-    QCoro::Task<> run(Request request);
+    void enqueue(Request request, std::shared_ptr<PressedKey> press = nullptr);
+    QCoro::Task<> run(Request request, std::shared_ptr<PressedKey> press = nullptr);
 
     RecorderCoordinator &m_coordinator;
     ToastPresenting &m_toasts;
     std::function<bool()> m_isWidgetVisible;
     std::function<double()> m_clock;
     Durations m_durations;
+    PressedKeyContext *m_presses = nullptr;
 
     bool m_isPressed = false;
     double m_pressStartedAt = 0;
     bool m_pressStartedRecording = false;
+    // The accepted press, until its release.
+    std::shared_ptr<PressedKey> m_press;
     std::optional<double> m_lastAcceptedDownAt;
     std::optional<double> m_swallowDownUntil;
     std::optional<double> m_firstEscapeAt;

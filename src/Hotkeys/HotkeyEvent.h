@@ -15,6 +15,9 @@ struct Down
 struct Up
 {
     double timestamp = 0;
+    // No other key went down while the shortcut was held: a press meant for
+    // us, not part of a chord. False also when the system ended the press.
+    bool alone = true;
     bool operator==(const Up &) const = default;
 };
 

@@ -56,26 +56,39 @@ HotkeyTap::Decision decideWhilePressed(HotkeyTap::State &state, HotkeyTap::Event
     using Type = HotkeyTap::EventType;
     const Hotkey &hotkey = *state.hotkey;
     const auto release = [&state, now](bool swallowIt) {
+        const bool alone = !state.otherKeyDown;
         state.pressed = false;
         state.interrupted = false;
-        return HotkeyTap::Decision{HotkeyEvents::Up{now}, swallowIt};
+        state.otherKeyDown = false;
+        return HotkeyTap::Decision{HotkeyEvents::Up{now, alone}, swallowIt};
     };
     if (type != Type::keyDown) {
         if (hotkey.kind == Hotkey::Kind::key) {
             if (type == Type::keyUp && keyCode == hotkey.keyCode)
                 return release(true);
+            // Another modifier joined the chord.
+            if (type == Type::flagsChanged && (flags & HotkeyTap::modifierMask & ~hotkey.modifiers))
+                state.otherKeyDown = true;
             return pass();
         }
         if (type == Type::keyUp)
             return pass();
         if (hotkey.keyCode == Hotkey::anyKeyCode) {
             const bool allHeld = (flags & hotkey.modifiers) == hotkey.modifiers;
-            return allHeld ? pass() : release(false);
+            if (!allHeld)
+                return release(false);
+            state.otherKeyDown = true;
+            return pass();
         }
-        return keyCode == hotkey.keyCode ? release(false) : pass();
+        if (keyCode == hotkey.keyCode)
+            return release(false);
+        state.otherKeyDown = true;
+        return pass();
     }
     if (hotkey.kind == Hotkey::Kind::key && keyCode == hotkey.keyCode)
         return swallow();
+    if (!isRepeat)
+        state.otherKeyDown = true;
     if (isRepeat || KeyCode::isModifierKey(keyCode) || state.interrupted ||
         now - state.pressedAt > interruptWindow)
         return pass();
@@ -93,6 +106,7 @@ HotkeyTap::Decision decideWhileReleased(HotkeyTap::State &state, HotkeyTap::Even
         state.pressed = true;
         state.pressedAt = now;
         state.interrupted = false;
+        state.otherKeyDown = false;
         return HotkeyTap::Decision{HotkeyEvents::Down{now}, swallowIt};
     };
     if (hotkey.kind == Hotkey::Kind::key) {
@@ -177,10 +191,11 @@ void HotkeyTap::setHotkey(std::optional<Hotkey> hotkey)
         if (m_state.pressed) {
             if (m_state.hotkey && m_state.hotkey->kind == Hotkey::Kind::key)
                 m_state.swallowKeyUpOf = m_state.hotkey->keyCode;
-            up = HotkeyEvents::Up{systemUptime()};
+            up = HotkeyEvents::Up{systemUptime(), false};
         }
         m_state.pressed = false;
         m_state.interrupted = false;
+        m_state.otherKeyDown = false;
         m_state.hotkey = hotkey;
     }
     if (m_source)
@@ -221,9 +236,10 @@ void HotkeyTap::endHeldPress(bool clearEscape)
             m_state.swallowKeyUpOf = m_state.hotkey->keyCode;
         m_state.pressed = false;
         m_state.interrupted = false;
+        m_state.otherKeyDown = false;
     }
     if (wasPressed)
-        postEvent(HotkeyEvents::Up{systemUptime()});
+        postEvent(HotkeyEvents::Up{systemUptime(), false});
 }
 
 bool HotkeyTap::handle(EventType type, quint16 keyCode, quint64 flags, bool isRepeat, double now)
@@ -263,7 +279,7 @@ void HotkeyRelay::handle(const HotkeyEvent &event) const
             if constexpr (std::is_same_v<T, HotkeyEvents::Down>)
                 target->handleDown(e.timestamp);
             else if constexpr (std::is_same_v<T, HotkeyEvents::Up>)
-                target->handleUp(e.timestamp);
+                target->handleUp(e.timestamp, e.alone);
             else if constexpr (std::is_same_v<T, HotkeyEvents::Interrupted>)
                 target->handleInterrupted();
             else

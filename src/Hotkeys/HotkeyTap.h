@@ -25,6 +25,8 @@ public:
         bool pressed = false;
         double pressedAt = 0;
         bool interrupted = false;
+        // Another key went down during the current press.
+        bool otherKeyDown = false;
         bool escapeArmed = false;
         bool escapeDown = false;
         std::optional<quint16> swallowKeyUpOf;
@@ -78,7 +80,8 @@ class HotkeyEventHandling
 public:
     virtual ~HotkeyEventHandling() = default;
     virtual void handleDown(double timestamp) = 0;
-    virtual void handleUp(double timestamp) = 0;
+    // `alone`: no other key went down while the shortcut was held.
+    virtual void handleUp(double timestamp, bool alone) = 0;
     virtual void handleInterrupted() = 0;
     virtual void handleEscape() = 0;
 };

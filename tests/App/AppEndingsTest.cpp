@@ -21,6 +21,7 @@
 #include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
+#include <QHash>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -34,7 +35,9 @@
 #include <unistd.h>
 
 // Last: Xlib defines None, Bool and others as macros.
+#include "support/TextWindow.h"
 #include "support/UserKeyboard.h"
+#include "support/WindowManager.h"
 #include <X11/Xatom.h>
 #include <X11/keysym.h>
 
@@ -299,6 +302,93 @@ private:
     }
 };
 
+// The window the window manager calls active, or 0.
+quint64 activeWindow()
+{
+    Display *display = XOpenDisplay(nullptr);
+    if (!display)
+        return 0;
+    const Atom property = XInternAtom(display, "_NET_ACTIVE_WINDOW", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long after = 0;
+    unsigned char *data = nullptr;
+    quint64 window = 0;
+    if (XGetWindowProperty(display, DefaultRootWindow(display), property, 0, 1, False, XA_WINDOW,
+                           &type, &format, &count, &after, &data) == Success &&
+        data && count == 1)
+        window = *reinterpret_cast<unsigned long *>(data);
+    if (data)
+        XFree(data);
+    XCloseDisplay(display);
+    return window;
+}
+
+// The display's keyboard layout for the length of a test, plain US after.
+class DisplayLayout
+{
+public:
+    explicit DisplayLayout(const QString &layout)
+    {
+        m_set = QProcess::execute(QStringLiteral("setxkbmap"),
+                                  {QStringLiteral("-layout"), layout}) == 0;
+    }
+    ~DisplayLayout()
+    {
+        QProcess::execute(QStringLiteral("setxkbmap"),
+                          {QStringLiteral("-layout"), QStringLiteral("us")});
+    }
+    bool isSet() const { return m_set; }
+
+private:
+    bool m_set = false;
+};
+
+// The real AltGr key of a PC keyboard and the right Ctrl key, by key code.
+constexpr unsigned int altGrCode = 108;
+constexpr unsigned int rightControlCode = 105;
+
+// Types `text` as a user on the Polish layout does: a Polish letter is AltGr
+// with its Latin key held down.
+void typePolish(UserKeyboard &keyboard, const QString &text)
+{
+    static const QHash<QChar, char> latin{{u'ą', 'a'}, {u'ć', 'c'}, {u'ę', 'e'},
+                                          {u'ł', 'l'}, {u'ń', 'n'}, {u'ó', 'o'},
+                                          {u'ś', 's'}, {u'ź', 'x'}, {u'ż', 'z'}};
+    for (const QChar letter : text) {
+        const auto base = latin.constFind(letter);
+        const KeySym symbol = letter == u' '         ? XK_space
+                              : base != latin.cend() ? KeySym(*base)
+                                                     : KeySym(letter.toLatin1());
+        if (base != latin.cend())
+            keyboard.key(altGrCode, true);
+        keyboard.tap(keyboard.code(symbol));
+        if (base != latin.cend())
+            keyboard.key(altGrCode, false);
+        std::this_thread::sleep_for(30ms);
+    }
+}
+
+// Waits until the copy listens to the keyboard, then brings up the editor,
+// which takes the focus from the copy's first window.
+void startEditorBeside(Running &app, TextWindow &editor)
+{
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Event tap installed")))
+        << app.err().toStdString();
+    ASSERT_TRUE(WindowManager::waitUntilManaging());
+    ASSERT_TRUE(editor.start());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return activeWindow() == editor.window(); }, 10000));
+}
+
+// Ends the copy as the session does; it leaves with status 0.
+void endBySignal(Running &app)
+{
+    ::kill(pid_t(app.pid()), SIGTERM);
+    ASSERT_TRUE(app.waitForExit()) << app.err().toStdString();
+    EXPECT_EQ(app.exitCode(), 0);
+}
+
 } // namespace
 
 TEST_F(ProgramTest, TestHostStartsNothing)
@@ -495,4 +585,125 @@ TEST_F(ProgramTest, TermInsideTheRestoreWindowLeavesTheUsersClipboard)
     EXPECT_EQ(readClipboard(reader, window), users);
     XDestroyWindow(reader, window);
     XCloseDisplay(reader);
+}
+
+// On the Polish layout the right Alt key is AltGr: it types the Polish
+// letters into the editor and starts nothing, and the right Ctrl key is the
+// dictation key there. Signed in with the cloud engine, so a take can start.
+TEST_F(ProgramTest, OnThePolishLayoutAltGrTypesAndRightCtrlDictates)
+{
+    if (!servicesPresent() || !WindowManager::isOffered())
+        GTEST_SKIP() << "needs scripts/with-test-services";
+    const DisplayLayout polish(QStringLiteral("pl"));
+    ASSERT_TRUE(polish.isSet());
+    const FakeRelay relay;
+    const auto stored =
+        QtKeychainStorage().write(QStringLiteral("com.velmora.app"),
+                                  QStringLiteral("velmora-account"), QStringLiteral("tok-relay"));
+    Q_UNUSED(stored);
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    environment.insert(QStringLiteral("VELMORA_API_BASE"), relay.base());
+    writeSettings({{"sttEngine", "elevenLabs"},
+                   {"sounds", false},
+                   {"livePreview", false},
+                   {"account.cache", QString::fromLatin1(FakeRelay::account)}});
+    TextWindow editor;
+    const QuietMicrophone microphone;
+    Running app(binary, {}, environment);
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("the default dictation key is Prawy Ctrl")))
+        << app.err().toStdString();
+    startEditorBeside(app, editor);
+
+    UserKeyboard keyboard;
+    const QString phrase = QStringLiteral("zażółć gęślą jaźń");
+    typePolish(keyboard, phrase);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return editor.text() == phrase; }, 10000))
+        << editor.text().toStdString();
+    EXPECT_EQ(sinkMuted(), false);
+    EXPECT_EQ(activeWindow(), editor.window());
+    EXPECT_FALSE(app.err().contains("dictation.start")) << app.err().toStdString();
+    EXPECT_FALSE(app.err().contains("Main window on")) << app.err().toStdString();
+
+    keyboard.tap(rightControlCode);
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("System output muted")))
+        << app.err().toStdString();
+    keyboard.tap(rightControlCode);
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Pasted "))) << app.err().toStdString();
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return editor.text().toLower().contains(QStringLiteral("dzień dobry")); }, 10000))
+        << editor.text().toStdString();
+    EXPECT_TRUE(editor.text().startsWith(phrase)) << editor.text().toStdString();
+    EXPECT_EQ(activeWindow(), editor.window());
+    endBySignal(app);
+}
+
+// With no model the dictation key shows the toast at the press and opens the
+// models page at the release without taking the focus from the editor; a
+// chord with the key opens nothing.
+TEST_F(ProgramTest, WithoutAModelTheKeyLeavesTheFocusInTheEditor)
+{
+    if (!servicesPresent() || !WindowManager::isOffered())
+        GTEST_SKIP() << "needs scripts/with-test-services";
+    const DisplayLayout us(QStringLiteral("us"));
+    ASSERT_TRUE(us.isSet());
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    writeSettings({{"sounds", false}});
+    TextWindow editor;
+    Running app(binary, {}, environment);
+    startEditorBeside(app, editor);
+
+    UserKeyboard keyboard;
+    const unsigned int rightAlt = keyboard.code(XK_Alt_R);
+    // A chord with the key is meant for the editor.
+    keyboard.key(rightAlt, true);
+    keyboard.tap(keyboard.code(XK_f));
+    keyboard.key(rightAlt, false);
+    std::this_thread::sleep_for(1500ms);
+    EXPECT_FALSE(app.err().contains("Main window on")) << app.err().toStdString();
+
+    keyboard.tap(rightAlt);
+    ASSERT_TRUE(
+        app.waitForOutput(QStringLiteral("Main window on modele, leaving the focus where it is")))
+        << app.err().toStdString();
+    std::this_thread::sleep_for(1000ms);
+    EXPECT_EQ(activeWindow(), editor.window());
+    keyboard.tap(keyboard.code(XK_x));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return editor.text().endsWith(u'x'); }, 5000))
+        << editor.text().toStdString();
+    endBySignal(app);
+}
+
+// Ctrl+Q in the main window ends the run as the tray's quit does, in the
+// middle of a voice note: exit 0, the sound back on, the chords free.
+TEST_F(ProgramTest, CtrlQInTheMainWindowQuitsWithTheServicesStopped)
+{
+    if (!servicesPresent() || !WindowManager::isOffered())
+        GTEST_SKIP() << "needs scripts/with-test-services";
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    writeSettings({{"sttEngine", "elevenLabs"}, {"sounds", false}, {"livePreview", false}});
+    const QuietMicrophone microphone;
+    Running app(binary, {QStringLiteral("--open-section"), QStringLiteral("pulpit")}, environment);
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Global shortcut Ctrl+Alt+Super+N registered")))
+        << app.err().toStdString();
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Main window on pulpit")))
+        << app.err().toStdString();
+    ASSERT_TRUE(WindowManager::waitUntilManaging());
+    UserKeyboard keyboard;
+    keyboard.chord({XK_Control_L, XK_Alt_L, XK_Super_L, XK_n});
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("System output muted")))
+        << app.err().toStdString();
+    EXPECT_EQ(sinkMuted(), true);
+
+    std::this_thread::sleep_for(500ms);
+    keyboard.chord({XK_Control_L, XK_q});
+    ASSERT_TRUE(app.waitForExit()) << app.err().toStdString();
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_TRUE(app.err().contains("Quit from the main window")) << app.err().toStdString();
+    EXPECT_EQ(sinkMuted(), false);
+    UserKeyboard other;
+    const unsigned int chord = ControlMask | Mod1Mask | Mod4Mask;
+    for (const KeySym key : {XK_m, XK_p, XK_n}) {
+        SCOPED_TRACE(key);
+        EXPECT_TRUE(other.canGrab(key, chord));
+    }
 }

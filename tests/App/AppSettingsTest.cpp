@@ -165,6 +165,8 @@ std::vector<KeyCase> keyTable()
         flagCase("learning.fixShortcut", &S::learningFixShortcut, &S::setLearningFixShortcut, true,
                  &S::learningFixShortcutChanged),
         flagCase("menuBarOnly", &S::menuBarOnly, &S::setMenuBarOnly, false, &S::menuBarOnlyChanged),
+        flagCase("ui.closeNoticeShown", &S::closeNoticeShown, &S::setCloseNoticeShown, false,
+                 &S::closeNoticeShownChanged),
         valueCase("ui.windowBackground", &S::windowBackground, &S::setWindowBackground, "velmora",
                   WindowBackgroundStyle::dusk, QStringLiteral("dusk"), &S::windowBackgroundChanged),
         intCase("ui.backgroundDim", &S::backgroundDim, &S::setBackgroundDim, 10, 33,
@@ -372,6 +374,50 @@ struct WriteCase
     int assigned;
     qint64 stored;
 };
+
+// The default in force follows the keyboard layout while the user chose no
+// key; a key the user chose is never changed.
+TEST_F(AppSettingsTest, TheDefaultHotkeyInForceNeverReplacesAChosenOne)
+{
+    const Hotkey rightCtrl = Hotkey::defaultHotkey(Hotkey::RightAltRole::altGr);
+    const Hotkey rightAlt = Hotkey::defaultHotkey(Hotkey::RightAltRole::alt);
+    const Hotkey rightSuper{Hotkey::Kind::modifierOnly, 54, Hotkey::command};
+    EXPECT_EQ(rightCtrl, (Hotkey{Hotkey::Kind::modifierOnly, 62, Hotkey::control}));
+    EXPECT_EQ(rightAlt, Hotkey::defaultHotkey());
+    EXPECT_EQ(rightCtrl.displayName(), QStringLiteral("Prawy Ctrl"));
+
+    struct Case
+    {
+        const char *name;
+        std::optional<QVariant> stored;
+        Hotkey expected;
+        // The shortcut follows the default in force.
+        bool follows;
+    };
+    const Case cases[] = {
+        {"nothing stored", std::nullopt, rightCtrl, true},
+        {"an unreadable stored value", QByteArray("{\"kind\":1}"), rightCtrl, true},
+        {"the user chose right Super", rightSuper.storedData(), rightSuper, false},
+        {"the user chose right Alt", rightAlt.storedData(), rightAlt, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        defaults.removeAll();
+        AppSettings fresh{defaults};
+        if (c.stored)
+            defaults.set(QStringLiteral("hotkey"), *c.stored);
+        int notified = 0;
+        QObject::connect(&fresh, &AppSettings::hotkeyChanged, &fresh, [&] { ++notified; });
+        fresh.setDefaultHotkey(rightCtrl);
+        fresh.setDefaultHotkey(rightCtrl);
+        EXPECT_EQ(fresh.hotkey(), c.expected);
+        EXPECT_EQ(notified, c.follows ? 1 : 0);
+        EXPECT_EQ(defaults.contains(QStringLiteral("hotkey")), c.stored.has_value())
+            << "the default is never stored";
+        fresh.setDefaultHotkey(rightAlt);
+        EXPECT_EQ(fresh.hotkey(), c.follows ? rightAlt : c.expected);
+    }
+}
 
 TEST_F(AppSettingsTest, WritingRulesClampOrReplaceBeforeStoring)
 {

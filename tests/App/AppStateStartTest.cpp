@@ -11,6 +11,7 @@
 #include "Account/FakeAccountService.h"
 #include "support/TestSupport.h"
 
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include <mutex>
@@ -84,5 +85,61 @@ TEST(AppStateStartTest, PreloadsTheKeychainThenRefreshesTheAccountAndSignsOutARe
     EXPECT_EQ(service.calls().front().authorization, "Bearer tok-revoked");
     // The preload comes first and reads every account in order.
     EXPECT_EQ(keychain->reads().mid(0, 3), AppState::preloadedAccounts());
+    state.stopServices();
+}
+
+namespace {
+
+bool setLayout(const QString &layout)
+{
+    return QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layout}) == 0;
+}
+
+} // namespace
+
+// With no key chosen the dictation key is right Alt, or right Ctrl where the
+// layout makes right Alt AltGr, following every layout change; a key the
+// user chose stays.
+TEST(AppStateStartTest, TheDictationKeyFitsTheKeyboardLayoutUntilTheUserChoosesOne)
+{
+    if (!qEnvironmentVariableIsSet("VELMORA_TEST_SERVICES"))
+        GTEST_SKIP() << "needs scripts/with-test-services";
+    struct Restore
+    {
+        ~Restore() { setLayout(QStringLiteral("us")); }
+    } restore;
+    ASSERT_TRUE(setLayout(QStringLiteral("pl")));
+    const TestSupport::ScratchDir scratch;
+    auto defaults =
+        std::make_shared<UserDefaults>(UserDefaults::atPath(scratch.file("settings.json")));
+    AppSettings settings(defaults);
+    AppStateOverrides overrides;
+    overrides.modelContainer = Store::makeInMemoryContainer();
+    overrides.dictionaryURL = scratch.file("dictionary.json");
+    overrides.systemMuteDefaults = defaults;
+    overrides.keyStore = KeyStore::inMemory();
+    overrides.pinnedAccessibilityTrust = false;
+    AppState state(settings, overrides);
+    const Hotkey rightCtrl{Hotkey::Kind::modifierOnly, 62, Hotkey::control};
+    const Hotkey rightAlt{Hotkey::Kind::modifierOnly, 61, Hotkey::option};
+    EXPECT_EQ(state.hotkeyTap().state().hotkey, rightCtrl) << "read when the state is built";
+    state.startServices();
+
+    ASSERT_TRUE(setLayout(QStringLiteral("us")));
+    EXPECT_TRUE(
+        TestSupport::waitUntil([&] { return state.hotkeyTap().state().hotkey == rightAlt; }));
+    ASSERT_TRUE(setLayout(QStringLiteral("de")));
+    EXPECT_TRUE(
+        TestSupport::waitUntil([&] { return state.hotkeyTap().state().hotkey == rightCtrl; }));
+    EXPECT_EQ(settings.hotkey(), rightCtrl);
+    EXPECT_FALSE(defaults->contains(QStringLiteral("hotkey")));
+
+    const Hotkey chosen{Hotkey::Kind::modifierOnly, 61, Hotkey::option};
+    settings.setHotkey(chosen);
+    ASSERT_TRUE(setLayout(QStringLiteral("us")));
+    ASSERT_TRUE(setLayout(QStringLiteral("pl")));
+    TestSupport::waitUntil([] { return false; }, 500);
+    EXPECT_EQ(state.hotkeyTap().state().hotkey, chosen);
+    EXPECT_EQ(settings.hotkey(), chosen);
     state.stopServices();
 }

@@ -1,6 +1,7 @@
 #include "App/WindowPresenter.h"
 #include "App/AppSettings.h"
 #include "Data/LogCapture.h"
+#include "Hotkeys/PressedKey.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "support/TestSupport.h"
 
@@ -89,6 +90,64 @@ TEST_F(WindowPresenterTest, ExistingHiddenMainWindowIsShownAndActivated)
     presenter.comeForward("launcher-1_TIME42");
     EXPECT_EQ(startupIds, (QList<QByteArray>{QByteArray(), "launcher-1_TIME42"}));
     EXPECT_EQ(presenter.selectedSection(), MainSection::notatki);
+}
+
+// Asked on behalf of a key press, the window never takes the focus: the
+// page turns when the key is up alone, and only an open window is raised.
+TEST_F(WindowPresenterTest, AnOpenForAKeyPressWaitsForItAndLeavesTheFocus)
+{
+    enum class Start { none, hidden, shown, minimized };
+    struct Case
+    {
+        const char *name;
+        Start window;
+        bool alone;
+        MainSection page;
+        bool shownAfter;
+    };
+    const Case cases[] = {
+        {"an open window turns its page", Start::shown, true, MainSection::modele, true},
+        {"a closed window stays closed", Start::hidden, true, MainSection::modele, false},
+        {"a minimized window stays minimized", Start::minimized, true, MainSection::modele, true},
+        {"no window is asked for", Start::none, true, MainSection::modele, false},
+        {"a press with another key changes nothing", Start::shown, false, MainSection::pulpit,
+         true},
+    };
+    PressedKeyContext presses;
+    presenter.setKeyPresses(&presses);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        presenter.setSelectedSection(MainSection::pulpit);
+        activated.clear();
+        QWidget *main = nullptr;
+        if (c.window != Start::none) {
+            main = window(QStringLiteral("main"));
+            if (c.window == Start::shown)
+                main->show();
+            if (c.window == Start::minimized)
+                main->showMinimized();
+        }
+        const auto press = std::make_shared<PressedKey>();
+        {
+            const PressedKeyContext::Acting acting(presses, press);
+            presenter.openMain(MainSection::modele);
+        }
+        EXPECT_EQ(presenter.selectedSection(), MainSection::pulpit) << "nothing before the release";
+        press.get()->release(c.alone);
+        EXPECT_EQ(presenter.selectedSection(), c.page);
+        EXPECT_TRUE(activated.isEmpty());
+        EXPECT_EQ(presenter.openRequest(), 0);
+        if (main) {
+            EXPECT_EQ(main->isVisible(), c.shownAfter);
+            EXPECT_EQ(main->isMinimized(), c.window == Start::minimized);
+        }
+        qDeleteAll(std::exchange(windows, {}));
+    }
+    // Not acting for a press: shown and activated at once, as always.
+    QWidget *main = window(QStringLiteral("main"));
+    presenter.openMain(MainSection::ustawienia);
+    EXPECT_TRUE(main->isVisible());
+    EXPECT_EQ(activated, QList<QWidget *>{main});
 }
 
 TEST(WindowPresenterIdentifiers, MainOrMainHyphenOnly)

@@ -7,7 +7,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoreApplication>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTranslator>
 
 #include <limits>
 
@@ -241,6 +245,72 @@ TEST_F(AIModeListTest, FirstEditStoresTheMigratedList)
     defaults.set(QStringLiteral("ai.prompt"), QStringLiteral("Inny"));
     EXPECT_EQ(modes(), list);
     EXPECT_EQ(defaults.string(QStringLiteral("ai.prompt")), QStringLiteral("Inny"));
+}
+
+// An interface language with only the built-in mode names.
+class ModeNamesInEnglish : public QTranslator
+{
+public:
+    ModeNamesInEnglish() { QCoreApplication::installTranslator(this); }
+    ~ModeNamesInEnglish() override { QCoreApplication::removeTranslator(this); }
+    bool isEmpty() const override { return false; }
+    QString translate(const char *context, const char *source, const char *, int) const override
+    {
+        if (qstrcmp(context, "AIMode") != 0)
+            return {};
+        const QString text = QString::fromUtf8(source);
+        if (text == QStringLiteral("Czyszczenie"))
+            return QStringLiteral("Cleanup");
+        if (text == QStringLiteral("Lista zadań"))
+            return QStringLiteral("Task list");
+        return {};
+    }
+};
+
+TEST_F(AIModeListTest, UnrenamedBuiltInsShowTheirNameInTheInterfaceLanguage)
+{
+    auto storedNames = [&] {
+        QStringList names;
+        const QJsonArray list =
+            QJsonDocument::fromJson(*defaults.data(QStringLiteral("ai.modes"))).array();
+        for (const auto &mode : list)
+            names.append(mode.toObject().value(QStringLiteral("name")).toString());
+        return names;
+    };
+    // Stored under Polish: the e-mail built-in renamed, a user mode that
+    // happens to carry a built-in's name.
+    AIMode email = *settings.mode(BuiltInAIModes::emailID());
+    email.name = QStringLiteral("Poczta");
+    settings.updateMode(email);
+    AIMode user = BuiltInAIModes::newUserMode();
+    user.name = QStringLiteral("Czyszczenie");
+    user = settings.addMode(user);
+    {
+        const ModeNamesInEnglish inEnglish;
+        const QList<AIMode> shown = modes();
+        ASSERT_EQ(shown.size(), 6);
+        EXPECT_EQ(shown[0].name, QStringLiteral("Cleanup"));
+        EXPECT_EQ(shown[3].name, QStringLiteral("Poczta"));
+        EXPECT_EQ(shown[4].name, QStringLiteral("Task list"));
+        EXPECT_EQ(shown[5].name, QStringLiteral("Czyszczenie"));
+        EXPECT_EQ(active().name, QStringLiteral("Cleanup"));
+
+        // Written under English, a built-in renamed to another built-in's
+        // English name keeps it.
+        AIMode tasks = shown[4];
+        tasks.prompt = QStringLiteral("Wypunktuj.");
+        settings.updateMode(tasks);
+        AIMode english = shown[1];
+        english.name = QStringLiteral("Cleanup");
+        settings.updateMode(english);
+        EXPECT_EQ(modes()[4].name, QStringLiteral("Task list"));
+        EXPECT_EQ(modes()[1].name, QStringLiteral("Cleanup"));
+    }
+    EXPECT_EQ(storedNames(), (QStringList{"Czyszczenie", "Cleanup", "Uporządkuj myśli", "Poczta",
+                                          "Lista zadań", "Czyszczenie"}));
+    EXPECT_EQ(modes()[0].name, QStringLiteral("Czyszczenie"));
+    EXPECT_EQ(modes()[4].name, QStringLiteral("Lista zadań"));
+    EXPECT_EQ(modes()[4].prompt, QStringLiteral("Wypunktuj."));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "Hotkeys/GlobalShortcut.h"
 #include "Hotkeys/AccessibilityWatcher.h"
+#include "Hotkeys/PressedKey.h"
 #include "Platform/Input/X11HotkeyService.h"
 
 #include "support/TestSupport.h"
@@ -59,6 +60,65 @@ TEST(GlobalShortcutTest, RunsItsActionAndRegistersOnce)
     QTest::qWait(100);
     EXPECT_EQ(runs, 1);
     XCloseDisplay(user);
+}
+
+// What a chord's action asks of the windows waits for the chord's key, and
+// a chord held down runs its action once.
+TEST(GlobalShortcutTest, TheActionActsForItsPressUntilTheKeyIsUp)
+{
+    if (!haveDisplay())
+        GTEST_SKIP() << "needs an X display";
+    struct Case
+    {
+        const char *name;
+        // Key codes pressed in order after the chord, then released in reverse.
+        std::vector<unsigned int> alsoTyped;
+        int repeats;
+        int opened;
+    };
+    const Case cases[] = {
+        {"the chord alone", {}, 0, 1},
+        {"the chord held, its key repeating", {}, 3, 1},
+        {"another key typed while the chord is down", {38}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        X11HotkeyService service;
+        PressedKeyContext presses;
+        service.setKeyPresses(&presses);
+        int runs = 0, opened = 0;
+        GlobalShortcut shortcut(
+            meetingCombo,
+            [&] {
+                ++runs;
+                ASSERT_TRUE(presses.current());
+                EXPECT_TRUE(presses.current()->isHeld());
+                presses.current()->whenReleasedAlone([&] { ++opened; });
+            },
+            service);
+        ASSERT_TRUE(shortcut.registerShortcut());
+        Display *user = XOpenDisplay(nullptr);
+        for (const unsigned int key : {37u, 64u, 133u, 58u}) // Ctrl, Alt, Super, M
+            XTestFakeKeyEvent(user, key, True, CurrentTime);
+        for (int i = 0; i < c.repeats; ++i)
+            XTestFakeKeyEvent(user, 58, True, CurrentTime);
+        for (const unsigned int key : c.alsoTyped)
+            XTestFakeKeyEvent(user, key, True, CurrentTime);
+        XSync(user, False);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return runs == 1; }));
+        QTest::qWait(100);
+        EXPECT_EQ(opened, 0) << "nothing opens while the chord is down";
+        for (auto key = c.alsoTyped.rbegin(); key != c.alsoTyped.rend(); ++key)
+            XTestFakeKeyEvent(user, *key, False, CurrentTime);
+        for (const unsigned int key : {58u, 133u, 64u, 37u})
+            XTestFakeKeyEvent(user, key, False, CurrentTime);
+        XSync(user, False);
+        QTest::qWait(200);
+        EXPECT_EQ(runs, 1);
+        EXPECT_EQ(opened, c.opened);
+        EXPECT_EQ(presses.current(), nullptr);
+        XCloseDisplay(user);
+    }
 }
 
 TEST(GlobalShortcutTest, AChordHeldByAnotherClientIsRefused)

@@ -6,6 +6,7 @@
 
 #include <QCoroSignal>
 #include <QCoroTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -18,6 +19,8 @@ public:
     DictationPhase phase() const override { return current; }
     QCoro::Task<> start(TakeDestination) override
     {
+        if (onStart)
+            onStart();
         // Like the real controller: recording as soon as capture is asked.
         calls.append(QStringLiteral("start"));
         current = DictationPhase::recording;
@@ -29,7 +32,8 @@ public:
     {
         calls.append(QStringLiteral("stop"));
         current = DictationPhase::idle;
-        co_return;
+        if (holdStop)
+            co_await qCoro(this, &FakeCoordinator::released);
     }
     QCoro::Task<> cancel() override
     {
@@ -41,6 +45,9 @@ public:
 
     DictationPhase current = DictationPhase::idle;
     bool holdStart = false;
+    bool holdStop = false;
+    // Runs first in every start, as the missing-model road opens a page.
+    std::function<void()> onStart;
     QStringList calls;
 Q_SIGNALS:
     void released();
@@ -143,7 +150,7 @@ TEST(HotkeyControllerTest, TurnsEventsIntoRequests)
                 f.controller.handleDown(f.now);
                 break;
             case 'u':
-                f.controller.handleUp(f.now);
+                f.controller.handleUp(f.now, true);
                 break;
             case 'i':
                 f.controller.handleInterrupted();
@@ -175,7 +182,7 @@ TEST(HotkeyControllerTest, AStopWaitsForTheStartItAnswers)
     Fixture f;
     f.coordinator.holdStart = true;
     f.controller.handleDown(f.now);
-    f.controller.handleUp(f.now + 0.1);
+    f.controller.handleUp(f.now + 0.1, true);
     f.now += 1;
     f.controller.handleDown(f.now);
     QCoreApplication::processEvents();
@@ -184,6 +191,76 @@ TEST(HotkeyControllerTest, AStopWaitsForTheStartItAnswers)
     f.settle();
     EXPECT_EQ(f.coordinator.calls, (QStringList{QStringLiteral("start"), QStringLiteral("started"),
                                                 QStringLiteral("stop")}));
+}
+
+namespace {
+
+struct PressCase
+{
+    const char *name;
+    // Stops of a take before the press still run when its start is asked.
+    bool startWaitsForAStop;
+    bool releasedAlone;
+    // Page opened: after the down, after the up, after everything settled.
+    int afterDown, afterUp, settled;
+};
+
+const PressCase pressCases[] = {
+    {"a press alone opens at its release, not before", false, true, 0, 1, 1},
+    {"a press with another key opens nothing", false, false, 0, 0, 0},
+    {"a start that runs after its press was released alone opens at once", true, true, 0, 0, 1},
+    {"a start that runs after a press with another key opens nothing", true, false, 0, 0, 0},
+};
+
+} // namespace
+
+// A window a start asks for on the press's behalf waits for the press.
+TEST(HotkeyControllerTest, WindowRequestsOfAStartWaitForItsPress)
+{
+    for (const PressCase &c : pressCases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        PressedKeyContext presses;
+        f.controller.setKeyPresses(&presses);
+        int opened = 0;
+        int direct = 0;
+        f.coordinator.onStart = [&] {
+            if (const std::shared_ptr<PressedKey> press = presses.current())
+                press->whenReleasedAlone([&] { ++opened; });
+            else
+                ++direct;
+        };
+        if (c.startWaitsForAStop) {
+            f.coordinator.current = DictationPhase::recording;
+            f.coordinator.holdStop = true;
+            f.controller.handleDown(f.now);
+            f.controller.handleUp(f.now + 0.1, true);
+            f.now += 1;
+        }
+        f.controller.handleDown(f.now);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened, c.afterDown);
+        f.controller.handleUp(f.now + 0.2, c.releasedAlone);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(opened, c.afterUp);
+        Q_EMIT f.coordinator.released();
+        f.settle();
+        EXPECT_EQ(opened, c.settled);
+        EXPECT_EQ(direct, 0);
+        EXPECT_EQ(presses.current(), nullptr) << "the press is current only while the start runs";
+        EXPECT_TRUE(f.coordinator.calls.contains(QStringLiteral("start")));
+    }
+}
+
+TEST(HotkeyControllerTest, WithoutPressesAStartAsksOnItsOwn)
+{
+    Fixture f;
+    PressedKeyContext presses;
+    bool sawPress = true;
+    f.coordinator.onStart = [&] { sawPress = presses.current() != nullptr; };
+    f.controller.handleDown(f.now);
+    f.settle();
+    EXPECT_FALSE(sawPress);
 }
 
 #include "HotkeyControllerTest.moc"

@@ -519,6 +519,58 @@ TEST(MainSidebarTest, PillSlidesWithMotionAndJumpsWithout)
     }
 }
 
+// A keyboard move and at once a layout change (a maximized window, a
+// relaid column): the pill lands on the selected item wherever it now is.
+TEST(MainSidebarTest, PillLandsOnTheSelectedItemAfterTheItemsMoveMidSlide)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(MainView &, QMainWindow &)> change;
+    };
+    const Case cases[] = {
+        {"the items spread out",
+         [](MainView &view, QMainWindow &) {
+             view.sidebar()->column()->layout()->setSpacing(30);
+             view.sidebar()->column()->layout()->activate();
+         }},
+        {"the window is maximized",
+         [](MainView &, QMainWindow &window) {
+             window.showMaximized();
+             window.resize(1600, 1200);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ShownShell shell(false);
+        MainView *view = shell.view;
+        QMainWindow &window = shell.window;
+        SidebarItemColumn *column = view->sidebar()->column();
+        GlassAnimator::shared().setManual(true);
+        const QList<int> before = [&] {
+            QList<int> tops;
+            for (const SidebarItem *item : column->items())
+                tops.append(item->geometry().top());
+            return tops;
+        }();
+        column->move(1);
+        column->move(1);
+        ASSERT_TRUE(column->isPillMoving());
+        GlassAnimator::shared().advance(0.05);
+        c.change(*view, window);
+        QCoreApplication::processEvents();
+        GlassAnimator::shared().advance(2.0);
+        GlassAnimator::shared().setManual(false);
+        EXPECT_FALSE(column->isPillMoving());
+        const SidebarItem *selected = column->items()[2];
+        EXPECT_TRUE(selected->isSelected());
+        EXPECT_DOUBLE_EQ(column->pillRect().top(), selected->geometry().top());
+        if (c.name == std::string("the items spread out")) {
+            EXPECT_NE(selected->geometry().top(), before[2]) << "the change moved the items";
+        }
+    }
+}
+
 TEST(MainSidebarTest, FooterVersionLinksAndSmoke)
 {
     const QString saved = QCoreApplication::applicationVersion();

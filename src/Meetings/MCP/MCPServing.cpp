@@ -1,11 +1,13 @@
 #include "Meetings/MCP/MCPServing.h"
 
 #include "App/AppPaths.h"
+#include "App/AppTranslations.h"
 #include "App/Log.h"
 #include "Meetings/MCP/MCPServer.h"
 #include "Meetings/MCP/MCPStandardIO.h"
 #include "Meetings/MCP/MCPTools.h"
 #include "Meetings/MCP/MeetingLibraryReader.h"
+#include "Platform/Settings/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>
@@ -34,6 +36,9 @@ int run(int argc, char *argv[], const char *version)
 {
     MCPStandardIO &io = MCPStandardIO::shared(); // before anything can print
     QCoreApplication application(argc, argv);
+    // The access and error texts the assistant relays are in the user's language.
+    AppTranslations::install(application, UserDefaults::standard(),
+                             QProcessEnvironment::systemEnvironment());
     MeetingLibraryReader reader(AppPaths::storeURL(), AppPaths::searchIndexURL());
     MCPTools tools(reader, QTimeZone::systemTimeZone());
     MCPServer server(tools, QString::fromUtf8(version));

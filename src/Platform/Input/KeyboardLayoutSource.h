@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Hotkeys/Hotkey.h"
+
 #include <QString>
 #include <optional>
 
@@ -16,4 +18,7 @@ public:
     // The first X key code (8..255) that gives `character` on the current
     // group with Ctrl held, or nothing.
     virtual std::optional<quint32> resolveKeyCode(char character) = 0;
+    // What the right Alt key does on the current group, pressed alone, or
+    // nothing when no layout can be read.
+    virtual std::optional<Hotkey::RightAltRole> rightAltRole() { return std::nullopt; }
 };

@@ -1,8 +1,10 @@
 #include "Platform/Input/X11HotkeyService.h"
 
+#include "Hotkeys/PressedKey.h"
 #include "Platform/Input/X11KeyTranslation.h"
 
 #include <QSocketNotifier>
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 
 namespace {
@@ -51,6 +53,9 @@ bool X11HotkeyService::connect()
     m_display = XOpenDisplay(nullptr);
     if (!m_display)
         return false;
+    // A held chord repeats as presses alone, not as release and press pairs
+    // that would each run its action again.
+    XkbSetDetectableAutoRepeat(m_display, True, nullptr);
     m_notifier =
         std::make_unique<QSocketNotifier>(ConnectionNumber(m_display), QSocketNotifier::Read);
     QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] { readEvents(); });
@@ -105,17 +110,48 @@ void X11HotkeyService::readEvents()
     while (XPending(m_display)) {
         XEvent event;
         XNextEvent(m_display, &event);
+        const auto keyCode = quint32(event.xkey.keycode);
+        if (event.type == KeyRelease && m_held && m_held->keyCode == keyCode) {
+            const Held held = *std::exchange(m_held, std::nullopt);
+            held.press->release(held.alone);
+            continue;
+        }
         if (event.type != KeyPress)
             continue;
+        if (m_held && m_held->keyCode == keyCode && event.xkey.time - m_held->seenAt > 1000) {
+            // Repeats come many times a second: this is a new press, and the
+            // release of the last one never came.
+            std::exchange(m_held, std::nullopt)->press->release(false);
+        }
+        if (m_held) {
+            // While the chord is down its grab brings every key here: a
+            // repeat of its own, or another key typed with it.
+            if (m_held->keyCode == keyCode)
+                m_held->seenAt = event.xkey.time;
+            else
+                m_held->alone = false;
+            continue;
+        }
         const unsigned int mask = event.xkey.state & relevantMask;
         for (const Registration &registration : std::as_const(m_registrations)) {
             if (registration.signature == GlobalShortcut::signature &&
-                registration.keyCode == event.xkey.keycode && registration.mask == mask) {
-                const auto action = registration.action;
-                if (action)
-                    action();
+                registration.keyCode == keyCode && registration.mask == mask) {
+                pressed(registration, event.xkey.time);
                 break;
             }
         }
     }
+}
+
+void X11HotkeyService::pressed(const Registration &registration, unsigned long time)
+{
+    const auto press = std::make_shared<PressedKey>();
+    m_held = Held{registration.keyCode, press, true, time};
+    const auto action = registration.action;
+    if (!action)
+        return;
+    std::optional<PressedKeyContext::Acting> acting;
+    if (m_presses)
+        acting.emplace(*m_presses, press);
+    action();
 }

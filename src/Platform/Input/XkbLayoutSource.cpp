@@ -1,6 +1,7 @@
 #include "Platform/Input/XkbLayoutSource.h"
 
 #include "Platform/Desktop/X11Property.h"
+#include "Platform/Input/X11KeyTranslation.h"
 
 #include <X11/XKBlib.h>
 #include <X11/Xatom.h>
@@ -108,4 +109,38 @@ std::optional<quint32> XkbLayoutSource::resolveKeyCode(char character)
             return code;
     }
     return std::nullopt;
+}
+
+Hotkey::RightAltRole XkbLayoutSource::rightAltRole(xkb_keymap *keymap, quint32 group)
+{
+    const std::optional<quint32> rightAlt = X11KeyTranslation::toX11KeyCode(61);
+    State state(xkb_state_new(keymap));
+    if (!state || !rightAlt)
+        return Hotkey::RightAltRole::alt;
+    xkb_state_update_mask(state.get(), 0, 0, 0, 0, 0, group);
+    switch (xkb_state_key_get_one_sym(state.get(), *rightAlt)) {
+    case XKB_KEY_ISO_Level3_Shift:
+    case XKB_KEY_ISO_Level3_Latch:
+    case XKB_KEY_ISO_Level3_Lock:
+    case XKB_KEY_ISO_Level5_Shift:
+    case XKB_KEY_ISO_Level5_Latch:
+    case XKB_KEY_ISO_Level5_Lock:
+    case XKB_KEY_Mode_switch:
+        return Hotkey::RightAltRole::altGr;
+    default:
+        return Hotkey::RightAltRole::alt;
+    }
+}
+
+std::optional<Hotkey::RightAltRole> XkbLayoutSource::rightAltRole()
+{
+    if (!connect())
+        return std::nullopt;
+    Keymap keymap(xkb_x11_keymap_new_from_device(m_context, m_connection, m_deviceID,
+                                                 XKB_KEYMAP_COMPILE_NO_FLAGS));
+    // The layout chosen, not one a held group shift reaches for a moment.
+    XkbStateRec state{};
+    if (!keymap || XkbGetState(m_display, XkbUseCoreKbd, &state) != Success)
+        return std::nullopt;
+    return rightAltRole(keymap.get(), quint32(state.locked_group));
 }

@@ -100,11 +100,10 @@ QWidget *GlassGallery::buildMockup()
 
     // Device names follow the Linux desktop's own naming.
     auto *choices = plainStack();
-    choices->addWidget(new GlassRow(
-        tr("Mikrofon"), std::nullopt, QStringLiteral("mic"), false,
-        menuValue(QStringLiteral("Mikrofon wbudowany"),
-                  {QStringLiteral("Mikrofon wbudowany"), QStringLiteral("Zestaw słuchawkowy USB")},
-                  panel)));
+    choices->addWidget(
+        new GlassRow(tr("Mikrofon"), std::nullopt, QStringLiteral("mic"), false,
+                     menuValue(tr("Mikrofon wbudowany"),
+                               {tr("Mikrofon wbudowany"), tr("Zestaw słuchawkowy USB")}, panel)));
     choices->addWidget(
         new GlassRow(tr("Język transkrypcji"), std::nullopt, QStringLiteral("globe"), false,
                      menuValue(QStringLiteral("Polski"),
@@ -229,10 +228,10 @@ QWidget *GlassGallery::buildFields()
     m_key = new GlassSecureField(tr("Klucz API do AI"), sampleKey, panel);
     panel->addRow(m_key);
     auto *card = new GlassCard({GlassCard::Style::raised, 16, 18, 10}, panel);
-    card->addRow(
-        new GlassRow(QStringLiteral("Karta uniesiona"), QStringLiteral("GlassCard(style: .raised)"),
-                     QStringLiteral("square.stack"), false,
-                     new GlassRowValue(QStringLiteral("Otwórz"), GlassRowValue::Chevron::right)));
+    card->addRow(new GlassRow(QStringLiteral("Karta uniesiona"),
+                              QStringLiteral("GlassCard(style: .raised)"),
+                              QStringLiteral("square.stack"), false,
+                              new GlassRowValue(tr("Otwórz"), GlassRowValue::Chevron::right)));
     panel->addRow(card);
     m_sections.insert(QStringLiteral("fields"), panel);
     return panel;

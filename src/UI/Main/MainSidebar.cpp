@@ -5,6 +5,7 @@
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassPlainButton.h"
 #include "UI/Glass/GlassRowSeparator.h"
 #include "UI/Glass/GlassSurface.h"
 #include "UI/Glass/GlassSymbols.h"
@@ -14,10 +15,14 @@
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QShortcut>
 #include <QTimeZone>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -134,7 +139,7 @@ bool SidebarItem::hitButton(const QPoint &pos) const
 SidebarItemColumn::SidebarItemColumn(MainRouter &router, QWidget *parent)
     : QWidget(parent)
     , m_router(router)
-    , m_pillTop(new SpringValue(0, pillSpring, this))
+    , m_pillPosition(new SpringValue(0, pillSpring, this))
 {
     setFocusPolicy(Qt::StrongFocus);
     auto *stack = new QVBoxLayout(this);
@@ -142,21 +147,22 @@ SidebarItemColumn::SidebarItemColumn(MainRouter &router, QWidget *parent)
     stack->setSpacing(4);
     for (const MainSection section : allCases<MainSection>()) {
         auto *item = new SidebarItem(section, this);
+        item->installEventFilter(this);
         connect(item, &QAbstractButton::clicked, this, [this, section] { select(section); });
         stack->addWidget(item);
         m_items.append(item);
     }
-    connect(m_pillTop, &SpringValue::changed, this, qOverload<>(&QWidget::update));
+    connect(m_pillPosition, &SpringValue::changed, this, qOverload<>(&QWidget::update));
     connect(&m_router, &MainRouter::selectionChanged, this,
             [this](MainSection section) { follow(section, true); });
     follow(m_router.selection(), false);
 }
 
-double SidebarItemColumn::itemTop(MainSection section) const
+int SidebarItemColumn::position(MainSection section) const
 {
-    for (const SidebarItem *item : m_items)
-        if (item->section() == section)
-            return item->geometry().top();
+    for (int i = 0; i < m_items.size(); ++i)
+        if (m_items[i]->section() == section)
+            return i;
     return 0;
 }
 
@@ -165,19 +171,25 @@ void SidebarItemColumn::follow(MainSection section, bool animated)
     for (SidebarItem *item : std::as_const(m_items))
         item->setSelected(item->section() == section);
     const bool moves = animated && !GlassEnvironment::of(this).reduceMotion() && isVisible();
-    m_pillTop->setTarget(itemTop(section), moves);
+    m_pillPosition->setTarget(position(section), moves);
     update();
 }
 
 QRectF SidebarItemColumn::pillRect() const
 {
-    const QRect first = m_items.first()->geometry();
-    return {double(first.left()), m_pillTop->value(), double(first.width()), double(itemHeight)};
+    // The pill springs along the item positions, not pixels: wherever a
+    // resize puts the items, it comes to rest on the selected one.
+    const double at = std::clamp(m_pillPosition->value(), 0.0, double(m_items.size() - 1));
+    const int below = int(std::floor(at));
+    const int above = std::min(below + 1, int(m_items.size()) - 1);
+    const QRect from = m_items[below]->geometry();
+    const double top = from.top() + (m_items[above]->geometry().top() - from.top()) * (at - below);
+    return {double(from.left()), top, double(from.width()), double(itemHeight)};
 }
 
 bool SidebarItemColumn::isPillMoving() const
 {
-    return m_pillTop->isMoving();
+    return m_pillPosition->isMoving();
 }
 
 void SidebarItemColumn::select(MainSection section)
@@ -203,6 +215,14 @@ void SidebarItemColumn::keyPressEvent(QKeyEvent *event)
     QWidget::keyPressEvent(event);
 }
 
+bool SidebarItemColumn::eventFilter(QObject *watched, QEvent *event)
+{
+    // The pill is drawn where the items are now.
+    if (event->type() == QEvent::Move || event->type() == QEvent::Resize)
+        update();
+    return QWidget::eventFilter(watched, event);
+}
+
 void SidebarItemColumn::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -212,14 +232,6 @@ void SidebarItemColumn::paintEvent(QPaintEvent *)
     GlassSurface::paintShadow(painter, pill, shape, {blackAt(0.16), 6, 3});
     painter.fillPath(shape.path(pill), whiteAt(0.20));
     GlassSurface::paintRim(painter, pill, shape, GlassColor::rim(0.5, 0.08));
-}
-
-void SidebarItemColumn::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    // Layout settled: put the pill on the selected item without animating.
-    if (!m_pillTop->isMoving())
-        m_pillTop->setTarget(itemTop(m_router.selection()), false);
 }
 
 MainSidebar::MainSidebar(AppSettings &settings, MainRouter &router, SupportCard::OpenUrl openUrl,
@@ -266,12 +278,39 @@ MainSidebar::MainSidebar(AppSettings &settings, MainRouter &router, SupportCard:
             m_openUrl(siteURL(AppLanguages::runningCode()));
     });
     lines->addWidget(m_link, 0, Qt::AlignLeft);
-    footer->addLayout(lines);
+    auto *bottom = new QHBoxLayout;
+    bottom->setSpacing(8);
+    bottom->addLayout(lines, 1);
+    m_menuButton = new GlassPlainButton(QStringLiteral("gearshape"), 14, GlassColor::textSecondary,
+                                        {28, 28}, this);
+    m_menuButton->setToolTip(QCoreApplication::translate("MainSidebar", "Menu aplikacji"));
+    m_menuButton->setAccessibleName(m_menuButton->toolTip());
+    m_menuButton->setObjectName(QStringLiteral("sidebar-menu"));
+    m_footerMenu = new QMenu(this);
+    connect(m_menuButton, &QAbstractButton::clicked, this, [this] {
+        m_footerMenu->popup(m_menuButton->mapToGlobal(QPoint(0, 0)) -
+                            QPoint(0, m_footerMenu->sizeHint().height() + 4));
+    });
+    m_menuButton->hide();
+    bottom->addWidget(m_menuButton, 0, Qt::AlignBottom);
+    footer->addLayout(bottom);
     stack->addLayout(footer);
 
     connect(&m_router, &MainRouter::selectionChanged, this, &MainSidebar::rebuildCard);
     connect(&m_settings, &AppSettings::panelSmokeChanged, this, qOverload<>(&QWidget::update));
     rebuildCard();
+}
+
+void MainSidebar::setFooterActions(const QList<QAction *> &actions)
+{
+    m_footerMenu->clear();
+    m_footerMenu->addActions(actions);
+    m_menuButton->setVisible(!actions.isEmpty());
+}
+
+QAbstractButton *MainSidebar::footerMenuButton() const
+{
+    return m_menuButton;
 }
 
 void MainSidebar::installShortcuts(QWidget *window)

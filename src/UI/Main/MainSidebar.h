@@ -10,7 +10,10 @@
 
 class AppSettings;
 class GlassLabel;
+class GlassPlainButton;
 class MainRouter;
+class QAction;
+class QMenu;
 class QVBoxLayout;
 class SpringValue;
 
@@ -60,15 +63,16 @@ public:
 protected:
     void keyPressEvent(QKeyEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
-    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void follow(MainSection section, bool animated);
-    double itemTop(MainSection section) const;
+    int position(MainSection section) const;
 
     MainRouter &m_router;
     QList<SidebarItem *> m_items;
-    SpringValue *m_pillTop;
+    // Where the pill is along the items: 0 the first, 1 the second, ...
+    SpringValue *m_pillPosition;
 };
 
 // The fixed column at the window's leading edge: wordmark, pages, support
@@ -101,6 +105,12 @@ public:
     GlassLabel *versionLabel() const { return m_version; }
     QAbstractButton *siteLink() const { return m_link; }
 
+    // The application's commands in a menu at the footer, for desktops that
+    // show no tray to hold them; none hides the menu's button.
+    void setFooterActions(const QList<QAction *> &actions);
+    QAbstractButton *footerMenuButton() const;
+    QMenu *footerMenu() const { return m_footerMenu; }
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 
@@ -115,4 +125,6 @@ private:
     QPointer<SupportCard> m_card;
     GlassLabel *m_version;
     QAbstractButton *m_link;
+    GlassPlainButton *m_menuButton;
+    QMenu *m_footerMenu;
 };

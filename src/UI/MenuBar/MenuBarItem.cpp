@@ -12,7 +12,18 @@ MenuBarItem::MenuBarItem(StateReader read, MenuBarMenu::Actions actions, QObject
     m_pending.setInterval(0);
     connect(&m_pending, &QTimer::timeout, this, &MenuBarItem::rebuild);
     m_icon.setContextMenu(&m_menu);
+    // The menu comes with a right click; a left click brings the window.
+    connect(&m_icon, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) {
+                if (reason == QSystemTrayIcon::Trigger && m_actions.openWindow)
+                    m_actions.openWindow();
+            });
     rebuild();
+}
+
+bool MenuBarItem::isOnDesktop() const
+{
+    return m_icon.isVisible() && QSystemTrayIcon::isSystemTrayAvailable();
 }
 
 MenuBarItem::~MenuBarItem()

@@ -31,6 +31,8 @@ public:
     void rebuild();
 
     QSystemTrayIcon &icon() { return m_icon; }
+    // Whether the desktop shows the icon: a tray is there and it is shown.
+    bool isOnDesktop() const;
     QMenu &menu() { return m_menu; }
     bool showsRecording() const { return m_recording; }
 

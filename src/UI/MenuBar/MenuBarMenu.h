@@ -63,6 +63,8 @@ struct Actions
     // Nothing switches AI off; a mode id makes it active and switches AI on.
     std::function<void(std::optional<QUuid>)> selectMode;
     std::function<void(MainSection)> openMain;
+    // A left click on the icon: the main window back, on the page it shows.
+    std::function<void()> openWindow;
     std::function<void()> checkForUpdates;
     std::function<void(bool)> setMenuBarOnly;
     std::function<void(bool)> setLaunchAtLogin;

@@ -25,9 +25,11 @@ QByteArray digest(const QString &path)
 class MCPProcess
 {
 public:
-    MCPProcess(const QString &dataDir, const QString &configDir)
+    MCPProcess(const QString &dataDir, const QString &configDir,
+               const QString &language = QStringLiteral("pl"))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("LANGUAGE"), language);
         environment.insert(QStringLiteral("VELMORA_DATA_DIR"), dataDir);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
         environment.insert(QStringLiteral("VELMORA_LOG_STDERR"), QStringLiteral("1"));
@@ -316,6 +318,16 @@ TEST_F(MCPEndToEndTest, AccessSwitchedOffWhileServing)
     EXPECT_TRUE(toolText(call).startsWith("Włącz dostęp w Velmora"));
     setAccess(true);
     EXPECT_FALSE(toolError(mcp.callTool("list_meetings", {})));
+    EXPECT_EQ(mcp.close(), 0);
+}
+
+TEST_F(MCPEndToEndTest, TheServerSpeaksTheInterfaceLanguage)
+{
+    setAccess(false);
+    MCPProcess mcp(data.path(), config.path(), QStringLiteral("en"));
+    const QJsonObject call = mcp.callTool("list_meetings", {});
+    EXPECT_TRUE(toolError(call));
+    EXPECT_TRUE(toolText(call).startsWith("Turn on access in Velmora")) << toolText(call).toStdString();
     EXPECT_EQ(mcp.close(), 0);
 }
 
