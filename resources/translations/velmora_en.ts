@@ -635,4 +635,11 @@
         <translation>Press a shortcut...</translation>
     </message>
 </context>
+<context>
+    <name>Whisper</name>
+    <message>
+        <source>Wybrana arytmetyka silnika mowy (%1) jest niedostępna: %2.</source>
+        <translation>The chosen speech engine arithmetic (%1) is not available: %2.</translation>
+    </message>
+</context>
 </TS>

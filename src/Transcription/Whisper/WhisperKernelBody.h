@@ -5,7 +5,8 @@
 //   zero(), broadcast(f), load(p), store(p, v), loadPartial(p, valid),
 //   storePartial(p, v, valid), loadHalf(p) and loadInt8(p) (`width` F16 or
 //   8-bit values widened), fmadd(a, b, c), add, sub, mul, div, max, min,
-//   round(v), pow2(v) (2^v for integral v), sumLanes(v), maxLanes(v).
+//   round(v), pow2(v) (2^v for integral v), sumLanes(v), maxLanes(v),
+//   storeHalf(p, v) (`width` values narrowed to F16, nearest even).
 // No includes here: the including file has them all outside the region, so
 // no library code is built for the wrong CPU.
 
@@ -294,6 +295,44 @@ struct Body
         }
     }
 
+    static void narrowHalf(const float *src, std::uint16_t *dst, std::size_t count)
+    {
+        std::size_t i = 0;
+        for (; i + W <= count; i += W)
+            S::storeHalf(dst + i, S::load(src + i));
+        if (i < count) {
+            const int valid = static_cast<int>(count - i);
+            alignas(64) std::uint16_t lanes[W];
+            S::storeHalf(lanes, S::loadPartial(src + i, valid));
+            for (int q = 0; q < valid; ++q)
+                dst[i + q] = lanes[q];
+        }
+    }
+
+    // The plain form of the block products; the vector sets have their own.
+    static void matvecBlocks(const std::int8_t *xq, const float *xScales, int n, int blocks,
+                             const std::int8_t *q, const float *scales, int rowBegin, int rowEnd,
+                             float *y, int ldy, bool accumulate)
+    {
+        const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
+        for (int r = rowBegin; r < rowEnd; ++r) {
+            const std::int8_t *row = q + r * stride;
+            const float *rowScales = scales + static_cast<std::size_t>(r) * blocks;
+            for (int i = 0; i < n; ++i) {
+                const std::int8_t *x = xq + i * stride;
+                float sum = 0;
+                for (int b = 0; b < blocks; ++b) {
+                    int dot = 0;
+                    for (int c = b * blockSize; c < (b + 1) * blockSize; ++c)
+                        dot += row[c] * x[c];
+                    sum += static_cast<float>(dot) * (rowScales[b] * xScales[i * blocks + b]);
+                }
+                float &out = y[static_cast<std::size_t>(i) * ldy + r];
+                out = accumulate ? out + sum : sum;
+            }
+        }
+    }
+
     // e^x to about one unit in the last place: 2^n e^r with |r| <= ln 2 / 2.
     static V expVector(V x)
     {
@@ -397,6 +436,8 @@ struct Body
         k.gemm = &gemm;
         k.matvecHalf = &matvecHalf;
         k.matvecInt8 = &matvecInt8;
+        k.matvecBlocks = &matvecBlocks;
+        k.narrowHalf = &narrowHalf;
         k.widenHalf = &widenHalf;
         k.gelu = &gelu;
         k.softmaxExp = &softmaxExp;
