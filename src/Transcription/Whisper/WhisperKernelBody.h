@@ -12,6 +12,27 @@
 
 namespace Whisper::KernelBody {
 
+// The block products of an instruction set over n input rows, the weight
+// rows four at a time then one: `Rows::template run<R>(x, xScales, blocks,
+// q, scales, r, y, accumulate)` sets y[r .. r + R) of one input row.
+template<class Rows>
+void matvecBlocksBy(const std::int8_t *xq, const float *xScales, int n, int blocks,
+                    const std::int8_t *q, const float *scales, int rowBegin, int rowEnd, float *y,
+                    int ldy, bool accumulate)
+{
+    const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
+    for (int i = 0; i < n; ++i) {
+        const std::int8_t *x = xq + i * stride;
+        const float *xs = xScales + static_cast<std::size_t>(i) * blocks;
+        float *yi = y + static_cast<std::size_t>(i) * ldy;
+        int r = rowBegin;
+        for (; r + 4 <= rowEnd; r += 4)
+            Rows::template run<4>(x, xs, blocks, q, scales, r, yi, accumulate);
+        for (; r < rowEnd; ++r)
+            Rows::template run<1>(x, xs, blocks, q, scales, r, yi, accumulate);
+    }
+}
+
 template<class S>
 struct Body
 {

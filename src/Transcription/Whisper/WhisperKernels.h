@@ -99,6 +99,17 @@ struct Bf16Kernels
 // AVX512-BF16 (vdpbf16ps); only when the CPU has it.
 bool bf16Supported();
 const Bf16Kernels &bf16Kernels();
+// The palette-1 tile configuration of the AMX products: tiles 0-7 of 16
+// rows of 64 bytes (C: 16 x 16 F32; A: 16 x 32 BF16; B: 16 pairs x 16).
+struct alignas(64) AmxTileConfig
+{
+    std::uint8_t palette = 1;
+    std::uint8_t startRow = 0;
+    std::uint8_t reserved[14] = {};
+    std::uint16_t bytesPerRow[16] = {64, 64, 64, 64, 64, 64, 64, 64};
+    std::uint8_t rows[16] = {16, 16, 16, 16, 16, 16, 16, 16};
+};
+
 // The same products on AMX tiles; only once the process holds the tile
 // state (encoderAvailable). Each call configures the tiles of its thread.
 const Bf16Kernels &amxKernels();

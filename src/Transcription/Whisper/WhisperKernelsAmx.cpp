@@ -22,34 +22,13 @@ constexpr int tilePairs = 16; // pairs of columns of A (rows of B) in one tile
 constexpr int nr = 32;        // the panel width of the BF16 panels: two B tiles
 constexpr int macroRows = 32; // two A tiles: four C tiles per step
 
-// The palette-1 configuration: C tiles 0-3 (16 x 16 F32), A tiles 4-5
-// (16 rows x 32 BF16), B tiles 6-7 (16 pairs x 16 columns).
-struct alignas(64) TileConfig
-{
-    std::uint8_t palette = 1;
-    std::uint8_t startRow = 0;
-    std::uint8_t reserved[14] = {};
-    std::uint16_t bytesPerRow[16] = {};
-    std::uint8_t rows[16] = {};
-};
-
-TileConfig configuration()
-{
-    TileConfig config;
-    for (int t = 0; t < 8; ++t) {
-        config.bytesPerRow[t] = 64;
-        config.rows[t] = 16;
-    }
-    return config;
-}
-
 // Tile state is per thread and per call: configured here, released on return.
 class TileSession
 {
 public:
     TileSession()
     {
-        static const TileConfig config = configuration();
+        static const AmxTileConfig config;
         _tile_loadconfig(&config);
     }
     ~TileSession() { _tile_release(); }

@@ -146,45 +146,40 @@ __m256i blockDot(__m256i x, __m256i w)
     return _mm256_madd_epi16(pairs, _mm256_set1_epi16(1));
 }
 
-template<int R>
-void rowsBlocks(const std::int8_t *x, const float *xScales, int blocks, const std::int8_t *q,
-                const float *scales, int r, float *y, bool accumulate)
+struct BlockRows
 {
-    const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
-    __m256 acc[R];
-    for (int i = 0; i < R; ++i)
-        acc[i] = _mm256_setzero_ps();
-    for (int b = 0; b < blocks; ++b) {
-        const __m256i xv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(x + b * blockSize));
+    template<int R>
+    static void run(const std::int8_t *x, const float *xScales, int blocks, const std::int8_t *q,
+                    const float *scales, int r, float *y, bool accumulate)
+    {
+        const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
+        __m256 acc[R];
+        for (int i = 0; i < R; ++i)
+            acc[i] = _mm256_setzero_ps();
+        for (int b = 0; b < blocks; ++b) {
+            const __m256i xv =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(x + b * blockSize));
+            for (int i = 0; i < R; ++i) {
+                const std::size_t row = static_cast<std::size_t>(r + i);
+                const __m256i wv = _mm256_loadu_si256(
+                    reinterpret_cast<const __m256i *>(q + row * stride + b * blockSize));
+                const __m256 scale = _mm256_set1_ps(scales[row * blocks + b] * xScales[b]);
+                acc[i] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(blockDot(xv, wv)), scale, acc[i]);
+            }
+        }
         for (int i = 0; i < R; ++i) {
-            const std::size_t row = static_cast<std::size_t>(r + i);
-            const __m256i wv = _mm256_loadu_si256(
-                reinterpret_cast<const __m256i *>(q + row * stride + b * blockSize));
-            const __m256 scale = _mm256_set1_ps(scales[row * blocks + b] * xScales[b]);
-            acc[i] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(blockDot(xv, wv)), scale, acc[i]);
+            const float dot = Avx2::sumLanes(acc[i]);
+            y[r + i] = accumulate ? y[r + i] + dot : dot;
         }
     }
-    for (int i = 0; i < R; ++i) {
-        const float dot = Avx2::sumLanes(acc[i]);
-        y[r + i] = accumulate ? y[r + i] + dot : dot;
-    }
-}
+};
 
 void matvecBlocks(const std::int8_t *xq, const float *xScales, int n, int blocks,
                   const std::int8_t *q, const float *scales, int rowBegin, int rowEnd, float *y,
                   int ldy, bool accumulate)
 {
-    const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
-    for (int i = 0; i < n; ++i) {
-        const std::int8_t *x = xq + i * stride;
-        const float *xs = xScales + static_cast<std::size_t>(i) * blocks;
-        float *yi = y + static_cast<std::size_t>(i) * ldy;
-        int r = rowBegin;
-        for (; r + 4 <= rowEnd; r += 4)
-            rowsBlocks<4>(x, xs, blocks, q, scales, r, yi, accumulate);
-        for (; r < rowEnd; ++r)
-            rowsBlocks<1>(x, xs, blocks, q, scales, r, yi, accumulate);
-    }
+    KernelBody::matvecBlocksBy<BlockRows>(xq, xScales, n, blocks, q, scales, rowBegin, rowEnd, y,
+                                          ldy, accumulate);
 }
 
 } // namespace

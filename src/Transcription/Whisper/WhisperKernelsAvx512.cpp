@@ -107,56 +107,51 @@ __m512 pairScales(const float *rowScales, const float *xScales)
     return _mm512_permutexvar_ps(spread, _mm512_castps128_ps512(product));
 }
 
-template<int R>
-void rowsBlocks(const std::int8_t *x, const float *xScales, int blocks, const std::int8_t *q,
-                const float *scales, int r, float *y, bool accumulate)
+struct BlockRows
 {
-    const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
-    __m512 acc[R];
-    for (int i = 0; i < R; ++i)
-        acc[i] = _mm512_setzero_ps();
-    int b = 0;
-    for (; b + 2 <= blocks; b += 2) {
-        const __m512i xv = _mm512_loadu_si512(x + b * blockSize);
+    template<int R>
+    static void run(const std::int8_t *x, const float *xScales, int blocks, const std::int8_t *q,
+                    const float *scales, int r, float *y, bool accumulate)
+    {
+        const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
+        __m512 acc[R];
+        for (int i = 0; i < R; ++i)
+            acc[i] = _mm512_setzero_ps();
+        int b = 0;
+        for (; b + 2 <= blocks; b += 2) {
+            const __m512i xv = _mm512_loadu_si512(x + b * blockSize);
+            for (int i = 0; i < R; ++i) {
+                const std::size_t row = static_cast<std::size_t>(r + i);
+                const __m512i wv = _mm512_loadu_si512(q + row * stride + b * blockSize);
+                acc[i] =
+                    _mm512_fmadd_ps(_mm512_cvtepi32_ps(blockPairDot(xv, wv)),
+                                    pairScales(scales + row * blocks + b, xScales + b), acc[i]);
+            }
+        }
+        if (b < blocks) { // the last block alone: the upper lanes stay zero
+            const __mmask64 low = 0xffffffffu;
+            const __m512i xv = _mm512_maskz_loadu_epi8(low, x + b * blockSize);
+            for (int i = 0; i < R; ++i) {
+                const std::size_t row = static_cast<std::size_t>(r + i);
+                const __m512i wv = _mm512_maskz_loadu_epi8(low, q + row * stride + b * blockSize);
+                const __m512 scale = _mm512_maskz_mov_ps(
+                    0x00ff, _mm512_set1_ps(scales[row * blocks + b] * xScales[b]));
+                acc[i] = _mm512_fmadd_ps(_mm512_cvtepi32_ps(blockPairDot(xv, wv)), scale, acc[i]);
+            }
+        }
         for (int i = 0; i < R; ++i) {
-            const std::size_t row = static_cast<std::size_t>(r + i);
-            const __m512i wv = _mm512_loadu_si512(q + row * stride + b * blockSize);
-            acc[i] = _mm512_fmadd_ps(_mm512_cvtepi32_ps(blockPairDot(xv, wv)),
-                                     pairScales(scales + row * blocks + b, xScales + b), acc[i]);
+            const float dot = _mm512_reduce_add_ps(acc[i]);
+            y[r + i] = accumulate ? y[r + i] + dot : dot;
         }
     }
-    if (b < blocks) { // the last block alone: the upper lanes stay zero
-        const __mmask64 low = 0xffffffffu;
-        const __m512i xv = _mm512_maskz_loadu_epi8(low, x + b * blockSize);
-        for (int i = 0; i < R; ++i) {
-            const std::size_t row = static_cast<std::size_t>(r + i);
-            const __m512i wv = _mm512_maskz_loadu_epi8(low, q + row * stride + b * blockSize);
-            const __m512 scale =
-                _mm512_maskz_mov_ps(0x00ff, _mm512_set1_ps(scales[row * blocks + b] * xScales[b]));
-            acc[i] = _mm512_fmadd_ps(_mm512_cvtepi32_ps(blockPairDot(xv, wv)), scale, acc[i]);
-        }
-    }
-    for (int i = 0; i < R; ++i) {
-        const float dot = _mm512_reduce_add_ps(acc[i]);
-        y[r + i] = accumulate ? y[r + i] + dot : dot;
-    }
-}
+};
 
 void matvecBlocksVnni(const std::int8_t *xq, const float *xScales, int n, int blocks,
                       const std::int8_t *q, const float *scales, int rowBegin, int rowEnd, float *y,
                       int ldy, bool accumulate)
 {
-    const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
-    for (int i = 0; i < n; ++i) {
-        const std::int8_t *x = xq + i * stride;
-        const float *xs = xScales + static_cast<std::size_t>(i) * blocks;
-        float *yi = y + static_cast<std::size_t>(i) * ldy;
-        int r = rowBegin;
-        for (; r + 4 <= rowEnd; r += 4)
-            rowsBlocks<4>(x, xs, blocks, q, scales, r, yi, accumulate);
-        for (; r < rowEnd; ++r)
-            rowsBlocks<1>(x, xs, blocks, q, scales, r, yi, accumulate);
-    }
+    KernelBody::matvecBlocksBy<BlockRows>(xq, xScales, n, blocks, q, scales, rowBegin, rowEnd, y,
+                                          ldy, accumulate);
 }
 
 } // namespace
