@@ -231,11 +231,6 @@ int main(int argc, char **argv)
         speech = utterance(audioFolder.path());
         if (speech.empty())
             return std::fprintf(stderr, "espeak-ng and sox could not make the utterance\n"), 1;
-        std::printf("generating the model files at large-v3 turbo dimensions...\n");
-        std::fflush(stdout);
-        TinyWhisper::Dimensions dims = TinyWhisper::turboDimensions();
-        dims.vocabSize = 0; // the synthetic tokenizer's vocabulary
-        TinyWhisper::install(dims);
     }
     const auto standIn = std::make_shared<InstantRouter>();
     const auto engineRouter = std::make_shared<EngineRouter>();
@@ -252,6 +247,15 @@ int main(int argc, char **argv)
     AppState state(settings, overrides);
     state.startServices();
     UserKeyboard user;
+    if (useEngine) {
+        // Only now: the application's own engine found no model at its start
+        // and stays unloaded, so one model is in memory, the bench's.
+        std::printf("generating the model files at large-v3 turbo dimensions...\n");
+        std::fflush(stdout);
+        TinyWhisper::Dimensions dims = TinyWhisper::turboDimensions();
+        dims.vocabSize = 0; // the synthetic tokenizer's vocabulary
+        TinyWhisper::install(dims);
+    }
 
     // One series of takes; nothing: a take never arrived.
     const auto series = [&](const std::vector<float> &audio, const auto &engineTime,
