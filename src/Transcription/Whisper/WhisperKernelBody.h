@@ -47,22 +47,31 @@ struct Body
     static void micro(int k, const float *a, int lda, const float *b, int ldb, float *c, int ldc,
                       bool accumulate, int cols)
     {
+        // Every loop over the tile unrolled: the sums stay in registers, not on
+        // the stack where each multiply-add would wait for a store.
         V sum[M][NV];
+#pragma GCC unroll 16
         for (int i = 0; i < M; ++i)
+#pragma GCC unroll 16
             for (int v = 0; v < NV; ++v)
                 sum[i][v] = S::zero();
         for (int kk = 0; kk < k; ++kk) {
             const float *row = b + static_cast<std::ptrdiff_t>(kk) * ldb;
             V bv[NV];
+#pragma GCC unroll 16
             for (int v = 0; v < NV; ++v)
                 bv[v] = Partial ? S::loadPartial(row + v * W, cols - v * W) : S::load(row + v * W);
+#pragma GCC unroll 16
             for (int i = 0; i < M; ++i) {
                 const V av = S::broadcast(a[static_cast<std::ptrdiff_t>(i) * lda + kk]);
+#pragma GCC unroll 16
                 for (int v = 0; v < NV; ++v)
                     sum[i][v] = S::fmadd(av, bv[v], sum[i][v]);
             }
         }
+#pragma GCC unroll 16
         for (int i = 0; i < M; ++i)
+#pragma GCC unroll 16
             for (int v = 0; v < NV; ++v) {
                 float *dst = c + static_cast<std::ptrdiff_t>(i) * ldc + v * W;
                 if (Partial) {
@@ -151,8 +160,14 @@ struct Body
         }
     }
 
-    static V loadRow(const std::uint16_t *p) { return S::loadHalf(p); }
-    static V loadRow(const std::int8_t *p) { return S::loadInt8(p); }
+    static V loadRow(const std::uint16_t *p)
+    {
+        return S::loadHalf(p);
+    }
+    static V loadRow(const std::int8_t *p)
+    {
+        return S::loadInt8(p);
+    }
     // The first `valid` values, zeros past them, without reading past them.
     template<class Element>
     static V loadRowPartial(const Element *p, int valid)
@@ -412,8 +427,14 @@ struct Body
         }
     }
 
-    static void gelu(float *x, std::size_t count) { mapInPlace(x, count, geluVector); }
-    static void exp(float *x, std::size_t count) { mapInPlace(x, count, expVector); }
+    static void gelu(float *x, std::size_t count)
+    {
+        mapInPlace(x, count, geluVector);
+    }
+    static void exp(float *x, std::size_t count)
+    {
+        mapInPlace(x, count, expVector);
+    }
 
     static float softmaxExp(float *row, int len, float scale)
     {

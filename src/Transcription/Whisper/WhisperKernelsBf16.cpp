@@ -89,20 +89,25 @@ template<int M>
 void micro(int pairs, const std::uint16_t *a, int lda, const std::uint16_t *b, float *c, int ldc,
            bool accumulate, int cols)
 {
+    // Unrolled throughout, so that the sums stay in registers.
     __m512 sum[M][2];
+#pragma GCC unroll 16
     for (int i = 0; i < M; ++i)
         sum[i][0] = sum[i][1] = _mm512_setzero_ps();
     for (int k = 0; k < pairs; ++k) {
         const std::uint16_t *slice = b + static_cast<std::size_t>(k) * nr * 2;
         const __m512bh b0 = reinterpret_cast<__m512bh>(_mm512_loadu_si512(slice));
         const __m512bh b1 = reinterpret_cast<__m512bh>(_mm512_loadu_si512(slice + 32));
+#pragma GCC unroll 16
         for (int i = 0; i < M; ++i) {
             const __m512bh av = pairOf(a + static_cast<std::ptrdiff_t>(i) * lda + 2 * k);
             sum[i][0] = _mm512_dpbf16_ps(sum[i][0], av, b0);
             sum[i][1] = _mm512_dpbf16_ps(sum[i][1], av, b1);
         }
     }
+#pragma GCC unroll 16
     for (int i = 0; i < M; ++i)
+#pragma GCC unroll 16
         for (int v = 0; v < 2; ++v) {
             float *dst = c + static_cast<std::ptrdiff_t>(i) * ldc + v * 16;
             const __mmask16 mask = lanes(cols - v * 16);
