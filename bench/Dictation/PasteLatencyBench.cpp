@@ -1,8 +1,15 @@
-// Hold-to-talk takes into a GTK editor of another process, with a stand-in
-// speech engine that answers at once: the time from the key's release to the
-// text in the editor, minus the engine's own time, over 20 takes.
+// Hold-to-talk takes into a GTK editor of another process: the time from the
+// key's release to the text in the editor.
+//
+// By default a stand-in speech engine answers at once, a second of tone is
+// spoken and the engine's own time is taken off. With --engine, the
+// on-device engine at large-v3 turbo dimensions (generated weights, the
+// small synthetic vocabulary, decoder steps capped at 24) transcribes a 5 s
+// espeak-ng utterance, on each arithmetic path of --paths in turn (default:
+// f32, then the fastest this machine has), and nothing is taken off.
 //
 //   scripts/with-test-services build/release/bench/Dictation/bench_paste_latency
+//       [--engine [--paths=f32,bf16,amx]] [--takes=N]
 #include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "Data/Store.h"
@@ -10,14 +17,24 @@
 #include "Platform/Desktop/X11WindowFocus.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "Transcription/TranscriptionRouting.h"
+#include "Transcription/Whisper/WhisperArithmetic.h"
+#include "Transcription/WhisperEngine.h"
+
+#include "BenchAudio.h"
+#include "CappedPipeline.h"
+#include "support/TinyWhisperModel.h"
 
 #include "support/TestSupport.h"
 #include "support/TextWindow.h"
 #include "support/WindowManager.h"
 
 #include <QApplication>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
+
+#include <qcoro/qcorotask.h>
 
 #include <algorithm>
 #include <atomic>
@@ -37,7 +54,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr unsigned int x11RightAlt = 108;
-constexpr int takes = 20;
+constexpr int defaultTakes = 20;
+constexpr int engineSteps = 24;
+constexpr int utteranceSamples = 5 * 16000;
 
 class InstantRouter : public TranscriptionRouting
 {
@@ -60,24 +79,99 @@ public:
     Clock::duration engineTime{};
 };
 
-// A second of a quiet tone into the microphone pipe, at a real one's pace.
-void playTone()
+// The on-device engine behind the take, as the router would run it.
+class EngineRouter : public TranscriptionRouting
+{
+public:
+    QCoro::Task<TranscriptionResult> transcribe(CapturedAudio audio, STTEngine,
+                                                std::optional<QString>, QStringList,
+                                                std::stop_token) override
+    {
+        const auto began = Clock::now();
+        auto passing = engine->transcribe(std::move(audio.samples), QStringLiteral("pl"));
+        QString text = co_await passing;
+        engineTime = Clock::now() - began;
+        co_return TranscriptionResult{text, QStringLiteral("whisper"), 0, false, {}, false};
+    }
+    std::shared_ptr<WhisperEngine> engine;
+    Clock::duration engineTime{};
+};
+
+// 16 kHz samples into the microphone pipe, at a real microphone's pace.
+void play(const std::vector<float> &audio)
 {
     const int fd = ::open(qgetenv("VELMORA_TEST_MIC_FIFO").constData(), O_WRONLY);
     if (fd < 0)
         return;
-    QByteArray chunk(3200, '\0');
-    auto *samples = reinterpret_cast<qint16 *>(chunk.data());
+    constexpr std::size_t block = 1600; // 100 ms
+    std::vector<qint16> chunk(block);
     auto next = Clock::now();
-    for (int block = 0; block < 10; ++block) {
-        for (int i = 0; i < 1600; ++i)
-            samples[i] = qint16(3000 * std::sin(2 * M_PI * 440 * (block * 1600 + i) / 16000.0));
-        if (::write(fd, chunk.constData(), size_t(chunk.size())) < 0)
+    for (std::size_t at = 0; at < audio.size(); at += block) {
+        for (std::size_t i = 0; i < block; ++i) {
+            const float v = at + i < audio.size() ? audio[at + i] : 0.0f;
+            chunk[i] = qint16(std::clamp(v, -1.0f, 1.0f) * 32767);
+        }
+        if (::write(fd, chunk.data(), chunk.size() * sizeof(qint16)) < 0)
             break;
         next += 100ms;
         std::this_thread::sleep_until(next);
     }
     ::close(fd);
+}
+
+std::vector<float> tone()
+{
+    std::vector<float> audio(16000);
+    for (std::size_t i = 0; i < audio.size(); ++i)
+        audio[i] = float(3000.0 / 32767 * std::sin(2 * M_PI * 440 * double(i) / 16000.0));
+    return audio;
+}
+
+// A Polish sentence by espeak-ng, 16 kHz mono, made exactly 5 s long.
+std::vector<float> utterance(const QString &folder)
+{
+    const QString raw = folder + QStringLiteral("/raw.wav"),
+                  wav = folder + QStringLiteral("/u.wav");
+    const QString sentence = QStringLiteral("Proszę przygotować krótkie podsumowanie spotkania i "
+                                            "wysłać je do całego zespołu jutro rano.");
+    if (QProcess::execute(QStringLiteral("espeak-ng"),
+                          {QStringLiteral("-v"), QStringLiteral("pl"), QStringLiteral("-s"),
+                           QStringLiteral("150"), QStringLiteral("-w"), raw, sentence}) != 0 ||
+        QProcess::execute(QStringLiteral("sox"),
+                          {raw, QStringLiteral("-r"), QStringLiteral("16000"), QStringLiteral("-c"),
+                           QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"), wav}) !=
+            0)
+        return {};
+    std::vector<float> audio = BenchAudio::readMono16k(qPrintable(wav));
+    if (!audio.empty())
+        audio.resize(utteranceSamples, 0.0f);
+    return audio;
+}
+
+int option(int argc, char **argv, const char *name, int fallback)
+{
+    const QByteArray prefix = QByteArray("--") + name + "=";
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith(prefix))
+            return QByteArray(argv[i]).mid(prefix.size()).toInt();
+    return fallback;
+}
+
+QString textOption(int argc, char **argv, const char *name)
+{
+    const QByteArray prefix = QByteArray("--") + name + "=";
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]).startsWith(prefix))
+            return QString::fromUtf8(QByteArray(argv[i]).mid(prefix.size()));
+    return {};
+}
+
+bool flag(int argc, char **argv, const char *name)
+{
+    for (int i = 1; i < argc; ++i)
+        if (QByteArray(argv[i]) == QByteArray("--") + name)
+            return true;
+    return false;
 }
 
 double percentile(std::vector<double> values, double p)
@@ -116,7 +210,33 @@ int main(int argc, char **argv)
     settings.setSttEngine(STTEngine::elevenLabs);
     settings.setLivePreview(false);
     settings.setSounds(false);
-    const auto router = std::make_shared<InstantRouter>();
+    const bool useEngine = flag(argc, argv, "engine");
+    const int takes = option(argc, argv, "takes", defaultTakes);
+    std::vector<Whisper::EncoderArithmetic> paths{Whisper::EncoderArithmetic::f32,
+                                                  Whisper::Arithmetic::fastest().encoder};
+    if (const QString names = textOption(argc, argv, "paths"); !names.isEmpty()) {
+        paths.clear();
+        for (const QString &name : names.split(QLatin1Char(','))) {
+            const auto path = Whisper::encoderFromName(name.trimmed());
+            if (!path)
+                return std::fprintf(stderr, "unknown path %s\n", qPrintable(name)), 2;
+            paths.push_back(*path);
+        }
+    }
+    if (paths.size() == 2 && paths[0] == paths[1])
+        paths.pop_back();
+    std::vector<float> speech;
+    const QTemporaryDir audioFolder;
+    if (useEngine) {
+        speech = utterance(audioFolder.path());
+        if (speech.empty())
+            return std::fprintf(stderr, "espeak-ng and sox could not make the utterance\n"), 1;
+    }
+    const auto standIn = std::make_shared<InstantRouter>();
+    const auto engineRouter = std::make_shared<EngineRouter>();
+    std::shared_ptr<TranscriptionRouting> router = standIn;
+    if (useEngine)
+        router = engineRouter;
     AppStateOverrides overrides;
     overrides.modelContainer = Store::openContainer(scratch.file("Velmora.store"));
     overrides.searchIndexURL = scratch.file("Search.sqlite");
@@ -127,38 +247,89 @@ int main(int argc, char **argv)
     AppState state(settings, overrides);
     state.startServices();
     UserKeyboard user;
+    if (useEngine) {
+        // Only now: the application's own engine found no model at its start
+        // and stays unloaded, so one model is in memory, the bench's.
+        std::printf("generating the model files at large-v3 turbo dimensions...\n");
+        std::fflush(stdout);
+        TinyWhisper::Dimensions dims = TinyWhisper::turboDimensions();
+        dims.vocabSize = 0; // the synthetic tokenizer's vocabulary
+        TinyWhisper::install(dims);
+    }
 
-    std::vector<double> latencies;
-    QString expected;
-    for (int take = 1; take <= takes; ++take) {
-        user.key(x11RightAlt, true);
-        std::atomic<bool> played{false};
-        std::thread microphone([&played] {
-            playTone();
-            played = true;
-        });
-        TestSupport::waitUntil([&] { return played.load(); }, 10000);
-        microphone.join();
-        user.key(x11RightAlt, false);
-        const auto released = Clock::now();
-        expected += QStringLiteral("zdanie numer %1 ").arg(take);
-        if (!TestSupport::waitUntil([&] { return editor.text() == expected; }, 10000)) {
-            std::fprintf(stderr, "take %d never arrived: \"%s\"\n", take,
-                         qUtf8Printable(editor.text()));
-            return 1;
+    // One series of takes; nothing: a take never arrived.
+    const auto series = [&](const std::vector<float> &audio, const auto &engineTime,
+                            bool subtractEngine) -> std::optional<std::vector<double>> {
+        std::vector<double> latencies;
+        for (int take = 1; take <= takes; ++take) {
+            const QString before = editor.text();
+            user.key(x11RightAlt, true);
+            std::atomic<bool> played{false};
+            std::thread microphone([&] {
+                play(audio);
+                played = true;
+            });
+            TestSupport::waitUntil([&] { return played.load(); }, 20000);
+            microphone.join();
+            user.key(x11RightAlt, false);
+            const auto released = Clock::now();
+            if (!TestSupport::waitUntil([&] { return editor.text() != before; }, 60000)) {
+                std::fprintf(stderr, "take %d never arrived: \"%s\"\n", take,
+                             qUtf8Printable(editor.text()));
+                return std::nullopt;
+            }
+            const auto inserted = Clock::now();
+            const Clock::duration engine = subtractEngine ? engineTime() : Clock::duration{};
+            const double ms =
+                std::chrono::duration<double, std::milli>(inserted - released - engine).count();
+            latencies.push_back(ms);
+            std::printf("take %2d: %7.1f ms (engine %.0f ms)\n", take, ms,
+                        std::chrono::duration<double, std::milli>(engineTime()).count());
+            std::fflush(stdout);
+            TestSupport::waitUntil(
+                [&] { return state.dictation().phase() == DictationPhase::idle; }, 60000);
+            QTest::qWait(400); // past the shortcut's cool-down
         }
-        const auto inserted = Clock::now();
-        const double ms =
-            std::chrono::duration<double, std::milli>(inserted - released - router->engineTime)
-                .count();
-        latencies.push_back(ms);
-        std::printf("take %2d: %6.1f ms\n", take, ms);
-        TestSupport::waitUntil([&] { return state.dictation().phase() == DictationPhase::idle; },
-                               10000);
-        QTest::qWait(400); // past the shortcut's cool-down
+        return latencies;
+    };
+    const auto report = [&](const char *what, const std::vector<double> &latencies) {
+        std::printf("%s: key release -> text inserted, %d takes: p50 %.1f ms, p95 %.1f ms\n", what,
+                    takes, percentile(latencies, 0.5), percentile(latencies, 0.95));
+    };
+
+    if (!useEngine) {
+        const auto latencies = series(
+            tone(), [&] { return standIn->engineTime; }, true);
+        state.stopServices();
+        if (!latencies)
+            return 1;
+        report("stand-in engine", *latencies);
+        return 0;
+    }
+    int failures = 0;
+    for (const Whisper::EncoderArithmetic path : paths) {
+        QString why;
+        if (!Whisper::encoderAvailable(path, &why)) {
+            std::printf("path %s: skipped, %s\n", Whisper::encoderName(path), qPrintable(why));
+            continue;
+        }
+        qputenv("VELMORA_WHISPER_KERNELS", Whisper::encoderName(path));
+        engineRouter->engine = std::make_shared<WhisperEngine>(
+            [](const Whisper::PipelineConfiguration &configuration) {
+                return std::make_shared<CappedPipeline>(Whisper::createPipeline(configuration),
+                                                        [](std::size_t) { return engineSteps; });
+            });
+        QCoro::waitFor(engineRouter->engine->load());
+        std::printf("path %s: model loaded\n", Whisper::encoderName(path));
+        const auto latencies = series(
+            speech, [&] { return engineRouter->engineTime; }, false);
+        engineRouter->engine.reset();
+        if (!latencies) {
+            ++failures;
+            continue;
+        }
+        report(Whisper::encoderName(path), *latencies);
     }
     state.stopServices();
-    std::printf("key release -> text inserted, %d takes: p50 %.1f ms, p95 %.1f ms\n", takes,
-                percentile(latencies, 0.5), percentile(latencies, 0.95));
-    return 0;
+    return failures == 0 ? 0 : 1;
 }

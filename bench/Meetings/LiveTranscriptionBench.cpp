@@ -7,15 +7,20 @@
 //
 //   bench_live_transcription ME.wav THEM.wav [--steps-per-second=N] [--threads=N]
 //
+// The engine runs the fastest arithmetic of this machine unless
+// VELMORA_WHISPER_KERNELS names one.
+//
 // make-conversation builds the two tracks. Prints the real-time factor of
 // the final passes, previews run, the peak backlog per track (seconds, MiB)
 // and the time from the last sample to the last stored line.
 #include "BenchAudio.h"
+#include "CappedPipeline.h"
 #include "support/TinyWhisperModel.h"
 
 #include "Meetings/MeetingTranscriber.h"
 #include "Meetings/VadSpeechDetector.h"
 #include "Platform/Audio/WebRtcVoiceActivity.h"
+#include "Transcription/Whisper/WhisperArithmetic.h"
 #include "Transcription/WhisperEngine.h"
 
 #include <QCoreApplication>
@@ -34,38 +39,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int rate = 16000;
-
-// The real pipeline, each pass held to `stepsPerSecond` decoder steps per
-// second of audio and one temperature.
-class CappedPipeline final : public Whisper::Pipeline
-{
-public:
-    CappedPipeline(std::unique_ptr<Whisper::Pipeline> inner, double stepsPerSecond)
-        : m_inner(std::move(inner))
-        , m_stepsPerSecond(stepsPerSecond)
-    {}
-    std::vector<Whisper::TranscriptionResult>
-    transcribe(std::span<const float> samples, const Whisper::DecodingOptions &options,
-               const Whisper::EarlyStop &earlyStop) override
-    {
-        Whisper::DecodingOptions capped = options;
-        capped.temperatureFallbacks = 0;
-        capped.compressionRatioThreshold.reset();
-        capped.logProbThreshold.reset();
-        const int steps = std::max(1, int(m_stepsPerSecond * double(samples.size()) / rate));
-        return m_inner->transcribe(samples, capped,
-                                   [earlyStop, steps](const Whisper::DecodingProgress &progress) {
-                                       if (progress.tokens >= steps)
-                                           return false;
-                                       return !earlyStop || earlyStop(progress);
-                                   });
-    }
-    void unload() override { m_inner->unload(); }
-
-private:
-    std::unique_ptr<Whisper::Pipeline> m_inner;
-    double m_stepsPerSecond;
-};
 
 // The engine as the transcriber sees it, with the time of its final passes.
 class TimedEngine final : public MeetingSpeechTranscribing
@@ -132,6 +105,11 @@ QCoro::Task<int> run(int argc, char **argv)
     }
     const double stepsPerSecond = option(argc, argv, "steps-per-second", 4);
     const int threads = int(option(argc, argv, "threads", 0));
+    const Whisper::Arithmetic arithmetic = Whisper::Arithmetic::chosen();
+    std::printf("arithmetic: encoder %s, decoder layers %s (VELMORA_WHISPER_KERNELS=f32|bf16|amx "
+                "forces one)\n",
+                Whisper::encoderName(arithmetic.encoder),
+                arithmetic.decoder == Whisper::DecoderWeights::int8 ? "8-bit" : "F16");
     std::printf("generating the model files at large-v3 turbo dimensions...\n");
     std::fflush(stdout);
     // The synthetic tokenizer is small: the output projection has its size
@@ -144,8 +122,10 @@ QCoro::Task<int> run(int argc, char **argv)
         [stepsPerSecond, threads](const Whisper::PipelineConfiguration &configuration) {
             Whisper::PipelineConfiguration withThreads = configuration;
             withThreads.threads = threads;
-            return std::make_shared<CappedPipeline>(Whisper::createPipeline(withThreads),
-                                                    stepsPerSecond);
+            return std::make_shared<CappedPipeline>(
+                Whisper::createPipeline(withThreads), [stepsPerSecond](std::size_t samples) {
+                    return int(stepsPerSecond * double(samples) / rate);
+                });
         });
     auto loading = whisper->load();
     co_await loading;

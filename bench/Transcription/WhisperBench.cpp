@@ -1,23 +1,31 @@
 // The on-device engine at the real large-v3 turbo dimensions (generated
-// weights): encoder time per 30 s window, decoder time per token, their
-// rates against two probes of this machine taken in the same run (the FMA
-// peak of all threads and the memory read rate), peak memory, and the
-// short-audio encoding for 5 s and 10 s of audio.
+// weights), every arithmetic path this machine has, one after another in one
+// run, each in a process of its own (so each peak RSS is its own):
+// encoder time per 30 s window against the peak its instructions reach
+// (probed in the same run: F32 FMA, BF16 dot products, AMX tiles), decoder
+// time per token against the time its bytes take at the probed memory read
+// rate, peak memory; then the encoder's four product shapes in BF16 through
+// our kernels and, when built with it, oneDNN's matmul.
 //
-//   bench_whisper [--threads=N] [--exact-logits] [Google Benchmark flags]
+//   bench_whisper [--threads=N] [--paths=f32,bf16,amx] [--exact-logits] [--short-audio]
 //
 // --exact-logits computes every output row in F16 instead of screening them
-// by the 8-bit copy.
+// by the 8-bit copy; --short-audio adds the encoder and decoder over the
+// 300 and 500 positions of 5 s and 10 s of audio (not used by the engine).
 #include "support/TinyWhisperModel.h"
 
 #include "Transcription/Whisper/MelSpectrogram.h"
+#include "Transcription/Whisper/WeightForms.h"
+#include "Transcription/Whisper/WhisperArithmetic.h"
 #include "Transcription/Whisper/WhisperKernels.h"
 #include "Transcription/Whisper/WhisperModel.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
-#include <benchmark/benchmark.h>
+#ifdef VELMORA_BENCH_ONEDNN
+#include <oneapi/dnnl/dnnl.hpp>
+#endif
 
 #include <atomic>
 #include <chrono>
@@ -25,73 +33,27 @@
 #include <cstdio>
 #include <cstring>
 #include <immintrin.h>
-#include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using Whisper::EncoderArithmetic;
 constexpr int decodedTokens = 128; // a typical 30 s of speech
 constexpr double windowSeconds = 30.0;
 
-TinyWhisper::Dimensions turbo()
+double seconds(Clock::time_point since)
 {
-    return TinyWhisper::turboDimensions();
-}
-
-struct Timing
-{
-    double encoderSeconds = 0;
-    double setupSeconds = 0; // cross-attention keys and values of the window
-    double tokenMs = 0;
-    double exactRows = 0; // per token, of the output projection
-};
-
-struct Fixture
-{
-    QTemporaryDir folder;
-    int threads = 0;
-    Whisper::WhisperModel::Session::Logits logits =
-        Whisper::WhisperModel::Session::Logits::screened;
-    std::unique_ptr<Whisper::WhisperModel> model;
-    std::vector<float> mel;
-    std::map<int, Timing> byPositions; // encoder positions -> timing
-};
-
-Fixture &fixture()
-{
-    static Fixture f;
-    return f;
-}
-
-double encoderFlops(const TinyWhisper::Dimensions &d, double t)
-{
-    const double frames = 2 * t, w = d.dModel, ffn = d.ffn;
-    const double conv = 2 * frames * d.melBins * 3 * w + 2 * t * w * 3 * w;
-    const double layer = 2 * t * w * w * 4 + 2 * t * w * ffn * 2 + 2 * 2 * t * t * w;
-    return conv + layer * d.encoderLayers;
-}
-
-// Weight bytes one decoder step streams: every decoder matrix in F16, and
-// the token embedding as the output projection: its 8-bit copy and the F16
-// rows the step made exact, or all of it in F16.
-double decoderWeightBytes(const TinyWhisper::Dimensions &d, bool screened, double exactRows)
-{
-    const double w = d.dModel, ffn = d.ffn, vocab = d.vocabSize;
-    const double layer = 6 * w * w + 2 * w * ffn;
-    const double output = screened ? vocab * w + 2 * exactRows * w : 2 * vocab * w;
-    return 2 * layer * d.decoderLayers + output;
-}
-
-double crossCacheBytes(const TinyWhisper::Dimensions &d, int positions)
-{
-    return 2.0 * d.decoderLayers * positions * d.dModel * sizeof(float);
+    return std::chrono::duration<double>(Clock::now() - since).count();
 }
 
 double peakRssMiB()
@@ -101,61 +63,34 @@ double peakRssMiB()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-void BM_Encoder(benchmark::State &state)
+// Runs `body` in a child so that its memory and its packed weights do not
+// count towards this process; returns what the child wrote back.
+template<class Result, class Body>
+bool inChild(Body body, Result &result)
 {
-    Fixture &f = fixture();
-    const int positions = static_cast<int>(state.range(0));
-    const std::span<const float> mel =
-        std::span<const float>(f.mel).first(static_cast<std::size_t>(positions) * 2 * 128);
-    Timing &timing = f.byPositions[positions];
-    for (auto _ : state) {
-        const auto begin = Clock::now();
-        const std::vector<float> encoded = f.model->encode(mel);
-        timing.encoderSeconds = std::chrono::duration<double>(Clock::now() - begin).count();
-        benchmark::DoNotOptimize(encoded.data());
+    int pipeEnds[2];
+    if (pipe(pipeEnds) != 0)
+        return false;
+    std::fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(pipeEnds[0]);
+        Result value{};
+        body(value);
+        const ssize_t written = write(pipeEnds[1], &value, sizeof value);
+        _exit(written == static_cast<ssize_t>(sizeof value) ? 0 : 1);
     }
-    state.counters["GFLOP/s"] = encoderFlops(turbo(), positions) / timing.encoderSeconds / 1e9;
-    state.counters["peak_RSS_MiB"] = peakRssMiB();
+    close(pipeEnds[1]);
+    const ssize_t got = read(pipeEnds[0], &result, sizeof result);
+    close(pipeEnds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return got == static_cast<ssize_t>(sizeof result) && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
 }
 
-void BM_Decoder(benchmark::State &state)
-{
-    Fixture &f = fixture();
-    const int positions = static_cast<int>(state.range(0));
-    const std::vector<float> encoded = f.model->encode(
-        std::span<const float>(f.mel).first(static_cast<std::size_t>(positions) * 2 * 128));
-    const std::vector<int> prompt{TinyWhisper::specialId("<|startoftranscript|>"),
-                                  TinyWhisper::specialId("<|pl|>"),
-                                  TinyWhisper::specialId("<|transcribe|>")};
-    Timing &timing = f.byPositions[positions];
-    for (auto _ : state) {
-        const auto begin = Clock::now();
-        Whisper::WhisperModel::Session session(*f.model, encoded, turbo().alignmentHeads, f.logits);
-        session.feed(prompt);
-        const auto firstToken = Clock::now();
-        double exactRows = 0;
-        for (int i = 0; i < decodedTokens; ++i) {
-            const int token = 100 + i % 50;
-            std::vector<float> logits = session.feed(std::span<const int>(&token, 1));
-            session.refine(logits); // what the greedy pick needs, no token masked
-            exactRows += static_cast<double>(session.exactRows());
-            benchmark::DoNotOptimize(logits.data());
-        }
-        const auto end = Clock::now();
-        timing.exactRows = exactRows / decodedTokens;
-        timing.setupSeconds = std::chrono::duration<double>(firstToken - begin).count();
-        timing.tokenMs =
-            std::chrono::duration<double, std::milli>(end - firstToken).count() / decodedTokens;
-    }
-    state.counters["ms_per_token"] = timing.tokenMs;
-    state.counters["peak_RSS_MiB"] = peakRssMiB();
-}
+// ---- Probes of the machine, run on `threads` threads at once ----
 
-// 30 s, then the short-audio encoding of 5 s and 10 s (whole 2 s blocks).
-BENCHMARK(BM_Encoder)->Arg(1500)->Arg(300)->Arg(500)->Iterations(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Decoder)->Arg(1500)->Arg(300)->Arg(500)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-// Probes of the machine, run on `threads` threads at once.
 template<class Body>
 double onAllThreads(int threads, Body body)
 {
@@ -177,8 +112,8 @@ double onAllThreads(int threads, Body body)
     return total;
 }
 
-// FMAs on registers only: enough independent chains to fill both pipes.
-__attribute__((target("avx512f"))) double fmaRateAvx512(double seconds)
+// Each probe: independent chains on registers only, enough to fill the pipes.
+__attribute__((target("avx512f"))) double fmaRateAvx512(double duration)
 {
     __m512 acc[16];
     for (int i = 0; i < 16; ++i)
@@ -187,24 +122,21 @@ __attribute__((target("avx512f"))) double fmaRateAvx512(double seconds)
     long rounds = 0;
     const auto begin = Clock::now();
     double elapsed = 0;
-    while (elapsed < seconds) {
+    while (elapsed < duration) {
         for (int r = 0; r < 4096; ++r)
             for (int i = 0; i < 16; ++i)
                 acc[i] = _mm512_fmadd_ps(acc[i], a, b);
         rounds += 4096;
-        elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+        elapsed = seconds(begin);
     }
-    alignas(64) float lanes[16];
     float sink = 0;
-    for (int i = 0; i < 16; ++i) {
-        _mm512_store_ps(lanes, acc[i]);
-        sink += lanes[0];
-    }
-    benchmark::DoNotOptimize(sink);
+    for (int i = 0; i < 16; ++i)
+        sink += _mm512_reduce_add_ps(acc[i]);
+    __asm__ volatile("" : : "x"(sink));
     return static_cast<double>(rounds) * 16 * 16 * 2 / elapsed;
 }
 
-__attribute__((target("avx2,fma"))) double fmaRateAvx2(double seconds)
+__attribute__((target("avx2,fma"))) double fmaRateAvx2(double duration)
 {
     __m256 acc[12];
     for (int i = 0; i < 12; ++i)
@@ -213,12 +145,12 @@ __attribute__((target("avx2,fma"))) double fmaRateAvx2(double seconds)
     long rounds = 0;
     const auto begin = Clock::now();
     double elapsed = 0;
-    while (elapsed < seconds) {
+    while (elapsed < duration) {
         for (int r = 0; r < 4096; ++r)
             for (int i = 0; i < 12; ++i)
                 acc[i] = _mm256_fmadd_ps(acc[i], a, b);
         rounds += 4096;
-        elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
+        elapsed = seconds(begin);
     }
     alignas(32) float lanes[8];
     float sink = 0;
@@ -226,20 +158,69 @@ __attribute__((target("avx2,fma"))) double fmaRateAvx2(double seconds)
         _mm256_store_ps(lanes, acc[i]);
         sink += lanes[0];
     }
-    benchmark::DoNotOptimize(sink);
+    __asm__ volatile("" : : "x"(sink));
     return static_cast<double>(rounds) * 12 * 8 * 2 / elapsed;
 }
 
-double fmaPeak(int threads)
+// vdpbf16ps: 16 lanes of two products each, 64 operations an instruction.
+__attribute__((target("avx512f,avx512bf16"))) double bf16Rate(double duration)
 {
-    const Whisper::Isa isa = Whisper::bestIsa();
-    return onAllThreads(threads, [isa](int) {
-        if (isa == Whisper::Isa::avx512)
-            return fmaRateAvx512(0.5);
-        if (isa == Whisper::Isa::avx2)
-            return fmaRateAvx2(0.5);
-        return 0.0;
-    });
+    __m512 acc[16];
+    for (int i = 0; i < 16; ++i)
+        acc[i] = _mm512_setzero_ps();
+    const __m512bh a = reinterpret_cast<__m512bh>(_mm512_set1_epi32(0x3f803f80)); // 1.0, 1.0
+    const __m512bh b = reinterpret_cast<__m512bh>(_mm512_set1_epi32(0x33d633d6)); // 1e-7
+    long rounds = 0;
+    const auto begin = Clock::now();
+    double elapsed = 0;
+    while (elapsed < duration) {
+        for (int r = 0; r < 4096; ++r)
+            for (int i = 0; i < 16; ++i)
+                acc[i] = _mm512_dpbf16_ps(acc[i], a, b);
+        rounds += 4096;
+        elapsed = seconds(begin);
+    }
+    float sink = 0;
+    for (int i = 0; i < 16; ++i)
+        sink += _mm512_reduce_add_ps(acc[i]);
+    __asm__ volatile("" : : "x"(sink));
+    return static_cast<double>(rounds) * 16 * 64 / elapsed;
+}
+
+// tdpbf16ps on 16 x 16 F32 tiles from 16 x 32 BF16 ones: 16,384 operations.
+__attribute__((target("amx-tile,amx-bf16"))) double amxRate(double duration)
+{
+    const Whisper::AmxTileConfig config;
+    alignas(64) static thread_local std::uint16_t operand[16 * 32];
+    for (auto &v : operand)
+        v = 0x3c00; // small BF16 values; they only need to be finite
+    _tile_loadconfig(&config);
+    _tile_zero(0);
+    _tile_zero(1);
+    _tile_zero(2);
+    _tile_zero(3);
+    _tile_loadd(4, operand, 64);
+    _tile_loadd(5, operand, 64);
+    _tile_loadd(6, operand, 64);
+    _tile_loadd(7, operand, 64);
+    long rounds = 0;
+    const auto begin = Clock::now();
+    double elapsed = 0;
+    while (elapsed < duration) {
+        for (int r = 0; r < 1024; ++r) {
+            _tile_dpbf16ps(0, 4, 6);
+            _tile_dpbf16ps(1, 4, 7);
+            _tile_dpbf16ps(2, 5, 6);
+            _tile_dpbf16ps(3, 5, 7);
+        }
+        rounds += 1024;
+        elapsed = seconds(begin);
+    }
+    alignas(64) float out[16 * 16];
+    _tile_stored(0, out, 64);
+    _tile_release();
+    __asm__ volatile("" : : "x"(out[0]));
+    return static_cast<double>(rounds) * 4 * 16 * 16 * 32 * 2 / elapsed;
 }
 
 // Bytes per second read by all threads at once from a buffer far larger than
@@ -259,33 +240,308 @@ double readRate(int threads)
             for (std::size_t j = 0; j + 16 <= part.size(); j += 16)
                 for (int k = 0; k < 16; ++k)
                     sums[k] += part[j + k];
-        const double elapsed = std::chrono::duration<double>(Clock::now() - begin).count();
-        benchmark::DoNotOptimize(sums);
+        const double elapsed = seconds(begin);
+        __asm__ volatile("" : : "r"(sums) : "memory");
         return static_cast<double>(part.size() * sizeof(float)) * passes / elapsed;
     });
 }
 
-// Runs `body` in a child so that its memory does not count towards this
-// process's peak; returns what the child wrote back.
-template<class Body>
-bool inChild(Body body, void *result, std::size_t size)
+struct Probes
 {
-    int pipeEnds[2];
-    if (pipe(pipeEnds) != 0)
-        return false;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipeEnds[0]);
-        body(result);
-        const ssize_t written = write(pipeEnds[1], result, size);
-        _exit(written == static_cast<ssize_t>(size) ? 0 : 1);
+    double fma = 0;  // F32 operations per second
+    double bf16 = 0; // BF16 dot-product operations per second, 0 when absent
+    double amx = 0;
+    double read = 0; // bytes per second
+};
+
+Probes probe(int threads)
+{
+    Probes p;
+    const Whisper::Isa isa = Whisper::bestIsa();
+    p.fma = onAllThreads(threads, [isa](int) {
+        return isa == Whisper::Isa::avx512 ? fmaRateAvx512(0.5)
+               : isa == Whisper::Isa::avx2 ? fmaRateAvx2(0.5)
+                                           : 0.0;
+    });
+    if (Whisper::encoderAvailable(EncoderArithmetic::bf16))
+        p.bf16 = onAllThreads(threads, [](int) { return bf16Rate(0.5); });
+    if (Whisper::encoderAvailable(EncoderArithmetic::amx))
+        p.amx = onAllThreads(threads, [](int) { return amxRate(0.5); });
+    p.read = readRate(threads);
+    return p;
+}
+
+// ---- The engine ----
+
+TinyWhisper::Dimensions turbo()
+{
+    return TinyWhisper::turboDimensions();
+}
+
+double encoderFlops(const TinyWhisper::Dimensions &d, double t)
+{
+    const double frames = 2 * t, w = d.dModel, ffn = d.ffn;
+    const double conv = 2 * frames * d.melBins * 3 * w + 2 * t * w * 3 * w;
+    const double layer = 2 * t * w * w * 4 + 2 * t * w * ffn * 2 + 2 * 2 * t * t * w;
+    return conv + layer * d.encoderLayers;
+}
+
+// What one decoder step reads: the layers' matrices (F16, or 8-bit blocks
+// with a 4-byte scale per 32), the output projection (its 8-bit copy and the
+// F16 rows the step made exact, or all of it in F16) and the cross-attention
+// keys and values of the window (F32, or F16 beside 8-bit layers).
+double decoderBytes(const TinyWhisper::Dimensions &d, bool int8, bool screened, double exactRows,
+                    int positions)
+{
+    const double w = d.dModel, ffn = d.ffn, vocab = d.vocabSize;
+    const double perWeight = int8 ? 1.0 + 4.0 / Whisper::blockSize : 2.0;
+    const double layer = (6 * w * w + 2 * w * ffn) * perWeight;
+    const double output = screened ? vocab * w + 2 * exactRows * w : 2 * vocab * w;
+    const double cross = 2.0 * positions * w * (int8 ? 2 : 4);
+    return (layer + cross) * d.decoderLayers + output;
+}
+
+struct Options
+{
+    int threads = 0;
+    bool screened = true;
+    bool shortAudio = false;
+    std::vector<EncoderArithmetic> paths{EncoderArithmetic::f32, EncoderArithmetic::bf16,
+                                         EncoderArithmetic::amx};
+};
+
+struct Timing
+{
+    double encoderSeconds = 0;
+    double setupSeconds = 0; // cross-attention keys and values of the window
+    double tokenMs = 0;
+    double exactRows = 0; // per token, of the output projection
+};
+
+struct PathRun
+{
+    double loadSeconds = 0;
+    int threads = 0;
+    Timing byPositions[3]; // 1500, 300, 500
+    double rssMiB = 0;
+};
+
+constexpr int positionsList[] = {1500, 300, 500};
+
+Whisper::Arithmetic arithmeticOf(EncoderArithmetic path)
+{
+    return path == EncoderArithmetic::f32
+               ? Whisper::Arithmetic::exact()
+               : Whisper::Arithmetic{path, Whisper::DecoderWeights::int8};
+}
+
+Timing measure(const Whisper::WhisperModel &model, std::span<const float> mel, int positions,
+               const Options &options)
+{
+    Timing timing;
+    const std::span<const float> window = mel.first(static_cast<std::size_t>(positions) * 2 * 128);
+    std::vector<float> encoded;
+    timing.encoderSeconds = 1e30;
+    for (int round = 0; round < 2; ++round) { // the better of two
+        const auto begin = Clock::now();
+        encoded = model.encode(window);
+        timing.encoderSeconds = std::min(timing.encoderSeconds, seconds(begin));
     }
-    close(pipeEnds[1]);
-    const ssize_t got = read(pipeEnds[0], result, size);
-    close(pipeEnds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    return got == static_cast<ssize_t>(size) && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const std::vector<int> prompt{TinyWhisper::specialId("<|startoftranscript|>"),
+                                  TinyWhisper::specialId("<|pl|>"),
+                                  TinyWhisper::specialId("<|transcribe|>")};
+    const auto mode = options.screened ? Whisper::WhisperModel::Session::Logits::screened
+                                       : Whisper::WhisperModel::Session::Logits::exact;
+    const auto begin = Clock::now();
+    Whisper::WhisperModel::Session session(model, encoded, turbo().alignmentHeads, mode);
+    session.feed(prompt);
+    timing.setupSeconds = seconds(begin);
+    const auto firstToken = Clock::now();
+    double exactRows = 0;
+    for (int i = 0; i < decodedTokens; ++i) {
+        const int token = 100 + i % 50;
+        std::vector<float> logits = session.feed(std::span<const int>(&token, 1));
+        session.refine(logits); // what the greedy pick needs, no token masked
+        exactRows += static_cast<double>(session.exactRows());
+    }
+    timing.tokenMs = seconds(firstToken) * 1e3 / decodedTokens;
+    timing.exactRows = exactRows / decodedTokens;
+    return timing;
+}
+
+void runPath(EncoderArithmetic path, const QString &modelFolder, const Options &options,
+             PathRun &run)
+{
+    const auto begin = Clock::now();
+    const Whisper::WhisperModel model(
+        Whisper::ModelDimensions::load(QDir(modelFolder).filePath("config.json")),
+        QDir(modelFolder).filePath("model.safetensors"), options.threads, Whisper::bestIsa(),
+        arithmeticOf(path));
+    run.loadSeconds = seconds(begin);
+    run.threads = model.pool().threads();
+    std::vector<float> audio(480000);
+    for (std::size_t i = 0; i < audio.size(); ++i)
+        audio[i] = static_cast<float>(0.1 * std::sin(0.05 * static_cast<double>(i)));
+    const std::vector<float> mel = Whisper::MelSpectrogram(128).compute(audio);
+    for (int i = 0; i < (options.shortAudio ? 3 : 1); ++i)
+        run.byPositions[i] = measure(model, mel, positionsList[i], options);
+    run.rssMiB = peakRssMiB();
+}
+
+void printPath(EncoderArithmetic path, const PathRun &run, const Probes &probes,
+               const Options &options, double f32EncoderSeconds, double halfTokenMs)
+{
+    const TinyWhisper::Dimensions dims = turbo();
+    const Timing &full = run.byPositions[0];
+    const bool int8 = path != EncoderArithmetic::f32;
+    const double gflops = encoderFlops(dims, 1500) / full.encoderSeconds / 1e9;
+    const double peak = (path == EncoderArithmetic::f32    ? probes.fma
+                         : path == EncoderArithmetic::bf16 ? probes.bf16
+                                                           : probes.amx) /
+                        1e9;
+    const char *peakName = path == EncoderArithmetic::f32    ? "F32 FMA"
+                           : path == EncoderArithmetic::bf16 ? "BF16 dot-product"
+                                                             : "AMX BF16";
+    const double bytes = decoderBytes(dims, int8, options.screened, full.exactRows, 1500);
+    const double boundMs = bytes / probes.read * 1e3;
+    std::printf("\n== path %s: encoder %s, decoder layers %s (load %.1f s, %d threads)\n",
+                Whisper::encoderName(path),
+                path == EncoderArithmetic::f32 ? "F32" : "BF16, F32 sums",
+                int8 ? "8-bit blocks, cross-attention F16" : "F16, cross-attention F32",
+                run.loadSeconds, run.threads);
+    std::printf("encoder per 30 s window   %.2f s   %.0f GFLOP/s = %.0f %% of the %s peak",
+                full.encoderSeconds, gflops, 100 * gflops / peak, peakName);
+    if (f32EncoderSeconds > 0 && path != EncoderArithmetic::f32)
+        std::printf("; %.2f of the f32 path's time", full.encoderSeconds / f32EncoderSeconds);
+    std::printf("\ndecoder per token         %.2f ms  (%.0f MB read per token: memory-bound "
+                "%.2f ms, decoder at %.0f %% of it",
+                full.tokenMs, bytes / 1e6, boundMs, 100 * boundMs / full.tokenMs);
+    if (halfTokenMs > 0 && int8)
+        std::printf("; %.2f of the F16 decoder's time", full.tokenMs / halfTokenMs);
+    std::printf(")\n                          %.0f output rows of %d made exact per token; "
+                "window setup %.0f ms\n",
+                full.exactRows, dims.vocabSize, full.setupSeconds * 1e3);
+    std::printf("real-time factor          %.3f (encoder + setup + %d tokens per 30 s)\n",
+                (full.encoderSeconds + full.setupSeconds + full.tokenMs * decodedTokens / 1e3) /
+                    windowSeconds,
+                decodedTokens);
+    for (int i = 1; i < (options.shortAudio ? 3 : 1); ++i) {
+        const Timing &t = run.byPositions[i];
+        std::printf("short audio (%d positions): encoder %.2f s, decoder %.2f ms/token, setup "
+                    "%.0f ms\n",
+                    positionsList[i], t.encoderSeconds, t.tokenMs, t.setupSeconds * 1e3);
+    }
+    std::printf("peak RSS                  %.0f MiB (target <= 2048 MiB)\n", run.rssMiB);
+}
+
+// ---- The encoder's products in BF16: ours and the library's ----
+
+struct ProductShape
+{
+    const char *what;
+    int m, n, k; // [m x k] times [k x n]
+};
+
+constexpr ProductShape encoderShapes[] = {
+    {"q/k/v/out 1500x1280 . 1280x1280", 1500, 1280, 1280},
+    {"fc1       1500x1280 . 1280x5120", 1500, 5120, 1280},
+    {"fc2       1500x5120 . 5120x1280", 1500, 1280, 5120},
+    {"conv2     1500x3840 . 3840x1280", 1500, 1280, 3840},
+};
+constexpr int shapeCount = static_cast<int>(std::size(encoderShapes));
+
+struct ProductTimes
+{
+    double ours[shapeCount] = {};
+    double library[shapeCount] = {}; // 0: not built with it or it failed
+};
+
+template<class F>
+double bestOf(int rounds, F f)
+{
+    double best = 1e30;
+    for (int i = 0; i < rounds; ++i) {
+        const auto begin = Clock::now();
+        f();
+        best = std::min(best, seconds(begin));
+    }
+    return best;
+}
+
+#ifdef VELMORA_BENCH_ONEDNN
+double libraryProduct(const ProductShape &s, int threads)
+{
+    (void)threads; // the library sizes its own pool (OMP_NUM_THREADS)
+    using namespace dnnl;
+    const engine cpu(engine::kind::cpu, 0);
+    stream queue(cpu);
+    const memory::desc a({s.m, s.k}, memory::data_type::bf16, memory::format_tag::ab);
+    const memory::desc b({s.k, s.n}, memory::data_type::bf16, memory::format_tag::any);
+    const memory::desc c({s.m, s.n}, memory::data_type::f32, memory::format_tag::ab);
+#if DNNL_VERSION_MAJOR >= 3
+    const matmul::primitive_desc plan(cpu, a, b, c);
+#else
+    const matmul::primitive_desc plan(matmul::desc(a, b, c), cpu);
+#endif
+    memory aMemory(a, cpu), bMemory(plan.weights_desc(), cpu), cMemory(c, cpu);
+    std::memset(aMemory.get_data_handle(), 0x3c, a.get_size());
+    std::memset(bMemory.get_data_handle(), 0x3c, plan.weights_desc().get_size());
+    const matmul product(plan);
+    return bestOf(5, [&] {
+        product.execute(
+            queue, {{DNNL_ARG_SRC, aMemory}, {DNNL_ARG_WEIGHTS, bMemory}, {DNNL_ARG_DST, cMemory}});
+        queue.wait();
+    });
+}
+#endif
+
+void runProducts(EncoderArithmetic path, int threads, ProductTimes &times)
+{
+    Whisper::ComputePool pool(threads, Whisper::Isa::avx512);
+    std::mt19937 random(5);
+    std::uniform_real_distribution<float> value(-1, 1);
+    for (int i = 0; i < shapeCount; ++i) {
+        const ProductShape &s = encoderShapes[i];
+        std::vector<std::uint16_t> w(static_cast<std::size_t>(s.n) * s.k);
+        for (auto &h : w)
+            h = Whisper::halfFromFloat(value(random));
+        std::vector<float> x(static_cast<std::size_t>(s.m) * s.k),
+            y(static_cast<std::size_t>(s.m) * s.n);
+        for (float &v : x)
+            v = value(random);
+        const Whisper::Bf16Matrix packed =
+            Whisper::Bf16Matrix::pack(pool, {w.data(), s.n, s.k}, Whisper::bf16KernelsFor(path));
+        Whisper::ProductScratch scratch;
+        times.ours[i] = bestOf(
+            5, [&] { Whisper::linear(pool, x.data(), s.m, packed, nullptr, y.data(), scratch); });
+#ifdef VELMORA_BENCH_ONEDNN
+        try {
+            times.library[i] = libraryProduct(s, threads);
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "oneDNN: %s\n", error.what());
+        }
+#endif
+    }
+}
+
+void printProducts(EncoderArithmetic path, const ProductTimes &times, double peak)
+{
+    std::printf("\n== the encoder's products in BF16 with F32 sums (%s kernels; best of 5)\n",
+                Whisper::encoderName(path));
+#ifndef VELMORA_BENCH_ONEDNN
+    std::printf("(built without oneDNN: install libdnnl-dev and configure again to compare)\n");
+#endif
+    for (int i = 0; i < shapeCount; ++i) {
+        const ProductShape &s = encoderShapes[i];
+        const double flops = 2.0 * s.m * s.n * s.k;
+        std::printf("%s   ours %6.2f ms %5.0f GFLOP/s (%3.0f %% of peak)", s.what,
+                    times.ours[i] * 1e3, flops / times.ours[i] / 1e9,
+                    100 * flops / times.ours[i] / peak);
+        if (times.library[i] > 0)
+            std::printf("   oneDNN %6.2f ms %5.0f GFLOP/s (%3.0f %%)", times.library[i] * 1e3,
+                        flops / times.library[i] / 1e9, 100 * flops / times.library[i] / peak);
+        std::printf("\n");
+    }
 }
 
 // Takes `--name=value` (or `--name`) out of the arguments; its value, or
@@ -305,82 +561,90 @@ std::optional<std::string> takeArgument(int &argc, char **argv, const char *name
     return std::nullopt;
 }
 
+bool parse(int argc, char **argv, Options &options)
+{
+    if (const auto threads = takeArgument(argc, argv, "--threads"))
+        options.threads = std::atoi(threads->c_str());
+    if (takeArgument(argc, argv, "--exact-logits"))
+        options.screened = false;
+    if (takeArgument(argc, argv, "--short-audio"))
+        options.shortAudio = true;
+    if (const auto paths = takeArgument(argc, argv, "--paths")) {
+        options.paths.clear();
+        for (const QString &name : QString::fromStdString(*paths).split(',')) {
+            const auto path = Whisper::encoderFromName(name.trimmed());
+            if (!path) {
+                std::fprintf(stderr, "unknown path %s\n", qPrintable(name));
+                return false;
+            }
+            options.paths.push_back(*path);
+        }
+    }
+    if (argc > 1) {
+        std::fprintf(stderr,
+                     "usage: %s [--threads=N] [--paths=f32,bf16,amx] [--exact-logits] "
+                     "[--short-audio]\n",
+                     argv[0]);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    Fixture &f = fixture();
-    const auto threads = takeArgument(argc, argv, "--threads");
-    const int requested = threads ? std::atoi(threads->c_str()) : 0;
-    if (takeArgument(argc, argv, "--exact-logits"))
-        f.logits = Whisper::WhisperModel::Session::Logits::exact;
-    const QString modelFolder = QDir(f.folder.path()).filePath("model");
-    int ok = 0;
+    Options options;
+    if (!parse(argc, argv, options))
+        return 2;
+    const QTemporaryDir folder;
+    const QString modelFolder = QDir(folder.path()).filePath("model");
+    int generated = 0;
     if (!inChild(
-            [&](void *out) {
+            [&](int &ok) {
                 TinyWhisper::writeConfigs(modelFolder, turbo());
                 TinyWhisper::writeWeights(modelFolder, turbo());
-                *static_cast<int *>(out) = 1;
+                ok = 1;
             },
-            &ok, sizeof ok)) {
+            generated)) {
         std::fprintf(stderr, "could not generate the weights\n");
         return 1;
     }
-    f.model = std::make_unique<Whisper::WhisperModel>(
-        Whisper::ModelDimensions::load(QDir(modelFolder).filePath("config.json")),
-        QDir(modelFolder).filePath("model.safetensors"), requested);
-    f.threads = f.model->pool().threads();
-    std::vector<float> audio(480000);
-    for (std::size_t i = 0; i < audio.size(); ++i)
-        audio[i] = static_cast<float>(0.1 * std::sin(0.05 * static_cast<double>(i)));
-    f.mel = Whisper::MelSpectrogram(128).compute(audio);
+    const int threads = options.threads > 0 ? options.threads : Whisper::ComputePool().threads();
+    Probes probes;
+    inChild([&](Probes &p) { p = probe(threads); }, probes);
+    std::printf("machine (same run, %d threads): F32 FMA peak %.0f GFLOP/s, BF16 dot-product "
+                "peak %.0f GFLOP/s, AMX BF16 peak %.0f GFLOP/s, memory read %.1f GB/s\n",
+                threads, probes.fma / 1e9, probes.bf16 / 1e9, probes.amx / 1e9, probes.read / 1e9);
+    std::printf("kernels %s; 0 GFLOP/s: the machine lacks it\n",
+                Whisper::isaName(Whisper::bestIsa()));
 
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    const double rssMiB = peakRssMiB();
-
-    double probes[2] = {0, 0};
-    inChild(
-        [&](void *out) {
-            auto *values = static_cast<double *>(out);
-            values[0] = fmaPeak(f.threads);
-            values[1] = readRate(f.threads);
-        },
-        probes, sizeof probes);
-    const double peakGflops = probes[0] / 1e9, readGBs = probes[1] / 1e9;
-
-    const TinyWhisper::Dimensions dims = turbo();
-    const Timing full = f.byPositions[1500];
-    const double encoderGflops = encoderFlops(dims, 1500) / full.encoderSeconds / 1e9;
-    const double weightBytes = decoderWeightBytes(
-        dims, f.logits == Whisper::WhisperModel::Session::Logits::screened, full.exactRows);
-    const double boundMs = weightBytes / probes[1] * 1e3;
-    std::printf("\nthreads %d, kernels %s\n", f.threads, Whisper::isaName(Whisper::bestIsa()));
-    std::printf("machine: FMA peak %.0f GFLOP/s, memory read %.1f GB/s (same run, all threads)\n",
-                peakGflops, readGBs);
-    std::printf("encoder per 30 s window   %.2f s   %.0f GFLOP/s = %.0f %% of the FMA peak\n",
-                full.encoderSeconds, encoderGflops, 100 * encoderGflops / peakGflops);
-    std::printf("decoder per token         %.2f ms  (%.0f MB of weights read per token: "
-                "memory-bound %.2f ms, decoder at %.0f %% of it)\n",
-                full.tokenMs, weightBytes / 1e6, boundMs, 100 * boundMs / full.tokenMs);
-    std::printf("                          (%.0f output rows of %d made exact per token)\n",
-                full.exactRows, dims.vocabSize);
-    std::printf("                          + %.0f MB of cross-attention keys and values per token; "
-                "window setup %.0f ms\n",
-                crossCacheBytes(dims, 1500) / 1e6, full.setupSeconds * 1e3);
-    std::printf("real-time factor          %.3f (encoder + %d tokens per 30 s)\n",
-                (full.encoderSeconds + full.setupSeconds + full.tokenMs * decodedTokens / 1e3) /
-                    windowSeconds,
-                decodedTokens);
-    for (const auto &[seconds, positions] : {std::pair{5, 300}, std::pair{10, 500}}) {
-        const Timing &t = f.byPositions[positions];
-        if (t.encoderSeconds == 0 && t.tokenMs == 0)
-            continue; // filtered out
-        std::printf("short audio %2d s (%d positions): encoder %.2f s, decoder %.2f ms/token, "
-                    "setup %.0f ms\n",
-                    seconds, positions, t.encoderSeconds, t.tokenMs, t.setupSeconds * 1e3);
+    double f32EncoderSeconds = 0, halfTokenMs = 0;
+    for (const EncoderArithmetic path : options.paths) {
+        QString why;
+        if (!Whisper::encoderAvailable(path, &why)) {
+            std::printf("\n== path %s: skipped, %s\n", Whisper::encoderName(path), qPrintable(why));
+            continue;
+        }
+        PathRun run;
+        if (!inChild([&](PathRun &r) { runPath(path, modelFolder, options, r); }, run)) {
+            std::printf("\n== path %s: failed\n", Whisper::encoderName(path));
+            continue;
+        }
+        if (path == EncoderArithmetic::f32) {
+            f32EncoderSeconds = run.byPositions[0].encoderSeconds;
+            halfTokenMs = run.byPositions[0].tokenMs;
+        }
+        printPath(path, run, probes, options, f32EncoderSeconds, halfTokenMs);
     }
-    std::printf("peak RSS                  %.0f MiB (target <= 2048 MiB)\n", rssMiB);
+
+    for (const EncoderArithmetic path : {EncoderArithmetic::amx, EncoderArithmetic::bf16}) {
+        if (!Whisper::encoderAvailable(path))
+            continue;
+        ProductTimes times;
+        if (inChild([&](ProductTimes &t) { runProducts(path, threads, t); }, times))
+            printProducts(path, times, (path == EncoderArithmetic::amx ? probes.amx : probes.bf16));
+        break; // the fastest BF16 kernels only
+    }
     return 0;
 }

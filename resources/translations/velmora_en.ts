@@ -2472,4 +2472,11 @@
         <translation>The model files could not be removed.</translation>
     </message>
 </context>
+<context>
+    <name>Whisper</name>
+    <message>
+        <source>Wybrana arytmetyka silnika mowy (%1) jest niedostępna: %2.</source>
+        <translation>The chosen speech engine arithmetic (%1) is not available: %2.</translation>
+    </message>
+</context>
 </TS>

@@ -3,15 +3,20 @@
 #include "KernelChoices.h"
 #include "support/TinyWhisperModel.h"
 
+#include "Transcription/Whisper/WeightForms.h"
 #include "Transcription/Whisper/WhisperCompute.h"
+#include "Transcription/Whisper/WhisperError.h"
 #include "Transcription/Whisper/WhisperKernels.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <random>
 #include <thread>
 
@@ -80,6 +85,65 @@ struct ProductShape
     int n, out, in;
 };
 
+// Entries of y [n x out] worth comparing: all of a small product; of a big
+// one its last row, its last column and a random sample.
+std::vector<std::pair<int, int>> checkedEntries(const ProductShape &s, std::mt19937 &random)
+{
+    std::vector<std::pair<int, int>> checked;
+    if (static_cast<double>(s.n) * s.out * s.in < 5e7) {
+        for (int i = 0; i < s.n; ++i)
+            for (int o = 0; o < s.out; ++o)
+                checked.emplace_back(i, o);
+        return checked;
+    }
+    std::uniform_int_distribution<int> row(0, s.n - 1), column(0, s.out - 1);
+    for (int o = 0; o < s.out; ++o)
+        checked.emplace_back(s.n - 1, o);
+    for (int i = 0; i < s.n; ++i)
+        checked.emplace_back(i, s.out - 1);
+    for (int k = 0; k < 2000; ++k)
+        checked.emplace_back(row(random), column(random));
+    return checked;
+}
+
+// Shapes across the vector widths, panel and tile sizes, the depth of one
+// pass, the 8-bit block, and the encoder's and output layer's real sizes.
+const std::vector<ProductShape> &oddShapes()
+{
+    static const std::vector<ProductShape> shapes{
+        {1, 1, 1},      {1, 51866, 40}, {3, 37, 45},  {8, 33, 1283},     {9, 33, 17},
+        {13, 100, 257}, {97, 65, 300},  {31, 47, 33}, {1500, 1280, 5120}};
+    return shapes;
+}
+
+// Rows of F16 specials: the smallest and largest subnormal, a negative
+// subnormal, +inf, -inf, NaN, one.
+constexpr std::uint16_t specialRows[] = {0x0001, 0x03ff, 0x8200, 0x7c00, 0xfc00, 0x7e00, 0x3c00};
+
+std::vector<std::uint16_t> withSpecialRows(int out, int in, std::mt19937 &random)
+{
+    std::vector<std::uint16_t> w = halfValues(static_cast<std::size_t>(out) * in, random);
+    for (std::size_t r = 0; r < std::size(specialRows); ++r)
+        for (int c = 0; c < in; ++c)
+            w[r * in + c] = specialRows[r];
+    return w;
+}
+
+// The special rows' results for positive inputs: subnormals stay positive
+// (or negative), infinities keep their sign, NaN stays NaN.
+void expectSpecialRows(const std::vector<float> &y, int out, int n)
+{
+    for (int i = 0; i < n; ++i) {
+        const float *row = y.data() + static_cast<std::size_t>(i) * out;
+        EXPECT_GT(row[0], 0.0f) << "subnormal weights are not flushed to zero";
+        EXPECT_GT(row[1], 0.0f);
+        EXPECT_LT(row[2], 0.0f);
+        EXPECT_EQ(row[3], std::numeric_limits<float>::infinity());
+        EXPECT_EQ(row[4], -std::numeric_limits<float>::infinity());
+        EXPECT_TRUE(std::isnan(row[5])) << "a NaN row gives NaN";
+    }
+}
+
 class KernelTest : public ::testing::TestWithParam<Isa>
 {
 protected:
@@ -91,13 +155,9 @@ protected:
 
 TEST_P(KernelTest, ProductsMatchThePlainSumOnOddShapes)
 {
-    // Few rows take the matrix-vector kernel, more the blocked product; the
-    // shapes cross the vector width, the panel and tile sizes and the depth
-    // of one pass.
-    const ProductShape shapes[] = {{1, 1, 1},   {1, 51866, 40}, {3, 37, 45},   {8, 33, 1283},
-                                   {9, 33, 17}, {13, 100, 257}, {97, 65, 300}, {1500, 1280, 5120}};
+    // Few rows take the matrix-vector kernel, more the blocked product.
     std::vector<float> scratch;
-    for (const ProductShape &s : shapes) {
+    for (const ProductShape &s : oddShapes()) {
         SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in);
         const std::vector<std::uint16_t> w =
             halfValues(static_cast<std::size_t>(s.out) * s.in, random);
@@ -105,23 +165,7 @@ TEST_P(KernelTest, ProductsMatchThePlainSumOnOddShapes)
         const std::vector<float> bias = floatValues(static_cast<std::size_t>(s.out), random);
         std::vector<float> y(static_cast<std::size_t>(s.n) * s.out);
         linear(pool, x.data(), s.n, {w.data(), s.out, s.in}, bias.data(), y.data(), scratch);
-        // Every entry of small products; the borders and a sample of the big ones.
-        const bool all = static_cast<double>(s.n) * s.out * s.in < 5e7;
-        std::uniform_int_distribution<int> row(0, s.n - 1), column(0, s.out - 1);
-        std::vector<std::pair<int, int>> checked;
-        if (all) {
-            for (int i = 0; i < s.n; ++i)
-                for (int o = 0; o < s.out; ++o)
-                    checked.emplace_back(i, o);
-        } else {
-            for (int o = 0; o < s.out; ++o)
-                checked.emplace_back(s.n - 1, o);
-            for (int i = 0; i < s.n; ++i)
-                checked.emplace_back(i, s.out - 1);
-            for (int k = 0; k < 2000; ++k)
-                checked.emplace_back(row(random), column(random));
-        }
-        for (const auto &[i, o] : checked)
+        for (const auto &[i, o] : checkedEntries(s, random))
             expectClose(y[static_cast<std::size_t>(i) * s.out + o],
                         referenceDot(x.data() + static_cast<std::size_t>(i) * s.in,
                                      w.data() + static_cast<std::size_t>(o) * s.in, s.in, bias[o]),
@@ -278,6 +322,128 @@ TEST_P(KernelTest, AttentionMatchesThePlainSoftmaxProduct)
     }
 }
 
+// The bound of an 8-bit block product: each weight and each input within
+// half a step of its block's scale (largest / 127) from its 8-bit form, and
+// the float sums' rounding.
+double blockBound(const float *x, const std::uint16_t *row, int cols)
+{
+    double bound = 0, magnitude = 0;
+    for (int b = 0; b * blockSize < cols; ++b) {
+        const int first = b * blockSize, last = std::min(cols, first + blockSize);
+        double wLargest = 0, xLargest = 0;
+        for (int c = first; c < last; ++c) {
+            wLargest = std::max(wLargest, std::fabs(static_cast<double>(halfToFloat(row[c]))));
+            xLargest = std::max(xLargest, std::fabs(static_cast<double>(x[c])));
+        }
+        const double wStep = wLargest / 127, xStep = xLargest / 127;
+        for (int c = first; c < last; ++c) {
+            const double w = std::fabs(static_cast<double>(halfToFloat(row[c])));
+            const double v = std::fabs(static_cast<double>(x[c]));
+            bound += 0.501 * (v * wStep + w * xStep) + 0.26 * wStep * xStep;
+            magnitude += (v + xStep) * (w + wStep);
+        }
+    }
+    return bound + 4e-6 * magnitude + 1e-6;
+}
+
+TEST_P(KernelTest, BlockProductsStayWithinTheirQuantizationBound)
+{
+    // Up to eight rows quantize the inputs too and take the block kernel;
+    // more widen the blocks into panels for the blocked product.
+    ProductScratch scratch;
+    for (const ProductShape &s : oddShapes()) {
+        SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in);
+        const std::vector<std::uint16_t> w =
+            halfValues(static_cast<std::size_t>(s.out) * s.in, random);
+        const std::vector<float> x = floatValues(static_cast<std::size_t>(s.n) * s.in, random);
+        const std::vector<float> bias = floatValues(static_cast<std::size_t>(s.out), random);
+        const BlockMatrix blocks = BlockMatrix::quantize(pool, {w.data(), s.out, s.in});
+        std::vector<float> y(static_cast<std::size_t>(s.n) * s.out);
+        linear(pool, x.data(), s.n, blocks, bias.data(), y.data(), scratch);
+        for (const auto &[i, o] : checkedEntries(s, random)) {
+            const float *xi = x.data() + static_cast<std::size_t>(i) * s.in;
+            const std::uint16_t *row = w.data() + static_cast<std::size_t>(o) * s.in;
+            ASSERT_NEAR(y[static_cast<std::size_t>(i) * s.out + o],
+                        referenceDot(xi, row, s.in, bias[o]).value, blockBound(xi, row, s.in))
+                << "at " << i << ", " << o;
+        }
+    }
+}
+
+TEST_P(KernelTest, BlockProductsKeepHalfSpecials)
+{
+    const int in = 45, out = static_cast<int>(std::size(specialRows)) + 30;
+    const std::vector<std::uint16_t> w = withSpecialRows(out, in, random);
+    const BlockMatrix blocks = BlockMatrix::quantize(pool, {w.data(), out, in});
+    ProductScratch scratch;
+    for (const int n : {1, 3, 17}) {
+        SCOPED_TRACE(n);
+        const std::vector<float> x =
+            floatValues(static_cast<std::size_t>(n) * in, random, 0.5f, 2.0f);
+        std::vector<float> y(static_cast<std::size_t>(n) * out);
+        linear(pool, x.data(), n, blocks, nullptr, y.data(), scratch);
+        expectSpecialRows(y, out, n);
+        for (int i = 0; i < n; ++i)
+            for (const int o : {0, 1, 2, 6, 7, 20}) {
+                const float *xi = x.data() + static_cast<std::size_t>(i) * in;
+                const std::uint16_t *row = w.data() + static_cast<std::size_t>(o) * in;
+                EXPECT_NEAR(y[static_cast<std::size_t>(i) * out + o],
+                            referenceDot(xi, row, in, 0).value, blockBound(xi, row, in))
+                    << "row " << o;
+            }
+    }
+}
+
+TEST_P(KernelTest, NarrowingRoundsToTheNearestHalf)
+{
+    const Kernels &k = pool.kernels();
+    // Every F16 value comes back as itself.
+    std::vector<float> wide(65536 - 5);
+    std::vector<std::uint16_t> bits(wide.size()), back(wide.size());
+    for (std::size_t i = 0; i < wide.size(); ++i)
+        wide[i] = halfToFloat(bits[i] = static_cast<std::uint16_t>(i));
+    k.narrowHalf(wide.data(), back.data(), wide.size());
+    for (std::size_t i = 0; i < wide.size(); ++i)
+        if (std::isnan(wide[i])) {
+            ASSERT_TRUE(std::isnan(halfToFloat(back[i]))) << i;
+        } else {
+            ASSERT_EQ(back[i], bits[i]) << i;
+        }
+
+    // Floats of every magnitude F16 spans, its halfway points and past its
+    // largest value: the nearest F16, ties to an even last bit.
+    std::vector<float> values{65504.0f,        65519.99f,        65520.0f,   1e9f,
+                              -70000.0f,       0x1p-25f,         0x1.8p-24f, 0x1p-14f - 0x1p-26f,
+                              1.0f + 0x1p-11f, 1.0f + 0x1.8p-10f};
+    std::uniform_real_distribution<float> exponent(-27.0f, 17.0f), mantissa(1.0f, 2.0f);
+    for (int i = 0; i < 200000; ++i)
+        values.push_back((i % 2 ? -1.0f : 1.0f) *
+                         std::ldexp(mantissa(random), static_cast<int>(exponent(random))));
+    std::vector<std::uint16_t> narrowed(values.size());
+    k.narrowHalf(values.data(), narrowed.data(), values.size());
+    for (std::size_t i = 0; i < values.size(); ++i) {
+        const double v = values[i];
+        const std::uint16_t h = narrowed[i];
+        ASSERT_EQ(h, halfFromFloat(values[i])) << v;
+        const double got = halfToFloat(h);
+        if (std::fabs(v) >= 65520.0) {
+            ASSERT_TRUE(std::isinf(got) && (got > 0) == (v > 0)) << v;
+            continue;
+        }
+        // Neither neighbour of the same sign is nearer; a tie keeps the even one.
+        for (const int step : {-1, 1}) {
+            const auto neighbour = static_cast<std::uint16_t>(h + step);
+            if ((neighbour & 0x7fffu) >= 0x7c00u || (neighbour ^ h) & 0x8000u)
+                continue;
+            const double other = halfToFloat(neighbour);
+            ASSERT_LE(std::fabs(got - v), std::fabs(other - v)) << v;
+            if (std::fabs(got - v) == std::fabs(other - v)) {
+                ASSERT_EQ(h & 1u, 0u) << "tie at " << v;
+            }
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, KernelTest,
                          ::testing::ValuesIn(KernelChoices::supported()), KernelChoices::label);
 
@@ -305,5 +471,127 @@ TEST(ComputePoolTest, EveryTaskAndRangeRunsOnceAcrossSpinningAndSleepingWorkers)
         ASSERT_FALSE(badWorker.load());
         if (round % 50 == 0) // long enough for the workers to stop spinning and sleep
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// The BF16 products of the encoder paths against plain sums in double: each
+// operand rounded to BF16 moves a product by at most 2^-8 of its size.
+class Bf16ProductTest : public ::testing::TestWithParam<EncoderArithmetic>
+{
+protected:
+    void SetUp() override { SKIP_UNLESS_AVAILABLE(GetParam()); }
+
+    void expectWithinRounding(float actual, const Expected &e, const std::string &where)
+    {
+        if (std::isnan(e.value)) {
+            ASSERT_TRUE(std::isnan(actual)) << where;
+        } else if (std::isinf(e.value)) {
+            ASSERT_EQ(actual, static_cast<float>(e.value)) << where;
+        } else {
+            ASSERT_NEAR(actual, e.value, (0x1p-8 + 4e-6) * e.magnitude + 1e-6) << where;
+        }
+    }
+
+    ComputePool pool{4, Isa::avx512};
+    std::mt19937 random{17};
+};
+
+TEST_P(Bf16ProductTest, ProductsStayWithinTheRoundingOfBothOperandsOnOddShapes)
+{
+    ProductScratch scratch;
+    for (const ProductShape &s : oddShapes()) {
+        SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in);
+        const std::vector<std::uint16_t> w =
+            halfValues(static_cast<std::size_t>(s.out) * s.in, random);
+        const std::vector<float> x = floatValues(static_cast<std::size_t>(s.n) * s.in, random);
+        const std::vector<float> bias = floatValues(static_cast<std::size_t>(s.out), random);
+        const Bf16Matrix packed =
+            Bf16Matrix::pack(pool, {w.data(), s.out, s.in}, bf16KernelsFor(GetParam()));
+        for (const Epilogue epilogue : {Epilogue::store, Epilogue::addTo}) {
+            std::vector<float> y(static_cast<std::size_t>(s.n) * s.out, 0.5f);
+            linear(pool, x.data(), s.n, packed, bias.data(), y.data(), scratch, epilogue);
+            const double base = epilogue == Epilogue::addTo ? 0.5 : 0.0;
+            for (const auto &[i, o] : checkedEntries(s, random))
+                expectWithinRounding(y[static_cast<std::size_t>(i) * s.out + o],
+                                     referenceDot(x.data() + static_cast<std::size_t>(i) * s.in,
+                                                  w.data() + static_cast<std::size_t>(o) * s.in,
+                                                  s.in, bias[o] + base),
+                                     "at " + std::to_string(i) + ", " + std::to_string(o));
+        }
+    }
+}
+
+TEST_P(Bf16ProductTest, HalfSpecialsKeepTheirMeaning)
+{
+    const int in = 21, out = static_cast<int>(std::size(specialRows)) + 30;
+    const std::vector<std::uint16_t> w = withSpecialRows(out, in, random);
+    const Bf16Matrix packed =
+        Bf16Matrix::pack(pool, {w.data(), out, in}, bf16KernelsFor(GetParam()));
+    ProductScratch scratch;
+    for (const int n : {1, 3, 17}) {
+        SCOPED_TRACE(n);
+        const std::vector<float> x =
+            floatValues(static_cast<std::size_t>(n) * in, random, 0.5f, 2.0f);
+        std::vector<float> y(static_cast<std::size_t>(n) * out);
+        linear(pool, x.data(), n, packed, nullptr, y.data(), scratch);
+        expectSpecialRows(y, out, n);
+        for (int i = 0; i < n; ++i)
+            for (int o = 0; o < out; ++o)
+                expectWithinRounding(y[static_cast<std::size_t>(i) * out + o],
+                                     referenceDot(x.data() + static_cast<std::size_t>(i) * in,
+                                                  w.data() + static_cast<std::size_t>(o) * in, in,
+                                                  0.0),
+                                     "at " + std::to_string(i) + ", " + std::to_string(o));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(BothBf16Paths, Bf16ProductTest,
+                         ::testing::Values(EncoderArithmetic::bf16, EncoderArithmetic::amx),
+                         KernelChoices::pathLabel);
+
+TEST(ArithmeticChoiceTest, AForcedPathRunsAsNamedOrFailsClearly)
+{
+    struct Case
+    {
+        const char *value;
+        std::optional<Arithmetic> expected; // none: an error naming the value
+    };
+    const auto forced = [](EncoderArithmetic path) -> std::optional<Arithmetic> {
+        if (!encoderAvailable(path))
+            return std::nullopt;
+        return Arithmetic{path, DecoderWeights::int8};
+    };
+    const Case cases[] = {
+        {"", Arithmetic::fastest()},
+        {"f32", Arithmetic::exact()},
+        {" bf16 ", forced(EncoderArithmetic::bf16)},
+        {"amx", forced(EncoderArithmetic::amx)},
+        {"avx9", std::nullopt},
+        {"BF16", std::nullopt},
+    };
+    const QByteArray saved = qgetenv("VELMORA_WHISPER_KERNELS");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.value);
+        qputenv("VELMORA_WHISPER_KERNELS", c.value);
+        if (c.expected) {
+            EXPECT_EQ(Arithmetic::chosen(), *c.expected);
+            continue;
+        }
+        try {
+            Arithmetic::chosen();
+            ADD_FAILURE() << "no error";
+        } catch (const Whisper::Error &error) {
+            EXPECT_TRUE(
+                error.localizedDescription().contains(QString::fromLatin1(c.value).trimmed()));
+            EXPECT_NE(std::string(error.what()).find("not available"), std::string::npos);
+        }
+    }
+    qputenv("VELMORA_WHISPER_KERNELS", saved);
+    // Without a forced path, the best this machine has, never one it lacks.
+    const Arithmetic best = Arithmetic::fastest();
+    EXPECT_TRUE(encoderAvailable(best.encoder));
+    EXPECT_EQ(best.decoder, DecoderWeights::int8);
+    if (encoderAvailable(EncoderArithmetic::bf16)) {
+        EXPECT_NE(best.encoder, EncoderArithmetic::f32);
     }
 }

@@ -11,8 +11,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <limits>
 #include <numbers>
+#include <numeric>
 
 using namespace Whisper;
 
@@ -125,6 +127,89 @@ Matrix layerNormRef(const Matrix &x, int n, int d, const TinyWhisper::Tensor &g,
     return y;
 }
 
+// The encoder by the book in double, every layer of `dims`.
+Matrix referenceEncode(const TinyWhisper::Weights &weights, const TinyWhisper::Dimensions &dims,
+                       const std::vector<float> &mel, int frames)
+{
+    const auto w = [&](const std::string &name) -> const TinyWhisper::Tensor & {
+        return weights.at(name);
+    };
+    const int t = frames / 2, d = dims.dModel, bands = dims.melBins, heads = dims.heads,
+              hd = d / heads;
+    Matrix cols(static_cast<std::size_t>(frames) * bands * 3, 0.0);
+    for (int f = 0; f < frames; ++f)
+        for (int c = 0; c < bands; ++c)
+            for (int k = 0; k < 3; ++k)
+                if (f + k - 1 >= 0 && f + k - 1 < frames)
+                    cols[(static_cast<std::size_t>(f) * bands + c) * 3 + k] =
+                        mel[static_cast<std::size_t>(f + k - 1) * bands + c];
+    Matrix c1 =
+        linearRef(cols, frames, w("model.encoder.conv1.weight"), &w("model.encoder.conv1.bias"));
+    geluRef(c1);
+    Matrix cols2(static_cast<std::size_t>(t) * d * 3, 0.0);
+    for (int o = 0; o < t; ++o)
+        for (int c = 0; c < d; ++c)
+            for (int k = 0; k < 3; ++k)
+                if (2 * o + k - 1 >= 0 && 2 * o + k - 1 < frames)
+                    cols2[(static_cast<std::size_t>(o) * d + c) * 3 + k] =
+                        c1[static_cast<std::size_t>(2 * o + k - 1) * d + c];
+    Matrix x = linearRef(cols2, t, w("model.encoder.conv2.weight"), &w("model.encoder.conv2.bias"));
+    geluRef(x);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] += w("model.encoder.embed_positions.weight").values[i];
+
+    for (int layer = 0; layer < dims.encoderLayers; ++layer) {
+        const std::string p = "model.encoder.layers." + std::to_string(layer) + ".";
+        Matrix h = layerNormRef(x, t, d, w(p + "self_attn_layer_norm.weight"),
+                                w(p + "self_attn_layer_norm.bias"));
+        const Matrix q =
+            linearRef(h, t, w(p + "self_attn.q_proj.weight"), &w(p + "self_attn.q_proj.bias"));
+        const Matrix k = linearRef(h, t, w(p + "self_attn.k_proj.weight"), nullptr);
+        const Matrix v =
+            linearRef(h, t, w(p + "self_attn.v_proj.weight"), &w(p + "self_attn.v_proj.bias"));
+        Matrix mixed(x.size(), 0.0);
+        for (int head = 0; head < heads; ++head)
+            for (int i = 0; i < t; ++i) {
+                std::vector<double> s(static_cast<std::size_t>(t));
+                double peak = -1e300, total = 0;
+                for (int j = 0; j < t; ++j) {
+                    double dot = 0;
+                    for (int c = 0; c < hd; ++c)
+                        dot += q[static_cast<std::size_t>(i) * d + head * hd + c] *
+                               k[static_cast<std::size_t>(j) * d + head * hd + c];
+                    s[j] = dot / std::sqrt(double(hd));
+                    peak = std::max(peak, s[j]);
+                }
+                for (double &e : s)
+                    total += (e = std::exp(e - peak));
+                for (int j = 0; j < t; ++j)
+                    for (int c = 0; c < hd; ++c)
+                        mixed[static_cast<std::size_t>(i) * d + head * hd + c] +=
+                            s[j] / total * v[static_cast<std::size_t>(j) * d + head * hd + c];
+            }
+        const Matrix attended = linearRef(mixed, t, w(p + "self_attn.out_proj.weight"),
+                                          &w(p + "self_attn.out_proj.bias"));
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] += attended[i];
+        h = layerNormRef(x, t, d, w(p + "final_layer_norm.weight"), w(p + "final_layer_norm.bias"));
+        Matrix hidden = linearRef(h, t, w(p + "fc1.weight"), &w(p + "fc1.bias"));
+        geluRef(hidden);
+        const Matrix mlp = linearRef(hidden, t, w(p + "fc2.weight"), &w(p + "fc2.bias"));
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] += mlp[i];
+    }
+    return layerNormRef(x, t, d, w("model.encoder.layer_norm.weight"),
+                        w("model.encoder.layer_norm.bias"));
+}
+
+std::vector<float> sampleMel(int frames, int bands)
+{
+    std::vector<float> mel(static_cast<std::size_t>(frames) * bands);
+    for (std::size_t i = 0; i < mel.size(); ++i)
+        mel[i] = static_cast<float>(std::sin(0.37 * static_cast<double>(i)));
+    return mel;
+}
+
 // Each case runs on every kernel set of this CPU.
 class WhisperNumerics : public ::testing::TestWithParam<Isa>
 {
@@ -183,74 +268,10 @@ TEST_P(WhisperNumerics, ConvolutionsHalveTheFramesAndRejectOddInput)
 
 TEST_P(WhisperNumerics, EncoderBlockMatchesThePlainComputation)
 {
-    const int frames = 40, t = 20, d = dims.dModel, bands = dims.melBins, heads = dims.heads,
-              hd = d / heads;
-    std::vector<float> mel(static_cast<std::size_t>(frames) * bands);
-    for (std::size_t i = 0; i < mel.size(); ++i)
-        mel[i] = static_cast<float>(std::sin(0.37 * static_cast<double>(i)));
+    const int frames = 40;
+    const std::vector<float> mel = sampleMel(frames, dims.melBins);
     const std::vector<float> encoded = model->encode(mel);
-
-    Matrix cols(static_cast<std::size_t>(frames) * bands * 3, 0.0);
-    for (int f = 0; f < frames; ++f)
-        for (int c = 0; c < bands; ++c)
-            for (int k = 0; k < 3; ++k)
-                if (f + k - 1 >= 0 && f + k - 1 < frames)
-                    cols[(static_cast<std::size_t>(f) * bands + c) * 3 + k] =
-                        mel[static_cast<std::size_t>(f + k - 1) * bands + c];
-    Matrix c1 =
-        linearRef(cols, frames, w("model.encoder.conv1.weight"), &w("model.encoder.conv1.bias"));
-    geluRef(c1);
-    Matrix cols2(static_cast<std::size_t>(t) * d * 3, 0.0);
-    for (int o = 0; o < t; ++o)
-        for (int c = 0; c < d; ++c)
-            for (int k = 0; k < 3; ++k)
-                if (2 * o + k - 1 >= 0 && 2 * o + k - 1 < frames)
-                    cols2[(static_cast<std::size_t>(o) * d + c) * 3 + k] =
-                        c1[static_cast<std::size_t>(2 * o + k - 1) * d + c];
-    Matrix x = linearRef(cols2, t, w("model.encoder.conv2.weight"), &w("model.encoder.conv2.bias"));
-    geluRef(x);
-    for (std::size_t i = 0; i < x.size(); ++i)
-        x[i] += w("model.encoder.embed_positions.weight").values[i];
-
-    const std::string p = "model.encoder.layers.0.";
-    Matrix h = layerNormRef(x, t, d, w(p + "self_attn_layer_norm.weight"),
-                            w(p + "self_attn_layer_norm.bias"));
-    const Matrix q =
-        linearRef(h, t, w(p + "self_attn.q_proj.weight"), &w(p + "self_attn.q_proj.bias"));
-    const Matrix k = linearRef(h, t, w(p + "self_attn.k_proj.weight"), nullptr);
-    const Matrix v =
-        linearRef(h, t, w(p + "self_attn.v_proj.weight"), &w(p + "self_attn.v_proj.bias"));
-    Matrix mixed(x.size(), 0.0);
-    for (int head = 0; head < heads; ++head)
-        for (int i = 0; i < t; ++i) {
-            std::vector<double> s(static_cast<std::size_t>(t));
-            double total = 0;
-            for (int j = 0; j < t; ++j) {
-                double dot = 0;
-                for (int c = 0; c < hd; ++c)
-                    dot += q[static_cast<std::size_t>(i) * d + head * hd + c] *
-                           k[static_cast<std::size_t>(j) * d + head * hd + c];
-                s[j] = std::exp(dot / std::sqrt(double(hd)));
-                total += s[j];
-            }
-            for (int j = 0; j < t; ++j)
-                for (int c = 0; c < hd; ++c)
-                    mixed[static_cast<std::size_t>(i) * d + head * hd + c] +=
-                        s[j] / total * v[static_cast<std::size_t>(j) * d + head * hd + c];
-        }
-    const Matrix attended =
-        linearRef(mixed, t, w(p + "self_attn.out_proj.weight"), &w(p + "self_attn.out_proj.bias"));
-    for (std::size_t i = 0; i < x.size(); ++i)
-        x[i] += attended[i];
-    h = layerNormRef(x, t, d, w(p + "final_layer_norm.weight"), w(p + "final_layer_norm.bias"));
-    Matrix hidden = linearRef(h, t, w(p + "fc1.weight"), &w(p + "fc1.bias"));
-    geluRef(hidden);
-    const Matrix mlp = linearRef(hidden, t, w(p + "fc2.weight"), &w(p + "fc2.bias"));
-    for (std::size_t i = 0; i < x.size(); ++i)
-        x[i] += mlp[i];
-    const Matrix expected = layerNormRef(x, t, d, w("model.encoder.layer_norm.weight"),
-                                         w("model.encoder.layer_norm.bias"));
-
+    const Matrix expected = referenceEncode(weights, dims, mel, frames);
     ASSERT_EQ(encoded.size(), expected.size());
     for (std::size_t i = 0; i < expected.size(); ++i)
         ASSERT_NEAR(encoded[i], expected[i], 2e-3) << "at " << i;
@@ -459,3 +480,127 @@ TEST(WhisperComputeTest, FusedAndBlockedProductsAgree)
             }
     }
 }
+
+namespace {
+
+struct PathCase
+{
+    Arithmetic arithmetic;
+    const char *label;
+};
+
+std::ostream &operator<<(std::ostream &out, const PathCase &c)
+{
+    return out << c.label;
+}
+
+double relativeRms(const std::vector<double> &errors, const std::vector<double> &expected)
+{
+    double error = 0, size = 0;
+    for (std::size_t i = 0; i < errors.size(); ++i) {
+        error += errors[i] * errors[i];
+        size += expected[i] * expected[i];
+    }
+    return std::sqrt(error / size);
+}
+
+// The fast arithmetic against the plain reference on a generated model deep
+// enough for errors to build up: several encoder layers, a window of 150
+// positions, greedy steps.
+class ArithmeticAccuracy : public ::testing::TestWithParam<PathCase>
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_UNLESS_AVAILABLE(GetParam().arithmetic.encoder);
+        dims.dModel = 128;
+        dims.heads = 4;
+        dims.encoderLayers = 4;
+        dims.decoderLayers = 2;
+        dims.ffn = 512;
+        TinyWhisper::writeModel(scratch.file("model"), scratch.file("tokenizer.json"), dims,
+                                TinyWhisper::Damage::none, &weights);
+        const auto load = [&](Arithmetic arithmetic) {
+            return std::make_unique<WhisperModel>(
+                ModelDimensions::load(scratch.file("model/config.json")),
+                scratch.file("model/model.safetensors"), 4, bestIsa(), arithmetic);
+        };
+        plain = load(Arithmetic::exact());
+        model = load(GetParam().arithmetic);
+    }
+
+    TestSupport::ScratchDir scratch;
+    TinyWhisper::Dimensions dims;
+    TinyWhisper::Weights weights;
+    std::unique_ptr<WhisperModel> plain, model;
+};
+
+} // namespace
+
+TEST_P(ArithmeticAccuracy, EncoderLogitsAndConfidentTokensStayWithinBounds)
+{
+    const int frames = 300;
+    const std::vector<float> mel = sampleMel(frames, dims.melBins);
+    const Matrix expected = referenceEncode(weights, dims, mel, frames);
+    const std::vector<float> encoded = model->encode(mel);
+    ASSERT_EQ(encoded.size(), expected.size());
+    std::vector<double> errors(expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        errors[i] = encoded[i] - expected[i];
+    const double encoderError = relativeRms(errors, expected);
+    EXPECT_LE(encoderError, 1e-2);
+
+    // The plain path picks the tokens; the path under test is fed the same
+    // ones, and must pick the same wherever the plain pick leads by > 0.5.
+    const std::vector<float> plainEncoded = plain->encode(mel);
+    const std::vector<float> referenceEncoded(expected.begin(), expected.end());
+    const ReferenceDecoder reference(weights, dims, referenceEncoded);
+    WhisperModel::Session session(*model, encoded, {});
+    WhisperModel::Session plainSession(*plain, plainEncoded, {});
+    std::vector<int> tokens{
+        TinyWhisper::specialId("<|startoftranscript|>"), TinyWhisper::specialId("<|pl|>"),
+        TinyWhisper::specialId("<|transcribe|>"), TinyWhisper::specialId("<|notimestamps|>")};
+    const auto vocab = static_cast<std::size_t>(TinyWhisper::vocabularySize());
+    std::vector<float> logits = session.feed(tokens), plainLogits = plainSession.feed(tokens);
+    std::vector<double> logitErrors, logitsExpected;
+    int confident = 0, differing = 0;
+    for (int step = 0; step < 12; ++step) {
+        const std::vector<double> want = reference.lastLogits(tokens);
+        const float *got = logits.data() + logits.size() - vocab;
+        const float *plainGot = plainLogits.data() + plainLogits.size() - vocab;
+        for (std::size_t i = 0; i < vocab; ++i) {
+            logitErrors.push_back(got[i] - want[i]);
+            logitsExpected.push_back(want[i]);
+        }
+        std::vector<int> order(vocab);
+        std::iota(order.begin(), order.end(), 0);
+        std::partial_sort(order.begin(), order.begin() + 2, order.end(),
+                          [&](int a, int b) { return plainGot[a] > plainGot[b]; });
+        const int pick = order[0];
+        if (plainGot[order[0]] - plainGot[order[1]] > 0.5f) {
+            ++confident;
+            const auto picked = std::max_element(got, got + vocab) - got;
+            differing += picked != pick;
+            EXPECT_EQ(picked, pick) << "step " << step;
+        }
+        tokens.push_back(pick);
+        logits = session.feed(std::span<const int>(&pick, 1));
+        plainLogits = plainSession.feed(std::span<const int>(&pick, 1));
+    }
+    const double logitError = relativeRms(logitErrors, logitsExpected);
+    EXPECT_LE(logitError, 2e-2);
+    ASSERT_GT(confident, 0) << "no step to compare the picks at";
+    std::printf("[ measured ] %s: encoder relative RMS error %.2e, logits %.2e; "
+                "%d of 12 greedy steps led by > 0.5, %d of them picked otherwise\n",
+                GetParam().label, encoderError, logitError, confident, differing);
+    RecordProperty("encoderRelativeRms", std::to_string(encoderError));
+    RecordProperty("logitsRelativeRms", std::to_string(logitError));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryPath, ArithmeticAccuracy,
+    ::testing::Values(PathCase{Arithmetic::exact(), "f32"},
+                      PathCase{{EncoderArithmetic::f32, DecoderWeights::int8}, "f32_int8"},
+                      PathCase{{EncoderArithmetic::bf16, DecoderWeights::int8}, "bf16_int8"},
+                      PathCase{{EncoderArithmetic::amx, DecoderWeights::int8}, "amx_int8"}),
+    [](const ::testing::TestParamInfo<PathCase> &info) { return std::string(info.param.label); });

@@ -33,21 +33,11 @@ int defaultThreads()
     return initial;
 }
 
-constexpr int fusedRowLimit = 8;
 constexpr std::size_t matrixVectorSharing = 1 << 16;           // multiply-adds worth sharing
 constexpr std::size_t widenBlockFloats = std::size_t(8) << 20; // 32 MB of F32 at a time
 constexpr int tileRows = 96;     // output rows of one task: its inputs stay in L2
 constexpr int tileColumns = 256; // output columns of one task
 constexpr int attentionRows = 48;
-
-void finishRow(float *row, const float *bias, int count, Epilogue epilogue, const Kernels &k)
-{
-    if (bias)
-        for (int j = 0; j < count; ++j)
-            row[j] += bias[j];
-    if (epilogue == Epilogue::gelu)
-        k.gelu(row, static_cast<std::size_t>(count));
-}
 
 void matrixVector(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const float *bias,
                   float *y, Epilogue epilogue)
@@ -56,9 +46,7 @@ void matrixVector(ComputePool &pool, const float *x, int n, const HalfMatrix &w,
     const int out = w.rows, in = w.cols;
     const auto rows = [&](int begin, int end) {
         k.matvecHalf(x, n, in, w.data, begin, end, y, out, epilogue == Epilogue::addTo);
-        for (int i = 0; i < n; ++i)
-            finishRow(y + static_cast<std::size_t>(i) * out + begin, bias ? bias + begin : nullptr,
-                      end - begin, epilogue, k);
+        finishRows(y, out, n, begin, end, bias, epilogue, k);
     };
     if (static_cast<std::size_t>(out) * in * n < matrixVectorSharing) {
         rows(0, out);
@@ -67,11 +55,26 @@ void matrixVector(ComputePool &pool, const float *x, int n, const HalfMatrix &w,
     forRowChunks(pool, out, rows);
 }
 
-void blockedProduct(ComputePool &pool, const float *x, int n, const HalfMatrix &w,
-                    const float *bias, float *y, std::vector<float> &scratch, Epilogue epilogue)
+} // namespace
+
+void finishRows(float *y, int ldy, int n, int begin, int end, const float *bias, Epilogue epilogue,
+                const Kernels &k)
+{
+    for (int i = 0; i < n; ++i) {
+        float *row = y + static_cast<std::size_t>(i) * ldy + begin;
+        if (bias)
+            for (int j = begin; j < end; ++j)
+                row[j - begin] += bias[j];
+        if (epilogue == Epilogue::gelu)
+            k.gelu(row, static_cast<std::size_t>(end - begin));
+    }
+}
+
+void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, const PackPanels &pack,
+                  const float *bias, float *y, std::vector<float> &scratch, Epilogue epilogue)
 {
     const Kernels &k = pool.kernels();
-    const int out = w.rows, in = w.cols, nr = k.panelWidth;
+    const int nr = k.panelWidth;
     const int panels = (out + nr - 1) / nr;
     const std::size_t panelFloats = static_cast<std::size_t>(in) * nr;
     const int blockPanels =
@@ -85,8 +88,8 @@ void blockedProduct(ComputePool &pool, const float *x, int n, const HalfMatrix &
         pool.parallelFor(
             static_cast<std::size_t>(count),
             [&](std::size_t b, std::size_t e) {
-                k.packHalfPanels(w.data, out, in, p0 + static_cast<int>(b),
-                                 p0 + static_cast<int>(e), scratch.data() + b * panelFloats);
+                pack(p0 + static_cast<int>(b), p0 + static_cast<int>(e),
+                     scratch.data() + b * panelFloats);
             },
             panelFloats);
         const int columnTiles = (count + panelsPerTile - 1) / panelsPerTile;
@@ -98,18 +101,14 @@ void blockedProduct(ComputePool &pool, const float *x, int n, const HalfMatrix &
             const int j0 = (p0 + firstPanel) * nr;
             const int cols = std::min(std::min(panelsPerTile, count - firstPanel) * nr, out - j0);
             const int i0 = rt * tileRows, rows = std::min(tileRows, n - i0);
-            float *c = y + static_cast<std::size_t>(i0) * out + j0;
+            float *c = y + static_cast<std::size_t>(i0) * out;
             k.gemm(rows, cols, in, x + static_cast<std::size_t>(i0) * in, in,
                    scratch.data() + static_cast<std::size_t>(firstPanel) * panelFloats, nr,
-                   panelFloats, c, out, epilogue == Epilogue::addTo);
-            for (int i = 0; i < rows; ++i)
-                finishRow(c + static_cast<std::size_t>(i) * out, bias ? bias + j0 : nullptr, cols,
-                          epilogue, k);
+                   panelFloats, c + j0, out, epilogue == Epilogue::addTo);
+            finishRows(c, out, rows, j0, j0 + cols, bias, epilogue, k);
         });
     }
 }
-
-} // namespace
 
 void forRowChunks(ComputePool &pool, int rows, const std::function<void(int, int)> &body)
 {
@@ -146,6 +145,25 @@ float halfToFloat(std::uint16_t h)
         bits = sign | ((exponent + 112) << 23) | (mantissa << 13);
     }
     return std::bit_cast<float>(bits);
+}
+
+std::uint16_t halfFromFloat(float f)
+{
+    const std::uint32_t bits = std::bit_cast<std::uint32_t>(f);
+    const auto sign = static_cast<std::uint16_t>((bits >> 16) & 0x8000u);
+    const std::uint32_t magnitude = bits & 0x7fffffffu;
+    if (magnitude >= 0x7f800000u) // inf stays inf, NaN stays a quiet NaN
+        return static_cast<std::uint16_t>(
+            sign | 0x7c00u | (magnitude > 0x7f800000u ? 0x200u | (magnitude >> 13 & 0x3ffu) : 0u));
+    if (magnitude >= 0x477ff000u) // rounds past 65504
+        return static_cast<std::uint16_t>(sign | 0x7c00u);
+    if (magnitude < 0x38800000u) { // below the smallest normal F16: subnormal or zero
+        const float scaled = std::bit_cast<float>(magnitude) * 0x1p24f; // exact, then rounded once
+        return static_cast<std::uint16_t>(sign |
+                                          static_cast<std::uint16_t>(std::nearbyint(scaled)));
+    }
+    const std::uint32_t rounded = magnitude + 0xfffu + ((magnitude >> 13) & 1u);
+    return static_cast<std::uint16_t>(sign | ((rounded - 0x38000000u) >> 13));
 }
 
 void widenHalf(const std::uint16_t *src, float *dst, std::size_t count)
@@ -277,10 +295,17 @@ void linear(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const
 {
     if (n <= 0 || w.rows <= 0)
         return;
-    if (n <= fusedRowLimit)
+    if (n <= fusedRowLimit) {
         matrixVector(pool, x, n, w, bias, y, epilogue);
-    else
-        blockedProduct(pool, x, n, w, bias, y, scratch, epilogue);
+        return;
+    }
+    const Kernels &k = pool.kernels();
+    panelProduct(
+        pool, x, n, w.rows, w.cols,
+        [&](int first, int end, float *dst) {
+            k.packHalfPanels(w.data, w.rows, w.cols, first, end, dst);
+        },
+        bias, y, scratch, epilogue);
 }
 
 void layerNorm(ComputePool &pool, const float *x, int n, int d, const float *gamma,

@@ -14,6 +14,8 @@
 namespace Whisper {
 
 float halfToFloat(std::uint16_t h);
+// Rounded to the nearest F16, ties to even; beyond its range to infinity.
+std::uint16_t halfFromFloat(float f);
 // Widens `count` F16 values with the best kernels of this CPU.
 void widenHalf(const std::uint16_t *src, float *dst, std::size_t count);
 
@@ -78,6 +80,22 @@ enum class Epilogue {
     gelu,  // y = GELU(x W^T + b)
     addTo, // y += x W^T + b (a residual)
 };
+
+// Up to this many rows a product streams its weights through a
+// matrix-vector kernel; more widen them into panels for the blocked one.
+constexpr int fusedRowLimit = 8;
+
+// Adds the bias to columns [begin, end) of n rows of y (ldy apart) and
+// applies the epilogue's activation.
+void finishRows(float *y, int ldy, int n, int begin, int end, const float *bias, Epilogue epilogue,
+                const Kernels &k);
+
+// Fills panels [first, end) of a weight matrix as Kernels::packHalfPanels does.
+using PackPanels = std::function<void(int first, int end, float *dst)>;
+// y[n x out] = x[n x in] * W^T + bias by the blocked F32 product over
+// panels that `pack` widens, a block at a time, into `scratch`.
+void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, const PackPanels &pack,
+                  const float *bias, float *y, std::vector<float> &scratch, Epilogue epilogue);
 
 // Runs `body(begin, end)` over [0, rows) in chunks of a multiple of four
 // rows, several per thread.

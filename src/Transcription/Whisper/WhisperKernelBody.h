@@ -5,11 +5,33 @@
 //   zero(), broadcast(f), load(p), store(p, v), loadPartial(p, valid),
 //   storePartial(p, v, valid), loadHalf(p) and loadInt8(p) (`width` F16 or
 //   8-bit values widened), fmadd(a, b, c), add, sub, mul, div, max, min,
-//   round(v), pow2(v) (2^v for integral v), sumLanes(v), maxLanes(v).
+//   round(v), pow2(v) (2^v for integral v), sumLanes(v), maxLanes(v),
+//   storeHalf(p, v) (`width` values narrowed to F16, nearest even).
 // No includes here: the including file has them all outside the region, so
 // no library code is built for the wrong CPU.
 
 namespace Whisper::KernelBody {
+
+// The block products of an instruction set over n input rows, the weight
+// rows four at a time then one: `Rows::template run<R>(x, xScales, blocks,
+// q, scales, r, y, accumulate)` sets y[r .. r + R) of one input row.
+template<class Rows>
+void matvecBlocksBy(const std::int8_t *xq, const float *xScales, int n, int blocks,
+                    const std::int8_t *q, const float *scales, int rowBegin, int rowEnd, float *y,
+                    int ldy, bool accumulate)
+{
+    const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
+    for (int i = 0; i < n; ++i) {
+        const std::int8_t *x = xq + i * stride;
+        const float *xs = xScales + static_cast<std::size_t>(i) * blocks;
+        float *yi = y + static_cast<std::size_t>(i) * ldy;
+        int r = rowBegin;
+        for (; r + 4 <= rowEnd; r += 4)
+            Rows::template run<4>(x, xs, blocks, q, scales, r, yi, accumulate);
+        for (; r < rowEnd; ++r)
+            Rows::template run<1>(x, xs, blocks, q, scales, r, yi, accumulate);
+    }
+}
 
 template<class S>
 struct Body
@@ -25,22 +47,31 @@ struct Body
     static void micro(int k, const float *a, int lda, const float *b, int ldb, float *c, int ldc,
                       bool accumulate, int cols)
     {
+        // Every loop over the tile unrolled: the sums stay in registers, not on
+        // the stack where each multiply-add would wait for a store.
         V sum[M][NV];
+#pragma GCC unroll 16
         for (int i = 0; i < M; ++i)
+#pragma GCC unroll 16
             for (int v = 0; v < NV; ++v)
                 sum[i][v] = S::zero();
         for (int kk = 0; kk < k; ++kk) {
             const float *row = b + static_cast<std::ptrdiff_t>(kk) * ldb;
             V bv[NV];
+#pragma GCC unroll 16
             for (int v = 0; v < NV; ++v)
                 bv[v] = Partial ? S::loadPartial(row + v * W, cols - v * W) : S::load(row + v * W);
+#pragma GCC unroll 16
             for (int i = 0; i < M; ++i) {
                 const V av = S::broadcast(a[static_cast<std::ptrdiff_t>(i) * lda + kk]);
+#pragma GCC unroll 16
                 for (int v = 0; v < NV; ++v)
                     sum[i][v] = S::fmadd(av, bv[v], sum[i][v]);
             }
         }
+#pragma GCC unroll 16
         for (int i = 0; i < M; ++i)
+#pragma GCC unroll 16
             for (int v = 0; v < NV; ++v) {
                 float *dst = c + static_cast<std::ptrdiff_t>(i) * ldc + v * W;
                 if (Partial) {
@@ -129,8 +160,14 @@ struct Body
         }
     }
 
-    static V loadRow(const std::uint16_t *p) { return S::loadHalf(p); }
-    static V loadRow(const std::int8_t *p) { return S::loadInt8(p); }
+    static V loadRow(const std::uint16_t *p)
+    {
+        return S::loadHalf(p);
+    }
+    static V loadRow(const std::int8_t *p)
+    {
+        return S::loadInt8(p);
+    }
     // The first `valid` values, zeros past them, without reading past them.
     template<class Element>
     static V loadRowPartial(const Element *p, int valid)
@@ -294,6 +331,44 @@ struct Body
         }
     }
 
+    static void narrowHalf(const float *src, std::uint16_t *dst, std::size_t count)
+    {
+        std::size_t i = 0;
+        for (; i + W <= count; i += W)
+            S::storeHalf(dst + i, S::load(src + i));
+        if (i < count) {
+            const int valid = static_cast<int>(count - i);
+            alignas(64) std::uint16_t lanes[W];
+            S::storeHalf(lanes, S::loadPartial(src + i, valid));
+            for (int q = 0; q < valid; ++q)
+                dst[i + q] = lanes[q];
+        }
+    }
+
+    // The plain form of the block products; the vector sets have their own.
+    static void matvecBlocks(const std::int8_t *xq, const float *xScales, int n, int blocks,
+                             const std::int8_t *q, const float *scales, int rowBegin, int rowEnd,
+                             float *y, int ldy, bool accumulate)
+    {
+        const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
+        for (int r = rowBegin; r < rowEnd; ++r) {
+            const std::int8_t *row = q + r * stride;
+            const float *rowScales = scales + static_cast<std::size_t>(r) * blocks;
+            for (int i = 0; i < n; ++i) {
+                const std::int8_t *x = xq + i * stride;
+                float sum = 0;
+                for (int b = 0; b < blocks; ++b) {
+                    int dot = 0;
+                    for (int c = b * blockSize; c < (b + 1) * blockSize; ++c)
+                        dot += row[c] * x[c];
+                    sum += static_cast<float>(dot) * (rowScales[b] * xScales[i * blocks + b]);
+                }
+                float &out = y[static_cast<std::size_t>(i) * ldy + r];
+                out = accumulate ? out + sum : sum;
+            }
+        }
+    }
+
     // e^x to about one unit in the last place: 2^n e^r with |r| <= ln 2 / 2.
     static V expVector(V x)
     {
@@ -352,8 +427,14 @@ struct Body
         }
     }
 
-    static void gelu(float *x, std::size_t count) { mapInPlace(x, count, geluVector); }
-    static void exp(float *x, std::size_t count) { mapInPlace(x, count, expVector); }
+    static void gelu(float *x, std::size_t count)
+    {
+        mapInPlace(x, count, geluVector);
+    }
+    static void exp(float *x, std::size_t count)
+    {
+        mapInPlace(x, count, expVector);
+    }
 
     static float softmaxExp(float *row, int len, float scale)
     {
@@ -397,6 +478,8 @@ struct Body
         k.gemm = &gemm;
         k.matvecHalf = &matvecHalf;
         k.matvecInt8 = &matvecInt8;
+        k.matvecBlocks = &matvecBlocks;
+        k.narrowHalf = &narrowHalf;
         k.widenHalf = &widenHalf;
         k.gelu = &gelu;
         k.softmaxExp = &softmaxExp;

@@ -48,6 +48,16 @@ struct Kernels
     // 32,767 in magnitude; `xWidened` holds the same integers as floats.
     void (*matvecInt8)(const std::int16_t *x, const float *xWidened, int cols, const std::int8_t *q,
                        const float *scales, float xScale, int rowBegin, int rowEnd, float *y);
+    // y[i * ldy + r] = (accumulate ? y : 0) + x_i . w_r for n rows x_i and
+    // the rows r in [rowBegin, rowEnd) of w, both in 8-bit blocks of
+    // `blockSize` values with a scale each: x_i's values at xq + i * blocks *
+    // blockSize, its scales at xScales + i * blocks; w's likewise at q and
+    // scales. Each product of a block sums in integers.
+    void (*matvecBlocks)(const std::int8_t *xq, const float *xScales, int n, int blocks,
+                         const std::int8_t *q, const float *scales, int rowBegin, int rowEnd,
+                         float *y, int ldy, bool accumulate);
+    // F32 to F16, rounded to nearest even; beyond the F16 range to infinity.
+    void (*narrowHalf)(const float *src, std::uint16_t *dst, std::size_t count);
     void (*widenHalf)(const std::uint16_t *src, float *dst, std::size_t count);
     // x = x * Phi(x) with the exact (erf) form, to 1e-6 relative.
     void (*gelu)(float *x, std::size_t count);
@@ -58,6 +68,51 @@ struct Kernels
 };
 
 const Kernels &kernels(Isa isa);
+
+// The values of one 8-bit block and so the alignment of 8-bit rows.
+constexpr int blockSize = 32;
+
+// Products in BF16 with F32 sums. The right-hand matrix (a weight matrix
+// [rows x cols], one output per row) comes in panels of panelWidth rows;
+// in a panel, the two values of a pair of columns (2c, 2c + 1) of one row
+// lie side by side: element (r, k) of panel p at
+// dst[p * panelStride + (k / 2 * panelWidth + r % panelWidth) * 2 + k % 2],
+// panelStride = pairs * panelWidth * 2 with pairs = (cols + 1) / 2; a
+// missing column or row is zero.
+struct Bf16Kernels
+{
+    const char *name = "";
+    int panelWidth = 0;
+    // Packs panels [first, end) of an F16 matrix, each value rounded to the
+    // nearest BF16 from its exact F32 widening.
+    void (*packHalf)(const std::uint16_t *w, int rows, int cols, int first, int end,
+                     std::uint16_t *dst);
+    // Rows of F32 [rows x cols] (`ld` apart) to BF16 rows `ldDst` apart, the
+    // columns from cols to ldDst zero.
+    void (*narrow)(const float *src, int rows, int cols, int ld, std::uint16_t *dst, int ldDst);
+    // C[m x n] = (accumulate ? C : 0) + A[m x 2 pairs] * B^T: A BF16 rows
+    // `lda` apart (even), B packed panels of n rows, `panelStride` apart.
+    void (*gemm)(int m, int n, int pairs, const std::uint16_t *a, int lda, const std::uint16_t *b,
+                 std::size_t panelStride, float *c, int ldc, bool accumulate);
+};
+
+// AVX512-BF16 (vdpbf16ps); only when the CPU has it.
+bool bf16Supported();
+const Bf16Kernels &bf16Kernels();
+// The palette-1 tile configuration of the AMX products: tiles 0-7 of 16
+// rows of 64 bytes (C: 16 x 16 F32; A: 16 x 32 BF16; B: 16 pairs x 16).
+struct alignas(64) AmxTileConfig
+{
+    std::uint8_t palette = 1;
+    std::uint8_t startRow = 0;
+    std::uint8_t reserved[14] = {};
+    std::uint16_t bytesPerRow[16] = {64, 64, 64, 64, 64, 64, 64, 64};
+    std::uint8_t rows[16] = {16, 16, 16, 16, 16, 16, 16, 16};
+};
+
+// The same products on AMX tiles; only once the process holds the tile
+// state (encoderAvailable). Each call configures the tiles of its thread.
+const Bf16Kernels &amxKernels();
 
 // One set per instruction set, each in its own file built for it.
 const Kernels &portableKernels();

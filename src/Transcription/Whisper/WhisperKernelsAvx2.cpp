@@ -38,6 +38,11 @@ struct Avx2
     {
         return _mm256_cvtph_ps(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p)));
     }
+    static void storeHalf(std::uint16_t *p, V v)
+    {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(p),
+                         _mm256_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT));
+    }
     static V loadInt8(const std::int8_t *p)
     {
         return _mm256_cvtepi32_ps(
@@ -133,6 +138,50 @@ void matvecInt8(const std::int16_t *x, const float *, int cols, const std::int8_
         dotRowsInt8<1>(x, cols, q, scales, xScale, r, y);
 }
 
+// One block of 8-bit x against one of a row: |x| times w with the sign of
+// x, in pairs to 16 bits (at most 2 * 127 * 127, no saturation), then to 32.
+__m256i blockDot(__m256i x, __m256i w)
+{
+    const __m256i pairs = _mm256_maddubs_epi16(_mm256_sign_epi8(x, x), _mm256_sign_epi8(w, x));
+    return _mm256_madd_epi16(pairs, _mm256_set1_epi16(1));
+}
+
+struct BlockRows
+{
+    template<int R>
+    static void run(const std::int8_t *x, const float *xScales, int blocks, const std::int8_t *q,
+                    const float *scales, int r, float *y, bool accumulate)
+    {
+        const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
+        __m256 acc[R];
+        for (int i = 0; i < R; ++i)
+            acc[i] = _mm256_setzero_ps();
+        for (int b = 0; b < blocks; ++b) {
+            const __m256i xv =
+                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(x + b * blockSize));
+            for (int i = 0; i < R; ++i) {
+                const std::size_t row = static_cast<std::size_t>(r + i);
+                const __m256i wv = _mm256_loadu_si256(
+                    reinterpret_cast<const __m256i *>(q + row * stride + b * blockSize));
+                const __m256 scale = _mm256_set1_ps(scales[row * blocks + b] * xScales[b]);
+                acc[i] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(blockDot(xv, wv)), scale, acc[i]);
+            }
+        }
+        for (int i = 0; i < R; ++i) {
+            const float dot = Avx2::sumLanes(acc[i]);
+            y[r + i] = accumulate ? y[r + i] + dot : dot;
+        }
+    }
+};
+
+void matvecBlocks(const std::int8_t *xq, const float *xScales, int n, int blocks,
+                  const std::int8_t *q, const float *scales, int rowBegin, int rowEnd, float *y,
+                  int ldy, bool accumulate)
+{
+    KernelBody::matvecBlocksBy<BlockRows>(xq, xScales, n, blocks, q, scales, rowBegin, rowEnd, y,
+                                          ldy, accumulate);
+}
+
 } // namespace
 } // namespace Whisper
 
@@ -145,6 +194,7 @@ const Kernels &avx2Kernels()
     static const Kernels table = [] {
         Kernels k = KernelBody::Body<Avx2>::table(Isa::avx2);
         k.matvecInt8 = &matvecInt8;
+        k.matvecBlocks = &matvecBlocks;
         return k;
     }();
     return table;

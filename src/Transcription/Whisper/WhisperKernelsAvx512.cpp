@@ -44,6 +44,11 @@ struct Avx512
     {
         return _mm512_cvtph_ps(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
     }
+    static void storeHalf(std::uint16_t *p, V v)
+    {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(p),
+                            _mm512_cvtps_ph(v, _MM_FROUND_TO_NEAREST_INT));
+    }
     static V loadInt8(const std::int8_t *p)
     {
         return _mm512_cvtepi32_ps(
@@ -76,11 +81,96 @@ struct Avx512
 
 #pragma GCC pop_options
 
+// The 8-bit block products by VNNI's byte dot products (vpdpbusd).
+#pragma GCC push_options
+#pragma GCC target("avx512f,avx512bw,avx512vnni,avx2,fma,f16c")
+
+namespace Whisper {
+namespace {
+
+// Two blocks of 8-bit x against two of a row: 16 sums of four products,
+// |x| times w with the sign of x; lanes 0-7 belong to the first block.
+__m512i blockPairDot(__m512i x, __m512i w)
+{
+    const __m512i signedW =
+        _mm512_mask_sub_epi8(w, _mm512_movepi8_mask(x), _mm512_setzero_si512(), w);
+    return _mm512_dpbusd_epi32(_mm512_setzero_si512(), _mm512_abs_epi8(x), signedW);
+}
+
+// The scales of two blocks, each over the eight lanes of its sums.
+__m512 pairScales(const float *rowScales, const float *xScales)
+{
+    const __m128 product =
+        _mm_mul_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double *>(rowScales))),
+                   _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double *>(xScales))));
+    const __m512i spread = _mm512_set_epi32(1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
+    return _mm512_permutexvar_ps(spread, _mm512_castps128_ps512(product));
+}
+
+struct BlockRows
+{
+    template<int R>
+    static void run(const std::int8_t *x, const float *xScales, int blocks, const std::int8_t *q,
+                    const float *scales, int r, float *y, bool accumulate)
+    {
+        const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
+        __m512 acc[R];
+        for (int i = 0; i < R; ++i)
+            acc[i] = _mm512_setzero_ps();
+        int b = 0;
+        for (; b + 2 <= blocks; b += 2) {
+            const __m512i xv = _mm512_loadu_si512(x + b * blockSize);
+            for (int i = 0; i < R; ++i) {
+                const std::size_t row = static_cast<std::size_t>(r + i);
+                const __m512i wv = _mm512_loadu_si512(q + row * stride + b * blockSize);
+                acc[i] =
+                    _mm512_fmadd_ps(_mm512_cvtepi32_ps(blockPairDot(xv, wv)),
+                                    pairScales(scales + row * blocks + b, xScales + b), acc[i]);
+            }
+        }
+        if (b < blocks) { // the last block alone: the upper lanes stay zero
+            const __mmask64 low = 0xffffffffu;
+            const __m512i xv = _mm512_maskz_loadu_epi8(low, x + b * blockSize);
+            for (int i = 0; i < R; ++i) {
+                const std::size_t row = static_cast<std::size_t>(r + i);
+                const __m512i wv = _mm512_maskz_loadu_epi8(low, q + row * stride + b * blockSize);
+                const __m512 scale = _mm512_maskz_mov_ps(
+                    0x00ff, _mm512_set1_ps(scales[row * blocks + b] * xScales[b]));
+                acc[i] = _mm512_fmadd_ps(_mm512_cvtepi32_ps(blockPairDot(xv, wv)), scale, acc[i]);
+            }
+        }
+        for (int i = 0; i < R; ++i) {
+            const float dot = _mm512_reduce_add_ps(acc[i]);
+            y[r + i] = accumulate ? y[r + i] + dot : dot;
+        }
+    }
+};
+
+void matvecBlocksVnni(const std::int8_t *xq, const float *xScales, int n, int blocks,
+                      const std::int8_t *q, const float *scales, int rowBegin, int rowEnd, float *y,
+                      int ldy, bool accumulate)
+{
+    KernelBody::matvecBlocksBy<BlockRows>(xq, xScales, n, blocks, q, scales, rowBegin, rowEnd, y,
+                                          ldy, accumulate);
+}
+
+} // namespace
+} // namespace Whisper
+
+#pragma GCC pop_options
+
 namespace Whisper {
 
 const Kernels &avx512Kernels()
 {
-    static const Kernels table = KernelBody::Body<Avx512>::table(Isa::avx512);
+    static const Kernels table = [] {
+        Kernels k = KernelBody::Body<Avx512>::table(Isa::avx512);
+        // Without VNNI, the AVX2 form of the block products.
+        k.matvecBlocks = __builtin_cpu_supports("avx512vnni") && __builtin_cpu_supports("avx512bw")
+                             ? &matvecBlocksVnni
+                             : avx2Kernels().matvecBlocks;
+        return k;
+    }();
     return table;
 }
 

@@ -33,6 +33,7 @@ struct Plain
             *p = v;
     }
     static V loadHalf(const std::uint16_t *p) { return halfToFloat(*p); }
+    static void storeHalf(std::uint16_t *p, V v) { *p = halfFromFloat(v); }
     static V loadInt8(const std::int8_t *p) { return static_cast<float>(*p); }
     static V fmadd(V a, V b, V c) { return a * b + c; }
     static V add(V a, V b) { return a + b; }

@@ -26,6 +26,51 @@ std::string layerName(const char *stack, int index, const char *rest)
     return std::string("model.") + stack + ".layers." + std::to_string(index) + "." + rest;
 }
 
+// [t x d] with heads side by side to one block per head, [t x hd] each, or
+// [hd x t] when transposed.
+template<class Element, class Store>
+std::vector<Element> byHead(ComputePool &pool, const std::vector<float> &x, int t, int d, int heads,
+                            bool transposed, Store store)
+{
+    const int hd = d / heads;
+    std::vector<Element> out(x.size());
+    pool.parallelFor(
+        static_cast<std::size_t>(heads),
+        [&](std::size_t b, std::size_t e) {
+            std::vector<float> block(static_cast<std::size_t>(t) * hd);
+            for (std::size_t h = b; h < e; ++h) {
+                for (int j = 0; j < t; ++j)
+                    for (int c = 0; c < hd; ++c) {
+                        const float value = x[static_cast<std::size_t>(j) * d + h * hd + c];
+                        block[transposed ? static_cast<std::size_t>(c) * t + j
+                                         : static_cast<std::size_t>(j) * hd + c] = value;
+                    }
+                store(block, out.data() + h * block.size());
+            }
+        },
+        static_cast<std::size_t>(t) * hd * 2);
+    return out;
+}
+
+std::vector<float> floatHeads(ComputePool &pool, const std::vector<float> &x, int t, int d,
+                              int heads, bool transposed)
+{
+    return byHead<float>(pool, x, t, d, heads, transposed,
+                         [](const std::vector<float> &block, float *dst) {
+                             std::copy(block.begin(), block.end(), dst);
+                         });
+}
+
+std::vector<std::uint16_t> halfHeads(ComputePool &pool, const std::vector<float> &x, int t, int d,
+                                     int heads, bool transposed)
+{
+    const Kernels &k = pool.kernels();
+    return byHead<std::uint16_t>(pool, x, t, d, heads, transposed,
+                                 [&](const std::vector<float> &block, std::uint16_t *dst) {
+                                     k.narrowHalf(block.data(), dst, block.size());
+                                 });
+}
+
 void addInPlace(float *x, const float *y, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
@@ -64,8 +109,9 @@ ModelDimensions ModelDimensions::load(const QString &configPath)
 }
 
 WhisperModel::WhisperModel(const ModelDimensions &dims, const QString &weightsPath, int threads,
-                           Isa isa)
+                           Isa isa, Arithmetic arithmetic)
     : m_dims(dims)
+    , m_arithmetic(arithmetic)
     , m_file(std::make_unique<SafetensorsFile>(weightsPath))
     , m_pool(std::make_unique<ComputePool>(threads, isa))
 {
@@ -83,19 +129,35 @@ std::vector<float> WhisperModel::widened(const std::string &name,
     return values;
 }
 
-HalfMatrix WhisperModel::matrix(const std::string &name, int rows, int cols) const
+LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<std::int64_t> &shape,
+                                   Stack stack) const
 {
-    return {m_file->halfTensor(name, {rows, cols}), rows, cols};
+    int cols = 1;
+    for (std::size_t i = 1; i < shape.size(); ++i)
+        cols *= static_cast<int>(shape[i]);
+    const int rows = static_cast<int>(shape[0]);
+    LinearWeights w;
+    w.half = {m_file->halfTensor(name, shape), rows, cols};
+    if (stack == Stack::encoder && m_arithmetic.encoder != EncoderArithmetic::f32) {
+        w.form = LinearWeights::Form::bf16;
+        w.bf16 = Bf16Matrix::pack(*m_pool, w.half, bf16KernelsFor(m_arithmetic.encoder));
+    } else if (stack == Stack::decoder && m_arithmetic.decoder == DecoderWeights::int8) {
+        w.form = LinearWeights::Form::blocks;
+        w.int8 = BlockMatrix::quantize(*m_pool, w.half);
+    }
+    if (w.form != LinearWeights::Form::half)
+        m_file->release(name); // packed: the mapped pages are not read again
+    return w;
 }
 
-AttentionWeights WhisperModel::attentionWeights(const std::string &prefix) const
+AttentionWeights WhisperModel::attentionWeights(const std::string &prefix, Stack stack) const
 {
     const int d = m_dims.dModel;
     AttentionWeights w;
-    w.q = matrix(prefix + ".q_proj.weight", d, d);
-    w.k = matrix(prefix + ".k_proj.weight", d, d);
-    w.v = matrix(prefix + ".v_proj.weight", d, d);
-    w.out = matrix(prefix + ".out_proj.weight", d, d);
+    w.q = matrix(prefix + ".q_proj.weight", {d, d}, stack);
+    w.k = matrix(prefix + ".k_proj.weight", {d, d}, stack);
+    w.v = matrix(prefix + ".v_proj.weight", {d, d}, stack);
+    w.out = matrix(prefix + ".out_proj.weight", {d, d}, stack);
     w.qBias = widened(prefix + ".q_proj.bias", {d});
     w.vBias = widened(prefix + ".v_proj.bias", {d});
     w.outBias = widened(prefix + ".out_proj.bias", {d});
@@ -112,37 +174,41 @@ void WhisperModel::loadWeights()
 {
     const int d = m_dims.dModel;
     const std::string encoder = "model.encoder.", decoder = "model.decoder.";
-    m_conv1 = {m_file->halfTensor(encoder + "conv1.weight", {d, m_dims.melBins, 3}), d,
-               m_dims.melBins * 3};
+    m_conv1 = matrix(encoder + "conv1.weight", {d, m_dims.melBins, 3}, Stack::encoder);
     m_conv1Bias = widened(encoder + "conv1.bias", {d});
-    m_conv2 = {m_file->halfTensor(encoder + "conv2.weight", {d, d, 3}), d, d * 3};
+    m_conv2 = matrix(encoder + "conv2.weight", {d, d, 3}, Stack::encoder);
     m_conv2Bias = widened(encoder + "conv2.bias", {d});
     m_encoderPositions = widened(encoder + "embed_positions.weight", {m_dims.sourcePositions, d});
     for (int i = 0; i < m_dims.encoderLayers; ++i) {
         BlockWeights block;
         block.selfNorm = normWeights(layerName("encoder", i, "self_attn_layer_norm"));
-        block.self = attentionWeights(layerName("encoder", i, "self_attn"));
+        block.self = attentionWeights(layerName("encoder", i, "self_attn"), Stack::encoder);
         block.finalNorm = normWeights(layerName("encoder", i, "final_layer_norm"));
-        block.fc1 = matrix(layerName("encoder", i, "fc1.weight"), m_dims.encoderFfn, d);
+        block.fc1 =
+            matrix(layerName("encoder", i, "fc1.weight"), {m_dims.encoderFfn, d}, Stack::encoder);
         block.fc1Bias = widened(layerName("encoder", i, "fc1.bias"), {m_dims.encoderFfn});
-        block.fc2 = matrix(layerName("encoder", i, "fc2.weight"), d, m_dims.encoderFfn);
+        block.fc2 =
+            matrix(layerName("encoder", i, "fc2.weight"), {d, m_dims.encoderFfn}, Stack::encoder);
         block.fc2Bias = widened(layerName("encoder", i, "fc2.bias"), {d});
         m_encoderBlocks.push_back(std::move(block));
     }
     m_encoderNorm = normWeights("model.encoder.layer_norm");
-    m_embedTokens = matrix(decoder + "embed_tokens.weight", m_dims.vocabSize, d);
+    m_embedTokens = {m_file->halfTensor(decoder + "embed_tokens.weight", {m_dims.vocabSize, d}),
+                     m_dims.vocabSize, d};
     m_screen = std::make_unique<ScreenedProjection>(*m_pool, m_embedTokens);
     m_decoderPositions = widened(decoder + "embed_positions.weight", {m_dims.targetPositions, d});
     for (int i = 0; i < m_dims.decoderLayers; ++i) {
         BlockWeights block;
         block.selfNorm = normWeights(layerName("decoder", i, "self_attn_layer_norm"));
-        block.self = attentionWeights(layerName("decoder", i, "self_attn"));
+        block.self = attentionWeights(layerName("decoder", i, "self_attn"), Stack::decoder);
         block.crossNorm = normWeights(layerName("decoder", i, "encoder_attn_layer_norm"));
-        block.cross = attentionWeights(layerName("decoder", i, "encoder_attn"));
+        block.cross = attentionWeights(layerName("decoder", i, "encoder_attn"), Stack::decoder);
         block.finalNorm = normWeights(layerName("decoder", i, "final_layer_norm"));
-        block.fc1 = matrix(layerName("decoder", i, "fc1.weight"), m_dims.decoderFfn, d);
+        block.fc1 =
+            matrix(layerName("decoder", i, "fc1.weight"), {m_dims.decoderFfn, d}, Stack::decoder);
         block.fc1Bias = widened(layerName("decoder", i, "fc1.bias"), {m_dims.decoderFfn});
-        block.fc2 = matrix(layerName("decoder", i, "fc2.weight"), d, m_dims.decoderFfn);
+        block.fc2 =
+            matrix(layerName("decoder", i, "fc2.weight"), {d, m_dims.decoderFfn}, Stack::decoder);
         block.fc2Bias = widened(layerName("decoder", i, "fc2.bias"), {d});
         m_decoderBlocks.push_back(std::move(block));
     }
@@ -157,7 +223,7 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel) const
     if (frames % 2 != 0 || t < 1 || t > m_dims.sourcePositions)
         throw std::invalid_argument("mel frames do not fit the encoder");
     ComputePool &pool = *m_pool;
-    std::vector<float> weightScratch;
+    ProductScratch weightScratch;
 
     // conv1: kernel 3, padding 1, as a product of the unfolded input.
     std::vector<float> unfolded(static_cast<std::size_t>(frames) * bands * 3, 0.0f);
@@ -237,7 +303,7 @@ WhisperModel::Session::Session(const WhisperModel &model, std::span<const float>
     , m_logits(logits)
 {
     const ModelDimensions &dims = model.m_dims;
-    const int d = dims.dModel, heads = dims.decoderHeads, hd = d / heads;
+    const int d = dims.dModel, heads = dims.decoderHeads;
     const int t = static_cast<int>(encoded.size() / static_cast<std::size_t>(d));
     m_sourceLength = t;
     ComputePool &pool = *model.m_pool;
@@ -246,25 +312,13 @@ WhisperModel::Session::Session(const WhisperModel &model, std::span<const float>
         linear(pool, encoded.data(), t, block.cross.k, nullptr, k.data(), m_scratch);
         linear(pool, encoded.data(), t, block.cross.v, block.cross.vBias.data(), v.data(),
                m_scratch);
-        std::vector<float> keys(encoded.size()), values(encoded.size());
-        pool.parallelFor(
-            static_cast<std::size_t>(heads),
-            [&](std::size_t b, std::size_t e) {
-                for (std::size_t h = b; h < e; ++h) {
-                    float *kh = keys.data() + h * hd * t, *vh = values.data() + h * hd * t;
-                    for (int j = 0; j < t; ++j) {
-                        const float *kj = k.data() + static_cast<std::size_t>(j) * d + h * hd;
-                        const float *vj = v.data() + static_cast<std::size_t>(j) * d + h * hd;
-                        for (int c = 0; c < hd; ++c) {
-                            kh[static_cast<std::size_t>(c) * t + j] = kj[c];
-                            vh[static_cast<std::size_t>(j) * hd + c] = vj[c];
-                        }
-                    }
-                }
-            },
-            static_cast<std::size_t>(t) * hd * 2);
-        m_crossK.push_back(std::move(keys));
-        m_crossV.push_back(std::move(values));
+        if (model.m_arithmetic.decoder == DecoderWeights::int8) {
+            m_crossHalfK.push_back(halfHeads(pool, k, t, d, heads, false));
+            m_crossHalfV.push_back(halfHeads(pool, v, t, d, heads, true));
+        } else {
+            m_crossK.push_back(floatHeads(pool, k, t, d, heads, true));
+            m_crossV.push_back(floatHeads(pool, v, t, d, heads, false));
+        }
         m_selfK.emplace_back(static_cast<std::size_t>(dims.targetPositions) * d);
         m_selfV.emplace_back(static_cast<std::size_t>(dims.targetPositions) * d);
     }
@@ -350,19 +404,30 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
         linear(pool, normed.data(), n, block.cross.q, block.cross.qBias.data(), q.data(),
                m_scratch);
         const std::vector<int> captured = alignmentFor(static_cast<int>(layer));
-        const float *crossK = m_crossK[layer].data(), *crossV = m_crossV[layer].data();
+        const bool halfCross = !m_crossHalfK.empty();
         const auto nr = static_cast<std::size_t>(kern.panelWidth);
         pool.runTasks(static_cast<std::size_t>(n) * heads, [&](std::size_t job, int worker) {
             const int i = static_cast<int>(job) / heads, h = static_cast<int>(job) % heads;
             const std::size_t headOffset = static_cast<std::size_t>(h) * hd * sourceLength;
             float *weights = m_weights[static_cast<std::size_t>(worker)].data();
             const float *qi = q.data() + static_cast<std::size_t>(i) * d + h * hd;
-            kern.gemm(1, sourceLength, hd, qi, hd, crossK + headOffset, sourceLength, nr, weights,
-                      sourceLength, false);
-            const float inv = 1.0f / kern.softmaxExp(weights, sourceLength, scale);
             float *out = mixed.data() + static_cast<std::size_t>(i) * d + h * hd;
-            kern.gemm(1, hd, sourceLength, weights, sourceLength, crossV + headOffset, hd, nr, out,
-                      hd, false);
+            float inv = 0;
+            if (halfCross) {
+                const std::uint16_t *keys = m_crossHalfK[layer].data() + headOffset;
+                const std::uint16_t *values = m_crossHalfV[layer].data() + headOffset;
+                kern.matvecHalf(qi, 1, hd, keys, 0, sourceLength, weights, sourceLength, false);
+                inv = 1.0f / kern.softmaxExp(weights, sourceLength, scale);
+                kern.matvecHalf(weights, 1, sourceLength, values, 0, hd, out, hd, false);
+            } else {
+                const float *keys = m_crossK[layer].data() + headOffset;
+                const float *values = m_crossV[layer].data() + headOffset;
+                kern.gemm(1, sourceLength, hd, qi, hd, keys, sourceLength, nr, weights,
+                          sourceLength, false);
+                inv = 1.0f / kern.softmaxExp(weights, sourceLength, scale);
+                kern.gemm(1, hd, sourceLength, weights, sourceLength, values, hd, nr, out, hd,
+                          false);
+            }
             for (int c = 0; c < hd; ++c)
                 out[c] *= inv;
             if (i == n - 1)
@@ -394,7 +459,7 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
     }
     m_screened.clear();
     logits.resize(static_cast<std::size_t>(n) * dims.vocabSize);
-    linear(pool, normed.data(), n, m_model.m_embedTokens, nullptr, logits.data(), m_scratch);
+    linear(pool, normed.data(), n, m_model.m_embedTokens, nullptr, logits.data(), m_scratch.floats);
     return logits;
 }
 

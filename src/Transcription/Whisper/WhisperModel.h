@@ -2,6 +2,8 @@
 
 #include "Transcription/Whisper/SafetensorsFile.h"
 #include "Transcription/Whisper/ScreenedProjection.h"
+#include "Transcription/Whisper/WeightForms.h"
+#include "Transcription/Whisper/WhisperArithmetic.h"
 #include "Transcription/Whisper/WhisperCompute.h"
 
 #include <QString>
@@ -35,7 +37,7 @@ struct ModelDimensions
 // The weights of one attention: q, k (no bias), v and out projections.
 struct AttentionWeights
 {
-    HalfMatrix q, k, v, out;
+    LinearWeights q, k, v, out;
     std::vector<float> qBias, vBias, outBias;
 };
 
@@ -51,21 +53,26 @@ struct BlockWeights
     NormWeights crossNorm;  // decoder only
     AttentionWeights cross; // decoder only
     NormWeights finalNorm;
-    HalfMatrix fc1, fc2;
+    LinearWeights fc1, fc2;
     std::vector<float> fc1Bias, fc2Bias;
 };
 
 // The network over a mapped safetensors file. Matrices stay F16 in the
-// mapping; biases, norms and position tables are widened once at load.
+// mapping unless the arithmetic packs them at load (BF16 panels for the
+// encoder, 8-bit blocks for the decoder layers; the mapped pages of a packed
+// matrix are then let go); biases, norms and position tables are widened
+// once at load.
 class WhisperModel
 {
 public:
     // Throws Whisper::Error for a missing, malformed or mismatched file.
-    // `isa` picks the kernels (an unsupported one falls back to the best).
+    // `isa` picks the kernels (an unsupported one falls back to the best);
+    // `arithmetic` must be available (encoderAvailable).
     WhisperModel(const ModelDimensions &dims, const QString &weightsPath, int threads = 0,
-                 Isa isa = bestIsa());
+                 Isa isa = bestIsa(), Arithmetic arithmetic = Arithmetic::exact());
 
     const ModelDimensions &dims() const { return m_dims; }
+    const Arithmetic &arithmetic() const { return m_arithmetic; }
     ComputePool &pool() const { return *m_pool; }
 
     // mel: [2T x melBins], time major, T at most sourcePositions (1,500 for a
@@ -104,14 +111,17 @@ public:
     private:
         const WhisperModel &m_model;
         std::vector<std::pair<int, int>> m_heads;
-        // Per layer and head, laid out for contiguous reads: keys transposed
-        // [head][channel][position], values [head][position][channel].
+        // Per layer and head, laid out for contiguous reads: in F32 keys
+        // transposed [head][channel][position], values
+        // [head][position][channel]; in F16 (8-bit decoder layers) keys
+        // [head][position][channel], values [head][channel][position].
         std::vector<std::vector<float>> m_crossK, m_crossV;
+        std::vector<std::vector<std::uint16_t>> m_crossHalfK, m_crossHalfV;
         std::vector<std::vector<float>> m_selfK, m_selfV;
         std::vector<std::vector<float>> m_weights; // one row of scores per worker
         int m_sourceLength = 0;
         std::vector<float> m_alignment;
-        std::vector<float> m_scratch;
+        ProductScratch m_scratch;
         Logits m_logits = Logits::exact;
         ScreenedLogits m_screened;
         int m_length = 0;
@@ -120,16 +130,20 @@ public:
 private:
     friend class Session;
     void loadWeights();
-    AttentionWeights attentionWeights(const std::string &prefix) const;
+    enum class Stack { encoder, decoder };
+    AttentionWeights attentionWeights(const std::string &prefix, Stack stack) const;
     NormWeights normWeights(const std::string &prefix) const;
     std::vector<float> widened(const std::string &name,
                                const std::vector<std::int64_t> &shape) const;
-    HalfMatrix matrix(const std::string &name, int rows, int cols) const;
+    // A matrix [shape[0] x the rest], in the form of its stack's arithmetic.
+    LinearWeights matrix(const std::string &name, const std::vector<std::int64_t> &shape,
+                         Stack stack) const;
 
     ModelDimensions m_dims;
+    Arithmetic m_arithmetic;
     std::unique_ptr<SafetensorsFile> m_file;
     std::unique_ptr<ComputePool> m_pool;
-    HalfMatrix m_conv1, m_conv2;
+    LinearWeights m_conv1, m_conv2;
     std::vector<float> m_conv1Bias, m_conv2Bias;
     std::vector<float> m_encoderPositions, m_decoderPositions;
     std::vector<BlockWeights> m_encoderBlocks, m_decoderBlocks;

@@ -1,5 +1,7 @@
 #include "Transcription/Whisper/WhisperPipeline.h"
 
+#include "App/Log.h"
+#include "Transcription/TranscriptionLog.h"
 #include "Transcription/Whisper/MelSpectrogram.h"
 #include "Transcription/Whisper/WhisperError.h"
 #include "Transcription/Whisper/WhisperModel.h"
@@ -117,8 +119,14 @@ public:
             throw Error(QCoreApplication::translate("Whisper",
                                                     "Plik konfiguracji modelu jest nieprawidłowy."),
                         "The encoder does not take 30 s windows");
+        const Arithmetic arithmetic = Arithmetic::chosen();
         m_model = std::make_unique<WhisperModel>(dims, folder.filePath("model.safetensors"),
-                                                 configuration.threads);
+                                                 configuration.threads, bestIsa(), arithmetic);
+        qCInfo(Log::transcription(),
+               "Whisper arithmetic: encoder %s, decoder layers %s, kernels %s",
+               encoderName(arithmetic.encoder),
+               arithmetic.decoder == DecoderWeights::int8 ? "8-bit" : "F16",
+               isaName(m_model->pool().kernels().isa));
         m_mel = std::make_unique<MelSpectrogram>(dims.melBins);
     }
 

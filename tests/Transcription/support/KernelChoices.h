@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Transcription/Whisper/WhisperArithmetic.h"
 #include "Transcription/Whisper/WhisperKernels.h"
 
 #include <gtest/gtest.h>
@@ -32,5 +33,26 @@ inline std::string label(const ::testing::TestParamInfo<Whisper::Isa> &info)
     }
     return "portable";
 }
+
+// Every encoder path; a test of one this machine lacks skips with the reason.
+inline std::vector<Whisper::EncoderArithmetic> encoderPaths()
+{
+    return {Whisper::EncoderArithmetic::f32, Whisper::EncoderArithmetic::bf16,
+            Whisper::EncoderArithmetic::amx};
+}
+
+inline std::string pathLabel(const ::testing::TestParamInfo<Whisper::EncoderArithmetic> &info)
+{
+    return Whisper::encoderName(info.param);
+}
+
+// Skips the running test when this process cannot run `path`, saying why.
+#define SKIP_UNLESS_AVAILABLE(path)                                                                \
+    do {                                                                                           \
+        QString why;                                                                               \
+        if (!Whisper::encoderAvailable(path, &why))                                                \
+            GTEST_SKIP() << Whisper::encoderName(path)                                             \
+                         << " path not run here: " << why.toStdString();                           \
+    } while (false)
 
 } // namespace KernelChoices

@@ -1,0 +1,234 @@
+#include "Transcription/Whisper/WeightForms.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Whisper {
+namespace {
+
+constexpr int tileRows = 96;     // output rows of one task: its inputs stay in L2
+constexpr int tileColumns = 256; // output columns of one task
+constexpr std::size_t matrixVectorSharing = 1 << 16;
+
+// One block of `count` finite values (the rest of the block zero) to 8 bits.
+float quantizeBlock(const float *v, int count, std::int8_t *q)
+{
+    float largest = 0;
+    for (int c = 0; c < count; ++c)
+        largest = std::max(largest, std::fabs(v[c]));
+    std::fill(q, q + blockSize, std::int8_t(0));
+    const float scale = largest / 127.0f;
+    if (scale > 0)
+        for (int c = 0; c < count; ++c)
+            q[c] = static_cast<std::int8_t>(std::clamp(std::lrint(v[c] / scale), -127L, 127L));
+    return scale;
+}
+
+int blocksOf(int cols)
+{
+    return (cols + blockSize - 1) / blockSize;
+}
+
+bool finite(const float *row, int cols)
+{
+    for (int c = 0; c < cols; ++c)
+        if (!std::isfinite(row[c]))
+            return false;
+    return true;
+}
+
+// A row of x with inf or NaN gets NaN scales: every product with it is NaN.
+void quantizeRow(const float *row, int cols, std::int8_t *values, float *scales)
+{
+    if (!finite(row, cols)) {
+        std::fill(values, values + blocksOf(cols) * blockSize, std::int8_t(0));
+        std::fill(scales, scales + blocksOf(cols), std::numeric_limits<float>::quiet_NaN());
+        return;
+    }
+    for (int b = 0; b < blocksOf(cols); ++b) {
+        const int first = b * blockSize;
+        scales[b] = quantizeBlock(row + first, std::min(blockSize, cols - first), values + first);
+    }
+}
+
+} // namespace
+
+Bf16Matrix Bf16Matrix::pack(ComputePool &pool, const HalfMatrix &w, const Bf16Kernels &kernels)
+{
+    Bf16Matrix m;
+    m.kernels = &kernels;
+    m.rows = w.rows;
+    m.cols = w.cols;
+    const int nr = kernels.panelWidth, panels = (w.rows + nr - 1) / nr;
+    m.panelStride = static_cast<std::size_t>((w.cols + 1) / 2) * nr * 2;
+    m.panels.resize(m.panelStride * static_cast<std::size_t>(panels));
+    pool.parallelFor(
+        static_cast<std::size_t>(panels),
+        [&](std::size_t b, std::size_t e) {
+            kernels.packHalf(w.data, w.rows, w.cols, static_cast<int>(b), static_cast<int>(e),
+                             m.panels.data() + b * m.panelStride);
+        },
+        m.panelStride);
+    return m;
+}
+
+BlockMatrix BlockMatrix::quantize(ComputePool &pool, const HalfMatrix &w)
+{
+    BlockMatrix m;
+    m.half = w;
+    m.rows = w.rows;
+    m.cols = w.cols;
+    m.blocks = blocksOf(w.cols);
+    const std::size_t stride = static_cast<std::size_t>(m.blocks) * blockSize;
+    m.values.resize(stride * static_cast<std::size_t>(w.rows));
+    m.scales.resize(static_cast<std::size_t>(m.blocks) * w.rows);
+    std::vector<char> special(static_cast<std::size_t>(w.rows), 0);
+    pool.parallelFor(
+        static_cast<std::size_t>(w.rows),
+        [&](std::size_t begin, std::size_t end) {
+            std::vector<float> row(static_cast<std::size_t>(w.cols));
+            for (std::size_t r = begin; r < end; ++r) {
+                pool.kernels().widenHalf(w.data + r * w.cols, row.data(), row.size());
+                special[r] = !finite(row.data(), w.cols);
+                quantizeRow(row.data(), w.cols, m.values.data() + r * stride,
+                            m.scales.data() + r * m.blocks);
+            }
+        },
+        static_cast<std::size_t>(w.cols));
+    for (int r = 0; r < w.rows; ++r)
+        if (special[static_cast<std::size_t>(r)])
+            m.nonFiniteRows.push_back(r);
+    return m;
+}
+
+void quantizeBlocks(const float *x, int n, int cols, std::vector<std::int8_t> &values,
+                    std::vector<float> &scales)
+{
+    const int blocks = blocksOf(cols);
+    const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
+    values.resize(stride * static_cast<std::size_t>(n));
+    scales.resize(static_cast<std::size_t>(blocks) * n);
+    for (int i = 0; i < n; ++i)
+        quantizeRow(x + static_cast<std::size_t>(i) * cols, cols, values.data() + i * stride,
+                    scales.data() + static_cast<std::size_t>(i) * blocks);
+}
+
+void linear(ComputePool &pool, const float *x, int n, const Bf16Matrix &w, const float *bias,
+            float *y, ProductScratch &scratch, Epilogue epilogue)
+{
+    if (n <= 0 || w.rows <= 0)
+        return;
+    const Bf16Kernels &bk = *w.kernels;
+    const Kernels &k = pool.kernels();
+    const int pairs = (w.cols + 1) / 2, lda = 2 * pairs, out = w.rows, nr = bk.panelWidth;
+    scratch.narrowed.resize(static_cast<std::size_t>(n) * lda);
+    pool.parallelFor(
+        static_cast<std::size_t>(n),
+        [&](std::size_t b, std::size_t e) {
+            bk.narrow(x + b * w.cols, static_cast<int>(e - b), w.cols, w.cols,
+                      scratch.narrowed.data() + b * lda, lda);
+        },
+        static_cast<std::size_t>(w.cols));
+    const int panels = (out + nr - 1) / nr;
+    const int panelsPerTile = std::max(1, tileColumns / nr);
+    const int rowTiles = (n + tileRows - 1) / tileRows;
+    const int columnTiles = (panels + panelsPerTile - 1) / panelsPerTile;
+    const auto task = [&](std::size_t index, int) {
+        // Neighbouring tasks share their panels.
+        const int ct = static_cast<int>(index) / rowTiles, rt = static_cast<int>(index) % rowTiles;
+        const int j0 = ct * panelsPerTile * nr, cols = std::min(panelsPerTile * nr, out - j0);
+        const int i0 = rt * tileRows, rows = std::min(tileRows, n - i0);
+        float *c = y + static_cast<std::size_t>(i0) * out;
+        bk.gemm(rows, cols, pairs, scratch.narrowed.data() + static_cast<std::size_t>(i0) * lda,
+                lda, w.panels.data() + static_cast<std::size_t>(j0 / nr) * w.panelStride,
+                w.panelStride, c + j0, out, epilogue == Epilogue::addTo);
+        finishRows(c, out, rows, j0, j0 + cols, bias, epilogue, k);
+    };
+    const std::size_t tasks = static_cast<std::size_t>(rowTiles) * columnTiles;
+    if (static_cast<std::size_t>(n) * out * w.cols < matrixVectorSharing)
+        for (std::size_t t = 0; t < tasks; ++t)
+            task(t, 0);
+    else
+        pool.runTasks(tasks, task);
+}
+
+void linear(ComputePool &pool, const float *x, int n, const BlockMatrix &w, const float *bias,
+            float *y, ProductScratch &scratch, Epilogue epilogue)
+{
+    if (n <= 0 || w.rows <= 0)
+        return;
+    const Kernels &k = pool.kernels();
+    const std::size_t stride = static_cast<std::size_t>(w.blocks) * blockSize;
+    if (n > fusedRowLimit) {
+        // Many rows: the blocks widened to F32 panels for the blocked product.
+        panelProduct(
+            pool, x, n, w.rows, w.cols,
+            [&](int first, int end, float *dst) {
+                const int nr = k.panelWidth;
+                std::vector<float> rows(static_cast<std::size_t>(nr) * w.cols);
+                for (int p = first; p < end; ++p) {
+                    const int valid = std::min(nr, w.rows - p * nr);
+                    for (int r = 0; r < valid; ++r) {
+                        const int row = p * nr + r;
+                        float *dstRow = rows.data() + static_cast<std::size_t>(r) * w.cols;
+                        if (std::binary_search(w.nonFiniteRows.begin(), w.nonFiniteRows.end(),
+                                               row)) {
+                            k.widenHalf(w.half.data + static_cast<std::size_t>(row) * w.cols,
+                                        dstRow, static_cast<std::size_t>(w.cols));
+                            continue;
+                        }
+                        const std::int8_t *q = w.values.data() + row * stride;
+                        const float *scales =
+                            w.scales.data() + static_cast<std::size_t>(row) * w.blocks;
+                        for (int c = 0; c < w.cols; ++c)
+                            dstRow[c] = scales[c / blockSize] * static_cast<float>(q[c]);
+                    }
+                    k.packPanels(rows.data(), w.cols, valid, w.cols, 0, 1,
+                                 dst + static_cast<std::size_t>(p - first) * w.cols * nr);
+                }
+            },
+            bias, y, scratch.floats, epilogue);
+        return;
+    }
+    quantizeBlocks(x, n, w.cols, scratch.blocks, scratch.blockScales);
+    const bool accumulate = epilogue == Epilogue::addTo;
+    const auto rows = [&](int begin, int end) {
+        // The rows between the non-finite ones in blocks, those in F16.
+        auto special = std::lower_bound(w.nonFiniteRows.begin(), w.nonFiniteRows.end(), begin);
+        for (int r = begin; r < end;) {
+            const int stop = special != w.nonFiniteRows.end() ? std::min(*special, end) : end;
+            if (r < stop)
+                k.matvecBlocks(scratch.blocks.data(), scratch.blockScales.data(), n, w.blocks,
+                               w.values.data(), w.scales.data(), r, stop, y, w.rows, accumulate);
+            if (stop < end) {
+                k.matvecHalf(x, n, w.cols, w.half.data, stop, stop + 1, y, w.rows, accumulate);
+                ++special;
+            }
+            r = stop + 1;
+        }
+        finishRows(y, w.rows, n, begin, end, bias, epilogue, k);
+    };
+    if (static_cast<std::size_t>(w.rows) * w.cols * n < matrixVectorSharing)
+        rows(0, w.rows);
+    else
+        forRowChunks(pool, w.rows, rows);
+}
+
+void linear(ComputePool &pool, const float *x, int n, const LinearWeights &w, const float *bias,
+            float *y, ProductScratch &scratch, Epilogue epilogue)
+{
+    switch (w.form) {
+    case LinearWeights::Form::bf16:
+        linear(pool, x, n, w.bf16, bias, y, scratch, epilogue);
+        return;
+    case LinearWeights::Form::blocks:
+        linear(pool, x, n, w.int8, bias, y, scratch, epilogue);
+        return;
+    case LinearWeights::Form::half:
+        break;
+    }
+    linear(pool, x, n, w.half, bias, y, scratch.floats, epilogue);
+}
+
+} // namespace Whisper

@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Transcription/Whisper/WhisperCompute.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace Whisper {
+
+// A weight matrix packed once, straight from its F16 form, into the BF16
+// panels of one set of BF16 kernels.
+struct Bf16Matrix
+{
+    const Bf16Kernels *kernels = nullptr;
+    int rows = 0;
+    int cols = 0;
+    std::size_t panelStride = 0; // BF16 values from one panel to the next
+    std::vector<std::uint16_t> panels;
+
+    static Bf16Matrix pack(ComputePool &pool, const HalfMatrix &w, const Bf16Kernels &kernels);
+};
+
+// A weight matrix in 8-bit blocks of `blockSize` values of a row with a
+// scale each, built from its F16 form. A row holding inf or NaN has no
+// blocks worth the name: it is multiplied from its F16 form, as the plain
+// path does, so its results keep their meaning.
+struct BlockMatrix
+{
+    HalfMatrix half;
+    int rows = 0;
+    int cols = 0;
+    int blocks = 0; // per row; the values past `cols` are zero
+    std::vector<std::int8_t> values;
+    std::vector<float> scales;
+    std::vector<int> nonFiniteRows; // ascending
+
+    static BlockMatrix quantize(ComputePool &pool, const HalfMatrix &w);
+};
+
+// Buffers a product reuses from call to call.
+struct ProductScratch
+{
+    std::vector<float> floats;
+    std::vector<std::uint16_t> narrowed;
+    std::vector<std::int8_t> blocks;
+    std::vector<float> blockScales;
+};
+
+// One projection's weights in the form its path computes with: the F16
+// matrix of the file is always known; the packed forms are built at load.
+struct LinearWeights
+{
+    enum class Form { half, bf16, blocks };
+
+    Form form = Form::half;
+    HalfMatrix half;
+    Bf16Matrix bf16;
+    BlockMatrix int8;
+
+    int rows() const { return half.rows; }
+    int cols() const { return half.cols; }
+};
+
+// Rows of x [n x cols] to 8-bit blocks with a scale each, as BlockMatrix
+// rows: `values` [n x blocks * blockSize], `scales` [n x blocks]; a row
+// holding inf or NaN gets NaN scales, so its products are NaN.
+void quantizeBlocks(const float *x, int n, int cols, std::vector<std::int8_t> &values,
+                    std::vector<float> &scales);
+
+// y = x W^T + bias, finished by `epilogue`, in the weights' own form.
+void linear(ComputePool &pool, const float *x, int n, const LinearWeights &w, const float *bias,
+            float *y, ProductScratch &scratch, Epilogue epilogue = Epilogue::store);
+void linear(ComputePool &pool, const float *x, int n, const Bf16Matrix &w, const float *bias,
+            float *y, ProductScratch &scratch, Epilogue epilogue = Epilogue::store);
+void linear(ComputePool &pool, const float *x, int n, const BlockMatrix &w, const float *bias,
+            float *y, ProductScratch &scratch, Epilogue epilogue = Epilogue::store);
+
+} // namespace Whisper

@@ -1,0 +1,124 @@
+#include "Transcription/Whisper/WhisperArithmetic.h"
+
+#include "Transcription/Whisper/WhisperError.h"
+#include "Transcription/Whisper/WhisperKernels.h"
+
+#include <QCoreApplication>
+
+#include <cpuid.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace Whisper {
+namespace {
+
+constexpr long requestComponentPermission = 0x1023; // ARCH_REQ_XCOMP_PERM
+constexpr long tileDataComponent = 18;              // XFEATURE_XTILEDATA
+
+bool cpuHasAmx()
+{
+    unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+    if (!__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx))
+        return false;
+    const bool tile = (edx >> 24) & 1u, bf16 = (edx >> 22) & 1u;
+    if (!tile || !bf16 || !__get_cpuid(1, &eax, &ebx, &ecx, &edx) || !((ecx >> 27) & 1u))
+        return false; // no OSXSAVE: XCR0 cannot be read
+    unsigned low = 0, high = 0;
+    __asm__ volatile("xgetbv" : "=a"(low), "=d"(high) : "c"(0));
+    return ((low >> 17) & 3u) == 3u; // the system saves tile configuration and data
+}
+
+// The tile data is off until a process asks for it, once; a refusal stays.
+bool tilesPermitted()
+{
+    static const bool granted =
+        ::syscall(SYS_arch_prctl, requestComponentPermission, tileDataComponent) == 0;
+    return granted;
+}
+
+} // namespace
+
+const char *encoderName(EncoderArithmetic path)
+{
+    switch (path) {
+    case EncoderArithmetic::bf16:
+        return "bf16";
+    case EncoderArithmetic::amx:
+        return "amx";
+    case EncoderArithmetic::f32:
+        break;
+    }
+    return "f32";
+}
+
+std::optional<EncoderArithmetic> encoderFromName(const QString &name)
+{
+    for (const EncoderArithmetic path :
+         {EncoderArithmetic::f32, EncoderArithmetic::bf16, EncoderArithmetic::amx})
+        if (name == QLatin1String(encoderName(path)))
+            return path;
+    return std::nullopt;
+}
+
+bool encoderAvailable(EncoderArithmetic path, QString *why)
+{
+    const auto lacking = [why](const char *reason) {
+        if (why)
+            *why = QString::fromLatin1(reason);
+        return false;
+    };
+    switch (path) {
+    case EncoderArithmetic::f32:
+        return true;
+    case EncoderArithmetic::bf16:
+        if (!isaSupported(Isa::avx512) || !bf16Supported())
+            return lacking("the processor has no AVX512-BF16 (avx512_bf16)");
+        return true;
+    case EncoderArithmetic::amx:
+        if (!cpuHasAmx())
+            return lacking("the processor or the system has no AMX tiles (amx_tile, amx_bf16)");
+        if (!isaSupported(Isa::avx512) || !bf16Supported())
+            return lacking("the processor has AMX but no AVX512-BF16 for the rest");
+        if (!tilesPermitted())
+            return lacking("the kernel refused the AMX tile state (ARCH_REQ_XCOMP_PERM)");
+        return true;
+    }
+    return lacking("unknown path");
+}
+
+const Bf16Kernels &bf16KernelsFor(EncoderArithmetic path)
+{
+    return path == EncoderArithmetic::amx ? amxKernels() : bf16Kernels();
+}
+
+Arithmetic Arithmetic::fastest()
+{
+    Arithmetic a;
+    a.decoder = DecoderWeights::int8;
+    for (const EncoderArithmetic path : {EncoderArithmetic::amx, EncoderArithmetic::bf16})
+        if (encoderAvailable(path)) {
+            a.encoder = path;
+            break;
+        }
+    return a;
+}
+
+Arithmetic Arithmetic::chosen()
+{
+    const QString forced = qEnvironmentVariable("VELMORA_WHISPER_KERNELS").trimmed();
+    if (forced.isEmpty())
+        return fastest();
+    const std::optional<EncoderArithmetic> path = encoderFromName(forced);
+    QString why = QStringLiteral("unknown name (f32, bf16 or amx)");
+    if (!path || !encoderAvailable(*path, &why))
+        throw Error(QCoreApplication::translate(
+                        "Whisper", "Wybrana arytmetyka silnika mowy (%1) jest niedostępna: %2.")
+                        .arg(forced, why),
+                    "VELMORA_WHISPER_KERNELS=" + forced.toStdString() +
+                        " is not available: " + why.toStdString());
+    if (*path == EncoderArithmetic::f32)
+        return exact();
+    return {*path, DecoderWeights::int8};
+}
+
+} // namespace Whisper

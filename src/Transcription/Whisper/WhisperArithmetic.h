@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+namespace Whisper {
+
+struct Bf16Kernels;
+
+// How the encoder multiplies: F32 throughout, or BF16 with F32 sums by
+// AVX512-BF16 or by AMX tiles.
+enum class EncoderArithmetic { f32, bf16, amx };
+
+// The form of the decoder layers' weights: F16 as stored, or 8-bit blocks.
+enum class DecoderWeights { half, int8 };
+
+struct Arithmetic
+{
+    EncoderArithmetic encoder = EncoderArithmetic::f32;
+    DecoderWeights decoder = DecoderWeights::half;
+
+    // The weights of the file multiplied as they are: the plain path.
+    static Arithmetic exact() { return {}; }
+    // The fastest this process may run: the encoder path from CPUID and the
+    // kernel's permission, 8-bit decoder layers.
+    static Arithmetic fastest();
+    // `fastest()`, unless VELMORA_WHISPER_KERNELS names a path: "f32" the
+    // plain one (`exact()`), "bf16" or "amx" that encoder with 8-bit decoder
+    // layers. Throws Whisper::Error when it names an unknown or unavailable
+    // one: a forced path never falls back.
+    static Arithmetic chosen();
+
+    bool operator==(const Arithmetic &) const = default;
+};
+
+const char *encoderName(EncoderArithmetic path);
+std::optional<EncoderArithmetic> encoderFromName(const QString &name);
+
+// Whether this process can run the path; when not, `why` says what lacks.
+bool encoderAvailable(EncoderArithmetic path, QString *why = nullptr);
+
+// The BF16 kernels of an available BF16 or AMX path.
+const Bf16Kernels &bf16KernelsFor(EncoderArithmetic path);
+
+} // namespace Whisper
