@@ -24,6 +24,35 @@
     </message>
 </context>
 <context>
+    <name>AudioPlayerModel</name>
+    <message>
+        <source>Nie udało się otworzyć nagrania.</source>
+        <translation>The recording could not be opened.</translation>
+    </message>
+</context>
+<context>
+    <name>AudioPlayerView</name>
+    <message>
+        <source>Pauza</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Odtwórz</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Prędkość odtwarzania</source>
+        <translation>Playback speed</translation>
+    </message>
+</context>
+<context>
+    <name>GlassScrubber</name>
+    <message>
+        <source>Pozycja odtwarzania</source>
+        <translation>Playback position</translation>
+    </message>
+</context>
+<context>
     <name>MainSection</name>
     <message>
         <source>Pulpit</source>

@@ -13,6 +13,9 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QUrl>
 
 #include "support/Await.h"
 
@@ -192,6 +195,34 @@ TEST(FileQueue, acceptsByExtensionOrFirstBytesAndProcessesInOrder)
     ASSERT_TRUE(f.waitSettled());
     f.queue->clearFinished();
     EXPECT_TRUE(f.queue->items().isEmpty());
+}
+
+TEST(FileQueue, onlyAbsoluteLocalPathsAreOpened)
+{
+    Fixture f;
+    // A peer that would hear any attempt to fetch the URL.
+    QTcpServer peer;
+    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost));
+    int connections = 0;
+    QObject::connect(&peer, &QTcpServer::newConnection, [&] {
+        ++connections;
+        delete peer.nextPendingConnection();
+    });
+    const QString web = QStringLiteral("http://127.0.0.1:%1/clip.wav").arg(peer.serverPort());
+    const QString local = f.audioFile(QStringLiteral("local.wav"));
+    const QString relative = QStringLiteral("local.wav");
+    const QString fileURL = QUrl::fromLocalFile(local).toString();
+
+    f.queue->add({web, local, relative, fileURL});
+    EXPECT_EQ(f.queue->rejectedNames(),
+              (QStringList{QStringLiteral("clip.wav"), QStringLiteral("local.wav"),
+                           QStringLiteral("local.wav")}));
+    ASSERT_EQ(f.queue->items().size(), 1);
+    EXPECT_EQ(f.item(0).url, local);
+    ASSERT_TRUE(f.waitSettled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(connections, 0);
+    EXPECT_EQ(f.router->seen.size(), 1u);
 }
 
 TEST(FileQueue, brokenFileFailsAndStoresNothing)
