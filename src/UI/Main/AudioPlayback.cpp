@@ -145,7 +145,8 @@ private:
         QString failure;
         AudioDecoder::Decoded decoded;
         try {
-            decoded = co_await AudioDecoder::decode16kMono(path);
+            auto decoding = AudioDecoder::decode16kMono(path);
+            decoded = co_await decoding;
         } catch (const std::exception &error) {
             failure = QString::fromUtf8(error.what());
         }
