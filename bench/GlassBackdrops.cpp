@@ -1,6 +1,7 @@
 // Frame time of each backdrop at the main window's minimum size, painted on
 // the CPU as the offscreen and no-GL paths draw them. Target: under 4 ms.
 
+#include "Platform/Audio/MediaBackend.h"
 #include "UI/Glass/AuroraBackdrop.h"
 #include "UI/Glass/AuroraFrames.h"
 #include "UI/Glass/DuskPhotoBackdrop.h"
@@ -89,6 +90,7 @@ BENCHMARK(BM_AuroraSkyFramesOnce)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    MediaBackend::chooseForProcess();
     QApplication app(argc, argv);
     GlassFont::registerFaces();
     benchmark::Initialize(&argc, argv);

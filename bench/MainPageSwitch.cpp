@@ -6,6 +6,7 @@
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewRunner.h"
+#include "Platform/Audio/MediaBackend.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/MainView.h"
@@ -58,19 +59,18 @@ int main(int argc, char *argv[])
     qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
     if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    MediaBackend::chooseForProcess();
     QApplication application(argc, argv);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
     GlassFont::registerFaces();
 
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    const auto state =
-        DesignPreviewData::makeAppState(DesignPreviewData::openSuite(), environment);
+    const auto state = DesignPreviewData::makeAppState(DesignPreviewData::openSuite(), environment);
     DesignPreviewRunner runner(*state, environment);
     bool filled = false;
     auto filling = [](DesignPreviewData::State &preview, bool &done) -> QCoro::Task<void> {
-        auto populating = DesignPreviewData::populate(preview.appState->database(),
-                                                      QDateTime::currentDateTimeUtc(),
-                                                      QProcessEnvironment());
+        auto populating = DesignPreviewData::populate(
+            preview.appState->database(), QDateTime::currentDateTimeUtc(), QProcessEnvironment());
         co_await populating;
         done = true;
     }(*state, filled);

@@ -8,13 +8,14 @@ function(velmora_warnings target)
 endfunction()
 
 # velmora_add_test(<name> SOURCES files... [LIBS libs...] [LABELS labels...]
-#                  [NEEDS_DISPLAY] [NEEDS_AUDIO] [TIMEOUT seconds])
-# One GoogleTest executable, run by CTest as one test. It links the lowest
-# layer that holds every program header its sources include, and carries
-# that layer's name as a label. Tests without NEEDS_DISPLAY run on the
-# offscreen platform; every test is a test host.
+#                  [NEEDS_DISPLAY] [NEEDS_AUDIO] [TIMEOUT seconds] [ARGS args...])
+# One GoogleTest executable, run by CTest as one test (with ARGS on its
+# command line). It links the lowest layer that holds every program header
+# its sources include, and carries that layer's name as a label. Tests
+# without NEEDS_DISPLAY run on the offscreen platform; every test is a test
+# host.
 function(velmora_add_test name)
-  cmake_parse_arguments(T "NEEDS_DISPLAY;NEEDS_AUDIO" "TIMEOUT" "SOURCES;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "NEEDS_DISPLAY;NEEDS_AUDIO" "TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
   velmora_test_layer(layer ${T_SOURCES})
   if(layer STREQUAL "support" OR layer STREQUAL "domain")
@@ -29,7 +30,7 @@ function(velmora_add_test name)
   endif()
   list(APPEND T_LABELS ${layer})
   velmora_warnings(${name})
-  add_test(NAME ${name} COMMAND ${name})
+  add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
   set(env "VELMORA_TEST_HOST=1")
   if(NOT T_NEEDS_DISPLAY)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
@@ -52,4 +53,45 @@ function(velmora_add_test name)
   if(T_LABELS)
     set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
   endif()
+endfunction()
+
+# velmora_add_shot_tests(<program> FILTER <gtest filter> [ENVIRONMENT VAR=value...]
+#                        [TIMEOUT seconds])
+# One CTest test per page prefix of the design preview's shots
+# (resources/design-preview/shots.tsv; a row's prefix is its name up to the
+# first "-"), named <program>.<prefix>. Each runs the GoogleTest tests of
+# FILTER in <program> with VELMORA_SHOT_PREFIX=<prefix> and ENVIRONMENT, on
+# the offscreen platform. A row of a new prefix reconfigures the build and
+# brings its test along. <program> is a velmora_add_test program whose own
+# test leaves FILTER out (ARGS --gtest_filter=-<FILTER>).
+function(velmora_add_shot_tests program)
+  cmake_parse_arguments(T "" "FILTER;TIMEOUT" "ENVIRONMENT" ${ARGN})
+  set(manifest "${PROJECT_SOURCE_DIR}/resources/design-preview/shots.tsv")
+  set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${manifest}")
+  file(STRINGS "${manifest}" rows)
+  set(prefixes)
+  foreach(row IN LISTS rows)
+    if(row MATCHES "^#" OR NOT row MATCHES "\t")
+      continue()
+    endif()
+    string(REGEX MATCH "^[^\t-]+" prefix "${row}")
+    if(prefix)
+      list(APPEND prefixes "${prefix}")
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES prefixes)
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 900)
+  endif()
+  get_test_property(${program} LABELS labels)
+  foreach(prefix IN LISTS prefixes)
+    set(test "${program}.${prefix}")
+    add_test(NAME ${test} COMMAND ${program} --gtest_filter=${T_FILTER})
+    set(env VELMORA_TEST_HOST=1 QT_QPA_PLATFORM=offscreen VELMORA_SHOT_PREFIX=${prefix}
+        ${T_ENVIRONMENT})
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+    if(labels)
+      set_tests_properties(${test} PROPERTIES LABELS "${labels}")
+    endif()
+  endforeach()
 endfunction()

@@ -19,15 +19,10 @@
 namespace {
 
 std::pair<std::unique_ptr<AppSettings>, AppStateOverrides>
-makeSettings(const std::optional<DebugCommand> &command, const QProcessEnvironment &environment)
+makeSettings(const QProcessEnvironment &environment)
 {
-    if (command && command->is<DebugCommand::DesignPreview>()) {
-        auto isolated =
-            AppStateOverrides::isolated(QStringLiteral("com.velmora.app.design-preview"),
-                                        QStringLiteral("velmora-design-preview"));
-        isolated.second.isDesignPreview = true;
-        return isolated;
-    }
+    // The design preview never comes here: it runs on the state of its own
+    // runner (DesignPreviewData::makeAppState).
     if (VelmoraMain::isTestHost(environment)) {
         return AppStateOverrides::isolated(QStringLiteral("com.velmora.app.test-host"),
                                            QStringLiteral("velmora-test-host"));
@@ -44,7 +39,7 @@ AppDelegate::AppDelegate(QApplication &application, QProcessEnvironment environm
     , m_environment(std::move(environment))
     , m_arguments(std::move(arguments))
 {
-    auto [settings, overrides] = makeSettings(DebugCommand::parse(m_arguments), m_environment);
+    auto [settings, overrides] = makeSettings(m_environment);
     m_settings = std::move(settings);
     m_state = std::make_unique<AppState>(*m_settings, std::move(overrides));
 

@@ -14,7 +14,7 @@ class QApplication;
 class TerminationSignals;
 
 // The application's side of the desktop session: builds the one AppState of
-// the process in its variant (normal, design preview, test host), starts the
+// the process in its variant (normal, test host), starts the
 // services once launching has finished, hands opened links and files on,
 // refreshes permissions on activation, and stops the services at every
 // ending: quit, SIGTERM, SIGINT, SIGHUP. Main thread only.

@@ -31,12 +31,39 @@ std::optional<QString> dataDirectoryOverride()
     return value;
 }
 
+namespace {
+
+struct DataDirectoryChoice
+{
+    std::optional<QString> pinned;
+    bool fixed = false;
+};
+
+DataDirectoryChoice &choice()
+{
+    static DataDirectoryChoice value;
+    return value;
+}
+
+} // namespace
+
 QString dataDirectory()
 {
-    static const QString value = dataDirectoryOverride().value_or(
-        QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
-        QStringLiteral("/Velmora"));
+    static const QString value = [] {
+        choice().fixed = true;
+        return choice().pinned.value_or(dataDirectoryOverride().value_or(
+            QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+            QStringLiteral("/Velmora")));
+    }();
     return value;
+}
+
+bool pinDataDirectory(const QString &path)
+{
+    if (choice().fixed)
+        return dataDirectory() == path;
+    choice().pinned = path;
+    return dataDirectory() == path;
 }
 
 namespace {

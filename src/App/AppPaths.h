@@ -13,8 +13,13 @@ namespace AppPaths {
 
 // VELMORA_DATA_DIR when set and not empty ("~" expanded); fixed at first use.
 std::optional<QString> dataDirectoryOverride();
-// The override, else $XDG_DATA_HOME/Velmora; fixed at first use.
+// The pinned folder, else the override, else $XDG_DATA_HOME/Velmora; fixed
+// at first use.
 QString dataDirectory();
+// Makes `path` this process's data folder (the design preview's private
+// folder). Only before the data folder's first use: false afterwards
+// unless it already is `path`.
+bool pinDataDirectory(const QString &path);
 
 QString recordingsDirectory();
 QString notesDirectory();

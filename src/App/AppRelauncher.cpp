@@ -26,8 +26,10 @@ bool relaunch(const QString &program, const QStringList &arguments)
         qCCritical(Log::app(), "Relaunch failed: %s", qUtf8Printable(process.errorString()));
         return false;
     }
-    // The normal way out, so that services stop as on any quit.
-    QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    // Not quit(): it first asks every window to close, and the main window
+    // only hides, which would cancel it and leave two copies running. The
+    // loop's end is the normal way out, so the services stop as on any quit.
+    QTimer::singleShot(0, qApp, [] { QCoreApplication::exit(0); });
     return true;
 }
 

@@ -3,8 +3,9 @@
 #include <QString>
 #include <QStringList>
 
-// Starts a fresh copy of the application and quits this one, for changes
-// that only take effect at launch (the interface language).
+// Starts a fresh copy of the application and ends this one's event loop,
+// for changes that only take effect at launch (the interface language, a
+// permission the desktop grants to new processes only).
 namespace AppRelauncher {
 
 // The new copy is told this process's id (VELMORA_REPLACES_PID) so that it

@@ -328,7 +328,11 @@ void AppState::buildShell()
     m_permissions = std::make_unique<Permissions>(
         std::move(microphone), *m_accessibility,
         Permissions::desktopActions(m_overrides.microphoneStatus ? nullptr : server));
-    m_launchAtLogin = std::make_unique<LaunchAtLogin>();
+    LaunchAtLogin::Location login = LaunchAtLogin::Location::session();
+    if (m_overrides.autostartFolder)
+        login.entryPath =
+            QDir(*m_overrides.autostartFolder).filePath(QFileInfo(login.entryPath).fileName());
+    m_launchAtLogin = std::make_unique<LaunchAtLogin>(login);
     WindowFocus *focus = m_windowFocus.get();
     // The window manager raises the window for the user, as a task bar asks.
     m_windowPresenter = std::make_unique<WindowPresenter>(

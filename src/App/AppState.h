@@ -168,6 +168,9 @@ public:
     bool isRecordingAnything() const;
     // Relaunches for a new interface language unless something records.
     void relaunchForLanguage();
+    // The banner's "Uruchom ponownie": the same, for a permission the
+    // desktop gives to new processes only.
+    void relaunchForPermission();
 
     // The learning engine's style distillation: the utility enhancer's
     // rewrite of `text`, only while AI is on.
@@ -228,6 +231,28 @@ public:
     const GlobalShortcut *meetingShortcut() const { return m_meetingShortcut.get(); }
     const GlobalShortcut *correctionShortcut() const { return m_correctionShortcut.get(); }
     LocalModelStore &modelStore() const { return *m_modelStore; }
+    // The on-device speech engine every local transcription shares.
+    const std::shared_ptr<WhisperEngine> &localEngine() const { return m_engine; }
+    // Dictation's speech to text: the engine router, or the isolated run's own.
+    const std::shared_ptr<TranscriptionRouting> &router() const { return m_router; }
+    // The cloud speech service; also checks an own key (verify()).
+    ElevenLabsSTT &elevenLabs() const { return *m_elevenLabs; }
+    // The learning engine and the store of what it learned.
+    SelfLearning &selfLearning() const { return *m_learning; }
+    LearningStore &learningStore() const { return *m_learningStore; }
+    // Watches a pasted text for the user's edits, which feed the learning engine.
+    EditWatcher &pasteWatcher() const { return *m_pasteWatcher; }
+    // The system clipboard text delivery writes to; its change count also
+    // moves when another application copies.
+    Pasteboard &pasteboard() const { return *m_pasteboard; }
+    // Meetings: the on-device speaker separation, the speaker labelling step
+    // and the voice detector both tracks share.
+    const std::shared_ptr<LocalSpeakerDiarizer> &diarizer() const { return m_diarizer; }
+    const std::shared_ptr<SpeakerLabelProcessor> &speakerLabels() const { return m_speakerLabels; }
+    const std::shared_ptr<SpeechDetectorCache> &speechDetectorCache() const
+    {
+        return m_speechDetectorCache;
+    }
     // The calendar events an isolated run fixed, if any.
     const std::optional<QList<CalendarEvent>> &calendarEvents() const
     {
@@ -293,6 +318,8 @@ protected:
     void applyNoteShortcut();
 
 private:
+    // Neither a design preview nor anything recording.
+    bool mayRelaunch() const;
     void buildCapture();
     void buildSpeech();
     void buildCloud();

@@ -38,6 +38,8 @@ struct AppStateOverrides
     std::optional<QString> searchIndexURL;
     // Where "dictionary.json" lives; "learning.json" goes in the same folder.
     std::optional<QString> dictionaryURL;
+    // The folder of the autostart entry in place of $XDG_CONFIG_HOME/autostart.
+    std::optional<QString> autostartFolder;
     std::shared_ptr<KeyStore> keyStore;
     // Where the system mute keeps its crash-recovery marker.
     std::shared_ptr<UserDefaults> systemMuteDefaults;

@@ -579,11 +579,25 @@ bool AppState::isRecordingAnything() const
            m_meetings.recorder->isStarting();
 }
 
+bool AppState::mayRelaunch() const
+{
+    // A relaunch refused because something records is silent.
+    return !m_isDesignPreview && !isRecordingAnything();
+}
+
 void AppState::relaunchForLanguage()
 {
-    if (m_isDesignPreview || isRecordingAnything())
+    if (!mayRelaunch())
         return;
     qCInfo(Log::app(), "Relaunching for a new app language");
+    AppRelauncher::relaunch();
+}
+
+void AppState::relaunchForPermission()
+{
+    if (!mayRelaunch())
+        return;
+    qCInfo(Log::app(), "Relaunching for the accessibility permission");
     AppRelauncher::relaunch();
 }
 

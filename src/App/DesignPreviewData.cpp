@@ -1,5 +1,6 @@
 #include "App/DesignPreviewData.h"
 
+#include "App/AppPaths.h"
 #include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/Log.h"
@@ -27,7 +28,14 @@
 
 namespace DesignPreviewData {
 
-State::~State() = default;
+State::~State()
+{
+    // The state goes first: nothing reads the folder's files any more.
+    appState.reset();
+    settings.reset();
+    if (sampleFolder)
+        QDir(*sampleFolder).removeRecursively();
+}
 
 std::shared_ptr<UserDefaults> openSuite()
 {
@@ -220,16 +228,16 @@ LearningData sampleLearning(const QDateTime &now, const QUuid &supabaseRuleID)
         return observation;
     };
     data.observations = {
-        seen(7200, "com.microsoft.VSCode", CorrectionSource::edit, "", "", O::Outcome::skipped,
+        seen(7200, "code", CorrectionSource::edit, "", "", O::Outcome::skipped,
              O::SkipReason::unreadable),
-        seen(5400, "com.apple.mail", CorrectionSource::edit, "piątek", "piątku",
+        seen(5400, "org.mozilla.Thunderbird", CorrectionSource::edit, "piątek", "piątku",
              O::Outcome::skipped, O::SkipReason::ordinaryWords),
-        seen(3600, "com.apple.Notes", CorrectionSource::edit, "supa bejs", "Supabase",
+        seen(3600, "org.gnome.Notes", CorrectionSource::edit, "supa bejs", "Supabase",
              O::Outcome::rule, std::nullopt),
-        seen(900, "com.apple.mail", CorrectionSource::edit, "jutro", "Jutro", O::Outcome::skipped,
-             O::SkipReason::sentenceCase),
-        seen(120, "com.apple.TextEdit", CorrectionSource::manual, "może", "morze", O::Outcome::hint,
-             std::nullopt),
+        seen(900, "org.mozilla.Thunderbird", CorrectionSource::edit, "jutro", "Jutro",
+             O::Outcome::skipped, O::SkipReason::sentenceCase),
+        seen(120, "org.gnome.TextEditor", CorrectionSource::manual, "może", "morze",
+             O::Outcome::hint, std::nullopt),
     };
     return data;
 }
@@ -243,6 +251,13 @@ QString sampleFolderBase(const QProcessEnvironment &environment)
 }
 
 namespace {
+
+// A store without its tables: every read and write of the pages fails as a
+// broken store's would.
+ModelContainer failingContainer()
+{
+    return std::make_shared<Sql::Connection>(QString(), Sql::Connection::Mode::inMemory);
+}
 
 // A new folder of our own: mkdtemp makes it 0700 and fails rather than
 // reuse anything that already has the name.
@@ -293,18 +308,27 @@ std::unique_ptr<State> makeAppState(std::shared_ptr<UserDefaults> suite,
 
     AppStateOverrides overrides;
     try {
-        overrides.modelContainer = Store::makeInMemoryContainer();
+        overrides.modelContainer = storeFailureRequested(environment)
+                                       ? failingContainer()
+                                       : Store::makeInMemoryContainer();
     } catch (const std::exception &error) {
         qFatal("Design preview: in-memory store failed: %s", error.what());
     }
     overrides.keyStore = makeKeyStore();
     overrides.pinnedAccount = previewAccount(environment, now);
     state->sampleFolder = writeSampleFiles(sampleFolderBase(environment), now);
-    // Without the folder the stores start empty; the path below can never
-    // be created, so nothing is written anywhere else in its place.
-    overrides.dictionaryURL =
-        state->sampleFolder ? *state->sampleFolder + QStringLiteral("/dictionary.json")
-                            : QStringLiteral("/dev/null/velmora-design-preview/dictionary.json");
+    // Recordings, note audio and meeting tracks are looked for (and
+    // written) there, never in the user's data folder.
+    state->sampleFolderIsDataFolder =
+        state->sampleFolder && AppPaths::pinDataDirectory(*state->sampleFolder);
+    if (state->sampleFolder && !state->sampleFolderIsDataFolder)
+        qCWarning(Log::data(), "Design preview: the data folder was fixed before, no sample audio");
+    // Without the folder the stores start empty; the paths below can never
+    // be created, so nothing is written anywhere else in their place.
+    const QString folder =
+        state->sampleFolder.value_or(QStringLiteral("/dev/null/velmora-design-preview"));
+    overrides.dictionaryURL = folder + QStringLiteral("/dictionary.json");
+    overrides.autostartFolder = folder + QStringLiteral("/autostart");
     overrides.systemMuteDefaults = state->suite;
     overrides.pinnedModelStatus = LocalModelStore::Status::ready();
     overrides.pinnedAccessibilityTrust = true;
@@ -370,6 +394,40 @@ std::optional<AudioCheckOutcome> audioCheckOutcome(const QProcessEnvironment &en
                                                    "Nie udało się nagrać dźwięku systemu (kod %1).")
                            .arg(-50)};
     return std::nullopt;
+}
+
+namespace {
+
+bool isExactly(const QProcessEnvironment &environment, const char *name, const char *value)
+{
+    return environment.value(QString::fromLatin1(name)) == QLatin1String(value);
+}
+
+} // namespace
+
+bool hitRequested(const QProcessEnvironment &environment)
+{
+    return isExactly(environment, "VELMORA_PREVIEW_HIT", "1");
+}
+
+bool libraryAskRequested(const QProcessEnvironment &environment)
+{
+    return isExactly(environment, "VELMORA_PREVIEW_ASK_ALL", "1");
+}
+
+bool titleEditRequested(const QProcessEnvironment &environment)
+{
+    return isExactly(environment, "VELMORA_PREVIEW_TITLE_EDIT", "1");
+}
+
+bool emptyHistoryRequested(const QProcessEnvironment &environment)
+{
+    return isExactly(environment, "VELMORA_PREVIEW_HISTORY", "empty");
+}
+
+bool storeFailureRequested(const QProcessEnvironment &environment)
+{
+    return isExactly(environment, "VELMORA_PREVIEW_STORE", "fail");
 }
 
 std::optional<double> scrollFraction(const QProcessEnvironment &environment)

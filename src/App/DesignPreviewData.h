@@ -36,7 +36,8 @@ inline constexpr const char *folderPrefix = "velmora-design-preview";
 // Shaped like a router key, plainly not one.
 inline constexpr const char *placeholderKey = "sk-or-v1-preview-not-a-real-key-00";
 
-// Everything a preview run owns, destroyed in reverse order.
+// Everything a preview run owns, destroyed in reverse order; the sample
+// folder goes with it.
 struct State
 {
     std::shared_ptr<UserDefaults> suite;
@@ -44,6 +45,9 @@ struct State
     std::unique_ptr<AppState> appState;
     // The fresh folder of the sample files, when it could be made.
     std::optional<QString> sampleFolder;
+    // Whether that folder is the process's data folder, so that the
+    // samples' audio may be written there (see populate()).
+    bool sampleFolderIsDataFolder = false;
     ~State();
 };
 
@@ -51,9 +55,12 @@ struct State
 // when the suite cannot be opened.
 std::shared_ptr<UserDefaults> openSuite();
 
-// The whole preview state: seeded settings on `suite`, a memory-only store,
-// the key store, the account and calendar of the environment, the readiness
-// states pinned to ready and the sample dictionary and learning files.
+// The whole preview state: seeded settings on `suite`, a memory-only store
+// (one that fails every read and write with VELMORA_PREVIEW_STORE=fail), the
+// key store, the account and calendar of the environment, the readiness
+// states pinned to ready, the sample dictionary and learning files, and the
+// autostart entry's folder inside the sample folder. The sample folder
+// becomes the process's data folder unless that was fixed before.
 std::unique_ptr<State> makeAppState(std::shared_ptr<UserDefaults> suite,
                                     const QProcessEnvironment &environment);
 
@@ -95,6 +102,17 @@ std::optional<MeetingTab> meetingTab(const QProcessEnvironment &environment);
 std::optional<QString> meetingQuery(const QProcessEnvironment &environment);
 std::optional<AudioCheckOutcome> audioCheckOutcome(const QProcessEnvironment &environment);
 std::optional<double> scrollFraction(const QProcessEnvironment &environment);
+// Each exactly "1": the meetings page opens the first hit of its first
+// meeting (VELMORA_PREVIEW_HIT), the questions across meetings with their
+// sample answers (VELMORA_PREVIEW_ASK_ALL), the meeting detail with its
+// title editor active (VELMORA_PREVIEW_TITLE_EDIT).
+bool hitRequested(const QProcessEnvironment &environment);
+bool libraryAskRequested(const QProcessEnvironment &environment);
+bool titleEditRequested(const QProcessEnvironment &environment);
+// VELMORA_PREVIEW_HISTORY exactly "empty": no sample dictations.
+bool emptyHistoryRequested(const QProcessEnvironment &environment);
+// VELMORA_PREVIEW_STORE exactly "fail": the store fails every call.
+bool storeFailureRequested(const QProcessEnvironment &environment);
 
 // The sample history, meetings and notes; identical for one `now` and zone
 // apart from identifiers.
@@ -107,7 +125,21 @@ QList<DictationRecord> sampleRecords(const QDateTime &now, const QTimeZone &zone
 QList<SampleMeeting> sampleMeetings(const QDateTime &now, const QTimeZone &zone);
 QList<NoteRecord> sampleNotes(const QDateTime &now);
 QList<LibraryAnswer> sampleLibraryAnswers(const QList<MeetingRecord> &meetings);
-// Stores every sample into `database`, logging and skipping failures.
-QCoro::Task<void> populate(Database &database, QDateTime now, QProcessEnvironment environment);
+
+// How long each of the first meeting's two sample tracks lasts.
+inline constexpr double meetingTrackSeconds = 32;
+// Writes a speech-like tone where the data folder keeps it: each
+// dictation's recording (named after its identifier, as long as its
+// duration says), each note's audio file and the first meeting's two
+// tracks (its opening, each side sounding in its own segments). A file that
+// cannot be written is logged and its name cleared.
+void writeSampleAudio(QList<DictationRecord> &records, QList<SampleMeeting> &meetings,
+                      QList<NoteRecord> &notes);
+
+// Stores every sample into `database`, logging and skipping failures; with
+// `withAudio` (only when the sample folder is the data folder) their audio
+// is written first.
+QCoro::Task<void> populate(Database &database, QDateTime now, QProcessEnvironment environment,
+                           bool withAudio = false);
 
 } // namespace DesignPreviewData

@@ -5,6 +5,7 @@
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewStates.h"
 #include "App/Log.h"
+#include "App/MainPages.h"
 #include "App/OldAppDetector.h"
 #include "App/Permissions.h"
 #include "Audio/SoundCue.h"
@@ -67,6 +68,11 @@ QByteArray errorLine(const QString &message)
         .toJson(QJsonDocument::Compact);
 }
 
+void previewOpenUrl(const QUrl &url)
+{
+    qCInfo(Log::ui(), "Design preview: would open %s", qUtf8Printable(url.toString()));
+}
+
 } // namespace
 
 // The preview plays no cues.
@@ -100,6 +106,9 @@ DesignPreviewRunner::DesignPreviewRunner(DesignPreviewData::State &state,
         return true;
     };
     m_oldApps = std::make_unique<OldAppDetector>(system);
+    m_pages = std::make_unique<MainPages>(
+        *m_state.appState,
+        MainPages::Preview{*m_trust, *m_permissions, *m_oldApps, previewOpenUrl, m_environment});
 }
 
 DesignPreviewRunner::~DesignPreviewRunner()
@@ -253,11 +262,8 @@ QWidget *DesignPreviewRunner::buildMain(MainSection section)
                               *m_oldApps,
                               app.modelStore(),
                               [] { qCInfo(Log::ui(), "Design preview: relaunch ignored"); },
-                              [](const QUrl &url) {
-                                  qCInfo(Log::ui(), "Design preview: would open %s",
-                                         qUtf8Printable(url.toString()));
-                              },
-                              {},
+                              previewOpenUrl,
+                              m_pages->factory(),
                               DesignPreviewData::scrollFraction(m_environment)};
     m_mainView = MainView::install(*window, std::move(services));
     window->setWindowTitle(QStringLiteral("Velmora"));
@@ -390,8 +396,8 @@ QCoro::Task<int> DesignPreviewRunner::run(DesignPreviewTarget target)
     }
 
     AppState &app = *m_state.appState;
-    auto populating =
-        DesignPreviewData::populate(app.database(), QDateTime::currentDateTimeUtc(), m_environment);
+    auto populating = DesignPreviewData::populate(app.database(), QDateTime::currentDateTimeUtc(),
+                                                  m_environment, m_state.sampleFolderIsDataFolder);
     co_await populating;
     app.stats().setVersion(app.stats().version() + 1);
     hideSceneWindows();

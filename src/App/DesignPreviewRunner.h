@@ -22,6 +22,7 @@ namespace RecorderDemo {
 struct Parts;
 }
 
+class MainPages;
 class OldAppDetector;
 class Permissions;
 class QWidget;
@@ -68,6 +69,8 @@ public:
     MainView *mainView() const { return m_mainView; }
     OldAppDetector &oldApps() const { return *m_oldApps; }
     Permissions &permissions() const { return *m_permissions; }
+    // The factory of the main targets' pages.
+    MainPages &pages() const { return *m_pages; }
     // The trust the preview's banners see (true unless a step says).
     void setPreviewTrust(bool trusted);
     // The running copies the preview's detector finds.
@@ -102,6 +105,7 @@ private:
     std::unique_ptr<AccessibilityWatcher> m_trust;
     std::unique_ptr<Permissions> m_permissions;
     std::unique_ptr<OldAppDetector> m_oldApps;
+    std::unique_ptr<MainPages> m_pages;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_backdrop;
     QPointer<MainView> m_mainView;

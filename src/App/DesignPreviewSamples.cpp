@@ -433,10 +433,19 @@ QString describe(const std::exception &error)
 
 } // namespace
 
-QCoro::Task<void> populate(Database &database, QDateTime now, QProcessEnvironment environment)
+QCoro::Task<void> populate(Database &database, QDateTime now, QProcessEnvironment environment,
+                           bool withAudio)
 {
     const QTimeZone zone = QTimeZone::systemTimeZone();
-    for (const DictationRecord &record : sampleRecords(now, zone)) {
+    QList<DictationRecord> records =
+        emptyHistoryRequested(environment) ? QList<DictationRecord>{} : sampleRecords(now, zone);
+    QList<SampleMeeting> meetings = sampleMeetings(now, zone);
+    const bool notesWanted =
+        environment.value(QStringLiteral("VELMORA_PREVIEW_NOTES")) != QLatin1String("empty");
+    QList<NoteRecord> notes = notesWanted ? sampleNotes(now) : QList<NoteRecord>{};
+    if (withAudio)
+        writeSampleAudio(records, meetings, notes);
+    for (const DictationRecord &record : std::as_const(records)) {
         try {
             auto saving = database.save(record);
             co_await saving;
@@ -445,7 +454,7 @@ QCoro::Task<void> populate(Database &database, QDateTime now, QProcessEnvironmen
                        qUtf8Printable(describe(error)));
         }
     }
-    for (const SampleMeeting &sample : sampleMeetings(now, zone)) {
+    for (const SampleMeeting &sample : std::as_const(meetings)) {
         try {
             auto creating = database.createMeeting(sample.meeting);
             co_await creating;
@@ -458,9 +467,7 @@ QCoro::Task<void> populate(Database &database, QDateTime now, QProcessEnvironmen
                        qUtf8Printable(describe(error)));
         }
     }
-    if (environment.value(QStringLiteral("VELMORA_PREVIEW_NOTES")) == QLatin1String("empty"))
-        co_return;
-    for (const NoteRecord &note : sampleNotes(now)) {
+    for (const NoteRecord &note : std::as_const(notes)) {
         try {
             auto creating = database.createNote(note);
             co_await creating;

@@ -1,12 +1,20 @@
 #include "App/DesignPreviewStates.h"
 
 #include "App/AppMenuBar.h"
+#include "App/AppPaths.h"
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewRunner.h"
 #include "App/Permissions.h"
+#include "Audio/AudioDecoder.h"
 #include "Transcription/LocalModelStore.h"
+#include "UI/Glass/DuskWindowModifier.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassPanel.h"
 #include "UI/Glass/GlassPlainButton.h"
+#include "UI/Glass/GlassRow.h"
+#include "UI/Glass/GlassRowValue.h"
+#include "UI/Glass/GlassTokens.h"
 #include "UI/Main/MainSidebar.h"
 #include "UI/Main/MainView.h"
 #include "UI/Main/SupportCard.h"
@@ -28,12 +36,16 @@
 #include "UI/Recorder/ToastCenter.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
 #include <QKeyEvent>
+#include <QLocale>
 #include <QMenu>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include <map>
+#include <string_view>
 
 namespace DesignPreviewStates {
 namespace {
@@ -225,6 +237,56 @@ Step shortcut(int pose)
     };
 }
 
+// A window of the gallery's size on the window dressing, with one glass
+// panel of rows, shown in place of the target.
+GlassPanel *showPanelWindow(DesignPreviewRunner &runner, const QString &title)
+{
+    auto *window = new QWidget;
+    GlassEnvironment::install(window);
+    window->setWindowTitle(QStringLiteral("Velmora"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(32, 32, 32, 32);
+    auto *panel = new GlassPanel({22, 22, std::nullopt, Qt::AlignLeft, 10});
+    panel->addRow(new GlassLabel(title, GlassFont::face(QStringLiteral("Manrope-SemiBold"), 18),
+                                 GlassColor::textPrimary));
+    column->addWidget(panel);
+    column->addStretch(1);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new DuskWindowModifier(WindowBackdropRole::window, false, content));
+    runner.replaceWindow(window, DesignPreviewRunner::gallerySize);
+    return panel;
+}
+
+// The sample audio the run wrote, each file's length as the decoder reads
+// it; nothing plays. A dictation's file stands for the other 41.
+void sampleAudio(DesignPreviewRunner &runner)
+{
+    GlassPanel *panel = showPanelWindow(runner, QStringLiteral("Sample audio"));
+    if (!runner.state().sampleFolderIsDataFolder)
+        return;
+    const QDir root(AppPaths::dataDirectory());
+    QStringList files;
+    for (const char *folder : {"Recordings", "Notes", "Meetings"}) {
+        QStringList found;
+        QDirIterator it(root.filePath(QString::fromLatin1(folder)),
+                        {QStringLiteral("*.wav"), QStringLiteral("*.caf")}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            found.append(root.relativeFilePath(it.next()));
+        found.sort();
+        files += folder == std::string_view("Recordings") ? found.mid(0, 1) : found;
+    }
+    for (const QString &file : std::as_const(files)) {
+        const double seconds = AudioDecoder::decode16kMonoBlocking(root.filePath(file)).duration;
+        panel->addRow(new GlassRow(
+            file, std::nullopt, QStringLiteral("waveform"), false,
+            new GlassRowValue(QLocale().toString(seconds, 'f', 1) + QStringLiteral(" s"),
+                              GlassRowValue::Chevron::none)));
+    }
+}
+
 Step correction(SelfLearning::ManualPreview preview)
 {
     return [preview](DesignPreviewRunner &runner) {
@@ -294,6 +356,7 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("sidebar-keys"), sidebarKeys},
         {QStringLiteral("support-card-closed"), supportCardClosed},
         {QStringLiteral("tray-menu"), trayMenu},
+        {QStringLiteral("sample-audio"), sampleAudio},
     };
     return table;
 }

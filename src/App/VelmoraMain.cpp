@@ -3,7 +3,6 @@
 #include "App/AppDelegate.h"
 #include "App/AppLanguage.h"
 #include "App/AppMenuBar.h"
-#include "App/AppRelauncher.h"
 #include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/AppTranslations.h"
@@ -11,11 +10,13 @@
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewRunner.h"
 #include "App/Log.h"
+#include "App/MainPages.h"
 #include "App/OldAppDetector.h"
 #include "App/Permissions.h"
 #include "App/SingleInstance.h"
 #include "App/WindowPresenter.h"
 #include "Meetings/MCP/MCPServing.h"
+#include "Platform/Audio/MediaBackend.h"
 #include "Platform/Desktop/DisplayProbe.h"
 #include "Platform/Logging/SystemLog.h"
 #include "Platform/Settings/UserDefaults.h"
@@ -176,6 +177,8 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
     // The main window; its content is the main view's. Closing it hides it.
     AppState &state = delegate.appState();
     GlassFont::registerFaces();
+    // Before the window: its view calls on the pages until it goes.
+    const MainPages pages(state);
     QMainWindow window;
     window.setObjectName(QStringLiteral("main"));
     window.resize(MainView::minimumContentSize);
@@ -193,9 +196,9 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
                                state.permissions(),
                                state.oldAppDetector(),
                                state.modelStore(),
-                               [] { AppRelauncher::relaunch(); },
+                               [&state] { state.relaunchForPermission(); },
                                [](const QUrl &url) { QDesktopServices::openUrl(url); },
-                               {},
+                               {pages.factory()},
                                std::nullopt});
 
     SingleInstanceServer instance;
@@ -235,6 +238,7 @@ int main(int argc, char *argv[])
         arguments.append(QString::fromLocal8Bit(argv[i]));
     }
     SystemLog::install();
+    MediaBackend::chooseForProcess();
     switch (mode(arguments)) {
     case Mode::help:
         printLine(usageText());

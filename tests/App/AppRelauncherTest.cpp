@@ -2,9 +2,13 @@
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
 #include <QTimer>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 namespace {
 
@@ -33,6 +37,50 @@ TEST(AppRelauncherTest, CopyThatCannotStartKeepsThisOneRunning)
     // would end the loop before this one does.
     QTimer::singleShot(0, [] { QCoreApplication::exit(7); });
     EXPECT_EQ(QCoreApplication::exec(), 7);
+}
+
+// The main window hides on a close request, which cancels a quit(): the
+// old copy must still end, after its loop's normal way out, while the new
+// one it started runs on.
+TEST(AppRelauncherTest, BannerRelaunchEndsTheOldCopyAndTheNewOneRuns)
+{
+    TestSupport::ScratchDir scratch;
+    QProcess old;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELMORA_PROBE_DIR"), scratch.path());
+    environment.remove(QStringLiteral("VELMORA_REPLACES_PID"));
+    old.setProcessEnvironment(environment);
+    old.start(QStringLiteral(VELMORA_RELAUNCH_PROBE), {});
+    ASSERT_TRUE(old.waitForStarted(10000));
+    const qint64 oldPid = old.processId();
+
+    const QString replacement = scratch.file(QStringLiteral("replacement"));
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return !TestSupport::readFile(replacement).isEmpty(); }, 60000));
+    const QList<QByteArray> ids = TestSupport::readFile(replacement).split(' ');
+    ASSERT_EQ(ids.size(), 2);
+    const pid_t newPid = pid_t(ids[0].toLongLong());
+    EXPECT_EQ(ids[1].toLongLong(), oldPid) << "the new copy knows which one it replaces";
+
+    // It may be over already: waiting for the file ran the event loop.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return old.state() == QProcess::NotRunning; }, 30000))
+        << "the old copy is gone";
+    EXPECT_EQ(old.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(old.exitCode(), 0);
+    EXPECT_EQ(TestSupport::readFile(scratch.file(QStringLiteral("stopped"))),
+              QByteArray::number(oldPid));
+    if (old.state() != QProcess::NotRunning) {
+        old.kill();
+        old.waitForFinished(5000);
+    }
+
+    ASSERT_GT(newPid, 0);
+    EXPECT_NE(newPid, pid_t(oldPid));
+    EXPECT_EQ(::kill(newPid, 0), 0) << "the new copy runs";
+    ::kill(newPid, SIGTERM);
+    // Not our child: it is gone when its process entry is.
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(newPid)); }, 30000));
 }
 
 } // namespace

@@ -28,7 +28,9 @@
 #include "support/Await.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QTimer>
 #include <QWidget>
 #include <gtest/gtest.h>
 #include <thread>
@@ -634,9 +636,20 @@ TEST_F(AppStateTest, NoRelaunchWhileAnythingRecords)
     withMeetings();
     recorder->current = MeetingRecording::Phase::recording;
     AppState &app = make();
-    const LogCapture log;
-    app.relaunchForLanguage();
-    EXPECT_FALSE(LogCapture::contains(QStringLiteral("Relaunching")));
+    // The language controls and the permission banner share the guard.
+    const std::pair<const char *, void (AppState::*)()> entries[] = {
+        {"language", &AppState::relaunchForLanguage},
+        {"permission", &AppState::relaunchForPermission},
+    };
+    for (const auto &[name, relaunch] : entries) {
+        SCOPED_TRACE(name);
+        const LogCapture log;
+        (app.*relaunch)();
+        EXPECT_FALSE(LogCapture::contains(QStringLiteral("Relaunching")));
+        // Nothing ends the loop: the timer's code comes back, not a quit's 0.
+        QTimer::singleShot(200, [] { QCoreApplication::exit(5); });
+        EXPECT_EQ(QCoreApplication::exec(), 5);
+    }
 }
 
 TEST_F(AppStateTest, AccountLinksOpenTheAccountPanelOthersAreOnlyLogged)

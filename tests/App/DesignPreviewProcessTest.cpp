@@ -1,12 +1,11 @@
-// The design preview as a process: what it leaves on disk, and every shot
-// of the manifest rendered offscreen.
+// The design preview as a process: what it leaves on disk, the manifest's
+// rows and each page's shots rendered offscreen.
 
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewRunner.h"
 #include "Platform/Keychain/QtKeychainStorage.h"
 
-#include "support/ProcessRunner.h"
-#include "support/TestSupport.h"
+#include "DesignPreviewShots.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,41 +13,16 @@
 #include <QImage>
 #include <QSet>
 
+#include <variant>
+
 #include <gtest/gtest.h>
 
 #include <map>
 
 namespace {
 
-QString sourceRoot()
-{
-    return QDir(QStringLiteral(VELMORA_FIXTURES)).absoluteFilePath(QStringLiteral("../.."));
-}
-
-struct Shot
-{
-    QString name;
-    QString target;
-    QStringList vars;
-};
-
-QList<Shot> manifest()
-{
-    QList<Shot> shots;
-    QFile file(sourceRoot() + QStringLiteral("/resources/design-preview/shots.tsv"));
-    if (!file.open(QIODevice::ReadOnly))
-        return shots;
-    for (const QByteArray &raw : file.readAll().split('\n')) {
-        const QString line = QString::fromUtf8(raw);
-        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
-            continue;
-        QStringList fields = line.split(QLatin1Char('\t'));
-        if (fields.size() < 2)
-            continue;
-        shots.append({fields.takeFirst(), fields.takeFirst(), fields});
-    }
-    return shots;
-}
+using DesignPreviewShots::PreviewHome;
+using DesignPreviewShots::Shot;
 
 // Every file below `root` with its bytes.
 std::map<QString, QByteArray> snapshot(const QString &root)
@@ -63,32 +37,6 @@ std::map<QString, QByteArray> snapshot(const QString &root)
     }
     return files;
 }
-
-// A preview process's private folders: settings, data, temporary, runtime.
-struct PreviewHome
-{
-    TestSupport::ScratchDir scratch;
-    QString config = scratch.file(QStringLiteral("config"));
-    QString data = scratch.file(QStringLiteral("data"));
-    QString temp = scratch.file(QStringLiteral("tmp"));
-    QString runtime = scratch.file(QStringLiteral("runtime"));
-
-    PreviewHome()
-    {
-        for (const QString &folder : {config, data, temp, runtime})
-            QDir().mkpath(folder);
-        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    }
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = ProcessRunner::appEnvironment(runtime);
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        env.insert(QStringLiteral("VELMORA_DATA_DIR"), data);
-        env.insert(QStringLiteral("TMPDIR"), temp);
-        env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("pl"));
-        return env;
-    }
-};
 
 bool isOneFlatColour(const QImage &image)
 {
@@ -139,13 +87,13 @@ TEST(DesignPreviewProcessTest, ARunLeavesTheUsersFilesAndSecretsAsTheyWere)
     EXPECT_EQ(snapshot(home.data), dataBefore) << "nothing changed or created in the data folder";
     EXPECT_EQ(TestSupport::readFile(home.config + QStringLiteral("/Velmora/com.velmora.app.json")),
               settingsBefore);
-    // The sample files went into a fresh private folder of the runtime folder.
-    const QStringList samples =
-        QDir(home.runtime).entryList({QStringLiteral("velmora-design-preview-*")}, QDir::Dirs);
-    ASSERT_EQ(samples.size(), 1);
-    EXPECT_TRUE(QFile::exists(home.runtime + QLatin1Char('/') + samples[0] +
-                              QStringLiteral("/learning.json")));
+    // The sample files and audio lived in a private folder of the runtime
+    // folder, gone with the run; nothing went to the temporary folder.
+    EXPECT_TRUE(QDir(home.runtime)
+                    .entryList({QStringLiteral("velmora-design-preview-*")}, QDir::Dirs)
+                    .isEmpty());
     EXPECT_TRUE(QDir(home.temp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_FALSE(QFile::exists(home.config + QStringLiteral("/autostart")));
     if (secrets) {
         EXPECT_EQ(
             keychain.read(QStringLiteral("com.velmora.app"), QStringLiteral("openrouter")).value,
@@ -159,44 +107,48 @@ TEST(DesignPreviewProcessTest, ARunLeavesTheUsersFilesAndSecretsAsTheyWere)
     }
 }
 
-TEST(DesignPreviewProcessTest, EveryManifestRowRendersOffscreen)
+TEST(DesignPreviewProcessTest, ManifestCoversEveryPageAndNamesFollowTargets)
 {
-    const QList<Shot> shots = manifest();
+    const QList<Shot> shots = DesignPreviewShots::manifest();
     QSet<QString> targets;
-    for (const Shot &shot : shots)
+    QSet<QString> names;
+    for (const Shot &shot : shots) {
+        SCOPED_TRACE(shot.name.toStdString());
         targets.insert(shot.target);
+        EXPECT_FALSE(names.contains(shot.name)) << "each shot has a name of its own";
+        names.insert(shot.name);
+        EXPECT_TRUE(shot.name.startsWith(shot.target.section(QLatin1Char('-'), 1, 1)) ||
+                    shot.target == QLatin1String("glass-gallery") ||
+                    shot.name.startsWith(QStringLiteral("historia")));
+        for (const QString &pair : shot.vars)
+            EXPECT_GT(pair.indexOf(QLatin1Char('=')), 0) << pair.toStdString();
+        EXPECT_TRUE(
+            std::holds_alternative<DesignPreviewTarget>(DesignPreviewRunner::parse(shot.target)));
+    }
     for (const char *needed :
          {"main-pulpit", "main-spotkania", "main-notatki", "main-historia", "main-plik",
           "main-slownik", "main-modele", "main-ustawienia", "glass-gallery"})
         EXPECT_TRUE(targets.contains(QString::fromLatin1(needed))) << needed;
+}
 
+// Run by CTest once per page prefix (VELMORA_SHOT_PREFIX).
+TEST(DesignPreviewShotsTest, RowsRenderOffscreen)
+{
+    const QList<Shot> shots = DesignPreviewShots::selected();
+    ASSERT_FALSE(shots.isEmpty()) << "no row of "
+                                  << qPrintable(qEnvironmentVariable("VELMORA_SHOT_PREFIX"));
     for (const Shot &shot : shots) {
         SCOPED_TRACE(shot.name.toStdString());
-        EXPECT_TRUE(shot.name.startsWith(shot.target.section(QLatin1Char('-'), 1, 1)) ||
-                    shot.target == QLatin1String("glass-gallery") ||
-                    shot.name.startsWith(QStringLiteral("historia")));
-        PreviewHome home;
-        QProcessEnvironment env = home.environment();
-        QProcessEnvironment vars;
-        for (const QString &pair : shot.vars) {
-            const qsizetype equals = pair.indexOf(QLatin1Char('='));
-            ASSERT_GT(equals, 0) << pair.toStdString();
-            env.insert(pair.left(equals), pair.mid(equals + 1));
-            vars.insert(pair.left(equals), pair.mid(equals + 1));
-        }
-        const QString png = home.scratch.file(shot.name + QStringLiteral(".png"));
-        env.insert(QStringLiteral("VELMORA_PREVIEW_SHOT"), png);
-        const auto result =
-            ProcessRunner::run(QStringLiteral(VELMORA_BINARY),
-                               {QStringLiteral("--design-preview"), shot.target}, env, 120000);
+        const PreviewHome home;
+        const auto [result, image] = DesignPreviewShots::render(shot, home, home.environment());
         ASSERT_TRUE(result.finished);
         ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
         EXPECT_TRUE(result.out.contains("WINDOW_FRAME=")) << result.out.toStdString();
         EXPECT_TRUE(result.out.contains("WINDOW_ID="));
-        const QImage image(png);
         ASSERT_FALSE(image.isNull());
         // The floating panels' pictures and the shortcut control's window
         // take the size of what they show.
+        const QProcessEnvironment vars = shot.variables();
         const DesignPreviewTargets::Kind kind = DesignPreviewTargets::kind(
             std::get<DesignPreviewTarget>(DesignPreviewRunner::parse(shot.target)));
         const bool replaced = vars.value(QStringLiteral("VELMORA_PREVIEW_STATE"))

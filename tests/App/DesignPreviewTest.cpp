@@ -1,4 +1,5 @@
 #include "App/AppMenuBar.h"
+#include "App/AppPaths.h"
 #include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/AppUpdater.h"
@@ -6,11 +7,14 @@
 #include "App/DesignPreviewRunner.h"
 #include "App/DesignPreviewStates.h"
 #include "App/DesignPreviewTarget.h"
+#include "App/LaunchAtLogin.h"
+#include "Audio/AudioDecoder.h"
 #include "Data/Database.h"
 #include "Enhancement/BuiltInAIModes.h"
 #include "Networking/KeyStore.h"
 #include "Platform/Settings/UserDefaults.h"
 
+#include "Account/LogCapture.h"
 #include "support/Await.h"
 #include "support/TestSupport.h"
 
@@ -24,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <string_view>
 #include <sys/stat.h>
 
 namespace {
@@ -156,6 +161,29 @@ TEST(DesignPreviewChoicesTest, ScrollFraction)
                   c.fraction);
     }
     EXPECT_EQ(DesignPreviewData::scrollFraction({}), std::nullopt);
+}
+
+TEST(DesignPreviewChoicesTest, MeetingSwitchesTakeExactlyOne)
+{
+    const std::pair<const char *, bool (*)(const QProcessEnvironment &)> switches[] = {
+        {"VELMORA_PREVIEW_HIT", &DesignPreviewData::hitRequested},
+        {"VELMORA_PREVIEW_ASK_ALL", &DesignPreviewData::libraryAskRequested},
+        {"VELMORA_PREVIEW_TITLE_EDIT", &DesignPreviewData::titleEditRequested},
+    };
+    const std::pair<const char *, bool> values[] = {
+        {"1", true}, {"true", false}, {" 1", false}, {"01", false}, {"", false}};
+    for (const auto &[name, requested] : switches) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(requested({}));
+        for (const auto &[value, on] : values) {
+            SCOPED_TRACE(value);
+            EXPECT_EQ(requested(environmentWith({{name, value}})), on);
+        }
+        // Each reads its own variable only.
+        for (const auto &[other, unused] : switches)
+            if (std::string_view(other) != name)
+                EXPECT_FALSE(requested(environmentWith({{other, "1"}})));
+    }
 }
 
 TEST(DesignPreviewChoicesTest, TabQueryAudioCheckAndAccount)
@@ -469,19 +497,126 @@ TEST(DesignPreviewStateTest, TwoRunsInARowStartFromTheSeed)
 
 TEST(DesignPreviewStateTest, PopulateFillsTheMemoryStore)
 {
-    for (const bool emptyNotes : {false, true}) {
-        SCOPED_TRACE(emptyNotes ? "notes empty" : "notes");
-        QProcessEnvironment environment;
-        if (emptyNotes)
-            environment.insert(QStringLiteral("VELMORA_PREVIEW_NOTES"), QStringLiteral("empty"));
+    struct Case
+    {
+        const char *name;
+        const char *value;
+        int dictations;
+        int notes;
+    };
+    const Case cases[] = {
+        {"VELMORA_PREVIEW_NOTES", "", 42, 4},        {"VELMORA_PREVIEW_NOTES", "empty", 42, 0},
+        {"VELMORA_PREVIEW_NOTES", "Empty", 42, 4},   {"VELMORA_PREVIEW_HISTORY", "empty", 0, 4},
+        {"VELMORA_PREVIEW_HISTORY", "EMPTY", 42, 4},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + "=" + c.value);
+        const QProcessEnvironment environment = environmentWith({{c.name, c.value}});
         auto state = DesignPreviewData::makeAppState(DesignPreviewData::openSuite(), environment);
         Database &database = state->appState->database();
         TestAwait::run(
             DesignPreviewData::populate(database, QDateTime::currentDateTimeUtc(), environment));
-        EXPECT_EQ(TestAwait::run(database.count()), 42);
+        EXPECT_EQ(TestAwait::run(database.count()), c.dictations);
         EXPECT_EQ(TestAwait::run(database.meetings(QString(), 10)).size(), 3);
-        EXPECT_EQ(TestAwait::run(database.notes(QString(), 10)).size(), emptyNotes ? 0 : 4);
+        EXPECT_EQ(TestAwait::run(database.notes(QString(), 10)).size(), c.notes);
     }
+}
+
+TEST(DesignPreviewStateTest, FailingStoreFailsEveryCallAndThePreviewGoesOn)
+{
+    const QProcessEnvironment environment = environmentWith({{"VELMORA_PREVIEW_STORE", "fail"}});
+    auto state = DesignPreviewData::makeAppState(DesignPreviewData::openSuite(), environment);
+    Database &database = state->appState->database();
+    const LogCapture log;
+    TestAwait::run(
+        DesignPreviewData::populate(database, QDateTime::currentDateTimeUtc(), environment));
+    EXPECT_TRUE(LogCapture::contains(QStringLiteral("Design preview: sample save failed")));
+    EXPECT_TRUE(LogCapture::contains(QStringLiteral("Design preview: sample meeting save failed")));
+    EXPECT_TRUE(LogCapture::contains(QStringLiteral("Design preview: sample note save failed")));
+    // The count answers 0 after logging, as over any broken store.
+    EXPECT_EQ(TestAwait::run(database.count()), 0);
+    EXPECT_TRUE(LogCapture::contains(QStringLiteral("Counting history entries failed")));
+    EXPECT_ANY_THROW(TestAwait::run(database.notes(QString(), 10)));
+    EXPECT_ANY_THROW(TestAwait::run(database.meetings(QString(), 10)));
+    // Only that exact word fails the store.
+    auto working = DesignPreviewData::makeAppState(
+        DesignPreviewData::openSuite(), environmentWith({{"VELMORA_PREVIEW_STORE", "FAIL"}}));
+    EXPECT_NO_THROW(TestAwait::run(working->appState->database().notes(QString(), 10)));
+}
+
+TEST(DesignPreviewStateTest, LoginItemIsWrittenInsideTheSampleFolder)
+{
+    const QString sessionEntry = LaunchAtLogin::Location::session().entryPath;
+    auto state = DesignPreviewData::makeAppState(DesignPreviewData::openSuite(), {});
+    ASSERT_TRUE(state->sampleFolder);
+    state->appState->launchAtLogin().setEnabled(true);
+    EXPECT_TRUE(
+        QFile::exists(*state->sampleFolder + QStringLiteral("/autostart/com.velmora.app.desktop")));
+    EXPECT_FALSE(QFile::exists(sessionEntry));
+    const QString folder = *state->sampleFolder;
+    state.reset();
+    EXPECT_FALSE(QFileInfo::exists(folder)) << "the run's folder goes with its state";
+}
+
+// Where the meeting track sounds: the mean square of its samples.
+double loudness(const std::vector<float> &samples, double from, double to)
+{
+    const auto first = std::size_t(from * 16000);
+    const auto last = std::min(samples.size(), std::size_t(to * 16000));
+    double sum = 0;
+    for (std::size_t i = first; i < last; ++i)
+        sum += double(samples[i]) * samples[i];
+    return last > first ? sum / double(last - first) : 0;
+}
+
+TEST(DesignPreviewSamplesTest, AudioLastsAsStoredAndEachSideSpeaksInItsSegments)
+{
+    const QDateTime now = utcAt(2026, 10, 14, 16, 0);
+    QList<DictationRecord> records =
+        DesignPreviewData::sampleRecords(now, QTimeZone::utc()).mid(0, 3);
+    QList<DesignPreviewData::SampleMeeting> meetings =
+        DesignPreviewData::sampleMeetings(now, QTimeZone::utc());
+    QList<NoteRecord> notes = DesignPreviewData::sampleNotes(now);
+    DesignPreviewData::writeSampleAudio(records, meetings, notes);
+
+    QStringList written;
+    for (const DictationRecord &record : std::as_const(records)) {
+        ASSERT_TRUE(record.audioFileName);
+        const QString path = AppPaths::recordingURL(*record.audioFileName);
+        written.append(path);
+        EXPECT_NEAR(AudioDecoder::decode16kMonoBlocking(path).duration, record.audioDuration, 0.01);
+    }
+    int withAudio = 0;
+    for (const NoteRecord &note : std::as_const(notes)) {
+        if (!note.audioFileName) {
+            EXPECT_EQ(note.audioDuration, 0);
+            continue;
+        }
+        ++withAudio;
+        const QString path = AppPaths::noteAudioURL(*note.audioFileName);
+        written.append(path);
+        EXPECT_NEAR(AudioDecoder::decode16kMonoBlocking(path).duration, note.audioDuration, 0.01);
+    }
+    EXPECT_EQ(withAudio, 2) << "the voice note and the failed one";
+
+    // The budget meeting opens with me (4-11 s), then the others (12.5-31 s).
+    const QUuid meeting = meetings.first().meeting.id;
+    const QString mePath = AppPaths::meetingTrackURL(meeting, MeetingTrack::me);
+    const QString themPath = AppPaths::meetingTrackURL(meeting, MeetingTrack::them);
+    written += {mePath, themPath};
+    const auto me = AudioDecoder::decode16kMonoBlocking(mePath);
+    const auto them = AudioDecoder::decode16kMonoBlocking(themPath);
+    EXPECT_NEAR(me.duration, DesignPreviewData::meetingTrackSeconds, 0.01);
+    EXPECT_NEAR(them.duration, DesignPreviewData::meetingTrackSeconds, 0.01);
+    EXPECT_GT(loudness(me.samples, 4, 11), 0.005);
+    EXPECT_LT(loudness(me.samples, 12.5, 31), 1e-6);
+    EXPECT_GT(loudness(them.samples, 12.5, 24), 0.005);
+    EXPECT_LT(loudness(them.samples, 0, 12.5), 1e-6);
+    EXPECT_FALSE(QFile::exists(AppPaths::meetingTrackURL(meetings[1].meeting.id, MeetingTrack::me)))
+        << "one meeting has tracks";
+    for (const QString &path : std::as_const(written))
+        QFile::remove(path);
+    QDir(AppPaths::meetingFolder(meeting)).removeRecursively();
 }
 
 TEST(DesignPreviewStatesTest, UnknownNamesAreNotSteps)

@@ -7,6 +7,7 @@
 #include <QCoroTask>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QProcess>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -382,5 +383,43 @@ TEST_F(TextOutputTest, AClipboardPutAsideEarlyIsGivenBackUnlessSomeoneCopiedSinc
         } else {
             EXPECT_EQ(clipboardData(QStringLiteral("image/png")), imageItem()[0].data);
         }
+    }
+}
+
+// Another application's copy moves the change count too, whether the
+// clipboard was empty or held what we wrote: the owner changes without any
+// write of ours, and a check for "copied elsewhere since" reads only the count.
+TEST_F(TextOutputTest, AnotherApplicationsCopyMovesTheChangeCount)
+{
+    for (const bool ours : {false, true}) {
+        SCOPED_TRACE(ours ? "the clipboard held our text" : "the clipboard was empty");
+        if (ours)
+            pasteboard.write({{{QStringLiteral("text/plain"), QByteArray("nasze")}}});
+        // What the writes before still have the display report comes in first.
+        QTest::qWait(300);
+        const qint64 before = pasteboard.changeCount();
+        QProcess copier;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        copier.setProcessEnvironment(environment);
+        copier.start(QStringLiteral("/usr/bin/python3"),
+                     {QStringLiteral("-c"),
+                      QStringLiteral("import gi\n"
+                                     "gi.require_version('Gtk', '3.0')\n"
+                                     "gi.require_version('Gdk', '3.0')\n"
+                                     "from gi.repository import Gdk, GLib, Gtk\n"
+                                     "Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD).set_text("
+                                     "'z innej aplikacji', -1)\n"
+                                     "GLib.timeout_add(10000, Gtk.main_quit)\n"
+                                     "Gtk.main()\n")});
+        ASSERT_TRUE(copier.waitForStarted());
+        const auto copied = [] {
+            return QGuiApplication::clipboard()->text() == QStringLiteral("z innej aplikacji");
+        };
+        ASSERT_TRUE(waitUntil(copied, 8000));
+        // The owner's change reaches us as its own event, maybe after the text.
+        EXPECT_TRUE(waitUntil([&] { return pasteboard.changeCount() > before; }, 3000));
+        copier.kill();
+        copier.waitForFinished();
     }
 }

@@ -1,9 +1,14 @@
 #include "App/AppLanguage.h"
 #include "App/AppSettings.h"
+#include "App/AppState.h"
 #include "App/AppTranslations.h"
+#include "App/DesignPreviewData.h"
+#include "App/DesignPreviewRunner.h"
+#include "App/MainPages.h"
 #include "App/OldAppDetector.h"
 #include "App/Permissions.h"
 #include "Hotkeys/AccessibilityWatcher.h"
+#include "Networking/KeyStore.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "Transcription/LocalModelStore.h"
 #include "Transcription/WhisperEngine.h"
@@ -13,15 +18,19 @@
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassPlainButton.h"
 #include "UI/Main/MainBanners.h"
+#include "UI/Main/MainGlassPage.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/MainSidebar.h"
 #include "UI/Main/MainView.h"
 #include "UI/Main/SupportCard.h"
 
+#include "support/Await.h"
 #include "support/TestSupport.h"
 
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -127,6 +136,56 @@ const QString oldAppText =
     QStringLiteral("Uruchomiona jest stara wersja aplikacji, która używa tego samego skrótu.");
 const QString missingText = QStringLiteral(
     "Model lokalny nie jest pobrany. Dyktowanie nie zadziała, dopóki go nie pobierzesz.");
+
+// A page the application's factory builds for a test, and what its builder
+// was handed. Its button switches the page through the context's router, as
+// a page's link to another page would.
+struct TestPage
+{
+    struct Seen
+    {
+        AppState *state = nullptr;
+        AppSettings *settings = nullptr;
+        ToastPresenting *toasts = nullptr;
+        Permissions *permissions = nullptr;
+        AccessibilityWatcher *accessibility = nullptr;
+        OldAppDetector *oldApps = nullptr;
+        MainRouter *router = nullptr;
+        bool isDesignPreview = false;
+        std::optional<QProcessEnvironment> previewEnvironment;
+    };
+    int built = 0;
+    std::optional<Seen> seen;
+
+    MainPages::Builder builder()
+    {
+        return [this](const MainPageSources &sources) -> QWidget * {
+            ++built;
+            const PageContext &context = sources.context;
+            seen = Seen{&sources.state,
+                        &context.settings,
+                        &context.toasts,
+                        &sources.permissions,
+                        &sources.accessibility,
+                        &sources.oldApps,
+                        &context.router,
+                        context.isDesignPreview,
+                        sources.previewEnvironment ? std::optional(*sources.previewEnvironment)
+                                                   : std::nullopt};
+            auto *page = new QPushButton(QStringLiteral("Do modeli"));
+            page->setObjectName(QStringLiteral("test-page"));
+            MainRouter &router = context.router;
+            QObject::connect(page, &QPushButton::clicked,
+                             [&router] { router.select(MainSection::modele); });
+            return page;
+        };
+    }
+};
+
+bool isPlaceholder(const QWidget *page)
+{
+    return qobject_cast<const PagePlaceholder *>(page) != nullptr;
+}
 
 } // namespace
 
@@ -589,5 +648,107 @@ TEST(MainShellTextsTest, EveryPolishTextHasAnEnglishEntry)
         const QString translated = english->translate(context, source);
         EXPECT_FALSE(translated.isEmpty());
         EXPECT_NE(translated, QString::fromUtf8(source));
+    }
+}
+
+// The factory the running application hands its main view: pages over the
+// state's own settings, toasts and watchers, and the placeholder where a
+// section builds nothing.
+TEST(MainPagesTest, TheApplicationsFactoryBuildsPagesOverItsState)
+{
+    auto [settings, overrides] =
+        AppStateOverrides::isolated(QStringLiteral("com.velmora.app.main-pages-test"),
+                                    QStringLiteral("velmora-main-pages-test"));
+    overrides.keyStore = KeyStore::inMemory();
+    AppState state(*settings, std::move(overrides));
+    MainPages pages(state);
+    TestPage notes;
+    pages.setBuilder(MainSection::notatki, notes.builder());
+    int nullBuilt = 0;
+    pages.setBuilder(MainSection::historia, [&](const MainPageSources &) -> QWidget * {
+        ++nullBuilt;
+        return nullptr;
+    });
+    pages.setBuilder(MainSection::modele, nullptr);
+
+    ShellFixture f;
+    MainViewServices services = f.services();
+    services.pages = pages.factory();
+    QMainWindow window;
+    MainView *view = MainView::install(window, std::move(services));
+    EXPECT_EQ(notes.built, 0) << "the dashboard shows first";
+
+    f.selection.setValue(MainSection::notatki);
+    ASSERT_EQ(notes.built, 1);
+    EXPECT_EQ(view->page()->objectName(), QStringLiteral("test-page"));
+    EXPECT_EQ(view->title(), QStringLiteral("Notatki"));
+    const TestPage::Seen &seen = *notes.seen;
+    EXPECT_EQ(seen.state, &state);
+    EXPECT_EQ(seen.settings, &state.settings());
+    EXPECT_EQ(seen.toasts, &state.toasts());
+    EXPECT_EQ(seen.permissions, &state.permissions());
+    EXPECT_EQ(seen.accessibility, &state.accessibility());
+    EXPECT_EQ(seen.oldApps, &state.oldAppDetector());
+    EXPECT_EQ(seen.router, &view->router());
+    EXPECT_FALSE(seen.isDesignPreview);
+    EXPECT_FALSE(seen.previewEnvironment);
+
+    // The page's own link goes through the router it was handed.
+    qobject_cast<QPushButton *>(view->page())->click();
+    EXPECT_EQ(f.selection.value(), MainSection::modele);
+    EXPECT_TRUE(isPlaceholder(view->page())) << "no builder: the placeholder";
+    f.selection.setValue(MainSection::historia);
+    EXPECT_EQ(nullBuilt, 1);
+    EXPECT_TRUE(isPlaceholder(view->page())) << "a builder that builds nothing: the placeholder";
+    f.selection.setValue(MainSection::notatki);
+    EXPECT_EQ(notes.built, 2) << "built anew on every switch";
+}
+
+// The design preview's main targets take their pages from the same factory,
+// over the preview's sample state and its stand-in watchers.
+TEST(MainPagesTest, TheDesignPreviewShowsThePagesOfTheFactory)
+{
+    struct Case
+    {
+        DesignPreviewTarget target;
+        bool testPage;
+    };
+    for (const Case &c : {Case{DesignPreviewTarget::mainNotatki, true},
+                          Case{DesignPreviewTarget::mainModele, false}}) {
+        SCOPED_TRACE(rawValue(c.target).toStdString());
+        TestSupport::ScratchDir scratch;
+        QProcessEnvironment environment;
+        environment.insert(QStringLiteral("VELMORA_PREVIEW_SHOT"), scratch.file("shot.png"));
+        // A suite of the test's own: the preview's named one is shared.
+        const auto state = DesignPreviewData::makeAppState(
+            std::make_shared<UserDefaults>(UserDefaults::atPath(scratch.file("preview.json"))),
+            environment);
+        DesignPreviewRunner runner(*state, environment);
+        TestPage notes;
+        runner.pages().setBuilder(MainSection::notatki, notes.builder());
+        runner.pages().setBuilder(MainSection::modele, nullptr);
+
+        EXPECT_EQ(TestAwait::run(runner.run(c.target)), 0);
+        EXPECT_TRUE(QFileInfo(scratch.file("shot.png")).size() > 0);
+        ASSERT_TRUE(runner.mainView());
+        QWidget *page = runner.mainView()->page();
+        if (!c.testPage) {
+            EXPECT_TRUE(isPlaceholder(page));
+            EXPECT_EQ(notes.built, 0);
+            continue;
+        }
+        ASSERT_EQ(notes.built, 1);
+        EXPECT_EQ(page->objectName(), QStringLiteral("test-page"));
+        const TestPage::Seen &seen = *notes.seen;
+        EXPECT_EQ(seen.state, state->appState.get());
+        EXPECT_EQ(seen.settings, state->settings.get());
+        EXPECT_EQ(seen.permissions, &runner.permissions()) << "the preview's stand-in";
+        EXPECT_EQ(seen.oldApps, &runner.oldApps());
+        EXPECT_NE(seen.permissions, &state->appState->permissions());
+        EXPECT_EQ(seen.router, &runner.mainView()->router());
+        EXPECT_TRUE(seen.isDesignPreview);
+        ASSERT_TRUE(seen.previewEnvironment);
+        EXPECT_EQ(seen.previewEnvironment->value(QStringLiteral("VELMORA_PREVIEW_SHOT")),
+                  scratch.file("shot.png"));
     }
 }

@@ -3,6 +3,8 @@
 // that event loops and timers work (and widgets, for the tests above the
 // domain).
 #ifdef VELMORA_TEST_GUI
+#include "Platform/Audio/MediaBackend.h"
+
 #include <QApplication>
 using TestApplication = QApplication;
 #else
@@ -26,6 +28,10 @@ int main(int argc, char **argv)
     setenv("VELMORA_TEST_HOST", "1", 1);
     setenv("VELMORA_LOG_STDERR", "1", 1);
 
+#ifdef VELMORA_TEST_GUI
+    // As the program does, before any player or sound effect exists.
+    MediaBackend::chooseForProcess();
+#endif
     ::testing::InitGoogleMock(&argc, argv);
     TestApplication application(argc, argv);
     return RUN_ALL_TESTS();

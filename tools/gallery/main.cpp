@@ -1,6 +1,7 @@
 // The component gallery in its own window, or (with --screenshots DIR) one
 // PNG per section at the normal and the reduce-transparency look.
 
+#include "Platform/Audio/MediaBackend.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassGallery.h"
@@ -62,6 +63,7 @@ WindowTone storedTone(const UserDefaults &defaults)
 
 int main(int argc, char *argv[])
 {
+    MediaBackend::chooseForProcess();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("velmora-gallery"));
     GlassFont::registerFaces();

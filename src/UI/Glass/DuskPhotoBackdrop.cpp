@@ -177,11 +177,6 @@ QList<ScrimStop> DuskPhotoBackdrop::scrimStops(double s)
 DuskVideoPlayerFactory DuskPhotoBackdrop::defaultPlayerFactory()
 {
     return [](const QString &file) -> std::unique_ptr<DuskVideoPlayer> {
-        // Debian's GStreamer backend lacks the H.264 decoder (and crashes
-        // building its pipeline without it); the FFmpeg backend decodes the
-        // loop. Only consulted before the first player of the process exists.
-        if (!qEnvironmentVariableIsSet("QT_MEDIA_BACKEND"))
-            qputenv("QT_MEDIA_BACKEND", "ffmpeg");
         return std::make_unique<MediaVideoPlayer>(file);
     };
 }

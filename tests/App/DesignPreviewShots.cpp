@@ -1,0 +1,85 @@
+#include "DesignPreviewShots.h"
+
+#include <QDir>
+#include <QFile>
+
+namespace DesignPreviewShots {
+
+QProcessEnvironment Shot::variables() const
+{
+    QProcessEnvironment values;
+    for (const QString &pair : vars) {
+        const qsizetype equals = pair.indexOf(QLatin1Char('='));
+        if (equals > 0)
+            values.insert(pair.left(equals), pair.mid(equals + 1));
+    }
+    return values;
+}
+
+QList<Shot> manifest()
+{
+    QList<Shot> shots;
+    QFile file(QDir(QStringLiteral(VELMORA_FIXTURES))
+                   .absoluteFilePath(QStringLiteral("../../resources/design-preview/shots.tsv")));
+    if (!file.open(QIODevice::ReadOnly))
+        return shots;
+    for (const QByteArray &raw : file.readAll().split('\n')) {
+        const QString line = QString::fromUtf8(raw);
+        if (line.isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        QStringList fields = line.split(QLatin1Char('\t'));
+        if (fields.size() < 2)
+            continue;
+        shots.append({fields.takeFirst(), fields.takeFirst(), fields});
+    }
+    return shots;
+}
+
+QString prefix(const Shot &shot)
+{
+    return shot.name.section(QLatin1Char('-'), 0, 0);
+}
+
+QList<Shot> selected()
+{
+    QList<Shot> shots = manifest();
+    if (!qEnvironmentVariableIsSet("VELMORA_SHOT_PREFIX"))
+        return shots;
+    const QString wanted = qEnvironmentVariable("VELMORA_SHOT_PREFIX");
+    shots.removeIf([&](const Shot &shot) { return prefix(shot) != wanted; });
+    return shots;
+}
+
+PreviewHome::PreviewHome()
+{
+    for (const QString &folder : {config, data, temp, runtime})
+        QDir().mkpath(folder);
+    QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+}
+
+QProcessEnvironment PreviewHome::environment() const
+{
+    QProcessEnvironment env = ProcessRunner::appEnvironment(runtime);
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    env.insert(QStringLiteral("VELMORA_DATA_DIR"), data);
+    env.insert(QStringLiteral("TMPDIR"), temp);
+    env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("pl"));
+    return env;
+}
+
+Rendered render(const Shot &shot, const PreviewHome &home, QProcessEnvironment environment)
+{
+    const QProcessEnvironment variables = shot.variables();
+    for (const QString &name : variables.keys())
+        environment.insert(name, variables.value(name));
+    const QString png = home.scratch.file(shot.name + QStringLiteral(".png"));
+    environment.insert(QStringLiteral("VELMORA_PREVIEW_SHOT"), png);
+    Rendered rendered;
+    rendered.result =
+        ProcessRunner::run(QStringLiteral(VELMORA_BINARY),
+                           {QStringLiteral("--design-preview"), shot.target}, environment, 120000);
+    rendered.image = QImage(png);
+    return rendered;
+}
+
+} // namespace DesignPreviewShots
