@@ -410,6 +410,35 @@
     </message>
 </context>
 <context>
+    <name>DesignPreviewModesAndFiles</name>
+    <message>
+        <source>Dzień dobry,
+
+jutro o 10:00 mamy spotkanie. Przygotuję ofertę dla klienta i zadzwonię do Tomka. Pamiętam też o fakturze.
+
+Pozdrawiam</source>
+        <translation>Hello,
+
+we have a meeting tomorrow at 10:00. I will prepare the offer for the client and call Tom. I have not forgotten the invoice either.
+
+Best regards</translation>
+    </message>
+    <message>
+        <source>Ustaliliśmy dostawę na przyszły wtorek. Faktura przyjdzie mailem, a płatność w ciągu 14 dni.</source>
+        <translation>We agreed on delivery next Tuesday. The invoice will come by e-mail, payment within 14 days.</translation>
+    </message>
+    <message>
+        <source>Nie udało się odczytać pliku audio.</source>
+        <translation>The audio file could not be read.</translation>
+    </message>
+    <message>
+        <source>
+- Podpisz wiadomość imieniem Ania.</source>
+        <translation>
+- Sign the message with the name Ania.</translation>
+    </message>
+</context>
+<context>
     <name>GlassScrubber</name>
     <message>
         <source>Pozycja odtwarzania</source>
@@ -510,6 +539,25 @@
     <message>
         <source>Nieobsługiwany format dźwięku.</source>
         <translation>Unsupported audio format.</translation>
+    </message>
+</context>
+<context>
+    <name>SavePanel</name>
+    <message>
+        <source>Wybierz pliki audio lub wideo do transkrypcji</source>
+        <translation>Choose audio or video files to transcribe</translation>
+    </message>
+    <message>
+        <source>Transkrybuj</source>
+        <translation>Transcribe</translation>
+    </message>
+    <message>
+        <source>Pliki audio i wideo (%1)</source>
+        <translation>Audio and video files (%1)</translation>
+    </message>
+    <message>
+        <source>Wszystkie pliki (*)</source>
+        <translation>All files (*)</translation>
     </message>
 </context>
 <context>
@@ -1026,6 +1074,87 @@
     <message>
         <source>Naciśnij skrót...</source>
         <translation>Press a shortcut...</translation>
+    </message>
+</context>
+<context>
+    <name>TranscribeDropZone</name>
+    <message>
+        <source>Strefa upuszczania plików</source>
+        <translation>File drop zone</translation>
+    </message>
+    <message>
+        <source>Upuść tutaj pliki audio lub wideo</source>
+        <translation>Drop audio or video files here</translation>
+    </message>
+    <message>
+        <source>Gotowe transkrypcje trafiają do Historii.</source>
+        <translation>Finished transcripts go to History.</translation>
+    </message>
+    <message>
+        <source>Wybierz pliki</source>
+        <translation>Choose files</translation>
+    </message>
+</context>
+<context>
+    <name>TranscribeFileView</name>
+    <message>
+        <source>Kolejka</source>
+        <translation>Queue</translation>
+    </message>
+    <message>
+        <source>Gotowe transkrypcje trafiają do Historii.</source>
+        <translation>Finished transcripts go to History.</translation>
+    </message>
+    <message>
+        <source>Wyczyść zakończone</source>
+        <translation>Clear finished</translation>
+    </message>
+    <message>
+        <source>Pominięto nieobsługiwane pliki: %1</source>
+        <translation>Skipped unsupported files: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TranscribeQueueRow</name>
+    <message>
+        <source>Oczekuje</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>Odczytuję plik...</source>
+        <translation>Reading the file...</translation>
+    </message>
+    <message>
+        <source>Transkrybuję...</source>
+        <translation>Transcribing...</translation>
+    </message>
+    <message>
+        <source>Poprawiam z AI...</source>
+        <translation>Improving with AI...</translation>
+    </message>
+    <message>
+        <source>Gotowe</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Błąd</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Kopiuj tekst</source>
+        <translation>Copy text</translation>
+    </message>
+    <message>
+        <source>Spróbuj ponownie</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Usuń z kolejki</source>
+        <translation>Remove from queue</translation>
     </message>
 </context>
 </TS>

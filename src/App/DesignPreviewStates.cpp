@@ -4,6 +4,7 @@
 #include "App/AppPaths.h"
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
+#include "App/DesignPreviewModesAndFiles.h"
 #include "App/DesignPreviewRunner.h"
 #include "App/Permissions.h"
 #include "Audio/AudioDecoder.h"
@@ -357,6 +358,14 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("support-card-closed"), supportCardClosed},
         {QStringLiteral("tray-menu"), trayMenu},
         {QStringLiteral("sample-audio"), sampleAudio},
+        {QStringLiteral("file-queue"), DesignPreviewModesAndFiles::fileQueue},
+        {QStringLiteral("file-rejected"), DesignPreviewModesAndFiles::fileRejected},
+        {QStringLiteral("file-drop-target"), DesignPreviewModesAndFiles::fileDropTarget},
+        {QStringLiteral("modes-ai-on"), DesignPreviewModesAndFiles::modesAIOn},
+        {QStringLiteral("modes-ai-off"), DesignPreviewModesAndFiles::modesAIOff},
+        {QStringLiteral("mode-editor"), DesignPreviewModesAndFiles::modeEditor},
+        {QStringLiteral("mode-new"), DesignPreviewModesAndFiles::modeNew},
+        {QStringLiteral("mode-test"), DesignPreviewModesAndFiles::modeTest},
     };
     return table;
 }

@@ -7,14 +7,13 @@
 #include "Dictation/DictationError.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "UI/Main/FileTranscriptionWiring.h"
+#include "support/ListeningPeer.h"
 #include "support/TestSupport.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QTcpServer>
-#include <QTcpSocket>
 #include <QUrl>
 
 #include "support/Await.h"
@@ -200,15 +199,9 @@ TEST(FileQueue, acceptsByExtensionOrFirstBytesAndProcessesInOrder)
 TEST(FileQueue, onlyAbsoluteLocalPathsAreOpened)
 {
     Fixture f;
-    // A peer that would hear any attempt to fetch the URL.
-    QTcpServer peer;
-    ASSERT_TRUE(peer.listen(QHostAddress::LocalHost));
-    int connections = 0;
-    QObject::connect(&peer, &QTcpServer::newConnection, [&] {
-        ++connections;
-        delete peer.nextPendingConnection();
-    });
-    const QString web = QStringLiteral("http://127.0.0.1:%1/clip.wav").arg(peer.serverPort());
+    ListeningPeer peer;
+    ASSERT_TRUE(peer.isListening());
+    const QString web = peer.url(QStringLiteral("/clip.wav")).toString();
     const QString local = f.audioFile(QStringLiteral("local.wav"));
     const QString relative = QStringLiteral("local.wav");
     const QString fileURL = QUrl::fromLocalFile(local).toString();
@@ -221,7 +214,7 @@ TEST(FileQueue, onlyAbsoluteLocalPathsAreOpened)
     EXPECT_EQ(f.item(0).url, local);
     ASSERT_TRUE(f.waitSettled());
     QCoreApplication::processEvents();
-    EXPECT_EQ(connections, 0);
+    EXPECT_EQ(peer.connections(), 0);
     EXPECT_EQ(f.router->seen.size(), 1u);
 }
 
