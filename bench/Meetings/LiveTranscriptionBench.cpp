@@ -11,7 +11,7 @@
 // the final passes, previews run, the peak backlog per track (seconds, MiB)
 // and the time from the last sample to the last stored line.
 #include "BenchAudio.h"
-#include "TinyWhisperModel.h"
+#include "support/TinyWhisperModel.h"
 
 #include "Meetings/MeetingTranscriber.h"
 #include "Meetings/VadSpeechDetector.h"

@@ -8,7 +8,7 @@
 //
 // --exact-logits computes every output row in F16 instead of screening them
 // by the 8-bit copy.
-#include "TinyWhisperModel.h"
+#include "support/TinyWhisperModel.h"
 
 #include "Transcription/Whisper/MelSpectrogram.h"
 #include "Transcription/Whisper/WhisperKernels.h"

@@ -2,26 +2,16 @@
 
 #include "Account/AccountLog.h"
 #include "Networking/HTTP.h"
+#include "Networking/ServiceBase.h"
 
 #include <QFile>
-#include <QHostAddress>
 #include <QJsonDocument>
 #include <QNetworkInformation>
-#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 using namespace std::chrono_literals;
 
 namespace {
-
-bool isLoopbackHost(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0) {
-        return true;
-    }
-    const QHostAddress address(host);
-    return !address.isNull() && address.isLoopback();
-}
 
 std::optional<AccountError> mapStatus(int status, const QByteArray &body)
 {
@@ -124,39 +114,12 @@ QUrl AccountClient::defaultBaseURL()
 
 QUrl AccountClient::resolveBaseURL(const QHash<QString, QString> &environment)
 {
-    const auto found = environment.constFind(QStringLiteral("VELMORA_API_BASE"));
-    if (found == environment.constEnd()) {
-        return defaultBaseURL();
-    }
-    QString text = found->trimmed();
-    while (text.endsWith(QLatin1Char('/'))) {
-        text.chop(1);
-    }
-    if (text.isEmpty()) {
-        return defaultBaseURL();
-    }
-    const QUrl url(text, QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || url.host().isEmpty() ||
-        (scheme != QLatin1String("https") && scheme != QLatin1String("http"))) {
-        return defaultBaseURL();
-    }
-    if (scheme == QLatin1String("http") && !isLoopbackHost(url.host())) {
-        qCWarning(Log::account(),
-                  "VELMORA_API_BASE refused: plain http is allowed only for a loopback host");
-        return defaultBaseURL();
-    }
-    return url;
+    return ServiceBase::resolve(ServiceBase::accountVariable, defaultBaseURL(), environment);
 }
 
 QUrl AccountClient::resolveBaseURL()
 {
-    QHash<QString, QString> environment;
-    const QProcessEnvironment process = QProcessEnvironment::systemEnvironment();
-    for (const QString &key : process.keys()) {
-        environment.insert(key, process.value(key));
-    }
-    return resolveBaseURL(environment);
+    return ServiceBase::resolve(ServiceBase::accountVariable, defaultBaseURL());
 }
 
 QCoro::Task<QByteArray> AccountClient::send(QUrl baseURL, std::shared_ptr<HttpSession> session,

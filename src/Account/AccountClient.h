@@ -30,9 +30,8 @@ public:
 
     // The built-in account service base (HTTPS, path ending /v1).
     static QUrl defaultBaseURL();
-    // VELMORA_API_BASE when it names a usable base, else the built-in one.
-    // Plain http is refused (and logged) unless the host is a loopback one,
-    // so that a token never travels unencrypted.
+    // VELMORA_API_BASE when it names a usable base, else the built-in one
+    // (Networking/ServiceBase.h: plain http only for a loopback host).
     static QUrl resolveBaseURL(const QHash<QString, QString> &environment);
     static QUrl resolveBaseURL(); // over the process environment
 

@@ -37,6 +37,7 @@ MenuBarMenu::State state(const AppState &app)
     state.hotkey = app.hotkeyTap().state().hotkey.value_or(settings.hotkey());
     state.meetingsShortcut = settings.meetingsShortcut();
     state.notesShortcut = settings.notesShortcut();
+    state.chords = app.chords();
     state.microphone = settings.micSelection();
     state.inputs = app.audioDevices().inputs();
     state.aiEnabled = settings.aiEnabled();

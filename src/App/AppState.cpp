@@ -50,6 +50,7 @@
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Networking/HTTP.h"
 #include "Networking/KeyStore.h"
+#include "Networking/ServiceBase.h"
 #include "Output/KeySynth.h"
 #include "Output/KeyboardLayout.h"
 #include "Output/TextOutput.h"
@@ -91,9 +92,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr quint32 chordModifiers =
-    GlobalShortcut::control | GlobalShortcut::option | GlobalShortcut::command;
-
 bool isTestHostEnvironment()
 {
     return QProcessEnvironment::systemEnvironment().contains(QStringLiteral("VELMORA_TEST_HOST"));
@@ -101,19 +99,13 @@ bool isTestHostEnvironment()
 
 } // namespace
 
-const GlobalShortcut::Combo AppState::meetingCombo{46, chordModifiers,
-                                                   QStringLiteral("Ctrl+Alt+Super+M")};
-const GlobalShortcut::Combo AppState::correctionCombo{35, chordModifiers,
-                                                      QStringLiteral("Ctrl+Alt+Super+P")};
-const GlobalShortcut::Combo AppState::noteCombo{45, chordModifiers,
-                                                QStringLiteral("Ctrl+Alt+Super+N")};
-
 // Every object is built here, each from objects built before it; nothing
 // starts until startServices().
 AppState::AppState(AppSettings &settings, AppStateOverrides overrides, QObject *parent)
     : QObject(parent)
     , m_settings(settings)
     , m_overrides(std::move(overrides))
+    , m_chords(m_overrides.chords.value_or(GlobalChords::standard()))
     , m_isDesignPreview(m_overrides.isDesignPreview)
     , m_notesTicker(std::make_unique<StatsTicker>())
     , m_stats(std::make_unique<StatsTicker>())
@@ -191,20 +183,25 @@ void AppState::buildCloud()
         AccountClient(accountBase, std::make_shared<HttpSession>(HTTP::accountSession())),
         accountKeys, std::make_shared<UserDefaultsAccountSettings>(m_settings.defaults()),
         m_overrides.pinnedAccount);
-    const OpenRouterClient openRouter;
+    // The own-key services, or the stand-ins the environment names.
+    const QUrl aiBase =
+        ServiceBase::resolve(ServiceBase::aiVariable, OpenRouterClient::defaultBaseURL());
+    const QUrl speechBase =
+        ServiceBase::resolve(ServiceBase::speechVariable, ElevenLabsSTT::apiBaseURL());
+    const OpenRouterClient openRouter(aiBase);
     AccountStore *account = m_accountStore.get();
     // Not kept: copies live in the closures that route cloud calls.
     const CloudRouter router(
         m_keyStore, [account](CloudRouter::Budget budget) { return account->relayToken(budget); },
-        AccountClient::resolveBaseURL(), OpenRouterClient::defaultBaseURL(),
-        ElevenLabsSTT::apiBaseURL());
+        accountBase, aiBase, speechBase);
 
     m_snapshots->sttVelmora.set(m_settings.sttVelmora());
     const std::shared_ptr<Snapshots> snapshots = m_snapshots;
     m_elevenLabs = std::make_unique<ElevenLabsSTT>(
         std::make_shared<HttpSession>(HTTP::uploadSession()),
         [router, snapshots] { return router.sttCredential(3s, snapshots->sttVelmora.get()); },
-        [] { return std::make_shared<HttpSession>(HTTP::uploadSession()); });
+        [] { return std::make_shared<HttpSession>(HTTP::uploadSession()); },
+        &ElevenLabsSTT::defaultDeadline, speechBase);
     if (m_overrides.router) {
         m_router = m_overrides.router;
     } else {

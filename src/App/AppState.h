@@ -5,6 +5,7 @@
 #include "App/DebugCommand.h"
 #include "Dictation/DictationController.h"
 #include "Dictation/DictationEnvironment.h"
+#include "Hotkeys/GlobalChords.h"
 #include "Hotkeys/GlobalShortcut.h"
 #include "Hotkeys/HotkeyTap.h"
 #include "Learning/EditWatcher.h"
@@ -126,11 +127,6 @@ public:
         Snapshot<bool> sttVelmora{true};
     };
 
-    // The three global shortcuts, Ctrl+Alt+Super with M, P and N.
-    static const GlobalShortcut::Combo meetingCombo;
-    static const GlobalShortcut::Combo correctionCombo;
-    static const GlobalShortcut::Combo noteCombo;
-
     // `settings` must outlive the state.
     explicit AppState(AppSettings &settings, AppStateOverrides overrides = {},
                       QObject *parent = nullptr);
@@ -181,6 +177,10 @@ public:
     const MeetingChat::RouteProvider &meetingRoute() const { return m_meetingRoute; }
 
     AppSettings &settings() const { return m_settings; }
+    // The chords of the meeting, fix-selection and voice-note shortcuts
+    // (Ctrl+Alt+Super with M, P and N): what is registered and every text
+    // that names them.
+    const GlobalChords &chords() const { return m_chords; }
     const Snapshots &snapshots() const { return *m_snapshots; }
     StatsTicker &stats() const { return *m_stats; }
     StatsTicker &notesTicker() const { return *m_notesTicker; }
@@ -357,6 +357,7 @@ private:
 
     AppSettings &m_settings;
     AppStateOverrides m_overrides;
+    const GlobalChords m_chords;
     QList<QUrl> m_pendingOpenURLs;
     std::optional<DebugCommand> m_debugCommand;
     const bool m_isDesignPreview;

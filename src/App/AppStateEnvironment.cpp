@@ -112,6 +112,7 @@ void AppState::buildManualCorrection()
     services.output = m_output.get();
     services.toasts = m_toasts.get();
     services.reader = m_selectionReader.get();
+    services.shortcutText = m_chords.correction.display;
     AppSettings *settings = &m_settings;
     services.outputSettings = [settings] { return settings->outputSettings(); };
     services.isTrusted = isTrusted;

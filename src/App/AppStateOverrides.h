@@ -4,6 +4,7 @@
 #include "App/AppMeetingServices.h"
 #include "Audio/MicrophonePermission.h"
 #include "Data/Store.h"
+#include "Hotkeys/GlobalChords.h"
 #include "Hotkeys/HotkeyController.h"
 #include "Meetings/Calendar/CalendarEvent.h"
 #include "Meetings/SpeechDetectorStatus.h"
@@ -54,6 +55,8 @@ struct AppStateOverrides
     std::optional<QList<CalendarEvent>> calendarEvents;
     // Speech to text for dictation in place of the engine router.
     std::shared_ptr<TranscriptionRouting> router;
+    // The global commands' chords in place of the standard ones.
+    std::optional<GlobalChords> chords;
     // The shortcut's hold, cool-down and Escape timings.
     std::optional<HotkeyDurations> hotkeyDurations;
     // The account's state, fixed; the account then keeps its token in a key

@@ -476,19 +476,19 @@ void AppState::applySettings()
 
 void AppState::applyMeetingShortcut()
 {
-    applyShortcut(m_meetingShortcut, meetingCombo, m_settings.meetingsShortcut(),
+    applyShortcut(m_meetingShortcut, m_chords.meeting, m_settings.meetingsShortcut(),
                   &AppState::toggleMeetingRecording);
 }
 
 void AppState::applyCorrectionShortcut()
 {
-    applyShortcut(m_correctionShortcut, correctionCombo, m_settings.learningFixShortcut(),
+    applyShortcut(m_correctionShortcut, m_chords.correction, m_settings.learningFixShortcut(),
                   &AppState::startCorrection);
 }
 
 void AppState::applyNoteShortcut()
 {
-    applyShortcut(m_noteShortcut, noteCombo, m_settings.notesShortcut(),
+    applyShortcut(m_noteShortcut, m_chords.note, m_settings.notesShortcut(),
                   &AppState::toggleVoiceNote);
 }
 

@@ -162,6 +162,7 @@ QWidget *DesignPreviewRunner::buildCorrection()
     m_correctionModel =
         std::make_unique<CorrectionModel>(QStringLiteral("  Spotkanie z firmą Novatek  \n"));
     m_correctionModel->setText(QStringLiteral("Spotkanie z firmą Nowatek"));
+    m_correctionModel->shortcutText = m_state.appState->chords().correction.display;
     m_correctionPanel = std::make_unique<CorrectionPanel>(*m_correctionModel);
     m_correctionPanel->present();
     m_window = m_correctionPanel.get();

@@ -10,6 +10,7 @@
 #include "Audio/AudioDecoder.h"
 #include "Transcription/LocalModelStore.h"
 #include "UI/Glass/DuskWindowModifier.h"
+#include "UI/Glass/GlassIconBadge.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassPanel.h"
 #include "UI/Glass/GlassPlainButton.h"
@@ -39,6 +40,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
+#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
@@ -288,6 +291,33 @@ void sampleAudio(DesignPreviewRunner &runner)
     }
 }
 
+// Every symbol an AI mode can carry, drawn with its name.
+void modeSymbols(DesignPreviewRunner &runner)
+{
+    GlassPanel *panel = showPanelWindow(runner, QStringLiteral("AI mode symbols"));
+    static const char *const symbols[] = {
+        "sparkles",           "wand.and.stars", "globe",      "character.bubble",
+        "list.bullet.indent", "checklist",      "envelope",   "text.bubble",
+        "doc.text",           "pencil.line",    "text.quote", "lightbulb",
+        "briefcase",          "person.2",       "calendar",   "bubble.left.and.bubble.right",
+        "person.crop.circle"};
+    auto *grid = new QGridLayout;
+    grid->setHorizontalSpacing(18);
+    grid->setVerticalSpacing(14);
+    int index = 0;
+    for (const char *symbol : symbols) {
+        auto *cell = new QHBoxLayout;
+        cell->setSpacing(10);
+        cell->addWidget(new GlassIconBadge(QString::fromLatin1(symbol), 36, GlassColor::accent));
+        cell->addWidget(new GlassLabel(QString::fromLatin1(symbol),
+                                       GlassFont::ui(13, QFont::Normal), GlassColor::textPrimary),
+                        1);
+        grid->addLayout(cell, index / 3, index % 3);
+        ++index;
+    }
+    panel->addRow(grid);
+}
+
 Step correction(SelfLearning::ManualPreview preview)
 {
     return [preview](DesignPreviewRunner &runner) {
@@ -366,6 +396,7 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("mode-editor"), DesignPreviewModesAndFiles::modeEditor},
         {QStringLiteral("mode-new"), DesignPreviewModesAndFiles::modeNew},
         {QStringLiteral("mode-test"), DesignPreviewModesAndFiles::modeTest},
+        {QStringLiteral("mode-symbols"), modeSymbols},
     };
     return table;
 }

@@ -86,7 +86,7 @@ void ManualCorrection::start(const QString &selection)
 void ManualCorrection::askForSelection()
 {
     m_services.toasts->showInfo(tr("Zaznacz słowo, które chcesz poprawić, i naciśnij ") +
-                                QLatin1String(shortcutText) + QLatin1Char('.'));
+                                m_services.shortcutText + QLatin1Char('.'));
 }
 
 QCoro::Task<> ManualCorrection::readSelection(FixTarget target)
@@ -112,6 +112,7 @@ void ManualCorrection::present(const std::optional<QString> &selection, const Fi
         return;
     }
     auto *model = new CorrectionModel(*selection);
+    model->shortcutText = m_services.shortcutText;
     SelfLearning *learning = m_services.learning;
     const QString original = *selection;
     model->previewFor = [learning, original](const QString &typed) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Hotkeys/GlobalChords.h"
 #include "Learning/SelectionReader.h"
 #include "Output/OutputSettings.h"
 #include "Platform/Panels/PanelGeometry.h"
@@ -46,11 +47,12 @@ public:
         std::function<void(quint64)> activate;
         std::function<QCoro::Task<>(Milliseconds)> sleep;
         PanelDesktop desktop = PanelDesktop::live();
+        // The chord of the command, as its texts name it.
+        QString shortcutText = GlobalChords::standard().correction.display;
     };
 
     static constexpr qsizetype maximumCharacters = 600;
     static constexpr Milliseconds activationPause{120};
-    static constexpr char shortcutText[] = "Ctrl+Alt+Super+P";
 
     explicit ManualCorrection(Services services, QObject *parent = nullptr);
     ~ManualCorrection() override;

@@ -4,6 +4,7 @@
 #include "App/AppState.h"
 #include "Account/AccountStore.h"
 #include "Account/LogCapture.h"
+#include "App/AppMenuBar.h"
 #include "App/AppSettings.h"
 #include "App/AppUpdater.h"
 #include "App/Permissions.h"
@@ -23,6 +24,7 @@
 #include "Platform/Settings/UserDefaults.h"
 #include "Text/DictionaryStore.h"
 #include "Transcription/FileTranscriptionQueue.h"
+#include "UI/MenuBar/MenuBarMenu.h"
 
 #include "Transcription/LocalModelStore.h"
 #include "support/Await.h"
@@ -617,6 +619,50 @@ TEST_F(AppStateTest, ShortcutsRunTheirToggles)
     press(app.meetingShortcut());
     EXPECT_EQ(*journal, (QStringList{"recorder.start", "recorder.stop"}));
     EXPECT_TRUE(app.isRecordingAnything());
+}
+
+// Every text that shows a global chord reads the state's chords: what is
+// registered, the tray's entries and the fix-selection command's prompt.
+TEST_F(AppStateTest, ChangingTheStoredChordsChangesEveryTextThatShowsThem)
+{
+    constexpr quint32 ctrlShift = GlobalShortcut::control | GlobalShortcut::shift;
+    GlobalChords chords;
+    chords.meeting = GlobalChords::chord(40, ctrlShift);
+    chords.correction = GlobalChords::chord(15, ctrlShift);
+    chords.note = GlobalChords::chord(17, GlobalShortcut::option | GlobalShortcut::command);
+    ASSERT_EQ(chords.meeting.display, QStringLiteral("Ctrl+Shift+K"));
+    ASSERT_EQ(chords.correction.display, QStringLiteral("Ctrl+Shift+R"));
+    ASSERT_EQ(chords.note.display, QStringLiteral("Alt+Super+T"));
+    overrides.chords = chords;
+    settings->setMeetingsShortcut(true);
+    settings->setLearningFixShortcut(true);
+    settings->setNotesShortcut(true);
+    // No window in front: the command asks for a selection.
+    const QByteArray display = qgetenv("DISPLAY");
+    qunsetenv("DISPLAY");
+    AppState &app = make();
+    qputenv("DISPLAY", display);
+    app.startServices();
+
+    EXPECT_EQ(app.chords(), chords);
+    for (const GlobalShortcut::Combo &combo : {chords.meeting, chords.correction, chords.note}) {
+        SCOPED_TRACE(combo.display.toStdString());
+        EXPECT_TRUE(std::any_of(hotkeys.calls.begin(), hotkeys.calls.end(),
+                                [&](const QString &call) {
+                                    return call.startsWith(QStringLiteral("register ") +
+                                                           combo.display + QStringLiteral(" #"));
+                                }))
+            << hotkeys.calls.join(QLatin1Char(',')).toStdString();
+    }
+
+    const QList<MenuBarEntry> tray = MenuBarMenu::entries(AppMenuBar::state(app), {});
+    EXPECT_EQ(MenuBarMenu::hint(tray[1].shortcut), chords.meeting.display);
+    EXPECT_EQ(MenuBarMenu::hint(tray[2].shortcut), chords.note.display);
+
+    app.manualCorrection().start(QStringLiteral("akme"));
+    ASSERT_TRUE(app.toasts().current().has_value());
+    EXPECT_EQ(app.toasts().current()->message,
+              QStringLiteral("Zaznacz słowo, które chcesz poprawić, i naciśnij Ctrl+Shift+R."));
 }
 
 TEST_F(AppStateTest, AbsentModelIsSeenAsTheDefaultOnAnotherThread)

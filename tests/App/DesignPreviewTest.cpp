@@ -180,9 +180,11 @@ TEST(DesignPreviewChoicesTest, MeetingSwitchesTakeExactlyOne)
             EXPECT_EQ(requested(environmentWith({{name, value}})), on);
         }
         // Each reads its own variable only.
-        for (const auto &[other, unused] : switches)
-            if (std::string_view(other) != name)
+        for (const auto &[other, unused] : switches) {
+            if (std::string_view(other) != name) {
                 EXPECT_FALSE(requested(environmentWith({{other, "1"}})));
+            }
+        }
     }
 }
 

@@ -16,6 +16,7 @@
 #include "UI/Recorder/RecorderView.h"
 #include "UI/Recorder/WaveformView.h"
 
+#include "support/ListeningRouter.h"
 #include "support/TestMicrophone.h"
 #include "support/TestSupport.h"
 #include "support/TextWindow.h"
@@ -50,32 +51,6 @@ constexpr unsigned int x11RightAlt = 108, x11Escape = 9;
 const QString spokenText = QStringLiteral("  yyy dzień   dobry  ");
 const QString pastedText = QStringLiteral("Dzień dobry ");
 const QString usersClipboard = QStringLiteral("schowek użytkownika");
-
-// Hears the take instead of a speech engine: it keeps how loud the audio
-// was and answers with a raw transcript full of filler and spaces.
-class ListeningRouter : public TranscriptionRouting
-{
-public:
-    QCoro::Task<TranscriptionResult> transcribe(CapturedAudio audio, STTEngine,
-                                                std::optional<QString>, QStringList,
-                                                std::stop_token) override
-    {
-        ++started;
-        if (delay > 0ms)
-            co_await QCoro::sleepFor(delay);
-        float peak = 0;
-        for (const float sample : audio.samples)
-            peak = std::max(peak, std::abs(sample));
-        peaks.push_back(peak);
-        if (peak < 0.05f)
-            throw std::runtime_error("the take is silent");
-        co_return TranscriptionResult{spokenText, QStringLiteral("stand-in"), 5, false, {}, false};
-    }
-    std::vector<float> peaks;
-    int started = 0;
-    // How long it takes to answer.
-    std::chrono::milliseconds delay{0};
-};
 
 // Every window the window manager called active while it ran.
 class ActiveWindows
@@ -308,7 +283,7 @@ protected:
     TextWindow editor;
     std::shared_ptr<UserDefaults> defaults;
     std::unique_ptr<AppSettings> settings;
-    std::shared_ptr<ListeningRouter> router = std::make_shared<ListeningRouter>();
+    std::shared_ptr<ListeningRouter> router = std::make_shared<ListeningRouter>(spokenText);
     std::unique_ptr<AppState> state;
     UserKeyboard user;
 };

@@ -94,7 +94,6 @@ protected:
         reading.now = [this] { return clock; };
         reader = std::make_unique<SelectionReader>(reading);
 
-        ManualCorrection::Services services;
         services.learning = engine.get();
         services.output = output.get();
         services.toasts = &toasts;
@@ -111,6 +110,11 @@ protected:
             events.append(QStringLiteral("activate %1").arg(window));
         };
         services.sleep = reading.sleep;
+        rebuild();
+    }
+    // A new command over `services`.
+    void rebuild()
+    {
         correction = std::make_unique<ManualCorrection>(services);
         correction->setIsDictating([this] { return dictating; });
     }
@@ -232,6 +236,7 @@ public:
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
     std::unique_ptr<TextOutput> output;
     std::unique_ptr<SelectionReader> reader;
+    ManualCorrection::Services services;
     std::unique_ptr<ManualCorrection> correction;
 };
 
@@ -449,6 +454,23 @@ TEST_F(ManualCorrectionTest, AClipboardRestoreStillPendingIsTheOneGivenBack)
     EXPECT_FALSE(output->hasPendingRestore());
     ASSERT_TRUE(correction->hasPanel());
     EXPECT_EQ(correction->panel()->model().original(), u8("akme "));
+}
+
+// The texts of the command name the chord it is given: the panel's header
+// and the toast that asks for a selection.
+TEST_F(ManualCorrectionTest, ItsTextsNameTheChordItIsGiven)
+{
+    services.shortcutText = QStringLiteral("Ctrl+Shift+R");
+    rebuild();
+    press();
+    ASSERT_NE(correction->panel(), nullptr);
+    EXPECT_EQ(correction->panel()->view()->shortcutLabel()->text(), QStringLiteral("Ctrl+Shift+R"));
+    correction->closePanel();
+
+    front = std::nullopt;
+    correction->start(QStringLiteral("akme"));
+    EXPECT_EQ(toasts.messages(),
+              QStringList{u8("Zaznacz słowo, które chcesz poprawić, i naciśnij Ctrl+Shift+R.")});
 }
 
 TEST(ManualCorrectionPasteSettingsTest, TheTrailingWhiteSpaceOfTheSelectionIsReproduced)

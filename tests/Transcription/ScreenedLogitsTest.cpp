@@ -2,7 +2,7 @@
 // bounds, and refining makes exact, bit for bit, every logit the decoding
 // can pick or weigh, whatever was masked.
 #include "KernelChoices.h"
-#include "TinyWhisperModel.h"
+#include "support/TinyWhisperModel.h"
 
 #include "Transcription/Whisper/ScreenedProjection.h"
 #include "Transcription/Whisper/WhisperCompute.h"

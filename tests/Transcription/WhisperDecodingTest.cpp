@@ -1,5 +1,5 @@
 // Decoding rules driven by scripted logits instead of a network.
-#include "TinyWhisperModel.h"
+#include "support/TinyWhisperModel.h"
 
 #include "Transcription/Whisper/WhisperDecoding.h"
 #include "Transcription/Whisper/WhisperPipeline.h"

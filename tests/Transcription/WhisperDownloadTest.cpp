@@ -1,6 +1,6 @@
 // Downloading the model from a hub on 127.0.0.1.
 #include "EngineTestSupport.h"
-#include "FakeHub.h"
+#include "support/FakeHub.h"
 
 #include "Transcription/LocalModelStore.h"
 #include "Transcription/Whisper/WhisperError.h"

@@ -1,5 +1,5 @@
 // Reading the model files: the tokenizer, and damaged files failing cleanly.
-#include "TinyWhisperModel.h"
+#include "support/TinyWhisperModel.h"
 
 #include "Transcription/Whisper/SafetensorsFile.h"
 #include "Transcription/Whisper/WhisperError.h"

@@ -1,7 +1,7 @@
 // Every kernel set this CPU runs against plain loops in double, on shapes that
 // are not multiples of any vector or tile width and on F16 special values.
 #include "KernelChoices.h"
-#include "TinyWhisperModel.h"
+#include "support/TinyWhisperModel.h"
 
 #include "Transcription/Whisper/WhisperCompute.h"
 #include "Transcription/Whisper/WhisperKernels.h"

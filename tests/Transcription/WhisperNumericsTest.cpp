@@ -1,6 +1,6 @@
 // The engine's arithmetic against plain loops written out here in double.
 #include "KernelChoices.h"
-#include "TinyWhisperModel.h"
+#include "support/TinyWhisperModel.h"
 
 #include "Transcription/Whisper/MelSpectrogram.h"
 #include "Transcription/Whisper/WhisperCompute.h"

@@ -1,14 +1,17 @@
+#include "Enhancement/BuiltInAIModes.h"
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassIconBadge.h"
 #include "UI/Glass/GlassSegmentedPicker.h"
 #include "UI/Glass/GlassSlider.h"
 #include "UI/Glass/GlassSwitchStyle.h"
+#include "UI/Glass/GlassSymbols.h"
 #include "UI/Main/Tools/ToolIconButton.h"
 #include "UI/Main/Tools/ToolPressStyle.h"
 #include "UI/Main/Tools/ToolProgressTrack.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 
+#include <QImage>
 #include <QLocale>
 #include <QTimeZone>
 
@@ -265,6 +268,34 @@ TEST(ToolProgressMath, DeterminateFillAndAccessibleValue)
     EXPECT_EQ(ToolProgressMath::accessibleValue(0.42, english), QStringLiteral("42%"));
     EXPECT_EQ(ToolProgressMath::accessibleValue(1.5, english), QStringLiteral("150%"));
     EXPECT_EQ(ToolProgressMath::accessibleValue(std::nullopt, english), QString());
+}
+
+// Every symbol an AI mode can carry draws an icon of its own, never the
+// question mark of an unmapped name: the built-in modes', the imported
+// prompt's and each choice of the mode editor.
+TEST(GlassSymbolsTest, EveryAIModeSymbolHasItsOwnIcon)
+{
+    QStringList symbols{QStringLiteral("person.crop.circle")};
+    for (const AIMode &mode : BuiltInAIModes::all())
+        symbols.append(mode.symbol);
+    for (const char *choice :
+         {"sparkles", "wand.and.stars", "globe", "character.bubble", "list.bullet.indent",
+          "checklist", "envelope", "text.bubble", "doc.text", "pencil.line", "text.quote",
+          "lightbulb", "briefcase", "person.2", "calendar", "bubble.left.and.bubble.right"})
+        symbols.append(QString::fromLatin1(choice));
+    const QString fallback =
+        GlassSymbols::iconFile(QString::fromLatin1(GlassSymbols::fallbackSymbol));
+    for (const QString &symbol : std::as_const(symbols)) {
+        SCOPED_TRACE(symbol.toStdString());
+        EXPECT_TRUE(GlassSymbols::hasIcon(symbol));
+        EXPECT_NE(GlassSymbols::iconFile(symbol), fallback);
+        const QImage drawn = GlassSymbols::pixmap(symbol, 24, Qt::white).toImage();
+        int inked = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                inked += qAlpha(drawn.pixel(x, y)) > 128;
+        EXPECT_GT(inked, 20) << "drawn, not blank";
+    }
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "Platform/Settings/UserDefaults.h"
 #include "Transcription/LocalModelStore.h"
 #include "Transcription/WhisperEngine.h"
+#include "UI/Glass/DuskWindowModifier.h"
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassEnvironment.h"
@@ -19,6 +20,7 @@
 #include "UI/Glass/GlassPlainButton.h"
 #include "UI/Main/MainBanners.h"
 #include "UI/Main/MainGlassPage.h"
+#include "UI/Main/MainColumn.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/MainSidebar.h"
 #include "UI/Main/MainView.h"
@@ -31,11 +33,15 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
+#include <QVBoxLayout>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -751,4 +757,90 @@ TEST(MainPagesTest, TheDesignPreviewShowsThePagesOfTheFactory)
         EXPECT_EQ(seen.previewEnvironment->value(QStringLiteral("VELMORA_PREVIEW_SHOT")),
                   scratch.file("shot.png"));
     }
+}
+
+namespace {
+
+// A dressed window of a scroll area over a tall, bright page, scrolled into
+// its middle; with or without the edge fade.
+struct FadeWindow
+{
+    explicit FadeWindow(bool faded)
+    {
+        GlassEnvironment::install(&window);
+        page->setAutoFillBackground(true);
+        QPalette bright = page->palette();
+        bright.setColor(QPalette::Window, QColor(250, 60, 40));
+        page->setPalette(bright);
+        page->setMinimumHeight(2000);
+        area->setFrameShape(QFrame::NoFrame);
+        area->setWidgetResizable(true);
+        area->viewport()->setAutoFillBackground(false);
+        area->setWidget(page);
+        if (faded)
+            applyMainEdgeFade(area);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(new DuskWindowModifier(WindowBackdropRole::window, false, area));
+        window.resize(480, 320);
+        window.show();
+        QCoreApplication::processEvents();
+        area->verticalScrollBar()->setValue(800);
+        QCoreApplication::processEvents();
+    }
+    QImage picture() const
+    {
+        return const_cast<QWidget &>(window).grab().toImage().convertToFormat(QImage::Format_RGB32);
+    }
+
+    QWidget window;
+    QScrollArea *area = new QScrollArea;
+    QWidget *page = new QWidget;
+};
+
+} // namespace
+
+// The page fades into the backdrop at both edges as under an opacity mask
+// (page x mask + backdrop x (1 - mask)), and is untouched between them.
+TEST(MainEdgeFadeTest, PageFadesIntoTheBackdropAsUnderAMask)
+{
+    FadeWindow plain(false);
+    FadeWindow faded(true);
+    const QImage content = plain.picture();
+    const QImage shown = faded.picture();
+    plain.page->hide();
+    QCoreApplication::processEvents();
+    const QImage backdrop = plain.picture();
+    ASSERT_EQ(shown.size(), content.size());
+
+    const QRect viewport(faded.area->viewport()->mapTo(&faded.window, QPoint(0, 0)),
+                         faded.area->viewport()->size());
+    const auto mask = [&](int y) {
+        const double inside = y - viewport.top() + 0.5;
+        const double fromBottom = viewport.height() - inside;
+        return std::clamp(std::min(inside / 14.0, fromBottom / 24.0), 0.0, 1.0);
+    };
+    int worst = 0;
+    for (int y = viewport.top(); y <= viewport.bottom(); ++y) {
+        const double m = mask(y);
+        for (int x = viewport.left(); x <= viewport.right(); x += 7) {
+            const QColor c = content.pixelColor(x, y);
+            const QColor b = backdrop.pixelColor(x, y);
+            const QColor f = shown.pixelColor(x, y);
+            const auto off = [&](int cc, int bb, int ff) {
+                return std::abs(ff - int(std::lround(cc * m + bb * (1 - m))));
+            };
+            worst =
+                std::max({worst, off(c.red(), b.red(), f.red()),
+                          off(c.green(), b.green(), f.green()), off(c.blue(), b.blue(), f.blue())});
+        }
+    }
+    // Within the rounding of an 8-bit mask.
+    EXPECT_LE(worst, 8) << "the edges mix page and backdrop as the mask says";
+    // The fade is there at all: the first row is nearly the backdrop.
+    const QPoint edge(viewport.center().x(), viewport.top());
+    const int apart = std::abs(content.pixelColor(edge).red() - backdrop.pixelColor(edge).red());
+    EXPECT_GT(apart, 60);
+    EXPECT_LT(std::abs(shown.pixelColor(edge).red() - backdrop.pixelColor(edge).red()), apart / 8);
+    EXPECT_EQ(shown.pixelColor(viewport.center()), content.pixelColor(viewport.center()));
 }

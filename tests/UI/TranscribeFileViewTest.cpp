@@ -21,6 +21,7 @@
 
 #include "support/Await.h"
 #include "support/ListeningPeer.h"
+#include "support/ListeningRouter.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -32,32 +33,13 @@ namespace {
 
 using Kind = FileTranscriptionQueue::Status::Kind;
 
-// Stands in for speech recognition: a take with sound gives the text.
-class SpokenRouter : public TranscriptionRouting
-{
-public:
-    QCoro::Task<TranscriptionResult> transcribe(CapturedAudio audio, STTEngine,
-                                                std::optional<QString>, QStringList,
-                                                std::stop_token) override
-    {
-        ++calls;
-        const bool sounds = std::any_of(audio.samples.begin(), audio.samples.end(),
-                                        [](float s) { return std::abs(s) > 0.05f; });
-        if (!sounds)
-            throw std::runtime_error("silent");
-        co_return TranscriptionResult{
-            QStringLiteral("Dzień dobry z pliku"), QStringLiteral("stand-in"), 5, false, {}, false};
-    }
-    int calls = 0;
-};
-
 struct Page
 {
     Page()
         : defaults(std::make_shared<UserDefaults>(
               QStringLiteral("file-page-%1").arg(QUuid::createUuid().toString(QUuid::Id128))))
         , settings(defaults)
-        , router(std::make_shared<SpokenRouter>())
+        , router(std::make_shared<ListeningRouter>(QStringLiteral("Dzień dobry z pliku")))
         , database(std::make_shared<Database>(Store::makeInMemoryContainer()))
     {
         auto services = FileTranscriptionWiring::history(
@@ -106,7 +88,7 @@ struct Page
     TestSupport::ScratchDir scratch;
     std::shared_ptr<UserDefaults> defaults;
     AppSettings settings;
-    std::shared_ptr<SpokenRouter> router;
+    std::shared_ptr<ListeningRouter> router;
     std::shared_ptr<Database> database;
     std::unique_ptr<FileTranscriptionQueue> queue;
     std::unique_ptr<TranscribeFileView> view;
@@ -154,7 +136,7 @@ TEST(TranscribeFileView, ADropQueuesMediaAndNamesWhatItRefused)
     const auto stored = TestAwait::run(p.database->record(p.queue->items()[0].id));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->text, QStringLiteral("Dzień dobry z pliku"));
-    EXPECT_EQ(p.router->calls, 1);
+    EXPECT_EQ(p.router->started, 1);
     EXPECT_EQ(peer.connections(), 0);
     EXPECT_TRUE(p.view->clearButton()->isEnabled());
 

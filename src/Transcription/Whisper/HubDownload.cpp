@@ -1,6 +1,7 @@
 #include "Transcription/Whisper/HubDownload.h"
 
 #include "App/Log.h"
+#include "Networking/ServiceBase.h"
 #include "Networking/TransportErrorText.h"
 #include "Transcription/TranscriptionLog.h"
 #include "Transcription/Whisper/WhisperError.h"
@@ -195,8 +196,9 @@ QCoro::Task<void> fetch(QNetworkAccessManager &network, QUrl url, QString partPa
 
 QString hubBaseUrl()
 {
-    const QString override = qEnvironmentVariable("VELMORA_HUB_BASE").trimmed();
-    return override.isEmpty() ? QStringLiteral("https://huggingface.co") : override;
+    return ServiceBase::resolve(ServiceBase::hubVariable,
+                                QUrl(QStringLiteral("https://huggingface.co")))
+        .toString();
 }
 
 QCoro::Task<std::vector<VerifiedFile>> downloadHubFiles(QString base, std::vector<HubFile> files,

@@ -25,7 +25,8 @@ struct VerifiedFile
     QByteArray sha256; // lower-case hex
 };
 
-// "VELMORA_HUB_BASE" when set, else the public hub.
+// "VELMORA_HUB_BASE" when it names a usable base (Networking/ServiceBase.h),
+// else the public hub.
 QString hubBaseUrl();
 
 // Fetches each file from <base>/<repository>/resolve/<revision>/<file>,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Hotkeys/GlobalChords.h"
 #include "Learning/SelfLearning.h"
 
 #include <QObject>
@@ -28,6 +29,8 @@ public:
         return SelfLearning::ManualPreview::unchanged();
     };
     std::function<void()> onSubmit = [] {};
+    // The chord of the command that opened the panel, shown in its header.
+    QString shortcutText = GlobalChords::standard().correction.display;
     std::function<void()> onCancel = [] {};
 
 Q_SIGNALS:

@@ -47,9 +47,10 @@ CorrectionView::CorrectionView(CorrectionModel &model, QWidget *parent)
                                  GlassColor::textPrimary, surface);
     header->addWidget(title);
     header->addStretch();
-    header->addWidget(new GlassLabel(QStringLiteral("Ctrl+Alt+Super+P"),
-                                     GlassFont::face(QStringLiteral("Inter-Regular"), 12),
-                                     GlassColor::textTertiary, surface));
+    m_shortcut =
+        new GlassLabel(m_model.shortcutText, GlassFont::face(QStringLiteral("Inter-Regular"), 12),
+                       GlassColor::textTertiary, surface);
+    header->addWidget(m_shortcut);
     column->addLayout(header);
 
     m_selection = new GlassLabel(selectionText(m_model.original()),

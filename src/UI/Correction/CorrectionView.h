@@ -40,6 +40,7 @@ public:
     static PreviewLine previewLine(const SelfLearning::ManualPreview &preview);
 
     GlassMultilineField *field() const { return m_field; }
+    GlassLabel *shortcutLabel() const { return m_shortcut; }
     GlassLabel *selectionLabel() const { return m_selection; }
     GlassLabel *sentenceLabel() const { return m_sentence; }
     GlassSymbolView *previewSymbol() const { return m_symbol; }
@@ -59,6 +60,7 @@ private:
     void refreshPreview();
 
     CorrectionModel &m_model;
+    GlassLabel *m_shortcut;
     GlassLabel *m_selection;
     GlassMultilineField *m_field;
     GlassSymbolView *m_symbol;

@@ -95,6 +95,21 @@ const QHash<QString, QString> &table()
         {QStringLiteral("cup.and.saucer"), QStringLiteral("categories/emoji-food")},
         {QStringLiteral("megaphone"), QStringLiteral("actions/mail-send")},
         {QStringLiteral("arrow.up.right"), QStringLiteral("actions/go-up")},
+        // The symbols an AI mode may carry.
+        {QStringLiteral("character.bubble"), QStringLiteral("actions/format-text-plaintext")},
+        {QStringLiteral("list.bullet.indent"), QStringLiteral("actions/format-indent-more")},
+        {QStringLiteral("checklist"), QStringLiteral("ui/checkbox-checked")},
+        {QStringLiteral("envelope"), QStringLiteral("status/mail-unread")},
+        {QStringLiteral("text.bubble"), QStringLiteral("status/user-available")},
+        {QStringLiteral("pencil.line"), QStringLiteral("legacy/accessories-text-editor")},
+        {QStringLiteral("text.quote"), QStringLiteral("actions/format-justify-left")},
+        {QStringLiteral("lightbulb"), QStringLiteral("categories/emoji-objects")},
+        {QStringLiteral("briefcase"), QStringLiteral("mimetypes/x-office-document")},
+        {QStringLiteral("person.2"), QStringLiteral("legacy/system-users")},
+        {QStringLiteral("calendar"), QStringLiteral("mimetypes/x-office-calendar")},
+        {QStringLiteral("bubble.left.and.bubble.right"),
+         QStringLiteral("actions/chat-message-new")},
+        {QStringLiteral("person.crop.circle"), QStringLiteral("status/avatar-default")},
     };
     return names;
 }

@@ -1,10 +1,18 @@
 #include "UI/Main/MainColumn.h"
 
+#include "UI/Glass/DuskBackground.h"
+#include "UI/Glass/DuskWindowModifier.h"
+
 #include <QAbstractScrollArea>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QImage>
 #include <QLinearGradient>
+#include <QOpenGLWidget>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
 
 MainColumnFrame::MainColumnFrame(QWidget *content, QWidget *parent)
     : QWidget(parent)
@@ -22,48 +30,172 @@ MainColumnFrame::MainColumnFrame(QWidget *content, QWidget *parent)
 
 namespace {
 
-class EdgeFade : public QObject
+constexpr int topFade = 14;
+constexpr int bottomFade = 24;
+
+// Paints `widget` alone (no children) where it lies under `area` (window
+// coordinates) into `painter`, whose origin is the area's top left.
+void paintOwn(QPainter &painter, QWidget *widget, const QRect &area)
+{
+    const QRect local = QRect(widget->mapFrom(widget->window(), area.topLeft()), area.size())
+                            .intersected(widget->rect());
+    if (local.isEmpty())
+        return;
+    const QWidget::RenderFlags flags = widget->autoFillBackground()
+                                           ? QWidget::RenderFlags(QWidget::DrawWindowBackground)
+                                           : QWidget::RenderFlags();
+    widget->render(&painter, widget->mapTo(widget->window(), local.topLeft()) - area.topLeft(),
+                   QRegion(local), flags);
+}
+
+// The widget and everything on it, bottom first, but GL views: their
+// picture is composed under the window's own and is never in it.
+void paintTree(QPainter &painter, QWidget *widget, const QRect &area)
+{
+    if (!widget->isVisible() || qobject_cast<QOpenGLWidget *>(widget))
+        return;
+    paintOwn(painter, widget, area);
+    for (QObject *child : widget->children()) {
+        auto *inner = qobject_cast<QWidget *>(child);
+        if (inner && !inner->isWindow())
+            paintTree(painter, inner, area);
+    }
+}
+
+// One edge of a scroll area's viewport: what lies behind the viewport (the
+// window's backdrop and the widgets between), painted over the content
+// with the fade's complement, so the content fades out as under an opacity
+// mask, without drawing the page offscreen. Over a GL backdrop the content
+// is first cut back, so the backdrop composed under the window shows.
+class EdgeFadeStrip : public QWidget
 {
 public:
-    explicit EdgeFade(QWidget *viewport)
-        : QObject(viewport)
-        , m_effect(new QGraphicsOpacityEffect)
+    enum class Edge { top, bottom };
+
+    EdgeFadeStrip(Edge edge, QAbstractScrollArea *area)
+        : QWidget(area)
+        , m_edge(edge)
+        , m_area(area)
     {
-        viewport->setGraphicsEffect(m_effect);
-        viewport->installEventFilter(this);
-        refresh(viewport->height());
+        setAttribute(Qt::WA_TransparentForMouseEvents);
+        setAttribute(Qt::WA_NoSystemBackground);
+        setFocusPolicy(Qt::NoFocus);
+    }
+
+    void place(const QRect &viewport)
+    {
+        const int extent =
+            std::min(viewport.height() / 2, m_edge == Edge::top ? topFade : bottomFade);
+        setGeometry(
+            m_edge == Edge::top
+                ? QRect(viewport.left(), viewport.top(), viewport.width(), extent)
+                : QRect(viewport.left(), viewport.bottom() + 1 - extent, viewport.width(), extent));
+        raise();
     }
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
+    void paintEvent(QPaintEvent *event) override
     {
-        if (event->type() == QEvent::Resize)
-            refresh(static_cast<QWidget *>(watched)->height());
+        const DuskWindowModifier *dressing = dressingOf(this);
+        const QRect area(mapTo(window(), QPoint(0, 0)), size());
+        const qreal ratio = devicePixelRatioF();
+        QImage behind((QSizeF(size()) * ratio).toSize(), QImage::Format_ARGB32_Premultiplied);
+        behind.setDevicePixelRatio(ratio);
+        behind.fill(Qt::transparent);
+        bool composedUnder = false;
+        {
+            QPainter layer(&behind);
+            if (dressing) {
+                paintTree(layer, dressing->background(), area);
+                composedUnder = hasLiveGL(dressing->background());
+                // The widgets from the dressing's content down to the area.
+                QList<QWidget *> between;
+                for (QWidget *w = m_area; w && w != dressing; w = w->parentWidget())
+                    between.prepend(w);
+                for (QWidget *w : std::as_const(between))
+                    paintOwn(layer, w, area);
+            } else {
+                layer.fillRect(QRect(QPoint(0, 0), size()), palette().window());
+            }
+            layer.setCompositionMode(QPainter::CompositionMode_DestinationIn);
+            layer.fillRect(QRect(QPoint(0, 0), size()), complement());
+        }
+        QPainter painter(this);
+        painter.setClipRegion(event->region());
+        if (composedUnder) {
+            painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+            painter.fillRect(rect(), complement());
+            painter.setCompositionMode(QPainter::CompositionMode_Plus);
+        }
+        painter.drawImage(QPoint(0, 0), behind);
+    }
+
+private:
+    // Opaque at the edge, clear where the content shows whole.
+    QLinearGradient complement() const
+    {
+        QLinearGradient gradient(0, 0, 0, height());
+        gradient.setColorAt(m_edge == Edge::top ? 0 : 1, Qt::black);
+        gradient.setColorAt(m_edge == Edge::top ? 1 : 0, Qt::transparent);
+        return gradient;
+    }
+
+    static const DuskWindowModifier *dressingOf(const QWidget *widget)
+    {
+        for (const QWidget *w = widget; w; w = w->parentWidget())
+            if (const auto *dressing = qobject_cast<const DuskWindowModifier *>(w))
+                return dressing;
+        return nullptr;
+    }
+
+    static bool hasLiveGL(const QWidget *background)
+    {
+        const QList<QOpenGLWidget *> views = background->findChildren<QOpenGLWidget *>();
+        return std::any_of(views.begin(), views.end(),
+                           [](const QOpenGLWidget *view) { return view->isVisible(); });
+    }
+
+    Edge m_edge;
+    QAbstractScrollArea *m_area;
+};
+
+class EdgeFade : public QObject
+{
+public:
+    explicit EdgeFade(QAbstractScrollArea *area)
+        : QObject(area)
+        , m_viewport(area->viewport())
+        , m_top(new EdgeFadeStrip(EdgeFadeStrip::Edge::top, area))
+        , m_bottom(new EdgeFadeStrip(EdgeFadeStrip::Edge::bottom, area))
+    {
+        m_viewport->installEventFilter(this);
+        place();
+    }
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move ||
+            event->type() == QEvent::Show)
+            place();
         return false;
     }
 
 private:
-    void refresh(int height)
+    void place()
     {
-        if (height <= 0)
-            return;
-        QLinearGradient mask(0, 0, 0, height);
-        const double top = std::min(0.5, 14.0 / height);
-        const double bottom = std::max(0.5, 1.0 - 24.0 / height);
-        mask.setColorAt(0, Qt::transparent);
-        mask.setColorAt(top, Qt::black);
-        mask.setColorAt(bottom, Qt::black);
-        mask.setColorAt(1, Qt::transparent);
-        m_effect->setOpacity(1);
-        m_effect->setOpacityMask(mask);
+        m_top->place(m_viewport->geometry());
+        m_bottom->place(m_viewport->geometry());
     }
 
-    QGraphicsOpacityEffect *m_effect;
+    QWidget *m_viewport;
+    EdgeFadeStrip *m_top;
+    EdgeFadeStrip *m_bottom;
 };
 
 } // namespace
 
 void applyMainEdgeFade(QAbstractScrollArea *area)
 {
-    new EdgeFade(area->viewport());
+    new EdgeFade(area);
 }

@@ -22,5 +22,6 @@ private:
 };
 
 // Fades content scrolling under the top 14 and the bottom 24 points of a
-// scroll area.
+// scroll area into what lies behind it, as an opacity mask would, by
+// painting the backdrop over the viewport's edges.
 void applyMainEdgeFade(QAbstractScrollArea *area);

@@ -1,6 +1,7 @@
 #include "UI/MenuBar/MenuBarMenu.h"
 
 #include "Dictation/ToastPresenting.h"
+#include "Hotkeys/KeyCode.h"
 #include "UI/Glass/GlassSymbols.h"
 
 #include <QCoroFuture>
@@ -58,12 +59,6 @@ std::function<void()> bind(const Action &action, Values... values)
     };
 }
 
-// The chords of the global shortcuts, in the names the desktop shows.
-QKeySequence globalChord(Qt::Key key)
-{
-    return QKeySequence(Qt::CTRL | Qt::ALT | Qt::META | key);
-}
-
 bool takeRecords(DictationPhase phase)
 {
     return phase == DictationPhase::recording || phase == DictationPhase::paused;
@@ -81,7 +76,8 @@ MenuBarEntry dictationEntry(const State &state, const Actions &actions)
 MenuBarEntry meetingEntry(const State &state, const Actions &actions)
 {
     using Kind = MeetingRecorder::Phase::Kind;
-    const QKeySequence chord = state.meetingsShortcut ? globalChord(Qt::Key_M) : QKeySequence();
+    const QKeySequence chord =
+        state.meetingsShortcut ? sequence(state.chords.meeting) : QKeySequence();
     if (state.meeting == Kind::recording)
         return item(tr("Zakończ spotkanie"), bind(actions.toggleMeeting), true, chord);
     const bool enabled = state.meeting != Kind::finishing &&
@@ -91,7 +87,7 @@ MenuBarEntry meetingEntry(const State &state, const Actions &actions)
 
 MenuBarEntry voiceNoteEntry(const State &state, const Actions &actions)
 {
-    const QKeySequence chord = state.notesShortcut ? globalChord(Qt::Key_N) : QKeySequence();
+    const QKeySequence chord = state.notesShortcut ? sequence(state.chords.note) : QKeySequence();
     const QString text =
         takeRecords(state.dictation) ? tr("Zakończ nagrywanie") : tr("Nowa notatka głosowa");
     return item(text, bind(actions.toggleVoiceNote), true, chord);
@@ -165,6 +161,26 @@ QString hint(const QKeySequence &shortcut)
     const QString key = QKeySequence(chord.key()).toString(QKeySequence::PortableText);
     const QString names = Hotkey::glyphs(modifiers);
     return names.isEmpty() ? key : names + QLatin1Char('+') + key;
+}
+
+QKeySequence sequence(const GlobalShortcut::Combo &chord)
+{
+    const QKeySequence key =
+        QKeySequence::fromString(KeyCode::name(quint16(chord.keyCode)), QKeySequence::PortableText);
+    if (key.count() != 1)
+        return {};
+    const std::pair<quint32, Qt::KeyboardModifier> bits[] = {
+        {GlobalShortcut::control, Qt::ControlModifier},
+        {GlobalShortcut::option, Qt::AltModifier},
+        {GlobalShortcut::shift, Qt::ShiftModifier},
+        {GlobalShortcut::command, Qt::MetaModifier},
+    };
+    Qt::KeyboardModifiers held;
+    for (const auto &[bit, modifier] : bits) {
+        if (chord.modifiers & bit)
+            held |= modifier;
+    }
+    return QKeySequence(QKeyCombination(held, key[0].key()));
 }
 
 QString startTitle(const Hotkey &hotkey)

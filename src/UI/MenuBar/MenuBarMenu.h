@@ -4,6 +4,7 @@
 #include "Audio/AudioInputSelection.h"
 #include "Dictation/DictationPhase.h"
 #include "Enhancement/AIMode.h"
+#include "Hotkeys/GlobalChords.h"
 #include "Hotkeys/Hotkey.h"
 #include "Meetings/MeetingRecorder.h"
 #include "UI/Main/MainSection.h"
@@ -36,6 +37,7 @@ struct State
     Hotkey hotkey;
     bool meetingsShortcut = true;
     bool notesShortcut = true;
+    GlobalChords chords = GlobalChords::standard();
     AudioInputSelection microphone = AudioInputSelection::systemDefault();
     QList<AudioDevices::Input> inputs;
     bool aiEnabled = false;
@@ -71,6 +73,8 @@ struct Actions
 QString startTitle(const Hotkey &hotkey);
 // A chord in the desktop's names and order: "Ctrl+Alt+Super+M".
 QString hint(const QKeySequence &shortcut);
+// The key sequence of a global chord, empty for a key Qt cannot name.
+QKeySequence sequence(const GlobalShortcut::Combo &chord);
 QList<MenuBarEntry> entries(const State &state, const Actions &actions);
 QList<MenuBarEntry> microphoneEntries(const State &state, const Actions &actions);
 QList<MenuBarEntry> modeEntries(const State &state, const Actions &actions);

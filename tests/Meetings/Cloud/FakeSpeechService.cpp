@@ -19,7 +19,22 @@ FakeSpeechService::FakeSpeechService(Mode mode, Hearing hearing)
                          [this](const httplib::Request &request, httplib::Response &response) {
                              answer(request, response);
                          });
+    m_server.server.Get(
+        "/v1/user", [this](const httplib::Request &request, httplib::Response &response) {
+            std::lock_guard guard(m_lock);
+            const bool accepted =
+                m_acceptedKey && request.get_header_value("xi-api-key") == *m_acceptedKey;
+            response.status = accepted ? 200 : 401;
+            response.set_content(accepted ? R"({"subscription":{"tier":"free"}})" : "{}",
+                                 "application/json");
+        });
     m_server.start();
+}
+
+void FakeSpeechService::acceptKey(std::string key)
+{
+    std::lock_guard guard(m_lock);
+    m_acceptedKey = std::move(key);
 }
 
 std::vector<FakeSpeechService::Seen> FakeSpeechService::seen()

@@ -9,6 +9,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -37,6 +38,8 @@ public:
 
     QUrl base() const { return m_server.url(QStringLiteral("/v1")); }
     std::vector<Seen> seen();
+    // The key check ("GET /v1/user") accepts only `key`; none until set.
+    void acceptKey(std::string key);
 
     // "słowo1", "słowo2", ... over the bursts of sound.
     static std::vector<ElevenLabsSTT::Word> oneWordPerBurst(const std::string &fileName,
@@ -50,5 +53,6 @@ private:
     Hearing m_hearing;
     std::mutex m_lock;
     std::vector<Seen> m_seen;
+    std::optional<std::string> m_acceptedKey;
     LocalServer m_server;
 };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TinyWhisperModel.h"
+#include "support/TinyWhisperModel.h"
 
 #include "Transcription/Whisper/WhisperPipeline.h"
 

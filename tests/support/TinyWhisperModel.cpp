@@ -1,4 +1,4 @@
-#include "TinyWhisperModel.h"
+#include "support/TinyWhisperModel.h"
 
 #include "Transcription/WhisperModelFiles.h"
 

@@ -1,4 +1,6 @@
-#include "FakeHub.h"
+#include "support/FakeHub.h"
+
+#include "Networking/ServiceBase.h"
 
 #include <QCryptographicHash>
 #include <QFile>
@@ -62,12 +64,12 @@ FakeHub::FakeHub()
     m_thread = std::thread([this] { m_server->listen_after_bind(); });
     while (!m_server->is_running())
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    qputenv("VELMORA_HUB_BASE", QByteArray("http://127.0.0.1:") + QByteArray::number(m_port));
+    qputenv(ServiceBase::hubVariable, QByteArray("http://127.0.0.1:") + QByteArray::number(m_port));
 }
 
 FakeHub::~FakeHub()
 {
-    qunsetenv("VELMORA_HUB_BASE");
+    qunsetenv(ServiceBase::hubVariable);
     m_server->stop();
     m_thread.join();
 }
