@@ -37,6 +37,370 @@
     </message>
 </context>
 <context>
+    <name>AIModeDeadlineStepper</name>
+    <message>
+        <source>Krótszy limit</source>
+        <translation>Shorter limit</translation>
+    </message>
+    <message>
+        <source>Dłuższy limit</source>
+        <translation>Longer limit</translation>
+    </message>
+    <message>
+        <source>Limit czasu</source>
+        <translation>Time limit</translation>
+    </message>
+</context>
+<context>
+    <name>AIModeEditorSheet</name>
+    <message>
+        <source>Nowy tryb</source>
+        <translation>New mode</translation>
+    </message>
+    <message>
+        <source>Edytuj tryb</source>
+        <translation>Edit mode</translation>
+    </message>
+    <message>
+        <source>Wbudowany</source>
+        <translation>Built-in</translation>
+    </message>
+    <message>
+        <source>Nazwa trybu</source>
+        <translation>Mode name</translation>
+    </message>
+    <message>
+        <source>Nazwa</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Ikona</source>
+        <translation>Icon</translation>
+    </message>
+    <message>
+        <source>Rodzaj</source>
+        <translation>Kind</translation>
+    </message>
+    <message>
+        <source>Limit czasu</source>
+        <translation>Time limit</translation>
+    </message>
+    <message>
+        <source>Po tym czasie wklejany jest surowy tekst.</source>
+        <translation>After this time the raw text is pasted.</translation>
+    </message>
+    <message>
+        <source>Przywróć oryginalny</source>
+        <translation>Restore original</translation>
+    </message>
+    <message>
+        <source>Prompt</source>
+        <translation>Prompt</translation>
+    </message>
+    <message>
+        <source>Znacznik %1 zostanie zastąpiony listą słów ze Słownika (przy pustym Słowniku ta linia znika). Zakończ prompt poleceniem, by model zwrócił tylko wynik.</source>
+        <translation>The %1 marker is replaced with the words from the Dictionary (with an empty Dictionary this line is removed). End the prompt with an instruction to return only the result.</translation>
+    </message>
+    <message>
+        <source>Ten prompt nie używa Słownika, więc model nie zobaczy Twoich słów.</source>
+        <translation>This prompt does not use the Dictionary, so the model will not see your words.</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Dodaj tryb</source>
+        <translation>Add mode</translation>
+    </message>
+    <message>
+        <source>Zapisz</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Podaj nazwę trybu.</source>
+        <translation>Enter a mode name.</translation>
+    </message>
+    <message>
+        <source>Prompt nie może być pusty.</source>
+        <translation>The prompt cannot be empty.</translation>
+    </message>
+</context>
+<context>
+    <name>AIModeRow</name>
+    <message>
+        <source>Więcej</source>
+        <translation>More</translation>
+    </message>
+    <message>
+        <source>Używaj tego trybu</source>
+        <translation>Use this mode</translation>
+    </message>
+    <message>
+        <source>Edytuj</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Duplikuj</source>
+        <translation>Duplicate</translation>
+    </message>
+    <message>
+        <source>Przesuń wyżej</source>
+        <translation>Move up</translation>
+    </message>
+    <message>
+        <source>Przesuń niżej</source>
+        <translation>Move down</translation>
+    </message>
+    <message>
+        <source>Usuń</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Opcje trybu %1</source>
+        <translation>Options of mode %1</translation>
+    </message>
+    <message>
+        <source>Ten tryb jest używany przy dyktowaniu</source>
+        <translation>This mode is used when dictating</translation>
+    </message>
+    <message>
+        <source>Kliknij, aby używać tego trybu</source>
+        <translation>Click to use this mode</translation>
+    </message>
+    <message>
+        <source>Aktywny tryb</source>
+        <translation>Active mode</translation>
+    </message>
+    <message>
+        <source>Ustawia ten tryb jako aktywny</source>
+        <translation>Makes this mode the active one</translation>
+    </message>
+</context>
+<context>
+    <name>AIModeSymbolGrid</name>
+    <message>
+        <source>Ikona</source>
+        <translation>Icon</translation>
+    </message>
+</context>
+<context>
+    <name>AIModeSymbols</name>
+    <message>
+        <source>Iskry</source>
+        <translation>Sparkles</translation>
+    </message>
+    <message>
+        <source>Różdżka</source>
+        <translation>Wand</translation>
+    </message>
+    <message>
+        <source>Globus</source>
+        <translation>Globe</translation>
+    </message>
+    <message>
+        <source>Litera w dymku</source>
+        <translation>Letter in a bubble</translation>
+    </message>
+    <message>
+        <source>Lista</source>
+        <translation>List</translation>
+    </message>
+    <message>
+        <source>Lista zadań</source>
+        <translation>Checklist</translation>
+    </message>
+    <message>
+        <source>Koperta</source>
+        <translation>Envelope</translation>
+    </message>
+    <message>
+        <source>Dymek</source>
+        <translation>Speech bubble</translation>
+    </message>
+    <message>
+        <source>Dokument</source>
+        <translation>Document</translation>
+    </message>
+    <message>
+        <source>Ołówek</source>
+        <translation>Pencil</translation>
+    </message>
+    <message>
+        <source>Cytat</source>
+        <translation>Quote</translation>
+    </message>
+    <message>
+        <source>Żarówka</source>
+        <translation>Light bulb</translation>
+    </message>
+    <message>
+        <source>Teczka</source>
+        <translation>Briefcase</translation>
+    </message>
+    <message>
+        <source>Osoby</source>
+        <translation>People</translation>
+    </message>
+    <message>
+        <source>Kalendarz</source>
+        <translation>Calendar</translation>
+    </message>
+    <message>
+        <source>Rozmowa</source>
+        <translation>Conversation</translation>
+    </message>
+    <message>
+        <source>Ikona</source>
+        <translation>Icon</translation>
+    </message>
+</context>
+<context>
+    <name>AIModeTestPanel</name>
+    <message>
+        <source>Testuj tryb</source>
+        <translation>Test the mode</translation>
+    </message>
+    <message>
+        <source>Sprawdź tryb na przykładowym dyktacie, także przed zapisaniem zmian. Test używa modelu AI wybranego w Modelach.</source>
+        <translation>Try the mode on a sample dictation, also before saving your changes. The test uses the AI model chosen in Models.</translation>
+    </message>
+    <message>
+        <source>Wpisz lub wklej przykładowy dyktat</source>
+        <translation>Type or paste a sample dictation</translation>
+    </message>
+    <message>
+        <source>Przykładowy dyktat</source>
+        <translation>Sample dictation</translation>
+    </message>
+    <message>
+        <source>Testuj</source>
+        <translation>Test</translation>
+    </message>
+    <message>
+        <source>Czekam na odpowiedź modelu...</source>
+        <translation>Waiting for the model&apos;s answer...</translation>
+    </message>
+    <message>
+        <source>no to yyy jutro spotkanie o dziesiątej, trzeba przygotować ofertę dla klienta i zadzwonić do Tomka, a i jeszcze faktura</source>
+        <translation>so uh tomorrow meeting at ten, we need to prepare an offer for the client and call Tom, oh and also the invoice</translation>
+    </message>
+    <message>
+        <source>Brak dostępu do AI.</source>
+        <translation>No access to AI.</translation>
+    </message>
+    <message>
+        <source>Nieznany błąd.</source>
+        <translation>Unknown error.</translation>
+    </message>
+    <message>
+        <source>Przykład</source>
+        <translation>Sample</translation>
+    </message>
+    <message>
+        <source>Przywróć przykładowy dyktat</source>
+        <translation>Restore the sample dictation</translation>
+    </message>
+    <message>
+        <source>Wynik</source>
+        <translation>Result</translation>
+    </message>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>To trwało dłużej niż limit trybu (%1). Przy dyktowaniu wkleiłby się surowy tekst.</source>
+        <translation>This took longer than the mode&apos;s limit (%1). When dictating, the raw text would be pasted.</translation>
+    </message>
+</context>
+<context>
+    <name>AIModeTexts</name>
+    <message>
+        <source>Czyszczenie</source>
+        <translation>Cleanup</translation>
+    </message>
+    <message>
+        <source>Przeróbka</source>
+        <translation>Rewrite</translation>
+    </message>
+    <message>
+        <source>Tylko poprawia: ten sam język i sens, długość zbliżona do dyktatu. Do 3 słów AI jest pomijane.</source>
+        <translation>Only corrects: same language and meaning, length close to the dictation. Up to 3 words, AI is skipped.</translation>
+    </message>
+    <message>
+        <source>Przerabia tekst: tłumaczy, porządkuje, zmienia formę. Odrzucana jest tylko pusta lub ucięta odpowiedź.</source>
+        <translation>Reworks the text: translates, organizes, changes the form. Only an empty or cut-off answer is rejected.</translation>
+    </message>
+    <message>
+        <source>limit %1 s</source>
+        <translation>limit %1 s</translation>
+    </message>
+    <message>
+        <source>%1 s</source>
+        <translation>%1 s</translation>
+    </message>
+</context>
+<context>
+    <name>AIModesPanel</name>
+    <message>
+        <source>Tryby AI</source>
+        <translation>AI modes</translation>
+    </message>
+    <message>
+        <source>Dodaj tryb</source>
+        <translation>Add mode</translation>
+    </message>
+    <message>
+        <source>Tryb decyduje, co AI zrobi z dyktatem: poprawi go, przetłumaczy albo przerobi na e-mail lub listę zadań. Kliknij tryb, aby go używać.</source>
+        <translation>The mode decides what AI does with a dictation: corrects it, translates it or turns it into an e-mail or a task list. Click a mode to use it.</translation>
+    </message>
+    <message>
+        <source>Poprawianie przez AI jest wyłączone, więc dyktaty wklejają się bez zmian. Kliknij tryb, aby je włączyć.</source>
+        <translation>AI correction is off, so dictations are pasted unchanged. Click a mode to turn it on.</translation>
+    </message>
+    <message>
+        <source>Gdy AI nie odpowie w limicie czasu trybu, wklejany jest surowy tekst.</source>
+        <translation>When AI does not answer within the mode&apos;s time limit, the raw text is pasted.</translation>
+    </message>
+    <message>
+        <source>Przywróć domyślne tryby</source>
+        <translation>Restore default modes</translation>
+    </message>
+    <message>
+        <source>Przywrócić domyślne tryby?</source>
+        <translation>Restore the default modes?</translation>
+    </message>
+    <message>
+        <source>Wbudowane tryby wrócą do oryginalnych nazw, promptów i limitów, a usunięte pojawią się ponownie. Twoje własne tryby zostaną bez zmian.</source>
+        <translation>Built-in modes return to their original names, prompts and limits, and deleted ones reappear. Your own modes stay unchanged.</translation>
+    </message>
+    <message>
+        <source>Przywróć</source>
+        <translation>Restore</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Usunąć tryb „%1”?</source>
+        <translation>Delete mode “%1”?</translation>
+    </message>
+    <message>
+        <source>Tryb wbudowany wróci po kliknięciu Przywróć domyślne tryby.</source>
+        <translation>A built-in mode comes back when you click Restore default modes.</translation>
+    </message>
+    <message>
+        <source>Tego nie da się cofnąć.</source>
+        <translation>This cannot be undone.</translation>
+    </message>
+    <message>
+        <source>Usuń</source>
+        <translation>Delete</translation>
+    </message>
+</context>
+<context>
     <name>AISummary</name>
     <message>
         <source>Velmora AI, z Twojego konta</source>
@@ -227,6 +591,28 @@
     </message>
 </context>
 <context>
+    <name>AudioPlayerModel</name>
+    <message>
+        <source>Nie udało się otworzyć nagrania.</source>
+        <translation>The recording could not be opened.</translation>
+    </message>
+</context>
+<context>
+    <name>AudioPlayerView</name>
+    <message>
+        <source>Pauza</source>
+        <translation>Pause</translation>
+    </message>
+    <message>
+        <source>Odtwórz</source>
+        <translation>Play</translation>
+    </message>
+    <message>
+        <source>Prędkość odtwarzania</source>
+        <translation>Playback speed</translation>
+    </message>
+</context>
+<context>
     <name>CSV</name>
     <message>
         <source>Chmura</source>
@@ -346,6 +732,35 @@
     <message>
         <source>Nie znaleziono wpisu w historii.</source>
         <translation>The history entry was not found.</translation>
+    </message>
+</context>
+<context>
+    <name>DesignPreviewModesAndFiles</name>
+    <message>
+        <source>Dzień dobry,
+
+jutro o 10:00 mamy spotkanie. Przygotuję ofertę dla klienta i zadzwonię do Tomka. Pamiętam też o fakturze.
+
+Pozdrawiam</source>
+        <translation>Hello,
+
+we have a meeting tomorrow at 10:00. I will prepare the offer for the client and call Tom. I have not forgotten the invoice either.
+
+Best regards</translation>
+    </message>
+    <message>
+        <source>Ustaliliśmy dostawę na przyszły wtorek. Faktura przyjdzie mailem, a płatność w ciągu 14 dni.</source>
+        <translation>We agreed on delivery next Tuesday. The invoice will come by e-mail, payment within 14 days.</translation>
+    </message>
+    <message>
+        <source>Nie udało się odczytać pliku audio.</source>
+        <translation>The audio file could not be read.</translation>
+    </message>
+    <message>
+        <source>
+- Podpisz wiadomość imieniem Ania.</source>
+        <translation>
+- Sign the message with the name Ania.</translation>
     </message>
 </context>
 <context>
@@ -690,6 +1105,13 @@
     <message>
         <source>Otwórz</source>
         <translation>Open</translation>
+    </message>
+</context>
+<context>
+    <name>GlassScrubber</name>
+    <message>
+        <source>Pozycja odtwarzania</source>
+        <translation>Playback position</translation>
     </message>
 </context>
 <context>
@@ -2041,6 +2463,22 @@
         <source>Plik CSV (*.csv)</source>
         <translation>CSV file (*.csv)</translation>
     </message>
+    <message>
+        <source>Wybierz pliki audio lub wideo do transkrypcji</source>
+        <translation>Choose audio or video files to transcribe</translation>
+    </message>
+    <message>
+        <source>Transkrybuj</source>
+        <translation>Transcribe</translation>
+    </message>
+    <message>
+        <source>Pliki audio i wideo (%1)</source>
+        <translation>Audio and video files (%1)</translation>
+    </message>
+    <message>
+        <source>Wszystkie pliki (*)</source>
+        <translation>All files (*)</translation>
+    </message>
 </context>
 <context>
     <name>SelfLearning</name>
@@ -2251,6 +2689,87 @@
     </message>
 </context>
 <context>
+    <name>TranscribeDropZone</name>
+    <message>
+        <source>Strefa upuszczania plików</source>
+        <translation>File drop zone</translation>
+    </message>
+    <message>
+        <source>Upuść tutaj pliki audio lub wideo</source>
+        <translation>Drop audio or video files here</translation>
+    </message>
+    <message>
+        <source>Gotowe transkrypcje trafiają do Historii.</source>
+        <translation>Finished transcripts go to History.</translation>
+    </message>
+    <message>
+        <source>Wybierz pliki</source>
+        <translation>Choose files</translation>
+    </message>
+</context>
+<context>
+    <name>TranscribeFileView</name>
+    <message>
+        <source>Kolejka</source>
+        <translation>Queue</translation>
+    </message>
+    <message>
+        <source>Gotowe transkrypcje trafiają do Historii.</source>
+        <translation>Finished transcripts go to History.</translation>
+    </message>
+    <message>
+        <source>Wyczyść zakończone</source>
+        <translation>Clear finished</translation>
+    </message>
+    <message>
+        <source>Pominięto nieobsługiwane pliki: %1</source>
+        <translation>Skipped unsupported files: %1</translation>
+    </message>
+</context>
+<context>
+    <name>TranscribeQueueRow</name>
+    <message>
+        <source>Oczekuje</source>
+        <translation>Waiting</translation>
+    </message>
+    <message>
+        <source>Odczytuję plik...</source>
+        <translation>Reading the file...</translation>
+    </message>
+    <message>
+        <source>Transkrybuję...</source>
+        <translation>Transcribing...</translation>
+    </message>
+    <message>
+        <source>Poprawiam z AI...</source>
+        <translation>Improving with AI...</translation>
+    </message>
+    <message>
+        <source>Gotowe</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Błąd</source>
+        <translation>Error</translation>
+    </message>
+    <message>
+        <source>Kopiuj tekst</source>
+        <translation>Copy text</translation>
+    </message>
+    <message>
+        <source>Spróbuj ponownie</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Usuń z kolejki</source>
+        <translation>Remove from queue</translation>
+    </message>
+</context>
+<context>
     <name>TranscriptionResult</name>
     <message>
         <source>Chmura nie jest dostępna bez klucza, użyto modelu lokalnego.</source>
@@ -2456,6 +2975,10 @@
         <source>W pliku modelu brakuje tensora %1.</source>
         <translation>The model file lacks the tensor %1.</translation>
     </message>
+    <message>
+        <source>Wybrana arytmetyka silnika mowy (%1) jest niedostępna: %2.</source>
+        <translation>The chosen speech engine arithmetic (%1) is not available: %2.</translation>
+    </message>
 </context>
 <context>
     <name>WhisperEngine</name>
@@ -2470,13 +2993,6 @@
     <message>
         <source>Nie udało się usunąć plików modelu.</source>
         <translation>The model files could not be removed.</translation>
-    </message>
-</context>
-<context>
-    <name>Whisper</name>
-    <message>
-        <source>Wybrana arytmetyka silnika mowy (%1) jest niedostępna: %2.</source>
-        <translation>The chosen speech engine arithmetic (%1) is not available: %2.</translation>
     </message>
 </context>
 </TS>

@@ -4,6 +4,7 @@
 #include "App/AppPaths.h"
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
+#include "App/DesignPreviewModesAndFiles.h"
 #include "App/DesignPreviewRunner.h"
 #include "App/MainWindowCommands.h"
 #include "App/Permissions.h"
@@ -540,6 +541,14 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("modele-optymalizacja"),
          pinnedModel(LocalModelStore::Status::optimizing())},
         {QStringLiteral("modele-szukaj"), modelsSearch},
+        {QStringLiteral("file-queue"), DesignPreviewModesAndFiles::fileQueue},
+        {QStringLiteral("file-rejected"), DesignPreviewModesAndFiles::fileRejected},
+        {QStringLiteral("file-drop-target"), DesignPreviewModesAndFiles::fileDropTarget},
+        {QStringLiteral("modes-ai-on"), DesignPreviewModesAndFiles::modesAIOn},
+        {QStringLiteral("modes-ai-off"), DesignPreviewModesAndFiles::modesAIOff},
+        {QStringLiteral("mode-editor"), DesignPreviewModesAndFiles::modeEditor},
+        {QStringLiteral("mode-new"), DesignPreviewModesAndFiles::modeNew},
+        {QStringLiteral("mode-test"), DesignPreviewModesAndFiles::modeTest},
         {QStringLiteral("mode-symbols"), modeSymbols},
         {QStringLiteral("no-tray-menu"), noTrayMenu},
         {QStringLiteral("toast-close-notice"), closeNotice},

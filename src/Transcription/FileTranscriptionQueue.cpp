@@ -8,6 +8,7 @@
 
 #include <QCoroFuture>
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
@@ -40,8 +41,18 @@ bool isStopped(const std::exception_ptr &error, const std::stop_token &token)
     return token.stop_requested() || isCancellation(error);
 }
 
+// Only a file on this machine is ever opened: the decoder would follow a
+// URL (http, ftp, a device) over the network or into other programs.
+bool isLocalPath(const QString &path)
+{
+    return QDir::isAbsolutePath(path) && !path.contains(QChar(0));
+}
+
 bool isAccepted(const QString &path)
 {
+    if (!isLocalPath(path)) {
+        return false;
+    }
     const QString extension = QFileInfo(path).suffix().toLower();
     if (AudioDecoder::supportedExtensions().contains(extension)) {
         return true;
@@ -115,7 +126,8 @@ void FileTranscriptionQueue::add(const QStringList &paths)
         if (isAccepted(path)) {
             accepted.append(Item{QUuid::createUuid(), path, Status{}});
         } else {
-            refused.append(fileName(path));
+            const QString name = fileName(path);
+            refused.append(name.isEmpty() ? path : name);
         }
     }
     if (m_rejectedNames != refused) {

@@ -75,6 +75,8 @@ public:
     bool isProcessing() const;
     bool hasFinishedItems() const;
 
+    // Takes absolute paths of local files; anything else (a URL, a relative
+    // path) is refused unopened, like an unsupported file.
     void add(const QStringList &paths);
     void retry(const QUuid &id);
     void cancel(const QUuid &id);

@@ -28,12 +28,14 @@
 
 #include "Transcription/LocalModelStore.h"
 #include "support/Await.h"
+#include "support/ListeningPeer.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTimer>
 #include <QWidget>
+
 #include <gtest/gtest.h>
 #include <thread>
 
@@ -741,9 +743,13 @@ TEST_F(AppStateTest, FilesOpenedBeforeTheStartAreHandedOverOnceInOrder)
     const QUrl text = QUrl::fromLocalFile(scratch.file(QStringLiteral("notes.txt")));
     for (const QUrl &url : {a, b, text})
         TestSupport::writeFile(url.toLocalFile(), "not audio at all");
+    // A link handed over is refused, never fetched.
+    ListeningPeer peer;
+    ASSERT_TRUE(peer.isListening());
+    const QUrl web = peer.url(QStringLiteral("/clip.wav"));
     app.openFiles({a});
-    app.openFiles({b, text});
-    EXPECT_EQ(app.pendingOpenURLs(), (QList<QUrl>{a, b, text}));
+    app.openFiles({b, web, text});
+    EXPECT_EQ(app.pendingOpenURLs(), (QList<QUrl>{a, b, web, text}));
     EXPECT_TRUE(app.fileQueue().items().isEmpty());
 
     QList<MainSection> opened;
@@ -755,7 +761,10 @@ TEST_F(AppStateTest, FilesOpenedBeforeTheStartAreHandedOverOnceInOrder)
     ASSERT_EQ(app.fileQueue().items().size(), 2);
     EXPECT_EQ(app.fileQueue().items()[0].url, a.toLocalFile());
     EXPECT_EQ(app.fileQueue().items()[1].url, b.toLocalFile());
-    EXPECT_EQ(app.fileQueue().rejectedNames(), QStringList{QStringLiteral("notes.txt")});
+    EXPECT_EQ(app.fileQueue().rejectedNames(),
+              (QStringList{QStringLiteral("clip.wav"), QStringLiteral("notes.txt")}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(peer.connections(), 0);
 }
 
 namespace {

@@ -7,12 +7,14 @@
 #include "Dictation/DictationError.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "UI/Main/FileTranscriptionWiring.h"
+#include "support/ListeningPeer.h"
 #include "support/TestSupport.h"
 
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 
 #include "support/Await.h"
 
@@ -192,6 +194,28 @@ TEST(FileQueue, acceptsByExtensionOrFirstBytesAndProcessesInOrder)
     ASSERT_TRUE(f.waitSettled());
     f.queue->clearFinished();
     EXPECT_TRUE(f.queue->items().isEmpty());
+}
+
+TEST(FileQueue, onlyAbsoluteLocalPathsAreOpened)
+{
+    Fixture f;
+    ListeningPeer peer;
+    ASSERT_TRUE(peer.isListening());
+    const QString web = peer.url(QStringLiteral("/clip.wav")).toString();
+    const QString local = f.audioFile(QStringLiteral("local.wav"));
+    const QString relative = QStringLiteral("local.wav");
+    const QString fileURL = QUrl::fromLocalFile(local).toString();
+
+    f.queue->add({web, local, relative, fileURL});
+    EXPECT_EQ(f.queue->rejectedNames(),
+              (QStringList{QStringLiteral("clip.wav"), QStringLiteral("local.wav"),
+                           QStringLiteral("local.wav")}));
+    ASSERT_EQ(f.queue->items().size(), 1);
+    EXPECT_EQ(f.item(0).url, local);
+    ASSERT_TRUE(f.waitSettled());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(peer.connections(), 0);
+    EXPECT_EQ(f.router->seen.size(), 1u);
 }
 
 TEST(FileQueue, brokenFileFailsAndStoresNothing)

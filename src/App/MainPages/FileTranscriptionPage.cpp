@@ -1,9 +1,16 @@
 #include "App/MainPages/MainPageBuilders.h"
 
+#include "App/AppState.h"
 #include "App/MainPages.h"
+#include "Output/TextOutput.h"
+#include "Platform/Panels/SavePanel.h"
+#include "UI/Main/TranscribeFileView.h"
 
-// Plik: no page yet.
-QWidget *MainPageBuilders::fileTranscription(const MainPageSources &)
+QWidget *MainPageBuilders::fileTranscription(const MainPageSources &sources)
 {
-    return nullptr;
+    AppState &state = sources.state;
+    TextOutput &output = state.output();
+    return new TranscribeFileView({state.fileQueue(),
+                                   [&output](const QString &text) { output.copy(text); },
+                                   &SavePanel::chooseMediaFiles});
 }

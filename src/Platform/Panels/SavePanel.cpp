@@ -1,5 +1,7 @@
 #include "Platform/Panels/SavePanel.h"
 
+#include "Audio/AudioDecoder.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -27,6 +29,35 @@ QCoro::Task<std::optional<QString>> chooseCSVFile(QString proposedName, QWidget 
         co_return std::nullopt;
     }
     co_return dialog->selectedFiles().constFirst();
+}
+
+QCoro::Task<QStringList> chooseMediaFiles(QWidget *parent)
+{
+    const auto tr = [](const char *text) { return QCoreApplication::translate("SavePanel", text); };
+    QPointer<QFileDialog> dialog = new QFileDialog(
+        parent ? parent->window() : nullptr, tr("Wybierz pliki audio lub wideo do transkrypcji"));
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setLabelText(QFileDialog::Accept, tr("Transkrybuj"));
+    QStringList patterns;
+    for (const QString &extension : AudioDecoder::supportedExtensions())
+        patterns.append(QStringLiteral("*.") + extension);
+    dialog->setNameFilters({tr("Pliki audio i wideo (%1)").arg(patterns.join(QLatin1Char(' '))),
+                            tr("Wszystkie pliki (*)")});
+    dialog->setDirectory(QDir::homePath());
+    const QPointer<QWidget> owner(parent);
+    if (parent)
+        QObject::connect(parent, &QObject::destroyed, dialog, &QDialog::reject);
+    dialog->show();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return QStringList();
+    const QStringList files = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (!owner || result != QDialog::Accepted)
+        co_return QStringList();
+    co_return files;
 }
 
 } // namespace SavePanel

@@ -2,16 +2,22 @@
 
 #include <QCoroTask>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
 class QWidget;
 
-// The save dialog of exports, opened without a modal loop.
+// The file dialogs of exports and imports, opened without a modal loop.
 namespace SavePanel {
 
 // The chosen file, or nothing when the user cancels. Creating folders is
 // allowed and the extension is shown.
 QCoro::Task<std::optional<QString>> chooseCSVFile(QString proposedName, QWidget *parent = nullptr);
+
+// Audio and video files to transcribe, several at once; any file may be
+// picked. Nothing when the user cancels or `parent` goes away first. The
+// dialog stands free on `parent`'s window and blocks nothing.
+QCoro::Task<QStringList> chooseMediaFiles(QWidget *parent);
 
 } // namespace SavePanel
