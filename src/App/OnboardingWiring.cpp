@@ -14,9 +14,9 @@ Hotkey effectiveHotkey(const AppState &state)
     return state.settings().hotkey();
 }
 
-Hotkey defaultHotkey(const AppState &)
+Hotkey defaultHotkey(const AppState &state)
 {
-    return Hotkey::defaultHotkey();
+    return state.settings().defaultHotkey();
 }
 
 OnboardingServices services(AppState &state)
@@ -35,8 +35,8 @@ OnboardingServices services(AppState &state)
             [&state] { return effectiveHotkey(state); }, [&state] { return defaultHotkey(state); },
             [&tap](std::optional<Hotkey> hotkey) { tap.setHotkey(hotkey); },
             [&state] { state.ensureHotkeyTap(); }, [&state] { state.relaunchForLanguage(); },
-            // The guard of the language relaunch: nothing while anything records.
-            [&state] { state.relaunchForLanguage(); },
+            // Guarded: nothing while anything records.
+            [&state] { state.relaunchForPermission(); },
             &AccessibilityWatcher::accessibilityBusEnabled,
             [](SettingsPages::Page page) { return SettingsPages::open(page); },
             state.isDesignPreview()};

@@ -184,14 +184,14 @@ QWidget *GlassGallery::buildControls()
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->addWidget(
-        new GlassButton(QStringLiteral("Dalej"),
+        new GlassButton(tr("Dalej"),
                         buttonStyle(K::accent, S::large, Sh::roundedRectangle, false), panel));
     buttons->addWidget(
-        new GlassButton(QStringLiteral("Wstecz"),
+        new GlassButton(tr("Wstecz"),
                         buttonStyle(K::neutral, S::large, Sh::roundedRectangle, false), panel));
     buttons->addWidget(new GlassButton(
-        QStringLiteral("Usuń"), buttonStyle(K::destructive, S::small, Sh::capsule, false), panel));
-    auto *download = new GlassButton(QStringLiteral("Pobierz"),
+        tr("Usuń"), buttonStyle(K::destructive, S::small, Sh::capsule, false), panel));
+    auto *download = new GlassButton(tr("Pobierz"),
                                      buttonStyle(K::neutral, S::small, Sh::capsule, false), panel);
     download->setEnabled(false);
     buttons->addWidget(download);
@@ -207,7 +207,7 @@ QWidget *GlassGallery::buildControls()
     badges->addWidget(
         new GlassBadge(QStringLiteral("Pobieranie 42%"), std::nullopt, GlassBadge::Tone::warning));
     badges->addWidget(
-        new GlassBadge(QStringLiteral("Błąd"), std::nullopt, GlassBadge::Tone::danger));
+        new GlassBadge(tr("Błąd"), std::nullopt, GlassBadge::Tone::danger));
     badges->addStretch(1);
     badges->addWidget(new GlassIconBadge(QStringLiteral("cpu"), 32, std::nullopt));
     badges->addWidget(new GlassIconBadge(QStringLiteral("keyboard"), 32, PevrinColor::brandViolet));
@@ -222,7 +222,7 @@ QWidget *GlassGallery::buildFields()
     auto *panel = new GlassPanel({22, 28, std::nullopt, Qt::AlignLeft, 12});
     panel->addRow(
         new GlassSectionHeader(QStringLiteral("Pola"), QStringLiteral("character.cursor.ibeam")));
-    m_name = new GlassTextField(QStringLiteral("Nazwa"), panel);
+    m_name = new GlassTextField(tr("Nazwa"), panel);
     m_name->setText(QStringLiteral("Velmora"));
     panel->addRow(m_name);
     m_key = new GlassSecureField(tr("Klucz API do AI"), sampleKey, panel);
