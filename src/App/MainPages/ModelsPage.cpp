@@ -4,8 +4,8 @@
 #include "App/MainPages.h"
 #include "Enhancement/Enhancer.h"
 #include "Text/DictionaryStore.h"
-#include "UI/Main/Modes/AIModesPanel.h"
 #include "UI/Main/ModelsView.h"
+#include "UI/Main/Modes/AIModesPanel.h"
 
 QWidget *MainPageBuilders::models(const MainPageSources &sources)
 {
@@ -19,12 +19,8 @@ QWidget *MainPageBuilders::models(const MainPageSources &sources)
             {settings, ModeTester{engine, [&dictionary] { return dictionary.data().vocabulary; }}},
             parent);
     };
-    return new ModelsView(sources.context, {state.account(),
-                                            state.keyStore(),
-                                            state.modelStore(),
-                                            state.speechDetectorStatus(),
-                                            state.elevenLabs(),
-                                            state.openRouterModels(),
-                                            state.enhancer(),
-                                            modesPanel});
+    return new ModelsView(sources.context,
+                          {state.account(), state.keyStore(), state.modelStore(),
+                           state.speechDetectorStatus(), state.elevenLabs(),
+                           state.openRouterModels(), state.enhancer(), modesPanel});
 }
