@@ -100,9 +100,11 @@ __m512i blockPairDot(__m512i x, __m512i w)
 // The scales of two blocks, each over the eight lanes of its sums.
 __m512 pairScales(const float *rowScales, const float *xScales)
 {
-    const __m128 product =
-        _mm_mul_ps(_mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double *>(rowScales))),
-                   _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double *>(xScales))));
+    // Two floats at any alignment (the scales of a row lie 4 bytes apart).
+    const auto two = [](const float *p) {
+        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
+    };
+    const __m128 product = _mm_mul_ps(two(rowScales), two(xScales));
     const __m512i spread = _mm512_set_epi32(1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
     return _mm512_permutexvar_ps(spread, _mm512_castps128_ps512(product));
 }
