@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QSaveFile>
 #include <QTimer>
 
@@ -214,13 +215,18 @@ void FileTranscriptionQueue::drainIfNeeded()
     m_draining = true;
     // Started from the event loop, as a task of its own.
     QTimer::singleShot(0, this, [this] {
-        drain().then([this] {
-            m_draining = false;
-            const bool waiting = std::any_of(m_items.begin(), m_items.end(), [](const Item &item) {
-                return item.status.kind == Status::Kind::waiting;
-            });
+        drain().then([self = QPointer(this)] {
+            if (!self) {
+                return;
+            }
+            FileTranscriptionQueue *const queue = self.data();
+            queue->m_draining = false;
+            const bool waiting =
+                std::any_of(queue->m_items.begin(), queue->m_items.end(), [](const Item &item) {
+                    return item.status.kind == Status::Kind::waiting;
+                });
             if (waiting) {
-                drainIfNeeded();
+                queue->drainIfNeeded();
             }
         });
     });
@@ -228,6 +234,8 @@ void FileTranscriptionQueue::drainIfNeeded()
 
 QCoro::Task<> FileTranscriptionQueue::drain()
 {
+    // The queue can go while a file is being transcribed.
+    QPointer self(this);
     for (;;) {
         const auto next = std::find_if(m_items.begin(), m_items.end(), [](const Item &item) {
             return item.status.kind == Status::Kind::waiting;
@@ -239,6 +247,9 @@ QCoro::Task<> FileTranscriptionQueue::drain()
         m_running = Running{item.id, std::make_shared<std::stop_source>()};
         auto task = process(item, m_running->cancel->get_token());
         co_await task;
+        if (!self) {
+            co_return;
+        }
         m_running.reset();
     }
 }
