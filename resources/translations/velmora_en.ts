@@ -439,6 +439,17 @@
     </message>
 </context>
 <context>
+    <name>AccountCard</name>
+    <message>
+        <source>Wyloguj</source>
+        <translation>Sign out</translation>
+    </message>
+    <message>
+        <source>Zarządzaj kontem w przeglądarce</source>
+        <translation>Manage your account in the browser</translation>
+    </message>
+</context>
+<context>
     <name>AccountError</name>
     <message>
         <source>Brak połączenia z internetem.</source>
@@ -467,6 +478,52 @@
     <message>
         <source>Zaloguj się ponownie.</source>
         <translation>Sign in again.</translation>
+    </message>
+</context>
+<context>
+    <name>AccountSettingsPanel</name>
+    <message>
+        <source>Konto Velmora</source>
+        <translation>Velmora account</translation>
+    </message>
+</context>
+<context>
+    <name>AccountSignInForm</name>
+    <message>
+        <source>Zaloguj się, aby Velmora mógł rozpoznawać mowę i poprawiać tekst w chmurze bez własnych kluczy. Wyślemy Ci jednorazowy kod, bez hasła.</source>
+        <translation>Sign in so Velmora can recognise speech and polish text in the cloud without keys of your own. We will send you a one-time code, no password.</translation>
+    </message>
+    <message>
+        <source>ola@przyklad.pl</source>
+        <translation>ola@example.com</translation>
+    </message>
+    <message>
+        <source>Adres e-mail</source>
+        <translation>E-mail address</translation>
+    </message>
+    <message>
+        <source>Wyślij kod</source>
+        <translation>Send code</translation>
+    </message>
+    <message>
+        <source>Kod z e-maila</source>
+        <translation>Code from the e-mail</translation>
+    </message>
+    <message>
+        <source>Zaloguj</source>
+        <translation>Sign in</translation>
+    </message>
+    <message>
+        <source>Wróć</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Wyślij ponownie</source>
+        <translation>Send again</translation>
+    </message>
+    <message>
+        <source>Wysłałem kod na %1. Sprawdź pocztę (także spam).</source>
+        <translation>I sent a code to %1. Check your mail (spam too).</translation>
     </message>
 </context>
 <context>

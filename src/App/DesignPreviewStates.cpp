@@ -4,6 +4,7 @@
 #include "App/AppPaths.h"
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
+#include "App/DesignPreviewDictionaryAndAccount.h"
 #include "App/DesignPreviewModesAndFiles.h"
 #include "App/DesignPreviewRunner.h"
 #include "App/MainWindowCommands.h"
@@ -55,8 +56,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
@@ -552,6 +553,12 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("mode-symbols"), modeSymbols},
         {QStringLiteral("no-tray-menu"), noTrayMenu},
         {QStringLiteral("toast-close-notice"), closeNotice},
+        {QStringLiteral("ustawienia-konto"), DesignPreviewDictionaryAndAccount::accountPanel},
+        {QStringLiteral("ustawienia-konto-limit"),
+         DesignPreviewDictionaryAndAccount::accountOverLimit},
+        {QStringLiteral("ustawienia-konto-blad"), DesignPreviewDictionaryAndAccount::accountError},
+        {QStringLiteral("ustawienia-konto-weryfikacja"),
+         DesignPreviewDictionaryAndAccount::accountVerifying},
     };
     return table;
 }
