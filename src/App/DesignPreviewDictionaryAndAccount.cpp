@@ -3,22 +3,38 @@
 #include "Account/AccountSettings.h"
 #include "Account/AccountStore.h"
 #include "App/AppLanguage.h"
+#include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewRunner.h"
+#include "Learning/LearningStore.h"
+#include "Learning/SelfLearning.h"
 #include "Networking/HTTP.h"
 #include "Networking/KeyStore.h"
 #include "Support/DetachedTask.h"
+#include "Text/DictionaryStore.h"
 #include "UI/Glass/DuskWindowModifier.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassTextFieldStyle.h"
 #include "UI/Main/Account/AccountSettingsPanel.h"
 #include "UI/Main/Account/AccountSignInForm.h"
+#include "UI/Main/Dictionary/DictionaryView.h"
+#include "UI/Main/Dictionary/LearnedPanel.h"
+#include "UI/Main/Dictionary/ObservedPanel.h"
+#include "UI/Main/Dictionary/ReplacementRow.h"
+#include "UI/Main/Dictionary/ReplacementsPanel.h"
+#include "UI/Main/MainView.h"
+#include "UI/Main/Tools/ToolPage.h"
 #include "UI/UILog.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
+#include <QScrollArea>
 #include <QTcpServer>
 #include <QTcpSocket>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace DesignPreviewDictionaryAndAccount {
@@ -103,7 +119,91 @@ AccountSettingsPanel *showAlone(DesignPreviewRunner &runner, AccountStore *owned
     return panel;
 }
 
+DictionaryView *dictionaryPage(DesignPreviewRunner &runner)
+{
+    MainView *view = runner.mainView();
+    return view ? qobject_cast<DictionaryView *>(view->page()) : nullptr;
+}
+
+// Brings `widget` into view once the page has its final layout.
+void scrollTo(DictionaryView *page, QWidget *widget)
+{
+    QTimer::singleShot(50, page, [page, widget = QPointer<QWidget>(widget)] {
+        if (widget)
+            page->page()->scrollArea()->ensureWidgetVisible(widget, 0, 24);
+    });
+}
+
 } // namespace
+
+void dictionaryEmpty(DesignPreviewRunner &runner)
+{
+    AppState &state = *runner.state().appState;
+    DictionaryStore &dictionary = state.dictionary();
+    const QStringList words = dictionary.data().vocabulary;
+    for (const QString &word : words)
+        dictionary.removeVocabulary(word);
+    const QList<ReplacementRule> rules = dictionary.data().replacements;
+    for (const ReplacementRule &rule : rules)
+        dictionary.removeRule(rule.id);
+    dictionary.setFillers({});
+    state.selfLearning().resetAll();
+}
+
+void dictionaryDamaged(DesignPreviewRunner &runner)
+{
+    DictionaryStore &dictionary = runner.state().appState->dictionary();
+    const QString file = dictionary.fileURL();
+    const QString folder = QFileInfo(file).absolutePath();
+    dictionary.setCorruptBackupURL(folder +
+                                   QStringLiteral("/dictionary.corrupt-2026-10-14-091502.json"));
+    // A folder where the file belongs, so the next save fails.
+    QFile::remove(file);
+    QDir().mkpath(file);
+    QFile blocker(file + QStringLiteral("/keep"));
+    if (blocker.open(QIODevice::WriteOnly))
+        blocker.write("x");
+    dictionary.commit();
+}
+
+void dictionaryEditing(DesignPreviewRunner &runner)
+{
+    DictionaryView *page = dictionaryPage(runner);
+    if (!page || page->replacementsPanel()->rows().isEmpty())
+        return;
+    ReplacementRow *row = page->replacementsPanel()->rows().constFirst();
+    row->beginEditing();
+    row->triggersField()->setText(QStringLiteral("welmora, welmura, wel mora"));
+    scrollTo(page, page->replacementsPanel());
+}
+
+void dictionaryObservations(DesignPreviewRunner &runner)
+{
+    AppState &state = *runner.state().appState;
+    const QList<LearningObservation> sample = state.learningStore().data().observations;
+    state.learningStore().update([&](LearningData &data) {
+        // The sample twice over, a day older: more than the eight shown.
+        for (LearningObservation observation : sample) {
+            observation.id = QUuid::createUuid();
+            observation.date = observation.date.addDays(-1);
+            data.observations.prepend(observation);
+        }
+    });
+    DictionaryView *page = dictionaryPage(runner);
+    if (!page)
+        return;
+    page->observedPanel()->toggleShowsAll();
+    scrollTo(page, page->observedPanel());
+}
+
+void dictionaryLearningOff(DesignPreviewRunner &runner)
+{
+    AppSettings &settings = runner.state().appState->settings();
+    settings.setLearningEnabled(false);
+    settings.setAiEnabled(false);
+    if (DictionaryView *page = dictionaryPage(runner))
+        scrollTo(page, page->learnedPanel());
+}
 
 void accountPanel(DesignPreviewRunner &runner)
 {

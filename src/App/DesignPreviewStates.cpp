@@ -559,6 +559,14 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("ustawienia-konto-blad"), DesignPreviewDictionaryAndAccount::accountError},
         {QStringLiteral("ustawienia-konto-weryfikacja"),
          DesignPreviewDictionaryAndAccount::accountVerifying},
+        {QStringLiteral("slownik-pusty"), DesignPreviewDictionaryAndAccount::dictionaryEmpty},
+        {QStringLiteral("slownik-uszkodzony"),
+         DesignPreviewDictionaryAndAccount::dictionaryDamaged},
+        {QStringLiteral("slownik-edycja"), DesignPreviewDictionaryAndAccount::dictionaryEditing},
+        {QStringLiteral("slownik-obserwacje"),
+         DesignPreviewDictionaryAndAccount::dictionaryObservations},
+        {QStringLiteral("slownik-nauka-wylaczona"),
+         DesignPreviewDictionaryAndAccount::dictionaryLearningOff},
     };
     return table;
 }
