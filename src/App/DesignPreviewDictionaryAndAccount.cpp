@@ -110,12 +110,15 @@ AccountSettingsPanel *showAlone(DesignPreviewRunner &runner, AccountStore *owned
                                                 qCInfo(Log::ui(), "Design preview: open %s",
                                                        qUtf8Printable(url.toString()));
                                             }});
-    column->addWidget(panel);
+    panel->setMaximumWidth(680);
+    column->addWidget(panel, 0, Qt::AlignHCenter);
     column->addStretch(1);
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new DuskWindowModifier(WindowBackdropRole::window, false, content));
-    runner.replaceWindow(window, accountWindowSize);
+    // In place of the main window, at its size.
+    const QSize size = runner.mainView() ? runner.mainView()->window()->size() : accountWindowSize;
+    runner.replaceWindow(window, size);
     return panel;
 }
 
