@@ -110,14 +110,16 @@ AccountSettingsPanel *showAlone(DesignPreviewRunner &runner, AccountStore *owned
                                                 qCInfo(Log::ui(), "Design preview: open %s",
                                                        qUtf8Printable(url.toString()));
                                             }});
-    panel->setMaximumWidth(680);
-    column->addWidget(panel, 0, Qt::AlignHCenter);
+    column->addWidget(panel);
     column->addStretch(1);
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new DuskWindowModifier(WindowBackdropRole::window, false, content));
     // In place of the main window, at its size.
     const QSize size = runner.mainView() ? runner.mainView()->window()->size() : accountWindowSize;
+    // A settings column wide, in the middle.
+    const int side = std::max(40, (size.width() - 680) / 2);
+    column->setContentsMargins(side, 40, side, 40);
     runner.replaceWindow(window, size);
     return panel;
 }
