@@ -14,6 +14,7 @@
 #include "Support/DetachedTask.h"
 #include "Text/DictionaryStore.h"
 #include "UI/Glass/DuskWindowModifier.h"
+#include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassTextFieldStyle.h"
 #include "UI/Main/Account/AccountSettingsPanel.h"
@@ -130,10 +131,10 @@ DictionaryView *dictionaryPage(DesignPreviewRunner &runner)
     return view ? qobject_cast<DictionaryView *>(view->page()) : nullptr;
 }
 
-// Brings `widget` into view once the page has its final layout.
+// Brings `widget`'s top into view once the page has its final layout.
 void scrollTo(DictionaryView *page, QWidget *widget)
 {
-    QTimer::singleShot(50, page, [page, widget = QPointer<QWidget>(widget)] {
+    QTimer::singleShot(250, page, [page, widget = QPointer<QWidget>(widget)] {
         if (widget)
             page->page()->scrollArea()->ensureWidgetVisible(widget, 0, 24);
     });
@@ -198,7 +199,6 @@ void dictionaryObservations(DesignPreviewRunner &runner)
     if (!page)
         return;
     page->observedPanel()->toggleShowsAll();
-    scrollTo(page, page->observedPanel());
 }
 
 void dictionaryLearningOff(DesignPreviewRunner &runner)

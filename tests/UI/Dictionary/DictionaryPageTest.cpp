@@ -337,6 +337,7 @@ TEST_F(DictionaryPageTest, WhatTheEngineLearnsShowsLiveAndUndoBlocksIt)
     EXPECT_EQ(learned->badge()->title(), QStringLiteral("1"));
     ASSERT_EQ(learned->undoButtons().size(), 1);
     ASSERT_EQ(view->replacementsPanel()->rows().size(), 1) << "a learned rule is an ordinary row";
+    EXPECT_EQ(chipTexts(view->vocabularyPanel()), dictionary.data().vocabulary);
 
     QTest::mouseClick(learned->undoButtons().first(), Qt::LeftButton);
     QCoreApplication::processEvents();
