@@ -63,7 +63,7 @@ void CountBadge::setCount(qsizetype count)
     m_count = count;
     auto *fresh = new GlassBadge(QString::number(count), std::nullopt, GlassBadge::Tone::neutral);
     if (m_badge) {
-        layout()->replaceWidget(m_badge, fresh);
+        delete layout()->replaceWidget(m_badge, fresh);
         delete m_badge;
     } else {
         layout()->addWidget(fresh);
