@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <unistd.h>
 
 using Status = LocalModelStore::Status;
@@ -209,6 +211,54 @@ TEST_F(LocalModelSectionTest, ADroppedConnectionOffersRetryWhichResumesWithARang
                    requests[i].range.starts_with("bytes="));
     }
     EXPECT_TRUE(resumed) << "the second try asks for the rest only";
+}
+
+// What the user reads under the row when the hub fails or goes quiet: the
+// real downloader's texts, shown by the page as they come.
+TEST_F(LocalModelSectionTest, AFailingOrSilentHubShowsItsTextUnderTheRow)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(FakeHub &)> arrange;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"a file's download answers 503 every time",
+         [](FakeHub &hub) { hub.answerDownloadsOf("model.safetensors", 503); },
+         QStringLiteral("Serwer modeli odpowiedział błędem 503.")},
+        {"the hub answers 502 before any byte",
+         [](FakeHub &hub) { hub.answerDownloadsOf("config.json", 502, true); },
+         QStringLiteral("Serwer modeli odpowiedział błędem 502.")},
+        {"a file's download sends nothing",
+         [](FakeHub &hub) { hub.stallDownloadsOf("model.safetensors"); },
+         QStringLiteral("Nie udało się pobrać modelu: serwer nie odpowiedział na czas")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        WhisperEngine::deleteFiles();
+        FakeHub failing;
+        failing.serveTinyModel(source.file("model"), source.file("tokenizer.json"));
+        test.arrange(failing);
+        // A short limit for a transfer without a byte, so the silent hub
+        // times out within the test.
+        store = std::make_unique<LocalModelStore>(
+            engine, std::nullopt,
+            [](WhisperEngine::Progress progress) {
+                return WhisperEngine::download(std::move(progress), std::chrono::milliseconds(400));
+            },
+            LocalModelStore::Clock{}, legacyRoot.file(QStringLiteral("parakeet")));
+        LocalModelSection *section = makeSection();
+        downloadFrom(section, QStringLiteral("Pobierz"));
+        ASSERT_EQ(store->status().kind, Kind::failed);
+        EXPECT_EQ(store->status().message, test.text);
+        ASSERT_TRUE(section->failureLine()->status());
+        EXPECT_EQ(section->failureLine()->status()->text, test.text);
+        EXPECT_TRUE(section->failureLine()->isVisibleTo(section));
+        EXPECT_NE(buttonIn(section->row(), QStringLiteral("Spróbuj ponownie")), nullptr);
+        EXPECT_FALSE(WhisperEngine::isDownloaded());
+        delete section;
+    }
 }
 
 TEST_F(LocalModelSectionTest, AFileThatFailsItsDigestEndsFailedNeverReady)
