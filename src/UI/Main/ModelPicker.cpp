@@ -219,8 +219,7 @@ ModelPicker::ModelPicker(OpenRouterModels &models, AppSettings &settings, bool r
     cardColumn->setContentsMargins(listInset, listInset, listInset, listInset);
     m_list->setModel(m_entries);
     m_list->setItemDelegate(new ModelEntryDelegate(*m_entries, *this, m_list));
-    connect(&m_fade, &SelectionFade::changed, m_list->viewport(),
-            qOverload<>(&QWidget::update));
+    connect(&m_fade, &SelectionFade::changed, m_list->viewport(), qOverload<>(&QWidget::update));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setAttribute(Qt::WA_TranslucentBackground);
     m_list->viewport()->setAutoFillBackground(false);

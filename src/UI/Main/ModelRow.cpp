@@ -45,7 +45,8 @@ QString symbolLabel(const QString &symbol)
 void paint(QPainter &painter, const QRectF &rect, const ModelRowContent &content, bool hovered,
            bool enabled, std::optional<double> selection)
 {
-    const double selected = std::clamp(selection.value_or(content.isSelected ? 1.0 : 0.0), 0.0, 1.0);
+    const double selected =
+        std::clamp(selection.value_or(content.isSelected ? 1.0 : 0.0), 0.0, 1.0);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const double opacity = enabled ? 1.0 : 0.5;

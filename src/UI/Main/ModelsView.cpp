@@ -23,9 +23,10 @@
 #include "UI/Main/Tools/ToolCaption.h"
 #include "UI/Main/Tools/ToolPage.h"
 
-#include <cmath>
 #include <algorithm>
+#include <cmath>
 
+#include <QGraphicsOpacityEffect>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -127,8 +128,10 @@ ModelsView::ModelsView(const PageContext &context, ModelsPageServices services, 
     , m_services(std::move(services))
     , m_levelPicker(new SettingsLevelPicker(SettingsLevel::basic))
     , m_cloudReveal(new SpringValue(0, engineSpring, this))
+    , m_levelFade(new SpringValue(1, engineSpring, this))
 {
     connect(m_cloudReveal, &SpringValue::changed, this, &ModelsView::showCloudBlock);
+    connect(m_levelFade, &SpringValue::changed, this, &ModelsView::showLevelFade);
     m_page = new ToolPage(tr("Silnik, który zamienia mowę na tekst, i opcjonalne poprawianie "
                              "przez AI."),
                           m_levelPicker, this);
@@ -185,6 +188,31 @@ void ModelsView::setLevel(SettingsLevel level)
         return;
     m_level = level;
     build();
+}
+
+void ModelsView::showAdvanced()
+{
+    if (m_level == SettingsLevel::advanced)
+        return;
+    m_levelFade->setTarget(0, false);
+    setLevel(SettingsLevel::advanced);
+    auto *fade = new QGraphicsOpacityEffect;
+    fade->setOpacity(0);
+    m_content->setGraphicsEffect(fade);
+    m_levelFade->setTarget(1, true);
+}
+
+void ModelsView::showLevelFade()
+{
+    auto *fade =
+        m_content ? qobject_cast<QGraphicsOpacityEffect *>(m_content->graphicsEffect()) : nullptr;
+    if (!fade)
+        return;
+    if (!m_levelFade->isMoving()) {
+        m_content->setGraphicsEffect(nullptr); // at rest the panels draw themselves
+        return;
+    }
+    fade->setOpacity(std::clamp(m_levelFade->value(), 0.0, 1.0));
 }
 
 void ModelsView::showEvent(QShowEvent *event)
@@ -374,8 +402,7 @@ void ModelsView::syncEngine()
     if (cloud) {
         delete m_closingSummary;
         delete m_cloudSummary;
-        m_cloudSummary =
-            new CloudSummary(speechRoute(), [this] { setLevel(SettingsLevel::advanced); });
+        m_cloudSummary = new CloudSummary(speechRoute(), [this] { showAdvanced(); });
         m_cloudRows->insertWidget(0, m_cloudSummary);
     } else if (m_cloudSummary) {
         // It stays in sight while the block closes over it.
@@ -423,6 +450,6 @@ void ModelsView::syncAISummary()
         m_aiSummary = nullptr;
     }
     m_aiSummary = new AISummary(aiRoute(), m_services.openRouterModels, m_settings.aiModel(),
-                                [this] { setLevel(SettingsLevel::advanced); });
+                                [this] { showAdvanced(); });
     m_aiRows->addWidget(m_aiSummary);
 }

@@ -95,6 +95,10 @@ public:
     // The cloud summary and its separator, opened and closed under a spring
     // as the engine changes.
     QWidget *cloudBlock() const { return m_cloudBlock; }
+    // The shown level's panels.
+    QWidget *content() const { return m_content; }
+    // The summaries' way to the route controls: the advanced level, fading in.
+    void showAdvanced();
     static constexpr SpringParameters engineSpring{0.38, 0.85};
     LocalModelSection *localModel() const { return m_localModel; }
     LegacyParakeetRow *legacyRow() const { return m_legacyRow; }
@@ -120,6 +124,7 @@ private:
     void sync();
     void syncEngine();
     void showCloudBlock();
+    void showLevelFade();
     void syncAISummary();
 
     AppSettings &m_settings;
@@ -141,6 +146,7 @@ private:
     QVBoxLayout *m_cloudRows = nullptr;
     QWidget *m_cloudSeparator = nullptr;
     SpringValue *m_cloudReveal;
+    SpringValue *m_levelFade;
     std::optional<bool> m_cloudShown;
     LocalModelSection *m_localModel = nullptr;
     QWidget *m_legacySeparator = nullptr;

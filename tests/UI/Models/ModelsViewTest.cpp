@@ -14,6 +14,7 @@
 #include "UI/Main/Tools/ToolCaption.h"
 
 #include <QDir>
+#include <QGraphicsOpacityEffect>
 #include <QLayout>
 #include <QMessageBox>
 
@@ -126,8 +127,8 @@ TEST_F(ModelsViewTest, TheCloudSummaryOpensAndClosesUnderASpring)
     QCoreApplication::processEvents();
     QLayout *rows = block->layout();
     const int width = block->parentWidget()->width();
-    const int natural = rows->hasHeightForWidth() ? rows->totalHeightForWidth(width)
-                                                  : rows->sizeHint().height();
+    const int natural =
+        rows->hasHeightForWidth() ? rows->totalHeightForWidth(width) : rows->sizeHint().height();
     ASSERT_GT(natural, 40);
     EXPECT_TRUE(block->isVisibleTo(page));
     EXPECT_EQ(block->maximumHeight(), 0) << "it starts closed";
@@ -153,6 +154,29 @@ TEST_F(ModelsViewTest, TheCloudSummaryOpensAndClosesUnderASpring)
     QCoreApplication::processEvents();
     EXPECT_FALSE(block->isVisibleTo(page));
     EXPECT_TRUE(block->findChildren<CloudSummary *>().isEmpty());
+}
+
+TEST_F(ModelsViewTest, TheSummarysButtonFadesTheAdvancedLevelIn)
+{
+    settings.setSttEngine(STTEngine::elevenLabs);
+    ModelsView *page = makePage();
+    ManualAnimation animation;
+    GlassButton *add = buttonIn(page->cloudSummary(), QStringLiteral("Dodaj klucz"));
+    ASSERT_NE(add, nullptr);
+    add->click();
+    EXPECT_EQ(page->level(), SettingsLevel::advanced) << "the level itself changes at once";
+    auto *fade = qobject_cast<QGraphicsOpacityEffect *>(page->content()->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->opacity(), 0);
+    animation.advance(0.06);
+    EXPECT_GT(fade->opacity(), 0);
+    EXPECT_LT(fade->opacity(), 1);
+    animation.advance(2.0);
+    EXPECT_EQ(page->content()->graphicsEffect(), nullptr) << "at rest nothing is left on it";
+
+    // The level picker switches without the fade.
+    page->setLevel(SettingsLevel::basic);
+    EXPECT_EQ(page->content()->graphicsEffect(), nullptr);
 }
 
 TEST_F(ModelsViewTest, TheRouteMarkMovesBetweenTheRowsUnderASpring)
