@@ -102,7 +102,9 @@ public:
     std::optional<QPoint> centre(OnboardingStep step, const std::function<bool(T *)> &pick)
     {
         m_model.jump(step);
-        QCoreApplication::processEvents();
+        // The step draws its rows again as its first checks come in (off the
+        // GUI thread): the places hold once that settled.
+        QTest::qWait(500);
         m_window.layout()->activate();
         QCoreApplication::processEvents();
         for (T *widget : m_window.findChildren<T *>()) {
@@ -261,9 +263,10 @@ TEST_F(OnboardingEndToEndTest, ANewUserWalksFromWelcomeToAFirstDictation)
     // The model: the transcription language first, then the download.
     press(XK_Return);
     ASSERT_TRUE(app.waitForOutput(QStringLiteral("Onboarding step -> model")));
+    QTest::qWait(500);
     click(
         plan.centre<GlassMenuValue>(OnboardingStep::model, [](GlassMenuValue *) { return true; }));
-    QTest::qWait(600);
+    QTest::qWait(1500); // the menu opens
     press(XK_Down);
     press(XK_Return);
     ASSERT_TRUE(TestSupport::waitUntil(
