@@ -323,4 +323,13 @@ TEST_F(OnboardingEndToEndTest, ANewUserWalksFromWelcomeToAFirstDictation)
     ::kill(pid_t(app.pid()), SIGTERM);
     ASSERT_TRUE(app.waitForExit()) << app.err().toStdString();
     EXPECT_EQ(app.exitCode(), 0);
+
+    // The next launch goes straight to work, with the model in place.
+    Running again(binary, {}, environment);
+    ASSERT_TRUE(again.waitForOutput(QStringLiteral("Whisper ready in"), 60000))
+        << again.err().toStdString();
+    EXPECT_FALSE(again.err().contains("Onboarding shown")) << again.err().toStdString();
+    ::kill(pid_t(again.pid()), SIGTERM);
+    ASSERT_TRUE(again.waitForExit()) << again.err().toStdString();
+    EXPECT_EQ(again.exitCode(), 0);
 }
