@@ -117,6 +117,11 @@ QString WhisperEngine::tokenizerFile()
 
 QCoro::Task<void> WhisperEngine::download(Progress progress)
 {
+    return download(std::move(progress), Whisper::defaultStallLimit);
+}
+
+QCoro::Task<void> WhisperEngine::download(Progress progress, std::chrono::milliseconds stallLimit)
+{
     if (!QDir().mkpath(WhisperModelFiles::modelRoot()))
         throw Whisper::Error(
             QCoreApplication::translate("WhisperEngine", "Nie można utworzyć folderu modeli."),
@@ -136,7 +141,7 @@ QCoro::Task<void> WhisperEngine::download(Progress progress)
             (*report)(std::clamp(fraction, 0.0, 1.0));
     };
     QCoro::Task<std::vector<Whisper::VerifiedFile>> fetching =
-        Whisper::downloadHubFiles(Whisper::hubBaseUrl(), fetched, std::move(clamped));
+        Whisper::downloadHubFiles(Whisper::hubBaseUrl(), fetched, std::move(clamped), stallLimit);
     const auto verified = co_await std::move(fetching);
     Whisper::WhisperTokenizer::load(
         tokenizerFile()); // a tokenizer that cannot be read is no download

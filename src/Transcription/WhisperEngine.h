@@ -11,6 +11,7 @@
 #include <QObject>
 #include <QString>
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -55,6 +56,8 @@ public:
     // overrides its address); `progress` gets the completed fraction in [0, 1]
     // on the downloading thread. Completeness is judged by isDownloaded().
     static QCoro::Task<void> download(Progress progress = {});
+    // The same, giving up on a transfer after `stallLimit` without a byte.
+    static QCoro::Task<void> download(Progress progress, std::chrono::milliseconds stallLimit);
     static QString text(const std::vector<Whisper::Segment> &segments);
     static void deleteFiles();
     // The user's text of any error the engine or its downloads raise.

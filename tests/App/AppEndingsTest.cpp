@@ -14,6 +14,7 @@
 #include "Networking/LocalServer.h"
 #include "Platform/Keychain/QtKeychainStorage.h"
 
+#include "support/AccessibilityBus.h"
 #include "support/ProcessRunner.h"
 #include "support/TestMicrophone.h"
 #include "support/TestSupport.h"
@@ -285,21 +286,8 @@ private:
 class AccessibilityOn
 {
 public:
-    AccessibilityOn() { set(true); }
-    ~AccessibilityOn() { set(false); }
-
-private:
-    static void set(bool on)
-    {
-        QProcess::execute(QStringLiteral("dbus-send"),
-                          {QStringLiteral("--session"), QStringLiteral("--print-reply"),
-                           QStringLiteral("--dest=org.a11y.Bus"), QStringLiteral("/org/a11y/bus"),
-                           QStringLiteral("org.freedesktop.DBus.Properties.Set"),
-                           QStringLiteral("string:org.a11y.Status"),
-                           QStringLiteral("string:IsEnabled"),
-                           on ? QStringLiteral("variant:boolean:true")
-                              : QStringLiteral("variant:boolean:false")});
-    }
+    AccessibilityOn() { TestSupport::setAccessibilityBus(true); }
+    ~AccessibilityOn() { TestSupport::setAccessibilityBus(false); }
 };
 
 // The window the window manager calls active, or 0.

@@ -93,34 +93,7 @@ QByteArray speech()
     return bytes;
 }
 
-// Plays bytes into the test microphone at the pace a real one would.
-class Microphone
-{
-public:
-    explicit Microphone(QByteArray audio)
-        : m_thread([this, audio = std::move(audio)] { play(audio); })
-    {}
-    ~Microphone() { m_thread.join(); }
-    bool done() const { return m_done; }
-
-private:
-    void play(const QByteArray &audio)
-    {
-        TestSupport::TestMicrophone microphone;
-        constexpr qsizetype chunk = 3200; // 100 ms
-        auto next = std::chrono::steady_clock::now();
-        for (qsizetype at = 0; microphone.isOpen() && at < audio.size(); at += chunk) {
-            if (!microphone.write(audio.mid(at, chunk), 30s))
-                break;
-            next += 100ms;
-            std::this_thread::sleep_until(next);
-        }
-        m_done = true;
-    }
-
-    std::atomic<bool> m_done{false};
-    std::thread m_thread;
-};
+using Microphone = TestSupport::MicrophonePlayer;
 
 QByteArray speechWithPause()
 {

@@ -22,17 +22,42 @@ FakeHub::FakeHub()
     : m_server(std::make_unique<httplib::Server>())
 {
     m_server->Get(R"(/(.+))", [this](const httplib::Request &req, httplib::Response &res) {
+        bool drop = false;
+        bool refused = false;
+        bool stalled = false;
+        std::chrono::milliseconds pause{0};
+        const std::string name = req.path.substr(req.path.rfind('/') + 1);
+        const bool get = req.method == "GET";
         {
             std::lock_guard lock(m_mutex);
             m_requests.push_back({req.method, req.path, req.get_header_value("Range")});
+            if (get && name == m_drop) {
+                drop = m_dropsLeft > 0;
+                m_dropsLeft -= drop ? 1 : 0;
+            }
+            refused = name == m_refused && (get || m_refusesHead);
+            stalled = get && name == m_stalled;
+            pause = m_pause;
         }
         const auto found = m_files.find(req.path);
         if (found == m_files.end()) {
             res.status = 404;
             return;
         }
+        if (stalled) {
+            // Never answers; bounded, so that a client that left frees the thread.
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (!m_stopping && std::chrono::steady_clock::now() < until)
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            res.status = 504;
+            return;
+        }
+        if (refused) {
+            std::lock_guard lock(m_mutex);
+            res.status = m_refusal;
+            return;
+        }
         const std::string &content = found->second;
-        const std::string name = req.path.substr(req.path.rfind('/') + 1);
         std::string digest =
             QCryptographicHash::hash(QByteArray::fromStdString(content), QCryptographicHash::Sha256)
                 .toHex()
@@ -43,17 +68,13 @@ FakeHub::FakeHub()
             res.set_header("X-Linked-Etag", "\"" + digest + "\"");
             res.set_header("X-Linked-Size", std::to_string(content.size()));
         }
-        bool drop = false;
-        if (req.method == "GET" && name == m_drop) {
-            std::lock_guard lock(m_mutex);
-            drop = m_dropsLeft > 0;
-            m_dropsLeft -= drop ? 1 : 0;
-        }
         res.set_content_provider(
             content.size(), "application/octet-stream",
-            [&content, drop](size_t offset, size_t length, httplib::DataSink &sink) {
+            [this, &content, drop, pause](size_t offset, size_t length, httplib::DataSink &sink) {
                 if (drop && offset >= content.size() / 2)
                     return false; // the connection goes away mid-file
+                if (pause.count() > 0 && !m_stopping)
+                    std::this_thread::sleep_for(pause);
                 const size_t chunk =
                     std::min<size_t>(length, drop ? content.size() / 2 - offset : 4096);
                 sink.write(content.data() + offset, chunk);
@@ -70,6 +91,7 @@ FakeHub::FakeHub()
 FakeHub::~FakeHub()
 {
     qunsetenv(ServiceBase::hubVariable);
+    m_stopping = true;
     m_server->stop();
     m_thread.join();
 }
@@ -80,6 +102,26 @@ void FakeHub::serveTinyModel(const QString &modelFolder, const QString &tokenize
         m_files["/openai/whisper-large-v3-turbo/resolve/main/" + std::string(name)] =
             readAll(modelFolder + "/" + name);
     m_files["/openai/whisper-large-v3/resolve/main/tokenizer.json"] = readAll(tokenizerFile);
+}
+
+void FakeHub::answerDownloadsOf(const std::string &file, int status, bool headToo)
+{
+    std::lock_guard lock(m_mutex);
+    m_refused = file;
+    m_refusal = status;
+    m_refusesHead = headToo;
+}
+
+void FakeHub::stallDownloadsOf(const std::string &file)
+{
+    std::lock_guard lock(m_mutex);
+    m_stalled = file;
+}
+
+void FakeHub::throttle(std::chrono::milliseconds pause)
+{
+    std::lock_guard lock(m_mutex);
+    m_pause = pause;
 }
 
 std::vector<FakeHub::Request> FakeHub::requests() const

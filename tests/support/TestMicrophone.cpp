@@ -44,4 +44,28 @@ bool TestMicrophone::write(QByteArrayView bytes, std::chrono::milliseconds timeo
     return m_fd >= 0;
 }
 
+MicrophonePlayer::MicrophonePlayer(QByteArray audio)
+    : m_thread([this, audio = std::move(audio)] { play(audio); })
+{}
+
+MicrophonePlayer::~MicrophonePlayer()
+{
+    m_thread.join();
+}
+
+void MicrophonePlayer::play(const QByteArray &audio)
+{
+    using namespace std::chrono_literals;
+    TestMicrophone microphone;
+    constexpr qsizetype chunk = 3200; // 100 ms
+    auto next = std::chrono::steady_clock::now();
+    for (qsizetype at = 0; microphone.isOpen() && at < audio.size(); at += chunk) {
+        if (!microphone.write(audio.mid(at, chunk), 30s))
+            break;
+        next += 100ms;
+        std::this_thread::sleep_until(next);
+    }
+    m_done = true;
+}
+
 } // namespace TestSupport

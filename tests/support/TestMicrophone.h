@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QByteArray>
 #include <QByteArrayView>
 
+#include <atomic>
 #include <chrono>
+#include <thread>
 
 namespace TestSupport {
 
@@ -23,6 +26,25 @@ public:
 
 private:
     int m_fd = -1;
+};
+
+// Plays bytes into the test microphone at the pace a real one would, on a
+// thread of its own.
+class MicrophonePlayer
+{
+public:
+    explicit MicrophonePlayer(QByteArray audio);
+    ~MicrophonePlayer();
+    MicrophonePlayer(const MicrophonePlayer &) = delete;
+    MicrophonePlayer &operator=(const MicrophonePlayer &) = delete;
+
+    bool done() const { return m_done; }
+
+private:
+    void play(const QByteArray &audio);
+
+    std::atomic<bool> m_done{false};
+    std::thread m_thread;
 };
 
 } // namespace TestSupport

@@ -67,3 +67,33 @@ public:
 private:
     Display *m_display;
 };
+
+// Moves and clicks the mouse the way a user would, through XTest.
+class UserPointer
+{
+public:
+    UserPointer()
+        : m_display(XOpenDisplay(nullptr))
+    {}
+    ~UserPointer()
+    {
+        if (m_display)
+            XCloseDisplay(m_display);
+    }
+    UserPointer(const UserPointer &) = delete;
+    UserPointer &operator=(const UserPointer &) = delete;
+
+    // A left click at `x`, `y` of the screen.
+    void click(int x, int y)
+    {
+        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XSync(m_display, False);
+        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
+        XSync(m_display, False);
+        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
+        XSync(m_display, False);
+    }
+
+private:
+    Display *m_display;
+};

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QCoro/QCoroNetworkReply>
+#include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
@@ -25,13 +26,22 @@ namespace {
 
 constexpr int attempts = 5;
 constexpr int redirects = 5;
-constexpr int inactivityMs = 60'000;
 
 struct Expected
 {
     qint64 size = -1;
     QByteArray sha256; // empty when the hub does not name it
 };
+
+// Waits for `reply` and goes on from the event loop. Its awaiter is resumed
+// from inside the reply's own signal (inside abort() on a time-out), and the
+// code after it deletes the reply, or its manager, and starts new requests:
+// neither may happen while that signal still runs.
+QCoro::Task<void> finished(QNetworkReply &reply)
+{
+    co_await &reply;
+    co_await QCoro::sleepFor(std::chrono::milliseconds(0));
+}
 
 Error serverError(int status)
 {
@@ -63,13 +73,13 @@ Error damaged(const QString &file)
         "Downloaded " + file.toStdString() + " failed verification");
 }
 
-QNetworkRequest request(const QUrl &url, bool follow)
+QNetworkRequest request(const QUrl &url, bool follow, std::chrono::milliseconds stallLimit)
 {
     QNetworkRequest r(url);
     r.setAttribute(QNetworkRequest::RedirectPolicyAttribute,
                    follow ? QNetworkRequest::NoLessSafeRedirectPolicy
                           : QNetworkRequest::ManualRedirectPolicy);
-    r.setTransferTimeout(inactivityMs);
+    r.setTransferTimeout(int(stallLimit.count()));
     r.setRawHeader("Accept-Encoding", "identity");
     return r;
 }
@@ -93,11 +103,13 @@ QByteArray hexDigest(QByteArray etag)
 }
 
 // The size and digest the hub names for a file, read before any redirect.
-QCoro::Task<Expected> resolve(QNetworkAccessManager &network, QUrl url)
+QCoro::Task<Expected> resolve(QNetworkAccessManager &network, QUrl url,
+                              std::chrono::milliseconds stallLimit)
 {
     for (int hop = 0; hop < redirects; ++hop) {
-        const std::unique_ptr<QNetworkReply> reply(network.head(request(url, false)));
-        co_await reply.get();
+        const std::unique_ptr<QNetworkReply> reply(network.head(request(url, false, stallLimit)));
+        QCoro::Task<void> waiting = finished(*reply);
+        co_await std::move(waiting);
         const int status = statusOf(*reply);
         const QByteArray linkedSize = reply->rawHeader("X-Linked-Size");
         const QByteArray linkedEtag = reply->rawHeader("X-Linked-Etag");
@@ -124,10 +136,13 @@ QCoro::Task<Expected> resolve(QNetworkAccessManager &network, QUrl url)
 
 // Appends to `partPath` until the file is whole, resuming after drops.
 QCoro::Task<void> fetch(QNetworkAccessManager &network, QUrl url, QString partPath,
-                        Expected expected, std::function<void(qint64)> onBytes)
+                        Expected expected, std::function<void(qint64)> onBytes,
+                        std::chrono::milliseconds stallLimit)
 {
     QString lastError;
+    int lastServerStatus = 0;
     for (int attempt = 0; attempt < attempts; ++attempt) {
+        lastServerStatus = 0;
         QFile part(partPath);
         if (!part.open(QIODevice::ReadWrite))
             throw networkError(part.errorString());
@@ -139,7 +154,7 @@ QCoro::Task<void> fetch(QNetworkAccessManager &network, QUrl url, QString partPa
         if (expected.size >= 0 && have == expected.size)
             co_return;
         part.seek(have);
-        QNetworkRequest r = request(url, true);
+        QNetworkRequest r = request(url, true, stallLimit);
         if (have > 0)
             r.setRawHeader("Range", "bytes=" + QByteArray::number(have) + "-");
         const std::unique_ptr<QNetworkReply> reply(network.get(r));
@@ -162,7 +177,8 @@ QCoro::Task<void> fetch(QNetworkAccessManager &network, QUrl url, QString partPa
                 reply->readAll();
             }
         });
-        co_await reply.get();
+        QCoro::Task<void> waiting = finished(*reply);
+        co_await std::move(waiting);
         if (accepted && reply->bytesAvailable() > 0)
             part.write(reply->readAll());
         part.flush();
@@ -186,9 +202,14 @@ QCoro::Task<void> fetch(QNetworkAccessManager &network, QUrl url, QString partPa
         }
         if (status >= 400 && status < 500)
             throw serverError(status);
-        lastError =
-            status >= 500 ? serverError(status).localizedDescription() : transportText(*reply);
+        if (status >= 500)
+            lastServerStatus = status;
+        else
+            lastError = transportText(*reply);
     }
+    // A hub that kept failing is named as such, as a refused first request is.
+    if (lastServerStatus)
+        throw serverError(lastServerStatus);
     throw networkError(lastError);
 }
 
@@ -202,7 +223,8 @@ QString hubBaseUrl()
 }
 
 QCoro::Task<std::vector<VerifiedFile>> downloadHubFiles(QString base, std::vector<HubFile> files,
-                                                        std::function<void(double)> progress)
+                                                        std::function<void(double)> progress,
+                                                        std::chrono::milliseconds stallLimit)
 {
     QNetworkAccessManager network;
     std::vector<Expected> expected;
@@ -213,7 +235,7 @@ QCoro::Task<std::vector<VerifiedFile>> downloadHubFiles(QString base, std::vecto
     for (const HubFile &file : files) {
         urls.push_back(QUrl(base + u'/' + file.repository + QStringLiteral("/resolve/") +
                             file.revision + u'/' + file.file));
-        QCoro::Task<Expected> resolving = resolve(network, urls.back());
+        QCoro::Task<Expected> resolving = resolve(network, urls.back(), stallLimit);
         expected.push_back(co_await std::move(resolving));
         total += std::max<qint64>(expected.back().size, 0);
     }
@@ -244,7 +266,8 @@ QCoro::Task<std::vector<VerifiedFile>> downloadHubFiles(QString base, std::vecto
         qint64 size = 0;
         for (;;) {
             if (!present) {
-                QCoro::Task<void> fetching = fetch(network, urls[i], partPath, expected[i], report);
+                QCoro::Task<void> fetching =
+                    fetch(network, urls[i], partPath, expected[i], report, stallLimit);
                 co_await std::move(fetching);
             }
             QFile part(partPath);

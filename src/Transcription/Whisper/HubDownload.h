@@ -4,6 +4,7 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 
+#include <chrono>
 #include <functional>
 #include <vector>
 
@@ -29,12 +30,16 @@ struct VerifiedFile
 // else the public hub.
 QString hubBaseUrl();
 
+// How long a transfer may go without a byte before it counts as timed out.
+inline constexpr std::chrono::milliseconds defaultStallLimit{60'000};
+
 // Fetches each file from <base>/<repository>/resolve/<revision>/<file>,
 // resuming a partial ".part" download with an HTTP Range request and
 // retrying a dropped connection; checks size and, where the hub names it
 // (X-Linked-Etag), the SHA-256 before moving the file in place. `progress`
 // gets a non-decreasing fraction of all bytes. Throws Whisper::Error.
-QCoro::Task<std::vector<VerifiedFile>> downloadHubFiles(QString base, std::vector<HubFile> files,
-                                                        std::function<void(double)> progress);
+QCoro::Task<std::vector<VerifiedFile>>
+downloadHubFiles(QString base, std::vector<HubFile> files, std::function<void(double)> progress,
+                 std::chrono::milliseconds stallLimit = defaultStallLimit);
 
 } // namespace Whisper

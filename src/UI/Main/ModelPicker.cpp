@@ -84,9 +84,10 @@ namespace {
 class ModelEntryDelegate : public QStyledItemDelegate
 {
 public:
-    ModelEntryDelegate(const ModelEntryList &list, QObject *parent)
+    ModelEntryDelegate(const ModelEntryList &list, const ModelPicker &picker, QObject *parent)
         : QStyledItemDelegate(parent)
         , m_list(list)
+        , m_picker(picker)
     {}
 
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -104,7 +105,8 @@ public:
             return;
         }
         ModelRowLook::paint(*painter, box, entry.content,
-                            option.state.testFlag(QStyle::State_MouseOver));
+                            option.state.testFlag(QStyle::State_MouseOver), true,
+                            m_picker.selectionWeight(entry));
     }
     QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &index) const override
     {
@@ -115,6 +117,7 @@ public:
 
 private:
     const ModelEntryList &m_list;
+    const ModelPicker &m_picker;
 };
 
 } // namespace
@@ -215,7 +218,8 @@ ModelPicker::ModelPicker(OpenRouterModels &models, AppSettings &settings, bool r
     auto *cardColumn = new QVBoxLayout(card);
     cardColumn->setContentsMargins(listInset, listInset, listInset, listInset);
     m_list->setModel(m_entries);
-    m_list->setItemDelegate(new ModelEntryDelegate(*m_entries, m_list));
+    m_list->setItemDelegate(new ModelEntryDelegate(*m_entries, *this, m_list));
+    connect(&m_fade, &SelectionFade::changed, m_list->viewport(), qOverload<>(&QWidget::update));
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setAttribute(Qt::WA_TranslucentBackground);
     m_list->viewport()->setAutoFillBackground(false);
@@ -300,6 +304,17 @@ void ModelPicker::choose(int index)
     }
 }
 
+QString ModelPicker::selectionKey(const Entry &entry)
+{
+    // Model ids have a slash; the relay's key cannot be one.
+    return entry.kind == Entry::Kind::relay ? QStringLiteral("relay") : entry.id;
+}
+
+double ModelPicker::selectionWeight(const Entry &entry) const
+{
+    return entry.kind == Entry::Kind::message ? 0 : m_fade.weight(selectionKey(entry));
+}
+
 void ModelPicker::sync()
 {
     const Inputs in = inputs();
@@ -315,13 +330,16 @@ void ModelPicker::sync()
     for (int row = 0; row < m_entries->rowCount() && content < tallest; ++row)
         content += m_list->sizeHintForRow(row);
     m_list->setFixedHeight(std::min(content, tallest));
+    QString selected; // no entry: the mark leaves the list
     for (int row = 0; row < shownEntries().size(); ++row) {
         if (shownEntries().at(row).content.isSelected) {
+            selected = selectionKey(shownEntries().at(row));
             m_list->selectionModel()->select(m_entries->index(row),
                                              QItemSelectionModel::ClearAndSelect);
             break;
         }
     }
+    m_fade.select(selected);
     rebuildRow();
 }
 

@@ -63,6 +63,11 @@ public:
     const QList<Entry> &shownEntries() const;
     // Chooses the entry at `index` as a click on it does.
     void choose(int index);
+    // How selected the entry looks now (0 to 1): the mark moves between
+    // entries under a spring.
+    double selectionWeight(const Entry &entry) const;
+    // The key the selection animation knows an entry by.
+    static QString selectionKey(const Entry &entry);
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -84,4 +89,5 @@ private:
     ModelEntryList *m_entries;
     QListView *m_list;
     ToolCaption *m_caption;
+    SelectionFade m_fade;
 };

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <algorithm>
+
 namespace ModelRowLook {
 namespace {
 
@@ -41,14 +43,20 @@ QString symbolLabel(const QString &symbol)
 }
 
 void paint(QPainter &painter, const QRectF &rect, const ModelRowContent &content, bool hovered,
-           bool enabled)
+           bool enabled, std::optional<double> selection)
 {
+    const double selected =
+        std::clamp(selection.value_or(content.isSelected ? 1.0 : 0.0), 0.0, 1.0);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setOpacity(enabled ? 1.0 : 0.5);
+    const double opacity = enabled ? 1.0 : 0.5;
+    painter.setOpacity(opacity);
     QPainterPath shape;
     shape.addRoundedRect(rect, 12, 12);
-    if (content.isSelected) {
+    if (hovered && enabled && selected < 1)
+        painter.fillPath(shape, whiteAt(0.06));
+    if (selected > 0) {
+        painter.setOpacity(opacity * selected);
         painter.fillPath(shape, whiteAt(0.14));
         QLinearGradient rim(rect.topLeft(), rect.bottomLeft());
         rim.setColorAt(0, whiteAt(0.35));
@@ -57,18 +65,24 @@ void paint(QPainter &painter, const QRectF &rect, const ModelRowContent &content
         QPainterPath inner;
         inner.addRoundedRect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 11.5, 11.5);
         painter.drawPath(inner);
-    } else if (hovered && enabled) {
-        painter.fillPath(shape, whiteAt(0.06));
     }
 
     const QRectF box = rect.adjusted(10, 8, -10, -8);
     double x = box.left();
     const double markSize = 15;
-    GlassSymbols::paint(painter,
-                        content.isSelected ? QStringLiteral("checkmark.circle.fill")
-                                           : QStringLiteral("circle"),
-                        QRectF(x, box.top(), markSize, box.height()), markSize,
-                        content.isSelected ? GlassColor::toggle : GlassColor::textTertiary);
+    const QRectF mark(x, box.top(), markSize, box.height());
+    // The check fades in over the empty circle as the selection arrives.
+    if (selected < 1) {
+        painter.setOpacity(opacity * (1 - selected));
+        GlassSymbols::paint(painter, QStringLiteral("circle"), mark, markSize,
+                            GlassColor::textTertiary);
+    }
+    if (selected > 0) {
+        painter.setOpacity(opacity * selected);
+        GlassSymbols::paint(painter, QStringLiteral("checkmark.circle.fill"), mark, markSize,
+                            GlassColor::toggle);
+    }
+    painter.setOpacity(opacity);
     x += markSize + 12;
 
     const QFont trailing = trailingFont();
@@ -113,6 +127,35 @@ void paint(QPainter &painter, const QRectF &rect, const ModelRowContent &content
 
 } // namespace ModelRowLook
 
+SelectionFade::SelectionFade(QObject *parent)
+    : QObject(parent)
+    , m_amount(1.0, spring)
+{
+    connect(&m_amount, &SpringValue::changed, this, &SelectionFade::changed);
+}
+
+void SelectionFade::select(const QString &key, bool animated)
+{
+    if (m_current == key)
+        return;
+    const bool moves = animated && m_current.has_value();
+    m_previous = moves ? m_current : std::nullopt;
+    m_current = key;
+    m_amount.setTarget(0.0, false);
+    m_amount.setTarget(1.0, moves);
+    Q_EMIT changed();
+}
+
+double SelectionFade::weight(const QString &key) const
+{
+    const double amount = std::clamp(m_amount.value(), 0.0, 1.0);
+    if (m_current == key)
+        return amount;
+    if (m_previous == key)
+        return 1 - amount;
+    return 0;
+}
+
 ModelRow::ModelRow(ModelRowContent content, QWidget *parent)
     : QAbstractButton(parent)
 {
@@ -126,11 +169,20 @@ ModelRow::ModelRow(ModelRowContent content, QWidget *parent)
 void ModelRow::setContent(ModelRowContent content)
 {
     m_content = std::move(content);
+    m_selection = m_content.isSelected ? 1 : 0;
     QString name = m_content.name;
     if (m_content.symbol)
         name += QStringLiteral(", ") + ModelRowLook::symbolLabel(*m_content.symbol);
     setAccessibleName(name);
     setAccessibleDescription(m_content.detail);
+    update();
+}
+
+void ModelRow::setSelectionWeight(double weight)
+{
+    if (weight == m_selection)
+        return;
+    m_selection = weight;
     update();
 }
 
@@ -142,7 +194,7 @@ QSize ModelRow::sizeHint() const
 void ModelRow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    ModelRowLook::paint(painter, QRectF(rect()), m_content, m_hovered, isEnabled());
+    ModelRowLook::paint(painter, QRectF(rect()), m_content, m_hovered, isEnabled(), m_selection);
 }
 
 void ModelRow::enterEvent(QEnterEvent *event)

@@ -23,6 +23,10 @@
 #include "UI/Main/Tools/ToolCaption.h"
 #include "UI/Main/Tools/ToolPage.h"
 
+#include <algorithm>
+#include <cmath>
+
+#include <QGraphicsOpacityEffect>
 #include <QShowEvent>
 #include <QVBoxLayout>
 
@@ -123,7 +127,11 @@ ModelsView::ModelsView(const PageContext &context, ModelsPageServices services, 
     , m_openUrl(context.openUrl)
     , m_services(std::move(services))
     , m_levelPicker(new SettingsLevelPicker(SettingsLevel::basic))
+    , m_cloudReveal(new SpringValue(0, engineSpring, this))
+    , m_levelFade(new SpringValue(1, engineSpring, this))
 {
+    connect(m_cloudReveal, &SpringValue::changed, this, &ModelsView::showCloudBlock);
+    connect(m_levelFade, &SpringValue::changed, this, &ModelsView::showLevelFade);
     m_page = new ToolPage(tr("Silnik, który zamienia mowę na tekst, i opcjonalne poprawianie "
                              "przez AI."),
                           m_levelPicker, this);
@@ -182,6 +190,31 @@ void ModelsView::setLevel(SettingsLevel level)
     build();
 }
 
+void ModelsView::showAdvanced()
+{
+    if (m_level == SettingsLevel::advanced)
+        return;
+    m_levelFade->setTarget(0, false);
+    setLevel(SettingsLevel::advanced);
+    auto *fade = new QGraphicsOpacityEffect;
+    fade->setOpacity(0);
+    m_content->setGraphicsEffect(fade);
+    m_levelFade->setTarget(1, true);
+}
+
+void ModelsView::showLevelFade()
+{
+    auto *fade =
+        m_content ? qobject_cast<QGraphicsOpacityEffect *>(m_content->graphicsEffect()) : nullptr;
+    if (!fade)
+        return;
+    if (!m_levelFade->isMoving()) {
+        m_content->setGraphicsEffect(nullptr); // at rest the panels draw themselves
+        return;
+    }
+    fade->setOpacity(std::clamp(m_levelFade->value(), 0.0, 1.0));
+}
+
 void ModelsView::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
@@ -207,6 +240,9 @@ void ModelsView::build()
 {
     m_enginePicker = nullptr;
     m_engineRows = nullptr;
+    m_cloudBlock = nullptr;
+    m_cloudRows = nullptr;
+    m_cloudShown.reset();
     m_cloudSeparator = nullptr;
     m_localModel = nullptr;
     m_legacySeparator = nullptr;
@@ -251,8 +287,13 @@ QWidget *ModelsView::buildBasic()
     m_engineRows = new QVBoxLayout(rows);
     m_engineRows->setContentsMargins(0, 0, 0, 0);
     m_engineRows->setSpacing(14);
+    m_cloudBlock = new QWidget;
+    m_cloudRows = new QVBoxLayout(m_cloudBlock);
+    m_cloudRows->setContentsMargins(0, 0, 0, 0);
+    m_cloudRows->setSpacing(14);
     m_cloudSeparator = new GlassRowSeparator;
-    m_engineRows->addWidget(m_cloudSeparator);
+    m_cloudRows->addWidget(m_cloudSeparator);
+    m_engineRows->addWidget(m_cloudBlock);
     m_localModel = new LocalModelSection(m_services.modelStore, m_services.speechDetector,
                                          settings.sttEngine() == STTEngine::elevenLabs);
     m_engineRows->addWidget(m_localModel);
@@ -358,21 +399,46 @@ void ModelsView::syncEngine()
 {
     const bool cloud = m_settings.sttEngine() == STTEngine::elevenLabs;
     m_enginePicker->setSelection(int(m_settings.sttEngine()));
-    if (m_cloudSummary) {
-        m_cloudSummary->hide();
-        m_cloudSummary->deleteLater();
+    if (cloud) {
+        delete m_closingSummary;
+        delete m_cloudSummary;
+        m_cloudSummary = new CloudSummary(speechRoute(), [this] { showAdvanced(); });
+        m_cloudRows->insertWidget(0, m_cloudSummary);
+    } else if (m_cloudSummary) {
+        // It stays in sight while the block closes over it.
+        m_closingSummary = m_cloudSummary;
         m_cloudSummary = nullptr;
     }
-    if (cloud) {
-        m_cloudSummary =
-            new CloudSummary(speechRoute(), [this] { setLevel(SettingsLevel::advanced); });
-        m_engineRows->insertWidget(0, m_cloudSummary);
-    }
-    m_cloudSeparator->setVisible(cloud);
+    // A new engine opens or closes the block; the first look shows it as it is.
+    const bool changed = m_cloudShown && *m_cloudShown != cloud;
+    m_cloudShown = cloud;
+    m_cloudReveal->setTarget(cloud ? 1.0 : 0.0, changed);
+    showCloudBlock();
     m_localModel->setShowsCloudNote(cloud);
     const bool legacy = m_services.modelStore.hasLegacyParakeet();
     m_legacySeparator->setVisible(legacy);
     m_legacyRow->setVisible(legacy);
+}
+
+void ModelsView::showCloudBlock()
+{
+    if (!m_cloudBlock)
+        return;
+    const double amount = m_cloudReveal->value();
+    if (!m_cloudReveal->isMoving()) {
+        m_cloudBlock->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_cloudBlock->setVisible(amount > 0);
+        if (amount <= 0)
+            delete m_closingSummary;
+        return;
+    }
+    // Its rows wrap: the height it will take at the panel's width.
+    const int width = m_cloudBlock->parentWidget() ? m_cloudBlock->parentWidget()->width() : 0;
+    const int natural = m_cloudRows->hasHeightForWidth() && width > 0
+                            ? m_cloudRows->totalHeightForWidth(width)
+                            : m_cloudRows->sizeHint().height();
+    m_cloudBlock->setMaximumHeight(std::max(0, int(std::lround(natural * amount))));
+    m_cloudBlock->show();
 }
 
 void ModelsView::syncAISummary()
@@ -384,6 +450,6 @@ void ModelsView::syncAISummary()
         m_aiSummary = nullptr;
     }
     m_aiSummary = new AISummary(aiRoute(), m_services.openRouterModels, m_settings.aiModel(),
-                                [this] { setLevel(SettingsLevel::advanced); });
+                                [this] { showAdvanced(); });
     m_aiRows->addWidget(m_aiSummary);
 }

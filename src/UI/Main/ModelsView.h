@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Glass/GlassAnimator.h"
+
 #include "Enhancement/OpenRouterModel.h"
 #include "UI/Main/CloudSource.h"
 #include "UI/Main/ModelsPageServices.h"
@@ -90,6 +92,14 @@ public:
     // Basic level (null at the advanced level).
     GlassSegmentedPicker *enginePicker() const { return m_enginePicker; }
     CloudSummary *cloudSummary() const { return m_cloudSummary; }
+    // The cloud summary and its separator, opened and closed under a spring
+    // as the engine changes.
+    QWidget *cloudBlock() const { return m_cloudBlock; }
+    // The shown level's panels.
+    QWidget *content() const { return m_content; }
+    // The summaries' way to the route controls: the advanced level, fading in.
+    void showAdvanced();
+    static constexpr SpringParameters engineSpring{0.38, 0.85};
     LocalModelSection *localModel() const { return m_localModel; }
     LegacyParakeetRow *legacyRow() const { return m_legacyRow; }
     QWidget *aiModesPanel() const { return m_aiModesPanel; }
@@ -113,6 +123,8 @@ private:
     QWidget *buildAdvanced();
     void sync();
     void syncEngine();
+    void showCloudBlock();
+    void showLevelFade();
     void syncAISummary();
 
     AppSettings &m_settings;
@@ -128,7 +140,14 @@ private:
     GlassSegmentedPicker *m_enginePicker = nullptr;
     QVBoxLayout *m_engineRows = nullptr;
     QPointer<CloudSummary> m_cloudSummary;
+    // The summary of the cloud route being closed, gone once closed.
+    QPointer<CloudSummary> m_closingSummary;
+    QWidget *m_cloudBlock = nullptr;
+    QVBoxLayout *m_cloudRows = nullptr;
     QWidget *m_cloudSeparator = nullptr;
+    SpringValue *m_cloudReveal;
+    SpringValue *m_levelFade;
+    std::optional<bool> m_cloudShown;
     LocalModelSection *m_localModel = nullptr;
     QWidget *m_legacySeparator = nullptr;
     LegacyParakeetRow *m_legacyRow = nullptr;

@@ -40,6 +40,7 @@ SourcePicker::SourcePicker(bool velmora, bool hasOwnKey, QString velmoraName,
     outer->addWidget(card);
     connect(m_relay, &QAbstractButton::clicked, this, [this] { choose(true); });
     connect(m_ownKey, &QAbstractButton::clicked, this, [this] { choose(false); });
+    connect(&m_fade, &SelectionFade::changed, this, &SourcePicker::showSelection);
     setInputs(velmora, hasOwnKey);
 }
 
@@ -50,6 +51,14 @@ void SourcePicker::setInputs(bool velmora, bool hasOwnKey)
     m_relay->setContent(r.relay);
     m_ownKey->setContent(r.ownKey);
     m_ownKey->setEnabled(r.ownKeyEnabled);
+    m_fade.select(r.relay.isSelected ? QStringLiteral("relay") : QStringLiteral("ownKey"));
+    showSelection();
+}
+
+void SourcePicker::showSelection()
+{
+    m_relay->setSelectionWeight(m_fade.weight(QStringLiteral("relay")));
+    m_ownKey->setSelectionWeight(m_fade.weight(QStringLiteral("ownKey")));
 }
 
 void SourcePicker::choose(bool velmora)

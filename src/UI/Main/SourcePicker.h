@@ -35,10 +35,13 @@ public:
 
 private:
     void choose(bool velmora);
+    void showSelection();
 
     QString m_velmoraName;
     bool m_velmora;
     std::function<void(bool)> m_setVelmora;
     ModelRow *m_relay;
     ModelRow *m_ownKey;
+    // The mark moving from one row to the other.
+    SelectionFade m_fade;
 };

@@ -11,6 +11,7 @@
 #include "UI/Onboarding/AccessibilityBusCheck.h"
 #include "UI/Onboarding/OnboardingModel.h"
 #include "UI/Onboarding/OnboardingPieces.h"
+#include "UI/UILog.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -179,6 +180,10 @@ void PermissionsStep::rebuild()
                               text("Do globalnego skrótu i wklejania tekstu tam, gdzie piszesz. "
                                    "Velmora nie czyta ekranu ani innych aplikacji."),
                               accessibilityStatus(enabled, relaunch), busActions));
+
+    qCDebug(Log::ui(), "Onboarding permissions: microphone %s, accessibility bus %s",
+            microphone == MicrophonePermission::Status::Authorized ? "granted" : "not granted",
+            enabled ? "on" : "off");
 
     OldAppDetector &oldApps = services.oldApps;
     if (!oldApps.running().isEmpty()) {

@@ -14,6 +14,7 @@
 #include "UI/Onboarding/OnboardingModel.h"
 #include "UI/Onboarding/OnboardingPieces.h"
 #include "UI/Onboarding/PasteOnlyTextView.h"
+#include "UI/UILog.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -185,6 +186,8 @@ void TryItStep::showEvent(QShowEvent *event)
 
 void TryItStep::textChanged()
 {
+    qCDebug(Log::ui(), "Try-it field holds %lld chars",
+            static_cast<long long>(m_field->toPlainText().size()));
     if (isSuccessText(m_field->toPlainText()))
         markSuccess(false);
 }
@@ -219,6 +222,7 @@ void TryItStep::markSuccess(bool copiedOnly)
         return;
     m_succeeded = true;
     m_copiedOnly = copiedOnly;
+    qCInfo(Log::ui(), "Try-it succeeded%s", copiedOnly ? " through the clipboard" : "");
     showStatus();
     placeOutline();
 }

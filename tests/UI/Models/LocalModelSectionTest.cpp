@@ -26,9 +26,14 @@
 #include <QTest>
 
 #include "support/Await.h"
+#include "support/ProcessRunner.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <functional>
+
+#include <csignal>
 #include <unistd.h>
 
 using Status = LocalModelStore::Status;
@@ -211,6 +216,54 @@ TEST_F(LocalModelSectionTest, ADroppedConnectionOffersRetryWhichResumesWithARang
     EXPECT_TRUE(resumed) << "the second try asks for the rest only";
 }
 
+// What the user reads under the row when the hub fails or goes quiet: the
+// real downloader's texts, shown by the page as they come.
+TEST_F(LocalModelSectionTest, AFailingOrSilentHubShowsItsTextUnderTheRow)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(FakeHub &)> arrange;
+        QString text;
+    };
+    const std::vector<Case> cases{
+        {"a file's download answers 503 every time",
+         [](FakeHub &hub) { hub.answerDownloadsOf("model.safetensors", 503); },
+         QStringLiteral("Serwer modeli odpowiedział błędem 503.")},
+        {"the hub answers 502 before any byte",
+         [](FakeHub &hub) { hub.answerDownloadsOf("config.json", 502, true); },
+         QStringLiteral("Serwer modeli odpowiedział błędem 502.")},
+        {"a file's download sends nothing",
+         [](FakeHub &hub) { hub.stallDownloadsOf("model.safetensors"); },
+         QStringLiteral("Nie udało się pobrać modelu: serwer nie odpowiedział na czas")},
+    };
+    for (const Case &test : cases) {
+        SCOPED_TRACE(test.name);
+        WhisperEngine::deleteFiles();
+        FakeHub failing;
+        failing.serveTinyModel(source.file("model"), source.file("tokenizer.json"));
+        test.arrange(failing);
+        // A short limit for a transfer without a byte, so the silent hub
+        // times out within the test.
+        store = std::make_unique<LocalModelStore>(
+            engine, std::nullopt,
+            [](WhisperEngine::Progress progress) {
+                return WhisperEngine::download(std::move(progress), std::chrono::milliseconds(400));
+            },
+            LocalModelStore::Clock{}, legacyRoot.file(QStringLiteral("parakeet")));
+        LocalModelSection *section = makeSection();
+        downloadFrom(section, QStringLiteral("Pobierz"));
+        ASSERT_EQ(store->status().kind, Kind::failed);
+        EXPECT_EQ(store->status().message, test.text);
+        ASSERT_TRUE(section->failureLine()->status());
+        EXPECT_EQ(section->failureLine()->status()->text, test.text);
+        EXPECT_TRUE(section->failureLine()->isVisibleTo(section));
+        EXPECT_NE(buttonIn(section->row(), QStringLiteral("Spróbuj ponownie")), nullptr);
+        EXPECT_FALSE(WhisperEngine::isDownloaded());
+        delete section;
+    }
+}
+
 TEST_F(LocalModelSectionTest, AFileThatFailsItsDigestEndsFailedNeverReady)
 {
     hub.lieAboutDigestOf("model.safetensors");
@@ -223,6 +276,102 @@ TEST_F(LocalModelSectionTest, AFileThatFailsItsDigestEndsFailedNeverReady)
     EXPECT_FALSE(everReady);
     EXPECT_NE(buttonIn(section->row(), QStringLiteral("Spróbuj ponownie")), nullptr);
     EXPECT_FALSE(WhisperEngine::isDownloaded());
+}
+
+namespace {
+
+const QString turboFolder = QStringLiteral("WhisperModels/models/openai/whisper-large-v3-turbo");
+
+ProcessRunner::Running *startHost(const QProcessEnvironment &environment)
+{
+    return new ProcessRunner::Running(
+        QCoreApplication::applicationFilePath(),
+        {QStringLiteral("--gtest_also_run_disabled_tests"),
+         QStringLiteral("--gtest_filter=Child.DISABLED_PressesDownloadOnTheModelSection")},
+        environment);
+}
+
+} // namespace
+
+// The model section in a process of its own: presses "Pobierz" and reports
+// each percentage it shows until the download ends.
+TEST(Child, DISABLED_PressesDownloadOnTheModelSection)
+{
+    WhisperEngine engine;
+    const TestSupport::ScratchDir legacy;
+    LocalModelStore store(engine, std::nullopt, {}, {}, legacy.file(QStringLiteral("parakeet")));
+    SpeechDetectorStatus detector([]() -> QCoro::Task<void> { co_return; });
+    QWidget window;
+    GlassEnvironment::install(&window);
+    auto *layout = new QVBoxLayout(&window);
+    auto *section = new LocalModelSection(store, detector, false);
+    layout->addWidget(section);
+    window.resize(760, 300);
+    window.show();
+    QObject::connect(&store, &LocalModelStore::statusChanged, section, [section] {
+        std::printf("SHOWN %s\n", qUtf8Printable(subtitleOf(*section)));
+        std::fflush(stdout);
+    });
+    GlassButton *download = buttonIn(section->row(), QStringLiteral("Pobierz"));
+    ASSERT_NE(download, nullptr);
+    download->click();
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&] { return store.status().kind == Kind::ready || store.status().kind == Kind::failed; },
+        120000));
+    EXPECT_EQ(store.status().kind, Kind::ready) << store.status().message.toStdString();
+}
+
+// The process that shows the page dies in the middle of the model file
+// (SIGKILL: nothing of it runs) and is started again: "Pobierz" goes on from
+// the bytes already on disk, and what ends in place is the hub's file.
+TEST_F(LocalModelSectionTest, AHostKilledMidFileResumesFromThePartialFileWhenStartedAgain)
+{
+    const TestSupport::ScratchDir data;
+    const TestSupport::ScratchDir runtime;
+    QProcessEnvironment environment = ProcessRunner::appEnvironment(runtime.path());
+    environment.insert(QStringLiteral("VELMORA_DATA_DIR"), data.path());
+    const QString model = data.file(turboFolder + QStringLiteral("/model.safetensors"));
+    const QString partial = model + QStringLiteral(".part");
+    const QByteArray served = TestSupport::readFile(source.file("model/model.safetensors"));
+    const qint64 whole = served.size();
+    ASSERT_GT(whole, 64 * 4096) << "the file is long enough to be caught in its middle";
+
+    hub.throttle(std::chrono::milliseconds(20));
+    {
+        const std::unique_ptr<ProcessRunner::Running> first(startHost(environment));
+        ASSERT_TRUE(
+            TestSupport::waitUntil([&] { return QFileInfo(partial).size() >= whole / 3; }, 60000))
+            << first->err().toStdString();
+        ::kill(pid_t(first->pid()), SIGKILL);
+        ASSERT_TRUE(first->waitForExit());
+        EXPECT_FALSE(first->out().contains("SHOWN Whisper large-v3 turbo"));
+    }
+    const qint64 kept = QFileInfo(partial).size();
+    ASSERT_GT(kept, 0);
+    ASSERT_LT(kept, whole) << "killed before the file was whole";
+    EXPECT_FALSE(QFile::exists(model));
+
+    hub.throttle(std::chrono::milliseconds(0));
+    const std::size_t before = hub.requests().size();
+    const std::unique_ptr<ProcessRunner::Running> second(startHost(environment));
+    ASSERT_TRUE(second->waitForExit(120000));
+    EXPECT_EQ(second->exitCode(), 0) << second->out().toStdString() << second->err().toStdString();
+    EXPECT_TRUE(second->out().contains("SHOWN Whisper large-v3 turbo"))
+        << second->out().toStdString();
+
+    std::vector<std::string> modelRanges;
+    const std::vector<FakeHub::Request> requests = hub.requests();
+    for (std::size_t i = before; i < requests.size(); ++i) {
+        if (requests[i].method == "GET" && requests[i].path.ends_with("/model.safetensors"))
+            modelRanges.push_back(requests[i].range);
+    }
+    ASSERT_FALSE(modelRanges.empty());
+    EXPECT_EQ(modelRanges.front(), "bytes=" + std::to_string(kept) + "-")
+        << "the restart asks only for what the killed run did not write";
+    EXPECT_EQ(TestSupport::readFile(model), served);
+    EXPECT_FALSE(QFile::exists(partial));
+    EXPECT_EQ(TestSupport::readFile(data.file(turboFolder + QStringLiteral("/config.json"))),
+              TestSupport::readFile(source.file("model/config.json")));
 }
 
 // A download that stands still at 42 % until released, for the rebuilt page.

@@ -2,6 +2,8 @@
 // the account relay's fakes.
 #include "ModelsPageFixture.h"
 
+#include "UI/Glass/GlassAnimator.h"
+
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
@@ -135,6 +137,34 @@ TEST_F(ModelPickerTest, OrderAndSearch)
     EXPECT_EQ(all.at(0).content.detail, "openai/gpt-4.1-mini");
     EXPECT_EQ(all.at(0).content.trailing, "0,15 / 0,60 za 1M");
     EXPECT_EQ(all.at(4).content.trailing, "2,50 / - za 1M");
+}
+
+// The mark leaves the model chosen before as it reaches the new one.
+TEST_F(ModelPickerTest, TheMarkMovesToTheChosenModelUnderASpring)
+{
+    settings.setAiModel(QStringLiteral("acme/alpha"));
+    ModelPicker *picker = makePicker(false, true);
+    const auto entryOf = [picker](const char *id) {
+        for (const ModelPicker::Entry &entry : picker->shownEntries())
+            if (entry.id == QLatin1String(id))
+                return entry;
+        ADD_FAILURE() << id;
+        return ModelPicker::Entry{};
+    };
+    EXPECT_EQ(picker->selectionWeight(entryOf("acme/alpha")), 1);
+    GlassAnimator::shared().setManual(true);
+    settings.setAiModel(QStringLiteral("zeta/last"));
+    QCoreApplication::processEvents();
+    GlassAnimator::shared().advance(0.05);
+    const double arriving = picker->selectionWeight(entryOf("zeta/last"));
+    EXPECT_GT(arriving, 0);
+    EXPECT_LT(arriving, 1);
+    EXPECT_NEAR(picker->selectionWeight(entryOf("acme/alpha")), 1 - arriving, 1e-9);
+    EXPECT_EQ(picker->selectionWeight(entryOf("half/priced")), 0);
+    GlassAnimator::shared().advance(2.0);
+    GlassAnimator::shared().setManual(false);
+    EXPECT_EQ(picker->selectionWeight(entryOf("zeta/last")), 1);
+    EXPECT_EQ(picker->selectionWeight(entryOf("acme/alpha")), 0);
 }
 
 TEST_F(ModelPickerTest, AnUnknownChoiceIsBadgedAndShownByItsId)

@@ -1,6 +1,7 @@
 // The whole page over real services and the loopback fakes.
 #include "ModelsPageFixture.h"
 
+#include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassRow.h"
@@ -13,6 +14,8 @@
 #include "UI/Main/Tools/ToolCaption.h"
 
 #include <QDir>
+#include <QGraphicsOpacityEffect>
+#include <QLayout>
 #include <QMessageBox>
 
 #include <gtest/gtest.h>
@@ -101,6 +104,106 @@ TEST_F(ModelsViewTest, TheSpeechSummaryFollowsKeyRelayAndPreference)
     EXPECT_TRUE(page->sourcePicker()->ownKeyRow()->content().isSelected);
     page->sourcePicker()->relayRow()->click();
     EXPECT_TRUE(settings.sttVelmora());
+}
+
+// Stepped by the test: poses mid-animation, put back on the clock after.
+struct ManualAnimation
+{
+    ManualAnimation() { GlassAnimator::shared().setManual(true); }
+    ~ManualAnimation() { GlassAnimator::shared().setManual(false); }
+    void advance(double seconds) { GlassAnimator::shared().advance(seconds); }
+};
+
+TEST_F(ModelsViewTest, TheCloudSummaryOpensAndClosesUnderASpring)
+{
+    settings.setSttEngine(STTEngine::local);
+    ModelsView *page = makePage();
+    QWidget *block = page->cloudBlock();
+    ASSERT_NE(block, nullptr);
+    EXPECT_FALSE(block->isVisibleTo(page)) << "the page opens as the engine is";
+    ManualAnimation animation;
+
+    settings.setSttEngine(STTEngine::elevenLabs);
+    QCoreApplication::processEvents();
+    QLayout *rows = block->layout();
+    const int width = block->parentWidget()->width();
+    const int natural =
+        rows->hasHeightForWidth() ? rows->totalHeightForWidth(width) : rows->sizeHint().height();
+    ASSERT_GT(natural, 40);
+    EXPECT_TRUE(block->isVisibleTo(page));
+    EXPECT_EQ(block->maximumHeight(), 0) << "it starts closed";
+    animation.advance(0.06);
+    const int opening = block->maximumHeight();
+    EXPECT_GT(opening, 0);
+    EXPECT_LT(opening, natural);
+    animation.advance(0.06);
+    EXPECT_GT(block->maximumHeight(), opening) << "and keeps opening";
+    animation.advance(2.0);
+    EXPECT_EQ(block->maximumHeight(), QWIDGETSIZE_MAX);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return block->height() == natural; }, 2000))
+        << block->height() << " of " << natural;
+
+    settings.setSttEngine(STTEngine::local);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(page->cloudSummary(), nullptr) << "the route is gone at once";
+    EXPECT_TRUE(block->isVisibleTo(page)) << "its rows close in sight";
+    animation.advance(0.08);
+    EXPECT_LT(block->maximumHeight(), natural);
+    EXPECT_GT(block->findChildren<CloudSummary *>().size(), 0);
+    animation.advance(2.0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(block->isVisibleTo(page));
+    EXPECT_TRUE(block->findChildren<CloudSummary *>().isEmpty());
+}
+
+TEST_F(ModelsViewTest, TheSummarysButtonFadesTheAdvancedLevelIn)
+{
+    settings.setSttEngine(STTEngine::elevenLabs);
+    ModelsView *page = makePage();
+    ManualAnimation animation;
+    GlassButton *add = buttonIn(page->cloudSummary(), QStringLiteral("Dodaj klucz"));
+    ASSERT_NE(add, nullptr);
+    add->click();
+    EXPECT_EQ(page->level(), SettingsLevel::advanced) << "the level itself changes at once";
+    auto *fade = qobject_cast<QGraphicsOpacityEffect *>(page->content()->graphicsEffect());
+    ASSERT_NE(fade, nullptr);
+    EXPECT_EQ(fade->opacity(), 0);
+    animation.advance(0.06);
+    EXPECT_GT(fade->opacity(), 0);
+    EXPECT_LT(fade->opacity(), 1);
+    animation.advance(2.0);
+    EXPECT_EQ(page->content()->graphicsEffect(), nullptr) << "at rest nothing is left on it";
+
+    // The level picker switches without the fade.
+    page->setLevel(SettingsLevel::basic);
+    EXPECT_EQ(page->content()->graphicsEffect(), nullptr);
+}
+
+TEST_F(ModelsViewTest, TheRouteMarkMovesBetweenTheRowsUnderASpring)
+{
+    bool velmora = true;
+    auto *picker = new SourcePicker(velmora, true, QStringLiteral("Chmura Velmora"),
+                                    [&velmora](bool on) { velmora = on; });
+    show(picker);
+    EXPECT_EQ(picker->relayRow()->selectionWeight(), 1);
+    EXPECT_EQ(picker->ownKeyRow()->selectionWeight(), 0);
+    ManualAnimation animation;
+
+    picker->ownKeyRow()->click();
+    ASSERT_FALSE(velmora);
+    picker->setInputs(velmora, true);
+    EXPECT_TRUE(picker->ownKeyRow()->content().isSelected) << "the choice itself is at once";
+    animation.advance(0.05);
+    const double arriving = picker->ownKeyRow()->selectionWeight();
+    EXPECT_GT(arriving, 0);
+    EXPECT_LT(arriving, 1);
+    EXPECT_NEAR(picker->relayRow()->selectionWeight(), 1 - arriving, 1e-9);
+    animation.advance(2.0);
+    EXPECT_EQ(picker->ownKeyRow()->selectionWeight(), 1);
+    EXPECT_EQ(picker->relayRow()->selectionWeight(), 0);
+
+    picker->setInputs(velmora, true); // the same inputs again move nothing
+    EXPECT_EQ(picker->ownKeyRow()->selectionWeight(), 1);
 }
 
 TEST_F(ModelsViewTest, SwitchingTheEngineAddsAndRemovesTheCloudSummary)
