@@ -1424,6 +1424,29 @@ Best regards</translation>
     </message>
 </context>
 <context>
+    <name>MCPSettingsRow</name>
+    <message>
+        <source>Dostęp dla asystentów AI (MCP)</source>
+        <translation>Access for AI assistants (MCP)</translation>
+    </message>
+    <message>
+        <source>Skopiowano</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>Skopiuj konfigurację</source>
+        <translation>Copy configuration</translation>
+    </message>
+    <message>
+        <source>Twój asystent AI (np. Claude Desktop, Cursor) może czytać i przeszukiwać spotkania na tym komputerze. Velmora niczego nie zmienia ani nie wysyła, ale asystent przekazuje przeczytany tekst do swojej usługi.</source>
+        <translation>Your AI assistant (e.g. Claude Desktop, Cursor) can read and search the meetings on this computer. Velmora changes and sends nothing, but the assistant passes the text it reads on to its service.</translation>
+    </message>
+    <message>
+        <source>Wklej ją w ustawieniach MCP asystenta (w Claude Desktop: Ustawienia &gt; Developer &gt; Edit Config) i uruchom go ponownie.</source>
+        <translation>Paste it into the assistant&apos;s MCP settings (in Claude Desktop: Settings &gt; Developer &gt; Edit Config) and restart it.</translation>
+    </message>
+</context>
+<context>
     <name>MCPTools</name>
     <message>
         <source>Nie ma notatki o tym id.</source>
@@ -1860,6 +1883,129 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Wykład / webinar</source>
         <translation>Lecture / webinar</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingsSettingsPanel</name>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>30 dni</source>
+        <translation>30 days</translation>
+    </message>
+    <message>
+        <source>7 dni</source>
+        <translation>7 days</translation>
+    </message>
+    <message>
+        <source>Brak dostępu do kalendarza. Zezwól w Ustawieniach systemowych.</source>
+        <translation>No calendar access. Allow it in System Settings.</translation>
+    </message>
+    <message>
+        <source>Dokładniejszy transkrypt z chmury</source>
+        <translation>More accurate transcript from the cloud</translation>
+    </message>
+    <message>
+        <source>Dotyczy tylko plików audio; transkrypcje i notatki zostają.</source>
+        <translation>Applies to audio files only; transcripts and notes stay.</translation>
+    </message>
+    <message>
+        <source>Gdy aplikacja do rozmów zacznie używać mikrofonu, Velmora zapyta, czy nagrać spotkanie.</source>
+        <translation>When a calling app starts using the microphone, Velmora asks whether to record the meeting.</translation>
+    </message>
+    <message>
+        <source>Kalendarz</source>
+        <translation>Calendar</translation>
+    </message>
+    <message>
+        <source>Konta online</source>
+        <translation>Online Accounts</translation>
+    </message>
+    <message>
+        <source>Na początku nagrania pokazuje gotowe zdanie do skopiowania na czat.</source>
+        <translation>At the start of a recording, shows a ready sentence to copy into the chat.</translation>
+    </message>
+    <message>
+        <source>Nazywa spotkanie po wydarzeniu, zapisuje uczestników i przypomina o nagraniu.</source>
+        <translation>Names the meeting after the event, saves the participants and reminds you to record.</translation>
+    </message>
+    <message>
+        <source>Nie zachowuj</source>
+        <translation>Don&apos;t keep</translation>
+    </message>
+    <message>
+        <source>Otwórz Ustawienia systemowe</source>
+        <translation>Open System Settings</translation>
+    </message>
+    <message>
+        <source>Po spotkaniu AI poprawia źle rozpoznane słowa, nazwy i interpunkcję. Niczego nie skraca, a oryginał da się przywrócić.</source>
+        <translation>After the meeting AI fixes misrecognised words, names and punctuation. It shortens nothing, and the original can be restored.</translation>
+    </message>
+    <message>
+        <source>Po spotkaniu wysyła nagranie do chmury i zastępuje nim transkrypt z komputera.</source>
+        <translation>After the meeting, sends the recording to the cloud and replaces the transcript made on the computer.</translation>
+    </message>
+    <message>
+        <source>Pokazuje „Nagraj” przed wydarzeniem z linkiem do rozmowy.</source>
+        <translation>Shows “Record” before an event with a call link.</translation>
+    </message>
+    <message>
+        <source>Poprawiaj transkrypt przez AI</source>
+        <translation>Correct the transcript with AI</translation>
+    </message>
+    <message>
+        <source>Przypominaj o poinformowaniu uczestników</source>
+        <translation>Remind me to tell the participants</translation>
+    </message>
+    <message>
+        <source>Przypominaj przed spotkaniem</source>
+        <translation>Remind before the meeting</translation>
+    </message>
+    <message>
+        <source>Próbuje usunąć z Twojego mikrofonu to, co słychać z głośników. Zmiana działa od następnego spotkania; z niektórymi słuchawkami Bluetooth się nie włącza.</source>
+        <translation>Tries to remove from your microphone what comes out of the speakers. Takes effect from the next meeting; doesn&apos;t turn on with some Bluetooth headsets.</translation>
+    </message>
+    <message>
+        <source>Redukcja echa (eksperymentalna)</source>
+        <translation>Echo reduction (experimental)</translation>
+    </message>
+    <message>
+        <source>Skrót %1</source>
+        <translation>Shortcut %1</translation>
+    </message>
+    <message>
+        <source>Spotkania</source>
+        <translation>Meetings</translation>
+    </message>
+    <message>
+        <source>Velmora ma tylko dostęp do zapisu. Włącz pełny dostęp.</source>
+        <translation>Velmora only has write access. Turn on full access.</translation>
+    </message>
+    <message>
+        <source>Velmora widzi kalendarze z Evolution i Kalendarza GNOME. Google lub Outlooka dodasz w Kontach online.</source>
+        <translation>Velmora sees the calendars of Evolution and GNOME Calendar. Add Google or Outlook in Online Accounts.</translation>
+    </message>
+    <message>
+        <source>W chwili startu</source>
+        <translation>At start</translation>
+    </message>
+    <message>
+        <source>Wykrywaj spotkania</source>
+        <translation>Detect meetings</translation>
+    </message>
+    <message>
+        <source>Zachowuj nagrania spotkań</source>
+        <translation>Keep meeting recordings</translation>
+    </message>
+    <message>
+        <source>Zaczyna i kończy nagrywanie spotkania z każdej aplikacji.</source>
+        <translation>Starts and ends a meeting recording from any app.</translation>
+    </message>
+    <message>
+        <source>Zawsze</source>
+        <translation>Always</translation>
     </message>
 </context>
 <context>
@@ -2763,6 +2909,57 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Ukryj na dwa tygodnie</source>
         <translation>Hide for two weeks</translation>
+    </message>
+</context>
+<context>
+    <name>SystemAudioCheckRow</name>
+    <message>
+        <source>Brak dostępu</source>
+        <translation>No access</translation>
+    </message>
+    <message>
+        <source>Coś gra, a Velmora słyszy ciszę. Zezwól na nagrywanie dźwięku systemu i sprawdź ponownie.</source>
+        <translation>Something is playing, but Velmora hears silence. Allow recording system audio and check again.</translation>
+    </message>
+    <message>
+        <source>Działa</source>
+        <translation>Works</translation>
+    </message>
+    <message>
+        <source>Dostęp do dźwięku systemu</source>
+        <translation>System audio access</translation>
+    </message>
+    <message>
+        <source>Otwórz Ustawienia systemowe</source>
+        <translation>Open System Settings</translation>
+    </message>
+    <message>
+        <source>Puść coś na chwilę (np. film) i sprawdź ponownie.</source>
+        <translation>Play something for a moment (e.g. a video) and check again.</translation>
+    </message>
+    <message>
+        <source>Sprawdzisz po zakończeniu nagrywania spotkania.</source>
+        <translation>You can check once the meeting recording ends.</translation>
+    </message>
+    <message>
+        <source>Sprawdź</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>Sprawdź dostęp do dźwięku systemu</source>
+        <translation>Check system audio access</translation>
+    </message>
+    <message>
+        <source>Słucham dźwięku systemu przez 2 sekundy...</source>
+        <translation>Listening to system audio for 2 seconds...</translation>
+    </message>
+    <message>
+        <source>Tak Velmora słyszy rozmówców. Puść coś (np. film) i sprawdź.</source>
+        <translation>This is how Velmora hears the other participants. Play something (e.g. a video) and check.</translation>
+    </message>
+    <message>
+        <source>Velmora słyszy dźwięk innych aplikacji.</source>
+        <translation>Velmora hears the sound of other apps.</translation>
     </message>
 </context>
 <context>

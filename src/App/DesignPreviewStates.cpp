@@ -4,6 +4,7 @@
 #include "App/AppPaths.h"
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
+#include "App/DesignPreviewMeetings.h"
 #include "App/DesignPreviewModesAndFiles.h"
 #include "App/DesignPreviewRunner.h"
 #include "App/MainWindowCommands.h"
@@ -552,6 +553,14 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("mode-symbols"), modeSymbols},
         {QStringLiteral("no-tray-menu"), noTrayMenu},
         {QStringLiteral("toast-close-notice"), closeNotice},
+        {QStringLiteral("meetings-settings"),
+         DesignPreviewMeetings::settingsPanel(SettingsLevel::basic)},
+        {QStringLiteral("meetings-settings-advanced"),
+         DesignPreviewMeetings::settingsPanel(SettingsLevel::advanced)},
+        {QStringLiteral("meetings-settings-linked"),
+         DesignPreviewMeetings::settingsPanel(SettingsLevel::basic, true)},
+        {QStringLiteral("meetings-settings-advanced-linked"),
+         DesignPreviewMeetings::settingsPanel(SettingsLevel::advanced, true)},
     };
     return table;
 }
