@@ -1173,6 +1173,13 @@ Best regards</translation>
     </message>
 </context>
 <context>
+    <name>HistoryReprocessMenu</name>
+    <message>
+        <source>Przetwarzam...</source>
+        <translation>Processing...</translation>
+    </message>
+</context>
+<context>
     <name>Hotkey</name>
     <message>
         <source>Lewy Alt</source>
@@ -1783,6 +1790,25 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     </message>
 </context>
 <context>
+    <name>MeetingParticipantsLabel</name>
+    <message>
+        <source>1 osoba</source>
+        <translation>1 person</translation>
+    </message>
+    <message>
+        <source>%1 osoby</source>
+        <translation>%1 people</translation>
+    </message>
+    <message>
+        <source>%1 osób</source>
+        <translation>%1 people</translation>
+    </message>
+    <message>
+        <source>Uczestnicy: %1</source>
+        <translation>Participants: %1</translation>
+    </message>
+</context>
+<context>
     <name>MeetingRecordButton</name>
     <message>
         <source>Nagraj spotkanie</source>
@@ -2288,6 +2314,21 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Klucz i model AI</source>
         <translation>AI key and model</translation>
+    </message>
+</context>
+<context>
+    <name>NoteMatchesStrip</name>
+    <message>
+        <source>Także w notatkach:</source>
+        <translation>Also in notes:</translation>
+    </message>
+    <message>
+        <source>Także w notatkach</source>
+        <translation>Also in notes</translation>
+    </message>
+    <message>
+        <source>Otwórz notatkę</source>
+        <translation>Open the note</translation>
     </message>
 </context>
 <context>
