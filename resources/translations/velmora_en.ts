@@ -620,6 +620,33 @@
     </message>
 </context>
 <context>
+    <name>CalendarConnectRow</name>
+    <message>
+        <source>Brak dostępu do kalendarza. Zezwól w Ustawieniach systemowych.</source>
+        <translation>No calendar access. Allow it in System Settings.</translation>
+    </message>
+    <message>
+        <source>Nie teraz</source>
+        <translation>Not now</translation>
+    </message>
+    <message>
+        <source>Otwórz Ustawienia systemowe</source>
+        <translation>Open System Settings</translation>
+    </message>
+    <message>
+        <source>Połącz</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>Połącz kalendarz: spotkania dostaną tytuły i uczestników z wydarzeń, a przed rozmową przypomnę o nagraniu. Google i Outlook działają po dodaniu w Kontach online.</source>
+        <translation>Connect your calendar: meetings get their titles and participants from events, and I&apos;ll remind you to record before a call. Google and Outlook work once added in Online Accounts.</translation>
+    </message>
+    <message>
+        <source>Velmora ma tylko dostęp do zapisu. Włącz pełny dostęp.</source>
+        <translation>Velmora only has write access. Turn on full access.</translation>
+    </message>
+</context>
+<context>
     <name>CalendarReminder</name>
     <message>
         <source>Nagraj</source>
@@ -1727,6 +1754,21 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     </message>
 </context>
 <context>
+    <name>MeetingListView</name>
+    <message>
+        <source>Nagrywam</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>Przerwane</source>
+        <translation>Interrupted</translation>
+    </message>
+    <message>
+        <source>Przetwarzam</source>
+        <translation>Processing</translation>
+    </message>
+</context>
+<context>
     <name>MeetingLiveBar</name>
     <message>
         <source>Bez słuchawek rozmówcy nagrają się też przez mikrofon. Słuchawki dają czystszy transkrypt.</source>
@@ -1839,6 +1881,17 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     </message>
 </context>
 <context>
+    <name>MeetingSearchHitLineButton</name>
+    <message>
+        <source>Pokaż notatki</source>
+        <translation>Show notes</translation>
+    </message>
+    <message>
+        <source>Pokaż w transkrypcie</source>
+        <translation>Show in transcript</translation>
+    </message>
+</context>
+<context>
     <name>MeetingSearchResults</name>
     <message>
         <source>%1 spotkania</source>
@@ -1909,6 +1962,28 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Wykład / webinar</source>
         <translation>Lecture / webinar</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingsEmptyState</name>
+    <message>
+        <source>Nagraj pierwsze, a Velmora zapisze, kto co powiedział.</source>
+        <translation>Record your first one and Velmora will note who said what.</translation>
+    </message>
+    <message>
+        <source>Otwórz Modele</source>
+        <translation>Open Models</translation>
+    </message>
+    <message>
+        <source>Tu pojawią się Twoje spotkania.</source>
+        <translation>Your meetings will appear here.</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingsPageModel</name>
+    <message>
+        <source>Nie udało się rozpocząć nagrywania. %1</source>
+        <translation>Couldn&apos;t start recording. %1</translation>
     </message>
 </context>
 <context>
@@ -2032,6 +2107,77 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Zawsze</source>
         <translation>Always</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingsView</name>
+    <message>
+        <source>Brak spotkań</source>
+        <translation>No meetings</translation>
+    </message>
+    <message>
+        <source>Brak wyników</source>
+        <translation>No results</translation>
+    </message>
+    <message>
+        <source>Nic nie pasuje do „%1”.</source>
+        <translation>Nothing matches “%1”.</translation>
+    </message>
+    <message>
+        <source>Otwórz Modele</source>
+        <translation>Open Models</translation>
+    </message>
+    <message>
+        <source>Pliki audio znikną z tego komputera. Transkrypt i notatki zostaną, ale spotkania nie da się już odsłuchać.</source>
+        <translation>The audio files will be removed from this computer. The transcript and notes stay, but the meeting can no longer be played.</translation>
+    </message>
+    <message>
+        <source>Pokaż listę spotkań</source>
+        <translation>Show meeting list</translation>
+    </message>
+    <message>
+        <source>Szukaj w spotkaniach</source>
+        <translation>Search meetings</translation>
+    </message>
+    <message>
+        <source>Transkrypt, notatki i nagranie znikną z tego komputera.</source>
+        <translation>The transcript, notes and recording will be removed from this computer.</translation>
+    </message>
+    <message>
+        <source>Ukryj listę spotkań</source>
+        <translation>Hide meeting list</translation>
+    </message>
+    <message>
+        <source>Usunąć nagranie?</source>
+        <translation>Delete the recording?</translation>
+    </message>
+    <message>
+        <source>Usunąć spotkanie?</source>
+        <translation>Delete the meeting?</translation>
+    </message>
+    <message>
+        <source>Usuń</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Usuń nagranie</source>
+        <translation>Delete recording</translation>
+    </message>
+    <message>
+        <source>Wybierz spotkanie z listy.</source>
+        <translation>Choose a meeting from the list.</translation>
+    </message>
+    <message>
+        <source>Zadaj pytanie o wszystkie spotkania</source>
+        <translation>Ask a question about all meetings</translation>
+    </message>
+    <message>
+        <source>Zapytaj wszystkie</source>
+        <translation>Ask all</translation>
+    </message>
+    <message>
+        <source>Żadne spotkanie nie pasuje do „%1”, ale pasują notatki powyżej.</source>
+        <translation>No meeting matches “%1”, but the notes above do.</translation>
     </message>
 </context>
 <context>
@@ -3249,6 +3395,21 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Model wciąż się pobiera (%1%). Dyktowanie zadziała, gdy pobieranie się skończy.</source>
         <translation>The model is still downloading (%1%). Dictation will work once the download finishes.</translation>
+    </message>
+</context>
+<context>
+    <name>UpcomingMeetingsStrip</name>
+    <message>
+        <source>Nadchodzące</source>
+        <translation>Upcoming</translation>
+    </message>
+    <message>
+        <source>Nagraj</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Trwa</source>
+        <translation>Now</translation>
     </message>
 </context>
 <context>

@@ -561,6 +561,11 @@ const std::map<QString, Step> &steps()
          DesignPreviewMeetings::settingsPanel(SettingsLevel::basic, true)},
         {QStringLiteral("meetings-settings-advanced-linked"),
          DesignPreviewMeetings::settingsPanel(SettingsLevel::advanced, true)},
+        {QStringLiteral("meetings-empty"), DesignPreviewMeetings::meetingsEmpty},
+        {QStringLiteral("meetings-calendar"), DesignPreviewMeetings::meetingsCalendar},
+        {QStringLiteral("meetings-recording"), DesignPreviewMeetings::meetingsRecording},
+        {QStringLiteral("meetings-finishing"), DesignPreviewMeetings::meetingsFinishing},
+        {QStringLiteral("meetings-start-failed"), DesignPreviewMeetings::meetingsStartFailed},
     };
     return table;
 }

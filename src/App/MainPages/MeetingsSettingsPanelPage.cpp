@@ -64,6 +64,10 @@ MeetingsSettingsPanelPage::services(AppState &state, const QProcessEnvironment *
 QWidget *MeetingsSettingsPanelPage::build(const MainPageSources &sources, SettingsLevel level,
                                           QWidget *parent)
 {
-    return new MeetingsSettingsPanel(services(sources.state, sources.previewEnvironment), level,
-                                     parent);
+    MeetingsSettingsServices chosen = services(sources.state, sources.previewEnvironment);
+    MeetingLiveState *recorder = chosen.recorder;
+    auto *panel = new MeetingsSettingsPanel(std::move(chosen), level, parent);
+    // The adapter lives as long as the panel.
+    recorder->setParent(panel);
+    return panel;
 }

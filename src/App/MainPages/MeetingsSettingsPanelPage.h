@@ -14,7 +14,7 @@ namespace MeetingsSettingsPanelPage {
 
 QWidget *build(const MainPageSources &sources, QWidget *parent);
 // The services of the panel over `state`; `previewEnvironment` is the design
-// preview's (null in a normal run).
+// preview's (null in a normal run). The caller gives `recorder` its owner.
 MeetingsSettingsServices services(AppState &state, const QProcessEnvironment *previewEnvironment);
 QWidget *build(const MainPageSources &sources, SettingsLevel level, QWidget *parent);
 

@@ -144,7 +144,14 @@ const QHash<QString, QString> &table()
         {QStringLiteral("dot.radiowaves.left.and.right"),
          QStringLiteral("status/network-wireless-signal-excellent")},
         {QStringLiteral("command"), QStringLiteral("devices/input-keyboard")},
-        {QStringLiteral("waveform.badge.minus"), QStringLiteral("status/microphone-sensitivity-low")},
+        {QStringLiteral("waveform.badge.minus"),
+         QStringLiteral("status/microphone-sensitivity-low")},
+        // The meetings page.
+        {QStringLiteral("video"), QStringLiteral("devices/camera-video")},
+        {QStringLiteral("hourglass"), QStringLiteral("status/alarm")},
+        {QStringLiteral("sidebar.left"), QStringLiteral("actions/sidebar-show")},
+        {QStringLiteral("bubble.left.and.text.bubble.right"),
+         QStringLiteral("actions/chat-message-new")},
     };
     return names;
 }

@@ -48,8 +48,6 @@ MeetingsSettingsPanel::MeetingsSettingsPanel(MeetingsSettingsServices services, 
     , m_services(std::move(services))
     , m_level(level)
 {
-    if (m_services.recorder && !m_services.recorder->parent())
-        m_services.recorder->setParent(this);
     auto *header =
         new GlassSectionHeader(tr("Spotkania"), QStringLiteral("person.2.wave.2"), nullptr, this);
     header->setContentsMargins(4, 2, 4, 4);

@@ -22,7 +22,7 @@ struct MeetingsSettingsServices
 {
     AppSettings &settings;
     MeetingCalendar &calendar;
-    // Owned by the panel when it has no parent.
+    // Outlives the panel.
     MeetingLiveState *recorder;
     SystemAudioCheckRow::Check audioCheck;
     // The meeting chord as the desktop writes it ("Ctrl+Alt+Super+M").

@@ -54,8 +54,12 @@ SystemAudioCheckRow::Check SystemAudioCheckRow::liveCheck(std::shared_ptr<AudioS
         auto queue =
             std::make_shared<SerialExecutor>(QStringLiteral("com.velmora.app.meeting.audio-check"));
         auto processes = std::make_shared<CoreAudioProcesses>(int(getpid()));
-        co_return co_await SystemAudioCheck::run(
-            *tap, listening, [processes] { return processes->anyOtherProcessPlaying(); }, *queue);
+        // Named first: g++ 12 mishandles temporaries in a co_await.
+        std::function<bool()> playing = [processes] { return processes->anyOtherProcessPlaying(); };
+        QCoro::Task<SystemAudioCheck::Outcome> checking =
+            SystemAudioCheck::run(*tap, listening, playing, *queue);
+        const SystemAudioCheck::Outcome outcome = co_await checking;
+        co_return outcome;
     };
 }
 
@@ -75,7 +79,8 @@ QCoro::Task<void> SystemAudioCheckRow::runCheck()
     QPointer<SystemAudioCheckRow> self(this);
     // The check owns what it runs on; a row gone meanwhile drops the result.
     Check check = m_check;
-    const SystemAudioCheck::Outcome outcome = co_await check();
+    QCoro::Task<SystemAudioCheck::Outcome> running = check();
+    const SystemAudioCheck::Outcome outcome = co_await running;
     if (self)
         self->setPhase({Phase::Kind::done, outcome});
 }

@@ -79,12 +79,11 @@ struct PanelFixture
               [] { return QDateTime::currentDateTime(); },
               [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; })
     {
-        recorder = new FakeLiveState;
         window.resize(900, 900);
         auto *layout = new QVBoxLayout(&window);
         GlassEnvironment::install(&window);
         panel = new MeetingsSettingsPanel(
-            {settings, calendar, recorder,
+            {settings, calendar, &recorder,
              [this]() -> QCoro::Task<Outcome> { co_return nextOutcome; },
              QStringLiteral("Ctrl+Alt+Super+M"), QStringLiteral("/opt/velmora/bin/velmora"),
              [this](const QString &text) { copied.append(text); }, false, std::nullopt,
@@ -120,7 +119,7 @@ struct PanelFixture
     std::shared_ptr<CalendarAccess> afterRequest;
     std::shared_ptr<int> requests;
     MeetingCalendar calendar;
-    FakeLiveState *recorder;
+    FakeLiveState recorder;
     Outcome nextOutcome{Outcome::Kind::works, {}};
     QStringList copied;
     int calendarSettingsOpened = 0;
