@@ -99,6 +99,10 @@ void MeetingsPageModel::reloadIfNeeded()
         return;
     m_loadedKey = now;
     // A newer key makes every older run apply nothing.
+    // The query a newer one replaces is interrupted in the index.
+    if (m_cancel)
+        m_cancel->store(true);
+    m_cancel = std::make_shared<std::atomic<bool>>(false);
     reload(now, ++m_generation);
 }
 
@@ -122,6 +126,7 @@ QCoro::Task<void> MeetingsPageModel::reload(MeetingsReloadKey key, quint64 gener
     Database &database = m_sources.database;
     MeetingSearchIndex &index = m_sources.index;
     const std::optional<QUuid> selected = m_selectedID;
+    const MeetingSearchIndex::Cancel cancelled = m_cancel;
     ++m_running;
     const auto finish = [&] {
         if (self)
@@ -135,7 +140,7 @@ QCoro::Task<void> MeetingsPageModel::reload(MeetingsReloadKey key, quint64 gener
     try {
         // Every awaited call is named first: g++ 12 mishandles temporaries in a co_await.
         QCoro::Task<std::optional<MeetingSearchResults::Loaded>> searching =
-            MeetingSearchResults::load(key.query, index, database, listLimit);
+            MeetingSearchResults::load(key.query, index, database, listLimit, cancelled);
         std::optional<MeetingSearchResults::Loaded> found = co_await searching;
         if (!self || generation != self->m_generation) {
             finish();
@@ -162,7 +167,7 @@ QCoro::Task<void> MeetingsPageModel::reload(MeetingsReloadKey key, quint64 gener
         failure = std::current_exception();
     }
     if (!failure && self && generation == self->m_generation) {
-        QCoro::Task<QList<NoteRecord>> matching = noteMatchesFor(key.query);
+        QCoro::Task<QList<NoteRecord>> matching = noteMatchesFor(key.query, cancelled);
         notes = co_await matching;
     }
     if (!self || generation != self->m_generation) {
@@ -189,14 +194,15 @@ QCoro::Task<void> MeetingsPageModel::reload(MeetingsReloadKey key, quint64 gener
         Q_EMIT selectionChanged();
 }
 
-QCoro::Task<QList<NoteRecord>> MeetingsPageModel::noteMatchesFor(QString query)
+QCoro::Task<QList<NoteRecord>>
+MeetingsPageModel::noteMatchesFor(QString query, MeetingSearchIndex::Cancel cancelled)
 {
     const std::optional<QStringList> terms = SearchQuery::terms(query);
     if (!terms || terms->isEmpty() || !m_sources.index.isReady())
         co_return {};
     Database &database = m_sources.database;
     QCoro::Task<std::optional<QList<NoteHit>>> searching =
-        m_sources.index.noteHits(*terms, true, noteLimit);
+        m_sources.index.noteHits(*terms, true, noteLimit, cancelled);
     const std::optional<QList<NoteHit>> found = co_await searching;
     if (!found || found->isEmpty())
         co_return {};

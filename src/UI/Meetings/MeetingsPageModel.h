@@ -5,6 +5,7 @@
 #include "Meetings/Calendar/CalendarEvent.h"
 #include "Meetings/MeetingRecorder.h"
 #include "Meetings/Search/MeetingSearchHitLine.h"
+#include "Meetings/Search/MeetingSearchIndex.h"
 #include "UI/Meetings/MeetingDetailPane.h"
 #include "UI/Meetings/MeetingTranscriptJump.h"
 
@@ -14,7 +15,9 @@
 
 #include <qcoro/qcorotask.h>
 
+#include <atomic>
 #include <functional>
+#include <memory>
 #include <optional>
 
 class Database;
@@ -128,7 +131,8 @@ Q_SIGNALS:
 
 private:
     QCoro::Task<void> reload(MeetingsReloadKey key, quint64 generation);
-    QCoro::Task<QList<NoteRecord>> noteMatchesFor(QString query);
+    QCoro::Task<QList<NoteRecord>> noteMatchesFor(QString query,
+                                                  MeetingSearchIndex::Cancel cancelled);
     QCoro::Task<void> runDelete(QUuid id, std::optional<QUuid> next);
     QCoro::Task<void> runDeleteAudio(QUuid id);
     QCoro::Task<void> jumpToCitation(QUuid meetingID, double seconds);
@@ -150,6 +154,7 @@ private:
     bool m_showsListWhileLive = false;
     std::optional<MeetingsReloadKey> m_loadedKey;
     quint64 m_generation = 0;
+    std::shared_ptr<std::atomic<bool>> m_cancel;
     int m_running = 0;
     std::optional<QUuid> m_liveID;
 };
