@@ -6,6 +6,7 @@
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Meetings/Search/MeetingSearchResults.h"
 #include "Meetings/Search/SearchQuery.h"
+#include "Support/ErrorText.h"
 #include "UI/Meetings/MeetingsPageRecorder.h"
 
 #include <QCoroFuture>
@@ -53,21 +54,6 @@ std::optional<QUuid> successor(const QList<MeetingRecord> &rows, const QUuid &de
 }
 
 } // namespace MeetingListSelection
-
-namespace {
-
-QString describe(const std::exception_ptr &error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception &failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("unknown error");
-    }
-}
-
-} // namespace
 
 MeetingsPageModel::MeetingsPageModel(Sources sources, QObject *parent)
     : QObject(parent)
@@ -176,7 +162,7 @@ QCoro::Task<void> MeetingsPageModel::reload(MeetingsReloadKey key, quint64 gener
     }
     finish();
     if (failure) {
-        qCCritical(Log::data(), "Meetings fetch failed: %s", qUtf8Printable(describe(failure)));
+        qCCritical(Log::data(), "Meetings fetch failed: %s", qUtf8Printable(errorLogText(failure)));
         m_loaded = true;
         Q_EMIT listChanged();
         co_return;
@@ -309,7 +295,7 @@ QCoro::Task<void> MeetingsPageModel::jumpToCitation(QUuid meetingID, double seco
         segments = co_await reading;
     } catch (...) {
         qCCritical(Log::data(), "Citation segments could not be read: %s",
-                   qUtf8Printable(describe(std::current_exception())));
+                   qUtf8Printable(errorLogText(std::current_exception())));
         co_return;
     }
     if (!self)
@@ -348,7 +334,7 @@ QCoro::Task<void> MeetingsPageModel::runDelete(QUuid id, std::optional<QUuid> ne
         co_await deleting;
     } catch (...) {
         qCCritical(Log::data(), "Meeting delete failed: %s",
-                   qUtf8Printable(describe(std::current_exception())));
+                   qUtf8Printable(errorLogText(std::current_exception())));
         co_return;
     }
     // A folder left behind is swept at the next start: its deletion marker stays.
@@ -389,7 +375,7 @@ QCoro::Task<void> MeetingsPageModel::runDeleteAudio(QUuid id)
         co_await marking;
     } catch (...) {
         qCCritical(Log::data(), "Meeting audio row could not be updated: %s",
-                   qUtf8Printable(describe(std::current_exception())));
+                   qUtf8Printable(errorLogText(std::current_exception())));
     }
     if (!self)
         co_return;
