@@ -677,6 +677,33 @@
     </message>
 </context>
 <context>
+    <name>CalendarConnectRow</name>
+    <message>
+        <source>Brak dostępu do kalendarza. Zezwól w Ustawieniach systemowych.</source>
+        <translation>No calendar access. Allow it in System Settings.</translation>
+    </message>
+    <message>
+        <source>Nie teraz</source>
+        <translation>Not now</translation>
+    </message>
+    <message>
+        <source>Otwórz Ustawienia systemowe</source>
+        <translation>Open System Settings</translation>
+    </message>
+    <message>
+        <source>Połącz</source>
+        <translation>Connect</translation>
+    </message>
+    <message>
+        <source>Połącz kalendarz: spotkania dostaną tytuły i uczestników z wydarzeń, a przed rozmową przypomnę o nagraniu. Google i Outlook działają po dodaniu w Kontach online.</source>
+        <translation>Connect your calendar: meetings get their titles and participants from events, and I&apos;ll remind you to record before a call. Google and Outlook work once added in Online Accounts.</translation>
+    </message>
+    <message>
+        <source>Velmora ma tylko dostęp do zapisu. Włącz pełny dostęp.</source>
+        <translation>Velmora only has write access. Turn on full access.</translation>
+    </message>
+</context>
+<context>
     <name>CalendarReminder</name>
     <message>
         <source>Nagraj</source>
@@ -1632,6 +1659,29 @@ Best regards</translation>
     </message>
 </context>
 <context>
+    <name>MCPSettingsRow</name>
+    <message>
+        <source>Dostęp dla asystentów AI (MCP)</source>
+        <translation>Access for AI assistants (MCP)</translation>
+    </message>
+    <message>
+        <source>Skopiowano</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>Skopiuj konfigurację</source>
+        <translation>Copy configuration</translation>
+    </message>
+    <message>
+        <source>Twój asystent AI (np. Claude Desktop, Cursor) może czytać i przeszukiwać spotkania na tym komputerze. Velmora niczego nie zmienia ani nie wysyła, ale asystent przekazuje przeczytany tekst do swojej usługi.</source>
+        <translation>Your AI assistant (e.g. Claude Desktop, Cursor) can read and search the meetings on this computer. Velmora changes and sends nothing, but the assistant passes the text it reads on to its service.</translation>
+    </message>
+    <message>
+        <source>Wklej ją w ustawieniach MCP asystenta (w Claude Desktop: Ustawienia &gt; Developer &gt; Edit Config) i uruchom go ponownie.</source>
+        <translation>Paste it into the assistant&apos;s MCP settings (in Claude Desktop: Settings &gt; Developer &gt; Edit Config) and restart it.</translation>
+    </message>
+</context>
+<context>
     <name>MCPTools</name>
     <message>
         <source>Nie ma notatki o tym id.</source>
@@ -1905,6 +1955,21 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     </message>
 </context>
 <context>
+    <name>MeetingListView</name>
+    <message>
+        <source>Nagrywam</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>Przerwane</source>
+        <translation>Interrupted</translation>
+    </message>
+    <message>
+        <source>Przetwarzam</source>
+        <translation>Processing</translation>
+    </message>
+</context>
+<context>
     <name>MeetingLiveBar</name>
     <message>
         <source>Bez słuchawek rozmówcy nagrają się też przez mikrofon. Słuchawki dają czystszy transkrypt.</source>
@@ -2017,6 +2082,17 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     </message>
 </context>
 <context>
+    <name>MeetingSearchHitLineButton</name>
+    <message>
+        <source>Pokaż notatki</source>
+        <translation>Show notes</translation>
+    </message>
+    <message>
+        <source>Pokaż w transkrypcie</source>
+        <translation>Show in transcript</translation>
+    </message>
+</context>
+<context>
     <name>MeetingSearchResults</name>
     <message>
         <source>%1 spotkania</source>
@@ -2087,6 +2163,222 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Wykład / webinar</source>
         <translation>Lecture / webinar</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingsEmptyState</name>
+    <message>
+        <source>Nagraj pierwsze, a Velmora zapisze, kto co powiedział.</source>
+        <translation>Record your first one and Velmora will note who said what.</translation>
+    </message>
+    <message>
+        <source>Otwórz Modele</source>
+        <translation>Open Models</translation>
+    </message>
+    <message>
+        <source>Tu pojawią się Twoje spotkania.</source>
+        <translation>Your meetings will appear here.</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingsPageModel</name>
+    <message>
+        <source>Nie udało się rozpocząć nagrywania. %1</source>
+        <translation>Couldn&apos;t start recording. %1</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingsSettingsPanel</name>
+    <message>
+        <source>%1 min</source>
+        <translation>%1 min</translation>
+    </message>
+    <message>
+        <source>30 dni</source>
+        <translation>30 days</translation>
+    </message>
+    <message>
+        <source>7 dni</source>
+        <translation>7 days</translation>
+    </message>
+    <message>
+        <source>Brak dostępu do kalendarza. Zezwól w Ustawieniach systemowych.</source>
+        <translation>No calendar access. Allow it in System Settings.</translation>
+    </message>
+    <message>
+        <source>Dokładniejszy transkrypt z chmury</source>
+        <translation>More accurate transcript from the cloud</translation>
+    </message>
+    <message>
+        <source>Dotyczy tylko plików audio; transkrypcje i notatki zostają.</source>
+        <translation>Applies to audio files only; transcripts and notes stay.</translation>
+    </message>
+    <message>
+        <source>Gdy aplikacja do rozmów zacznie używać mikrofonu, Velmora zapyta, czy nagrać spotkanie.</source>
+        <translation>When a calling app starts using the microphone, Velmora asks whether to record the meeting.</translation>
+    </message>
+    <message>
+        <source>Kalendarz</source>
+        <translation>Calendar</translation>
+    </message>
+    <message>
+        <source>Konta online</source>
+        <translation>Online Accounts</translation>
+    </message>
+    <message>
+        <source>Na początku nagrania pokazuje gotowe zdanie do skopiowania na czat.</source>
+        <translation>At the start of a recording, shows a ready sentence to copy into the chat.</translation>
+    </message>
+    <message>
+        <source>Nazywa spotkanie po wydarzeniu, zapisuje uczestników i przypomina o nagraniu.</source>
+        <translation>Names the meeting after the event, saves the participants and reminds you to record.</translation>
+    </message>
+    <message>
+        <source>Nie zachowuj</source>
+        <translation>Don&apos;t keep</translation>
+    </message>
+    <message>
+        <source>Otwórz Ustawienia systemowe</source>
+        <translation>Open System Settings</translation>
+    </message>
+    <message>
+        <source>Po spotkaniu AI poprawia źle rozpoznane słowa, nazwy i interpunkcję. Niczego nie skraca, a oryginał da się przywrócić.</source>
+        <translation>After the meeting AI fixes misrecognised words, names and punctuation. It shortens nothing, and the original can be restored.</translation>
+    </message>
+    <message>
+        <source>Po spotkaniu wysyła nagranie do chmury i zastępuje nim transkrypt z komputera.</source>
+        <translation>After the meeting, sends the recording to the cloud and replaces the transcript made on the computer.</translation>
+    </message>
+    <message>
+        <source>Pokazuje „Nagraj” przed wydarzeniem z linkiem do rozmowy.</source>
+        <translation>Shows “Record” before an event with a call link.</translation>
+    </message>
+    <message>
+        <source>Poprawiaj transkrypt przez AI</source>
+        <translation>Correct the transcript with AI</translation>
+    </message>
+    <message>
+        <source>Przypominaj o poinformowaniu uczestników</source>
+        <translation>Remind me to tell the participants</translation>
+    </message>
+    <message>
+        <source>Przypominaj przed spotkaniem</source>
+        <translation>Remind before the meeting</translation>
+    </message>
+    <message>
+        <source>Próbuje usunąć z Twojego mikrofonu to, co słychać z głośników. Zmiana działa od następnego spotkania; z niektórymi słuchawkami Bluetooth się nie włącza.</source>
+        <translation>Tries to remove from your microphone what comes out of the speakers. Takes effect from the next meeting; doesn&apos;t turn on with some Bluetooth headsets.</translation>
+    </message>
+    <message>
+        <source>Redukcja echa (eksperymentalna)</source>
+        <translation>Echo reduction (experimental)</translation>
+    </message>
+    <message>
+        <source>Skrót %1</source>
+        <translation>Shortcut %1</translation>
+    </message>
+    <message>
+        <source>Spotkania</source>
+        <translation>Meetings</translation>
+    </message>
+    <message>
+        <source>Velmora ma tylko dostęp do zapisu. Włącz pełny dostęp.</source>
+        <translation>Velmora only has write access. Turn on full access.</translation>
+    </message>
+    <message>
+        <source>Velmora widzi kalendarze z Evolution i Kalendarza GNOME. Google lub Outlooka dodasz w Kontach online.</source>
+        <translation>Velmora sees the calendars of Evolution and GNOME Calendar. Add Google or Outlook in Online Accounts.</translation>
+    </message>
+    <message>
+        <source>W chwili startu</source>
+        <translation>At start</translation>
+    </message>
+    <message>
+        <source>Wykrywaj spotkania</source>
+        <translation>Detect meetings</translation>
+    </message>
+    <message>
+        <source>Zachowuj nagrania spotkań</source>
+        <translation>Keep meeting recordings</translation>
+    </message>
+    <message>
+        <source>Zaczyna i kończy nagrywanie spotkania z każdej aplikacji.</source>
+        <translation>Starts and ends a meeting recording from any app.</translation>
+    </message>
+    <message>
+        <source>Zawsze</source>
+        <translation>Always</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingsView</name>
+    <message>
+        <source>Brak spotkań</source>
+        <translation>No meetings</translation>
+    </message>
+    <message>
+        <source>Brak wyników</source>
+        <translation>No results</translation>
+    </message>
+    <message>
+        <source>Nic nie pasuje do „%1”.</source>
+        <translation>Nothing matches “%1”.</translation>
+    </message>
+    <message>
+        <source>Otwórz Modele</source>
+        <translation>Open Models</translation>
+    </message>
+    <message>
+        <source>Pliki audio znikną z tego komputera. Transkrypt i notatki zostaną, ale spotkania nie da się już odsłuchać.</source>
+        <translation>The audio files will be removed from this computer. The transcript and notes stay, but the meeting can no longer be played.</translation>
+    </message>
+    <message>
+        <source>Pokaż listę spotkań</source>
+        <translation>Show meeting list</translation>
+    </message>
+    <message>
+        <source>Szukaj w spotkaniach</source>
+        <translation>Search meetings</translation>
+    </message>
+    <message>
+        <source>Transkrypt, notatki i nagranie znikną z tego komputera.</source>
+        <translation>The transcript, notes and recording will be removed from this computer.</translation>
+    </message>
+    <message>
+        <source>Ukryj listę spotkań</source>
+        <translation>Hide meeting list</translation>
+    </message>
+    <message>
+        <source>Usunąć nagranie?</source>
+        <translation>Delete the recording?</translation>
+    </message>
+    <message>
+        <source>Usunąć spotkanie?</source>
+        <translation>Delete the meeting?</translation>
+    </message>
+    <message>
+        <source>Usuń</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Usuń nagranie</source>
+        <translation>Delete recording</translation>
+    </message>
+    <message>
+        <source>Wybierz spotkanie z listy.</source>
+        <translation>Choose a meeting from the list.</translation>
+    </message>
+    <message>
+        <source>Zadaj pytanie o wszystkie spotkania</source>
+        <translation>Ask a question about all meetings</translation>
+    </message>
+    <message>
+        <source>Zapytaj wszystkie</source>
+        <translation>Ask all</translation>
+    </message>
+    <message>
+        <source>Żadne spotkanie nie pasuje do „%1”, ale pasują notatki powyżej.</source>
+        <translation>No meeting matches “%1”, but the notes above do.</translation>
     </message>
 </context>
 <context>
@@ -3275,6 +3567,57 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     </message>
 </context>
 <context>
+    <name>SystemAudioCheckRow</name>
+    <message>
+        <source>Brak dostępu</source>
+        <translation>No access</translation>
+    </message>
+    <message>
+        <source>Coś gra, a Velmora słyszy ciszę. Zezwól na nagrywanie dźwięku systemu i sprawdź ponownie.</source>
+        <translation>Something is playing, but Velmora hears silence. Allow recording system audio and check again.</translation>
+    </message>
+    <message>
+        <source>Działa</source>
+        <translation>Works</translation>
+    </message>
+    <message>
+        <source>Dostęp do dźwięku systemu</source>
+        <translation>System audio access</translation>
+    </message>
+    <message>
+        <source>Otwórz Ustawienia systemowe</source>
+        <translation>Open System Settings</translation>
+    </message>
+    <message>
+        <source>Puść coś na chwilę (np. film) i sprawdź ponownie.</source>
+        <translation>Play something for a moment (e.g. a video) and check again.</translation>
+    </message>
+    <message>
+        <source>Sprawdzisz po zakończeniu nagrywania spotkania.</source>
+        <translation>You can check once the meeting recording ends.</translation>
+    </message>
+    <message>
+        <source>Sprawdź</source>
+        <translation>Check</translation>
+    </message>
+    <message>
+        <source>Sprawdź dostęp do dźwięku systemu</source>
+        <translation>Check system audio access</translation>
+    </message>
+    <message>
+        <source>Słucham dźwięku systemu przez 2 sekundy...</source>
+        <translation>Listening to system audio for 2 seconds...</translation>
+    </message>
+    <message>
+        <source>Tak Velmora słyszy rozmówców. Puść coś (np. film) i sprawdź.</source>
+        <translation>This is how Velmora hears the other participants. Play something (e.g. a video) and check.</translation>
+    </message>
+    <message>
+        <source>Velmora słyszy dźwięk innych aplikacji.</source>
+        <translation>Velmora hears the sound of other apps.</translation>
+    </message>
+</context>
+<context>
     <name>TestButtonRow</name>
     <message>
         <source>Testuj</source>
@@ -3520,6 +3863,21 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Model wciąż się pobiera (%1%). Dyktowanie zadziała, gdy pobieranie się skończy.</source>
         <translation>The model is still downloading (%1%). Dictation will work once the download finishes.</translation>
+    </message>
+</context>
+<context>
+    <name>UpcomingMeetingsStrip</name>
+    <message>
+        <source>Nadchodzące</source>
+        <translation>Upcoming</translation>
+    </message>
+    <message>
+        <source>Nagraj</source>
+        <translation>Record</translation>
+    </message>
+    <message>
+        <source>Trwa</source>
+        <translation>Now</translation>
     </message>
 </context>
 <context>

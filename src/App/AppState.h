@@ -257,6 +257,8 @@ public:
     {
         return m_speechDetectorCache;
     }
+    // The sound server of the meeting tracks and the system-audio check.
+    const std::shared_ptr<AudioServer> &audioServer() const { return m_audioServer; }
     // The calendar events an isolated run fixed, if any.
     const std::optional<QList<CalendarEvent>> &calendarEvents() const
     {

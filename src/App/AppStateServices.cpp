@@ -22,6 +22,7 @@
 #include "Hotkeys/GlobalShortcut.h"
 #include "Hotkeys/HotkeyLog.h"
 #include "Learning/ManualCorrection.h"
+#include "Meetings/MeetingFolders.h"
 #include "Meetings/MeetingRecorder.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Networking/KeyStore.h"
@@ -84,6 +85,11 @@ QCoro::Task<> prepareCapture(AudioCapturing *capture, QString device)
         qCCritical(Log::audio(), "Audio prewarm failed: %s",
                    qUtf8Printable(errorLogText(std::current_exception())));
     }
+}
+
+QCoro::Task<void> sweepDeletedMeetingFolders(std::shared_ptr<Database> database)
+{
+    co_await MeetingFolders::sweepDeleted(*database, &MeetingFolders::removeOf);
 }
 
 template<typename Start>
@@ -288,6 +294,9 @@ void AppState::sweepMeetingAudio()
 {
     if (const std::shared_ptr<MeetingRetentionSweeping> retention = m_meetings.retention)
         detach([&] { return retention->sweep(); });
+    // Folders a delete could not remove; their meetings' markers name them.
+    const std::shared_ptr<Database> database = m_database;
+    detach([&] { return sweepDeletedMeetingFolders(database); });
 }
 
 void AppState::startWindowPresenter()

@@ -85,6 +85,8 @@ public:
     OnboardingModel *onboardingModel() const { return m_onboarding.get(); }
     OnboardingView *onboardingView() const { return m_onboardingView; }
     DesignPreviewData::State &state() const { return m_state; }
+    // The run's VELMORA_PREVIEW_* choices.
+    const QProcessEnvironment &environment() const { return m_environment; }
     // The recorder demo of a widget target, else null.
     RecorderDemo::Parts *recorderDemo() const { return m_demo.get(); }
     // Toasts over the demo's widget (created on first use).

@@ -5,6 +5,7 @@
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewDictionaryAndAccount.h"
+#include "App/DesignPreviewMeetings.h"
 #include "App/DesignPreviewModesAndFiles.h"
 #include "App/DesignPreviewRunner.h"
 #include "App/MainWindowCommands.h"
@@ -567,6 +568,19 @@ const std::map<QString, Step> &steps()
          DesignPreviewDictionaryAndAccount::dictionaryObservations},
         {QStringLiteral("slownik-nauka-wylaczona"),
          DesignPreviewDictionaryAndAccount::dictionaryLearningOff},
+        {QStringLiteral("meetings-settings"),
+         DesignPreviewMeetings::settingsPanel(SettingsLevel::basic)},
+        {QStringLiteral("meetings-settings-advanced"),
+         DesignPreviewMeetings::settingsPanel(SettingsLevel::advanced)},
+        {QStringLiteral("meetings-settings-linked"),
+         DesignPreviewMeetings::settingsPanel(SettingsLevel::basic, true)},
+        {QStringLiteral("meetings-settings-advanced-linked"),
+         DesignPreviewMeetings::settingsPanel(SettingsLevel::advanced, true)},
+        {QStringLiteral("meetings-empty"), DesignPreviewMeetings::meetingsEmpty},
+        {QStringLiteral("meetings-calendar"), DesignPreviewMeetings::meetingsCalendar},
+        {QStringLiteral("meetings-recording"), DesignPreviewMeetings::meetingsRecording},
+        {QStringLiteral("meetings-finishing"), DesignPreviewMeetings::meetingsFinishing},
+        {QStringLiteral("meetings-start-failed"), DesignPreviewMeetings::meetingsStartFailed},
     };
     return table;
 }

@@ -98,6 +98,8 @@ public:
     QFuture<QList<MeetingRecord>> meetings(QList<QUuid> ids);
     QFuture<QList<QUuid>> meetingsWithAudio(QDateTime olderThan);
     QFuture<QList<QUuid>> meetingIDs();
+    // Meetings deleted here (a deletion marker) that have no row any more.
+    QFuture<QList<QUuid>> deletedMeetingIDs();
 
     // Transcript segments and the meeting search text.
     QFuture<void> appendSegment(MeetingSegmentRecord record);

@@ -229,6 +229,19 @@ QFuture<QList<QUuid>> Database::meetingsWithAudio(QDateTime olderThan)
     });
 }
 
+QFuture<QList<QUuid>> Database::deletedMeetingIDs()
+{
+    return m_executor.run([this] {
+        QList<QUuid> ids;
+        Sql::Statement select(db(), "SELECT DISTINCT entityID FROM tombstones WHERE kind = ?1"
+                                    " AND entityID NOT IN (SELECT id FROM meetings)");
+        select.bind(1, Tombstone::rawValue(Tombstone::Entity::meeting));
+        while (select.step())
+            ids.append(select.uuid(0));
+        return ids;
+    });
+}
+
 QFuture<QList<QUuid>> Database::meetingIDs()
 {
     return m_executor.run([this] {

@@ -647,7 +647,7 @@ bool MeetingSearchIndex::hasCompletedBuild(SQLiteConnection &connection) const
 
 QCoro::Task<std::optional<QList<SearchHit>>>
 MeetingSearchIndex::meetingHits(QStringList terms, bool all, int meetings, int segmentsPerMeeting,
-                                std::optional<QList<QUuid>> within)
+                                std::optional<QList<QUuid>> within, Cancel cancelled)
 {
     if (terms.isEmpty() || meetings < 1 || !isReady() || (within && within->isEmpty())) {
         co_return std::nullopt;
@@ -657,57 +657,118 @@ MeetingSearchIndex::meetingHits(QStringList terms, bool all, int meetings, int s
     // Bound first: a temporary inside a co_await expression is destroyed
     // twice by this compiler.
     auto query = m_queue->run([=, this]() -> std::optional<QList<SearchHit>> {
+        if (cancelled && cancelled->load()) {
+            return std::nullopt;
+        }
         QList<SearchHit> hits;
-        const bool answered = runQuery(meetingScoreSQL, [&](SQLiteStatement &scoring) {
-            if (all && !someRowMayHoldAll(*m_connection, terms)) {
-                return;
-            }
-            scoring.bind(1, expression);
-            if (ids) {
-                scoring.bind(2, *ids);
-            }
-            hits = meetingHitsOf(*m_connection, scoring, meetings, segmentsPerMeeting);
-        });
+        const bool answered = runQuery(
+            meetingScoreSQL,
+            [&](SQLiteStatement &scoring) {
+                if (all && !someRowMayHoldAll(*m_connection, terms)) {
+                    return;
+                }
+                scoring.bind(1, expression);
+                if (ids) {
+                    scoring.bind(2, *ids);
+                }
+                hits = meetingHitsOf(*m_connection, scoring, meetings, segmentsPerMeeting);
+            },
+            cancelled);
         return answered ? std::optional(hits) : std::nullopt;
     });
     co_return co_await query;
 }
 
 QCoro::Task<std::optional<QList<NoteHit>>> MeetingSearchIndex::noteHits(QStringList terms, bool all,
-                                                                        int limit)
+                                                                        int limit, Cancel cancelled)
 {
     if (terms.isEmpty() || limit < 1 || !isReady()) {
         co_return std::nullopt;
     }
     const QString expression = SearchQuery::match(terms, all);
     auto query = m_queue->run([=, this]() -> std::optional<QList<NoteHit>> {
+        if (cancelled && cancelled->load()) {
+            return std::nullopt;
+        }
         QList<NoteHit> hits;
-        const bool answered = runQuery(noteScoreSQL, [&](SQLiteStatement &scoring) {
-            if (all && !someRowMayHoldAll(*m_connection, terms)) {
-                return;
-            }
-            scoring.bind(1, expression);
-            hits = noteHitsOf(*m_connection, scoring, limit);
-        });
+        const bool answered = runQuery(
+            noteScoreSQL,
+            [&](SQLiteStatement &scoring) {
+                if (all && !someRowMayHoldAll(*m_connection, terms)) {
+                    return;
+                }
+                scoring.bind(1, expression);
+                hits = noteHitsOf(*m_connection, scoring, limit);
+            },
+            cancelled);
         return answered ? std::optional(hits) : std::nullopt;
     });
     co_return co_await query;
 }
 
+namespace {
+
+int stopWhenCancelled(void *flag)
+{
+    return static_cast<const std::atomic<bool> *>(flag)->load() ? 1 : 0;
+}
+
+// Only this read's statements see the handler: it is removed before the
+// executor runs anything else, so a write is never interrupted.
+struct CancelWatch
+{
+    CancelWatch(sqlite3 *handle, const MeetingSearchIndex::Cancel &cancelled)
+        : handle(cancelled ? handle : nullptr)
+    {
+        if (this->handle) {
+            sqlite3_progress_handler(this->handle, 200, stopWhenCancelled,
+                                     const_cast<std::atomic<bool> *>(cancelled.get()));
+        }
+    }
+    ~CancelWatch()
+    {
+        if (handle) {
+            sqlite3_progress_handler(handle, 0, nullptr, nullptr);
+        }
+    }
+    CancelWatch(const CancelWatch &) = delete;
+    CancelWatch &operator=(const CancelWatch &) = delete;
+    sqlite3 *handle;
+};
+
+void resetBusyStatements(sqlite3 *handle)
+{
+    for (sqlite3_stmt *each = sqlite3_next_stmt(handle, nullptr); each;
+         each = sqlite3_next_stmt(handle, each)) {
+        if (sqlite3_stmt_busy(each)) {
+            sqlite3_reset(each);
+        }
+    }
+}
+
+} // namespace
+
 bool MeetingSearchIndex::runQuery(const QString &sql,
-                                  const std::function<void(SQLiteStatement &)> &bindAndRead)
+                                  const std::function<void(SQLiteStatement &)> &bindAndRead,
+                                  const Cancel &cancelled)
 {
     SQLiteConnection *db = openIfNeeded();
     if (!db || (m_readOnly && !hasCompletedBuild(*db))) {
         return false;
     }
     SQLiteStatement *statement = nullptr;
+    const CancelWatch watch(db->handle(), cancelled);
     try {
         statement = &db->statement(sql);
         bindAndRead(*statement);
         statement->reset();
         return true;
     } catch (const SQLiteConnection::Failure &failure) {
+        if (failure.code == SQLITE_INTERRUPT && cancelled && cancelled->load()) {
+            resetBusyStatements(db->handle());
+            qCDebug(Log::data(), "Search index query interrupted: a newer one replaces it");
+            return false;
+        }
         if (statement) {
             statement->reset();
         }

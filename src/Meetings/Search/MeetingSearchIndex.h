@@ -73,12 +73,18 @@ public:
     void removeMeeting(const QUuid &meetingID) override;
     void removeNote(const QUuid &noteID) override;
 
+    // Set by the asker when a query's answer is no longer wanted.
+    using Cancel = std::shared_ptr<const std::atomic<bool>>;
+
     // Queries: nothing when the index cannot answer, so that the caller
-    // falls back to the store's own search.
+    // falls back to the store's own search. A query whose `cancelled` is set
+    // is skipped while queued and interrupted while it runs (writes never
+    // are); it answers nothing too, and its caller should not fall back.
     QCoro::Task<std::optional<QList<SearchHit>>>
     meetingHits(QStringList terms, bool all, int meetings, int segmentsPerMeeting,
-                std::optional<QList<QUuid>> within = std::nullopt);
-    QCoro::Task<std::optional<QList<NoteHit>>> noteHits(QStringList terms, bool all, int limit);
+                std::optional<QList<QUuid>> within = std::nullopt, Cancel cancelled = {});
+    QCoro::Task<std::optional<QList<NoteHit>>> noteHits(QStringList terms, bool all, int limit,
+                                                        Cancel cancelled = {});
 
     // The start-up comparison with the store, and the full rebuild.
     QCoro::Task<Preparation> prepare(Database &database);
@@ -98,7 +104,8 @@ private:
     bool hasCompletedBuild(SQLiteConnection &connection) const;
     // On the executor: one read query, reset afterwards; false when the index
     // cannot answer (no connection, no completed build, an SQLite failure).
-    bool runQuery(const QString &sql, const std::function<void(SQLiteStatement &)> &bindAndRead);
+    bool runQuery(const QString &sql, const std::function<void(SQLiteStatement &)> &bindAndRead,
+                  const Cancel &cancelled);
     void setReady(bool ready) { m_ready.store(ready); }
 
     std::optional<QString> m_path;

@@ -20,7 +20,8 @@ constexpr int segmentLinesPerMeeting = 2;
 } // namespace
 
 QCoro::Task<std::optional<Loaded>> load(QString query, MeetingSearchIndex &index,
-                                        Database &database, int limit)
+                                        Database &database, int limit,
+                                        std::shared_ptr<const std::atomic<bool>> cancelled)
 {
     const QString trimmed = query.trimmed();
     if (TextCharacters::count(trimmed) < 3) {
@@ -30,9 +31,10 @@ QCoro::Task<std::optional<Loaded>> load(QString query, MeetingSearchIndex &index
     if (!terms) {
         co_return std::nullopt;
     }
-    auto querying = index.meetingHits(*terms, true, limit, segmentLinesPerMeeting);
+    auto querying =
+        index.meetingHits(*terms, true, limit, segmentLinesPerMeeting, std::nullopt, cancelled);
     const auto hits = co_await querying;
-    if (!hits) {
+    if (!hits || (cancelled && cancelled->load())) {
         co_return std::nullopt;
     }
     const QList<MeetingSearchMatch> matches = group(*hits, segmentLinesPerMeeting);

@@ -10,6 +10,8 @@
 #include <QList>
 #include <QStringList>
 
+#include <atomic>
+#include <memory>
 #include <optional>
 
 class Database;
@@ -36,10 +38,12 @@ struct Loaded
     QHash<QUuid, QList<MeetingSearchHitLine>> hitLines;
 };
 
-// Nothing when the index cannot answer (the caller then searches the store);
-// store errors are thrown.
+// Nothing when the index cannot answer (the caller then searches the store)
+// or `cancelled` was set (the caller then applies nothing); store errors are
+// thrown.
 QCoro::Task<std::optional<Loaded>> load(QString query, MeetingSearchIndex &index,
-                                        Database &database, int limit);
+                                        Database &database, int limit,
+                                        std::shared_ptr<const std::atomic<bool>> cancelled = {});
 
 QList<MeetingSearchMatch> group(QList<SearchHit> hits, int segmentLimit);
 QList<MeetingRecord> ordered(const QList<MeetingSearchMatch> &matches,

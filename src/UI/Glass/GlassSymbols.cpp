@@ -140,6 +140,20 @@ const QHash<QString, QString> &table()
         {QStringLiteral("waveform.slash"), QStringLiteral("status/microphone-sensitivity-muted")},
         {QStringLiteral("mic.slash"), QStringLiteral("status/microphone-disabled")},
         {QStringLiteral("headphones"), QStringLiteral("devices/audio-headphones")},
+        // The meetings settings.
+        {QStringLiteral("hifispeaker"), QStringLiteral("devices/audio-speakers")},
+        {QStringLiteral("puzzlepiece.extension"), QStringLiteral("mimetypes/application-x-addon")},
+        {QStringLiteral("dot.radiowaves.left.and.right"),
+         QStringLiteral("status/network-wireless-signal-excellent")},
+        {QStringLiteral("command"), QStringLiteral("devices/input-keyboard")},
+        {QStringLiteral("waveform.badge.minus"),
+         QStringLiteral("status/microphone-sensitivity-low")},
+        // The meetings page.
+        {QStringLiteral("video"), QStringLiteral("devices/camera-video")},
+        {QStringLiteral("hourglass"), QStringLiteral("status/alarm")},
+        {QStringLiteral("sidebar.left"), QStringLiteral("actions/sidebar-show")},
+        {QStringLiteral("bubble.left.and.text.bubble.right"),
+         QStringLiteral("actions/chat-message-new")},
     };
     return names;
 }

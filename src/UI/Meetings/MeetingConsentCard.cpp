@@ -1,10 +1,10 @@
 #include "UI/Meetings/MeetingConsentCard.h"
 
-#include "Platform/Clock/ContinuousClock.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassIconBadge.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Main/Tools/ToolIconButton.h"
+#include "UI/Meetings/CopyConfirmation.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -61,7 +61,7 @@ MeetingConsentCard::MeetingConsentCard(std::function<void()> onCopy,
     , m_onCopy(std::move(onCopy))
     , m_onNeverShow(std::move(onNeverShow))
     , m_onDismiss(std::move(onDismiss))
-    , m_reset(new ContinuousTimer(this))
+    , m_copied(new CopyConfirmation(this))
 {
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12, 12, 12, 12);
@@ -86,7 +86,7 @@ MeetingConsentCard::MeetingConsentCard(std::function<void()> onCopy,
     connect(m_copy, &QAbstractButton::clicked, this, [this] {
         if (m_onCopy)
             m_onCopy();
-        setCopied(true);
+        m_copied->confirm();
     });
     buttons->addWidget(m_copy, 0, Qt::AlignVCenter);
     m_neverShow = new PlainTextButton(tr("Nie pokazuj więcej"),
@@ -108,7 +108,7 @@ MeetingConsentCard::MeetingConsentCard(std::function<void()> onCopy,
     });
     row->addWidget(m_close, 0, Qt::AlignTop);
 
-    connect(m_reset, &ContinuousTimer::timeout, this, [this] { setCopied(false); });
+    connect(m_copied, &CopyConfirmation::changed, this, &MeetingConsentCard::showCopied);
 }
 
 MeetingConsentCard::~MeetingConsentCard() = default;
@@ -118,27 +118,20 @@ QString MeetingConsentCard::sentence()
     return QString::fromUtf8(consentSentence);
 }
 
-void MeetingConsentCard::setCopied(bool copied)
+bool MeetingConsentCard::isShowingCopied() const
 {
-    // A second copy while confirming keeps the first deadline.
-    if (copied == m_copied)
-        return;
-    m_copied = copied;
-    if (copied) {
-        m_copy->setText(tr("Skopiowano"));
-        m_copy->setSystemImage(QStringLiteral("checkmark"));
-        m_reset->start(confirmation);
-    } else {
-        m_reset->stop();
-        m_copy->setText(tr("Skopiuj informację"));
-        m_copy->setSystemImage(QStringLiteral("doc.on.doc"));
-    }
-    m_copy->updateGeometry();
+    return m_copied->isOn();
+}
+
+void MeetingConsentCard::showCopied(bool copied)
+{
+    m_copy->setText(copied ? tr("Skopiowano") : tr("Skopiuj informację"));
+    m_copy->setSystemImage(copied ? QStringLiteral("checkmark") : QStringLiteral("doc.on.doc"));
 }
 
 void MeetingConsentCard::hideEvent(QHideEvent *event)
 {
     GlassSurfaceWidget::hideEvent(event);
     // A card that comes back starts with the copy label.
-    setCopied(false);
+    m_copied->reset();
 }

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <functional>
 
-class ContinuousTimer;
+class CopyConfirmation;
 class QAbstractButton;
 class GlassButton;
 class GlassLabel;
@@ -28,7 +28,7 @@ public:
     // whatever the interface language.
     static QString sentence();
 
-    bool isShowingCopied() const { return m_copied; }
+    bool isShowingCopied() const;
     GlassButton *copyButton() const { return m_copy; }
     QAbstractButton *neverShowButton() const { return m_neverShow; }
     QAbstractButton *closeButton() const { return m_close; }
@@ -38,7 +38,7 @@ protected:
     void hideEvent(QHideEvent *event) override;
 
 private:
-    void setCopied(bool copied);
+    void showCopied(bool copied);
 
     std::function<void()> m_onCopy;
     std::function<void()> m_onNeverShow;
@@ -47,6 +47,5 @@ private:
     GlassButton *m_copy;
     QAbstractButton *m_neverShow;
     QAbstractButton *m_close;
-    ContinuousTimer *m_reset;
-    bool m_copied = false;
+    CopyConfirmation *m_copied;
 };

@@ -28,12 +28,13 @@ NoteMatchesStrip::NoteMatchesStrip(std::function<void(QUuid)> onOpen, QWidget *p
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     auto *chipsHost = new QWidget(scroll);
-    chipsHost->setAutoFillBackground(false);
     m_row = new QHBoxLayout(chipsHost);
     m_row->setContentsMargins(0, 0, 0, 0);
     m_row->setSpacing(6);
     m_row->addStretch(1);
     scroll->setWidget(chipsHost);
+    // The scroll area fills the widget it is given; the strip shows the page behind.
+    chipsHost->setAutoFillBackground(false);
     const int chipHeight = int(GlassButtonStyle::metrics(GlassButtonStyle::Size::small).height);
     scroll->setFixedHeight(chipHeight);
     outer->addWidget(scroll, 1);

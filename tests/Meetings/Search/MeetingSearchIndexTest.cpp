@@ -6,6 +6,13 @@
 
 #include <QCoroTask>
 #include <QFile>
+#include <QSet>
+
+#include <sqlite3.h>
+
+#include <atomic>
+#include <future>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -224,6 +231,80 @@ TEST(MeetingSearchIndexTest, EqualScoresOrderByMeetingIdText)
 
 // Long AND queries end early when their first terms meet in no row, and
 // still find the rows that hold every term.
+// Sets the flag it is given when the connection starts running any statement.
+int raiseOnStatement(unsigned, void *flag, void *, void *)
+{
+    static_cast<std::atomic<bool> *>(flag)->store(true);
+    return 0;
+}
+
+TEST(MeetingSearchIndexTest, QueuedQueryNoLongerWantedIsSkippedAndTheWriteBesideItLands)
+{
+    MeetingSearchIndex index(std::nullopt, false);
+    const MeetingRecord old = meeting(QStringLiteral("stary"));
+    index.indexMeeting(old, {segment(old, QStringLiteral("budżet roczny"), 1)});
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    // Holds the executor so that what follows waits in its queue.
+    QFuture<void> holding =
+        index.withConnection([released](SQLiteConnection &) { released.wait(); });
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    const QStringList terms{QStringLiteral("budzet")};
+    auto overtaken = index.meetingHits(terms, true, 10, 2, std::nullopt, cancelled);
+    const MeetingRecord added = meeting(QStringLiteral("nowy"));
+    index.indexMeeting(added, {segment(added, QStringLiteral("budżet kwartalny"), 1)});
+    auto newest = index.meetingHits(terms, true, 10, 2);
+    cancelled->store(true);
+    release.set_value();
+    holding.waitForFinished();
+
+    EXPECT_EQ(QCoro::waitFor(std::move(overtaken)), std::nullopt);
+    const auto found = QCoro::waitFor(std::move(newest));
+    ASSERT_TRUE(found.has_value());
+    QSet<QUuid> ids;
+    for (const SearchHit &hit : *found) {
+        ids.insert(hit.meetingID);
+    }
+    EXPECT_EQ(ids, (QSet<QUuid>{old.id, added.id}));
+}
+
+TEST(MeetingSearchIndexTest, RunningQueryNoLongerWantedIsInterruptedAndWritesAreNot)
+{
+    MeetingSearchIndex index(std::nullopt, false);
+    const MeetingRecord big = meeting(QStringLiteral("długie"));
+    QList<MeetingSegmentRecord> segments;
+    for (int i = 0; i < 400; ++i) {
+        segments.append(segment(big, QStringLiteral("budżet pozycja %1").arg(i), i));
+    }
+    index.indexMeeting(big, segments);
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    // The flag is raised only once the query itself has started to run.
+    index
+        .withConnection([flag = cancelled.get()](SQLiteConnection &db) {
+            sqlite3_trace_v2(db.handle(), SQLITE_TRACE_STMT, raiseOnStatement, flag);
+        })
+        .waitForFinished();
+    const QStringList terms{QStringLiteral("budzet")};
+    EXPECT_EQ(QCoro::waitFor(index.meetingHits(terms, true, 10, 2, std::nullopt, cancelled)),
+              std::nullopt);
+    EXPECT_EQ(QCoro::waitFor(index.noteHits(terms, true, 5, cancelled)), std::nullopt);
+    index
+        .withConnection(
+            [](SQLiteConnection &db) { sqlite3_trace_v2(db.handle(), 0, nullptr, nullptr); })
+        .waitForFinished();
+
+    // The watch is gone with its query: a write and a plain query run whole.
+    const MeetingRecord added = meeting(QStringLiteral("budżet"));
+    index.indexMeeting(added, {});
+    const auto found = hits(index, QStringLiteral("budżet"));
+    ASSERT_TRUE(found.has_value());
+    QSet<QUuid> ids;
+    for (const SearchHit &hit : *found) {
+        ids.insert(hit.meetingID);
+    }
+    EXPECT_EQ(ids, (QSet<QUuid>{big.id, added.id}));
+}
+
 TEST(MeetingSearchIndexTest, ManyTermsMeetOnlyInRowsHoldingThemAll)
 {
     MeetingSearchIndex index(std::nullopt, false);

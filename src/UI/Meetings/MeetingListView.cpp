@@ -1,0 +1,428 @@
+#include "UI/Meetings/MeetingListView.h"
+
+#include "Meetings/MeetingDateText.h"
+#include "Meetings/MeetingTime.h"
+#include "UI/Glass/GlassBadge.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassSymbols.h"
+#include "UI/Glass/GlassTokens.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QPainterPath>
+#include <QTextBoundaryFinder>
+#include <QTextLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace MeetingSnippetText {
+
+QList<std::pair<qsizetype, qsizetype>> utf16Ranges(const MeetingSearchSnippet &snippet)
+{
+    // Offsets of every grapheme boundary: boundaries[i] starts character i.
+    QList<qsizetype> boundaries{0};
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Grapheme, snippet.text);
+    while (finder.toNextBoundary() >= 0)
+        boundaries.append(finder.position());
+    const qsizetype characters = boundaries.size() - 1;
+    QList<std::pair<qsizetype, qsizetype>> ranges;
+    for (const MeetingSearchSnippet::Range &range : snippet.matches) {
+        const qsizetype start = std::clamp<qsizetype>(range.start, 0, characters);
+        const qsizetype end = std::clamp<qsizetype>(range.end, start, characters);
+        if (end > start)
+            ranges.append({boundaries[start], boundaries[end]});
+    }
+    return ranges;
+}
+
+} // namespace MeetingSnippetText
+
+MeetingSearchHitLineButton::MeetingSearchHitLineButton(MeetingSearchHitLine line, QWidget *parent)
+    : QAbstractButton(parent)
+    , m_line(std::move(line))
+{
+    setAttribute(Qt::WA_Hover);
+    setCursor(Qt::PointingHandCursor);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setFixedHeight(lineHeight);
+    const bool segment = std::holds_alternative<MeetingSearchHitLine::Segment>(m_line.source);
+    setToolTip(segment ? tr("Pokaż w transkrypcie") : tr("Pokaż notatki"));
+    setAccessibleName(plainText());
+}
+
+QString MeetingSearchHitLineButton::marker() const
+{
+    if (const auto *segment = std::get_if<MeetingSearchHitLine::Segment>(&m_line.source))
+        return MeetingTime::clock(segment->start);
+    return {};
+}
+
+QString MeetingSearchHitLineButton::plainText() const
+{
+    return m_line.label + QStringLiteral(": ") + m_line.snippet.text;
+}
+
+QList<std::pair<qsizetype, qsizetype>> MeetingSearchHitLineButton::emphasized() const
+{
+    const qsizetype offset = m_line.label.size() + 2;
+    QList<std::pair<qsizetype, qsizetype>> ranges;
+    for (const auto &[start, end] : MeetingSnippetText::utf16Ranges(m_line.snippet))
+        ranges.append({start + offset, end + offset});
+    return ranges;
+}
+
+QSize MeetingSearchHitLineButton::sizeHint() const
+{
+    return {240, lineHeight};
+}
+
+void MeetingSearchHitLineButton::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    if (m_hovered) {
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()), 6, 6);
+        painter.fillPath(path, whiteAt(0.07));
+    }
+    double x = 6;
+    const QString time = marker();
+    if (!time.isEmpty()) {
+        const QFont font = GlassFont::ui(11, QFont::Medium);
+        painter.setFont(font);
+        painter.setPen(GlassColor::textTertiary);
+        const QFontMetricsF metrics(font);
+        painter.drawText(QPointF(x, 2 + QFontMetricsF(GlassFont::ui(12, QFont::Normal)).ascent()),
+                         time);
+        x += metrics.horizontalAdvance(time) + 6;
+    } else {
+        GlassSymbols::paint(painter, QStringLiteral("note.text"), QRectF(x, 4, 10, 10), 10,
+                            GlassColor::textTertiary);
+        x += 16;
+    }
+
+    // Label, then the snippet, its matched words in the semibold face.
+    const QString text = plainText();
+    QList<QTextLayout::FormatRange> formats;
+    QTextCharFormat label;
+    label.setFont(GlassFont::ui(12, QFont::Medium));
+    label.setForeground(GlassColor::textTertiary);
+    formats.append({0, int(m_line.label.size() + 2), label});
+    QTextCharFormat body;
+    body.setFont(GlassFont::face(QStringLiteral("Inter-Regular"), 12));
+    body.setForeground(GlassColor::textSecondary);
+    formats.append({int(m_line.label.size() + 2), int(m_line.snippet.text.size()), body});
+    QTextCharFormat strong;
+    strong.setFont(GlassFont::ui(12, QFont::DemiBold));
+    strong.setForeground(GlassColor::textPrimary);
+    for (const auto &[start, end] : emphasized())
+        formats.append({int(start), int(end - start), strong});
+    QTextLayout layout(text, GlassFont::face(QStringLiteral("Inter-Regular"), 12));
+    layout.setFormats(formats);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    const double width = this->width() - x - 6;
+    layout.beginLayout();
+    double y = 2;
+    int lines = 0;
+    QList<QTextLine> built;
+    while (lines < 2) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(width);
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+        built.append(line);
+        ++lines;
+    }
+    const bool cut = layout.createLine().isValid();
+    layout.endLayout();
+    painter.setPen(GlassColor::textSecondary);
+    for (int i = 0; i < built.size(); ++i) {
+        if (i == built.size() - 1 && cut) {
+            // The last line ends in an ellipsis; its matched words keep no emphasis.
+            const QString rest = text.mid(built[i].textStart());
+            painter.setFont(GlassFont::face(QStringLiteral("Inter-Regular"), 12));
+            const QString shown =
+                QFontMetricsF(painter.font()).elidedText(rest, Qt::ElideRight, width);
+            painter.drawText(QPointF(x, built[i].position().y() + built[i].ascent()), shown);
+        } else {
+            built[i].draw(&painter, QPointF(x, 0));
+        }
+    }
+}
+
+void MeetingSearchHitLineButton::enterEvent(QEnterEvent *event)
+{
+    QAbstractButton::enterEvent(event);
+    m_hovered = true;
+    update();
+}
+
+void MeetingSearchHitLineButton::leaveEvent(QEvent *event)
+{
+    QAbstractButton::leaveEvent(event);
+    m_hovered = false;
+    update();
+}
+
+namespace {
+
+// The clickable header of one row, its hit lines below, on the selection fill.
+class MeetingRow : public QAbstractButton
+{
+public:
+    MeetingRow(const MeetingRecord &meeting, std::optional<MeetingListView::Badge> badge,
+               QWidget *parent)
+        : QAbstractButton(parent)
+        , m_badge(badge)
+    {
+        setAttribute(Qt::WA_Hover);
+        setCheckable(false);
+        setAccessibleName(meeting.title);
+        auto *column = new QVBoxLayout(this);
+        column->setContentsMargins(0, 0, 0, 0);
+        column->setSpacing(0);
+        auto *header = new QWidget(this);
+        header->setAttribute(Qt::WA_TransparentForMouseEvents);
+        header->setFixedHeight(MeetingListView::rowHeight);
+        auto *lines = new QVBoxLayout(header);
+        lines->setContentsMargins(12, 0, 12, 0);
+        lines->setSpacing(4);
+        auto *first = new QHBoxLayout;
+        first->setSpacing(10);
+        auto *title = new GlassLabel(meeting.title, GlassFont::ui(14, QFont::DemiBold),
+                                     GlassColor::textPrimary, header);
+        title->setSingleLine(Qt::ElideRight);
+        first->addWidget(title, 1);
+        if (badge != MeetingListView::Badge::recording && meeting.duration > 0) {
+            auto *length =
+                new GlassLabel(MeetingTime::clock(meeting.duration),
+                               GlassFont::ui(13, QFont::Medium), GlassColor::textSecondary, header);
+            length->setSingleLine(Qt::ElideNone);
+            first->addWidget(length);
+        }
+        lines->addLayout(first);
+        auto *second = new QHBoxLayout;
+        second->setSpacing(8);
+        auto *meta =
+            new GlassLabel(MeetingListView::metaText(meeting, QDateTime::currentDateTime(),
+                                                     QLocale(), QTimeZone::systemTimeZone()),
+                           GlassFont::face(QStringLiteral("Inter-Regular"), 12),
+                           GlassColor::textSecondary, header);
+        meta->setSingleLine(Qt::ElideRight);
+        second->addWidget(meta, 1);
+        if (badge) {
+            switch (*badge) {
+            case MeetingListView::Badge::recording:
+                second->addWidget(new GlassBadge(MeetingListView::tr("Nagrywam"),
+                                                 QStringLiteral("record.circle"),
+                                                 GlassBadge::Tone::danger, header));
+                break;
+            case MeetingListView::Badge::processing:
+                second->addWidget(new GlassBadge(MeetingListView::tr("Przetwarzam"),
+                                                 QStringLiteral("hourglass"),
+                                                 GlassBadge::Tone::neutral, header));
+                break;
+            case MeetingListView::Badge::interrupted:
+                second->addWidget(new GlassBadge(MeetingListView::tr("Przerwane"),
+                                                 QStringLiteral("exclamationmark.triangle"),
+                                                 GlassBadge::Tone::warning, header));
+                break;
+            }
+        }
+        lines->addLayout(second);
+        column->addWidget(header);
+        m_hits = new QVBoxLayout;
+        m_hits->setContentsMargins(6, 0, 6, 8);
+        m_hits->setSpacing(2);
+        column->addLayout(m_hits);
+    }
+    void addHit(QWidget *hit) { m_hits->addWidget(hit); }
+    void setSelected(bool selected)
+    {
+        m_selected = selected;
+        update();
+    }
+    bool isSelected() const { return m_selected; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        QPainterPath path;
+        path.addRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 14, 14);
+        if (m_selected) {
+            painter.fillPath(path, withOpacity(GlassColor::accent, 0.26));
+            painter.setPen(QPen(withOpacity(GlassColor::accent, 0.7), 1));
+            painter.drawPath(path);
+        } else if (underMouse()) {
+            painter.fillPath(path, whiteAt(0.06));
+        }
+    }
+    bool hitButton(const QPoint &pos) const override
+    {
+        return pos.y() < MeetingListView::rowHeight;
+    }
+
+private:
+    std::optional<MeetingListView::Badge> m_badge;
+    QVBoxLayout *m_hits;
+    bool m_selected = false;
+};
+
+} // namespace
+
+std::optional<MeetingListView::Badge> MeetingListView::badge(const MeetingRecord &meeting,
+                                                             const MeetingRecorder::Phase &phase)
+{
+    using Kind = MeetingRecorder::Phase::Kind;
+    if (phase.kind == Kind::recording && phase.meetingID == meeting.id)
+        return Badge::recording;
+    if (phase.kind == Kind::finishing && phase.meetingID == meeting.id)
+        return Badge::processing;
+    if (meeting.status == MeetingStatus::processing)
+        return Badge::processing;
+    if (meeting.status == MeetingStatus::interrupted)
+        return Badge::interrupted;
+    return std::nullopt;
+}
+
+QString MeetingListView::metaText(const MeetingRecord &meeting, const QDateTime &now,
+                                  const QLocale &locale, const QTimeZone &zone)
+{
+    QString text = MeetingDateText::shortText(meeting.createdAt, now, locale, zone);
+    if (meeting.appName && !meeting.appName->isEmpty())
+        text += QStringLiteral(" · ") + *meeting.appName;
+    return text;
+}
+
+int MeetingListView::rowHeightFor(int hitLines)
+{
+    if (hitLines <= 0)
+        return rowHeight;
+    return 34 * hitLines + 2 * (hitLines - 1) + rowHeight + 8;
+}
+
+int MeetingListView::collapsedHeight(const QList<int> &rowHeights)
+{
+    const QList<int> used = rowHeights.isEmpty()
+                                ? QList<int>{rowHeight}
+                                : rowHeights.first(std::min<qsizetype>(4, rowHeights.size()));
+    int sum = 0;
+    for (const int height : used)
+        sum += height;
+    return sum + int(used.size() - 1) + 12;
+}
+
+std::optional<QUuid> MeetingListView::moved(const QList<MeetingRecord> &meetings,
+                                            const std::optional<QUuid> &selected, int step)
+{
+    if (meetings.isEmpty())
+        return selected;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < meetings.size(); ++i)
+        if (selected && meetings[i].id == *selected)
+            at = i;
+    const qsizetype target = at < 0 ? 0 : std::clamp<qsizetype>(at + step, 0, meetings.size() - 1);
+    return meetings[target].id;
+}
+
+MeetingListView::MeetingListView(QWidget *parent)
+    : QScrollArea(parent)
+    , m_rows(new QWidget)
+    , m_layout(new QVBoxLayout(m_rows))
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    m_layout->setContentsMargins(6, 6, 6, 6);
+    m_layout->setSpacing(1);
+    m_layout->addStretch(1);
+    setWidget(m_rows);
+    // Rows stand on the page's glass, not on a window fill.
+    viewport()->setAutoFillBackground(false);
+    m_rows->setAutoFillBackground(false);
+}
+
+void MeetingListView::setContent(const QList<MeetingRecord> &meetings,
+                                 const QHash<QUuid, QList<MeetingSearchHitLine>> &hitLines,
+                                 const MeetingRecorder::Phase &phase,
+                                 const std::optional<QUuid> &selected)
+{
+    m_meetings = meetings;
+    m_hitLines = hitLines;
+    m_phase = phase;
+    m_selected = selected;
+    rebuild();
+}
+
+void MeetingListView::setSelected(const std::optional<QUuid> &selected)
+{
+    m_selected = selected;
+    for (auto it = m_rowWidgets.begin(); it != m_rowWidgets.end(); ++it)
+        static_cast<MeetingRow *>(it.value())->setSelected(selected == it.key());
+}
+
+void MeetingListView::rebuild()
+{
+    for (QWidget *row : std::as_const(m_rowWidgets))
+        delete row;
+    m_rowWidgets.clear();
+    int at = 0;
+    for (const MeetingRecord &meeting : std::as_const(m_meetings)) {
+        auto *row = new MeetingRow(meeting, badge(meeting, m_phase), m_rows);
+        const QUuid id = meeting.id;
+        connect(row, &QAbstractButton::clicked, this, [this, id] {
+            setFocus(Qt::MouseFocusReason);
+            Q_EMIT selected(id);
+        });
+        for (const MeetingSearchHitLine &line : m_hitLines.value(id)) {
+            auto *hit = new MeetingSearchHitLineButton(line, row);
+            connect(hit, &QAbstractButton::clicked, this, [this, id, line] {
+                setFocus(Qt::MouseFocusReason);
+                Q_EMIT selected(id);
+                Q_EMIT hitOpened(id, line);
+            });
+            row->addHit(hit);
+        }
+        row->setFixedHeight(rowHeightFor(int(m_hitLines.value(id).size())));
+        row->setSelected(m_selected == id);
+        m_layout->insertWidget(at++, row);
+        m_rowWidgets.insert(id, row);
+    }
+}
+
+QList<QAbstractButton *> MeetingListView::rowButtons() const
+{
+    QList<QAbstractButton *> rows;
+    for (const MeetingRecord &meeting : m_meetings)
+        if (QWidget *row = m_rowWidgets.value(meeting.id))
+            rows.append(static_cast<QAbstractButton *>(row));
+    return rows;
+}
+
+QList<MeetingSearchHitLineButton *> MeetingListView::hitButtons() const
+{
+    return m_rows->findChildren<MeetingSearchHitLineButton *>();
+}
+
+void MeetingListView::keyPressEvent(QKeyEvent *event)
+{
+    const int step = event->key() == Qt::Key_Down ? 1 : event->key() == Qt::Key_Up ? -1 : 0;
+    if (step == 0 || m_meetings.isEmpty()) {
+        QScrollArea::keyPressEvent(event);
+        return;
+    }
+    const std::optional<QUuid> target = moved(m_meetings, m_selected, step);
+    if (!target)
+        return;
+    Q_EMIT selected(*target);
+    if (QWidget *row = m_rowWidgets.value(*target))
+        ensureWidgetVisible(row, 0, 0);
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Data/MeetingRecord.h"
+#include "Meetings/MeetingRecorder.h"
+#include "Meetings/Search/MeetingSearchHitLine.h"
+
+#include <QAbstractButton>
+#include <QHash>
+#include <QScrollArea>
+
+#include <functional>
+#include <optional>
+
+class QVBoxLayout;
+
+// The matched words of a snippet as UTF-16 ranges of its text: the search
+// counts user-perceived characters, which a letter with a combining accent
+// or an emoji spans several of.
+namespace MeetingSnippetText {
+
+QList<std::pair<qsizetype, qsizetype>> utf16Ranges(const MeetingSearchSnippet &snippet);
+
+} // namespace MeetingSnippetText
+
+// One place a search found under a meeting: its time (or the notes
+// symbol), who spoke and the snippet with the matched words in the
+// semibold face. 34 pt high, two lines at most.
+class MeetingSearchHitLineButton : public QAbstractButton
+{
+    Q_OBJECT
+
+public:
+    static constexpr int lineHeight = 34;
+
+    explicit MeetingSearchHitLineButton(MeetingSearchHitLine line, QWidget *parent = nullptr);
+
+    const MeetingSearchHitLine &line() const { return m_line; }
+    QString marker() const;
+    // The label, ": " and the snippet, with the ranges drawn emphasized.
+    QString plainText() const;
+    QList<std::pair<qsizetype, qsizetype>> emphasized() const;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+
+private:
+    MeetingSearchHitLine m_line;
+    bool m_hovered = false;
+};
+
+// The list of meetings: one row per meeting in the page's order, its hit
+// lines under it while searching; selection by click and the arrow keys.
+class MeetingListView : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    static constexpr int rowHeight = 64;
+
+    enum class Badge { recording, processing, interrupted };
+    static std::optional<Badge> badge(const MeetingRecord &meeting,
+                                      const MeetingRecorder::Phase &phase);
+    static QString metaText(const MeetingRecord &meeting, const QDateTime &now,
+                            const QLocale &locale, const QTimeZone &zone);
+    // The height of a row with `hitLines` lines.
+    static int rowHeightFor(int hitLines);
+    // The list collapsed to four rows at most.
+    static int collapsedHeight(const QList<int> &rowHeights);
+    // The selection the arrow keys move to.
+    static std::optional<QUuid> moved(const QList<MeetingRecord> &meetings,
+                                      const std::optional<QUuid> &selected, int step);
+
+    explicit MeetingListView(QWidget *parent = nullptr);
+
+    void setContent(const QList<MeetingRecord> &meetings,
+                    const QHash<QUuid, QList<MeetingSearchHitLine>> &hitLines,
+                    const MeetingRecorder::Phase &phase, const std::optional<QUuid> &selected);
+    void setSelected(const std::optional<QUuid> &selected);
+
+    QList<QAbstractButton *> rowButtons() const;
+    QList<MeetingSearchHitLineButton *> hitButtons() const;
+
+Q_SIGNALS:
+    void selected(QUuid id);
+    void hitOpened(QUuid meetingID, MeetingSearchHitLine line);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    void rebuild();
+
+    QList<MeetingRecord> m_meetings;
+    QHash<QUuid, QList<MeetingSearchHitLine>> m_hitLines;
+    MeetingRecorder::Phase m_phase;
+    std::optional<QUuid> m_selected;
+    QWidget *m_rows;
+    QVBoxLayout *m_layout;
+    QHash<QUuid, QWidget *> m_rowWidgets;
+};

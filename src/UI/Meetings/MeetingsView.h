@@ -1,0 +1,139 @@
+#pragma once
+
+#include "UI/Meetings/MeetingDetailPane.h"
+#include "UI/Meetings/MeetingsPageModel.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+
+class AppSettings;
+class GlassButton;
+class GlassLabel;
+class MeetingCalendar;
+class MeetingListView;
+class MeetingRecordButton;
+class NoteMatchesStrip;
+class QBoxLayout;
+class QStackedWidget;
+class QVBoxLayout;
+class ToolIconButton;
+class ToolSearchField;
+struct PageContext;
+
+struct MeetingsPageServices
+{
+    MeetingsPageModel::Sources model;
+    AppSettings &settings;
+    MeetingCalendar &calendar;
+    // Builds the detail column's pane; empty: the column shows its hint.
+    MeetingDetailFactory makeDetail;
+    std::function<void(const QString &)> copy;
+    std::function<void()> openModels;
+    std::function<void(QUuid)> openNote;
+    std::function<void()> openCalendarSettings;
+    // Opens the questions across all meetings with the page's citation and
+    // note actions; empty: no ask-all button.
+    std::function<void(std::function<void(QUuid, std::optional<double>)> openCitation)> askAll;
+    // Calls `changed` (within `context`'s life) when a notes, question or
+    // transcript run finishes.
+    std::function<void(QObject *context, std::function<void()> changed)> watchRuns;
+    // The design preview's choices.
+    std::optional<QString> previewQuery;
+    std::optional<MeetingDetailTab> previewTab;
+    bool previewHit = false;
+    bool previewTitleEdit = false;
+};
+
+// The "Spotkania" page: nothing until the first load, then the empty state
+// or the header, calendar card, upcoming events, note matches and the list
+// beside (or above) the selected meeting's detail.
+class MeetingsView : public QWidget
+{
+    Q_OBJECT
+
+public:
+    static constexpr int stackedBelow = 760;
+    static constexpr int listWidth = 300;
+
+    enum class Face { blank, empty, populated };
+
+    MeetingsView(const PageContext &context, MeetingsPageServices services,
+                 QWidget *parent = nullptr);
+    ~MeetingsView() override;
+
+    // The list sits above the detail below 760 pt of width (0: not measured).
+    static bool stacks(int columnsWidth) { return columnsWidth > 0 && columnsWidth < stackedBelow; }
+    // The stacked list's height for the page's rows.
+    static int stackedListHeight(const QList<MeetingRecord> &meetings,
+                                 const QHash<QUuid, QList<MeetingSearchHitLine>> &hitLines);
+    // The no-results panel's texts for a query (as typed).
+    static std::pair<QString, QString> noResultsTexts(const QString &query, bool notesMatch);
+
+    MeetingsPageModel &model() const { return *m_model; }
+    Face face() const;
+    ToolSearchField *searchField() const { return m_search; }
+    MeetingListView *list() const { return m_list; }
+    QWidget *detailColumn() const;
+    MeetingDetailPane *detailPane() const { return m_pane; }
+    MeetingRecordButton *recordButton() const { return m_record; }
+    ToolIconButton *listToggle() const { return m_listToggle; }
+    QWidget *noResultsPanel() const { return m_noResults; }
+    QString countText() const;
+    QString startFailureText() const;
+    QWidget *calendarCard() const { return m_calendarCard; }
+    QWidget *upcomingStrip() const { return m_upcoming; }
+    NoteMatchesStrip *noteMatches() const { return m_notes; }
+    QWidget *emptyState() const { return m_empty; }
+    bool isListShown() const;
+    bool isStacked() const;
+    // Asks before deleting, as the detail's buttons do.
+    void askToDelete(QUuid id);
+    void askToDeleteAudio(QUuid id);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void buildPopulated();
+    void refresh();
+    void refreshHeader();
+    void refreshCalendarAndUpcoming();
+    void refreshColumns();
+    void refreshDetail();
+    void applyPreviewHit();
+    QWidget *buildCalendarCard();
+    QList<CalendarEvent> upcomingEvents() const;
+
+    MeetingsPageServices m_services;
+    MeetingsPageModel *m_model;
+    QStackedWidget *m_faces;
+    QWidget *m_blank;
+    QWidget *m_empty = nullptr;
+    QWidget *m_populated;
+    QVBoxLayout *m_populatedColumn;
+    ToolSearchField *m_search;
+    GlassLabel *m_count;
+    GlassButton *m_askAll = nullptr;
+    ToolIconButton *m_listToggle;
+    MeetingRecordButton *m_record;
+    QVBoxLayout *m_calendarSlot;
+    QWidget *m_calendarCard = nullptr;
+    QVBoxLayout *m_upcomingSlot;
+    QWidget *m_upcoming = nullptr;
+    QWidget *m_failure;
+    QVBoxLayout *m_failureSlot;
+    QString m_failureText;
+    NoteMatchesStrip *m_notes;
+    QWidget *m_columns;
+    QBoxLayout *m_columnsLayout;
+    MeetingListView *m_list;
+    QStackedWidget *m_detailStack;
+    QWidget *m_detailHint;
+    MeetingDetailPane *m_pane = nullptr;
+    QWidget *m_noResults;
+    GlassLabel *m_noResultsTitle;
+    GlassLabel *m_noResultsMessage;
+    bool m_previewHitDone = false;
+};

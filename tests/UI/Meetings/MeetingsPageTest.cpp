@@ -1,0 +1,728 @@
+#include "App/AppPaths.h"
+#include "App/AppSettings.h"
+#include "Data/Database.h"
+#include "Data/Store.h"
+#include "Dictation/ToastPresenting.h"
+#include "Meetings/Calendar/CalendarEventSource.h"
+#include "Meetings/Calendar/MeetingCalendar.h"
+#include "Meetings/MeetingFolders.h"
+#include "Meetings/Search/MeetingSearchIndex.h"
+#include "Platform/Settings/UserDefaults.h"
+#include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Glass/GlassEnvironment.h"
+#include "UI/Main/MainRouter.h"
+#include "UI/Main/PageContext.h"
+#include "UI/Main/Tools/ToolIconButton.h"
+#include "UI/Main/Tools/ToolSearchField.h"
+#include "UI/Meetings/MeetingListView.h"
+#include "UI/Meetings/MeetingRecordButton.h"
+#include "UI/Meetings/MeetingsEmptyState.h"
+#include "UI/Meetings/MeetingsPageModel.h"
+#include "UI/Meetings/MeetingsPageRecorder.h"
+#include "UI/Meetings/MeetingsView.h"
+#include "UI/Meetings/UpcomingMeetingsStrip.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "support/Await.h"
+#include "support/TestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Phase = MeetingRecorder::Phase;
+
+class FakePageRecorder final : public MeetingsPageRecorder
+{
+public:
+    Phase phaseValue = Phase::idle();
+    bool starting = false;
+    std::optional<QString> error;
+    bool needsModel = false;
+    qint64 processed = 0;
+    int starts = 0;
+    int stops = 0;
+    std::optional<CalendarEvent> startedWith;
+
+    Phase phase() const override { return phaseValue; }
+    bool isStarting() const override { return starting; }
+    std::optional<QString> lastError() const override { return error; }
+    bool needsSpeechModel() const override { return needsModel; }
+    std::optional<QUuid> lastFinishedMeetingID() const override { return std::nullopt; }
+    qint64 processedCount() const override { return processed; }
+    QCoro::Task<void> start(std::optional<CalendarEvent> event) override
+    {
+        ++starts;
+        startedWith = std::move(event);
+        co_return;
+    }
+    QCoro::Task<void> stop() override
+    {
+        ++stops;
+        co_return;
+    }
+    void set(std::function<void(FakePageRecorder &)> change)
+    {
+        change(*this);
+        Q_EMIT changed();
+    }
+};
+
+MeetingRecord meeting(const QString &title, const QDateTime &at)
+{
+    MeetingRecord record;
+    record.title = title;
+    record.createdAt = at;
+    record.status = MeetingStatus::completed;
+    record.duration = 120;
+    return record;
+}
+
+struct Store
+{
+    Store()
+        : index(std::make_shared<MeetingSearchIndex>(std::nullopt, false))
+        , database(::Store::openContainer(scratch.file("Velmora.store")), index)
+    {}
+    MeetingRecord add(const QString &title, const QDateTime &at, const QStringList &lines = {})
+    {
+        MeetingRecord record = meeting(title, at);
+        database.createMeeting(record).waitForFinished();
+        double start = 0;
+        for (const QString &text : lines) {
+            MeetingSegmentRecord segment;
+            segment.meetingID = record.id;
+            segment.start = start;
+            segment.end = start + 4;
+            segment.text = text;
+            start += 5;
+            database.appendSegment(segment).waitForFinished();
+        }
+        return record;
+    }
+    TestSupport::ScratchDir scratch;
+    std::shared_ptr<MeetingSearchIndex> index;
+    Database database;
+};
+
+const QDateTime base = QDateTime(QDate(2026, 11, 2), QTime(9, 0), QTimeZone::utc());
+
+struct ModelFixture
+{
+    ModelFixture()
+    {
+        model = std::make_unique<MeetingsPageModel>(
+            MeetingsPageModel::Sources{store.database,
+                                       *store.index,
+                                       recorder,
+                                       {},
+                                       {},
+                                       {},
+                                       [this](QUuid id) -> QCoro::Task<bool> {
+                                           removed.append(id);
+                                           co_return removes;
+                                       },
+                                       false});
+    }
+    // Loads in flight hold the store, which the fixture owns.
+    ~ModelFixture()
+    {
+        TestSupport::waitUntil([&] { return !model->isLoading(); });
+    }
+    void loadAndWait()
+    {
+        model->reloadIfNeeded();
+        settle();
+    }
+    void settle()
+    {
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !model->isLoading(); }));
+        QCoreApplication::processEvents();
+    }
+    QStringList titles() const
+    {
+        QStringList list;
+        for (const MeetingRecord &row : model->meetings())
+            list.append(row.title);
+        return list;
+    }
+    Store store;
+    FakePageRecorder recorder;
+    QList<QUuid> removed;
+    bool removes = true;
+    std::unique_ptr<MeetingsPageModel> model;
+};
+
+TEST(MeetingListSelectionRules, RowsSelectionAndSuccessor)
+{
+    const MeetingRecord a = meeting("a", base.addDays(3));
+    const MeetingRecord b = meeting("b", base.addDays(2));
+    const MeetingRecord c = meeting("c", base.addDays(1));
+    const MeetingRecord older = meeting("older", base);
+    const MeetingRecord newer = meeting("newer", base.addDays(9));
+    MeetingRecord sameDay = meeting("same", base.addDays(2));
+    const QList<MeetingRecord> rows{a, b, c};
+    const auto titles = [](const QList<MeetingRecord> &list) {
+        QStringList names;
+        for (const MeetingRecord &row : list)
+            names.append(row.title);
+        return names;
+    };
+    EXPECT_EQ(titles(MeetingListSelection::rows(rows, std::nullopt)), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(titles(MeetingListSelection::rows(rows, b)), QStringList({"a", "b", "c"}));
+    EXPECT_EQ(titles(MeetingListSelection::rows(rows, older)),
+              QStringList({"a", "b", "c", "older"}));
+    EXPECT_EQ(titles(MeetingListSelection::rows(rows, newer)),
+              QStringList({"newer", "a", "b", "c"}));
+    EXPECT_EQ(titles(MeetingListSelection::rows(rows, sameDay)),
+              QStringList({"a", "b", "same", "c"}));
+
+    EXPECT_EQ(MeetingListSelection::selection(std::nullopt, {}), std::nullopt);
+    EXPECT_EQ(MeetingListSelection::selection(std::nullopt, rows), a.id);
+    EXPECT_EQ(MeetingListSelection::selection(c.id, rows), c.id);
+    EXPECT_EQ(MeetingListSelection::selection(older.id, rows), a.id);
+
+    const struct
+    {
+        QList<MeetingRecord> rows;
+        QUuid deleted;
+        std::optional<QUuid> next;
+    } successors[] = {
+        {rows, b.id, c.id}, // the row below moves up
+        {rows, c.id, b.id}, // the last row: the new last
+        {rows, a.id, b.id},
+        {{a}, a.id, std::nullopt}, // nothing remains
+        {rows, older.id, std::nullopt},
+    };
+    for (const auto &s : successors)
+        EXPECT_EQ(MeetingListSelection::successor(s.rows, s.deleted), s.next);
+}
+
+TEST(MeetingsPageLoad, ListingHitsAndNotes)
+{
+    ModelFixture fixture;
+    fixture.store.add("Planowanie", base,
+                      {"Omawiamy budżet na przyszły rok", "Kto robi prezentację?"});
+    fixture.store.add("Retro", base.addDays(1), {"Sprint poszedł dobrze"});
+    fixture.store.add("Abecadło", base.addDays(2), {"Nic o pieniądzach"});
+    NoteRecord note;
+    note.title = QStringLiteral("Budżet domowy");
+    note.body = QStringLiteral("Budżet na wakacje");
+    fixture.store.database.createNote(note).waitForFinished();
+
+    fixture.loadAndWait();
+    EXPECT_TRUE(fixture.model->isLoaded());
+    EXPECT_EQ(fixture.titles(), QStringList({"Abecadło", "Retro", "Planowanie"}));
+    EXPECT_TRUE(fixture.model->hitLines().isEmpty());
+    EXPECT_EQ(fixture.model->selectedID(), fixture.model->meetings().first().id);
+
+    // Two characters: the store's folded match, no hit lines, no notes.
+    fixture.model->setQuery(QStringLiteral("ab"));
+    fixture.settle();
+    EXPECT_EQ(fixture.titles(), QStringList({"Abecadło"}));
+    EXPECT_TRUE(fixture.model->hitLines().isEmpty());
+    EXPECT_TRUE(fixture.model->noteMatches().isEmpty());
+
+    // Three and more: the index in rank order with hit lines, and notes.
+    fixture.model->setQuery(QStringLiteral("budżet"));
+    fixture.settle();
+    EXPECT_EQ(fixture.titles(), QStringList({"Planowanie"}));
+    const QUuid planning = fixture.model->meetings().first().id;
+    ASSERT_FALSE(fixture.model->hitLines().value(planning).isEmpty());
+    ASSERT_EQ(fixture.model->noteMatches().size(), 1);
+    EXPECT_EQ(fixture.model->noteMatches().first().id, note.id);
+    EXPECT_EQ(fixture.model->selectedID(), planning);
+
+    fixture.model->setQuery(QStringLiteral("zzzqqq"));
+    fixture.settle();
+    EXPECT_TRUE(fixture.model->meetings().isEmpty());
+    EXPECT_EQ(fixture.model->selectedID(), std::nullopt);
+}
+
+TEST(MeetingsPageLoad, ASelectionOutsideTheNewest200IsKept)
+{
+    ModelFixture fixture;
+    const MeetingRecord oldest = fixture.store.add("Najstarsze", base);
+    for (int i = 1; i <= MeetingsPageModel::listLimit; ++i)
+        fixture.store.add(QStringLiteral("Spotkanie %1").arg(i), base.addSecs(i * 60));
+    fixture.loadAndWait();
+    EXPECT_EQ(fixture.model->meetings().size(), MeetingsPageModel::listLimit);
+    fixture.model->select(oldest.id);
+    // A meeting's processing ends: the list loads again.
+    fixture.recorder.set([](FakePageRecorder &r) { r.processed = 1; });
+    fixture.settle();
+    ASSERT_EQ(fixture.model->meetings().size(), MeetingsPageModel::listLimit + 1);
+    EXPECT_EQ(fixture.model->meetings().last().id, oldest.id);
+    EXPECT_EQ(fixture.model->selectedID(), oldest.id);
+}
+
+TEST(MeetingsPageLoad, ALoadOvertakenByTypingAppliesNothing)
+{
+    ModelFixture fixture;
+    fixture.store.add("Budżet", base, {"Omawiamy budżet"});
+    fixture.store.add("Retro", base.addDays(1), {"Sprint"});
+    fixture.loadAndWait();
+    const int version = fixture.model->listVersion();
+    // Each key starts a load at once; only the newest may apply.
+    fixture.model->setQuery(QStringLiteral("r"));
+    fixture.model->setQuery(QStringLiteral("re"));
+    fixture.model->setQuery(QStringLiteral("budżet"));
+    fixture.settle();
+    EXPECT_EQ(fixture.model->listVersion(), version + 1);
+    EXPECT_EQ(fixture.titles(), QStringList({"Budżet"}));
+}
+
+TEST(MeetingsPageHits, NotesAndSegmentsOpenTheirTab)
+{
+    ModelFixture fixture;
+    const QUuid id = QUuid::createUuid();
+    const QUuid segment = QUuid::createUuid();
+    fixture.model->openHit({MeetingSearchHitLine::Notes{}, "Notatki", {}}, id);
+    EXPECT_EQ(fixture.model->selectedID(), id);
+    EXPECT_EQ(fixture.model->tab(), MeetingDetailTab::notes);
+    EXPECT_EQ(fixture.model->jump(), std::nullopt);
+
+    const MeetingSearchHitLine line{MeetingSearchHitLine::Segment{segment, 12}, "Ja", {}};
+    fixture.model->openHit(line, id);
+    ASSERT_TRUE(fixture.model->jump());
+    const MeetingTranscriptJump first = *fixture.model->jump();
+    EXPECT_EQ(first.segmentID, segment);
+    EXPECT_EQ(fixture.model->tab(), MeetingDetailTab::transcript);
+    fixture.model->openHit(line, id);
+    EXPECT_NE(fixture.model->jump()->id, first.id);
+}
+
+TEST(MeetingsPageHits, ACitationIntoAHiddenMeetingClearsTheSearch)
+{
+    ModelFixture fixture;
+    const MeetingRecord hidden =
+        fixture.store.add("Ukryte", base, {"pierwsze zdanie", "drugie zdanie", "trzecie zdanie"});
+    fixture.store.add("Budżet", base.addDays(1), {"Omawiamy budżet"});
+    fixture.loadAndWait();
+    fixture.model->setQuery(QStringLiteral("budżet"));
+    fixture.settle();
+    ASSERT_EQ(fixture.titles(), QStringList({"Budżet"}));
+    fixture.model->setTab(MeetingDetailTab::notes);
+
+    fixture.model->openCitation(hidden.id, 6.0);
+    EXPECT_EQ(fixture.model->query(), QString());
+    EXPECT_EQ(fixture.model->selectedID(), hidden.id);
+    EXPECT_EQ(fixture.model->tab(), MeetingDetailTab::transcript);
+    fixture.settle();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return fixture.model->jump().has_value(); }));
+    EXPECT_EQ(fixture.model->jump()->meetingID, hidden.id);
+    const QList<MeetingSegmentRecord> segments =
+        fixture.store.database.segments(hidden.id).result();
+    EXPECT_EQ(fixture.model->jump()->segmentID, segments[1].id);
+    EXPECT_EQ(fixture.model->selectedID(), hidden.id);
+    EXPECT_TRUE(fixture.titles().contains("Ukryte"));
+}
+
+TEST(MeetingsPageDeletes, TheSuccessorIsSelectedAndTheFolderRemoved)
+{
+    ModelFixture fixture;
+    const MeetingRecord c = fixture.store.add("c", base);
+    const MeetingRecord b = fixture.store.add("b", base.addDays(1));
+    fixture.store.add("a", base.addDays(2));
+    fixture.loadAndWait();
+    fixture.model->select(b.id);
+    fixture.model->deleteMeeting(b.id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return fixture.model->deletions() == 1; }));
+    fixture.settle();
+    EXPECT_EQ(fixture.removed, QList<QUuid>{b.id});
+    EXPECT_EQ(fixture.model->selectedID(), c.id);
+    EXPECT_EQ(fixture.titles(), QStringList({"a", "c"}));
+}
+
+TEST(MeetingsPageDeletes, TheLiveMeetingIsNeverDeleted)
+{
+    ModelFixture fixture;
+    const MeetingRecord live = fixture.store.add("live", base);
+    fixture.loadAndWait();
+    for (const Phase phase : {Phase::recording(live.id, base), Phase::finishing(live.id)}) {
+        fixture.recorder.set([phase](FakePageRecorder &r) { r.phaseValue = phase; });
+        fixture.settle();
+        fixture.model->deleteMeeting(live.id);
+        fixture.model->deleteAudio(live.id);
+        QTest::qWait(50);
+        EXPECT_EQ(fixture.model->deletions(), 0);
+        EXPECT_TRUE(fixture.removed.isEmpty());
+        EXPECT_TRUE(fixture.store.database.meeting(live.id).result().has_value());
+    }
+}
+
+TEST(MeetingsPageDeletes, AudioStaysWhenItsFolderCannotBeRemoved)
+{
+    ModelFixture fixture;
+    const MeetingRecord kept = fixture.store.add("kept", base);
+    fixture.loadAndWait();
+    fixture.removes = false;
+    fixture.model->deleteAudio(kept.id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return fixture.removed.size() == 1; }));
+    QTest::qWait(50);
+    EXPECT_EQ(fixture.model->deletions(), 0);
+    EXPECT_TRUE(fixture.store.database.meeting(kept.id).result()->hasAudio);
+    fixture.removes = true;
+    fixture.model->deleteAudio(kept.id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return fixture.model->deletions() == 1; }));
+    EXPECT_FALSE(fixture.store.database.meeting(kept.id).result()->hasAudio);
+}
+
+TEST(MeetingFoldersSweep, AFolderADeleteLeftBehindGoesAtTheNextStart)
+{
+    TestSupport::ScratchDir data;
+    qputenv("VELMORA_DATA_DIR", data.path().toUtf8());
+    ModelFixture fixture;
+    const MeetingRecord gone = fixture.store.add("gone", base);
+    const MeetingRecord alive = fixture.store.add("alive", base.addDays(1));
+    const QUuid stranger = QUuid::createUuid();
+    for (const QUuid &id : {gone.id, alive.id, stranger}) {
+        QDir().mkpath(AppPaths::meetingFolder(id));
+        TestSupport::writeFile(AppPaths::meetingFolder(id) + "/me.caf", "track");
+    }
+    fixture.loadAndWait();
+    // The remover fails: the row goes, the folder stays behind.
+    fixture.removes = false;
+    fixture.model->deleteMeeting(gone.id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return fixture.model->deletions() == 1; }));
+    EXPECT_TRUE(QDir(AppPaths::meetingFolder(gone.id)).exists());
+
+    // The next start: only the folder of the deleted meeting goes.
+    const int removed = TestAwait::run(
+        MeetingFolders::sweepDeleted(fixture.store.database, &MeetingFolders::removeOf));
+    EXPECT_EQ(removed, 1);
+    EXPECT_FALSE(QDir(AppPaths::meetingFolder(gone.id)).exists());
+    EXPECT_TRUE(QDir(AppPaths::meetingFolder(alive.id)).exists());
+    EXPECT_TRUE(QDir(AppPaths::meetingFolder(stranger)).exists());
+    qunsetenv("VELMORA_DATA_DIR");
+}
+
+TEST(MeetingsPageRecording, ActionsFollowTheRecorder)
+{
+    ModelFixture fixture;
+    EXPECT_TRUE(fixture.model->recordAction());
+    fixture.model->recordAction()();
+    EXPECT_EQ(fixture.recorder.starts, 1);
+    EXPECT_EQ(fixture.recorder.startedWith, std::nullopt);
+    CalendarEvent event;
+    event.id = "e1";
+    fixture.model->recordEventAction()(event);
+    EXPECT_EQ(fixture.recorder.startedWith, event);
+
+    fixture.recorder.set([](FakePageRecorder &r) {
+        r.starting = true;
+        r.error = "Brak modelu.";
+    });
+    EXPECT_FALSE(fixture.model->recordAction());
+    EXPECT_FALSE(fixture.model->recordEventAction());
+    EXPECT_EQ(fixture.model->startFailure(), std::nullopt);
+    fixture.recorder.set([](FakePageRecorder &r) { r.starting = false; });
+    EXPECT_EQ(fixture.model->startFailure(),
+              QStringLiteral("Nie udało się rozpocząć nagrywania. Brak modelu."));
+    fixture.recorder.set(
+        [](FakePageRecorder &r) { r.phaseValue = Phase::recording(QUuid::createUuid(), base); });
+    EXPECT_EQ(fixture.model->startFailure(), std::nullopt);
+    fixture.model->recordAction()();
+    EXPECT_EQ(fixture.recorder.stops, 1);
+    fixture.recorder.set(
+        [](FakePageRecorder &r) { r.phaseValue = Phase::finishing(QUuid::createUuid()); });
+    EXPECT_FALSE(fixture.model->recordAction());
+}
+
+TEST(MeetingSnippetHighlights, MapUserCharactersToUtf16)
+{
+    // "ł", an emoji (two UTF-16 units) and "e" with a combining acute.
+    MeetingSearchSnippet snippet;
+    snippet.text = QStringLiteral("Paweł 🙂 mówi: cafe\u0301 i budżet");
+    // Characters: P a w e ł _ 🙂 _ m ó w i : _ c a f é _ i _ b u d ż e t
+    snippet.matches = {{0, 5}, {14, 18}, {21, 27}};
+    const auto ranges = MeetingSnippetText::utf16Ranges(snippet);
+    ASSERT_EQ(ranges.size(), 3);
+    const auto slice = [&](const std::pair<qsizetype, qsizetype> &r) {
+        return snippet.text.mid(r.first, r.second - r.first);
+    };
+    EXPECT_EQ(slice(ranges[0]), QStringLiteral("Paweł"));
+    EXPECT_EQ(slice(ranges[1]), QStringLiteral("cafe\u0301"));
+    EXPECT_EQ(slice(ranges[2]), QStringLiteral("budżet"));
+
+    MeetingSearchHitLineButton button(
+        {MeetingSearchHitLine::Segment{QUuid::createUuid(), 3725}, "Ja", snippet});
+    EXPECT_EQ(button.marker(), QStringLiteral("1:02:05"));
+    const QString text = button.plainText();
+    for (const auto &[start, end] : button.emphasized())
+        EXPECT_FALSE(text.mid(start, end - start).contains(QStringLiteral("🙂")));
+    EXPECT_EQ(text.mid(button.emphasized()[2].first, 6), QStringLiteral("budżet"));
+}
+
+TEST(MeetingListRules, HeightsBadgesAndKeys)
+{
+    EXPECT_EQ(MeetingListView::rowHeightFor(0), 64);
+    EXPECT_EQ(MeetingListView::rowHeightFor(2), 142);
+    EXPECT_EQ(MeetingListView::collapsedHeight({64, 142, 64}), 284);
+    EXPECT_EQ(MeetingListView::collapsedHeight({64, 64, 64, 64, 64, 64}), 271);
+    EXPECT_EQ(MeetingListView::collapsedHeight({}), 76);
+    EXPECT_FALSE(MeetingsView::stacks(0));
+    EXPECT_TRUE(MeetingsView::stacks(759));
+    EXPECT_FALSE(MeetingsView::stacks(760));
+
+    MeetingRecord row = meeting("x", base);
+    EXPECT_EQ(MeetingListView::badge(row, Phase::recording(row.id, base)),
+              MeetingListView::Badge::recording);
+    EXPECT_EQ(MeetingListView::badge(row, Phase::finishing(row.id)),
+              MeetingListView::Badge::processing);
+    EXPECT_EQ(MeetingListView::badge(row, Phase::idle()), std::nullopt);
+    row.status = MeetingStatus::interrupted;
+    EXPECT_EQ(MeetingListView::badge(row, Phase::idle()), MeetingListView::Badge::interrupted);
+
+    const QList<MeetingRecord> rows{meeting("a", base), meeting("b", base), meeting("c", base)};
+    EXPECT_EQ(MeetingListView::moved(rows, std::nullopt, 1), rows[0].id);
+    EXPECT_EQ(MeetingListView::moved(rows, rows[0].id, -1), rows[0].id);
+    EXPECT_EQ(MeetingListView::moved(rows, rows[2].id, 1), rows[2].id);
+    EXPECT_EQ(MeetingListView::moved(rows, rows[1].id, 1), rows[2].id);
+}
+
+TEST(UpcomingMeetingsRules, TheTwelveHourHorizonAndClockTexts)
+{
+    const QDateTime now = base;
+    const auto event = [&](QString id, qint64 startOffset, qint64 endOffset, bool allDay = false) {
+        CalendarEvent e;
+        e.id = id;
+        e.start = now.addSecs(startOffset);
+        e.end = now.addSecs(endOffset);
+        e.isAllDay = allDay;
+        return e;
+    };
+    const QList<CalendarEvent> events{event("allday", -600, 3600, true),
+                                      event("ended", -3600, 0),
+                                      event("endsSoon", -3600, 1),
+                                      event("atHorizon", 43'200, 46'000),
+                                      event("beforeHorizon", 43'199, 46'000),
+                                      event("b", 600, 1200),
+                                      event("a", 600, 1200)};
+    QStringList ids;
+    for (const CalendarEvent &e : UpcomingMeetingsStrip::visible(events, now))
+        ids.append(e.id);
+    EXPECT_EQ(ids, QStringList({"endsSoon", "a", "b"}));
+
+    const QDateTime at(QDate(2026, 11, 2), QTime(14, 5), QTimeZone::utc());
+    EXPECT_EQ(UpcomingMeetingsStrip::time(at, QLocale(QLocale::Polish, QLocale::Poland),
+                                          QTimeZone::utc()),
+              QStringLiteral("14:05"));
+    EXPECT_EQ(UpcomingMeetingsStrip::time(at, QLocale(QLocale::English, QLocale::UnitedStates),
+                                          QTimeZone::utc())
+                  .replace(QChar(0x202F), QLatin1Char(' ')),
+              QStringLiteral("2:05 PM"));
+}
+
+TEST(CalendarConnectRowRules, WhichCard)
+{
+    using Case = CalendarConnectRow::Kind::Case;
+    const struct
+    {
+        bool on;
+        bool dismissed;
+        CalendarAccess access;
+        std::optional<Case> card;
+    } cases[] = {
+        {false, false, CalendarAccess::fullAccess, Case::connect},
+        {false, true, CalendarAccess::notDetermined, std::nullopt},
+        {true, true, CalendarAccess::notDetermined, Case::connect},
+        {true, false, CalendarAccess::fullAccess, std::nullopt},
+        {true, false, CalendarAccess::writeOnly, Case::noAccess},
+        {true, true, CalendarAccess::denied, Case::noAccess},
+        {true, false, CalendarAccess::restricted, Case::noAccess},
+    };
+    for (const auto &c : cases) {
+        const auto kind = CalendarConnectRow::kind(c.on, c.dismissed, c.access);
+        EXPECT_EQ(kind ? std::optional<Case>(kind->kind) : std::nullopt, c.card);
+    }
+    EXPECT_EQ(CalendarConnectRow::kind(true, false, CalendarAccess::writeOnly)->text,
+              QStringLiteral("Velmora ma tylko dostęp do zapisu. Włącz pełny dostęp."));
+}
+
+// Records what the page hands its detail column.
+class RecordingPane final : public MeetingDetailPane
+{
+public:
+    using MeetingDetailPane::MeetingDetailPane;
+    void setInputs(const MeetingDetailInputs &inputs) override { received.append(inputs); }
+    QList<MeetingDetailInputs> received;
+};
+
+class NoToasts final : public ToastPresenting
+{
+public:
+    void show(Toast) override {}
+    void showInfo(const QString &) override {}
+    void showErrorMessage(const QString &) override {}
+    void showAction(const QString &, const QString &, std::optional<double>,
+                    std::function<void()>) override
+    {}
+};
+
+class NoCalendar final : public CalendarEventSource
+{
+public:
+    CalendarAccess access() override { return CalendarAccess::notDetermined; }
+    QCoro::Task<CalendarAccess> requestAccess() override { co_return CalendarAccess::denied; }
+    QCoro::Task<QList<CalendarEvent>> events(QDateTime, QDateTime) override { co_return {}; }
+    std::unique_ptr<CalendarChanges> changes() override
+    {
+        return std::make_unique<CalendarChanges>();
+    }
+};
+
+struct PageFixture
+{
+    PageFixture()
+        : settings(
+              std::make_shared<UserDefaults>(UserDefaults::atPath(store.scratch.file("s.json"))))
+        , router(selection)
+        , calendar(
+              std::make_unique<NoCalendar>(), [] { return false; },
+              [] { return QDateTime::currentDateTime(); },
+              [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; })
+    {
+        settings.setMeetingsCalendarPromptDismissed(true);
+    }
+    void build(QSize size = {1000, 700})
+    {
+        PageContext context{settings, router, toasts, {}, {}, false};
+        view = new MeetingsView(
+            context, {MeetingsPageModel::Sources{store.database,
+                                                 *store.index,
+                                                 recorder,
+                                                 {},
+                                                 {},
+                                                 {},
+                                                 [](QUuid) -> QCoro::Task<bool> { co_return true; },
+                                                 false},
+                      settings,
+                      calendar,
+                      [this](MeetingDetailActions actions, QWidget *parent) {
+                          detailActions = std::move(actions);
+                          pane = new RecordingPane(parent);
+                          return pane;
+                      },
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      {},
+                      std::nullopt,
+                      std::nullopt,
+                      false,
+                      false});
+        window.resize(size);
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        GlassEnvironment::install(&window);
+        layout->addWidget(view);
+        window.show();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return view->model().isLoaded(); }));
+        QCoreApplication::processEvents();
+    }
+    Store store;
+    AppSettings settings;
+    SelectedSection selection;
+    MainRouter router;
+    NoToasts toasts;
+    FakePageRecorder recorder;
+    MeetingCalendar calendar;
+    QWidget window;
+    MeetingsView *view = nullptr;
+    RecordingPane *pane = nullptr;
+    MeetingDetailActions detailActions;
+};
+
+TEST(MeetingsPageFaces, EmptyThenPopulatedThenNoResults)
+{
+    PageFixture fixture;
+    fixture.build();
+    EXPECT_EQ(fixture.view->face(), MeetingsView::Face::empty);
+    fixture.view->searchField()->setText(QStringLiteral("zzzqqq"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !fixture.view->model().isLoading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.view->face(), MeetingsView::Face::populated);
+    EXPECT_TRUE(fixture.view->noResultsPanel()->isVisible());
+    EXPECT_EQ(MeetingsView::noResultsTexts("zzzqqq", false),
+              std::make_pair(QStringLiteral("Brak wyników"),
+                             QStringLiteral("Nic nie pasuje do „zzzqqq”.")));
+    EXPECT_EQ(MeetingsView::noResultsTexts("ab", true).second,
+              QStringLiteral("Żadne spotkanie nie pasuje do „ab”, ale pasują notatki powyżej."));
+}
+
+TEST(MeetingsPageDetail, TheHostHandsTheSelectionAndActsForThePane)
+{
+    PageFixture fixture;
+    const MeetingRecord older = fixture.store.add("Starsze", base, {"Omawiamy budżet"});
+    const MeetingRecord newer = fixture.store.add("Nowsze", base.addDays(1));
+    fixture.build();
+    EXPECT_EQ(fixture.view->face(), MeetingsView::Face::populated);
+    ASSERT_NE(fixture.pane, nullptr);
+    ASSERT_FALSE(fixture.pane->received.isEmpty());
+    EXPECT_EQ(fixture.pane->received.last().meetingID, newer.id);
+    EXPECT_EQ(fixture.pane->received.last().reloadToken, fixture.view->model().listVersion());
+    EXPECT_EQ(fixture.pane->received.last().tab, MeetingDetailTab::transcript);
+
+    fixture.view->list()->rowButtons()[1]->click();
+    EXPECT_EQ(fixture.pane->received.last().meetingID, older.id);
+    fixture.detailActions.onTabChanged(MeetingDetailTab::aiNotes);
+    EXPECT_EQ(fixture.pane->received.last().tab, MeetingDetailTab::aiNotes);
+    MeetingRecord renamed = older;
+    renamed.title = QStringLiteral("Nowy tytuł");
+    fixture.detailActions.onRenamed(renamed);
+    EXPECT_EQ(fixture.view->model().meetings()[1].title, QStringLiteral("Nowy tytuł"));
+
+    fixture.view->searchField()->setText(QStringLiteral("budżet"));
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return fixture.view->list()->hitButtons().size() == 1; }));
+    EXPECT_EQ(fixture.view->countText(), QStringLiteral("1 spotkanie"));
+    fixture.view->list()->hitButtons().first()->click();
+    ASSERT_TRUE(fixture.pane->received.last().jump.has_value());
+    EXPECT_EQ(fixture.pane->received.last().jump->meetingID, older.id);
+    EXPECT_EQ(fixture.pane->received.last().tab, MeetingDetailTab::transcript);
+}
+
+TEST(MeetingsPageDetail, TheLiveMeetingHidesTheListUntilAsked)
+{
+    PageFixture fixture;
+    fixture.store.add("Stare", base);
+    fixture.build();
+    const MeetingRecord live = fixture.store.add("Na żywo", base.addDays(1));
+    fixture.view->searchField()->setText(QStringLiteral("sta"));
+    fixture.recorder.set(
+        [&](FakePageRecorder &r) { r.phaseValue = Phase::recording(live.id, base); });
+    EXPECT_EQ(fixture.view->model().query(), QString());
+    EXPECT_EQ(fixture.view->model().selectedID(), live.id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !fixture.view->model().isLoading(); }));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fixture.view->isListShown());
+    EXPECT_TRUE(fixture.view->listToggle()->isVisible());
+    EXPECT_EQ(fixture.view->listToggle()->toolTip(), QStringLiteral("Pokaż listę spotkań"));
+    EXPECT_EQ(fixture.view->recordButton()->button()->text(), QStringLiteral("Zakończ spotkanie"));
+    fixture.view->listToggle()->click();
+    EXPECT_TRUE(fixture.view->isListShown());
+    EXPECT_EQ(fixture.view->listToggle()->toolTip(), QStringLiteral("Ukryj listę spotkań"));
+}
+
+TEST(MeetingsPageDetail, NarrowColumnsStack)
+{
+    PageFixture fixture;
+    fixture.store.add("a", base);
+    fixture.store.add("b", base.addDays(1));
+    fixture.build({700, 700});
+    EXPECT_TRUE(fixture.view->isStacked());
+    EXPECT_EQ(fixture.view->list()->height(), MeetingListView::collapsedHeight({64, 64}));
+    fixture.window.resize(1200, 700);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(fixture.view->isStacked());
+    EXPECT_EQ(fixture.view->list()->width(), MeetingsView::listWidth);
+}
+
+} // namespace
