@@ -1,0 +1,18 @@
+#pragma once
+
+#include "App/DesignPreviewData.h"
+#include "UI/Meetings/MeetingDetailPane.h"
+
+struct MainPageSources;
+
+// The meeting detail of the meetings page, over the application state.
+namespace MeetingDetailPage {
+
+// Builds the detail for the page's detail column; valid for as long as the
+// state lives.
+MeetingDetailFactory factory(const MainPageSources &sources);
+
+// The preview's tab choice as the detail's.
+MeetingDetailTab tab(DesignPreviewData::MeetingTab tab);
+
+} // namespace MeetingDetailPage
