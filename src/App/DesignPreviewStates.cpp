@@ -4,6 +4,7 @@
 #include "App/AppPaths.h"
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
+#include "App/DesignPreviewMeetingDetail.h"
 #include "App/DesignPreviewModesAndFiles.h"
 #include "App/DesignPreviewRunner.h"
 #include "App/MainWindowCommands.h"
@@ -552,6 +553,15 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("mode-symbols"), modeSymbols},
         {QStringLiteral("no-tray-menu"), noTrayMenu},
         {QStringLiteral("toast-close-notice"), closeNotice},
+        {QStringLiteral("meeting-detail"), DesignPreviewMeetingDetail::detail},
+        {QStringLiteral("meeting-jump"), DesignPreviewMeetingDetail::jump},
+        {QStringLiteral("meeting-speaker"), DesignPreviewMeetingDetail::speaker},
+        {QStringLiteral("meeting-export"), DesignPreviewMeetingDetail::exportMenu},
+        {QStringLiteral("meeting-question"), DesignPreviewMeetingDetail::question},
+        {QStringLiteral("meeting-ai-writing"), DesignPreviewMeetingDetail::aiWriting},
+        {QStringLiteral("meeting-player"), DesignPreviewMeetingDetail::player},
+        {QStringLiteral("meeting-clear"), DesignPreviewMeetingDetail::clearQuestions},
+        {QStringLiteral("meeting-library"), DesignPreviewMeetingDetail::library},
     };
     return table;
 }

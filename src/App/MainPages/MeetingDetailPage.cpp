@@ -11,8 +11,11 @@ namespace MeetingDetailPage {
 
 MeetingDetailFactory factory(const MainPageSources &sources)
 {
-    AppState &state = sources.state;
-    const std::function<void(const QUrl &)> openUrl = sources.context.openUrl;
+    return factory(sources.state, sources.context.openUrl);
+}
+
+MeetingDetailFactory factory(AppState &state, std::function<void(const QUrl &)> openUrl)
+{
     return [&state, openUrl](MeetingDetailActions actions, QWidget *parent) -> MeetingDetailPane * {
         const std::shared_ptr<Database> &database = state.sharedDatabase();
         MeetingDetailServices services{

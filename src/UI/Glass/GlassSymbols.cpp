@@ -131,6 +131,13 @@ const QHash<QString, QString> &table()
         {QStringLiteral("bubble.left.and.bubble.right"),
          QStringLiteral("actions/chat-message-new")},
         {QStringLiteral("person.crop.circle"), QStringLiteral("status/avatar-default")},
+        {QStringLiteral("waveform.slash"), QStringLiteral("status/microphone-sensitivity-muted")},
+        {QStringLiteral("bubble.left.and.text.bubble.right"),
+         QStringLiteral("actions/chat-message-new")},
+        {QStringLiteral("text.alignleft"), QStringLiteral("actions/format-justify-left")},
+        {QStringLiteral("questionmark.bubble"), QStringLiteral("status/dialog-question")},
+        {QStringLiteral("arrow.forward.circle"), QStringLiteral("actions/go-next")},
+        {QStringLiteral("curlybraces"), QStringLiteral("actions/format-text-rich")},
     };
     return names;
 }

@@ -22,6 +22,7 @@ MeetingConversation::MeetingConversation(int spacing, QWidget *parent)
     m_column->setSpacing(spacing);
     m_column->addStretch(1);
     setWidget(m_content);
+    m_content->setAutoFillBackground(false);
     MeetingEdgeFade::apply(viewport());
 }
 

@@ -108,7 +108,7 @@ MeetingDetailView::MeetingDetailView(MeetingDetailServices services, MeetingDeta
         m_services.loader = MeetingDetailLoader::over(m_services.database);
     QBoxLayout *outer = MeetingViewKit::column(0, this);
     auto *panel = new GlassPanel({22, 28, std::nullopt, Qt::AlignLeft, 14});
-    outer->addWidget(panel);
+    outer->addWidget(panel, 1);
     m_panel = panel->rows();
 
     m_noticeTimer.setSingleShot(true);
@@ -532,14 +532,8 @@ QWidget *MeetingDetailView::tabContent(const MeetingRecord &meeting)
 
 QWidget *MeetingDetailView::scrollRegionFor(const MeetingRecord &meeting)
 {
-    m_scroll = new QScrollArea;
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setWidgetResizable(true);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->viewport()->setAutoFillBackground(false);
-    m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *content = new QWidget;
-    content->setAutoFillBackground(false);
+    m_scroll = MeetingViewKit::scrollRegion(content);
     QBoxLayout *column = MeetingViewKit::column(14, content);
     column->setContentsMargins(0, 6, 0, 18);
     if (m_tab == MeetingDetailTab::transcript) {
@@ -581,7 +575,6 @@ QWidget *MeetingDetailView::scrollRegionFor(const MeetingRecord &meeting)
         m_aiNotes->show();
     }
     column->addStretch(1);
-    m_scroll->setWidget(content);
     MeetingEdgeFade::apply(m_scroll->viewport());
     return m_scroll;
 }
@@ -694,13 +687,8 @@ QWidget *MeetingDetailView::liveLayout(const MeetingRecord &meeting)
     auto *transcriptColumn = new QWidget;
     QBoxLayout *left = MeetingViewKit::column(8, transcriptColumn);
     left->addWidget(title(tr("Transkrypt na żywo"), QStringLiteral("text.quote")));
-    auto *scroll = new QScrollArea;
-    scroll->setFrameShape(QFrame::NoFrame);
-    scroll->setWidgetResizable(true);
-    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll->viewport()->setAutoFillBackground(false);
-    scroll->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
     auto *content = new QWidget;
+    QScrollArea *scroll = MeetingViewKit::scrollRegion(content);
     QBoxLayout *contentColumn = MeetingViewKit::column(0, content);
     contentColumn->setContentsMargins(0, 6, 0, 18);
     const MeetingRecorder &recorder = *m_services.recorder;
@@ -709,7 +697,6 @@ QWidget *MeetingDetailView::liveLayout(const MeetingRecord &meeting)
     live->followScrolling(scroll);
     contentColumn->addWidget(live);
     contentColumn->addStretch(1);
-    scroll->setWidget(content);
     MeetingEdgeFade::apply(scroll->viewport());
     QTimer::singleShot(0, scroll, [scroll] {
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());

@@ -2,7 +2,6 @@
 
 #include "UI/Glass/GlassButtonStyle.h"
 
-#include <QBoxLayout>
 #include <QResizeEvent>
 
 namespace {
@@ -13,11 +12,12 @@ MeetingSuggestionChips::MeetingSuggestionChips(const QStringList &questions,
                                                std::function<void(const QString &)> onPick,
                                                QWidget *parent)
     : QWidget(parent)
-    , m_layout(new QBoxLayout(QBoxLayout::LeftToRight, this))
 {
-    m_layout->setContentsMargins(0, 0, 0, 0);
-    m_layout->setSizeConstraint(QLayout::SetNoConstraint);
-    m_layout->setSpacing(spacing);
+    // Placed by hand: a layout of its own would hide the height it needs
+    // at a width from the layout it stands in.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     for (const QString &question : questions) {
         auto *chip = new GlassButton(
             question, GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral));
@@ -25,10 +25,13 @@ MeetingSuggestionChips::MeetingSuggestionChips(const QStringList &questions,
             if (onPick)
                 onPick(question);
         });
-        m_layout->addWidget(chip, 0, Qt::AlignLeft);
         m_chips.append(chip);
     }
-    m_layout->addStretch(1);
+}
+
+QSize MeetingSuggestionChips::sizeHint() const
+{
+    return QSize(rowWidth(), heightForWidth(rowWidth()));
 }
 
 int MeetingSuggestionChips::rowWidth() const
@@ -47,11 +50,6 @@ QSize MeetingSuggestionChips::minimumSizeHint() const
     return QSize(widest, heightForWidth(widest));
 }
 
-bool MeetingSuggestionChips::isStacked() const
-{
-    return m_layout->direction() == QBoxLayout::TopToBottom;
-}
-
 int MeetingSuggestionChips::heightForWidth(int width) const
 {
     const int chip = m_chips.isEmpty() ? 0 : m_chips.first()->sizeHint().height();
@@ -63,10 +61,24 @@ int MeetingSuggestionChips::heightForWidth(int width) const
 void MeetingSuggestionChips::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
-    const auto direction =
-        rowWidth() <= event->size().width() ? QBoxLayout::LeftToRight : QBoxLayout::TopToBottom;
-    if (direction != m_layout->direction()) {
-        m_layout->setDirection(direction);
+    place(event->size().width());
+}
+
+void MeetingSuggestionChips::place(int width)
+{
+    const bool stacked = rowWidth() > width;
+    int x = 0;
+    int y = 0;
+    for (QAbstractButton *chip : std::as_const(m_chips)) {
+        const QSize size = chip->sizeHint();
+        chip->setGeometry(x, y, size.width(), size.height());
+        if (stacked)
+            y += size.height() + spacing;
+        else
+            x += size.width() + spacing;
+    }
+    if (stacked != m_stacked) {
+        m_stacked = stacked;
         updateGeometry();
     }
 }

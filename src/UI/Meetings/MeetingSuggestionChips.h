@@ -6,7 +6,6 @@
 #include <functional>
 
 class QAbstractButton;
-class QBoxLayout;
 
 // Ready questions as capsule chips: one row when it fits, else one below the
 // other. A click hands the chip's text to `onPick`.
@@ -17,9 +16,10 @@ public:
     MeetingSuggestionChips(const QStringList &questions,
                            std::function<void(const QString &)> onPick, QWidget *parent = nullptr);
 
-    bool isStacked() const;
+    bool isStacked() const { return m_stacked; }
     QList<QAbstractButton *> chips() const { return m_chips; }
 
+    QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
@@ -29,7 +29,8 @@ protected:
 
 private:
     int rowWidth() const;
+    void place(int width);
 
-    QBoxLayout *m_layout;
+    bool m_stacked = false;
     QList<QAbstractButton *> m_chips;
 };

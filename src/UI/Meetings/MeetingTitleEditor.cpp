@@ -159,6 +159,7 @@ void MeetingTitleEditor::commit()
     if (!m_edit.isOpen)
         return;
     m_edit.isOpen = false;
+    m_edit.draft = m_field->text();
     const QString draft = m_edit.draft;
     showMode();
     if (m_onSave)

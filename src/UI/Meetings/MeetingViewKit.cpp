@@ -6,6 +6,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 namespace MeetingViewKit {
@@ -22,6 +23,21 @@ QLabel *selectableText(const QString &text, const QFont &font, const QColor &col
     label->setPalette(palette);
     label->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     return label;
+}
+
+QScrollArea *scrollRegion(QWidget *content, QWidget *parent)
+{
+    auto *area = new QScrollArea(parent);
+    area->setFrameShape(QFrame::NoFrame);
+    area->setWidgetResizable(true);
+    area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    area->setAutoFillBackground(false);
+    area->viewport()->setAutoFillBackground(false);
+    area->setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+    area->setWidget(content);
+    // setWidget() paints the content's own background; the panel shows instead.
+    content->setAutoFillBackground(false);
+    return area;
 }
 
 QBoxLayout *row(int spacing, QWidget *parent)

@@ -6,6 +6,7 @@
 
 class QBoxLayout;
 class QLabel;
+class QScrollArea;
 class QWidget;
 
 // Small building blocks the meeting views share.
@@ -15,6 +16,9 @@ namespace MeetingViewKit {
 // typed (names and questions are never rich text).
 QLabel *selectableText(const QString &text, const QFont &font, const QColor &color,
                        QWidget *parent = nullptr);
+// A vertical scroll region that lets the panel show through, holding
+// `content` at the full width.
+QScrollArea *scrollRegion(QWidget *content, QWidget *parent = nullptr);
 // A layout with no margins.
 QBoxLayout *row(int spacing, QWidget *parent = nullptr);
 QBoxLayout *column(int spacing, QWidget *parent = nullptr);
