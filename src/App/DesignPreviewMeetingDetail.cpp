@@ -11,7 +11,9 @@
 #include "UI/Meetings/LibraryAskPanel.h"
 #include "UI/Meetings/MeetingAINotesView.h"
 #include "UI/Meetings/MeetingAskView.h"
+#include "UI/Meetings/MeetingDetailLive.h"
 #include "UI/Meetings/MeetingDetailView.h"
+#include "UI/Meetings/MeetingLiveBar.h"
 #include "UI/Meetings/MeetingSpeakerChip.h"
 #include "UI/Meetings/MeetingTranscriptView.h"
 #include "UI/UILog.h"
@@ -26,6 +28,66 @@ namespace DesignPreviewMeetingDetail {
 namespace {
 
 using Stage = std::function<void(MeetingDetailView &, AppState &)>;
+
+// A recording as far in as the sample goes, its transcript the sample's
+// lines, the last one still being heard.
+class StandInLive final : public MeetingDetailLive
+{
+public:
+    void begin(const QUuid &meetingID, const QList<MeetingSegmentRecord> &segments,
+               const QDateTime &now)
+    {
+        // Started as long ago as the sample lasts, a little more.
+        const double heard = segments.isEmpty() ? 0 : segments.last().end;
+        m_phase = MeetingRecorder::Phase::recording(meetingID, now.addSecs(-qRound(heard) - 14));
+        // All lines but the last; the last is still being heard, half said.
+        m_segments = segments.mid(0, std::max<qsizetype>(0, segments.size() - 1));
+        m_partials.clear();
+        if (!segments.isEmpty()) {
+            const MeetingSegmentRecord &last = segments.last();
+            const QStringList words = last.text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            m_partials[last.track] =
+                words.mid(0, std::max<qsizetype>(1, words.size() / 2)).join(QLatin1Char(' '));
+        }
+        Q_EMIT changed();
+    }
+
+    MeetingRecorder::Phase phase() const override { return m_phase; }
+    std::optional<MeetingLiveUpdate::Problem> transcriptionProblem() const override
+    {
+        return std::nullopt;
+    }
+    std::optional<MeetingRecorder::SystemAudioIssue> systemAudioIssue() const override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> lastError() const override { return std::nullopt; }
+    bool usesBuiltInSpeakers() const override { return false; }
+    float level(MeetingTrack track) const override
+    {
+        return track == MeetingTrack::me ? 0.35f : 0.6f;
+    }
+    const QList<MeetingSegmentRecord> &liveSegments() const override { return m_segments; }
+    const QMap<MeetingTrack, QString> &partials() const override { return m_partials; }
+    bool showsConsentReminder() const override { return m_reminder; }
+    void setShowsConsentReminder(bool value) override
+    {
+        m_reminder = value;
+        Q_EMIT changed();
+    }
+    QCoro::Task<void> stop() override
+    {
+        m_phase = MeetingRecorder::Phase::idle();
+        Q_EMIT changed();
+        co_return;
+    }
+
+private:
+    MeetingRecorder::Phase m_phase;
+    QList<MeetingSegmentRecord> m_segments;
+    QMap<MeetingTrack, QString> m_partials;
+    bool m_reminder = true;
+};
 
 // Keeps the detail over the whole page.
 class Cover : public QObject
@@ -54,7 +116,7 @@ private:
 };
 
 QCoro::Task<void> open(QPointer<MeetingDetailView> view, AppState &app, MeetingDetailTab tab,
-                       bool editsTitle, Stage stage)
+                       bool editsTitle, Stage stage, std::shared_ptr<StandInLive> live)
 {
     auto listing = FutureResult::await(app.database().meetings(QString(), 50));
     const QList<MeetingRecord> meetings = co_await std::move(listing);
@@ -71,6 +133,13 @@ QCoro::Task<void> open(QPointer<MeetingDetailView> view, AppState &app, MeetingD
         chosen = meetings.first();
     if (!chosen)
         co_return;
+    if (live) {
+        auto reading = FutureResult::await(app.database().segments(chosen->id));
+        const QList<MeetingSegmentRecord> segments = co_await std::move(reading);
+        if (!view)
+            co_return;
+        live->begin(chosen->id, segments, QDateTime::currentDateTime());
+    }
     if (stage) {
         QObject::connect(
             view, &MeetingDetailView::loaded, view,
@@ -86,22 +155,25 @@ QCoro::Task<void> open(QPointer<MeetingDetailView> view, AppState &app, MeetingD
 }
 
 void present(DesignPreviewRunner &runner, MeetingDetailTab tab, Stage stage = {},
-             bool editsTitle = false)
+             bool editsTitle = false, std::shared_ptr<StandInLive> live = {})
 {
     MainView *main = runner.mainView();
     if (!main || !main->page())
         return;
     QWidget *page = main->page();
     AppState &app = *runner.state().appState;
-    const MeetingDetailFactory factory = MeetingDetailPage::factory(app, [](const QUrl &url) {
-        qCInfo(Log::ui(), "Design preview: would open %s", qUtf8Printable(url.toString()));
-    });
+    const MeetingDetailFactory factory = MeetingDetailPage::factory(
+        app,
+        [](const QUrl &url) {
+            qCInfo(Log::ui(), "Design preview: would open %s", qUtf8Printable(url.toString()));
+        },
+        live);
     MeetingDetailPane *pane = factory({}, page);
     auto *view = static_cast<MeetingDetailView *>(pane);
     new Cover(page, view);
     view->show();
     view->raise();
-    auto opening = open(view, app, tab, editsTitle, std::move(stage));
+    auto opening = open(view, app, tab, editsTitle, std::move(stage), std::move(live));
     Q_UNUSED(opening);
 }
 
@@ -194,6 +266,20 @@ void library(DesignPreviewRunner &runner)
         panel->setAttribute(Qt::WA_DeleteOnClose);
         panel->show();
     });
+}
+
+void live(DesignPreviewRunner &runner)
+{
+    present(
+        runner, MeetingDetailTab::transcript,
+        [](MeetingDetailView &view, AppState &) {
+            if (!view.liveBar())
+                return;
+            const QDateTime now = QDateTime::currentDateTime();
+            view.liveBar()->setClock([now] { return now; });
+            view.liveBar()->tick();
+        },
+        false, std::make_shared<StandInLive>());
 }
 
 } // namespace DesignPreviewMeetingDetail

@@ -24,5 +24,8 @@ void player(DesignPreviewRunner &runner);
 void clearQuestions(DesignPreviewRunner &runner);
 // The question sheet across all meetings.
 void library(DesignPreviewRunner &runner);
+// The sample meeting being recorded: the live bar, the consent card, the
+// live transcript beside the notes.
+void live(DesignPreviewRunner &runner);
 
 } // namespace DesignPreviewMeetingDetail

@@ -562,6 +562,7 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("meeting-player"), DesignPreviewMeetingDetail::player},
         {QStringLiteral("meeting-clear"), DesignPreviewMeetingDetail::clearQuestions},
         {QStringLiteral("meeting-library"), DesignPreviewMeetingDetail::library},
+        {QStringLiteral("meeting-live"), DesignPreviewMeetingDetail::live},
     };
     return table;
 }

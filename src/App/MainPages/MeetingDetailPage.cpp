@@ -4,6 +4,7 @@
 #include "App/MainPages.h"
 #include "Meetings/MeetingNotesDraft.h"
 #include "Platform/Panels/SavePanel.h"
+#include "UI/Meetings/MeetingDetailLive.h"
 #include "UI/Meetings/MeetingDetailLoader.h"
 #include "UI/Meetings/MeetingDetailView.h"
 
@@ -14,14 +15,16 @@ MeetingDetailFactory factory(const MainPageSources &sources)
     return factory(sources.state, sources.context.openUrl);
 }
 
-MeetingDetailFactory factory(AppState &state, std::function<void(const QUrl &)> openUrl)
+MeetingDetailFactory factory(AppState &state, std::function<void(const QUrl &)> openUrl,
+                             std::shared_ptr<MeetingDetailLive> live)
 {
-    return [&state, openUrl](MeetingDetailActions actions, QWidget *parent) -> MeetingDetailPane * {
+    return [&state, openUrl, live](MeetingDetailActions actions,
+                                   QWidget *parent) -> MeetingDetailPane * {
         const std::shared_ptr<Database> &database = state.sharedDatabase();
         MeetingDetailServices services{
             database,
             MeetingDetailLoader::over(database),
-            &state.meetingRecorder(),
+            live ? live : std::make_shared<RecorderDetailLive>(state.meetingRecorder()),
             state.settings(),
             state.meetingNotesRuns(),
             state.meetingAskRuns(),

@@ -12,8 +12,8 @@
 #include "Meetings/MeetingExport.h"
 #include "Meetings/MeetingLabel.h"
 #include "Meetings/MeetingNotesDraft.h"
-#include "Meetings/MeetingRecorder.h"
 #include "Meetings/MeetingTime.h"
+#include "Support/DetachedTask.h"
 #include "Support/ErrorText.h"
 #include "Support/FutureResult.h"
 #include "UI/Glass/GlassAnimator.h"
@@ -31,8 +31,11 @@
 #include "UI/Main/Tools/ToolStatusLine.h"
 #include "UI/Meetings/MeetingAINotesView.h"
 #include "UI/Meetings/MeetingAskView.h"
+#include "UI/Meetings/MeetingConsentCard.h"
+#include "UI/Meetings/MeetingDetailLive.h"
 #include "UI/Meetings/MeetingDetailLoader.h"
 #include "UI/Meetings/MeetingEdgeFade.h"
+#include "UI/Meetings/MeetingLiveBar.h"
 #include "UI/Meetings/MeetingMenuButton.h"
 #include "UI/Meetings/MeetingNotesEditor.h"
 #include "UI/Meetings/MeetingParticipantsLabel.h"
@@ -41,6 +44,7 @@
 #include "UI/Meetings/MeetingViewKit.h"
 
 #include <QBoxLayout>
+#include <QGraphicsOpacityEffect>
 #include <QHideEvent>
 #include <QMenu>
 #include <QSaveFile>
@@ -94,6 +98,11 @@ double latestEnd(const QList<MeetingSegmentRecord> &segments)
     return end;
 }
 
+QCoro::Task<void> stopLive(std::shared_ptr<MeetingDetailLive> live)
+{
+    co_await live->stop();
+}
+
 } // namespace
 
 MeetingDetailView::MeetingDetailView(MeetingDetailServices services, MeetingDetailActions actions,
@@ -138,23 +147,20 @@ MeetingDetailView::MeetingDetailView(MeetingDetailServices services, MeetingDeta
             &MeetingDetailView::refreshRuns);
     connect(&m_services.askRuns, &MeetingAskRuns::pendingChanged, this,
             &MeetingDetailView::refreshRuns);
-    if (MeetingRecorder *recorder = m_services.recorder) {
-        connect(recorder, &MeetingRecorder::phaseChanged, this, &MeetingDetailView::render);
-        connect(recorder, &MeetingRecorder::liveSegmentsChanged, this, [this] {
-            if (isLive())
-                render();
-        });
-        connect(recorder, &MeetingRecorder::partialsChanged, this, [this] {
-            if (isLive())
-                render();
-        });
-        connect(recorder, &MeetingRecorder::showsConsentReminderChanged, this,
-                &MeetingDetailView::render);
-    }
-    connect(&m_services.settings, &AppSettings::meetingsConsentReminderChanged, this, [this] {
-        if (isLive())
-            render();
+    m_cardOpacity = new SpringValue(0, kitSpring, this);
+    connect(m_cardOpacity, &SpringValue::changed, this, [this](double value) {
+        if (!m_consentCard)
+            return;
+        if (auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_consentCard->graphicsEffect()))
+            effect->setOpacity(std::clamp(value, 0.0, 1.0));
+        if (m_cardOpacity->target() <= 0 && value <= 0.01)
+            m_consentCard->deleteLater();
     });
+    if (m_services.live)
+        connect(m_services.live.get(), &MeetingLiveState::changed, this,
+                &MeetingDetailView::liveChanged);
+    connect(&m_services.settings, &AppSettings::meetingsConsentReminderChanged, this,
+            &MeetingDetailView::refreshConsentCard);
     render();
 }
 
@@ -170,10 +176,9 @@ MeetingDetailView::~MeetingDetailView()
 
 bool MeetingDetailView::isLive() const
 {
-    const MeetingRecorder *recorder = m_services.recorder;
-    if (!recorder || !m_hasInputs)
+    if (!m_services.live || !m_hasInputs)
         return false;
-    const MeetingRecorder::Phase &phase = recorder->phase();
+    const MeetingRecorder::Phase phase = m_services.live->phase();
     using Kind = MeetingRecorder::Phase::Kind;
     return (phase.kind == Kind::recording || phase.kind == Kind::finishing) &&
            phase.meetingID == m_inputs.meetingID;
@@ -288,13 +293,20 @@ void MeetingDetailView::clearBody()
     m_playbackHolder = nullptr;
     m_playbackBar = nullptr;
     m_liveColumns = nullptr;
+    m_liveColumnsLayout = nullptr;
     m_notesColumn = nullptr;
+    m_liveBar = nullptr;
+    m_consentHolder = nullptr;
+    m_consentCard = nullptr;
+    m_liveTranscript = nullptr;
+    m_liveScroll = nullptr;
     m_exportMenu = nullptr;
     m_fixMenu = nullptr;
 }
 
 void MeetingDetailView::render()
 {
+    m_wasLive = isLive();
     const int scrollValue = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     const bool sameTab = m_scroll != nullptr;
     clearBody();
@@ -306,12 +318,15 @@ void MeetingDetailView::render()
         return;
     }
     const MeetingRecord &meeting = *m_meeting;
-    if (isLive())
-        column->addWidget(liveLayout(meeting), 0);
-    column->insertWidget(isLive() ? 0 : 0, header(meeting));
+    const bool live = isLive();
+    if (live)
+        column->addWidget(liveSection());
+    column->addWidget(header(meeting));
     m_noticeLine = new ToolStatusLine(QString(), InlineStatus::Tone::neutral);
-    column->insertWidget(1, m_noticeLine);
+    column->addWidget(m_noticeLine);
     refreshNotice();
+    if (live)
+        column->addWidget(liveLayout(meeting), 1);
     if (!isLive()) {
         column->addWidget(tabPickerRow());
         column->addWidget(tabContent(meeting), 1);
@@ -466,13 +481,12 @@ double MeetingDetailView::currentNoteTime() const
 {
     if (!m_meeting)
         return 0;
-    const MeetingRecorder *recorder = m_services.recorder;
     const bool live = isLive();
-    const bool recordingThis =
-        live && recorder->phase().kind == MeetingRecorder::Phase::Kind::recording;
-    return noteTime(recordingThis, recordingThis ? recorder->phase().startedAt : QDateTime(),
-                    m_services.now(), live ? recorder->liveSegments() : m_segments,
-                    m_meeting->duration);
+    const MeetingRecorder::Phase phase =
+        live ? m_services.live->phase() : MeetingRecorder::Phase::idle();
+    const bool recordingThis = live && phase.kind == MeetingRecorder::Phase::Kind::recording;
+    return noteTime(recordingThis, recordingThis ? phase.startedAt : QDateTime(), m_services.now(),
+                    live ? m_services.live->liveSegments() : m_segments, m_meeting->duration);
 }
 
 double MeetingDetailView::noteTime(bool recordingThis, const QDateTime &startedAt,
@@ -662,19 +676,109 @@ void MeetingDetailView::refreshRuns()
     render();
 }
 
+QWidget *MeetingDetailView::liveSection()
+{
+    auto *section = new QWidget;
+    QBoxLayout *column = MeetingViewKit::column(14, section);
+    m_liveBar = new MeetingLiveBar(
+        *m_services.live,
+        [this] {
+            if (m_actions.onOpenModels)
+                m_actions.onOpenModels();
+        },
+        [this] { stopRecording(); });
+    column->addWidget(m_liveBar);
+    m_consentHolder = new QWidget;
+    MeetingViewKit::column(0, m_consentHolder);
+    column->addWidget(m_consentHolder);
+    m_cardOpacity->setTarget(0, false);
+    refreshConsentCard();
+    return section;
+}
+
+bool MeetingDetailView::showsConsentCard() const
+{
+    return isLive() && m_services.live->phase().kind == MeetingRecorder::Phase::Kind::recording &&
+           m_services.live->showsConsentReminder() && m_services.settings.meetingsConsentReminder();
+}
+
+void MeetingDetailView::refreshConsentCard()
+{
+    if (!m_consentHolder)
+        return;
+    const bool wanted = showsConsentCard();
+    const bool animated = !GlassEnvironment::of(this).reduceMotion() && isVisible();
+    if (wanted && (!m_consentCard || m_cardOpacity->target() <= 0)) {
+        if (!m_consentCard) {
+            m_consentCard = new MeetingConsentCard(
+                [this] {
+                    if (m_actions.onCopy)
+                        m_actions.onCopy(consentSentence());
+                },
+                [this] {
+                    m_services.settings.setMeetingsConsentReminder(false);
+                    m_services.live->setShowsConsentReminder(false);
+                },
+                [this] { m_services.live->setShowsConsentReminder(false); });
+            auto *effect = new QGraphicsOpacityEffect(m_consentCard);
+            effect->setOpacity(animated ? 0 : 1);
+            m_consentCard->setGraphicsEffect(effect);
+            m_consentHolder->layout()->addWidget(m_consentCard);
+            m_cardOpacity->setTarget(animated ? 0 : 1, false);
+        }
+        m_cardOpacity->setTarget(1, animated);
+    } else if (!wanted && m_consentCard && m_cardOpacity->target() > 0) {
+        if (animated) {
+            m_cardOpacity->setTarget(0, true);
+        } else {
+            m_cardOpacity->setTarget(0, false);
+            delete m_consentCard;
+        }
+    }
+}
+
+void MeetingDetailView::stopRecording()
+{
+    // The layout follows the recorder's phase; nobody waits for the stop.
+    detachTask([live = m_services.live] { return stopLive(live); });
+}
+
+void MeetingDetailView::liveChanged()
+{
+    if (isLive() != m_wasLive) {
+        render();
+        return;
+    }
+    if (!m_wasLive)
+        return;
+    if (m_liveTranscript) {
+        const QList<MeetingSegmentRecord> &segments = m_services.live->liveSegments();
+        const QMap<MeetingTrack, QString> &partials = m_services.live->partials();
+        MeetingTranscriptView::Inputs inputs = m_liveTranscript->inputs();
+        if (inputs.segments != segments || inputs.partials != partials) {
+            QScrollBar *bar = m_liveScroll ? m_liveScroll->verticalScrollBar() : nullptr;
+            const bool atBottom = bar && bar->value() >= bar->maximum() - 4;
+            inputs.segments = segments;
+            inputs.partials = partials;
+            m_liveTranscript->setInputs(std::move(inputs));
+            if (atBottom)
+                QTimer::singleShot(0, bar, [bar = QPointer<QScrollBar>(bar)] {
+                    if (bar)
+                        bar->setValue(bar->maximum());
+                });
+        }
+    }
+    refreshConsentCard();
+}
+
 QWidget *MeetingDetailView::liveLayout(const MeetingRecord &meeting)
 {
     m_liveColumns = new QWidget;
-    const bool stacked = stacksLiveColumns(m_liveWidth);
-    auto *layout =
-        new QBoxLayout(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight, m_liveColumns);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(stacked ? 14 : 16);
+    m_liveColumnsLayout = new QBoxLayout(QBoxLayout::LeftToRight, m_liveColumns);
+    m_liveColumnsLayout->setContentsMargins(0, 0, 0, 0);
     auto title = [](const QString &text, const QString &symbol) {
         auto *row = new QWidget;
         QBoxLayout *line = MeetingViewKit::row(6, row);
-        line->addWidget(
-            new GlassLabel(QString(), GlassFont::ui(12, QFont::Medium), GlassColor::textSecondary));
         auto *icon = new QLabel;
         icon->setPixmap(GlassSymbols::pixmap(symbol, 12, GlassColor::textSecondary, 2));
         line->addWidget(icon);
@@ -688,21 +792,25 @@ QWidget *MeetingDetailView::liveLayout(const MeetingRecord &meeting)
     QBoxLayout *left = MeetingViewKit::column(8, transcriptColumn);
     left->addWidget(title(tr("Transkrypt na żywo"), QStringLiteral("text.quote")));
     auto *content = new QWidget;
-    QScrollArea *scroll = MeetingViewKit::scrollRegion(content);
+    m_liveScroll = MeetingViewKit::scrollRegion(content);
     QBoxLayout *contentColumn = MeetingViewKit::column(0, content);
     contentColumn->setContentsMargins(0, 6, 0, 18);
-    const MeetingRecorder &recorder = *m_services.recorder;
-    auto *live = new MeetingTranscriptView(
-        {meeting, recorder.liveSegments(), recorder.partials(), true, std::nullopt, {}, {}});
-    live->followScrolling(scroll);
-    contentColumn->addWidget(live);
+    m_liveTranscript = new MeetingTranscriptView({meeting,
+                                                  m_services.live->liveSegments(),
+                                                  m_services.live->partials(),
+                                                  true,
+                                                  std::nullopt,
+                                                  {},
+                                                  {}});
+    m_liveTranscript->followScrolling(m_liveScroll);
+    contentColumn->addWidget(m_liveTranscript);
     contentColumn->addStretch(1);
-    MeetingEdgeFade::apply(scroll->viewport());
-    QTimer::singleShot(0, scroll, [scroll] {
+    MeetingEdgeFade::apply(m_liveScroll->viewport());
+    QTimer::singleShot(0, m_liveScroll, [scroll = m_liveScroll] {
         scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
     });
-    left->addWidget(scroll, 1);
-    layout->addWidget(transcriptColumn, 1);
+    left->addWidget(m_liveScroll, 1);
+    m_liveColumnsLayout->addWidget(transcriptColumn, 1);
 
     m_notesColumn = new QWidget;
     QBoxLayout *right = MeetingViewKit::column(8, m_notesColumn);
@@ -715,12 +823,28 @@ QWidget *MeetingDetailView::liveLayout(const MeetingRecord &meeting)
         right->addWidget(m_notesEditor, 1);
         m_notesEditor->show();
     }
-    if (stacked)
-        m_notesColumn->setFixedHeight(110);
-    else
-        m_notesColumn->setFixedWidth(qRound(liveNotesWidth(m_liveWidth)));
-    layout->addWidget(m_notesColumn, stacked ? 0 : 0);
+    m_liveColumnsLayout->addWidget(m_notesColumn);
+    applyLiveWidth();
     return m_liveColumns;
+}
+
+void MeetingDetailView::applyLiveWidth()
+{
+    if (!m_liveColumnsLayout)
+        return;
+    // One layout whose direction changes: the columns keep their state.
+    const bool stacked = stacksLiveColumns(m_liveWidth);
+    m_liveColumnsLayout->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
+    m_liveColumnsLayout->setSpacing(stacked ? 14 : 16);
+    if (stacked) {
+        m_notesColumn->setMinimumWidth(0);
+        m_notesColumn->setMaximumWidth(QWIDGETSIZE_MAX);
+        m_notesColumn->setFixedHeight(110);
+    } else {
+        m_notesColumn->setMinimumHeight(0);
+        m_notesColumn->setMaximumHeight(QWIDGETSIZE_MAX);
+        m_notesColumn->setFixedWidth(qRound(liveNotesWidth(m_liveWidth)));
+    }
 }
 
 bool MeetingDetailView::stacksLiveColumns(double width)
@@ -750,14 +874,8 @@ void MeetingDetailView::resizeEvent(QResizeEvent *event)
     MeetingDetailPane::resizeEvent(event);
     if (!isLive())
         return;
-    const double width = std::max(0, this->width() - 44);
-    if (stacksLiveColumns(width) != stacksLiveColumns(m_liveWidth) ||
-        qRound(liveNotesWidth(width)) != qRound(liveNotesWidth(m_liveWidth))) {
-        m_liveWidth = width;
-        render();
-    } else {
-        m_liveWidth = width;
-    }
+    m_liveWidth = std::max(0, this->width() - 44);
+    applyLiveWidth();
 }
 
 void MeetingDetailView::hideEvent(QHideEvent *event)

@@ -7,6 +7,7 @@
 #include "UI/Main/AudioPlayback.h"
 #include "UI/Main/InlineStatus.h"
 #include "UI/Meetings/InlineTextLabel.h"
+#include "UI/Meetings/MeetingConsentCard.h"
 #include "UI/Meetings/MeetingDetailPane.h"
 
 #include <QCoroTask>
@@ -25,11 +26,12 @@ class GlassSegmentedPicker;
 class MeetingAINotesView;
 class MeetingAskRuns;
 class MeetingAskView;
+class MeetingDetailLive;
 class MeetingDetailLoader;
+class MeetingLiveBar;
 class MeetingNotesDraft;
 class MeetingNotesEditor;
 class MeetingNotesRuns;
-class MeetingRecorder;
 class MeetingTitleEditor;
 class MeetingTranscriptView;
 class QAbstractButton;
@@ -50,7 +52,7 @@ struct MeetingDetailServices
     std::shared_ptr<Database> database;
     std::shared_ptr<MeetingDetailLoader> loader;
     // Null: nothing is ever recorded here.
-    MeetingRecorder *recorder = nullptr;
+    std::shared_ptr<MeetingDetailLive> live;
     AppSettings &settings;
     MeetingNotesRuns &notesRuns;
     MeetingAskRuns &askRuns;
@@ -108,6 +110,9 @@ public:
     const std::optional<QUuid> &handledJumpID() const { return m_handledJumpID; }
     AudioPlayerModel &player() const { return *m_player; }
     bool isLive() const;
+    // Whether the consent reminder stands under the live bar: while this
+    // meeting records (not while it closes), with both flags on.
+    bool showsConsentCard() const;
     // Whether a load has finished since the last change of meeting.
     bool isShowingMeeting() const;
 
@@ -146,6 +151,10 @@ public:
     MeetingNotesEditor *notesEditor() const { return m_notesEditor; }
     QWidget *playbackBar() const { return m_playbackBar; }
     QWidget *liveColumns() const { return m_liveColumns; }
+    MeetingLiveBar *liveBar() const { return m_liveBar; }
+    // The card while it shows or fades out.
+    MeetingConsentCard *consentCard() const { return m_consentCard; }
+    MeetingTranscriptView *liveTranscriptView() const { return m_liveTranscript; }
     QWidget *notesColumn() const { return m_notesColumn; }
     QMenu *exportMenu() const { return m_exportMenu; }
     QMenu *fixMenu() const { return m_fixMenu; }
@@ -180,7 +189,12 @@ private:
     QWidget *tabPickerRow();
     QWidget *tabContent(const MeetingRecord &meeting);
     QWidget *scrollRegionFor(const MeetingRecord &meeting);
+    QWidget *liveSection();
     QWidget *liveLayout(const MeetingRecord &meeting);
+    void applyLiveWidth();
+    void liveChanged();
+    void refreshConsentCard();
+    void stopRecording();
     QWidget *makePlaybackBar(const Playback &playback);
     void refreshPlaybackBar();
     void refreshNotice();
@@ -227,7 +241,15 @@ private:
     QWidget *m_playbackHolder = nullptr;
     QWidget *m_playbackBar = nullptr;
     QWidget *m_liveColumns = nullptr;
+    QBoxLayout *m_liveColumnsLayout = nullptr;
     QWidget *m_notesColumn = nullptr;
+    MeetingLiveBar *m_liveBar = nullptr;
+    QWidget *m_consentHolder = nullptr;
+    QPointer<MeetingConsentCard> m_consentCard;
+    SpringValue *m_cardOpacity;
+    MeetingTranscriptView *m_liveTranscript = nullptr;
+    QScrollArea *m_liveScroll = nullptr;
+    bool m_wasLive = false;
     QMenu *m_exportMenu = nullptr;
     QMenu *m_fixMenu = nullptr;
 };

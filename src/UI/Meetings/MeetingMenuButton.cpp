@@ -1,6 +1,6 @@
 #include "UI/Meetings/MeetingMenuButton.h"
 
-#include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Meetings/MeetingMenuLabel.h"
 
 #include <QMenu>
 
@@ -9,14 +9,10 @@ namespace MeetingMenuButton {
 QAbstractButton *make(const QString &title, const QString &systemImage, QMenu *menu,
                       QWidget *parent)
 {
-    auto *button =
-        new GlassButton(title, systemImage,
-                        GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral), parent);
-    menu->setParent(button, menu->windowFlags());
-    QObject::connect(button, &QAbstractButton::clicked, button, [button, menu] {
-        menu->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
-    });
-    return button;
+    auto *label = new MeetingMenuLabel(title, systemImage, parent);
+    menu->setParent(label, menu->windowFlags());
+    label->setMenu(menu);
+    return label;
 }
 
 QMenu *menu(QWidget *parent)

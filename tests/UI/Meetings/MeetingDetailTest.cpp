@@ -7,12 +7,16 @@
 #include "Meetings/MeetingTranscriptRuns.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "Support/FutureResult.h"
+#include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassSegmentedPicker.h"
 #include "UI/Main/AudioPlayerModel.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
+#include "UI/Meetings/MeetingConsentCard.h"
+#include "UI/Meetings/MeetingDetailLive.h"
 #include "UI/Meetings/MeetingDetailLoader.h"
 #include "UI/Meetings/MeetingDetailView.h"
+#include "UI/Meetings/MeetingLiveBar.h"
 #include "UI/Meetings/MeetingNotesEditor.h"
 #include "UI/Meetings/MeetingSpeakerChip.h"
 #include "UI/Meetings/MeetingTitleEditor.h"
@@ -21,6 +25,7 @@
 #include "support/Await.h"
 #include "support/TestSupport.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
 #include <QMenu>
@@ -83,6 +88,52 @@ public:
     bool isPlaying() const override { return false; }
 };
 
+// A recording set by hand; every change is announced.
+class FakeDetailLive final : public MeetingDetailLive
+{
+public:
+    MeetingRecorder::Phase phaseValue = MeetingRecorder::Phase::idle();
+    QList<MeetingSegmentRecord> segmentsValue;
+    QMap<MeetingTrack, QString> partialsValue;
+    bool reminder = false;
+    int stops = 0;
+
+    MeetingRecorder::Phase phase() const override { return phaseValue; }
+    std::optional<MeetingLiveUpdate::Problem> transcriptionProblem() const override
+    {
+        return std::nullopt;
+    }
+    std::optional<MeetingRecorder::SystemAudioIssue> systemAudioIssue() const override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> lastError() const override { return std::nullopt; }
+    bool usesBuiltInSpeakers() const override { return false; }
+    float level(MeetingTrack) const override { return 0; }
+    const QList<MeetingSegmentRecord> &liveSegments() const override { return segmentsValue; }
+    const QMap<MeetingTrack, QString> &partials() const override { return partialsValue; }
+    bool showsConsentReminder() const override { return reminder; }
+    void setShowsConsentReminder(bool value) override
+    {
+        reminder = value;
+        Q_EMIT changed();
+    }
+    QCoro::Task<void> stop() override
+    {
+        ++stops;
+        co_await QCoro::sleepFor(std::chrono::milliseconds(5));
+        phaseValue = MeetingRecorder::Phase::idle();
+        Q_EMIT changed();
+    }
+
+    template<typename Change>
+    void set(Change change)
+    {
+        change(*this);
+        Q_EMIT changed();
+    }
+};
+
 class MeetingDetailTest : public DatabaseTest
 {
 protected:
@@ -132,7 +183,7 @@ protected:
         MeetingDetailServices services{
             shared,
             loader,
-            nullptr,
+            live,
             settings,
             notesRuns,
             askRuns,
@@ -186,6 +237,7 @@ protected:
         [](QUuid, MeetingTranscriptRuns::Kind) -> QCoro::Task<void> { co_return; }};
     std::shared_ptr<Database> shared;
     std::shared_ptr<GatedLoader> loader;
+    std::shared_ptr<FakeDetailLive> live = std::make_shared<FakeDetailLive>();
     std::shared_ptr<MeetingNotesDraft> draft;
     std::optional<QString> chosenFile;
     QStringList proposed;
@@ -522,9 +574,146 @@ TEST_F(MeetingDetailTest, PlaysFromASecondBeforeAndCitationsFindTheirTrack)
     EXPECT_FALSE(view->playbackBar());
 }
 
+TEST_F(MeetingDetailTest, TheLiveLayoutFollowsTheRecordingOfThisMeeting)
+{
+    const MeetingRecord a = addMeeting(QStringLiteral("A"));
+    const MeetingRecord b = addMeeting(QStringLiteral("B"));
+    live->phaseValue = MeetingRecorder::Phase::recording(a.id, at(4));
+    live->reminder = true;
+    make();
+    GlassEnvironment::install(view.get())->overrideReduceMotion(true);
+    show(a.id);
+    ASSERT_TRUE(waitLoaded(a.id));
+    EXPECT_TRUE(view->isLive());
+    ASSERT_TRUE(view->liveBar());
+    ASSERT_TRUE(view->consentCard());
+    EXPECT_FALSE(view->tabPicker());
+    ASSERT_TRUE(view->liveColumns());
+    MeetingTranscriptView *transcript = view->liveTranscriptView();
+    ASSERT_TRUE(transcript);
+    EXPECT_TRUE(transcript->inputs().isLive);
+
+    // New lines and partial text land in the same transcript.
+    live->set([&](FakeDetailLive &state) {
+        state.segmentsValue = {line(MeetingTrack::them, 2, "Dzień dobry")};
+        state.partialsValue[MeetingTrack::me] = QStringLiteral("Cze");
+    });
+    EXPECT_EQ(view->liveTranscriptView(), transcript);
+    EXPECT_EQ(transcript->inputs().segments.size(), 1);
+    EXPECT_EQ(transcript->inputs().partials.value(MeetingTrack::me), QStringLiteral("Cze"));
+
+    // Another meeting shown while A records: the finished layout.
+    show(b.id);
+    ASSERT_TRUE(waitLoaded(b.id));
+    EXPECT_FALSE(view->isLive());
+    EXPECT_FALSE(view->liveBar());
+    EXPECT_TRUE(view->tabPicker());
+    show(a.id);
+    ASSERT_TRUE(waitLoaded(a.id));
+
+    // Closing: the card goes, the live columns stay; idle: the tabs.
+    live->set(
+        [&](FakeDetailLive &state) { state.phaseValue = MeetingRecorder::Phase::finishing(a.id); });
+    EXPECT_TRUE(view->isLive());
+    EXPECT_FALSE(view->showsConsentCard());
+    EXPECT_FALSE(view->consentCard());
+    EXPECT_TRUE(view->liveColumns());
+    EXPECT_EQ(view->liveTranscriptView()->inputs().segments.size(), 1);
+    live->set([&](FakeDetailLive &state) { state.phaseValue = MeetingRecorder::Phase::idle(); });
+    EXPECT_FALSE(view->isLive());
+    EXPECT_FALSE(view->liveColumns());
+    EXPECT_TRUE(view->tabPicker());
+}
+
+TEST_F(MeetingDetailTest, TheLiveColumnsStackUnder520AndKeepTheirNotes)
+{
+    const MeetingRecord a = addMeeting(QStringLiteral("A"));
+    live->phaseValue = MeetingRecorder::Phase::recording(a.id, at(4));
+    make();
+    show(a.id);
+    ASSERT_TRUE(waitLoaded(a.id));
+    MeetingNotesEditor *editor = view->notesEditor();
+    ASSERT_TRUE(editor);
+    QWidget *columns = view->liveColumns();
+    // The detail's own padding is 22 pt each side.
+    view->resize(519 + 44, 640);
+    QApplication::processEvents();
+    EXPECT_EQ(view->notesColumn()->height(), 110);
+    EXPECT_GT(view->notesColumn()->width(), 300);
+    view->resize(520 + 44, 640);
+    QApplication::processEvents();
+    EXPECT_EQ(view->notesColumn()->width(), 220);
+    view->resize(700 + 44, 640);
+    QApplication::processEvents();
+    EXPECT_EQ(view->notesColumn()->width(), 294);
+    view->resize(800 + 44, 640);
+    QApplication::processEvents();
+    EXPECT_EQ(view->notesColumn()->width(), 320);
+    EXPECT_EQ(view->liveColumns(), columns);
+    EXPECT_EQ(view->notesEditor(), editor);
+}
+
+TEST_F(MeetingDetailTest, TheConsentCardNeedsBothFlagsAndItsActionsChangeThem)
+{
+    const MeetingRecord a = addMeeting(QStringLiteral("A"));
+    live->phaseValue = MeetingRecorder::Phase::recording(a.id, at(4));
+    live->reminder = true;
+    settings.setMeetingsConsentReminder(false);
+    make();
+    GlassEnvironment::install(view.get())->overrideReduceMotion(true);
+    show(a.id);
+    ASSERT_TRUE(waitLoaded(a.id));
+    EXPECT_FALSE(view->consentCard());
+    settings.setMeetingsConsentReminder(true);
+    ASSERT_TRUE(view->consentCard());
+
+    // Copy: the bilingual sentence, as it stands.
+    view->consentCard()->copyButton()->click();
+    ASSERT_EQ(copied.size(), 1);
+    EXPECT_EQ(copied.first(), MeetingConsentCard::sentence());
+    EXPECT_EQ(copied.first(), MeetingDetailView::consentSentence());
+
+    // Dismiss: gone for this recording only.
+    view->consentCard()->closeButton()->click();
+    EXPECT_FALSE(live->reminder);
+    EXPECT_TRUE(settings.meetingsConsentReminder());
+    EXPECT_FALSE(view->consentCard());
+    live->setShowsConsentReminder(true);
+    ASSERT_TRUE(view->consentCard());
+
+    // Never show: the setting goes off first, then the reminder.
+    view->consentCard()->neverShowButton()->click();
+    EXPECT_FALSE(settings.meetingsConsentReminder());
+    EXPECT_FALSE(live->reminder);
+    EXPECT_FALSE(view->consentCard());
+    live->setShowsConsentReminder(true);
+    EXPECT_FALSE(view->consentCard());
+}
+
+TEST_F(MeetingDetailTest, TheCardFadesOutAndTheBarStopsWithoutWaiting)
+{
+    const MeetingRecord a = addMeeting(QStringLiteral("A"));
+    live->phaseValue = MeetingRecorder::Phase::recording(a.id, at(4));
+    live->reminder = true;
+    make();
+    GlassEnvironment::install(view.get())->overrideReduceMotion(false);
+    show(a.id);
+    ASSERT_TRUE(waitLoaded(a.id));
+    ASSERT_TRUE(view->consentCard());
+    live->setShowsConsentReminder(false);
+    EXPECT_FALSE(view->showsConsentCard());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !view->consentCard(); }));
+
+    view->liveBar()->stopButton()->click();
+    EXPECT_EQ(live->stops, 1);
+    EXPECT_TRUE(view->isLive());
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return !view->isLive(); }));
+    EXPECT_TRUE(view->tabPicker());
+}
+
 // The live layout's rules.
 
-TEST(MeetingDetailLive, ColumnsStackBelow520AndTheNotesColumnIsClamped)
+TEST(MeetingDetailLiveRules, ColumnsStackBelow520AndTheNotesColumnIsClamped)
 {
     EXPECT_FALSE(MeetingDetailView::stacksLiveColumns(0));
     EXPECT_TRUE(MeetingDetailView::stacksLiveColumns(519));
@@ -534,7 +723,7 @@ TEST(MeetingDetailLive, ColumnsStackBelow520AndTheNotesColumnIsClamped)
     EXPECT_EQ(MeetingDetailView::liveNotesWidth(800), 320);
 }
 
-TEST(MeetingDetailLive, NoteTimeIsTheRecordingClockThenTheMeetingsEnd)
+TEST(MeetingDetailLiveRules, NoteTimeIsTheRecordingClockThenTheMeetingsEnd)
 {
     const QDateTime start(QDate(2025, 3, 4), QTime(10, 0), Qt::UTC);
     EXPECT_DOUBLE_EQ(MeetingDetailView::noteTime(true, start, start.addMSecs(90400), {}, 0), 90.4);
