@@ -29,17 +29,43 @@ namespace {
 
 using Stage = std::function<void(MeetingDetailView &, AppState &)>;
 
+// What the live bar reads of the stand-in: recording, both tracks heard.
+class StandInBar final : public MeetingLiveState
+{
+public:
+    MeetingRecorder::Phase phaseValue;
+
+    MeetingRecorder::Phase phase() const override { return phaseValue; }
+    std::optional<MeetingLiveUpdate::Problem> transcriptionProblem() const override { return {}; }
+    std::optional<MeetingRecorder::SystemAudioIssue> systemAudioIssue() const override
+    {
+        return {};
+    }
+    std::optional<QString> lastError() const override { return {}; }
+    bool usesBuiltInSpeakers() const override { return false; }
+    float level(MeetingTrack track) const override
+    {
+        return track == MeetingTrack::me ? 0.35f : 0.6f;
+    }
+};
+
 // A recording as far in as the sample goes, its transcript the sample's
 // lines, the last one still being heard.
 class StandInLive final : public MeetingDetailLive
 {
 public:
+    StandInLive()
+    {
+        connect(&m_bar, &MeetingLiveState::changed, this, &MeetingDetailLive::changed);
+    }
+
     void begin(const QUuid &meetingID, const QList<MeetingSegmentRecord> &segments,
                const QDateTime &now)
     {
         // Started as long ago as the sample lasts, a little more.
         const double heard = segments.isEmpty() ? 0 : segments.last().end;
-        m_phase = MeetingRecorder::Phase::recording(meetingID, now.addSecs(-qRound(heard) - 14));
+        m_bar.phaseValue =
+            MeetingRecorder::Phase::recording(meetingID, now.addSecs(-qRound(heard) - 14));
         // All lines but the last; the last is still being heard, half said.
         m_segments = segments.mid(0, std::max<qsizetype>(0, segments.size() - 1));
         m_partials.clear();
@@ -49,24 +75,10 @@ public:
             m_partials[last.track] =
                 words.mid(0, std::max<qsizetype>(1, words.size() / 2)).join(QLatin1Char(' '));
         }
-        Q_EMIT changed();
+        Q_EMIT m_bar.changed();
     }
 
-    MeetingRecorder::Phase phase() const override { return m_phase; }
-    std::optional<MeetingLiveUpdate::Problem> transcriptionProblem() const override
-    {
-        return std::nullopt;
-    }
-    std::optional<MeetingRecorder::SystemAudioIssue> systemAudioIssue() const override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> lastError() const override { return std::nullopt; }
-    bool usesBuiltInSpeakers() const override { return false; }
-    float level(MeetingTrack track) const override
-    {
-        return track == MeetingTrack::me ? 0.35f : 0.6f;
-    }
+    MeetingLiveState &barState() override { return m_bar; }
     const QList<MeetingSegmentRecord> &liveSegments() const override { return m_segments; }
     const QMap<MeetingTrack, QString> &partials() const override { return m_partials; }
     bool showsConsentReminder() const override { return m_reminder; }
@@ -77,13 +89,13 @@ public:
     }
     QCoro::Task<void> stop() override
     {
-        m_phase = MeetingRecorder::Phase::idle();
-        Q_EMIT changed();
+        m_bar.phaseValue = MeetingRecorder::Phase::idle();
+        Q_EMIT m_bar.changed();
         co_return;
     }
 
 private:
-    MeetingRecorder::Phase m_phase;
+    StandInBar m_bar;
     QList<MeetingSegmentRecord> m_segments;
     QMap<MeetingTrack, QString> m_partials;
     bool m_reminder = true;

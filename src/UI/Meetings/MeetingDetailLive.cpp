@@ -3,11 +3,11 @@
 RecorderDetailLive::RecorderDetailLive(MeetingRecorder &recorder, QObject *parent)
     : MeetingDetailLive(parent)
     , m_recorder(recorder)
+    , m_bar(recorder)
 {
-    for (auto signal :
-         {&MeetingRecorder::phaseChanged, &MeetingRecorder::transcriptionProblemChanged,
-          &MeetingRecorder::systemAudioIssueChanged, &MeetingRecorder::lastErrorChanged,
-          &MeetingRecorder::usesBuiltInSpeakersChanged, &MeetingRecorder::liveSegmentsChanged,
-          &MeetingRecorder::partialsChanged, &MeetingRecorder::showsConsentReminderChanged})
-        connect(&recorder, signal, this, &MeetingLiveState::changed);
+    connect(&m_bar, &MeetingLiveState::changed, this, &MeetingDetailLive::changed);
+    connect(&recorder, &MeetingRecorder::liveSegmentsChanged, this, &MeetingDetailLive::changed);
+    connect(&recorder, &MeetingRecorder::partialsChanged, this, &MeetingDetailLive::changed);
+    connect(&recorder, &MeetingRecorder::showsConsentReminderChanged, this,
+            &MeetingDetailLive::changed);
 }

@@ -6,23 +6,31 @@
 #include <QCoroTask>
 #include <QList>
 #include <QMap>
+#include <QObject>
 
 // What the meeting detail reads and changes of the recorder while a meeting
-// records: the live bar's values, the live transcript and the consent
+// records: what the live bar reads, the live transcript and the consent
 // reminder flag. The application's recorder behind it, a stand-in in tests
-// and the design preview. `changed` follows every value but the levels.
-class MeetingDetailLive : public MeetingLiveState
+// and the design preview. `changed` follows every value but the levels,
+// the bar's values among them.
+class MeetingDetailLive : public QObject
 {
     Q_OBJECT
 
 public:
-    using MeetingLiveState::MeetingLiveState;
+    using QObject::QObject;
 
+    virtual MeetingLiveState &barState() = 0;
     virtual const QList<MeetingSegmentRecord> &liveSegments() const = 0;
     virtual const QMap<MeetingTrack, QString> &partials() const = 0;
     virtual bool showsConsentReminder() const = 0;
     virtual void setShowsConsentReminder(bool value) = 0;
     virtual QCoro::Task<void> stop() = 0;
+
+    MeetingRecorder::Phase phase() { return barState().phase(); }
+
+Q_SIGNALS:
+    void changed();
 };
 
 // The running recorder as the detail sees it.
@@ -34,18 +42,7 @@ public:
     // `recorder` outlives this object.
     explicit RecorderDetailLive(MeetingRecorder &recorder, QObject *parent = nullptr);
 
-    MeetingRecorder::Phase phase() const override { return m_recorder.phase(); }
-    std::optional<MeetingLiveUpdate::Problem> transcriptionProblem() const override
-    {
-        return m_recorder.transcriptionProblem();
-    }
-    std::optional<MeetingRecorder::SystemAudioIssue> systemAudioIssue() const override
-    {
-        return m_recorder.systemAudioIssue();
-    }
-    std::optional<QString> lastError() const override { return m_recorder.lastError(); }
-    bool usesBuiltInSpeakers() const override { return m_recorder.usesBuiltInSpeakers(); }
-    float level(MeetingTrack track) const override { return m_recorder.level(track); }
+    MeetingLiveState &barState() override { return m_bar; }
     const QList<MeetingSegmentRecord> &liveSegments() const override
     {
         return m_recorder.liveSegments();
@@ -57,4 +54,5 @@ public:
 
 private:
     MeetingRecorder &m_recorder;
+    RecorderLiveState m_bar;
 };

@@ -157,7 +157,7 @@ MeetingDetailView::MeetingDetailView(MeetingDetailServices services, MeetingDeta
             m_consentCard->deleteLater();
     });
     if (m_services.live)
-        connect(m_services.live.get(), &MeetingLiveState::changed, this,
+        connect(m_services.live.get(), &MeetingDetailLive::changed, this,
                 &MeetingDetailView::liveChanged);
     connect(&m_services.settings, &AppSettings::meetingsConsentReminderChanged, this,
             &MeetingDetailView::refreshConsentCard);
@@ -681,7 +681,7 @@ QWidget *MeetingDetailView::liveSection()
     auto *section = new QWidget;
     QBoxLayout *column = MeetingViewKit::column(14, section);
     m_liveBar = new MeetingLiveBar(
-        *m_services.live,
+        m_services.live->barState(),
         [this] {
             if (m_actions.onOpenModels)
                 m_actions.onOpenModels();

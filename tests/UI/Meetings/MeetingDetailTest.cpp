@@ -22,6 +22,7 @@
 #include "UI/Meetings/MeetingTitleEditor.h"
 #include "UI/Meetings/MeetingTranscriptView.h"
 
+#include "UI/Meetings/FakeLiveState.h"
 #include "support/Await.h"
 #include "support/TestSupport.h"
 
@@ -92,24 +93,18 @@ public:
 class FakeDetailLive final : public MeetingDetailLive
 {
 public:
-    MeetingRecorder::Phase phaseValue = MeetingRecorder::Phase::idle();
+    FakeDetailLive()
+    {
+        connect(&bar, &MeetingLiveState::changed, this, &MeetingDetailLive::changed);
+    }
+
+    FakeLiveState bar;
     QList<MeetingSegmentRecord> segmentsValue;
     QMap<MeetingTrack, QString> partialsValue;
     bool reminder = false;
     int stops = 0;
 
-    MeetingRecorder::Phase phase() const override { return phaseValue; }
-    std::optional<MeetingLiveUpdate::Problem> transcriptionProblem() const override
-    {
-        return std::nullopt;
-    }
-    std::optional<MeetingRecorder::SystemAudioIssue> systemAudioIssue() const override
-    {
-        return std::nullopt;
-    }
-    std::optional<QString> lastError() const override { return std::nullopt; }
-    bool usesBuiltInSpeakers() const override { return false; }
-    float level(MeetingTrack) const override { return 0; }
+    MeetingLiveState &barState() override { return bar; }
     const QList<MeetingSegmentRecord> &liveSegments() const override { return segmentsValue; }
     const QMap<MeetingTrack, QString> &partials() const override { return partialsValue; }
     bool showsConsentReminder() const override { return reminder; }
@@ -122,15 +117,14 @@ public:
     {
         ++stops;
         co_await QCoro::sleepFor(std::chrono::milliseconds(5));
-        phaseValue = MeetingRecorder::Phase::idle();
-        Q_EMIT changed();
+        bar.set([](FakeLiveState &state) { state.phaseValue = MeetingRecorder::Phase::idle(); });
     }
 
     template<typename Change>
     void set(Change change)
     {
         change(*this);
-        Q_EMIT changed();
+        Q_EMIT bar.changed();
     }
 };
 
@@ -578,7 +572,7 @@ TEST_F(MeetingDetailTest, TheLiveLayoutFollowsTheRecordingOfThisMeeting)
 {
     const MeetingRecord a = addMeeting(QStringLiteral("A"));
     const MeetingRecord b = addMeeting(QStringLiteral("B"));
-    live->phaseValue = MeetingRecorder::Phase::recording(a.id, at(4));
+    live->bar.phaseValue = MeetingRecorder::Phase::recording(a.id, at(4));
     live->reminder = true;
     make();
     GlassEnvironment::install(view.get())->overrideReduceMotion(true);
@@ -612,14 +606,16 @@ TEST_F(MeetingDetailTest, TheLiveLayoutFollowsTheRecordingOfThisMeeting)
     ASSERT_TRUE(waitLoaded(a.id));
 
     // Closing: the card goes, the live columns stay; idle: the tabs.
-    live->set(
-        [&](FakeDetailLive &state) { state.phaseValue = MeetingRecorder::Phase::finishing(a.id); });
+    live->set([&](FakeDetailLive &state) {
+        state.bar.phaseValue = MeetingRecorder::Phase::finishing(a.id);
+    });
     EXPECT_TRUE(view->isLive());
     EXPECT_FALSE(view->showsConsentCard());
     EXPECT_FALSE(view->consentCard());
     EXPECT_TRUE(view->liveColumns());
     EXPECT_EQ(view->liveTranscriptView()->inputs().segments.size(), 1);
-    live->set([&](FakeDetailLive &state) { state.phaseValue = MeetingRecorder::Phase::idle(); });
+    live->set(
+        [&](FakeDetailLive &state) { state.bar.phaseValue = MeetingRecorder::Phase::idle(); });
     EXPECT_FALSE(view->isLive());
     EXPECT_FALSE(view->liveColumns());
     EXPECT_TRUE(view->tabPicker());
@@ -628,7 +624,7 @@ TEST_F(MeetingDetailTest, TheLiveLayoutFollowsTheRecordingOfThisMeeting)
 TEST_F(MeetingDetailTest, TheLiveColumnsStackUnder520AndKeepTheirNotes)
 {
     const MeetingRecord a = addMeeting(QStringLiteral("A"));
-    live->phaseValue = MeetingRecorder::Phase::recording(a.id, at(4));
+    live->bar.phaseValue = MeetingRecorder::Phase::recording(a.id, at(4));
     make();
     show(a.id);
     ASSERT_TRUE(waitLoaded(a.id));
@@ -656,7 +652,7 @@ TEST_F(MeetingDetailTest, TheLiveColumnsStackUnder520AndKeepTheirNotes)
 TEST_F(MeetingDetailTest, TheConsentCardNeedsBothFlagsAndItsActionsChangeThem)
 {
     const MeetingRecord a = addMeeting(QStringLiteral("A"));
-    live->phaseValue = MeetingRecorder::Phase::recording(a.id, at(4));
+    live->bar.phaseValue = MeetingRecorder::Phase::recording(a.id, at(4));
     live->reminder = true;
     settings.setMeetingsConsentReminder(false);
     make();
@@ -693,7 +689,7 @@ TEST_F(MeetingDetailTest, TheConsentCardNeedsBothFlagsAndItsActionsChangeThem)
 TEST_F(MeetingDetailTest, TheCardFadesOutAndTheBarStopsWithoutWaiting)
 {
     const MeetingRecord a = addMeeting(QStringLiteral("A"));
-    live->phaseValue = MeetingRecorder::Phase::recording(a.id, at(4));
+    live->bar.phaseValue = MeetingRecorder::Phase::recording(a.id, at(4));
     live->reminder = true;
     make();
     GlassEnvironment::install(view.get())->overrideReduceMotion(false);
