@@ -1568,10 +1568,87 @@ Best regards</translation>
     </message>
 </context>
 <context>
+    <name>LibraryAnswerView</name>
+    <message>
+        <source>Szukam tylko w notatkach AI, indeks się buduje.</source>
+        <translation>Searching only the AI notes while the index is being built.</translation>
+    </message>
+    <message>
+        <source>AI zwróciło pustą odpowiedź.</source>
+        <translation>The AI returned an empty answer.</translation>
+    </message>
+    <message>
+        <source>Źródła</source>
+        <translation>Sources</translation>
+    </message>
+    <message>
+        <source>Otwórz spotkanie</source>
+        <translation>Open meeting</translation>
+    </message>
+    <message>
+        <source>Otwórz notatkę</source>
+        <translation>Open note</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryAskPanel</name>
+    <message>
+        <source>Zapytaj o wszystkie spotkania...</source>
+        <translation>Ask about all meetings...</translation>
+    </message>
+    <message>
+        <source>Zamknij</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Zapytaj wszystkie spotkania</source>
+        <translation>Ask all meetings</translation>
+    </message>
+    <message>
+        <source>Odpowiedź z Twoich spotkań, ze źródłami i odnośnikami do momentów rozmowy. Pytania znikają po zamknięciu Velmora.</source>
+        <translation>Answers from your meetings, with sources and links to moments of the conversation. Questions are gone when Velmora quits.</translation>
+    </message>
+    <message>
+        <source>Zapytaj</source>
+        <translation>Ask</translation>
+    </message>
+    <message>
+        <source>Co ustaliliśmy w tym tygodniu?</source>
+        <translation>What did we agree on this week?</translation>
+    </message>
+    <message>
+        <source>Jakie zadania są na mnie?</source>
+        <translation>Which tasks are mine?</translation>
+    </message>
+    <message>
+        <source>Co klienci mówili o cenie?</source>
+        <translation>What did clients say about the price?</translation>
+    </message>
+    <message>
+        <source>Zapytaj o cokolwiek ze spotkań i notatek na tym komputerze. Velmora znajdzie pasujące rozmowy i notatki i pokaże, skąd pochodzi odpowiedź.</source>
+        <translation>Ask anything about the meetings and notes on this computer. Velmora finds the matching conversations and notes and shows where the answer comes from.</translation>
+    </message>
+    <message>
+        <source>Szukam w spotkaniach...</source>
+        <translation>Searching the meetings...</translation>
+    </message>
+</context>
+<context>
     <name>LibraryAsker</name>
     <message>
         <source>Nie znalazłem tego w spotkaniach.</source>
         <translation>I did not find that in the meetings.</translation>
+    </message>
+</context>
+<context>
+    <name>LibraryCitationButton</name>
+    <message>
+        <source>Otwórz „%1” w tym miejscu</source>
+        <translation>Open “%1” at this point</translation>
+    </message>
+    <message>
+        <source>Otwórz „%1”, %2</source>
+        <translation>Open “%1”, %2</translation>
     </message>
 </context>
 <context>
@@ -1840,6 +1917,104 @@ Best regards</translation>
     </message>
 </context>
 <context>
+    <name>MeetingAINotesView</name>
+    <message>
+        <source>Spróbuj ponownie</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Wygeneruj ponownie</source>
+        <translation>Write again</translation>
+    </message>
+    <message>
+        <source>Napisz notatki</source>
+        <translation>Write notes</translation>
+    </message>
+    <message>
+        <source>Szablon</source>
+        <translation>Template</translation>
+    </message>
+    <message>
+        <source>Szablon: %1</source>
+        <translation>Template: %1</translation>
+    </message>
+    <message>
+        <source>Rodzaj spotkania, pod który AI pisze notatki</source>
+        <translation>The kind of meeting the AI writes the notes for</translation>
+    </message>
+    <message>
+        <source>Piszę notatki...</source>
+        <translation>Writing notes...</translation>
+    </message>
+    <message>
+        <source>Kopiuj notatki AI jako Markdown</source>
+        <translation>Copy the AI notes as Markdown</translation>
+    </message>
+    <message>
+        <source>Kopiuj</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>To spotkanie nie ma jeszcze notatek AI. Wybierz szablon i napisz je.</source>
+        <translation>This meeting has no AI notes yet. Choose a template and write them.</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingAskView</name>
+    <message>
+        <source>Co ustaliliśmy?</source>
+        <translation>What did we agree on?</translation>
+    </message>
+    <message>
+        <source>Jakie są zadania i kto je robi?</source>
+        <translation>What are the tasks and who does them?</translation>
+    </message>
+    <message>
+        <source>O co pytał klient?</source>
+        <translation>What did the client ask about?</translation>
+    </message>
+    <message>
+        <source>Wyczyścić pytania?</source>
+        <translation>Clear the questions?</translation>
+    </message>
+    <message>
+        <source>Pytania i odpowiedzi o to spotkanie znikną.</source>
+        <translation>The questions and answers about this meeting will be gone.</translation>
+    </message>
+    <message>
+        <source>Wyczyść</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>AI zwróciło pustą odpowiedź.</source>
+        <translation>The AI returned an empty answer.</translation>
+    </message>
+    <message>
+        <source>Zapytaj działa po zakończeniu spotkania.</source>
+        <translation>Ask works once the meeting has ended.</translation>
+    </message>
+    <message>
+        <source>Zapytaj o cokolwiek z tego spotkania. Odpowiedź wskaże momenty rozmowy, z których pochodzi.</source>
+        <translation>Ask anything about this meeting. The answer points to the moments of the conversation it comes from.</translation>
+    </message>
+    <message>
+        <source>Szukam odpowiedzi...</source>
+        <translation>Looking for the answer...</translation>
+    </message>
+    <message>
+        <source>Usuń pytania i odpowiedzi o to spotkanie</source>
+        <translation>Delete the questions and answers about this meeting</translation>
+    </message>
+    <message>
+        <source>Zapytaj o to spotkanie...</source>
+        <translation>Ask about this meeting...</translation>
+    </message>
+    <message>
+        <source>Zapytaj</source>
+        <translation>Ask</translation>
+    </message>
+</context>
+<context>
     <name>MeetingAudioError</name>
     <message>
         <source>Nie udało się nagrać dźwięku systemu (kod %1).</source>
@@ -1899,6 +2074,129 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Poprawki AI: </source>
         <translation>AI corrections: </translation>
+    </message>
+</context>
+<context>
+    <name>MeetingDetailView</name>
+    <message>
+        <source>Notatki</source>
+        <translation>Notes</translation>
+    </message>
+    <message>
+        <source>Transkrypt</source>
+        <translation>Transcript</translation>
+    </message>
+    <message>
+        <source>Notatki AI</source>
+        <translation>AI notes</translation>
+    </message>
+    <message>
+        <source>Zapytaj</source>
+        <translation>Ask</translation>
+    </message>
+    <message>
+        <source>Przerwane</source>
+        <translation>Interrupted</translation>
+    </message>
+    <message>
+        <source>Nagrywanie przerwało się w trakcie. Wypowiedzi zapisane do tej chwili zostały.</source>
+        <translation>The recording stopped midway. What was said up to that moment was kept.</translation>
+    </message>
+    <message>
+        <source>Kopiuj jako Markdown</source>
+        <translation>Copy as Markdown</translation>
+    </message>
+    <message>
+        <source>Zapisz jako Markdown...</source>
+        <translation>Save as Markdown...</translation>
+    </message>
+    <message>
+        <source>Zapisz jako JSON...</source>
+        <translation>Save as JSON...</translation>
+    </message>
+    <message>
+        <source>Usuń tylko nagranie</source>
+        <translation>Delete the recording only</translation>
+    </message>
+    <message>
+        <source>Usuń spotkanie</source>
+        <translation>Delete meeting</translation>
+    </message>
+    <message>
+        <source>Eksportuj</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Skopiowano do schowka.</source>
+        <translation>Copied to the clipboard.</translation>
+    </message>
+    <message>
+        <source>Transkrypt z chmury</source>
+        <translation>Transcript from the cloud</translation>
+    </message>
+    <message>
+        <source>Transkrypt z komputera</source>
+        <translation>Transcript from this computer</translation>
+    </message>
+    <message>
+        <source>poprawiony przez AI</source>
+        <translation>corrected by AI</translation>
+    </message>
+    <message>
+        <source>Transkrybuję w chmurze...</source>
+        <translation>Transcribing in the cloud...</translation>
+    </message>
+    <message>
+        <source>AI poprawia transkrypt...</source>
+        <translation>The AI is correcting the transcript...</translation>
+    </message>
+    <message>
+        <source>Przywracam transkrypt...</source>
+        <translation>Restoring the transcript...</translation>
+    </message>
+    <message>
+        <source>Popraw przez AI</source>
+        <translation>Correct with AI</translation>
+    </message>
+    <message>
+        <source>Transkrybuj ponownie w chmurze</source>
+        <translation>Transcribe again in the cloud</translation>
+    </message>
+    <message>
+        <source>Przywróć transkrypt sprzed poprawek AI</source>
+        <translation>Restore the transcript from before the AI corrections</translation>
+    </message>
+    <message>
+        <source>Popraw</source>
+        <translation>Fix</translation>
+    </message>
+    <message>
+        <source>Transkrypt na żywo</source>
+        <translation>Live transcript</translation>
+    </message>
+    <message>
+        <source>Nie udało się zapisać tytułu.</source>
+        <translation>The title could not be saved.</translation>
+    </message>
+    <message>
+        <source>Nie udało się zapisać imienia.</source>
+        <translation>The name could not be saved.</translation>
+    </message>
+    <message>
+        <source>Nie udało się wyczyścić pytań.</source>
+        <translation>The questions could not be cleared.</translation>
+    </message>
+    <message>
+        <source>Nie udało się zapisać pliku: %1</source>
+        <translation>The file could not be saved: %1</translation>
+    </message>
+    <message>
+        <source>Zapisano %1.</source>
+        <translation>Saved %1.</translation>
+    </message>
+    <message>
+        <source>Zamknij odtwarzacz</source>
+        <translation>Close the player</translation>
     </message>
 </context>
 <context>
@@ -2033,6 +2331,28 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     </message>
 </context>
 <context>
+    <name>MeetingNotesEditor</name>
+    <message>
+        <source>Pisz notatki. Velmora połączy je z rozmową.</source>
+        <translation>Write notes. Velmora links them to the conversation.</translation>
+    </message>
+    <message>
+        <source>Notatki</source>
+        <translation>Notes</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingNotesSections</name>
+    <message>
+        <source>Oznacz jako do zrobienia</source>
+        <translation>Mark as to do</translation>
+    </message>
+    <message>
+        <source>Oznacz jako zrobione</source>
+        <translation>Mark as done</translation>
+    </message>
+</context>
+<context>
     <name>MeetingParticipantsLabel</name>
     <message>
         <source>1 osoba</source>
@@ -2112,6 +2432,43 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     </message>
 </context>
 <context>
+    <name>MeetingSpeakerChip</name>
+    <message>
+        <source>Zmień nazwę mówcy</source>
+        <translation>Rename the speaker</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingSpeakerNameForm</name>
+    <message>
+        <source>Imię</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Kto to mówi?</source>
+        <translation>Who is speaking?</translation>
+    </message>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Zapisz</source>
+        <translation>Save</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingStampButton</name>
+    <message>
+        <source>Odtwórz od tej chwili</source>
+        <translation>Play from this moment</translation>
+    </message>
+    <message>
+        <source>Odtwórz od %1</source>
+        <translation>Play from %1</translation>
+    </message>
+</context>
+<context>
     <name>MeetingSummaryError</name>
     <message>
         <source>AI nie odpowiedziało na czas. Spróbuj ponownie.</source>
@@ -2163,6 +2520,32 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Wykład / webinar</source>
         <translation>Lecture / webinar</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingTitleEditor</name>
+    <message>
+        <source>Zmień tytuł spotkania</source>
+        <translation>Change the meeting title</translation>
+    </message>
+    <message>
+        <source>Tytuł spotkania</source>
+        <translation>Meeting title</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingTranscriptView</name>
+    <message>
+        <source>Słucham. Transkrypt pojawi się po pierwszej wypowiedzi.</source>
+        <translation>Listening. The transcript appears after the first utterance.</translation>
+    </message>
+    <message>
+        <source>To spotkanie nie ma transkryptu.</source>
+        <translation>This meeting has no transcript.</translation>
+    </message>
+    <message>
+        <source>przerwa w nagraniu</source>
+        <translation>gap in the recording</translation>
     </message>
 </context>
 <context>
@@ -3375,6 +3758,18 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Wszystkie pliki (*)</source>
         <translation>All files (*)</translation>
+    </message>
+    <message>
+        <source>Zapisz spotkanie</source>
+        <translation>Save meeting</translation>
+    </message>
+    <message>
+        <source>Plik Markdown (*.md)</source>
+        <translation>Markdown file (*.md)</translation>
+    </message>
+    <message>
+        <source>Plik JSON (*.json)</source>
+        <translation>JSON file (*.json)</translation>
     </message>
 </context>
 <context>

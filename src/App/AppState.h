@@ -194,6 +194,8 @@ public:
     Enhancer &utilityEnhancer() const { return *m_utilityEnhancer; }
     DictionaryStore &dictionary() const { return *m_dictionary; }
     Database &database() const { return *m_database; }
+    // The store for what outlives a view (a draft's last save).
+    const std::shared_ptr<Database> &sharedDatabase() const { return m_database; }
     MeetingSearchIndex &searchIndex() const { return *m_searchIndex; }
     const AppMeetingServices &meetings() const { return m_meetings; }
     TextOutput &output() const { return *m_output; }

@@ -413,14 +413,18 @@ bool DesignPreviewRunner::writeShot(const QString &path) const
         return false;
     QImage window = m_window->grab().toImage();
     {
-        // Open dialogs of the window, painted where they stand.
+        // Open dialogs and popups (menus, popovers) of the window, painted
+        // where they stand.
         QPainter painter(&window);
         for (QWidget *top : QApplication::topLevelWidgets()) {
             auto *dialog = qobject_cast<QDialog *>(top);
-            if (!dialog || !dialog->isVisible() || dialog->parentWidget() != m_window)
+            const bool isPopup = top->windowType() == Qt::Popup;
+            if ((!dialog && !isPopup) || !top->isVisible())
                 continue;
-            painter.drawImage(dialog->geometry().topLeft() - m_window->geometry().topLeft(),
-                              dialog->grab().toImage());
+            if (!isPopup && (!dialog->parentWidget() || dialog->parentWidget()->window() != m_window))
+                continue;
+            painter.drawImage(top->geometry().topLeft() - m_window->geometry().topLeft(),
+                              top->grab().toImage());
         }
     }
     if (m_demo || m_correctionPanel)

@@ -160,7 +160,7 @@ SampleMeeting sampleBudgetMeeting(const QDateTime &createdAt)
     meeting.appName = QStringLiteral("Zoom");
     meeting.noteLines = {
         {QUuid::createUuid(), QStringLiteral("wrzesień 32 tys., ponad połowa na wyszukiwarkę"), 20},
-        {QUuid::createUuid(), QStringLiteral("test linkedin: dwie grupy, max 5 tys."), 118},
+        {QUuid::createUuid(), QStringLiteral("test linkedin: dwie grupy, do 5 tys. zł"), 118},
         {QUuid::createUuid(), QStringLiteral("kreacje: trzy warianty do środy"), 626},
     };
     QStringList lines;
@@ -176,9 +176,9 @@ SampleMeeting sampleBudgetMeeting(const QDateTime &createdAt)
         "- Dwutygodniowy test na LinkedIn na dwóch grupach odbiorców, do 5 tys. zł [1:45]\n"
         "- Wyniki porównujemy na spotkaniu 15 października [1:58]\n\n"
         "## Zadania\n"
-        "- Mówca 2: przygotować trzy warianty grafik do środy [10:20]\n"
+        "- Karol: przygotować trzy warianty grafik do środy [10:20]\n"
         "- Ja: zapytać agencję jutro o ofertę na wideo [22:13]\n"
-        "- Mówca 2: wysłać podsumowanie liczb po spotkaniu [45:00]\n\n"
+        "- Karol: wysłać podsumowanie liczb po spotkaniu [45:00]\n\n"
         "## Otwarte pytania\n"
         "- Czy agencja skończy wideo przed Black Friday [22:00]\n\n"
         "## Następne kroki\n"
@@ -197,10 +197,10 @@ SampleMeeting sampleBudgetMeeting(const QDateTime &createdAt)
          QStringLiteral("Na test LinkedIn możemy wydać **do 5 tys. zł** przez dwa tygodnie "
                         "[1:45]. Wyniki porównamy na spotkaniu 15 października [1:58]."),
          std::nullopt, QStringLiteral("openai/gpt-4.1-mini"), createdAt.addSecs(3000)},
-        {QUuid::createUuid(), QStringLiteral("Jakie są zadania i kto je robi?"),
-         QStringLiteral("- Mówca 2: trzy warianty grafik do środy [10:20]\n"
+        {QUuid::createUuid(), QStringLiteral("Kto co robi po spotkaniu?"),
+         QStringLiteral("- Karol: trzy warianty grafik do środy [10:20]\n"
                         "- Ja: zapytanie agencji o ofertę na wideo [22:13]\n"
-                        "- Mówca 2: podsumowanie liczb po spotkaniu [45:00]"),
+                        "- Karol: podsumowanie liczb po spotkaniu [45:00]"),
          std::nullopt, QStringLiteral("openai/gpt-4.1-mini"), createdAt.addSecs(3060)},
     };
     const auto rows = segments(

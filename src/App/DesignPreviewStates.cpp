@@ -6,6 +6,7 @@
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewDictionaryAndAccount.h"
 #include "App/DesignPreviewMeetings.h"
+#include "App/DesignPreviewMeetingDetail.h"
 #include "App/DesignPreviewModesAndFiles.h"
 #include "App/DesignPreviewRunner.h"
 #include "App/MainWindowCommands.h"
@@ -581,6 +582,16 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("meetings-recording"), DesignPreviewMeetings::meetingsRecording},
         {QStringLiteral("meetings-finishing"), DesignPreviewMeetings::meetingsFinishing},
         {QStringLiteral("meetings-start-failed"), DesignPreviewMeetings::meetingsStartFailed},
+        {QStringLiteral("meeting-detail"), DesignPreviewMeetingDetail::detail},
+        {QStringLiteral("meeting-jump"), DesignPreviewMeetingDetail::jump},
+        {QStringLiteral("meeting-speaker"), DesignPreviewMeetingDetail::speaker},
+        {QStringLiteral("meeting-export"), DesignPreviewMeetingDetail::exportMenu},
+        {QStringLiteral("meeting-question"), DesignPreviewMeetingDetail::question},
+        {QStringLiteral("meeting-ai-writing"), DesignPreviewMeetingDetail::aiWriting},
+        {QStringLiteral("meeting-player"), DesignPreviewMeetingDetail::player},
+        {QStringLiteral("meeting-clear"), DesignPreviewMeetingDetail::clearQuestions},
+        {QStringLiteral("meeting-library"), DesignPreviewMeetingDetail::library},
+        {QStringLiteral("meeting-live"), DesignPreviewMeetingDetail::live},
     };
     return table;
 }

@@ -4,6 +4,7 @@
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewMeetings.h"
 #include "App/MainPages.h"
+#include "App/MainPages/MeetingDetailPage.h"
 #include "App/WindowPresenter.h"
 #include "Meetings/AI/MeetingNotesRuns.h"
 #include "Meetings/Calendar/CalendarAccess.h"
@@ -12,30 +13,50 @@
 #include "Meetings/MeetingTranscriptRuns.h"
 #include "Output/TextOutput.h"
 #include "UI/Main/MainRouter.h"
+#include "UI/Meetings/LibraryAskPanel.h"
 #include "UI/Meetings/MeetingsPageRecorder.h"
 #include "UI/Meetings/MeetingsView.h"
+
+#include <QPointer>
+
+#include <memory>
 
 namespace {
 
 std::optional<MeetingDetailTab> previewTab(const QProcessEnvironment *environment)
 {
-    if (!environment)
-        return std::nullopt;
-    const auto chosen = DesignPreviewData::meetingTab(*environment);
+    const auto chosen = environment ? DesignPreviewData::meetingTab(*environment) : std::nullopt;
     if (!chosen)
         return std::nullopt;
-    using Tab = DesignPreviewData::MeetingTab;
-    switch (*chosen) {
-    case Tab::notes:
-        return MeetingDetailTab::notes;
-    case Tab::transcript:
-        return MeetingDetailTab::transcript;
-    case Tab::aiNotes:
-        return MeetingDetailTab::aiNotes;
-    case Tab::ask:
-        return MeetingDetailTab::ask;
-    }
-    return std::nullopt;
+    return MeetingDetailPage::tab(*chosen);
+}
+
+// The questions across the library as a sheet over the window; opening a
+// citation or a note from it closes it first.
+void openLibraryAsk(MeetingAskRuns &runs, QWidget *parent,
+                    std::function<void(QUuid, std::optional<double>)> openCitation,
+                    std::function<void(QUuid)> openNote, std::function<void(const QUrl &)> openUrl)
+{
+    // The actions are made before the sheet they close.
+    const auto sheet = std::make_shared<QPointer<LibraryAskPanel>>();
+    const auto closing = [sheet] {
+        if (*sheet)
+            (*sheet)->close();
+    };
+    auto *panel = new LibraryAskPanel(runs,
+                                      {[closing, openCitation](QUuid id, std::optional<double> at) {
+                                           closing();
+                                           openCitation(id, at);
+                                       },
+                                       [closing, openNote](QUuid id) {
+                                           closing();
+                                           openNote(id);
+                                       },
+                                       std::move(openUrl)},
+                                      parent->window());
+    *sheet = panel;
+    panel->setAttribute(Qt::WA_DeleteOnClose);
+    panel->open();
 }
 
 } // namespace
@@ -49,6 +70,10 @@ QWidget *MainPageBuilders::meetings(const MainPageSources &sources)
     MeetingAskRuns &askRuns = state.meetingAskRuns();
     MeetingTranscriptRuns &transcriptRuns = state.meetingTranscriptRuns();
     const QProcessEnvironment *environment = sources.previewEnvironment;
+    const std::function<void(QUuid)> openNote = [&presenter, &router](QUuid id) {
+        presenter.setPendingNoteID(id);
+        router.select(MainSection::notatki);
+    };
     // The preview stages the recorder's states itself.
     MeetingsPageRecorder *recorder =
         state.isDesignPreview()
@@ -67,16 +92,15 @@ QWidget *MainPageBuilders::meetings(const MainPageSources &sources)
         },
         state.settings(),
         state.meetingCalendar(),
-        // The meeting detail plugs in here once it lands.
-        MeetingDetailFactory{},
+        MeetingDetailPage::factory(sources),
         [&state](const QString &text) { state.output().copy(text); },
         [&router] { router.select(MainSection::modele); },
-        [&presenter, &router](QUuid id) {
-            presenter.setPendingNoteID(id);
-            router.select(MainSection::notatki);
-        },
+        openNote,
         [] { CalendarAccessLinks::openSettings(); },
-        {},
+        [&askRuns, openNote, openUrl = sources.context.openUrl](
+            QWidget *parent, std::function<void(QUuid, std::optional<double>)> openCitation) {
+            openLibraryAsk(askRuns, parent, std::move(openCitation), openNote, openUrl);
+        },
         [&notesRuns, &askRuns, &transcriptRuns](QObject *context, std::function<void()> changed) {
             QObject::connect(&notesRuns, &MeetingNotesRuns::finishedCountChanged, context, changed);
             QObject::connect(&askRuns, &MeetingAskRuns::finishedCountChanged, context, changed);

@@ -31,6 +31,51 @@ QCoro::Task<std::optional<QString>> chooseCSVFile(QString proposedName, QWidget 
     co_return dialog->selectedFiles().constFirst();
 }
 
+namespace {
+
+QCoro::Task<std::optional<QString>> chooseExportFile(QString proposedName, QString filter,
+                                                     QString suffix, QWidget *parent)
+{
+    QPointer<QFileDialog> dialog =
+        new QFileDialog(parent ? parent->window() : nullptr,
+                        QCoreApplication::translate("SavePanel", "Zapisz spotkanie"));
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setAcceptMode(QFileDialog::AcceptSave);
+    dialog->setFileMode(QFileDialog::AnyFile);
+    dialog->setNameFilter(filter);
+    dialog->setDefaultSuffix(suffix);
+    dialog->setDirectory(QDir::homePath());
+    dialog->selectFile(proposedName);
+    const QPointer<QWidget> owner(parent);
+    if (parent)
+        QObject::connect(parent, &QObject::destroyed, dialog, &QDialog::reject);
+    dialog->show();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return std::nullopt;
+    const QStringList files = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (!owner || result != QDialog::Accepted || files.isEmpty())
+        co_return std::nullopt;
+    co_return files.constFirst();
+}
+
+} // namespace
+
+QCoro::Task<std::optional<QString>> chooseMarkdownFile(QString proposedName, QWidget *parent)
+{
+    return chooseExportFile(std::move(proposedName),
+                            QCoreApplication::translate("SavePanel", "Plik Markdown (*.md)"),
+                            QStringLiteral("md"), parent);
+}
+
+QCoro::Task<std::optional<QString>> chooseJSONFile(QString proposedName, QWidget *parent)
+{
+    return chooseExportFile(std::move(proposedName),
+                            QCoreApplication::translate("SavePanel", "Plik JSON (*.json)"),
+                            QStringLiteral("json"), parent);
+}
+
 QCoro::Task<QStringList> chooseMediaFiles(QWidget *parent)
 {
     const auto tr = [](const char *text) { return QCoreApplication::translate("SavePanel", text); };

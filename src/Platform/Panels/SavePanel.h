@@ -15,6 +15,13 @@ namespace SavePanel {
 // allowed and the extension is shown.
 QCoro::Task<std::optional<QString>> chooseCSVFile(QString proposedName, QWidget *parent = nullptr);
 
+// Where to save a meeting's export: one filter (Markdown or JSON), the
+// proposed name, folders may be created. The dialog stands free on
+// `parent`'s window and blocks nothing; nothing when the user cancels or
+// `parent` goes away first.
+QCoro::Task<std::optional<QString>> chooseMarkdownFile(QString proposedName, QWidget *parent);
+QCoro::Task<std::optional<QString>> chooseJSONFile(QString proposedName, QWidget *parent);
+
 // Audio and video files to transcribe, several at once; any file may be
 // picked. Nothing when the user cancels or `parent` goes away first. The
 // dialog stands free on `parent`'s window and blocks nothing.

@@ -154,6 +154,11 @@ const QHash<QString, QString> &table()
         {QStringLiteral("sidebar.left"), QStringLiteral("actions/sidebar-show")},
         {QStringLiteral("bubble.left.and.text.bubble.right"),
          QStringLiteral("actions/chat-message-new")},
+        // The meeting detail's.
+        {QStringLiteral("text.alignleft"), QStringLiteral("actions/format-justify-left")},
+        {QStringLiteral("questionmark.bubble"), QStringLiteral("status/dialog-question")},
+        {QStringLiteral("arrow.forward.circle"), QStringLiteral("actions/go-next")},
+        {QStringLiteral("curlybraces"), QStringLiteral("actions/format-text-rich")},
     };
     return names;
 }

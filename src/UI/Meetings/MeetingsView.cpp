@@ -144,8 +144,11 @@ void MeetingsView::buildPopulated()
         m_askAll->setToolTip(tr("Zadaj pytanie o wszystkie spotkania"));
         m_askAll->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
         connect(m_askAll, &QAbstractButton::clicked, this, [this] {
-            m_services.askAll([this](QUuid id, std::optional<double> seconds) {
-                m_model->openCitation(id, seconds);
+            // The sheet may outlive the page (it is rebuilt on every switch).
+            const QPointer<MeetingsView> self(this);
+            m_services.askAll(this, [self](QUuid id, std::optional<double> seconds) {
+                if (self)
+                    self->m_model->openCitation(id, seconds);
             });
         });
         headerRow->addWidget(m_askAll, 0, Qt::AlignTop);

@@ -33,9 +33,11 @@ struct MeetingsPageServices
     std::function<void()> openModels;
     std::function<void(QUuid)> openNote;
     std::function<void()> openCalendarSettings;
-    // Opens the questions across all meetings with the page's citation and
-    // note actions; empty: no ask-all button.
-    std::function<void(std::function<void(QUuid, std::optional<double>)> openCitation)> askAll;
+    // Opens the questions across all meetings over `parent`'s window with the
+    // page's citation action; empty: no ask-all button.
+    std::function<void(QWidget *parent,
+                       std::function<void(QUuid, std::optional<double>)> openCitation)>
+        askAll;
     // Calls `changed` (within `context`'s life) when a notes, question or
     // transcript run finishes.
     std::function<void(QObject *context, std::function<void()> changed)> watchRuns;

@@ -1,0 +1,59 @@
+#include "UI/Meetings/MeetingNotesEditor.h"
+
+#include "Meetings/MeetingNotesDraft.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassShape.h"
+#include "UI/Glass/GlassTokens.h"
+#include "UI/Meetings/MeetingViewKit.h"
+
+#include <QBoxLayout>
+#include <QPlainTextEdit>
+#include <QTextBlock>
+
+MeetingNotesEditor::MeetingNotesEditor(MeetingNotesDraft &draft, std::function<double()> elapsed,
+                                       QWidget *parent)
+    : GlassSurfaceWidget(GlassSurfaceKind::track, GlassShape::roundedRectangle(14), std::nullopt,
+                         false, parent)
+    , m_draft(draft)
+    , m_elapsed(std::move(elapsed))
+    , m_editor(new QPlainTextEdit(this))
+    , m_hint(new GlassLabel(tr("Pisz notatki. Velmora połączy je z rozmową."),
+                            GlassFont::ui(14, QFont::Normal), GlassColor::textTertiary, this))
+{
+    QBoxLayout *layout = MeetingViewKit::column(0, this);
+    layout->setContentsMargins(8, 10, 8, 10);
+    layout->addWidget(m_editor);
+    m_editor->setFrameShape(QFrame::NoFrame);
+    m_editor->setFont(GlassFont::ui(14, QFont::Normal));
+    m_editor->viewport()->setAutoFillBackground(false);
+    m_editor->setAutoFillBackground(false);
+    m_editor->setStyleSheet(QStringLiteral("QPlainTextEdit { background: transparent; }"));
+    QPalette palette = m_editor->palette();
+    palette.setColor(QPalette::Text, GlassColor::textPrimary);
+    m_editor->setPalette(palette);
+    m_editor->setAccessibleName(tr("Notatki"));
+    setAccessibleName(tr("Notatki"));
+    m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    m_hint->move(13, 10 + 4);
+    m_hint->setAccessibleName(QString());
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        if (m_showing)
+            return;
+        m_hint->setVisible(m_editor->document()->isEmpty());
+        m_draft.edit(m_editor->toPlainText(), m_elapsed ? m_elapsed() : 0.0);
+    });
+    connect(&m_draft, &MeetingNotesDraft::textChanged, this, &MeetingNotesEditor::showDraft);
+    showDraft();
+}
+
+void MeetingNotesEditor::showDraft()
+{
+    if (m_editor->toPlainText() != m_draft.text()) {
+        m_showing = true;
+        m_editor->setPlainText(m_draft.text());
+        m_showing = false;
+    }
+    m_hint->setVisible(m_draft.text().isEmpty());
+    m_hint->adjustSize();
+    m_hint->raise();
+}

@@ -1,0 +1,448 @@
+#include "UI/Meetings/MeetingTranscriptView.h"
+
+#include "Meetings/MeetingLabel.h"
+#include "UI/Glass/GlassAnimator.h"
+#include "UI/Glass/GlassEnvironment.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassSymbols.h"
+#include "UI/Glass/GlassTokens.h"
+#include "UI/Main/Tools/ToolCaption.h"
+#include "UI/Meetings/MeetingSpeakerChip.h"
+#include "UI/Meetings/MeetingStampButton.h"
+#include "UI/Meetings/MeetingViewKit.h"
+
+#include <QAbstractScrollArea>
+#include <QBoxLayout>
+#include <QLabel>
+#include <QPainter>
+#include <QPainterPath>
+#include <QScrollBar>
+#include <QTextLayout>
+
+namespace {
+
+constexpr int chipHeight = 20;
+constexpr int chipGap = 6;
+constexpr int gapRowHeight = 18;
+
+QFont textFont(bool italic)
+{
+    QFont font = GlassFont::ui(14, QFont::Normal);
+    font.setItalic(italic);
+    return font;
+}
+
+QString partialID(MeetingTrack track)
+{
+    return track == MeetingTrack::me ? QStringLiteral("partial-me")
+                                     : QStringLiteral("partial-them");
+}
+
+const MeetingTranscriptLines::Line *lineOf(const MeetingTranscriptLines::Item &item)
+{
+    return std::get_if<MeetingTranscriptLines::Line>(&item.value);
+}
+
+} // namespace
+
+MeetingTranscriptView::MeetingTranscriptView(Inputs inputs, QWidget *parent)
+    : QWidget(parent)
+    , m_light(new SpringValue(0, kitSpring, this))
+    , m_fade(new SpringValue(0, kitSpring, this))
+{
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    connect(m_light, &SpringValue::changed, this, qOverload<>(&QWidget::update));
+    connect(m_fade, &SpringValue::changed, this, qOverload<>(&QWidget::update));
+    setInputs(std::move(inputs));
+}
+
+MeetingTranscriptView::~MeetingTranscriptView() = default;
+
+void MeetingTranscriptView::setInputs(Inputs inputs)
+{
+    const std::optional<QUuid> highlight = inputs.highlightedSegmentID;
+    m_inputs = std::move(inputs);
+    m_inputs.highlightedSegmentID = std::nullopt;
+    m_items = MeetingTranscriptLines::items(m_inputs.segments, m_inputs.meeting.interruptions);
+    m_stampWidth = stampWidth(m_items, m_inputs.meeting.duration);
+    rebuild();
+    setHighlightedSegmentID(highlight);
+}
+
+QList<MeetingTrack> MeetingTranscriptView::partialTracks() const
+{
+    QList<MeetingTrack> tracks;
+    for (const MeetingTrack track : {MeetingTrack::me, MeetingTrack::them}) {
+        if (!m_inputs.partials.value(track).isEmpty())
+            tracks.append(track);
+    }
+    return tracks;
+}
+
+int MeetingTranscriptView::stampWidth(const QList<MeetingTranscriptLines::Item> &items,
+                                      double duration)
+{
+    double longest = duration;
+    for (const MeetingTranscriptLines::Item &item : items) {
+        if (const auto *line = lineOf(item))
+            longest = std::max(longest, line->start);
+        else
+            longest = std::max(longest, std::get<double>(item.value));
+    }
+    if (longest >= 3600)
+        return 76;
+    return longest >= 600 ? 60 : 50;
+}
+
+std::optional<QString> MeetingTranscriptView::caption() const
+{
+    if (!m_items.isEmpty() || !partialTracks().isEmpty())
+        return std::nullopt;
+    return m_inputs.isLive ? tr("Słucham. Transkrypt pojawi się po pierwszej wypowiedzi.")
+                           : tr("To spotkanie nie ma transkryptu.");
+}
+
+void MeetingTranscriptView::followScrolling(QAbstractScrollArea *area)
+{
+    if (m_area)
+        m_area->viewport()->removeEventFilter(this);
+    m_area = area;
+    if (!area)
+        return;
+    area->viewport()->installEventFilter(this);
+    connect(area->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            &MeetingTranscriptView::placeRows);
+}
+
+bool MeetingTranscriptView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+        placeRows();
+    return QWidget::eventFilter(watched, event);
+}
+
+void MeetingTranscriptView::rebuild()
+{
+    qDeleteAll(m_built);
+    m_built.clear();
+    m_laidOutWidth = -1;
+    const std::optional<QString> text = caption();
+    if (text) {
+        if (!m_caption)
+            m_caption = new ToolCaption(*text, this);
+        m_caption->setText(*text);
+        m_caption->show();
+    } else if (m_caption) {
+        m_caption->hide();
+    }
+    updateGeometry();
+    placeRows();
+    update();
+}
+
+int MeetingTranscriptView::textHeight(const QString &text, int width, bool italic) const
+{
+    QTextLayout layout(text, textFont(italic));
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    double height = 0;
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(1, width));
+        height += line.height();
+    }
+    layout.endLayout();
+    return qCeil(height);
+}
+
+void MeetingTranscriptView::layoutRows(int width) const
+{
+    if (width == m_laidOutWidth)
+        return;
+    m_laidOutWidth = width;
+    m_rows.clear();
+    const int textWidth = std::max(40, width - m_stampWidth - columnSpacing);
+    int y = 0;
+    auto add = [&](const QString &id, int item, int height) {
+        if (!m_rows.isEmpty())
+            y += rowSpacing;
+        m_rows.append({id, item, y, height});
+        y += height;
+    };
+    for (int i = 0; i < m_items.size(); ++i) {
+        const MeetingTranscriptLines::Item &item = m_items.at(i);
+        if (const auto *line = lineOf(item))
+            add(item.id(), i, chipHeight + chipGap + textHeight(line->text, textWidth, false));
+        else
+            add(item.id(), i, gapRowHeight);
+    }
+    for (const MeetingTrack track : partialTracks()) {
+        add(partialID(track), -1 - int(track),
+            chipHeight + chipGap + textHeight(m_inputs.partials.value(track), textWidth, true));
+    }
+    m_totalHeight = y;
+}
+
+int MeetingTranscriptView::heightForWidth(int width) const
+{
+    if (m_caption && m_caption->isVisibleTo(this))
+        return m_caption->heightForWidth(width);
+    layoutRows(width);
+    return m_totalHeight;
+}
+
+QSize MeetingTranscriptView::sizeHint() const
+{
+    const int width = m_laidOutWidth > 0 ? m_laidOutWidth : 480;
+    return QSize(width, heightForWidth(width));
+}
+
+QSize MeetingTranscriptView::minimumSizeHint() const
+{
+    return QSize(160, 0);
+}
+
+std::optional<QRect> MeetingTranscriptView::rowRect(const QString &itemID) const
+{
+    layoutRows(width());
+    for (const Row &row : m_rows) {
+        if (row.id == itemID)
+            return QRect(0, row.y, width(), row.height);
+    }
+    return std::nullopt;
+}
+
+QList<QString> MeetingTranscriptView::builtRows() const
+{
+    return m_built.keys();
+}
+
+QWidget *MeetingTranscriptView::builtRow(const QString &itemID) const
+{
+    return m_built.value(itemID);
+}
+
+QRect MeetingTranscriptView::visibleArea() const
+{
+    if (m_area) {
+        QWidget *viewport = m_area->viewport();
+        if (viewport->isAncestorOf(this))
+            return QRect(mapFrom(viewport, QPoint(0, 0)), viewport->size());
+    }
+    return visibleRegion().boundingRect().isEmpty() ? rect() : visibleRegion().boundingRect();
+}
+
+void MeetingTranscriptView::placeRows()
+{
+    if (m_caption && m_caption->isVisibleTo(this)) {
+        m_caption->setGeometry(0, 0, width(), m_caption->heightForWidth(width()));
+        return;
+    }
+    if (width() <= 0)
+        return;
+    layoutRows(width());
+    const QRect visible = visibleArea();
+    const int margin = std::max(visible.height(), 200);
+    const int top = visible.top() - margin;
+    const int bottom = visible.bottom() + margin;
+    QHash<QString, QWidget *> kept;
+    for (const Row &row : m_rows) {
+        if (row.y + row.height < top || row.y > bottom)
+            continue;
+        if (row.item >= 0 && !lineOf(m_items.at(row.item)))
+            continue; // gaps are painted
+        QWidget *widget = m_built.take(row.id);
+        if (!widget)
+            widget = makeRow(row);
+        widget->setGeometry(0, row.y, width(), row.height);
+        widget->show();
+        kept.insert(row.id, widget);
+    }
+    qDeleteAll(m_built);
+    m_built = kept;
+}
+
+QWidget *MeetingTranscriptView::makeRow(const Row &row)
+{
+    if (row.item >= 0)
+        return makeLineRow(std::get<MeetingTranscriptLines::Line>(m_items.at(row.item).value));
+    const auto track = MeetingTrack(-1 - row.item);
+    return makePartialRow(track, m_inputs.partials.value(track));
+}
+
+QWidget *MeetingTranscriptView::stampColumn(std::optional<double> start,
+                                            std::optional<MeetingTrack> track)
+{
+    if (start && m_inputs.onPlay && track) {
+        auto *stamp = new MeetingStampButton(MeetingStampButton::stampText(*start));
+        const double at = *start;
+        const MeetingTrack onTrack = *track;
+        connect(stamp, &QAbstractButton::clicked, this, [this, onTrack, at] {
+            if (m_inputs.onPlay)
+                m_inputs.onPlay(onTrack, at);
+        });
+        return stamp;
+    }
+    return new GlassLabel(start ? MeetingStampButton::stampText(*start) : QString(),
+                          MeetingStampButton::stampFont(), GlassColor::textTertiary);
+}
+
+QWidget *MeetingTranscriptView::makeLineRow(const MeetingTranscriptLines::Line &line)
+{
+    auto *row = new QWidget(this);
+    QBoxLayout *layout = MeetingViewKit::row(columnSpacing, row);
+    QWidget *stamp = stampColumn(line.start, line.track);
+    stamp->setFixedWidth(m_stampWidth);
+    layout->addWidget(stamp, 0, Qt::AlignTop);
+    QBoxLayout *content = MeetingViewKit::column(chipGap);
+    std::function<void(const QString &)> rename;
+    if (line.speaker && m_inputs.onRename) {
+        const QString key = *line.speaker;
+        rename = [this, key](const QString &name) {
+            if (m_inputs.onRename)
+                m_inputs.onRename(key, name);
+        };
+    }
+    auto *chip = new MeetingSpeakerChip(
+        MeetingLabel::label(m_inputs.meeting, line.track, line.speaker),
+        MeetingTranscriptLines::tintSlot(line.track, line.speaker),
+        line.speaker ? m_inputs.meeting.speakerNames.value(*line.speaker) : QString(), rename);
+    content->addWidget(chip, 0, Qt::AlignLeft);
+    QLabel *text =
+        MeetingViewKit::selectableText(line.text, textFont(false), GlassColor::textPrimary);
+    content->addWidget(text, 1);
+    layout->addLayout(content, 1);
+    return row;
+}
+
+QWidget *MeetingTranscriptView::makePartialRow(MeetingTrack track, const QString &partial)
+{
+    auto *row = new QWidget(this);
+    QBoxLayout *layout = MeetingViewKit::row(columnSpacing, row);
+    QWidget *stamp = stampColumn(std::nullopt, std::nullopt);
+    stamp->setFixedWidth(m_stampWidth);
+    layout->addWidget(stamp, 0, Qt::AlignTop);
+    QBoxLayout *content = MeetingViewKit::column(chipGap);
+    content->addWidget(
+        new MeetingSpeakerChip(MeetingLabel::defaultLabel(track), std::nullopt, QString(), {}), 0,
+        Qt::AlignLeft);
+    content->addWidget(
+        MeetingViewKit::selectableText(partial, textFont(true), GlassColor::textTertiary), 1);
+    layout->addLayout(content, 1);
+    return row;
+}
+
+void MeetingTranscriptView::setHighlightedSegmentID(std::optional<QUuid> id)
+{
+    QString lit;
+    if (id) {
+        for (const MeetingTranscriptLines::Item &item : m_items) {
+            if (const auto *line = lineOf(item); line && line->segmentIDs.contains(*id)) {
+                lit = item.id();
+                break;
+            }
+        }
+    }
+    m_inputs.highlightedSegmentID = id;
+    if (lit == m_litLine)
+        return;
+    const bool reduced = GlassEnvironment::of(this).reduceMotion();
+    if (!m_litLine.isEmpty()) {
+        m_fadingLine = m_litLine;
+        m_fade->setTarget(m_light->value(), false);
+        if (reduced)
+            m_fade->setTarget(0, false);
+        else
+            m_fade->animateTo(0, GlassMotion::timed(0.6, GlassCurve::easeOut));
+    }
+    m_litLine = lit;
+    m_light->setTarget(0, false);
+    if (!lit.isEmpty()) {
+        if (reduced)
+            m_light->setTarget(1, false);
+        else
+            m_light->animateTo(1, GlassMotion::timed(0.2, GlassCurve::easeOut));
+    }
+    update();
+}
+
+double MeetingTranscriptView::highlightLevel(const QString &itemID) const
+{
+    if (itemID.isEmpty())
+        return 0;
+    if (itemID == m_litLine)
+        return m_light->value();
+    if (itemID == m_fadingLine)
+        return m_fade->value();
+    return 0;
+}
+
+void MeetingTranscriptView::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    placeRows();
+}
+
+void MeetingTranscriptView::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+    placeRows();
+}
+
+void MeetingTranscriptView::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    placeRows();
+}
+
+void MeetingTranscriptView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    layoutRows(width());
+    const QRect dirty = event->rect();
+    for (const QString &id : {m_litLine, m_fadingLine}) {
+        const double level = highlightLevel(id);
+        if (level <= 0.001)
+            continue;
+        if (const std::optional<QRect> rect = rowRect(id)) {
+            QColor fill = GlassColor::accent;
+            fill.setAlphaF(0.24 * level);
+            QPainterPath path;
+            path.addRoundedRect(QRectF(*rect).adjusted(-8, -6, 8, 6), 10, 10);
+            painter.fillPath(path, fill);
+        }
+    }
+    const QFont gapFont = GlassFont::ui(12, QFont::Normal);
+    const QString gapText = tr("przerwa w nagraniu");
+    const QFontMetricsF metrics(gapFont);
+    for (const Row &row : m_rows) {
+        if (row.item < 0 || lineOf(m_items.at(row.item)))
+            continue;
+        const QRect rect(0, row.y, width(), row.height);
+        if (!rect.intersects(dirty))
+            continue;
+        const double at = std::get<double>(m_items.at(row.item).value);
+        painter.setFont(MeetingStampButton::stampFont());
+        painter.setPen(GlassColor::textTertiary);
+        painter.drawText(QRect(0, row.y, m_stampWidth, row.height),
+                         Qt::AlignLeft | Qt::AlignVCenter, MeetingStampButton::stampText(at));
+        const double labelWidth = metrics.horizontalAdvance(gapText) + 12 + 4;
+        const double left = m_stampWidth + columnSpacing;
+        const double lineWidth = std::max(0.0, (width() - left - labelWidth - 20) / 2);
+        const double middle = row.y + row.height / 2.0;
+        painter.fillRect(QRectF(left, middle, lineWidth, 1), GlassColor::separator);
+        const double labelLeft = left + lineWidth + 10;
+        GlassSymbols::paint(painter, QStringLiteral("waveform.slash"),
+                            QRectF(labelLeft, middle - 6, 12, 12), 12, GlassColor::textTertiary);
+        painter.setFont(gapFont);
+        painter.drawText(QRectF(labelLeft + 16, row.y, labelWidth, row.height),
+                         Qt::AlignLeft | Qt::AlignVCenter, gapText);
+        painter.fillRect(QRectF(labelLeft + labelWidth + 10, middle, lineWidth, 1),
+                         GlassColor::separator);
+    }
+}
