@@ -389,10 +389,18 @@ TEST_F(DebugRunnerProcess, AccessibilityCommandsRefuseWithoutTheBus)
     environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
                        QStringLiteral("unix:path=") + scratch.file("no-bus"));
     environment.remove(QStringLiteral("AT_SPI_BUS_ADDRESS"));
+    const QByteArray refusal(
+        "{\n    \"error\": \"Accessibility not granted for this binary\"\n}\n");
     const auto probe = run({"--ax-probe", "--show-text"});
     EXPECT_EQ(probe.exitCode, 1);
-    EXPECT_EQ(probe.out,
-              QByteArray("{\n    \"error\": \"Accessibility not granted for this binary\"\n}\n"));
+    EXPECT_EQ(probe.out, refusal);
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        return;
+    // Refused before anything reaches the clipboard or a field.
+    const auto paste = run({"--watch-paste", "tekst"});
+    EXPECT_EQ(paste.exitCode, 1);
+    EXPECT_EQ(paste.out, refusal);
+    EXPECT_FALSE(paste.err.contains("Paste")) << paste.err.toStdString();
 }
 
 } // namespace
