@@ -1,7 +1,16 @@
 // Runs the built application's developer commands as processes on fixtures
 // in temporary folders and reads their JSON and exit status.
 #include "App/DebugRunner.h"
+#include "../Enhancement/FakeChatService.h"
+#include "../Meetings/Cloud/FakeSpeechService.h"
 #include "Audio/AudioDecoder.h"
+#include "Data/Database.h"
+#include "Data/MeetingRecord.h"
+#include "Data/MeetingSegmentRecord.h"
+#include "Data/NoteRecord.h"
+#include "Data/Store.h"
+#include "Networking/ServiceBase.h"
+#include "support/Await.h"
 #include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
 #include "support/TinyWhisperModel.h"
@@ -56,6 +65,29 @@ void writeTone(const QString &path, double seconds, float amplitude = 0.2f)
     for (size_t i = 0; i < samples.size(); ++i)
         samples[i] = amplitude * std::sin(static_cast<float>(i) * 0.07f);
     TestSupport::writeFile(path, AudioDecoder::wavData16k(samples));
+}
+
+bool withSecretService()
+{
+    return !qEnvironmentVariableIsEmpty("VELMORA_TEST_SERVICES");
+}
+
+// An item of the application's keychain service, as the application stores it.
+void storeSecret(const QString &account, const QString &secret)
+{
+    QProcess store;
+    store.start("secret-tool", {"store", "--label=velmora test", "user", account, "server",
+                                "com.velmora.app", "type", "plaintext"});
+    ASSERT_TRUE(store.waitForStarted());
+    store.write(secret.toUtf8());
+    store.closeWriteChannel();
+    ASSERT_TRUE(store.waitForFinished());
+    ASSERT_EQ(store.exitCode(), 0) << store.readAllStandardError().toStdString();
+}
+
+void clearSecret(const QString &account)
+{
+    QProcess::execute("secret-tool", {"clear", "user", account, "server", "com.velmora.app"});
 }
 
 class DebugRunnerProcess : public ::testing::Test
@@ -244,25 +276,157 @@ TEST_F(DebugRunnerProcess, CheckFollowsTheDataFolderOverride)
 
 TEST_F(DebugRunnerProcess, CheckTellsAStoredKeyWithoutItsValue)
 {
-    if (qEnvironmentVariableIsEmpty("VELMORA_TEST_SERVICES"))
+    if (!withSecretService())
         GTEST_SKIP() << "needs the Secret Service of scripts/with-test-services";
     const QString secret = QStringLiteral("sk-velmora-check-%1").arg(::getpid());
-    QProcess store;
-    store.start("secret-tool", {"store", "--label=velmora test", "user", "openrouter", "server",
-                                "com.velmora.app", "type", "plaintext"});
-    ASSERT_TRUE(store.waitForStarted());
-    store.write(secret.toUtf8());
-    store.closeWriteChannel();
-    ASSERT_TRUE(store.waitForFinished());
-    ASSERT_EQ(store.exitCode(), 0) << store.readAllStandardError().toStdString();
-
+    storeSecret("openrouter", secret);
     const auto result = run({"--check"});
-    QProcess::execute("secret-tool", {"clear", "user", "openrouter", "server", "com.velmora.app"});
+    clearSecret("openrouter");
     const QJsonObject keys = reply(result).value("keys").toObject();
     EXPECT_EQ(keys.value("openRouter"), QJsonValue(true)) << result.err.toStdString();
     EXPECT_EQ(keys.value("elevenLabs"), QJsonValue(false));
     EXPECT_FALSE(result.out.contains(secret.toUtf8()));
     EXPECT_FALSE(result.err.contains(secret.toUtf8()));
+}
+
+// Two meetings (one with two segments) and a note in the user's store.
+void writeFixtureStore(const QString &path)
+{
+    Database database(Store::openContainer(path));
+    MeetingRecord planning;
+    planning.title = QStringLiteral("Planowanie");
+    planning.notes = QStringLiteral("budżet");
+    TestAwait::run(database.createMeeting(planning));
+    for (const char *text : {"dzień dobry", "zaczynamy"}) {
+        MeetingSegmentRecord segment;
+        segment.meetingID = planning.id;
+        segment.text = QString::fromUtf8(text);
+        TestAwait::run(database.appendSegment(segment));
+    }
+    MeetingRecord review;
+    review.title = QStringLiteral("Przegląd");
+    TestAwait::run(database.createMeeting(review));
+    NoteRecord note;
+    note.title = QStringLiteral("Zakupy");
+    note.body = QStringLiteral("mleko");
+    TestAwait::run(database.createNote(note));
+}
+
+qint64 indexKeys(const QString &index)
+{
+    QProcess sqlite;
+    sqlite.start("sqlite3", {index, "SELECT count(*) FROM keys"});
+    sqlite.waitForFinished();
+    return sqlite.readAllStandardOutput().trimmed().toLongLong();
+}
+
+TEST_F(DebugRunnerProcess, RebuildIndexesTheStoreAndLeavesTheIndexAloneWithoutOne)
+{
+    const QString data = scratch.file("data/Velmora");
+    QDir().mkpath(data);
+    writeFixtureStore(data + "/Velmora.store");
+    const auto result = run({"--rebuild-search-index"});
+    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    const QJsonObject report = reply(result);
+    const QString index = data + "/Search.sqlite";
+    EXPECT_EQ(report.value("file"), QJsonValue(index));
+    EXPECT_EQ(report.value("meetings"), QJsonValue(2));
+    EXPECT_GE(report.value("rows").toInteger(), 5);
+    EXPECT_EQ(report.value("rows").toInteger(), indexKeys(index));
+
+    // A store that cannot be opened: the fixed error, the index untouched.
+    const QByteArray built = TestSupport::readFile(index);
+    QFile::remove(data + "/Velmora.store-wal");
+    QFile::remove(data + "/Velmora.store-shm");
+    TestSupport::writeFile(data + "/Velmora.store", QByteArray(4096, 'x'));
+    const auto broken = run({"--rebuild-search-index"});
+    EXPECT_EQ(broken.exitCode, 1);
+    EXPECT_EQ(reply(broken),
+              (QJsonObject{{"ok", false}, {"error", "The store could not be opened"}}));
+    EXPECT_EQ(TestSupport::readFile(index), built);
+}
+
+// The cloud road on own keys, against the fakes of the speech service and
+// the chat.
+class TranscribeCloud : public DebugRunnerProcess
+{
+protected:
+    void SetUp() override
+    {
+        if (!withSecretService())
+            GTEST_SKIP() << "needs the Secret Service of scripts/with-test-services";
+        storeSecret("elevenlabs", "xi-runner-key");
+        storeSecret("openrouter", "sk-or-runner-key");
+        environment.insert(QString::fromLatin1(ServiceBase::speechVariable),
+                           speech.base().toString());
+        environment.insert(QString::fromLatin1(ServiceBase::aiVariable), chat.baseURL().toString());
+        TestSupport::writeFile(settingsFile(), R"({"stt.velmora": false, "ai.velmora": false})");
+        writeTone(scratch.file("take.wav"), 1.5);
+    }
+    void TearDown() override
+    {
+        clearSecret("elevenlabs");
+        clearSecret("openrouter");
+    }
+
+    QJsonObject transcribe(const QStringList &options = {})
+    {
+        const auto result = run(
+            QStringList{"--transcribe", scratch.file("take.wav"), "--engine", "cloud"} + options);
+        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+        return reply(result);
+    }
+
+    FakeSpeechService speech;
+    FakeChatService chat;
+};
+
+TEST_F(TranscribeCloud, CleansFillersAndAppliesASpelledWord)
+{
+    speech.setText("Yyy no więc kwodrat pisane K-W-A-D-R-A-T jest eee gotowy");
+    const QJsonObject object = transcribe();
+    EXPECT_EQ(object.value("rawText"),
+              QJsonValue("Yyy no więc kwodrat pisane K-W-A-D-R-A-T jest eee gotowy"));
+    EXPECT_EQ(object.value("text"), QJsonValue("No więc kwadrat jest gotowy"));
+    EXPECT_EQ(object.value("spelled"),
+              (QJsonArray{QJsonObject{{"heard", "kwodrat"}, {"spelled", "kwadrat"}}}));
+    EXPECT_EQ(object.value("usedFallback"), QJsonValue(false));
+    EXPECT_EQ(object.value("durationSeconds").toDouble(), 1.5);
+    EXPECT_FALSE(object.contains("enhancementMode"));
+    ASSERT_EQ(speech.seen().size(), 1u);
+    EXPECT_EQ(speech.seen().front().apiKey, "xi-runner-key");
+    EXPECT_EQ(chat.requestCount(), 0u);
+}
+
+TEST_F(TranscribeCloud, TheAIStepRewritesSkipsOrFailsWithoutFailingTheCommand)
+{
+    speech.setText("spotkanie przeniesione na jutro rano o dziewiątej");
+    chat.replyChat("Spotkanie przeniesiono na jutro, 9:00.");
+    const QJsonObject rewritten = transcribe({"--ai"});
+    EXPECT_EQ(rewritten.value("enhancedText"),
+              QJsonValue("Spotkanie przeniesiono na jutro, 9:00."));
+    EXPECT_TRUE(rewritten.value("enhancementMs").isDouble());
+    EXPECT_FALSE(rewritten.value("enhancementModel").toString().isEmpty());
+    EXPECT_EQ(rewritten.value("enhancementMode"), QJsonValue("Czyszczenie"));
+    EXPECT_FALSE(rewritten.contains("enhancementNote"));
+    ASSERT_EQ(chat.requestCount(), 1u);
+    EXPECT_EQ(chat.requests().front().header("Authorization"), "Bearer sk-or-runner-key");
+
+    chat.reply(500, R"({"error":{"message":"upstream"}})");
+    const QJsonObject failed = transcribe({"--ai"});
+    EXPECT_EQ(failed.value("enhancedText"), QJsonValue(QJsonValue::Null));
+    EXPECT_TRUE(failed.value("enhancementMs").isDouble());
+    EXPECT_FALSE(failed.value("enhancementNote").toString().isEmpty());
+    EXPECT_FALSE(failed.contains("enhancementModel"));
+
+    // Three words are too few to rewrite: skipped, not asked.
+    speech.setText("do zobaczenia jutro");
+    const size_t asked = chat.requestCount();
+    const QJsonObject skipped = transcribe({"--ai"});
+    EXPECT_EQ(skipped.value("enhancedText"), QJsonValue(QJsonValue::Null));
+    EXPECT_EQ(skipped.value("enhancementMs"), QJsonValue(QJsonValue::Null));
+    EXPECT_FALSE(skipped.value("enhancementNote").toString().isEmpty());
+    EXPECT_EQ(chat.requestCount(), asked);
 }
 
 TEST_F(DebugRunnerProcess, TranscribeOfANonAudioFileLeavesNoTake)
@@ -271,6 +435,14 @@ TEST_F(DebugRunnerProcess, TranscribeOfANonAudioFileLeavesNoTake)
     const auto result = run({"--transcribe", scratch.file("notes.wav")});
     EXPECT_EQ(result.exitCode, 1);
     EXPECT_FALSE(reply(result).value("error").toString().isEmpty());
+    EXPECT_EQ(QDir(scratch.file("tmp")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList());
+
+    // No model here: the load fails after the take was written, which goes too.
+    writeTone(scratch.file("take.wav"), 0.5);
+    const auto unloaded = run({"--transcribe", scratch.file("take.wav"), "--engine", "local"});
+    EXPECT_EQ(unloaded.exitCode, 1);
+    EXPECT_EQ(reply(unloaded).keys(), QStringList{"error"});
     EXPECT_EQ(QDir(scratch.file("tmp")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
               QStringList());
 }
