@@ -90,6 +90,26 @@ void clearSecret(const QString &account)
     QProcess::execute("secret-tool", {"clear", "user", account, "server", "com.velmora.app"});
 }
 
+struct DecimalCase
+{
+    double value;
+    int places;
+    QByteArray json;
+};
+
+TEST(DebugRunnerDecimal, RoundsHalvesAwayFromZeroAndSerialisesWithoutNoise)
+{
+    const DecimalCase cases[] = {
+        {12.3456, 2, "12.35"}, {12.25, 1, "12.3"},    {-12.25, 1, "-12.3"},
+        {0.0004, 3, "0"},      {0.1 + 0.2, 2, "0.3"}, {1.0 / 3.0, 3, "0.333"},
+    };
+    for (const DecimalCase &c : cases) {
+        const QByteArray json = QJsonDocument(QJsonArray{DebugRunner::decimal(c.value, c.places)})
+                                    .toJson(QJsonDocument::Compact);
+        EXPECT_EQ(json, "[" + c.json + "]") << c.value << " " << c.places;
+    }
+}
+
 class DebugRunnerProcess : public ::testing::Test
 {
 protected:
@@ -478,6 +498,8 @@ TEST_F(DebugRunnerProcess, BenchmarkOnTheTinyModel)
                                           "memoryDeltaMB", "model", "ms", "ok", "peakMemoryMB",
                                           "reference", "rtf", "text", "wer"}));
     EXPECT_EQ(report.value("file"), QJsonValue(scratch.file("take.wav")));
+    // Slashes as they are, not escaped.
+    EXPECT_TRUE(plain.out.contains("\"file\": \"" + scratch.file("take.wav").toUtf8() + "\""));
     EXPECT_EQ(report.value("durationSeconds").toDouble(), 1.23);
     EXPECT_EQ(report.value("language"), QJsonValue(QJsonValue::Null));
     EXPECT_EQ(report.value("reference"), QJsonValue(false));
@@ -536,6 +558,91 @@ TEST_F(DebugRunnerProcess, MeetingFromTwoSilentFilesHasNoSegments)
     EXPECT_GT(report.value("peakMemoryMB").toInteger(), 0);
     // The run's meeting lives in memory only.
     EXPECT_EQ(TestSupport::readFile(store), before);
+}
+
+// Two synthetic voices taking turns, as the other side of a call.
+std::vector<float> speak(const QString &folder, int index, const char *voice, const char *pitch,
+                         const char *text)
+{
+    const QString wav = QDir(folder).filePath(QStringLiteral("u%1.wav").arg(index));
+    if (QProcess::execute("espeak-ng", {"-v", voice, "-p", pitch, "-w", wav, text}) != 0)
+        return {};
+    return AudioDecoder::decode16kMonoBlocking(wav).samples;
+}
+
+std::vector<float> otherSide(const QString &folder)
+{
+    const struct
+    {
+        const char *voice;
+        const char *pitch;
+        const char *text;
+    } script[] = {
+        {"en+m1", "35", "Good morning, I would like to start with the budget for next year."},
+        {"en+f3", "75", "That sounds fine, but the hiring plan has to come first."},
+        {"en+m1", "35", "We can afford two new people if the sales keep growing."},
+        {"en+f3", "75", "Then let us write that down and ask finance on Monday."},
+    };
+    std::vector<float> track(16000, 0.0f);
+    int index = 0;
+    for (const auto &line : script) {
+        const std::vector<float> speech = speak(folder, index++, line.voice, line.pitch, line.text);
+        if (speech.empty())
+            return {};
+        track.insert(track.end(), speech.begin(), speech.end());
+        track.insert(track.end(), 16000, 0.0f);
+    }
+    return track;
+}
+
+TEST_F(DebugRunnerProcess, MeetingFromTwoFilesGivesTracksEchoesAndVoices)
+{
+    useModel();
+    const std::vector<float> them = otherSide(scratch.path());
+    if (them.empty())
+        GTEST_SKIP() << "needs espeak-ng";
+    // The microphone hears the other side quietly, from the speakers.
+    std::vector<float> me = them;
+    for (float &sample : me)
+        sample *= 0.3f;
+    TestSupport::writeFile(scratch.file("them.wav"), AudioDecoder::wavData16k(them));
+    TestSupport::writeFile(scratch.file("me.wav"), AudioDecoder::wavData16k(me));
+    const auto result =
+        run({"--meeting-from-files", scratch.file("me.wav"), scratch.file("them.wav")}, 300000);
+    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    const QJsonObject report = reply(result);
+    EXPECT_EQ(report.keys(), (QStringList{"language", "ms", "ok", "peakMemoryMB", "segments",
+                                          "speakerTurns", "transcribed", "voices"}));
+    const QJsonArray segments = report.value("segments").toArray();
+    ASSERT_FALSE(segments.isEmpty()) << result.out.toStdString();
+    QSet<QString> tracks;
+    QSet<QString> speakers;
+    double previous = -1;
+    for (const QJsonValue &value : segments) {
+        const QJsonObject segment = value.toObject();
+        EXPECT_EQ(segment.keys(),
+                  (QStringList{"echo", "end", "speaker", "start", "text", "track"}));
+        tracks.insert(segment.value("track").toString());
+        const double start = segment.value("start").toDouble();
+        EXPECT_EQ(start, std::round(start * 100) / 100);
+        EXPECT_GE(segment.value("end").toDouble(), start);
+        EXPECT_GE(start, previous); // ordered by start
+        previous = start;
+        // The microphone only repeats the other side: every segment of it
+        // is an echo; only the other side gets speaker labels.
+        if (segment.value("track") == QJsonValue("me")) {
+            EXPECT_TRUE(segment.value("echo").toBool()) << segment.value("start").toDouble();
+            EXPECT_TRUE(segment.value("speaker").isNull());
+        } else {
+            EXPECT_FALSE(segment.value("echo").toBool());
+            speakers.insert(segment.value("speaker").toString());
+        }
+    }
+    EXPECT_EQ(tracks, (QSet<QString>{"me", "them"}));
+    EXPECT_GE(report.value("transcribed").toInteger(), segments.size());
+    EXPECT_GE(report.value("speakerTurns").toInteger(), 2) << result.out.toStdString();
+    EXPECT_EQ(report.value("voices"), QJsonValue(2)) << result.out.toStdString();
+    EXPECT_EQ(speakers, (QSet<QString>{"1", "2"})) << result.out.toStdString();
 }
 
 TEST_F(DebugRunnerProcess, MeetingWithABadMeFileNeverOpensThem)
