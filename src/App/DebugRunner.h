@@ -71,5 +71,6 @@ public:
 
 private:
     AppState &m_state;
+    // The widget demo, kept on screen for the rest of the process.
     std::optional<RecorderDemo::Parts> m_demo;
 };
