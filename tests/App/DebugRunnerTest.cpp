@@ -342,8 +342,11 @@ qint64 indexKeys(const QString &index)
 
 TEST_F(DebugRunnerProcess, RebuildIndexesTheStoreAndLeavesTheIndexAloneWithoutOne)
 {
+    const QJsonObject empty = reply(run({"--rebuild-search-index"}));
+    EXPECT_EQ(empty.value("meetings"), QJsonValue(0));
+    EXPECT_EQ(empty.value("rows"), QJsonValue(0));
+
     const QString data = scratch.file("data/Velmora");
-    QDir().mkpath(data);
     writeFixtureStore(data + "/Velmora.store");
     const auto result = run({"--rebuild-search-index"});
     ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
