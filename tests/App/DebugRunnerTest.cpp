@@ -540,6 +540,29 @@ TEST_F(DebugRunnerProcess, BenchmarkRefusesAReferenceThatIsNotUtf8BeforeLoading)
         << result.out.toStdString();
 }
 
+// What the assistant server lists of the user's meetings.
+QString listedMeetings(const QProcessEnvironment &environment)
+{
+    QProcess mcp;
+    mcp.setProcessEnvironment(environment);
+    mcp.start(binary, {"--mcp"});
+    mcp.write(
+        R"({"jsonrpc":"2.0","id":1,"method":"initialize","params":{"protocolVersion":"2025-06-18"}})"
+        "\n"
+        R"({"jsonrpc":"2.0","method":"notifications/initialized"})"
+        "\n"
+        R"({"jsonrpc":"2.0","id":2,"method":"tools/call","params":{"name":"list_meetings"}})"
+        "\n");
+    mcp.closeWriteChannel();
+    mcp.waitForFinished(20000);
+    for (const QByteArray &line : mcp.readAllStandardOutput().split('\n')) {
+        const QJsonObject reply = QJsonDocument::fromJson(line).object();
+        if (reply.value("id") == QJsonValue(2))
+            return reply["result"]["content"][0]["text"].toString();
+    }
+    return {};
+}
+
 TEST_F(DebugRunnerProcess, MeetingFromTwoSilentFilesHasNoSegments)
 {
     useModel();
@@ -547,6 +570,9 @@ TEST_F(DebugRunnerProcess, MeetingFromTwoSilentFilesHasNoSegments)
     writeTone(scratch.file("them.wav"), 3.0, 0);
     // The user's store as an ordinary start leaves it.
     ASSERT_EQ(run({"--check"}).exitCode, 0);
+    TestSupport::writeFile(settingsFile(), R"({"meetings.mcp": true})");
+    const QString listed = listedMeetings(environment);
+    ASSERT_FALSE(listed.isEmpty());
     const QString store = ModelHome::path() + "/Velmora.store";
     const QByteArray before = TestSupport::readFile(store);
     ASSERT_FALSE(before.isEmpty());
@@ -561,6 +587,7 @@ TEST_F(DebugRunnerProcess, MeetingFromTwoSilentFilesHasNoSegments)
     EXPECT_GT(report.value("peakMemoryMB").toInteger(), 0);
     // The run's meeting lives in memory only.
     EXPECT_EQ(TestSupport::readFile(store), before);
+    EXPECT_EQ(listedMeetings(environment), listed);
 }
 
 // Two synthetic voices taking turns, as the other side of a call.
