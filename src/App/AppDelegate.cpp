@@ -54,7 +54,10 @@ AppDelegate::AppDelegate(QApplication &application, QProcessEnvironment environm
                 if (state == Qt::ApplicationActive)
                     didBecomeActive();
             });
-    // Logout and a closing terminal end the process like a quit.
+    // Logout and a closing terminal end the process like a quit; a developer
+    // command ends by the signal itself (130, 143).
+    if (isHeadlessRun())
+        return;
     m_signals = std::make_unique<TerminationSignals>();
     if (m_signals->install()) {
         connect(m_signals.get(), &TerminationSignals::received, this, [](int number) {
@@ -154,5 +157,8 @@ void AppDelegate::reopen(const QByteArray &startupId)
 
 void AppDelegate::willTerminate()
 {
+    // A developer command started nothing and ends with its own status.
+    if (isHeadlessRun())
+        return;
     m_state->stopServices();
 }

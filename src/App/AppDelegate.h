@@ -19,7 +19,8 @@ class TerminationSignals;
 // services once launching has finished, hands opened links and files on,
 // refreshes permissions on activation, opens the onboarding on a first
 // run, and stops the services at every
-// ending: quit, SIGTERM, SIGINT, SIGHUP. Main thread only.
+// ending: quit, SIGTERM, SIGINT, SIGHUP. A developer command's run starts and
+// stops nothing, and a signal ends it by itself. Main thread only.
 class AppDelegate : public QObject
 {
     Q_OBJECT

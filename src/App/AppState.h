@@ -248,6 +248,8 @@ public:
     LearningStore &learningStore() const { return *m_learningStore; }
     // Watches a pasted text for the user's edits, which feed the learning engine.
     EditWatcher &pasteWatcher() const { return *m_pasteWatcher; }
+    // What the paste watcher sees of the desktop, for a watcher of one's own.
+    EditWatcher::Environment watcherEnvironment() const;
     // The system clipboard text delivery writes to; its change count also
     // moves when another application copies.
     Pasteboard &pasteboard() const { return *m_pasteboard; }

@@ -71,9 +71,14 @@ QCoro::Task<> runRetention(std::shared_ptr<Database> database, int days)
 
 EditWatcher::Environment AppState::editWatcherEnvironment()
 {
-    EditWatcher::Environment env;
     m_accessibilityWorker = std::make_shared<AtspiWorker>();
     m_frontApplication = std::make_unique<X11FrontApplication>();
+    return watcherEnvironment();
+}
+
+EditWatcher::Environment AppState::watcherEnvironment() const
+{
+    EditWatcher::Environment env;
     AtspiWorker *worker = m_accessibilityWorker.get();
     X11FrontApplication *front = m_frontApplication.get();
     env.accessibility = worker;

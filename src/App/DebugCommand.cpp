@@ -189,23 +189,28 @@ struct Switch
 {
     const char *name;
     Rule rule;
+    const char *usage;
 };
 
 const std::vector<Switch> &switches()
 {
     static const std::vector<Switch> table{
-        {"--transcribe", transcribe},
-        {"--show-widget", showWidget},
-        {"--open-section", openSection},
-        {"--design-preview", designPreview},
-        {"--ax-probe", axProbe},
-        {"--watch-paste", watchPaste},
-        {"--meeting-from-files", meetingFromFiles},
-        {"--benchmark", benchmark},
-        {"--check", plain<DebugCommand::Check>()},
-        {"--reset-onboarding", plain<DebugCommand::ResetOnboarding>()},
-        {"--rebuild-search-index", plain<DebugCommand::RebuildSearchIndex>()},
-        {"--mcp", plain<DebugCommand::Mcp>()},
+        {"--transcribe", transcribe,
+         "--transcribe <file> [--ai] [--language <code>] [--engine local|cloud]"},
+        {"--show-widget", showWidget, "--show-widget recording|transcribing|enhancing"},
+        {"--open-section", openSection,
+         "--open-section pulpit|spotkania|notatki|historia|plik|slownik|modele|ustawienia"},
+        {"--design-preview", designPreview, "--design-preview <target>"},
+        {"--ax-probe", axProbe, "--ax-probe [--show-text]"},
+        {"--watch-paste", watchPaste, "--watch-paste <text>"},
+        {"--meeting-from-files", meetingFromFiles, "--meeting-from-files <me-file> <them-file>"},
+        {"--benchmark", benchmark,
+         "--benchmark <file> [--reference <text-file>] [--language <code>]"},
+        {"--check", plain<DebugCommand::Check>(), "--check"},
+        {"--reset-onboarding", plain<DebugCommand::ResetOnboarding>(), "--reset-onboarding"},
+        {"--rebuild-search-index", plain<DebugCommand::RebuildSearchIndex>(),
+         "--rebuild-search-index"},
+        {"--mcp", plain<DebugCommand::Mcp>(), "--mcp"},
     };
     return table;
 }
@@ -217,9 +222,20 @@ std::optional<DebugCommand> DebugCommand::parse(const QStringList &arguments)
     for (qsizetype i = 1; i < arguments.size(); ++i) {
         for (const Switch &candidate : switches()) {
             if (arguments[i] == QLatin1String(candidate.name)) {
-                return candidate.rule(arguments.mid(i + 1));
+                if (auto command = candidate.rule(arguments.mid(i + 1)))
+                    return command;
+                return DebugCommand{Malformed{QString::fromLatin1(candidate.name)}};
             }
         }
     }
     return std::nullopt;
+}
+
+QString DebugCommand::usage(const QString &switchName)
+{
+    for (const Switch &candidate : switches()) {
+        if (switchName == QLatin1String(candidate.name))
+            return QString::fromLatin1(candidate.usage);
+    }
+    return {};
 }

@@ -78,10 +78,17 @@ struct DebugCommand
     {
         bool operator==(const Mcp &) const = default;
     };
+    // A developer switch whose operands break its rule: reported, never the
+    // normal start.
+    struct Malformed
+    {
+        QString switchName;
+        bool operator==(const Malformed &) const = default;
+    };
 
-    using Value =
-        std::variant<Transcribe, ShowWidget, OpenSection, DesignPreview, AxProbe, WatchPaste,
-                     MeetingFromFiles, Benchmark, Check, ResetOnboarding, RebuildSearchIndex, Mcp>;
+    using Value = std::variant<Transcribe, ShowWidget, OpenSection, DesignPreview, AxProbe,
+                               WatchPaste, MeetingFromFiles, Benchmark, Check, ResetOnboarding,
+                               RebuildSearchIndex, Mcp, Malformed>;
     Value value;
 
     template<typename Case>
@@ -93,8 +100,10 @@ struct DebugCommand
     bool operator==(const DebugCommand &) const = default;
 
     // The command selected by the first developer switch of `arguments`
-    // (program path first), or nothing when there is none or its operands
-    // are unusable. Pure: reads nothing but the arguments (and the home
-    // folder, to expand "~" in paths).
+    // (program path first), `Malformed` when its operands are unusable, or
+    // nothing when there is no switch. Pure: reads nothing but the arguments
+    // (and the home folder, to expand "~" in paths).
     static std::optional<DebugCommand> parse(const QStringList &arguments);
+    // How a switch is written, e.g. "--show-widget recording|transcribing|enhancing".
+    static QString usage(const QString &switchName);
 };

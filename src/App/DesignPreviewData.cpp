@@ -8,6 +8,7 @@
 #include "Enhancement/BuiltInAIModes.h"
 #include "Networking/KeyStore.h"
 #include "Platform/Settings/UserDefaults.h"
+#include "Support/FreshFolder.h"
 #include "UI/Glass/WindowBackgroundStyle.h"
 
 #include <QCoreApplication>
@@ -259,19 +260,6 @@ ModelContainer failingContainer()
     return std::make_shared<Sql::Connection>(QString(), Sql::Connection::Mode::inMemory);
 }
 
-// A new folder of our own: mkdtemp makes it 0700 and fails rather than
-// reuse anything that already has the name.
-QString makeFreshFolder(const QString &base)
-{
-    QByteArray pattern =
-        QFile::encodeName(base + QLatin1Char('/') + QString::fromLatin1(folderPrefix) +
-                          QStringLiteral("-%1-XXXXXX").arg(QCoreApplication::applicationPid()));
-    if (::mkdtemp(pattern.data()) == nullptr)
-        throw std::runtime_error(std::string("cannot create the sample folder: ") +
-                                 std::strerror(errno));
-    return QFile::decodeName(pattern);
-}
-
 void writeJson(const QString &path, const QJsonObject &object)
 {
     QSaveFile file(path);
@@ -287,7 +275,7 @@ std::optional<QString> writeSampleFiles(const QString &base, const QDateTime &no
     try {
         const DictionaryData dictionary = sampleDictionary();
         const LearningData learning = sampleLearning(now, dictionary.replacements.at(3).id);
-        const QString folder = makeFreshFolder(base);
+        const QString folder = makeFreshFolder(base, QString::fromLatin1(folderPrefix));
         writeJson(folder + QStringLiteral("/dictionary.json"), dictionary.toJson());
         writeJson(folder + QStringLiteral("/learning.json"), learning.toJson());
         return folder;

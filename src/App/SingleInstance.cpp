@@ -303,6 +303,19 @@ bool handOffIfRunning(const QProcessEnvironment &environment, const QStringList 
     return false;
 }
 
+bool anotherCopyAnswers(const QProcessEnvironment &environment)
+{
+    const QString directory = socketDirectory(environment);
+    if (!QFileInfo::exists(directory) || !prepareDirectory(directory))
+        return false;
+    for (const Candidate &copy : runningCopies(directory)) {
+        ClientSocket socket;
+        if (copy.pid != ::getpid() && socket.connectTo(copy.path))
+            return true;
+    }
+    return false;
+}
+
 } // namespace SingleInstance
 
 SingleInstanceServer::SingleInstanceServer(QObject *parent)

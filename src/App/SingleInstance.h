@@ -30,6 +30,9 @@ QList<QUrl> openableArguments(const QStringList &arguments, const QString &worki
 // acknowledged the request to come forward: this launch must exit.
 bool handOffIfRunning(const QProcessEnvironment &environment, const QStringList &arguments);
 
+// True when another copy's socket takes a connection; asks it nothing.
+bool anotherCopyAnswers(const QProcessEnvironment &environment);
+
 } // namespace SingleInstance
 
 // The running copy's side: answers later launches of the same user.

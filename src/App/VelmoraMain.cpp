@@ -7,6 +7,7 @@
 #include "App/AppState.h"
 #include "App/AppTranslations.h"
 #include "App/DebugCommand.h"
+#include "App/DebugRunner.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewRunner.h"
 #include "App/DesignPreviewTexts.h"
@@ -30,8 +31,6 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QDir>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QMainWindow>
 #include <QTimer>
 #include <QWidget>
@@ -146,16 +145,6 @@ int runDesignPreview(int argc, char *argv[], const QString &word,
     std::fflush(stdout);
     std::fflush(stderr);
     std::_Exit(code);
-}
-
-int runHeadless()
-{
-    printLine(QString::fromUtf8(
-        QJsonDocument(QJsonObject{{QStringLiteral("error"),
-                                   QStringLiteral("Developer commands are not available in this "
-                                                  "build yet")}})
-            .toJson(QJsonDocument::Compact)));
-    return 2;
 }
 
 // Qt aborts when it finds no platform; say instead what Velmora needs.
@@ -282,7 +271,7 @@ int main(int argc, char *argv[])
             argc, argv, std::get<DebugCommand::DesignPreview>(command->value).target, environment));
     }
     if (headless) {
-        return runHeadless();
+        endWindowRun(DebugRunner::runProcess(argc, argv, environment, arguments, *command));
     }
     if (!prepareDisplay()) {
         return 2;

@@ -61,6 +61,8 @@ public:
     // A password field: nothing of it may be read or copied.
     virtual bool isSecure(const AXElementRef &element) { return snapshot(element).isSecure; }
     virtual std::optional<bool> isFocused(const AXElementRef &element) = 0;
+    // Whether the process has an application of its own on the bus.
+    virtual bool answers(qint64 pid) { return focusedElement(pid).has_value(); }
 };
 
 // The one thread that makes accessibility requests, and its reads.

@@ -75,6 +75,8 @@ public:
     void flush() override;
 
     bool isWatching() const { return m_watch.has_value(); }
+    // A watch is open or its task (the settle before it) still runs.
+    bool isFollowing() const { return m_watch.has_value() || m_task != nullptr; }
 
     // Runs `read` on the accessibility worker; none when `deadline` passes first.
     template<typename T>

@@ -113,16 +113,6 @@ TEST_F(VelmoraProcessTest, UpperCaseSwitchesOpenTheApplication)
     }
 }
 
-TEST_F(VelmoraProcessTest, HeadlessCommandReportsThatItIsNotAvailableYet)
-{
-    const auto result = ProcessRunner::run(binary, {"--check"}, environment);
-    ASSERT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 2);
-    const QJsonObject reply = QJsonDocument::fromJson(result.out).object();
-    EXPECT_EQ(reply.keys(), QStringList{"error"});
-    EXPECT_FALSE(reply.value("error").toString().isEmpty());
-}
-
 // A first ordinary copy runs; each case is a second launch.
 class HandOffTest : public VelmoraProcessTest
 {
@@ -194,13 +184,28 @@ TEST_F(HandOffTest, OpenSectionHandsOffToo)
     EXPECT_TRUE(second.err.contains("Velmora already runs"));
 }
 
-TEST_F(HandOffTest, HeadlessCommandNeverHandsOff)
+TEST_F(HandOffTest, DeveloperCommandsNeverHandOff)
 {
-    const auto second = ProcessRunner::run(binary, {"--check"}, environment);
-    ASSERT_TRUE(second.finished);
-    EXPECT_EQ(second.exitCode, 2);
-    EXPECT_FALSE(second.err.contains("Velmora already runs"));
-    EXPECT_TRUE(QJsonDocument::fromJson(second.out).object().contains("error"));
+    // A command runs beside the open application; a malformed one is
+    // reported, never taken for an ordinary launch.
+    const struct
+    {
+        QStringList arguments;
+        int exitCode;
+        const char *key;
+    } cases[] = {
+        {{"--check"}, 0, "version"},
+        {{"--transcribe"}, 2, "usage"},
+        {{"--open-section", "settings"}, 2, "usage"},
+    };
+    for (const auto &c : cases) {
+        const auto second = ProcessRunner::run(binary, c.arguments, environment);
+        ASSERT_TRUE(second.finished);
+        EXPECT_EQ(second.exitCode, c.exitCode) << c.arguments.join(' ').toStdString();
+        EXPECT_FALSE(second.err.contains("Velmora already runs"));
+        EXPECT_TRUE(QJsonDocument::fromJson(second.out).object().contains(c.key))
+            << second.out.toStdString();
+    }
     EXPECT_FALSE(first->err().contains(forwarded.toUtf8()));
 }
 

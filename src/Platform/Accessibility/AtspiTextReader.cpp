@@ -224,6 +224,15 @@ AtspiAccessible *AtspiTextReader::focusedIn(qint64 pid)
 {
     if (AtspiAccessible *tracked = m_focused.value(pid); tracked && hasFocus(tracked))
         return ATSPI_ACCESSIBLE(g_object_ref(tracked));
+    Owned<AtspiAccessible> app(applicationOf(pid));
+    if (!app)
+        return nullptr;
+    int budget = searchNodes;
+    return searchFocused(app.get(), 0, budget);
+}
+
+AtspiAccessible *AtspiTextReader::applicationOf(qint64 pid)
+{
     Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
     if (!desktop)
         return nullptr;
@@ -247,10 +256,15 @@ AtspiAccessible *AtspiTextReader::focusedIn(qint64 pid)
             }
             continue;
         }
-        int budget = searchNodes;
-        return searchFocused(app.get(), 0, budget);
+        return app.release();
     }
     return nullptr;
+}
+
+bool AtspiTextReader::answers(qint64 pid)
+{
+    Owned<AtspiAccessible> app(applicationOf(pid));
+    return app != nullptr;
 }
 
 std::optional<AXElementRef> AtspiTextReader::focusedElement(qint64 pid)

@@ -36,6 +36,7 @@ public:
     bool setSelectedRange(const AXElementRef &element, const TextRange &range) override;
     bool isSecure(const AXElementRef &element) override;
     std::optional<bool> isFocused(const AXElementRef &element) override;
+    bool answers(qint64 pid) override;
 
 private:
     void onFocus(AtspiAccessible *source);
@@ -43,6 +44,8 @@ private:
     AXElementRef remember(AtspiAccessible *accessible);
     AtspiAccessible *find(const AXElementRef &element) const;
     AtspiAccessible *focusedIn(qint64 pid);
+    // The process's application on the bus (an owned reference), or null.
+    AtspiAccessible *applicationOf(qint64 pid);
     AtspiAccessible *searchFocused(AtspiAccessible *root, int depth, int &budget);
     bool offsetsInUtf16(AtspiAccessible *accessible);
     std::optional<TextRange> selectionIn(AtspiAccessible *accessible, const QString &content);

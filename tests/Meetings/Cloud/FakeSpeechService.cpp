@@ -37,6 +37,12 @@ void FakeSpeechService::acceptKey(std::string key)
     m_acceptedKey = std::move(key);
 }
 
+void FakeSpeechService::setText(std::string text)
+{
+    std::lock_guard guard(m_lock);
+    m_text = std::move(text);
+}
+
 std::vector<FakeSpeechService::Seen> FakeSpeechService::seen()
 {
     std::lock_guard guard(m_lock);
@@ -101,7 +107,13 @@ std::string FakeSpeechService::words(const std::string &audio, const std::string
         words.append(QJsonObject{
             {"text", " "}, {"start", word.end}, {"end", word.end}, {"type", "spacing"}});
     }
-    const QJsonObject body{{"language_code", "pl"}, {"text", "…"}, {"words", words}};
+    std::string text;
+    {
+        std::lock_guard guard(m_lock);
+        text = m_text;
+    }
+    const QJsonObject body{
+        {"language_code", "pl"}, {"text", QString::fromStdString(text)}, {"words", words}};
     return QJsonDocument(body).toJson().toStdString();
 }
 

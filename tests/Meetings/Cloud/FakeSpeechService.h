@@ -40,6 +40,8 @@ public:
     std::vector<Seen> seen();
     // The key check ("GET /v1/user") accepts only `key`; none until set.
     void acceptKey(std::string key);
+    // The transcript's "text" of every upload; "…" until set.
+    void setText(std::string text);
 
     // "słowo1", "słowo2", ... over the bursts of sound.
     static std::vector<ElevenLabsSTT::Word> oneWordPerBurst(const std::string &fileName,
@@ -51,8 +53,9 @@ private:
 
     Mode m_mode;
     Hearing m_hearing;
-    std::mutex m_lock;
+    mutable std::mutex m_lock;
     std::vector<Seen> m_seen;
     std::optional<std::string> m_acceptedKey;
+    std::string m_text = "…";
     LocalServer m_server;
 };
