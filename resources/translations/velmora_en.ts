@@ -2042,6 +2042,25 @@ Best regards</translation>
     </message>
 </context>
 <context>
+    <name>NoteActions</name>
+    <message>
+        <source>Nie znaleziono wpisu w historii.</source>
+        <translation>The history entry was not found.</translation>
+    </message>
+    <message>
+        <source>Ta notatka nie ma tekstu do przetworzenia.</source>
+        <translation>This note has no text to process.</translation>
+    </message>
+    <message>
+        <source>AI nie zwróciło tekstu.</source>
+        <translation>AI returned no text.</translation>
+    </message>
+    <message>
+        <source>Notatka zmieniła się w trakcie, więc AI jej nie nadpisało. Spróbuj jeszcze raz.</source>
+        <translation>The note changed in the meantime, so AI did not overwrite it. Try again.</translation>
+    </message>
+</context>
+<context>
     <name>NoteTakeError</name>
     <message>
         <source>Nie udało się przenieść nagrania do notatki: %1</source>
