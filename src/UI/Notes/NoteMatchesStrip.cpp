@@ -1,0 +1,71 @@
+#include "UI/Notes/NoteMatchesStrip.h"
+
+#include "Notes/NoteTitles.h"
+#include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassTokens.h"
+
+#include <QFontMetricsF>
+#include <QHBoxLayout>
+#include <QScrollArea>
+
+NoteMatchesStrip::NoteMatchesStrip(std::function<void(QUuid)> onOpen, QWidget *parent)
+    : QWidget(parent)
+    , m_onOpen(std::move(onOpen))
+{
+    auto *outer = new QHBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(8);
+    auto *label = new GlassLabel(tr("Także w notatkach:"), GlassFont::ui(12, QFont::Normal),
+                                 GlassColor::textSecondary, this);
+    label->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+    outer->addWidget(label);
+
+    auto *scroll = new QScrollArea(this);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    scroll->viewport()->setAutoFillBackground(false);
+    auto *chipsHost = new QWidget(scroll);
+    chipsHost->setAutoFillBackground(false);
+    m_row = new QHBoxLayout(chipsHost);
+    m_row->setContentsMargins(0, 0, 0, 0);
+    m_row->setSpacing(6);
+    m_row->addStretch(1);
+    scroll->setWidget(chipsHost);
+    const int chipHeight = int(GlassButtonStyle::metrics(GlassButtonStyle::Size::small).height);
+    scroll->setFixedHeight(chipHeight);
+    outer->addWidget(scroll, 1);
+
+    setAccessibleName(tr("Także w notatkach"));
+}
+
+QString NoteMatchesStrip::chipSymbol(const NoteRecord &note)
+{
+    return note.audioFileName ? QStringLiteral("waveform") : QStringLiteral("note.text");
+}
+
+void NoteMatchesStrip::setNotes(const QList<NoteRecord> &notes)
+{
+    qDeleteAll(m_chips);
+    m_chips.clear();
+    // The button style's own font, so the cut matches what is drawn.
+    const QFontMetricsF metrics(GlassFont::face(QStringLiteral("Inter-Medium"), 14));
+    for (const NoteRecord &note : notes) {
+        const QString title = displayTitle(note);
+        auto *chip = new GlassButton(
+            metrics.elidedText(title, Qt::ElideRight, maximumTitleWidth), chipSymbol(note),
+            GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral), m_row->parentWidget());
+        chip->setToolTip(tr("Otwórz notatkę"));
+        chip->setAccessibleName(title);
+        chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        const QUuid id = note.id;
+        connect(chip, &QAbstractButton::clicked, this, [this, id] {
+            if (m_onOpen)
+                m_onOpen(id);
+        });
+        m_row->insertWidget(m_row->count() - 1, chip);
+        m_chips.append(chip);
+    }
+}
