@@ -5,6 +5,7 @@
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewModesAndFiles.h"
+#include "App/DesignPreviewNotes.h"
 #include "App/DesignPreviewRunner.h"
 #include "App/MainWindowCommands.h"
 #include "App/Permissions.h"
@@ -55,8 +56,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
@@ -552,6 +553,17 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("mode-symbols"), modeSymbols},
         {QStringLiteral("no-tray-menu"), noTrayMenu},
         {QStringLiteral("toast-close-notice"), closeNotice},
+        {QStringLiteral("notatki-nagranie"), DesignPreviewNotes::playing},
+        {QStringLiteral("notatki-blad"), DesignPreviewNotes::failed},
+        {QStringLiteral("notatki-przywroc"), DesignPreviewNotes::restore},
+        {QStringLiteral("notatki-upuszczanie"), DesignPreviewNotes::dropTarget},
+        {QStringLiteral("notatki-brak-wynikow"), DesignPreviewNotes::noResults},
+        {QStringLiteral("notatki-import"), DesignPreviewNotes::importRunning},
+        {QStringLiteral("notatki-import-blad"), DesignPreviewNotes::importFailed},
+        {QStringLiteral("notatki-import-odrzucone"), DesignPreviewNotes::importRefused},
+        {QStringLiteral("notatki-usun"), DesignPreviewNotes::deleteAlert},
+        {QStringLiteral("notatki-dyktowanie"), DesignPreviewNotes::dictating},
+        {QStringLiteral("notatki-przepisywanie"), DesignPreviewNotes::rewriting},
     };
     return table;
 }

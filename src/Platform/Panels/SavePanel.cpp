@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QMimeDatabase>
 #include <QPointer>
 
 #include <qcoro/qcorosignal.h>
@@ -31,25 +32,39 @@ QCoro::Task<std::optional<QString>> chooseCSVFile(QString proposedName, QWidget 
     co_return dialog->selectedFiles().constFirst();
 }
 
-QCoro::Task<QStringList> chooseMediaFiles(QWidget *parent)
+namespace {
+
+QString tr(const char *text)
 {
-    const auto tr = [](const char *text) { return QCoreApplication::translate("SavePanel", text); };
-    QPointer<QFileDialog> dialog = new QFileDialog(
-        parent ? parent->window() : nullptr, tr("Wybierz pliki audio lub wideo do transkrypcji"));
+    return QCoreApplication::translate("SavePanel", text);
+}
+
+QString patternsOf(const QStringList &extensions)
+{
+    QStringList patterns;
+    for (const QString &extension : extensions)
+        patterns.append(QStringLiteral("*.") + extension);
+    return patterns.join(QLatin1Char(' '));
+}
+
+// `sheet`: modal to the window only (open()), else standing free (show()).
+QCoro::Task<QStringList> chooseFiles(QWidget *parent, QString title, QString accept,
+                                     QStringList filters, bool sheet)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : nullptr, title);
     dialog->setWindowModality(Qt::NonModal);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setLabelText(QFileDialog::Accept, tr("Transkrybuj"));
-    QStringList patterns;
-    for (const QString &extension : AudioDecoder::supportedExtensions())
-        patterns.append(QStringLiteral("*.") + extension);
-    dialog->setNameFilters({tr("Pliki audio i wideo (%1)").arg(patterns.join(QLatin1Char(' '))),
-                            tr("Wszystkie pliki (*)")});
+    dialog->setLabelText(QFileDialog::Accept, accept);
+    dialog->setNameFilters(filters);
     dialog->setDirectory(QDir::homePath());
     const QPointer<QWidget> owner(parent);
     if (parent)
         QObject::connect(parent, &QObject::destroyed, dialog, &QDialog::reject);
-    dialog->show();
+    if (sheet)
+        dialog->open();
+    else
+        dialog->show();
     const int result = co_await qCoro(dialog.data(), &QDialog::finished);
     if (!dialog)
         co_return QStringList();
@@ -58,6 +73,49 @@ QCoro::Task<QStringList> chooseMediaFiles(QWidget *parent)
     if (!owner || result != QDialog::Accepted)
         co_return QStringList();
     co_return files;
+}
+
+} // namespace
+
+QCoro::Task<QStringList> chooseMediaFiles(QWidget *parent)
+{
+    return chooseFiles(
+        parent, tr("Wybierz pliki audio lub wideo do transkrypcji"), tr("Transkrybuj"),
+        {tr("Pliki audio i wideo (%1)").arg(patternsOf(AudioDecoder::supportedExtensions())),
+         tr("Wszystkie pliki (*)")},
+        false);
+}
+
+QStringList noteRecordingFilters()
+{
+    const QMimeDatabase types;
+    QStringList audio;
+    QStringList video;
+    for (const QString &extension : AudioDecoder::supportedExtensions()) {
+        const QString type =
+            types.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension)
+                .name();
+        (type.startsWith(QLatin1String("video/")) ? video : audio).append(extension);
+    }
+    QStringList filters{tr("Nagrania audio (%1)").arg(patternsOf(audio))};
+    if (!video.isEmpty())
+        filters.append(tr("Filmy (%1)").arg(patternsOf(video)));
+    // Ogg and Opus voice messages, where the system knows the types.
+    for (const char *name : {"audio/ogg", "audio/opus"}) {
+        const QMimeType type = types.mimeTypeForName(QString::fromLatin1(name));
+        if (type.isValid() && !type.globPatterns().isEmpty()) {
+            filters.append(QStringLiteral("%1 (%2)").arg(
+                type.comment(), type.globPatterns().join(QLatin1Char(' '))));
+        }
+    }
+    filters.append(tr("Wszystkie pliki (*)"));
+    return filters;
+}
+
+QCoro::Task<QStringList> chooseNoteRecordings(QWidget *parent)
+{
+    return chooseFiles(parent, tr("Wybierz nagrania, z których powstaną notatki"), tr("Importuj"),
+                       noteRecordingFilters(), true);
 }
 
 } // namespace SavePanel

@@ -18,7 +18,7 @@
 
 namespace {
 
-QString tr(const char *text)
+QString listText(const char *text)
 {
     return QCoreApplication::translate("NoteListView", text);
 }
@@ -79,7 +79,7 @@ QVariant NoteListModel::data(const QModelIndex &index, int role) const
 
 NoteListDelegate::NoteListDelegate(QObject *parent)
     : QStyledItemDelegate(parent)
-    , m_failedBadge(std::make_unique<GlassBadge>(tr("Bez tekstu"),
+    , m_failedBadge(std::make_unique<GlassBadge>(listText("Bez tekstu"),
                                                  QStringLiteral("exclamationmark.triangle"),
                                                  GlassBadge::Tone::warning))
 {
@@ -144,8 +144,7 @@ void NoteListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
     int titleRight = first.right();
     if (const std::optional<QString> length = lengthText(note)) {
-        QFont font = GlassFont::ui(13, QFont::Medium);
-        font.setFeature("tnum", 1);
+        const QFont font = GlassFont::ui(13, QFont::Medium);
         painter->setFont(font);
         painter->setPen(GlassColor::textSecondary);
         const int width = QFontMetrics(font).horizontalAdvance(*length);
@@ -157,9 +156,9 @@ void NoteListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setPen(GlassColor::textPrimary);
     const QRect titleBox(first.left(), first.top(), std::max(0, titleRight - first.left()),
                          first.height());
-    painter->drawText(titleBox, Qt::AlignLeft | Qt::AlignVCenter,
-                      QFontMetrics(titleFont).elidedText(displayTitle(note), Qt::ElideRight,
-                                                         titleBox.width()));
+    painter->drawText(
+        titleBox, Qt::AlignLeft | Qt::AlignVCenter,
+        QFontMetrics(titleFont).elidedText(displayTitle(note), Qt::ElideRight, titleBox.width()));
 
     int dateRight = second.right();
     switch (marker(note)) {
@@ -167,8 +166,14 @@ void NoteListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         const QSize size = m_failedBadge->size();
         const QPoint at(second.right() - size.width() + 1,
                         second.top() + (second.height() - size.height()) / 2);
-        m_failedBadge->render(painter, painter->transform().map(at), QRegion(),
-                              QWidget::DrawChildren);
+        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
+        if (m_failedPicture.isNull() || m_failedPicture.devicePixelRatio() != ratio) {
+            m_failedPicture = QPixmap(size * ratio);
+            m_failedPicture.setDevicePixelRatio(ratio);
+            m_failedPicture.fill(Qt::transparent);
+            m_failedBadge->render(&m_failedPicture, {}, {}, QWidget::DrawChildren);
+        }
+        painter->drawPixmap(at, m_failedPicture);
         dateRight -= size.width() + 6;
         break;
     }
@@ -200,7 +205,7 @@ NoteListView::NoteListView(QWidget *parent)
     , m_model(new NoteListModel(this))
     , m_list(new QListView(this))
 {
-    setAccessibleName(tr("Notatki"));
+    setAccessibleName(listText("Notatki"));
     m_list->setModel(m_model);
     m_list->setItemDelegate(new NoteListDelegate(m_list));
     m_list->setFrameShape(QFrame::NoFrame);
@@ -214,7 +219,7 @@ NoteListView::NoteListView(QWidget *parent)
     m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
-    m_list->setViewportMargins(6, 6, 6, 6);
+    rows()->setContentsMargins(6, 6, 6, 6);
     m_list->installEventFilter(this);
     rows()->addWidget(m_list);
     connect(m_list, &QListView::pressed, this, [this](const QModelIndex &index) {

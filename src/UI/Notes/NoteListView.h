@@ -5,6 +5,7 @@
 
 #include <QAbstractListModel>
 #include <QListView>
+#include <QPixmap>
 #include <QStyledItemDelegate>
 
 #include <optional>
@@ -58,6 +59,8 @@ public:
 
 private:
     std::unique_ptr<GlassBadge> m_failedBadge;
+    // The badge as drawn, made at the first paint.
+    mutable QPixmap m_failedPicture;
 };
 
 // The list column of the notes page: writes the selection on a click or an
