@@ -9,6 +9,7 @@
 #include "UI/Glass/GlassSymbols.h"
 #include "UI/Glass/GlassTokens.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QKeyEvent>
 #include <QPainter>
@@ -85,6 +86,13 @@ NoteListDelegate::NoteListDelegate(QObject *parent)
 {
     m_failedBadge->setAttribute(Qt::WA_DontShowOnScreen);
     m_failedBadge->resize(m_failedBadge->sizeHint());
+    // Drawn once here: a widget rendered inside another's paint event moves
+    // that painter.
+    const qreal ratio = qApp ? qApp->devicePixelRatio() : 1.0;
+    m_failedPicture = QPixmap(m_failedBadge->size() * ratio);
+    m_failedPicture.setDevicePixelRatio(ratio);
+    m_failedPicture.fill(Qt::transparent);
+    m_failedBadge->render(&m_failedPicture, {}, {}, QWidget::DrawChildren);
 }
 
 NoteListDelegate::~NoteListDelegate() = default;
@@ -166,13 +174,6 @@ void NoteListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         const QSize size = m_failedBadge->size();
         const QPoint at(second.right() - size.width() + 1,
                         second.top() + (second.height() - size.height()) / 2);
-        const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
-        if (m_failedPicture.isNull() || m_failedPicture.devicePixelRatio() != ratio) {
-            m_failedPicture = QPixmap(size * ratio);
-            m_failedPicture.setDevicePixelRatio(ratio);
-            m_failedPicture.fill(Qt::transparent);
-            m_failedBadge->render(&m_failedPicture, {}, {}, QWidget::DrawChildren);
-        }
         painter->drawPixmap(at, m_failedPicture);
         dateRight -= size.width() + 6;
         break;

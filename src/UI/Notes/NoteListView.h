@@ -59,8 +59,7 @@ public:
 
 private:
     std::unique_ptr<GlassBadge> m_failedBadge;
-    // The badge as drawn, made at the first paint.
-    mutable QPixmap m_failedPicture;
+    QPixmap m_failedPicture;
 };
 
 // The list column of the notes page: writes the selection on a click or an
