@@ -91,6 +91,9 @@ protected:
         };
         imports = std::make_unique<FileTranscriptionQueue>(queueServices);
     }
+    // A page left at the end of a test still stores and leaves its note:
+    // that ends before the store and the actions go.
+    ~NotesViewTest() override { TestSupport::waitUntil([] { return false; }, 300); }
 
     NoteRecord note(int n, const QString &body, const QString &title = {})
     {
