@@ -5,12 +5,17 @@
 #include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/AppStateOverrides.h"
+#include "App/MainPages.h"
 #include "Audio/AudioDecoder.h"
 #include "Data/Database.h"
 #include "Data/HistoryActions.h"
 #include "Networking/KeyStore.h"
 #include "Networking/ServiceBase.h"
 #include "Transcription/FileTranscriptionQueue.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Main/MainRouter.h"
+#include "UI/Main/Tools/ToolStatusLine.h"
+#include "UI/Notes/NotesView.h"
 
 #include "../Enhancement/FakeChatService.h"
 #include "support/Await.h"
@@ -18,6 +23,11 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QProcess>
 
 #include <cmath>
 
@@ -138,6 +148,50 @@ TEST_F(AppNotesWiringTest, HistoryActionsAndTheFileQueueMoveOnlyTheHistoryCounte
     EXPECT_GT(state->stats().version(), stats + 1);
     EXPECT_EQ(state->notesTicker().version(), notesBefore);
     EXPECT_TRUE(notes().isEmpty());
+}
+
+TEST_F(AppNotesWiringTest, RecordingsDroppedOnThePageBecomeNotesAndOtherFilesAreNamed)
+{
+    const QString ogg = scratch.file(QStringLiteral("glosowka.ogg"));
+    ASSERT_EQ(
+        QProcess::execute(QStringLiteral("sox"),
+                          {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("16000"),
+                           QStringLiteral("-c"), QStringLiteral("1"), ogg, QStringLiteral("synth"),
+                           QStringLiteral("1"), QStringLiteral("sine"), QStringLiteral("440")}),
+        0);
+    const QString text = scratch.file(QStringLiteral("notes.txt"));
+    TestSupport::writeFile(text, "to nie jest nagranie");
+
+    MainPages pages(*state);
+    SelectedSection selection;
+    MainRouter mainRouter(selection);
+    std::unique_ptr<QWidget> built(pages.build(MainSection::notatki, mainRouter));
+    auto *page = qobject_cast<NotesView *>(built.get());
+    ASSERT_NE(page, nullptr);
+    page->resize(1000, 700);
+    page->show();
+    ASSERT_TRUE(TestSupport::waitUntil([page] { return page->loads() > 0; }));
+    EXPECT_EQ(page->state(), NotesView::State::empty);
+
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(writeRecording(QStringLiteral("nagranie.wav"))),
+                  QUrl::fromLocalFile(ogg), QUrl::fromLocalFile(text)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &enter);
+    EXPECT_TRUE(page->isDropTargeted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(page, &drop);
+    EXPECT_FALSE(page->isDropTargeted());
+
+    ASSERT_TRUE(TestSupport::waitUntil([page] { return page->notes().size() == 2; }, 20000));
+    EXPECT_EQ(notes().size(), 2);
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [this, page] {
+            return !state->noteImportQueue().isProcessing() && page->statusLine()->isVisible();
+        },
+        20000));
+    EXPECT_EQ(page->statusLine()->label()->text(),
+              QStringLiteral("Ten plik nie jest nagraniem: notes.txt"));
 }
 
 } // namespace
