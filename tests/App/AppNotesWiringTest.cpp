@@ -9,12 +9,15 @@
 #include "Audio/AudioDecoder.h"
 #include "Data/Database.h"
 #include "Data/HistoryActions.h"
+#include "Dictation/DictationError.h"
 #include "Networking/KeyStore.h"
 #include "Networking/ServiceBase.h"
 #include "Transcription/FileTranscriptionQueue.h"
+#include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
+#include "UI/Notes/NoteDetailView.h"
 #include "UI/Notes/NotesView.h"
 
 #include "../Enhancement/FakeChatService.h"
@@ -26,7 +29,9 @@
 
 #include <QApplication>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
+#include <QPlainTextEdit>
 #include <QProcess>
 
 #include <cmath>
@@ -34,6 +39,25 @@
 namespace {
 
 const QString chatKey = QStringLiteral("sk-or-own-key");
+
+// The listening router, or an engine that does not answer while `down`.
+class FlakyRouter : public TranscriptionRouting
+{
+public:
+    QCoro::Task<TranscriptionResult> transcribe(CapturedAudio audio, STTEngine engine,
+                                                std::optional<QString> language,
+                                                QStringList vocabulary,
+                                                std::stop_token cancel) override
+    {
+        if (down)
+            throw DictationError::of(DictationError::Kind::emptyResult);
+        auto hearing = listening.transcribe(std::move(audio), engine, std::move(language),
+                                            std::move(vocabulary), cancel);
+        co_return co_await hearing;
+    }
+    bool down = false;
+    ListeningRouter listening{QStringLiteral("kupić mleko chleb masło i jajka")};
+};
 
 class AppNotesWiringTest : public ::testing::Test
 {
@@ -93,8 +117,7 @@ protected:
 
     TestSupport::ScratchDir scratch;
     FakeChatService chat;
-    std::shared_ptr<ListeningRouter> router =
-        std::make_shared<ListeningRouter>(QStringLiteral("kupić mleko chleb masło i jajka"));
+    std::shared_ptr<FlakyRouter> router = std::make_shared<FlakyRouter>();
     std::unique_ptr<AppSettings> settings;
     std::unique_ptr<AppState> state;
 };
@@ -192,6 +215,39 @@ TEST_F(AppNotesWiringTest, RecordingsDroppedOnThePageBecomeNotesAndOtherFilesAre
         20000));
     EXPECT_EQ(page->statusLine()->label()->text(),
               QStringLiteral("Ten plik nie jest nagraniem: notes.txt"));
+}
+
+TEST_F(AppNotesWiringTest, AFailedImportKeepsItsRecordingAndItsRetryRepairsIt)
+{
+    router->down = true;
+    importAndWait({writeRecording(QStringLiteral("zakupy.wav"))});
+    ASSERT_EQ(notes().size(), 1);
+    const NoteRecord failed = notes()[0];
+    ASSERT_TRUE(failed.transcriptError);
+    ASSERT_TRUE(failed.audioFileName);
+    EXPECT_TRUE(failed.body.isEmpty());
+    EXPECT_TRUE(QFile::exists(AppPaths::noteAudioURL(*failed.audioFileName)));
+
+    router->down = false;
+    MainPages pages(*state);
+    SelectedSection selection;
+    MainRouter mainRouter(selection);
+    std::unique_ptr<QWidget> built(pages.build(MainSection::notatki, mainRouter));
+    auto *page = qobject_cast<NotesView *>(built.get());
+    ASSERT_NE(page, nullptr);
+    page->resize(1000, 700);
+    page->show();
+    ASSERT_TRUE(TestSupport::waitUntil([page] { return page->detail() != nullptr; }));
+    NoteDetailView *detail = page->detail();
+    ASSERT_TRUE(TestSupport::waitUntil([detail] { return detail->hasLoaded(); }));
+    ASSERT_TRUE(detail->transcriptErrorRow()->isVisible());
+    ASSERT_NE(detail->player(), nullptr) << "the kept recording plays";
+    detail->retryButton()->click();
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return !notes()[0].transcriptError; }, 20000));
+    EXPECT_EQ(notes()[0].body, QStringLiteral("kupić mleko chleb masło i jajka"));
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [detail] { return !detail->transcriptErrorRow()->isVisible(); }, 5000));
+    EXPECT_EQ(detail->editor()->toPlainText(), QStringLiteral("kupić mleko chleb masło i jajka"));
 }
 
 } // namespace
