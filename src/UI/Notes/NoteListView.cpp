@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QTimeZone>
 
+#include <algorithm>
+
 namespace {
 
 QString listText(const char *text)
@@ -28,9 +30,21 @@ QString listText(const char *text)
 
 void NoteListModel::setNotes(QList<NoteRecord> notes)
 {
-    beginResetModel();
+    if (notes == m_notes)
+        return;
+    const bool sameRows =
+        std::equal(notes.cbegin(), notes.cend(), m_notes.cbegin(), m_notes.cend(),
+                   [](const NoteRecord &a, const NoteRecord &b) { return a.id == b.id; });
+    if (!sameRows) {
+        beginResetModel();
+        m_notes = std::move(notes);
+        endResetModel();
+        return;
+    }
+    // The same notes in the same order: the rows repaint and the list keeps
+    // its place.
     m_notes = std::move(notes);
-    endResetModel();
+    Q_EMIT dataChanged(index(0), index(int(m_notes.size()) - 1));
 }
 
 void NoteListModel::setSelection(std::optional<QUuid> selection)

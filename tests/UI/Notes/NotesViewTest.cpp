@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QScrollBar>
 
 using namespace std::chrono_literals;
 
@@ -93,7 +94,10 @@ protected:
     }
     // A page left at the end of a test still stores and leaves its note:
     // that ends before the store and the actions go.
-    ~NotesViewTest() override { TestSupport::waitUntil([] { return false; }, 300); }
+    ~NotesViewTest() override
+    {
+        TestSupport::waitUntil([] { return false; }, 300);
+    }
 
     NoteRecord note(int n, const QString &body, const QString &title = {})
     {
@@ -363,6 +367,27 @@ TEST_F(NotesViewTest, ArrowKeysMoveTheSelectionWithoutWrapping)
     QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
     QApplication::sendEvent(empty.list(), &up);
     EXPECT_TRUE(up.isAccepted());
+}
+
+TEST_F(NotesViewTest, ANewSelectionOrASavedRowKeepsTheListWhereItIsScrolled)
+{
+    for (int n = 1; n <= 30; ++n) {
+        NoteRecord row = note(n, QStringLiteral("notatka %1").arg(n));
+        row.createdAt = at(4, 9, n);
+        create(row);
+    }
+    auto page = makePage({1000, 500});
+    QListView *list = page->list()->list();
+    list->scrollToBottom();
+    const int scrolled = list->verticalScrollBar()->value();
+    ASSERT_GT(scrolled, 0);
+    page->select(fixedID(1));
+    NoteDetailView *detail = loadedDetail(*page);
+    ASSERT_NE(detail, nullptr);
+    detail->editor()->setPlainText(QStringLiteral("zmieniona"));
+    clock.advance(600ms);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return page->notes().last().body == "zmieniona"; }));
+    EXPECT_EQ(list->verticalScrollBar()->value(), scrolled);
 }
 
 TEST_F(NotesViewTest, TheListRowShowsLengthAndMarkerByTheRecord)
