@@ -28,6 +28,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QDropEvent>
 #include <QFile>
 #include <QMimeData>
@@ -171,6 +172,38 @@ TEST_F(AppNotesWiringTest, HistoryActionsAndTheFileQueueMoveOnlyTheHistoryCounte
     EXPECT_GT(state->stats().version(), stats + 1);
     EXPECT_EQ(state->notesTicker().version(), notesBefore);
     EXPECT_TRUE(notes().isEmpty());
+}
+
+TEST_F(AppNotesWiringTest, AStoreInMemoryTranscribesFilesButKeepsNoHistory)
+{
+    // A folder where the store file should be: the store cannot open and
+    // memory serves instead.
+    const QString storeFile = AppPaths::dataDirectory() + QStringLiteral("/Velmora.store");
+    ASSERT_TRUE(QDir().mkpath(storeFile + QStringLiteral("/taken")));
+    state.reset();
+    auto [isolated, overrides] =
+        AppStateOverrides::isolated(QStringLiteral("com.velmora.app.notes-wiring-test"),
+                                    QStringLiteral("velmora-notes-wiring-test"));
+    settings = std::move(isolated);
+    overrides.modelContainer = {};
+    overrides.keyStore = KeyStore::inMemory();
+    overrides.router = router;
+    overrides.alert = [](const QString &, const QString &) {};
+    state = std::make_unique<AppState>(*settings, std::move(overrides));
+    ASSERT_FALSE(state->persistsHistory());
+
+    FileTranscriptionQueue &files = state->fileQueue();
+    files.add({writeRecording(QStringLiteral("plik.wav"))});
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [&files] {
+            return !files.isProcessing() && !files.items().isEmpty() &&
+                   files.items()[0].status.kind == FileTranscriptionQueue::Status::Kind::done;
+        },
+        20000));
+    EXPECT_EQ(files.items()[0].status.text, QStringLiteral("kupić mleko chleb masło i jajka"));
+    EXPECT_TRUE(TestAwait::run(state->database().history(QString(), 10)).isEmpty());
+    state.reset();
+    QDir(storeFile).removeRecursively();
 }
 
 TEST_F(AppNotesWiringTest, RecordingsDroppedOnThePageBecomeNotesAndOtherFilesAreNamed)
