@@ -439,6 +439,17 @@
     </message>
 </context>
 <context>
+    <name>AccountCard</name>
+    <message>
+        <source>Wyloguj</source>
+        <translation>Sign out</translation>
+    </message>
+    <message>
+        <source>Zarządzaj kontem w przeglądarce</source>
+        <translation>Manage your account in the browser</translation>
+    </message>
+</context>
+<context>
     <name>AccountError</name>
     <message>
         <source>Brak połączenia z internetem.</source>
@@ -467,6 +478,52 @@
     <message>
         <source>Zaloguj się ponownie.</source>
         <translation>Sign in again.</translation>
+    </message>
+</context>
+<context>
+    <name>AccountSettingsPanel</name>
+    <message>
+        <source>Konto Velmora</source>
+        <translation>Velmora account</translation>
+    </message>
+</context>
+<context>
+    <name>AccountSignInForm</name>
+    <message>
+        <source>Zaloguj się, aby Velmora mógł rozpoznawać mowę i poprawiać tekst w chmurze bez własnych kluczy. Wyślemy Ci jednorazowy kod, bez hasła.</source>
+        <translation>Sign in so Velmora can recognise speech and polish text in the cloud without keys of your own. We will send you a one-time code, no password.</translation>
+    </message>
+    <message>
+        <source>ola@przyklad.pl</source>
+        <translation>ola@example.com</translation>
+    </message>
+    <message>
+        <source>Adres e-mail</source>
+        <translation>E-mail address</translation>
+    </message>
+    <message>
+        <source>Wyślij kod</source>
+        <translation>Send code</translation>
+    </message>
+    <message>
+        <source>Kod z e-maila</source>
+        <translation>Code from the e-mail</translation>
+    </message>
+    <message>
+        <source>Zaloguj</source>
+        <translation>Sign in</translation>
+    </message>
+    <message>
+        <source>Wróć</source>
+        <translation>Back</translation>
+    </message>
+    <message>
+        <source>Wyślij ponownie</source>
+        <translation>Send again</translation>
+    </message>
+    <message>
+        <source>Wysłałem kod na %1. Sprawdź pocztę (także spam).</source>
+        <translation>I sent a code to %1. Check your mail (spam too).</translation>
     </message>
 </context>
 <context>
@@ -870,6 +927,21 @@ Best regards</translation>
     </message>
 </context>
 <context>
+    <name>DictionaryFileChooser</name>
+    <message>
+        <source>Plik JSON (*.json)</source>
+        <translation>JSON file (*.json)</translation>
+    </message>
+    <message>
+        <source>Wybierz plik słownika (JSON)</source>
+        <translation>Choose a dictionary file (JSON)</translation>
+    </message>
+    <message>
+        <source>Eksportuj JSON</source>
+        <translation>Export JSON</translation>
+    </message>
+</context>
+<context>
     <name>DictionaryImportError</name>
     <message>
         <source>Nie udało się odczytać pliku.</source>
@@ -917,6 +989,57 @@ Best regards</translation>
     <message>
         <source>„%1” jest już w słowniku.</source>
         <translation>“%1” is already in the dictionary.</translation>
+    </message>
+</context>
+<context>
+    <name>DictionaryView</name>
+    <message>
+        <source>Importuj JSON</source>
+        <translation>Import JSON</translation>
+    </message>
+    <message>
+        <source>Eksportuj JSON</source>
+        <translation>Export JSON</translation>
+    </message>
+    <message>
+        <source>Słowa i reguły, dzięki którym Velmora pisze Twoje nazwy poprawnie.</source>
+        <translation>Words and rules that help Velmora spell your names right.</translation>
+    </message>
+    <message>
+        <source>Nie udało się odczytać słownika</source>
+        <translation>The dictionary could not be read</translation>
+    </message>
+    <message>
+        <source>Plik słownika był uszkodzony, więc Velmora zaczęło od domyślnego. Oryginał zachowano jako %1. Po poprawieniu możesz go wczytać przyciskiem Importuj JSON.</source>
+        <translation>The dictionary file was damaged, so Velmora started from the default one. The original was kept as %1. Once it is fixed you can load it with Import JSON.</translation>
+    </message>
+    <message>
+        <source>Pokaż w menedżerze plików</source>
+        <translation>Show in the file manager</translation>
+    </message>
+    <message>
+        <source>Zamknij</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Słownik nie jest zapisany</source>
+        <translation>The dictionary is not saved</translation>
+    </message>
+    <message>
+        <source>Spróbuj ponownie</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Zaimportowano %1 nowych pozycji.</source>
+        <translation>Imported %1 new entries.</translation>
+    </message>
+    <message>
+        <source>Zapisano %1.</source>
+        <translation>Saved %1.</translation>
+    </message>
+    <message>
+        <source>Nie udało się zapisać pliku: %1</source>
+        <translation>Could not save the file: %1</translation>
     </message>
 </context>
 <context>
@@ -1042,6 +1165,29 @@ Best regards</translation>
     <message>
         <source>Nieznany błąd.</source>
         <translation>Unknown error.</translation>
+    </message>
+</context>
+<context>
+    <name>FillersPanel</name>
+    <message>
+        <source>Przywróć domyślne</source>
+        <translation>Restore defaults</translation>
+    </message>
+    <message>
+        <source>Wypełniacze</source>
+        <translation>Filler words</translation>
+    </message>
+    <message>
+        <source>Dźwięki usuwane z transkrypcji (&quot;yyy&quot;, &quot;hmm&quot;). Prawdziwe słowa zostawiamy w spokoju.</source>
+        <translation>Sounds removed from transcripts (&quot;um&quot;, &quot;hmm&quot;). Real words are left alone.</translation>
+    </message>
+    <message>
+        <source>Lista jest pusta, wypełniacze nie są usuwane.</source>
+        <translation>The list is empty, no fillers are removed.</translation>
+    </message>
+    <message>
+        <source>Dodaj wypełniacz</source>
+        <translation>Add a filler</translation>
     </message>
 </context>
 <context>
@@ -1314,6 +1460,61 @@ Best regards</translation>
     <message>
         <source>Język transkrypcji</source>
         <translation>Transcription language</translation>
+    </message>
+</context>
+<context>
+    <name>LearnedPanel</name>
+    <message>
+        <source>Literowanie</source>
+        <translation>Spelling</translation>
+    </message>
+    <message>
+        <source>Popraw</source>
+        <translation>Fix</translation>
+    </message>
+    <message>
+        <source>Poprawka</source>
+        <translation>Correction</translation>
+    </message>
+    <message>
+        <source>Reguła</source>
+        <translation>Rule</translation>
+    </message>
+    <message>
+        <source>Podpowiedź AI</source>
+        <translation>AI hint</translation>
+    </message>
+    <message>
+        <source>Nauczone</source>
+        <translation>Learned</translation>
+    </message>
+    <message>
+        <source>Słowa, których Velmora nauczył się z Twoich poprawek, z %1 i z literowania na głos. Reguła zamiany działa zawsze, podpowiedź pomaga tylko poprawianiu przez AI. Cofnięte słowo wróci tylko przez %2 albo „Odblokuj” niżej.</source>
+        <translation>Words Velmora learned from your corrections, from %1 and from spelling aloud. A replacement rule always applies, a hint only helps AI polishing. An undone word comes back only through %2 or “Unblock” below.</translation>
+    </message>
+    <message>
+        <source>Nauka jest wyłączona w Ustawieniach. Nauczone słowa nadal działają.</source>
+        <translation>Learning is turned off in Settings. Learned words still work.</translation>
+    </message>
+    <message>
+        <source>Nic jeszcze. Zaznacz źle rozpoznane słowo i naciśnij %1 albo przeliteruj je na głos, np. „Brzęk, pisane B R Z Ę K”.</source>
+        <translation>Nothing yet. Select a misrecognised word and press %1, or spell it aloud, e.g. “Brzęk, spelled B R Z Ę K”.</translation>
+    </message>
+    <message>
+        <source>Wyczyść naukę</source>
+        <translation>Clear learning</translation>
+    </message>
+    <message>
+        <source>Cofnij</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Wyczyścić wszystko, czego Velmora się nauczył?</source>
+        <translation>Clear everything Velmora has learned?</translation>
+    </message>
+    <message>
+        <source>Nauczone reguły i słowa znikną ze słownika. Twoje własne wpisy zostaną.</source>
+        <translation>Learned rules and words leave the dictionary. Your own entries stay.</translation>
     </message>
 </context>
 <context>
@@ -2364,6 +2565,105 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     </message>
 </context>
 <context>
+    <name>ObservedPanel</name>
+    <message>
+        <source>Ostatnio zauważone</source>
+        <translation>Recently seen</translation>
+    </message>
+    <message>
+        <source>Poprawki, które Velmora zobaczył, i co z nimi zrobił. Gdy słowo nie zostało zapamiętane, zaznacz je w aplikacji i naciśnij %1: wtedy Velmora nauczy się go od razu.</source>
+        <translation>Corrections Velmora saw and what it did with them. When a word was not remembered, select it in the app and press %1: Velmora then learns it at once.</translation>
+    </message>
+    <message>
+        <source>Popraw: zapamiętane jako reguła zamiany</source>
+        <translation>Fix: remembered as a replacement rule</translation>
+    </message>
+    <message>
+        <source>Zapamiętane jako reguła zamiany</source>
+        <translation>Remembered as a replacement rule</translation>
+    </message>
+    <message>
+        <source>Zapamiętane jako podpowiedź dla AI (oba słowa istnieją)</source>
+        <translation>Remembered as a hint for AI (both words exist)</translation>
+    </message>
+    <message>
+        <source>Pominięte</source>
+        <translation>Skipped</translation>
+    </message>
+    <message>
+        <source>Zmieniła się większość tekstu: to przepisanie, nie poprawka</source>
+        <translation>Most of the text changed: a rewrite, not a correction</translation>
+    </message>
+    <message>
+        <source>Zmiana dłuższa niż 3 słowa: trafia do profilu stylu</source>
+        <translation>A change longer than 3 words: it goes to the style profile</translation>
+    </message>
+    <message>
+        <source>Tylko wielka litera na początku zdania</source>
+        <translation>Only a capital letter at the start of a sentence</translation>
+    </message>
+    <message>
+        <source>Zwykłe słowa po obu stronach, wygląda na zmianę treści. Jeśli to źle rozpoznane słowo, użyj %1</source>
+        <translation>Ordinary words on both sides, looks like a change of content. If it is a misrecognised word, use %1</translation>
+    </message>
+    <message>
+        <source>Zmieniła się tylko interpunkcja</source>
+        <translation>Only the punctuation changed</translation>
+    </message>
+    <message>
+        <source>Cofnięte wcześniej, więc się tego nie uczę</source>
+        <translation>Undone earlier, so I do not learn it</translation>
+    </message>
+    <message>
+        <source>Już to znam</source>
+        <translation>Already known</translation>
+    </message>
+    <message>
+        <source>Ta aplikacja nie pokazuje tekstu pola, więc nie widzę tu poprawek. Użyj %1</source>
+        <translation>This app does not show its field&apos;s text, so I cannot see corrections here. Use %1</translation>
+    </message>
+    <message>
+        <source>Reguła</source>
+        <translation>Rule</translation>
+    </message>
+    <message>
+        <source>Podpowiedź AI</source>
+        <translation>AI hint</translation>
+    </message>
+    <message>
+        <source>Znane</source>
+        <translation>Known</translation>
+    </message>
+    <message>
+        <source>Nieznana aplikacja</source>
+        <translation>Unknown app</translation>
+    </message>
+    <message>
+        <source>Nauka jest wyłączona w Ustawieniach.</source>
+        <translation>Learning is turned off in Settings.</translation>
+    </message>
+    <message>
+        <source>Nic jeszcze. Popraw coś w wklejonym tekście albo użyj %1.</source>
+        <translation>Nothing yet. Correct something in pasted text or use %1.</translation>
+    </message>
+    <message>
+        <source>Pokaż mniej</source>
+        <translation>Show less</translation>
+    </message>
+    <message>
+        <source>Pokaż wszystkie (%1)</source>
+        <translation>Show all (%1)</translation>
+    </message>
+    <message>
+        <source>Wyczyść listę</source>
+        <translation>Clear list</translation>
+    </message>
+    <message>
+        <source>Odblokuj</source>
+        <translation>Unblock</translation>
+    </message>
+</context>
+<context>
     <name>OnboardingKeycap</name>
     <message>
         <source>Skrót nagrywania</source>
@@ -2731,6 +3031,143 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     </message>
 </context>
 <context>
+    <name>RelativeDateText</name>
+    <message>
+        <source>teraz</source>
+        <translation>now</translation>
+    </message>
+    <message>
+        <source>minutę temu</source>
+        <translation>a minute ago</translation>
+    </message>
+    <message>
+        <source>%1 minuty temu</source>
+        <translation>%1 minutes ago</translation>
+    </message>
+    <message>
+        <source>%1 minut temu</source>
+        <translation>%1 minutes ago</translation>
+    </message>
+    <message>
+        <source>godzinę temu</source>
+        <translation>an hour ago</translation>
+    </message>
+    <message>
+        <source>%1 godziny temu</source>
+        <translation>%1 hours ago</translation>
+    </message>
+    <message>
+        <source>%1 godzin temu</source>
+        <translation>%1 hours ago</translation>
+    </message>
+    <message>
+        <source>wczoraj</source>
+        <translation>yesterday</translation>
+    </message>
+    <message>
+        <source>%1 dni temu</source>
+        <translation>%1 days ago</translation>
+    </message>
+    <message>
+        <source>tydzień temu</source>
+        <translation>last week</translation>
+    </message>
+    <message>
+        <source>%1 tygodnie temu</source>
+        <translation>%1 weeks ago</translation>
+    </message>
+    <message>
+        <source>%1 tygodni temu</source>
+        <translation>%1 weeks ago</translation>
+    </message>
+    <message>
+        <source>miesiąc temu</source>
+        <translation>last month</translation>
+    </message>
+    <message>
+        <source>%1 miesiące temu</source>
+        <translation>%1 months ago</translation>
+    </message>
+    <message>
+        <source>%1 miesięcy temu</source>
+        <translation>%1 months ago</translation>
+    </message>
+    <message>
+        <source>rok temu</source>
+        <translation>last year</translation>
+    </message>
+    <message>
+        <source>%1 lata temu</source>
+        <translation>%1 years ago</translation>
+    </message>
+    <message>
+        <source>%1 lat temu</source>
+        <translation>%1 years ago</translation>
+    </message>
+</context>
+<context>
+    <name>ReplacementRow</name>
+    <message>
+        <source>Edytuj regułę</source>
+        <translation>Edit rule</translation>
+    </message>
+    <message>
+        <source>Usuń regułę</source>
+        <translation>Delete rule</translation>
+    </message>
+    <message>
+        <source>Kliknij, aby edytować</source>
+        <translation>Click to edit</translation>
+    </message>
+    <message>
+        <source>Usłyszane</source>
+        <translation>Heard</translation>
+    </message>
+    <message>
+        <source>Zamiana</source>
+        <translation>Replacement</translation>
+    </message>
+    <message>
+        <source>Zapisz zmianę</source>
+        <translation>Save change</translation>
+    </message>
+</context>
+<context>
+    <name>ReplacementsPanel</name>
+    <message>
+        <source>np. vel mora, welmora</source>
+        <translation>e.g. vel mora, welmora</translation>
+    </message>
+    <message>
+        <source>np. Velmora</source>
+        <translation>e.g. Velmora</translation>
+    </message>
+    <message>
+        <source>Dodaj</source>
+        <translation>Add</translation>
+    </message>
+    <message>
+        <source>Zamiany</source>
+        <translation>Replacements</translation>
+    </message>
+    <message>
+        <source>Gdy silnik usłyszy jedno z wyrażeń po lewej, w tekście pojawi się wersja po prawej. Kilka wariantów oddziel przecinkami. To jedyny sposób, aby model lokalny poprawnie pisał nazwy własne.</source>
+        <translation>When the engine hears one of the phrases on the left, the text gets the version on the right. Separate variants with commas. This is the only way for the local model to spell proper names right.</translation>
+    </message>
+    <message>
+        <source>Brak reguł. Dodaj pierwszą poniżej.</source>
+        <translation>No rules. Add the first one below.</translation>
+    </message>
+    <message>
+        <source>Usłyszane</source>
+        <translation>Heard</translation>
+    </message>
+    <message>
+        <source>Zamiana na</source>
+        <translation>Replace with</translation>
+    </message>
+</context>
+<context>
     <name>STTError</name>
     <message>
         <source>Brak dostępu do chmury. Dodaj klucz w Ustawieniach.</source>
@@ -2957,6 +3394,37 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Nie znaleziono pliku danych.</source>
         <translation>The data file was not found.</translation>
+    </message>
+</context>
+<context>
+    <name>StylePanel</name>
+    <message>
+        <source>Twój styl</source>
+        <translation>Your style</translation>
+    </message>
+    <message>
+        <source>Zaktualizuj teraz</source>
+        <translation>Update now</translation>
+    </message>
+    <message>
+        <source>Wyczyść</source>
+        <translation>Clear</translation>
+    </message>
+    <message>
+        <source>Zapisz</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Velmora sam uzupełnia ten opis co kilka Twoich poprawek stylu: powitania, interpunkcję, ton. Działa z trybami AI. Możesz go dowolnie zmienić.</source>
+        <translation>Velmora fills in this description itself every few of your style corrections: greetings, punctuation, tone. It works with the AI modes. You can change it freely.</translation>
+    </message>
+    <message>
+        <source>Włącz tryb AI, aby Velmora uczył się Twojego stylu.</source>
+        <translation>Turn on AI mode so Velmora learns your style.</translation>
+    </message>
+    <message>
+        <source>Nowe poprawki stylu: %1 z %2 do następnej aktualizacji.</source>
+        <translation>New style corrections: %1 of %2 until the next update.</translation>
     </message>
 </context>
 <context>
@@ -3227,6 +3695,25 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     </message>
 </context>
 <context>
+    <name>VocabularyPanel</name>
+    <message>
+        <source>Słownictwo</source>
+        <translation>Vocabulary</translation>
+    </message>
+    <message>
+        <source>Nazwy własne, marki i żargon. Te słowa podpowiadają silnikowi w chmurze i poprawianiu przez AI. Model lokalny ich nie widzi: dla niego dodaj regułę w sekcji Zamiany.</source>
+        <translation>Proper names, brands and jargon. These words guide the cloud engine and AI polishing. The local model does not see them: for it, add a rule under Replacements.</translation>
+    </message>
+    <message>
+        <source>Brak słów. Dodaj pierwsze poniżej.</source>
+        <translation>No words. Add the first ones below.</translation>
+    </message>
+    <message>
+        <source>Dodaj słowa oddzielone przecinkami</source>
+        <translation>Add words separated by commas</translation>
+    </message>
+</context>
+<context>
     <name>WelcomeStep</name>
     <message>
         <source>Język aplikacji</source>
@@ -3333,6 +3820,13 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Nie udało się usunąć plików modelu.</source>
         <translation>The model files could not be removed.</translation>
+    </message>
+</context>
+<context>
+    <name>WordListPanel</name>
+    <message>
+        <source>Dodaj</source>
+        <translation>Add</translation>
     </message>
 </context>
 </TS>

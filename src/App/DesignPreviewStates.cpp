@@ -4,6 +4,7 @@
 #include "App/AppPaths.h"
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
+#include "App/DesignPreviewDictionaryAndAccount.h"
 #include "App/DesignPreviewModesAndFiles.h"
 #include "App/DesignPreviewNotes.h"
 #include "App/DesignPreviewRunner.h"
@@ -553,6 +554,20 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("mode-symbols"), modeSymbols},
         {QStringLiteral("no-tray-menu"), noTrayMenu},
         {QStringLiteral("toast-close-notice"), closeNotice},
+        {QStringLiteral("ustawienia-konto"), DesignPreviewDictionaryAndAccount::accountPanel},
+        {QStringLiteral("ustawienia-konto-limit"),
+         DesignPreviewDictionaryAndAccount::accountOverLimit},
+        {QStringLiteral("ustawienia-konto-blad"), DesignPreviewDictionaryAndAccount::accountError},
+        {QStringLiteral("ustawienia-konto-weryfikacja"),
+         DesignPreviewDictionaryAndAccount::accountVerifying},
+        {QStringLiteral("slownik-pusty"), DesignPreviewDictionaryAndAccount::dictionaryEmpty},
+        {QStringLiteral("slownik-uszkodzony"),
+         DesignPreviewDictionaryAndAccount::dictionaryDamaged},
+        {QStringLiteral("slownik-edycja"), DesignPreviewDictionaryAndAccount::dictionaryEditing},
+        {QStringLiteral("slownik-obserwacje"),
+         DesignPreviewDictionaryAndAccount::dictionaryObservations},
+        {QStringLiteral("slownik-nauka-wylaczona"),
+         DesignPreviewDictionaryAndAccount::dictionaryLearningOff},
         {QStringLiteral("notatki-nagranie"), DesignPreviewNotes::playing},
         {QStringLiteral("notatki-blad"), DesignPreviewNotes::failed},
         {QStringLiteral("notatki-przywroc"), DesignPreviewNotes::restore},

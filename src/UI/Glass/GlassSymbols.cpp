@@ -117,6 +117,8 @@ const QHash<QString, QString> &table()
         {QStringLiteral("cup.and.saucer"), QStringLiteral("categories/emoji-food")},
         {QStringLiteral("megaphone"), QStringLiteral("actions/mail-send")},
         {QStringLiteral("arrow.up.right"), QStringLiteral("actions/go-up")},
+        {QStringLiteral("arrow.up.right.square"), QStringLiteral("actions/insert-link")},
+        {QStringLiteral("scissors"), QStringLiteral("actions/edit-cut")},
         // The symbols an AI mode may carry.
         {QStringLiteral("character.bubble"), QStringLiteral("actions/format-text-plaintext")},
         {QStringLiteral("list.bullet.indent"), QStringLiteral("actions/format-indent-more")},

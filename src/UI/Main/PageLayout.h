@@ -16,7 +16,8 @@ template<typename Widget>
 void replace(QBoxLayout *layout, Widget *&current, Widget *fresh, int index = 0)
 {
     if (current) {
-        layout->replaceWidget(current, fresh);
+        // The layout hands back the old widget's item: ours to delete.
+        delete layout->replaceWidget(current, fresh);
         current->hide();
         current->deleteLater();
     } else {

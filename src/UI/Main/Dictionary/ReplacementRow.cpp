@@ -1,0 +1,226 @@
+#include "UI/Main/Dictionary/ReplacementRow.h"
+
+#include "Text/DictionaryStore.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassTextFieldStyle.h"
+#include "UI/Glass/GlassTokens.h"
+#include "UI/Main/Dictionary/ReplacementsPanel.h"
+#include "UI/Main/OptionalStatusLine.h"
+#include "UI/Main/Tools/ToolIconButton.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr double iconSize = 28;
+
+QWidget *actionsRow(const QList<QWidget *> &buttons)
+{
+    auto *frame = new QWidget;
+    auto *row = new QHBoxLayout(frame);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(6);
+    row->addStretch(1);
+    for (QWidget *button : buttons)
+        row->addWidget(button, 0, Qt::AlignVCenter);
+    return frame;
+}
+
+GlassLabel *readerText(const QColor &color, bool semibold)
+{
+    QFont font = GlassFont::face(QStringLiteral("Inter-Regular"), 14);
+    if (semibold)
+        font.setWeight(QFont::DemiBold);
+    auto *label = new GlassLabel(QString(), font, color);
+    label->setWrapping(2);
+    return label;
+}
+
+} // namespace
+
+ReplacementRow::ReplacementRow(const ReplacementRule &rule, DictionaryStore &dictionary,
+                               QWidget *parent)
+    : QWidget(parent)
+    , m_rule(rule)
+    , m_dictionary(dictionary)
+    , m_errorLine(new OptionalStatusLine(4))
+{
+    auto *stack = new QVBoxLayout(this);
+    stack->setContentsMargins(0, 6, 0, 6);
+    stack->setSpacing(4);
+    m_reader = buildReader();
+    m_editor = buildEditor();
+    stack->addWidget(m_reader);
+    stack->addWidget(m_editor);
+    stack->addWidget(m_errorLine);
+    setMinimumHeight(46);
+    showRule();
+    setEditing(false);
+    connect(qApp, &QApplication::focusChanged, this, &ReplacementRow::focusChanged);
+}
+
+QString ReplacementRow::joined(const QStringList &triggers)
+{
+    return triggers.join(QStringLiteral(", "));
+}
+
+QWidget *ReplacementRow::buildReader()
+{
+    m_heardLabel = readerText(GlassColor::textSecondary, false);
+    m_targetLabel = readerText(GlassColor::textPrimary, true);
+    m_edit = new ToolIconButton(QStringLiteral("pencil"), tr("Edytuj regułę"), iconSize);
+    auto *trash = new ToolIconButton(QStringLiteral("trash"), tr("Usuń regułę"), iconSize);
+    connect(m_edit, &QAbstractButton::clicked, this, &ReplacementRow::beginEditing);
+    connect(trash, &QAbstractButton::clicked, this, &ReplacementRow::remove);
+    auto *reader =
+        new ReplacementColumns(m_heardLabel, m_targetLabel, actionsRow({m_edit, trash}), true);
+    reader->setToolTip(tr("Kliknij, aby edytować"));
+    reader->setAccessibleDescription(tr("Edytuj regułę"));
+    reader->setCursor(Qt::PointingHandCursor);
+    reader->setAttribute(Qt::WA_Hover);
+    reader->installEventFilter(this);
+    m_edit->setVisible(false);
+    return reader;
+}
+
+QWidget *ReplacementRow::buildEditor()
+{
+    m_triggersField = new GlassTextField(tr("Usłyszane"));
+    m_replacementField = new GlassTextField(tr("Zamiana"));
+    QFont semibold = m_replacementField->font();
+    semibold.setWeight(QFont::DemiBold);
+    m_replacementField->setFont(semibold);
+    auto *save = new ToolIconButton(QStringLiteral("checkmark"), tr("Zapisz zmianę"), iconSize);
+    auto *trash = new ToolIconButton(QStringLiteral("trash"), tr("Usuń regułę"), iconSize);
+    connect(m_triggersField, &QLineEdit::returnPressed, this, &ReplacementRow::finish);
+    connect(m_replacementField, &QLineEdit::returnPressed, this, &ReplacementRow::finish);
+    connect(save, &QAbstractButton::clicked, this, &ReplacementRow::finish);
+    connect(trash, &QAbstractButton::clicked, this, &ReplacementRow::remove);
+    return new ReplacementColumns(m_triggersField, m_replacementField, actionsRow({save, trash}),
+                                  true);
+}
+
+bool ReplacementRow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_reader) {
+        switch (event->type()) {
+        case QEvent::Enter:
+            m_edit->setVisible(true);
+            break;
+        case QEvent::Leave:
+            m_edit->setVisible(false);
+            break;
+        case QEvent::MouseButtonRelease:
+            if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
+                beginEditing();
+                return true;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void ReplacementRow::setRule(const ReplacementRule &rule)
+{
+    if (rule == m_rule)
+        return;
+    m_rule = rule;
+    showRule();
+}
+
+void ReplacementRow::showRule()
+{
+    const QString heard = joined(m_rule.triggers);
+    m_heardLabel->setText(heard);
+    m_targetLabel->setText(m_rule.replacement);
+    m_triggersField->setText(heard);
+    m_replacementField->setText(m_rule.replacement);
+}
+
+bool ReplacementRow::isDirty() const
+{
+    return m_triggersField->text() != joined(m_rule.triggers) ||
+           m_replacementField->text() != m_rule.replacement;
+}
+
+void ReplacementRow::beginEditing()
+{
+    setEditing(true);
+    // After this round of events, so the field exists on screen.
+    QTimer::singleShot(0, this, [this] {
+        if (m_editing)
+            m_triggersField->setFocus(Qt::OtherFocusReason);
+    });
+}
+
+void ReplacementRow::commit()
+{
+    if (!isDirty()) {
+        setError(std::nullopt);
+        return;
+    }
+    ReplacementRule changed;
+    changed.id = m_rule.id;
+    changed.triggers = ReplacementsPanel::splitTriggers(m_triggersField->text());
+    changed.replacement = m_replacementField->text();
+    // The store's change comes back through setRule before this returns.
+    setError(m_dictionary.upsert(changed));
+}
+
+void ReplacementRow::finish()
+{
+    commit();
+    if (m_error)
+        return;
+    setEditing(false);
+    if (QWidget *focused = QApplication::focusWidget();
+        focused == m_triggersField || focused == m_replacementField)
+        focused->clearFocus();
+}
+
+void ReplacementRow::focusChanged(QWidget *old, QWidget *now)
+{
+    if (!m_editing)
+        return;
+    const auto isOurs = [this](QWidget *widget) {
+        return widget == m_triggersField || widget == m_replacementField;
+    };
+    // Only leaving both fields counts; Tab between them changes nothing.
+    if (!isOurs(old) || isOurs(now))
+        return;
+    commit();
+    if (!m_error)
+        setEditing(false);
+}
+
+void ReplacementRow::remove()
+{
+    const QUuid id = m_rule.id;
+    m_editing = false;
+    m_dictionary.removeRule(id);
+}
+
+void ReplacementRow::setEditing(bool editing)
+{
+    m_editing = editing;
+    m_reader->setVisible(!editing);
+    m_editor->setVisible(editing);
+    if (!editing)
+        m_edit->setVisible(m_reader->underMouse());
+}
+
+void ReplacementRow::setError(std::optional<QString> error)
+{
+    m_error = std::move(error);
+    m_errorLine->setStatus(m_error
+                               ? std::optional<InlineStatus>({*m_error, InlineStatus::Tone::error})
+                               : std::nullopt);
+}
