@@ -69,6 +69,13 @@ protected:
             }});
     }
 
+    // A title request a retry started in the background ends before the
+    // actions and the store go.
+    ~NoteActionsTest() override
+    {
+        TestSupport::waitUntil([] { return false; }, 300);
+    }
+
     QString notesFolder() const { return scratch.file(QStringLiteral("Notes")); }
 
     NoteRecord note(int n, const QString &body, const QString &title = {})
