@@ -3047,6 +3047,91 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     </message>
 </context>
 <context>
+    <name>NoteActions</name>
+    <message>
+        <source>Nie znaleziono wpisu w historii.</source>
+        <translation>The history entry was not found.</translation>
+    </message>
+    <message>
+        <source>Ta notatka nie ma tekstu do przetworzenia.</source>
+        <translation>This note has no text to process.</translation>
+    </message>
+    <message>
+        <source>AI nie zwróciło tekstu.</source>
+        <translation>AI returned no text.</translation>
+    </message>
+    <message>
+        <source>Notatka zmieniła się w trakcie, więc AI jej nie nadpisało. Spróbuj jeszcze raz.</source>
+        <translation>The note changed in the meantime, so AI did not overwrite it. Try again.</translation>
+    </message>
+</context>
+<context>
+    <name>NoteDetailView</name>
+    <message>
+        <source>Tytuł</source>
+        <translation>Title</translation>
+    </message>
+    <message>
+        <source>Spróbuj ponownie</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Pisz albo dyktuj. Gdy masz włączone AI, nada notatce krótki tytuł.</source>
+        <translation>Type or dictate. With AI on, it gives the note a short title.</translation>
+    </message>
+    <message>
+        <source>Treść notatki</source>
+        <translation>Note text</translation>
+    </message>
+    <message>
+        <source>Dyktuj</source>
+        <translation>Dictate</translation>
+    </message>
+    <message>
+        <source>Zakończ dyktowanie</source>
+        <translation>Stop dictating</translation>
+    </message>
+    <message>
+        <source>Podyktuj dalszy ciąg tej notatki</source>
+        <translation>Dictate more of this note</translation>
+    </message>
+    <message>
+        <source>Uporządkuj przez AI</source>
+        <translation>Tidy up with AI</translation>
+    </message>
+    <message>
+        <source>Przepisz notatkę wybranym trybem AI</source>
+        <translation>Rewrite the note with the chosen AI mode</translation>
+    </message>
+    <message>
+        <source>Przywróć oryginał</source>
+        <translation>Restore the original</translation>
+    </message>
+    <message>
+        <source>Wróć do tekstu sprzed AI</source>
+        <translation>Go back to the text from before AI</translation>
+    </message>
+    <message>
+        <source>Usuń notatkę</source>
+        <translation>Delete the note</translation>
+    </message>
+    <message>
+        <source>Nie udało się przepisać nagrania. %1</source>
+        <translation>The recording could not be transcribed. %1</translation>
+    </message>
+</context>
+<context>
+    <name>NoteListView</name>
+    <message>
+        <source>Bez tekstu</source>
+        <translation>No text</translation>
+    </message>
+    <message>
+        <source>Notatki</source>
+        <translation>Notes</translation>
+    </message>
+</context>
+<context>
     <name>NoteMatchesStrip</name>
     <message>
         <source>Także w notatkach:</source>
@@ -3081,6 +3166,77 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Notatka bez tytułu</source>
         <translation>Untitled note</translation>
+    </message>
+</context>
+<context>
+    <name>NotesView</name>
+    <message>
+        <source>Tu pojawią się Twoje notatki.</source>
+        <translation>Your notes will appear here.</translation>
+    </message>
+    <message>
+        <source>Napisz notatkę albo naciśnij %1 w dowolnej aplikacji i powiedz, co chcesz zapamiętać.</source>
+        <translation>Write a note or press %1 in any application and say what you want to remember.</translation>
+    </message>
+    <message>
+        <source>Nowa notatka</source>
+        <translation>New note</translation>
+    </message>
+    <message>
+        <source>Importuj nagranie</source>
+        <translation>Import a recording</translation>
+    </message>
+    <message>
+        <source>Nagranie albo głosówka z komunikatora stanie się notatką z transkryptem</source>
+        <translation>A recording or a voice message from a messenger becomes a note with its transcript</translation>
+    </message>
+    <message>
+        <source>Szukaj w notatkach</source>
+        <translation>Search notes</translation>
+    </message>
+    <message>
+        <source>Ukryj</source>
+        <translation>Hide</translation>
+    </message>
+    <message>
+        <source>Wybierz notatkę z listy.</source>
+        <translation>Choose a note from the list.</translation>
+    </message>
+    <message>
+        <source>Brak wyników</source>
+        <translation>No results</translation>
+    </message>
+    <message>
+        <source>Nic nie pasuje do „%1”.</source>
+        <translation>Nothing matches “%1”.</translation>
+    </message>
+    <message>
+        <source>Notatka i jej nagranie znikną z tego komputera.</source>
+        <translation>The note and its recording will be removed from this computer.</translation>
+    </message>
+    <message>
+        <source>Notatka zniknie z tego komputera.</source>
+        <translation>The note will be removed from this computer.</translation>
+    </message>
+    <message>
+        <source>Usunąć notatkę?</source>
+        <translation>Delete the note?</translation>
+    </message>
+    <message>
+        <source>Usuń</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Przepisuję nagrania: %1</source>
+        <translation>Transcribing recordings: %1</translation>
+    </message>
+    <message>
+        <source>Nie udało się przepisać: %1. Jeśli nagranie się otworzyło, jest na liście z przyciskiem „Spróbuj ponownie”.</source>
+        <translation>Could not transcribe: %1. If the recording opened, it is in the list with the “Try again” button.</translation>
+    </message>
+    <message>
+        <source>Ten plik nie jest nagraniem: %1</source>
+        <translation>This file is not a recording: %1</translation>
     </message>
 </context>
 <context>
@@ -3770,6 +3926,22 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Plik JSON (*.json)</source>
         <translation>JSON file (*.json)</translation>
+    </message>
+    <message>
+        <source>Nagrania audio (%1)</source>
+        <translation>Audio recordings (%1)</translation>
+    </message>
+    <message>
+        <source>Filmy (%1)</source>
+        <translation>Videos (%1)</translation>
+    </message>
+    <message>
+        <source>Wybierz nagrania, z których powstaną notatki</source>
+        <translation>Choose the recordings to make notes from</translation>
+    </message>
+    <message>
+        <source>Importuj</source>
+        <translation>Import</translation>
     </message>
 </context>
 <context>

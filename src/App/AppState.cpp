@@ -52,6 +52,7 @@
 #include "Networking/HTTP.h"
 #include "Networking/KeyStore.h"
 #include "Networking/ServiceBase.h"
+#include "Notes/NoteActions.h"
 #include "Output/KeySynth.h"
 #include "Output/KeyboardLayout.h"
 #include "Output/TextOutput.h"
@@ -452,6 +453,12 @@ void AppState::buildQueues()
     };
     m_fileQueue = std::make_unique<FileTranscriptionQueue>(FileTranscriptionWiring::history(
         m_settings, m_router, vocabulary, clean, m_database, historyChanged, persistsHistory()));
+    const QPointer<AppSettings> settings(&m_settings);
+    m_noteActions = std::make_unique<NoteActions>(NoteActions::Services{
+        *m_database, m_router, *m_utilityEnhancer, vocabulary, clean,
+        [settings] { return settings ? settings->sttEngine() : STTEngine::local; },
+        [settings] { return settings ? settings->transcriptionLanguage() : std::nullopt; },
+        [settings] { return settings && settings->aiEnabled(); }, notesChanged});
     const std::weak_ptr<bool> alive = m_alive;
     m_noteImportQueue = std::make_unique<FileTranscriptionQueue>(FileTranscriptionWiring::notes(
         m_settings, m_router, vocabulary, clean, m_database, notesChanged, [this, alive](QUuid id) {
@@ -464,7 +471,8 @@ void AppState::buildQueues()
 // place is here.
 void AppState::ensureNoteTitle(QUuid id)
 {
-    Q_UNUSED(id);
+    auto titling = m_noteActions->ensureTitle(id);
+    Q_UNUSED(titling);
 }
 
 void AppState::stopTake(const char *reason)

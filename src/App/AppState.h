@@ -69,6 +69,7 @@ class MeetingTranscriptRuns;
 class MeetingRecorderControl;
 class MeetingRetention;
 class MeetingSearchIndex;
+class NoteActions;
 class OldAppDetector;
 class OpenRouterModels;
 class Pasteboard;
@@ -234,6 +235,8 @@ public:
     HistoryActions &historyActions() const { return *m_historyActions; }
     FileTranscriptionQueue &fileQueue() const { return *m_fileQueue; }
     FileTranscriptionQueue &noteImportQueue() const { return *m_noteImportQueue; }
+    // Titles, rewrites, restores, deletion and retries of notes.
+    NoteActions &noteActions() const { return *m_noteActions; }
     const GlobalShortcut *meetingShortcut() const { return m_meetingShortcut.get(); }
     const GlobalShortcut *correctionShortcut() const { return m_correctionShortcut.get(); }
     LocalModelStore &modelStore() const { return *m_modelStore; }
@@ -449,6 +452,7 @@ private:
     std::unique_ptr<HistoryActions> m_historyActions;
     std::unique_ptr<FileTranscriptionQueue> m_fileQueue;
     std::unique_ptr<FileTranscriptionQueue> m_noteImportQueue;
+    std::unique_ptr<NoteActions> m_noteActions;
 
     // The display's hot-key registrations, unless the overrides bring their own.
     std::unique_ptr<GlobalHotkeyService> m_ownHotkeyService;

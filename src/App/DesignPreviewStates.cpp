@@ -8,6 +8,7 @@
 #include "App/DesignPreviewMeetings.h"
 #include "App/DesignPreviewMeetingDetail.h"
 #include "App/DesignPreviewModesAndFiles.h"
+#include "App/DesignPreviewNotes.h"
 #include "App/DesignPreviewRunner.h"
 #include "App/MainWindowCommands.h"
 #include "App/Permissions.h"
@@ -592,6 +593,17 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("meeting-clear"), DesignPreviewMeetingDetail::clearQuestions},
         {QStringLiteral("meeting-library"), DesignPreviewMeetingDetail::library},
         {QStringLiteral("meeting-live"), DesignPreviewMeetingDetail::live},
+        {QStringLiteral("notatki-nagranie"), DesignPreviewNotes::playing},
+        {QStringLiteral("notatki-blad"), DesignPreviewNotes::failed},
+        {QStringLiteral("notatki-przywroc"), DesignPreviewNotes::restore},
+        {QStringLiteral("notatki-upuszczanie"), DesignPreviewNotes::dropTarget},
+        {QStringLiteral("notatki-brak-wynikow"), DesignPreviewNotes::noResults},
+        {QStringLiteral("notatki-import"), DesignPreviewNotes::importRunning},
+        {QStringLiteral("notatki-import-blad"), DesignPreviewNotes::importFailed},
+        {QStringLiteral("notatki-import-odrzucone"), DesignPreviewNotes::importRefused},
+        {QStringLiteral("notatki-usun"), DesignPreviewNotes::deleteAlert},
+        {QStringLiteral("notatki-dyktowanie"), DesignPreviewNotes::dictating},
+        {QStringLiteral("notatki-przepisywanie"), DesignPreviewNotes::rewriting},
     };
     return table;
 }

@@ -1,9 +1,49 @@
 #include "Notes/NoteTitles.h"
 
+#include "Enhancement/CleanupPrompt.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 
 namespace NoteTitles {
+
+namespace {
+
+bool isSpaceOrTab(QChar c)
+{
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t');
+}
+
+bool isWrapping(QChar c)
+{
+    static const QString wrapping = QStringLiteral(" \t\"'\u201E\u201D\u201C\u00AB\u00BB`*");
+    return wrapping.contains(c);
+}
+
+template<typename Predicate>
+QString trimmedOf(const QString &text, Predicate drop)
+{
+    qsizetype start = 0;
+    qsizetype end = text.size();
+    while (start < end && drop(text.at(start))) {
+        ++start;
+    }
+    while (end > start && drop(text.at(end - 1))) {
+        --end;
+    }
+    return text.mid(start, end - start);
+}
+
+// Drops `prefix` (lower case) when the text begins with it in any case.
+QString withoutPrefix(const QString &text, const QString &prefix)
+{
+    if (!text.toLower().startsWith(prefix)) {
+        return text;
+    }
+    return trimmedOf(text.mid(prefix.size()), isSpaceOrTab);
+}
+
+} // namespace
 
 QString local(const QString &body)
 {
@@ -20,6 +60,33 @@ QString local(const QString &body)
         return words.join(QLatin1Char(' '));
     }
     return words.mid(0, 6).join(QLatin1Char(' ')) + QStringLiteral("…");
+}
+
+std::optional<QString> clean(const QString &answer)
+{
+    static const QRegularExpression lineBreak(
+        QStringLiteral("[\\n\\x{000B}\\x{000C}\\r\\x{0085}\\x{2028}\\x{2029}]"));
+    QString line;
+    for (const QString &piece : answer.split(lineBreak, Qt::SkipEmptyParts)) {
+        line = trimmedOf(piece, isSpaceOrTab);
+        if (!line.isEmpty()) {
+            break;
+        }
+    }
+    if (line.isEmpty()) {
+        return std::nullopt;
+    }
+    line = withoutPrefix(line, QStringLiteral("tytuł:"));
+    line = withoutPrefix(line, QStringLiteral("title:"));
+    line = trimmedOf(line, isWrapping);
+    while (line.endsWith(QLatin1Char('.'))) {
+        line.chop(1);
+    }
+    line = trimmedOf(line, isWrapping);
+    if (line.isEmpty()) {
+        return std::nullopt;
+    }
+    return CleanupPrompt::leadingCharacters(line, 60);
 }
 
 } // namespace NoteTitles

@@ -1,21 +1,28 @@
 #include "App/AppPaths.h"
 #include "App/AppSettings.h"
 #include "App/AppState.h"
+#include "App/MainPages.h"
 #include "Data/Database.h"
 #include "Data/Store.h"
 #include "Dictation/DictationController.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Meetings/Search/SearchQuery.h"
 #include "Networking/KeyStore.h"
+#include "Networking/ServiceBase.h"
 #include "Output/TextOutput.h"
 #include "Platform/Desktop/X11WindowFocus.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "Transcription/TranscriptionRouting.h"
+#include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Main/MainRouter.h"
+#include "UI/Notes/NoteDetailView.h"
+#include "UI/Notes/NotesView.h"
 #include "UI/Recorder/RecorderCompactView.h"
 #include "UI/Recorder/RecorderPanelController.h"
 #include "UI/Recorder/RecorderView.h"
 #include "UI/Recorder/WaveformView.h"
 
+#include "../Enhancement/FakeChatService.h"
 #include "support/ListeningRouter.h"
 #include "support/TestMicrophone.h"
 #include "support/TestSupport.h"
@@ -27,6 +34,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QSet>
 #include <QTest>
@@ -178,7 +186,7 @@ protected:
         overrides.searchIndexURL = scratch.file(QStringLiteral("Search.sqlite"));
         overrides.dictionaryURL = scratch.file(QStringLiteral("dictionary.json"));
         overrides.systemMuteDefaults = defaults;
-        overrides.keyStore = KeyStore::inMemory();
+        overrides.keyStore = keyStore;
         // No accessibility switch: the test server offers XTest and XInput2
         // and has no accessibility bus at all.
         overrides.router = router;
@@ -257,6 +265,7 @@ protected:
     std::shared_ptr<UserDefaults> defaults;
     std::unique_ptr<AppSettings> settings;
     std::shared_ptr<ListeningRouter> router = std::make_shared<ListeningRouter>(spokenText);
+    std::shared_ptr<KeyStore> keyStore = KeyStore::inMemory();
     std::unique_ptr<AppState> state;
     UserKeyboard user;
 };
@@ -473,4 +482,82 @@ TEST_F(DictationEndToEndTest, ThePillsBarsRiseWithTheVoiceAndRestInSilence)
     user.tap(x11Escape);
     user.tap(x11Escape);
     waitForIdle();
+}
+
+// The notes page open beside the voice-note shortcut: the take shows up as
+// its row, and with AI on gets its title from the chat service.
+TEST_F(DictationEndToEndTest, AVoiceNoteAppearsInTheOpenNotesPageWithItsAITitle)
+{
+    FakeChatService chat;
+    chat.replyChat("Tytuł: „Zakupy na weekend”.");
+    qputenv(ServiceBase::aiVariable, chat.baseURL().toString().toUtf8());
+    keyStore = KeyStore::inMemory(
+        {{QString::fromLatin1(KeyStore::openRouterAccount), QStringLiteral("sk-or-own")}});
+    start();
+    qunsetenv(ServiceBase::aiVariable);
+    settings->setAiVelmora(false);
+    settings->setAiEnabled(true);
+    router->spokenText = QStringLiteral("kupić mleko chleb masło i jajka na weekend");
+
+    MainPages pages(*state);
+    SelectedSection selection;
+    MainRouter mainRouter(selection);
+    std::unique_ptr<QWidget> built(pages.build(MainSection::notatki, mainRouter));
+    auto *page = qobject_cast<NotesView *>(built.get());
+    ASSERT_NE(page, nullptr);
+    page->resize(1000, 700);
+    page->show();
+    ASSERT_TRUE(TestSupport::waitUntil([page] { return page->loads() > 0; }));
+
+    state->toggleVoiceNote();
+    ASSERT_TRUE(waitForRecording());
+    speak();
+    state->toggleVoiceNote();
+    ASSERT_TRUE(waitForIdle());
+    ASSERT_TRUE(TestSupport::waitUntil([page] { return page->notes().size() == 1; }, 10000));
+    ASSERT_TRUE(TestSupport::waitUntil(
+        [page] { return page->notes()[0].title == QStringLiteral("Zakupy na weekend"); }, 15000));
+    // One title request; the take's own AI requests do not count.
+    const std::vector<FakeChatService::Recorded> requests = chat.requests();
+    EXPECT_EQ(std::count_if(requests.begin(), requests.end(),
+                            [](const FakeChatService::Recorded &request) {
+                                return request.body.find("Nadaj tytuł notatce") !=
+                                       std::string::npos;
+                            }),
+              1);
+}
+
+// "Dyktuj" in the open note: the take is added after a blank line and the
+// editor shows it.
+TEST_F(DictationEndToEndTest, DictatingFromTheNoteAppendsToItAndTheEditorShowsIt)
+{
+    start();
+    NoteRecord note;
+    note.body = QStringLiteral("Pierwsza linia.");
+    state->database().createNote(note).waitForFinished();
+
+    MainPages pages(*state);
+    SelectedSection selection;
+    MainRouter mainRouter(selection);
+    std::unique_ptr<QWidget> built(pages.build(MainSection::notatki, mainRouter));
+    auto *page = qobject_cast<NotesView *>(built.get());
+    ASSERT_NE(page, nullptr);
+    page->resize(1000, 700);
+    page->show();
+    ASSERT_TRUE(TestSupport::waitUntil([page] { return page->detail() != nullptr; }));
+    NoteDetailView *detail = page->detail();
+    ASSERT_TRUE(TestSupport::waitUntil([detail] { return detail->hasLoaded(); }));
+
+    detail->dictateButton()->click();
+    ASSERT_TRUE(waitForRecording());
+    EXPECT_TRUE(TestSupport::waitUntil([detail] { return detail->isDictatingHere(); }));
+    speak();
+    detail->dictateButton()->click();
+    ASSERT_TRUE(waitForIdle());
+    const QString expected = QStringLiteral("Pierwsza linia.\n\n") + pastedText.trimmed();
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [detail, &expected] { return detail->editor()->toPlainText() == expected; }, 10000))
+        << detail->editor()->toPlainText().toStdString();
+    EXPECT_TRUE(editor.text().isEmpty()) << "nothing pasted into the other program";
+    EXPECT_TRUE(history().isEmpty());
 }

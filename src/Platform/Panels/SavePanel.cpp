@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
+#include <QMimeDatabase>
 #include <QPointer>
 
 #include <qcoro/qcorosignal.h>
@@ -33,12 +34,54 @@ QCoro::Task<std::optional<QString>> chooseCSVFile(QString proposedName, QWidget 
 
 namespace {
 
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("SavePanel", text);
+}
+
+QString patternsOf(const QStringList &extensions)
+{
+    QStringList patterns;
+    for (const QString &extension : extensions)
+        patterns.append(QStringLiteral("*.") + extension);
+    return patterns.join(QLatin1Char(' '));
+}
+
+// `sheet`: modal to the window only (open()), else standing free (show()).
+QCoro::Task<QStringList> chooseFiles(QWidget *parent, QString title, QString accept,
+                                     QStringList filters, bool sheet)
+{
+    QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : nullptr, title);
+    dialog->setWindowModality(Qt::NonModal);
+    dialog->setAcceptMode(QFileDialog::AcceptOpen);
+    dialog->setFileMode(QFileDialog::ExistingFiles);
+    dialog->setLabelText(QFileDialog::Accept, accept);
+    dialog->setNameFilters(filters);
+    dialog->setDirectory(QDir::homePath());
+    const QPointer<QWidget> owner(parent);
+    if (parent)
+        QObject::connect(parent, &QObject::destroyed, dialog, &QDialog::reject);
+    if (sheet)
+        dialog->open();
+    else
+        dialog->show();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return QStringList();
+    const QStringList files = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (!owner || result != QDialog::Accepted)
+        co_return QStringList();
+    co_return files;
+}
+
+// A save dialog standing free on `parent`'s window: one filter, the proposed
+// name, folders may be created; nothing when cancelled or `parent` goes away.
 QCoro::Task<std::optional<QString>> chooseExportFile(QString proposedName, QString filter,
                                                      QString suffix, QWidget *parent)
 {
     QPointer<QFileDialog> dialog =
-        new QFileDialog(parent ? parent->window() : nullptr,
-                        QCoreApplication::translate("SavePanel", "Zapisz spotkanie"));
+        new QFileDialog(parent ? parent->window() : nullptr, tr("Zapisz spotkanie"));
     dialog->setWindowModality(Qt::NonModal);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
@@ -64,45 +107,55 @@ QCoro::Task<std::optional<QString>> chooseExportFile(QString proposedName, QStri
 
 QCoro::Task<std::optional<QString>> chooseMarkdownFile(QString proposedName, QWidget *parent)
 {
-    return chooseExportFile(std::move(proposedName),
-                            QCoreApplication::translate("SavePanel", "Plik Markdown (*.md)"),
+    return chooseExportFile(std::move(proposedName), tr("Plik Markdown (*.md)"),
                             QStringLiteral("md"), parent);
 }
 
 QCoro::Task<std::optional<QString>> chooseJSONFile(QString proposedName, QWidget *parent)
 {
-    return chooseExportFile(std::move(proposedName),
-                            QCoreApplication::translate("SavePanel", "Plik JSON (*.json)"),
+    return chooseExportFile(std::move(proposedName), tr("Plik JSON (*.json)"),
                             QStringLiteral("json"), parent);
 }
 
 QCoro::Task<QStringList> chooseMediaFiles(QWidget *parent)
 {
-    const auto tr = [](const char *text) { return QCoreApplication::translate("SavePanel", text); };
-    QPointer<QFileDialog> dialog = new QFileDialog(
-        parent ? parent->window() : nullptr, tr("Wybierz pliki audio lub wideo do transkrypcji"));
-    dialog->setWindowModality(Qt::NonModal);
-    dialog->setAcceptMode(QFileDialog::AcceptOpen);
-    dialog->setFileMode(QFileDialog::ExistingFiles);
-    dialog->setLabelText(QFileDialog::Accept, tr("Transkrybuj"));
-    QStringList patterns;
-    for (const QString &extension : AudioDecoder::supportedExtensions())
-        patterns.append(QStringLiteral("*.") + extension);
-    dialog->setNameFilters({tr("Pliki audio i wideo (%1)").arg(patterns.join(QLatin1Char(' '))),
-                            tr("Wszystkie pliki (*)")});
-    dialog->setDirectory(QDir::homePath());
-    const QPointer<QWidget> owner(parent);
-    if (parent)
-        QObject::connect(parent, &QObject::destroyed, dialog, &QDialog::reject);
-    dialog->show();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return QStringList();
-    const QStringList files = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (!owner || result != QDialog::Accepted)
-        co_return QStringList();
-    co_return files;
+    return chooseFiles(
+        parent, tr("Wybierz pliki audio lub wideo do transkrypcji"), tr("Transkrybuj"),
+        {tr("Pliki audio i wideo (%1)").arg(patternsOf(AudioDecoder::supportedExtensions())),
+         tr("Wszystkie pliki (*)")},
+        false);
+}
+
+QStringList noteRecordingFilters()
+{
+    const QMimeDatabase types;
+    QStringList audio;
+    QStringList video;
+    for (const QString &extension : AudioDecoder::supportedExtensions()) {
+        const QString type =
+            types.mimeTypeForFile(QStringLiteral("x.") + extension, QMimeDatabase::MatchExtension)
+                .name();
+        (type.startsWith(QLatin1String("video/")) ? video : audio).append(extension);
+    }
+    QStringList filters{tr("Nagrania audio (%1)").arg(patternsOf(audio))};
+    if (!video.isEmpty())
+        filters.append(tr("Filmy (%1)").arg(patternsOf(video)));
+    // Ogg and Opus voice messages, where the system knows the types.
+    for (const char *name : {"audio/ogg", "audio/opus"}) {
+        const QMimeType type = types.mimeTypeForName(QString::fromLatin1(name));
+        if (type.isValid() && !type.globPatterns().isEmpty()) {
+            filters.append(QStringLiteral("%1 (%2)").arg(
+                type.comment(), type.globPatterns().join(QLatin1Char(' '))));
+        }
+    }
+    filters.append(tr("Wszystkie pliki (*)"));
+    return filters;
+}
+
+QCoro::Task<QStringList> chooseNoteRecordings(QWidget *parent)
+{
+    return chooseFiles(parent, tr("Wybierz nagrania, z których powstaną notatki"), tr("Importuj"),
+                       noteRecordingFilters(), true);
 }
 
 } // namespace SavePanel

@@ -27,4 +27,10 @@ QCoro::Task<std::optional<QString>> chooseJSONFile(QString proposedName, QWidget
 // dialog stands free on `parent`'s window and blocks nothing.
 QCoro::Task<QStringList> chooseMediaFiles(QWidget *parent);
 
+// Recordings that become notes: audio, video, Ogg and Opus audio, or any
+// file; otherwise as chooseMediaFiles.
+QCoro::Task<QStringList> chooseNoteRecordings(QWidget *parent);
+// The name filters of chooseNoteRecordings, in their order.
+QStringList noteRecordingFilters();
+
 } // namespace SavePanel

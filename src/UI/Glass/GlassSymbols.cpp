@@ -83,6 +83,7 @@ const QHash<QString, QString> &table()
         {QStringLiteral("shippingbox"), QStringLiteral("mimetypes/package-x-generic")},
         {QStringLiteral("trash"), QStringLiteral("actions/edit-delete")},
         {QStringLiteral("pencil"), QStringLiteral("actions/document-edit")},
+        {QStringLiteral("square.and.pencil"), QStringLiteral("actions/document-edit")},
         {QStringLiteral("arrow.clockwise"), QStringLiteral("actions/view-refresh")},
         {QStringLiteral("plus"), QStringLiteral("actions/list-add")},
         {QStringLiteral("minus"), QStringLiteral("actions/list-remove")},
