@@ -87,6 +87,10 @@ void HistoryDayPanel::build(const HistoryRowContext &context,
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
     auto *panel = new GlassPanel({10, 28, std::nullopt, Qt::AlignLeft, 0}, this);
+    // The kit's panels keep to their hint; a day's rows wrap and expand.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    panel->setSizePolicy(policy);
     auto *header = new GlassSectionHeader(m_title, QStringLiteral("calendar"), nullptr, panel);
     auto *headerBox = new QWidget(panel);
     auto *headerRow = new QVBoxLayout(headerBox);

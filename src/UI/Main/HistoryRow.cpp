@@ -98,7 +98,8 @@ public:
         for (QWidget *widget : m_group)
             widget->setParent(this);
         trailing->setParent(this);
-        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+        // Preferred, not Fixed: a box layout asks a fixed item for its hint only.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
     }
@@ -571,6 +572,9 @@ void HistoryRow::setState(const HistoryRowState &state)
         if (state.isExpanded) {
             m_details = buildDetails();
             m_column->addWidget(m_details);
+            // Shown once in the layout, so that every part counts in its height.
+            m_details->show();
+            m_details->updateGeometry();
         }
     }
     setAccessibleDescription(state.isSelected ? tr("Zaznaczono") : QString());
@@ -648,7 +652,6 @@ QWidget *HistoryRow::buildDetails()
         line->setObjectName(QStringLiteral("historyMetadata"));
         column->addWidget(line);
     }
-    details->show();
     return details;
 }
 

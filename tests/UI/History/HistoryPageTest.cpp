@@ -93,12 +93,12 @@ protected:
         database->save(record).waitForFinished();
     }
 
-    HistoryView &open()
+    HistoryView &open(HistoryList::SampleRow sampleRow = {})
     {
         view = std::make_unique<HistoryView>(
             PageContext{settings, mainRouter, toasts, {}, {}, false},
-            HistoryPageServices{
-                *database, *actions, stats, dictionary, recordings(), confirmation, {}});
+            HistoryPageServices{*database, *actions, stats, dictionary, recordings(), confirmation,
+                                std::move(sampleRow)});
         QObject::connect(view->list(), &HistoryList::loadFinished, [this] { ++loads; });
         view->resize(900, 700);
         view->show();
@@ -362,6 +362,65 @@ TEST(HistoryListLoads, ASlowFetchNeverOverwritesANewerResult)
         QCoreApplication::processEvents();
     ASSERT_EQ(list.rows().size(), 1);
     EXPECT_EQ(list.rows().first().text, QStringLiteral("nowy"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HistoryPageTest, AnExpandedRowGetsTheHeightItsDetailsNeed)
+{
+    save(1, 1,
+         QStringLiteral("Przypomnij mi jutro o dziesiątej, żeby zadzwonić do księgowej. ")
+             .repeated(4));
+    DictationRecord record = database->record(fixedID(1)).result().value();
+    record.enhancedText = QStringLiteral("- Zadzwonić do księgowej o 10:00\n- Wysłać fakturę\n");
+    record.enhancementMode = QStringLiteral("Lista zadań");
+    record.audioFileName = QStringLiteral("take.wav");
+    writeTake(QDir(recordings()).filePath(*record.audioFileName), 16000);
+    database->update(record).waitForFinished();
+    open();
+    HistoryRow *row = view->list()->row(fixedID(1));
+    ASSERT_NE(row, nullptr);
+    // A press, then the double click within the interval, as the desktop delivers them.
+    const auto send = [&](QEvent::Type type, ulong timestamp) {
+        const QPointF at(200, 10);
+        QMouseEvent event(type, at, row->summary()->mapToGlobal(at), Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        event.setTimestamp(timestamp);
+        QApplication::sendEvent(row->summary(), &event);
+    };
+    send(QEvent::MouseButtonPress, 10'000);
+    send(QEvent::MouseButtonRelease, 10'050);
+    send(QEvent::MouseButtonDblClick, 10'150);
+    send(QEvent::MouseButtonRelease, 10'200);
+    ASSERT_EQ(view->selection().expanded(), fixedID(1));
+    EXPECT_EQ(view->selection().selected(), QSet<QUuid>{fixedID(1)});
+    loading([&] { stats.setVersion(stats.version() + 1); });
+    row = view->list()->row(fixedID(1));
+    ASSERT_NE(row->details(), nullptr);
+    QCoreApplication::processEvents();
+    const auto fits = [](HistoryRow *row) {
+        for (QWidget *w = row->details(); w && w->hasHeightForWidth(); w = w->parentWidget())
+            EXPECT_GE(w->height(), w->heightForWidth(w->width())) << w->metaObject()->className();
+        for (QWidget *child : row->details()->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+            if (!child->isVisible() || !child->hasHeightForWidth())
+                continue;
+            EXPECT_GE(child->height(), child->heightForWidth(child->width()))
+                << child->metaObject()->className();
+        }
+    };
+    fits(row);
+    // Expanded before the page is on screen, as the design preview does.
+    view.reset();
+    open([](const QList<DictationRecord> &rows) { return rows.first().id; });
+    ASSERT_EQ(view->selection().expanded(), fixedID(1));
+    row = view->list()->row(fixedID(1));
+    ASSERT_TRUE(row->state().isExpanded);
+    ASSERT_NE(row->details(), nullptr);
+    QCoreApplication::processEvents();
+    fits(row);
 }
 
 } // namespace
