@@ -32,7 +32,18 @@ QFont face(const char *name, double size)
 
 QString DashboardView::integer(qint64 value)
 {
-    return AppLocale::current().toString(value);
+    // Grouped by threes; Polish leaves four digits whole. Qt 6.4 applies that
+    // minimum to every group ("1234 567"), so the groups are placed here.
+    const QLocale locale = AppLocale::current();
+    QLocale plain = locale;
+    plain.setNumberOptions(QLocale::OmitGroupSeparator);
+    QString digits = plain.toString(value < 0 ? -value : value);
+    const int minimum = locale.language() == QLocale::Polish ? 5 : 4;
+    if (digits.size() >= minimum) {
+        for (qsizetype at = digits.size() - 3; at > 0; at -= 3)
+            digits.insert(at, locale.groupSeparator());
+    }
+    return value < 0 ? locale.negativeSign() + digits : digits;
 }
 
 QString DashboardView::recordedTime(double seconds)

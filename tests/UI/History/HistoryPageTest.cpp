@@ -8,6 +8,7 @@
 #include "Text/DictionaryStore.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Main/DashboardView.h"
 #include "UI/Main/HistoryList.h"
 #include "UI/Main/HistoryView.h"
 #include "UI/Main/MainRouter.h"
@@ -421,6 +422,47 @@ TEST_F(HistoryPageTest, AnExpandedRowGetsTheHeightItsDetailsNeed)
     ASSERT_NE(row->details(), nullptr);
     QCoreApplication::processEvents();
     fits(row);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(HistoryPageTest, ASavedDictationAppearsInTheOpenPageAndTheDashboard)
+{
+    save(1, 60);
+    open();
+    DashboardView dashboard(
+        PageContext{settings, mainRouter, toasts, {}, {}, false},
+        DashboardPageServices{[this](int days, QDateTime now, Calendar calendar) {
+                                  return database->dashboard(days, now, calendar);
+                              },
+                              stats, [] { return std::optional<double>(); }});
+    int dashboardLoads = 0;
+    QObject::connect(&dashboard, &DashboardView::loadFinished, [&] { ++dashboardLoads; });
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return dashboardLoads == 1; }));
+    const int wordsBefore = dashboard.snapshot().words;
+    const int sessionsBefore = dashboard.snapshot().sessions;
+
+    DictationRecord record;
+    record.id = fixedID(2);
+    record.createdAt = QDateTime::currentDateTimeUtc();
+    record.text = QStringLiteral("nowe dyktowanie z dzisiaj");
+    record.wordCount = 4;
+    record.audioDuration = 3;
+    // As the application saves a take: the store, then the ticker.
+    loading([&] {
+        database->save(record).waitForFinished();
+        stats.setVersion(stats.version() + 1);
+    });
+    EXPECT_EQ(ids().first(), fixedID(2));
+    ASSERT_NE(view->list()->row(fixedID(2)), nullptr);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return dashboardLoads == 2; }));
+    EXPECT_EQ(dashboard.snapshot().words, wordsBefore + 4);
+    EXPECT_EQ(dashboard.snapshot().sessions, sessionsBefore + 1);
+    EXPECT_EQ(dashboard.hero()->figures()[1].second,
+              DashboardView::integer(dashboard.snapshot().activity.last().words));
+    EXPECT_GE(dashboard.snapshot().activity.last().words, 4);
 }
 
 } // namespace
