@@ -4,6 +4,7 @@
 #include "App/AppPaths.h"
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
+#include "App/DesignPreviewHistory.h"
 #include "App/DesignPreviewModesAndFiles.h"
 #include "App/DesignPreviewRunner.h"
 #include "App/MainWindowCommands.h"
@@ -55,8 +56,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
@@ -552,6 +553,15 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("mode-symbols"), modeSymbols},
         {QStringLiteral("no-tray-menu"), noTrayMenu},
         {QStringLiteral("toast-close-notice"), closeNotice},
+        {QStringLiteral("historia-zaznaczenie"), DesignPreviewHistory::selection},
+        {QStringLiteral("historia-brak-wynikow"), DesignPreviewHistory::noResults},
+        {QStringLiteral("historia-usun"), DesignPreviewHistory::deleteQuestion},
+        {QStringLiteral("historia-wiersze"), DesignPreviewHistory::rowStates},
+        {QStringLiteral("historia-odtwarzacz"), DesignPreviewHistory::player},
+        {QStringLiteral("pulpit-lacznie"), DesignPreviewHistory::cumulative},
+        {QStringLiteral("pulpit-30-dni"), DesignPreviewHistory::thirtyDays},
+        {QStringLiteral("pulpit-minuty"), DesignPreviewHistory::minutes},
+        {QStringLiteral("pulpit-dzien"), DesignPreviewHistory::hoveredDay},
     };
     return table;
 }

@@ -162,6 +162,12 @@ void HistoryView::refresh()
     m_list->refreshRows();
 }
 
+void HistoryView::showMarks(HistoryMarks marks)
+{
+    m_marks = std::move(marks);
+    refresh();
+}
+
 void HistoryView::retranscribe(const QUuid &id)
 {
     if (m_marks.busy.contains(id) || m_marks.aiRuns.contains(id))

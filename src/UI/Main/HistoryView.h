@@ -79,6 +79,9 @@ public:
     const HistoryMarks &marks() const { return m_marks; }
     std::optional<QUuid> pendingDelete() const { return m_pendingDelete; }
 
+    // The design preview's runs in progress, shown as the flows show theirs.
+    void showMarks(HistoryMarks marks);
+
     // The flows the rows and the header start.
     void retranscribe(const QUuid &id);
     void reprocess(const QUuid &id, const AIMode &mode);
