@@ -76,6 +76,17 @@ int HistoryDayPanel::estimatedHeight(qsizetype entries)
     return 20 + 40 + int(entries) * (rowEstimate + 1);
 }
 
+int HistoryDayPanel::knownHeight() const
+{
+    return m_placed ? height() : estimatedHeight(m_records.size());
+}
+
+void HistoryDayPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_placed = true;
+}
+
 void HistoryDayPanel::build(const HistoryRowContext &context,
                             const std::function<HistoryRowState(const DictationRecord &)> &stateOf,
                             const QDateTime &now, const Calendar &calendar)
@@ -298,25 +309,25 @@ void HistoryList::buildVisiblePanels()
 {
     if (m_panels.isEmpty())
         return;
-    m_content->layout()->activate();
+    // Places are summed from the panels' heights (a new panel's is its
+    // estimate): right after a load the layout has not placed them yet.
     const int top = verticalScrollBar()->value() - viewport()->height();
     const int bottom = verticalScrollBar()->value() + 2 * viewport()->height();
+    const int spacing = m_column->spacing();
+    const QMargins margins = m_column->contentsMargins();
+    int y = margins.top() + (m_failure->isVisible() ? m_failure->height() + spacing : 0);
     const QDateTime now = QDateTime::currentDateTime();
     const Calendar calendar;
-    bool built = false;
     for (HistoryDayPanel *panel : std::as_const(m_panels)) {
-        if (panel->isBuilt())
-            continue;
-        const QRect place(panel->mapTo(widget(), QPoint(0, 0)), panel->size());
-        if (place.bottom() < top || place.top() > bottom)
-            continue;
-        panel->build(
-            m_rowContext, [this](const DictationRecord &record) { return stateOf(record); }, now,
-            calendar);
-        built = true;
+        const int height = panel->knownHeight();
+        if (y > bottom)
+            break;
+        if (!panel->isBuilt() && y + height >= top)
+            panel->build(
+                m_rowContext, [this](const DictationRecord &record) { return stateOf(record); },
+                now, calendar);
+        y += height + spacing;
     }
-    if (built)
-        m_content->layout()->activate();
 }
 
 HistoryRow *HistoryList::row(const QUuid &id)

@@ -127,6 +127,12 @@ public:
     const QList<HistoryRow *> &rows() const { return m_rows; }
 
     static int estimatedHeight(qsizetype entries);
+    // The height the list counts for the panel: its own once the layout
+    // has placed it, until then the estimate.
+    int knownHeight() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     QDateTime m_day;
@@ -134,4 +140,5 @@ private:
     QList<HistoryRow *> m_rows;
     QString m_title;
     bool m_built = false;
+    bool m_placed = false;
 };

@@ -239,6 +239,8 @@ void HistoryRowSummary::setState(const HistoryRowState &state)
 {
     m_state = state;
     m_status = HistoryAIStatus::of(state.record);
+    m_laid = Laid();
+    m_heights.clear();
     if (state.isBusy && !m_spinner) {
         m_spinner = new ToolSpinner(10, this);
         m_spinner->show();
@@ -318,18 +320,23 @@ QList<HistoryRowSummary::Block> HistoryRowSummary::blocks() const
     return list;
 }
 
-double HistoryRowSummary::blockHeight(const Block &block, double width) const
-{
-    const double textWidth = block.symbolSize > 0 ? width - block.symbolSize - symbolGap : width;
-    const auto lines = wrap(block.text, block.font, textWidth, block.maxLines);
-    const QFontMetricsF metrics(block.font);
-    const double count = std::max<double>(1, double(lines.size()));
-    return block.topPadding + count * metrics.height() + (count - 1) * block.lineSpacing;
-}
-
 HistoryRowSummary::Geometry HistoryRowSummary::geometry(int width) const
 {
-    Geometry g;
+    return laid(width).geometry;
+}
+
+const HistoryRowSummary::Laid &HistoryRowSummary::laid(int width) const
+{
+    if (m_laid.width != width)
+        m_laid = layOut(width);
+    return m_laid;
+}
+
+HistoryRowSummary::Laid HistoryRowSummary::layOut(int width) const
+{
+    Laid l;
+    l.width = width;
+    Geometry &g = l.geometry;
     g.circle = QRectF(0, 0, circleFrame, circleFrame);
     const QFontMetricsF timeMetrics(GlassFont::ui(13, QFont::DemiBold));
     const QFontMetricsF durationMetrics(inter(12));
@@ -350,17 +357,33 @@ HistoryRowSummary::Geometry HistoryRowSummary::geometry(int width) const
     }
     const double textWidth = std::max(40.0, right + accessoryGap - 12 - textX);
     double textHeight = 0;
-    const QList<Block> list = blocks();
-    for (qsizetype i = 0; i < list.size(); ++i)
-        textHeight += (i > 0 ? blockGap : 0) + blockHeight(list[i], textWidth);
+    l.blocks = blocks();
+    for (qsizetype i = 0; i < l.blocks.size(); ++i) {
+        const Block &block = l.blocks[i];
+        const double lineWidth =
+            block.symbolSize > 0 ? textWidth - block.symbolSize - symbolGap : textWidth;
+        l.lines.append(wrap(block.text, block.font, lineWidth, block.maxLines));
+        const double count = std::max<double>(1, double(l.lines.last().size()));
+        const double height = block.topPadding + count * QFontMetricsF(block.font).height() +
+                              (count - 1) * block.lineSpacing;
+        l.heights.append(height);
+        textHeight += (i > 0 ? blockGap : 0) + height;
+    }
     g.textColumn = QRectF(textX, 0, textWidth, textHeight);
     g.height = int(std::ceil(std::max({circleFrame, g.duration.bottom(), textHeight, buttonSide})));
-    return g;
+    return l;
 }
 
 int HistoryRowSummary::heightForWidth(int width) const
 {
-    return geometry(width).height;
+    if (m_laid.width == width)
+        return m_laid.geometry.height;
+    // Layouts ask at more than one width each pass.
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+        return *known;
+    const int height = layOut(width).geometry.height;
+    m_heights.insert(width, height);
+    return height;
 }
 
 QSize HistoryRowSummary::sizeHint() const
@@ -377,12 +400,11 @@ void HistoryRowSummary::placeSpinner()
 {
     if (!m_spinner)
         return;
-    const Geometry g = geometry(width());
-    const QList<Block> list = blocks();
+    const Laid &l = laid(width());
     double y = 0;
-    for (qsizetype i = 0; i < list.size(); ++i) {
-        const double h = blockHeight(list[i], g.textColumn.width());
-        if (list[i].kind == Block::Kind::busy) {
+    for (qsizetype i = 0; i < l.blocks.size(); ++i) {
+        const double h = l.heights[i];
+        if (l.blocks[i].kind == Block::Kind::busy) {
             const QSize size = m_spinner->sizeHint();
             m_spinner->setGeometry(int(textX), int(y + (h - size.height()) / 2), size.width(),
                                    size.height());
@@ -396,7 +418,8 @@ void HistoryRowSummary::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const Geometry g = geometry(width());
+    const Laid &l = laid(width());
+    const Geometry &g = l.geometry;
     const DictationRecord &record = m_state.record;
     if (m_state.isBusy)
         painter.setOpacity(0.6);
@@ -433,7 +456,8 @@ void HistoryRowSummary::paintEvent(QPaintEvent *)
     }
 
     double y = 0;
-    for (const Block &block : blocks()) {
+    for (qsizetype b = 0; b < l.blocks.size(); ++b) {
+        const Block &block = l.blocks[b];
         y += block.topPadding;
         double x = g.textColumn.left();
         double textWidth = g.textColumn.width();
@@ -450,8 +474,7 @@ void HistoryRowSummary::paintEvent(QPaintEvent *)
         }
         painter.setFont(block.font);
         painter.setPen(block.color);
-        const QStringList lines = wrap(block.text, block.font, textWidth, block.maxLines);
-        for (const QString &line : lines) {
+        for (const QString &line : l.lines[b]) {
             painter.drawText(QRectF(x, y, textWidth, metrics.height()),
                              Qt::AlignLeft | Qt::AlignVCenter, line);
             y += metrics.height() + block.lineSpacing;

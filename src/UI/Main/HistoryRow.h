@@ -5,6 +5,7 @@
 #include "UI/Main/HistoryAIStatus.h"
 #include "UI/Main/HistorySelection.h"
 
+#include <QHash>
 #include <QList>
 #include <QPointer>
 #include <QTextLayout>
@@ -116,9 +117,19 @@ private:
         double symbolSize = 0;
         double topPadding = 0;
     };
+    // The parts and their wrapped lines at one width, kept until the
+    // width or the state changes: layouts ask for it many times a pass.
+    struct Laid
+    {
+        int width = -1;
+        Geometry geometry;
+        QList<Block> blocks;
+        QList<QStringList> lines;
+        QList<double> heights;
+    };
     QList<Block> blocks() const;
-    static QList<QTextLayout *> layOut(const Block &block, double width, QList<QString> *lines);
-    double blockHeight(const Block &block, double width) const;
+    const Laid &laid(int width) const;
+    Laid layOut(int width) const;
     void placeSpinner();
     enum class Part { none, circle, copy, chevron, summary };
     Part partAt(const QPointF &point) const;
@@ -131,6 +142,8 @@ private:
     Part m_pointer = Part::none;
     ToolSpinner *m_spinner = nullptr;
     ClickCounter m_clicks;
+    mutable Laid m_laid;
+    mutable QHash<int, int> m_heights;
 };
 
 // One entry of the history: its summary and, while expanded, the versions,
