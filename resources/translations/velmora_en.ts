@@ -2912,8 +2912,24 @@ Best regards</translation>
         <translation>%1 K</translation>
     </message>
     <message>
+        <source>Dziennie</source>
+        <translation>Daily</translation>
+    </message>
+    <message>
+        <source>Minuty</source>
+        <translation>Minutes</translation>
+    </message>
+    <message>
         <source>Podyktowano %1 słów w %2 sesjach</source>
         <translation>Dictated %1 words in %2 sessions</translation>
+    </message>
+    <message>
+        <source>Sesje</source>
+        <translation>Sessions</translation>
+    </message>
+    <message>
+        <source>Słowa</source>
+        <translation>Words</translation>
     </message>
     <message>
         <source>Zacznij dyktować, aby zobaczyć zaoszczędzony czas</source>
@@ -2936,6 +2952,10 @@ Best regards</translation>
     <message>
         <source>śr. %1/dzień · najlepiej %2</source>
         <translation>avg. %1/day · best %2</translation>
+    </message>
+    <message>
+        <source>Łącznie</source>
+        <translation>Total</translation>
     </message>
 </context>
 <context>

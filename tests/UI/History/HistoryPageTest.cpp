@@ -436,9 +436,8 @@ TEST_F(HistoryPageTest, ASavedDictationAppearsInTheOpenPageAndTheDashboard)
                                   return database->dashboard(days, now, calendar);
                               },
                               stats, [] { return std::optional<double>(); }});
-    int dashboardLoads = 0;
-    QObject::connect(&dashboard, &DashboardView::loadFinished, [&] { ++dashboardLoads; });
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return dashboardLoads == 1; }));
+    // The first load may finish inside the constructor: its result is watched, not its signal.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return dashboard.snapshot().sessions == 1; }));
     const int wordsBefore = dashboard.snapshot().words;
     const int sessionsBefore = dashboard.snapshot().sessions;
 
@@ -455,9 +454,9 @@ TEST_F(HistoryPageTest, ASavedDictationAppearsInTheOpenPageAndTheDashboard)
     });
     EXPECT_EQ(ids().first(), fixedID(2));
     ASSERT_NE(view->list()->row(fixedID(2)), nullptr);
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return dashboardLoads == 2; }));
+    EXPECT_TRUE(TestSupport::waitUntil(
+        [&] { return dashboard.snapshot().sessions == sessionsBefore + 1; }));
     EXPECT_EQ(dashboard.snapshot().words, wordsBefore + 4);
-    EXPECT_EQ(dashboard.snapshot().sessions, sessionsBefore + 1);
     EXPECT_EQ(dashboard.hero()->figures()[1].second,
               DashboardView::integer(dashboard.snapshot().activity.last().words));
     EXPECT_GE(dashboard.snapshot().activity.last().words, 4);
