@@ -538,6 +538,40 @@
     </message>
 </context>
 <context>
+    <name>ActivityDayDetail</name>
+    <message>
+        <source>Nagrania</source>
+        <translation>Recordings</translation>
+    </message>
+    <message>
+        <source>Najedź na dzień, żeby zobaczyć, ile tego dnia podyktowano.</source>
+        <translation>Hover over a day to see how much you dictated that day.</translation>
+    </message>
+    <message>
+        <source>Sesje</source>
+        <translation>Sessions</translation>
+    </message>
+    <message>
+        <source>Słowa</source>
+        <translation>Words</translation>
+    </message>
+</context>
+<context>
+    <name>ActivityPanel</name>
+    <message>
+        <source>%1 z %2 dni</source>
+        <translation>%1 of %2 days</translation>
+    </message>
+    <message>
+        <source>%1, słowa: %2</source>
+        <translation>%1, words: %2</translation>
+    </message>
+    <message>
+        <source>Aktywność</source>
+        <translation>Activity</translation>
+    </message>
+</context>
+<context>
     <name>AppLanguage</name>
     <message>
         <source>Jak w systemie (%1)</source>
@@ -812,10 +846,36 @@
     </message>
 </context>
 <context>
+    <name>DashboardView</name>
+    <message>
+        <source>%1 godz.</source>
+        <translation>%1 h</translation>
+    </message>
+    <message>
+        <source>%1 godz. %2 min</source>
+        <translation>%1 h %2 min</translation>
+    </message>
+    <message>
+        <source>Nie udało się wczytać statystyk.</source>
+        <translation>Could not load the statistics.</translation>
+    </message>
+    <message>
+        <source>Trend</source>
+        <translation>Trend</translation>
+    </message>
+</context>
+<context>
     <name>DatabaseError</name>
     <message>
         <source>Nie znaleziono wpisu w historii.</source>
         <translation>The history entry was not found.</translation>
+    </message>
+</context>
+<context>
+    <name>DesignPreviewHistory</name>
+    <message>
+        <source>faktura za prąd</source>
+        <translation>electricity bill</translation>
     </message>
 </context>
 <context>
@@ -1323,6 +1383,37 @@ Best regards</translation>
     </message>
 </context>
 <context>
+    <name>HistoryAIStatus</name>
+    <message>
+        <source>%1 ms</source>
+        <translation>%1 ms</translation>
+    </message>
+    <message>
+        <source>AI pominięte: %1</source>
+        <translation>AI skipped: %1</translation>
+    </message>
+    <message>
+        <source>AI: %1</source>
+        <translation>AI: %1</translation>
+    </message>
+    <message>
+        <source>Bez AI</source>
+        <translation>No AI</translation>
+    </message>
+    <message>
+        <source>Ma wersję AI</source>
+        <translation>Has an AI version</translation>
+    </message>
+    <message>
+        <source>Tekst poprawiony przez AI</source>
+        <translation>Text improved by AI</translation>
+    </message>
+    <message>
+        <source>bez zmian</source>
+        <translation>unchanged</translation>
+    </message>
+</context>
+<context>
     <name>HistoryActions</name>
     <message>
         <source>AI nie zwróciło tekstu.</source>
@@ -1346,10 +1437,157 @@ Best regards</translation>
     </message>
 </context>
 <context>
+    <name>HistoryList</name>
+    <message>
+        <source>Brak wyników</source>
+        <translation>No results</translation>
+    </message>
+    <message>
+        <source>Dzisiaj</source>
+        <translation>Today</translation>
+    </message>
+    <message>
+        <source>Historia jest pusta</source>
+        <translation>History is empty</translation>
+    </message>
+    <message>
+        <source>Nic nie pasuje do „%1”.</source>
+        <translation>Nothing matches “%1”.</translation>
+    </message>
+    <message>
+        <source>Nie udało się wczytać historii.</source>
+        <translation>Could not load the history.</translation>
+    </message>
+    <message>
+        <source>Pokaż więcej</source>
+        <translation>Show more</translation>
+    </message>
+    <message>
+        <source>Przytrzymaj skrót i zacznij mówić. Każde dyktowanie trafi tutaj.</source>
+        <translation>Hold the shortcut and start speaking. Every dictation lands here.</translation>
+    </message>
+    <message>
+        <source>Wczoraj</source>
+        <translation>Yesterday</translation>
+    </message>
+</context>
+<context>
     <name>HistoryReprocessMenu</name>
     <message>
         <source>Przetwarzam...</source>
         <translation>Processing...</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryRow</name>
+    <message>
+        <source>Pokaż w menedżerze plików</source>
+        <translation>Show in file manager</translation>
+    </message>
+    <message>
+        <source>Przetwórz oryginał wybranym trybem AI</source>
+        <translation>Process the original with the chosen AI mode</translation>
+    </message>
+    <message>
+        <source>Przetwórz przez AI</source>
+        <translation>Process with AI</translation>
+    </message>
+    <message>
+        <source>STT %1 ms</source>
+        <translation>STT %1 ms</translation>
+    </message>
+    <message>
+        <source>Transkrybuj ponownie</source>
+        <translation>Transcribe again</translation>
+    </message>
+    <message>
+        <source>Usuń</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Zaznaczono</source>
+        <translation>Selected</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryRowSummary</name>
+    <message>
+        <source>(pusty tekst)</source>
+        <translation>(empty text)</translation>
+    </message>
+    <message>
+        <source>Transkrybuję ponownie...</source>
+        <translation>Transcribing again...</translation>
+    </message>
+    <message>
+        <source>Transkrypcja nie powiodła się.</source>
+        <translation>Transcription failed.</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryVersionCards</name>
+    <message>
+        <source>Kopiuj oryginał</source>
+        <translation>Copy original</translation>
+    </message>
+    <message>
+        <source>Kopiuj wersję AI</source>
+        <translation>Copy AI version</translation>
+    </message>
+    <message>
+        <source>Oryginał</source>
+        <translation>Original</translation>
+    </message>
+    <message>
+        <source>Po AI</source>
+        <translation>After AI</translation>
+    </message>
+    <message>
+        <source>Po AI · %1</source>
+        <translation>After AI · %1</translation>
+    </message>
+    <message>
+        <source>Przetwarzam przez AI...</source>
+        <translation>Processing with AI...</translation>
+    </message>
+</context>
+<context>
+    <name>HistoryView</name>
+    <message>
+        <source>Eksportuj CSV</source>
+        <translation>Export CSV</translation>
+    </message>
+    <message>
+        <source>Szukaj w transkrypcjach</source>
+        <translation>Search transcripts</translation>
+    </message>
+    <message>
+        <source>Usuniętych wpisów i nagrań nie da się przywrócić. Statystyki na pulpicie pozostaną bez zmian.</source>
+        <translation>Deleted entries and recordings cannot be restored. The statistics on the dashboard stay as they are.</translation>
+    </message>
+    <message>
+        <source>Usunąć ten wpis?</source>
+        <translation>Delete this entry?</translation>
+    </message>
+    <message>
+        <source>Usunąć zaznaczone wpisy?</source>
+        <translation>Delete the selected entries?</translation>
+    </message>
+    <message>
+        <source>Usuń</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Usuń zaznaczone</source>
+        <translation>Delete selected</translation>
+    </message>
+    <message>
+        <source>Wpisu i nagrania nie da się przywrócić. Statystyki na pulpicie pozostaną bez zmian.</source>
+        <translation>The entry and its recording cannot be restored. The statistics on the dashboard stay as they are.</translation>
+    </message>
+    <message>
+        <source>Zaznaczono: %1</source>
+        <translation>Selected: %1</translation>
     </message>
 </context>
 <context>
@@ -3945,6 +4183,33 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     </message>
 </context>
 <context>
+    <name>SavedTimeHero</name>
+    <message>
+        <source>Dni z rzędu</source>
+        <translation>Day streak</translation>
+    </message>
+    <message>
+        <source>Ile słów na 100 wklejonych poprawiasz ręcznie (ostatnie 14 dni). Im mniej, tym lepiej Velmora zna Twoje słowa.</source>
+        <translation>How many words per 100 pasted you correct by hand (last 14 days). The fewer, the better Velmora knows your words.</translation>
+    </message>
+    <message>
+        <source>Poprawki/100 słów</source>
+        <translation>Fixes/100 words</translation>
+    </message>
+    <message>
+        <source>Słowa dziś</source>
+        <translation>Words today</translation>
+    </message>
+    <message>
+        <source>Słowa/min</source>
+        <translation>Words/min</translation>
+    </message>
+    <message>
+        <source>Zaoszczędzony czas</source>
+        <translation>Time saved</translation>
+    </message>
+</context>
+<context>
     <name>SelfLearning</name>
     <message>
         <source>Cofnij</source>
@@ -4046,8 +4311,24 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
         <translation>%1 K</translation>
     </message>
     <message>
+        <source>Dziennie</source>
+        <translation>Daily</translation>
+    </message>
+    <message>
+        <source>Minuty</source>
+        <translation>Minutes</translation>
+    </message>
+    <message>
         <source>Podyktowano %1 słów w %2 sesjach</source>
         <translation>Dictated %1 words in %2 sessions</translation>
+    </message>
+    <message>
+        <source>Sesje</source>
+        <translation>Sessions</translation>
+    </message>
+    <message>
+        <source>Słowa</source>
+        <translation>Words</translation>
     </message>
     <message>
         <source>Zacznij dyktować, aby zobaczyć zaoszczędzony czas</source>
@@ -4070,6 +4351,10 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>śr. %1/dzień · najlepiej %2</source>
         <translation>avg. %1/day · best %2</translation>
+    </message>
+    <message>
+        <source>Łącznie</source>
+        <translation>Total</translation>
     </message>
 </context>
 <context>
@@ -4371,6 +4656,32 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>zbyt wiele przekierowań</source>
         <translation>too many redirects</translation>
+    </message>
+</context>
+<context>
+    <name>TrendChart</name>
+    <message>
+        <source>Wykres: %1, %2, %3 dni</source>
+        <translation>Chart: %1, %2, %3 days</translation>
+    </message>
+</context>
+<context>
+    <name>TrendControls</name>
+    <message>
+        <source>%1 d</source>
+        <translation>%1 d</translation>
+    </message>
+    <message>
+        <source>Miara</source>
+        <translation>Measure</translation>
+    </message>
+    <message>
+        <source>Tryb</source>
+        <translation>Mode</translation>
+    </message>
+    <message>
+        <source>Zakres</source>
+        <translation>Range</translation>
     </message>
 </context>
 <context>

@@ -7,6 +7,7 @@
 #include "App/DesignPreviewDictionaryAndAccount.h"
 #include "App/DesignPreviewMeetings.h"
 #include "App/DesignPreviewMeetingDetail.h"
+#include "App/DesignPreviewHistory.h"
 #include "App/DesignPreviewModesAndFiles.h"
 #include "App/DesignPreviewNotes.h"
 #include "App/DesignPreviewRunner.h"
@@ -604,6 +605,15 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("notatki-usun"), DesignPreviewNotes::deleteAlert},
         {QStringLiteral("notatki-dyktowanie"), DesignPreviewNotes::dictating},
         {QStringLiteral("notatki-przepisywanie"), DesignPreviewNotes::rewriting},
+        {QStringLiteral("historia-zaznaczenie"), DesignPreviewHistory::selection},
+        {QStringLiteral("historia-brak-wynikow"), DesignPreviewHistory::noResults},
+        {QStringLiteral("historia-usun"), DesignPreviewHistory::deleteQuestion},
+        {QStringLiteral("historia-wiersze"), DesignPreviewHistory::rowStates},
+        {QStringLiteral("historia-odtwarzacz"), DesignPreviewHistory::player},
+        {QStringLiteral("pulpit-lacznie"), DesignPreviewHistory::cumulative},
+        {QStringLiteral("pulpit-30-dni"), DesignPreviewHistory::thirtyDays},
+        {QStringLiteral("pulpit-minuty"), DesignPreviewHistory::minutes},
+        {QStringLiteral("pulpit-dzien"), DesignPreviewHistory::hoveredDay},
     };
     return table;
 }

@@ -35,12 +35,17 @@ QString neutralized(const QString &field)
     return field;
 }
 
+QString modelTitle(const QString &model)
+{
+    if (model == QLatin1String("scribe_v2")) {
+        return QCoreApplication::translate("CSV", "Chmura");
+    }
+    return model;
+}
+
 QList<QString> fields(const DictationRecord &record)
 {
-    QString model = record.modelName.value_or(QString());
-    if (model == QLatin1String("scribe_v2")) {
-        model = QCoreApplication::translate("CSV", "Chmura");
-    }
+    const QString model = modelTitle(record.modelName.value_or(QString()));
     return {record.id.toString(QUuid::WithoutBraces).toUpper(),
             record.createdAt.toUTC().toString(QStringLiteral("yyyy-MM-dd'T'HH:mm:ss'Z'")),
             QString::asprintf("%.1f", record.audioDuration),

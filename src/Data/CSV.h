@@ -15,6 +15,8 @@ QString line(const QList<QString> &fields);
 // A text that a spreadsheet would run as a formula ("=", "+", "-" or "@"
 // first) gets a leading apostrophe; any other text stays as it is.
 QString neutralized(const QString &field);
+// The speech model as the user reads it: the cloud model is "Chmura".
+QString modelTitle(const QString &model);
 // The seven columns; the free texts (transcript, AI text, model) neutralized.
 QList<QString> fields(const DictationRecord &record);
 QString document(const QList<DictationRecord> &records);

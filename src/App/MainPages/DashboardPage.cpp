@@ -1,9 +1,22 @@
 #include "App/MainPages/MainPageBuilders.h"
 
+#include "App/AppSettings.h"
+#include "App/AppState.h"
 #include "App/MainPages.h"
+#include "Data/Database.h"
+#include "Learning/SelfLearning.h"
+#include "UI/Main/DashboardView.h"
 
-// Pulpit: no page yet.
-QWidget *MainPageBuilders::dashboard(const MainPageSources &)
+QWidget *MainPageBuilders::dashboard(const MainPageSources &sources)
 {
-    return nullptr;
+    AppState &state = sources.state;
+    Database &database = state.database();
+    SelfLearning &learning = state.selfLearning();
+    return new DashboardView(
+        sources.context,
+        {[&database](int days, QDateTime now, Calendar calendar) {
+             return database.dashboard(days, std::move(now), std::move(calendar));
+         },
+         state.stats(),
+         [&learning] { return learning.correctionRate(14, QDateTime::currentDateTime()); }});
 }

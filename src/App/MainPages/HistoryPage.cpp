@@ -1,9 +1,20 @@
 #include "App/MainPages/MainPageBuilders.h"
 
+#include "App/AppPaths.h"
+#include "App/AppSettings.h"
+#include "App/AppState.h"
+#include "App/DesignPreviewData.h"
 #include "App/MainPages.h"
+#include "UI/Main/HistoryView.h"
 
-// Historia: no page yet.
-QWidget *MainPageBuilders::history(const MainPageSources &)
+QWidget *MainPageBuilders::history(const MainPageSources &sources)
 {
-    return nullptr;
+    AppState &state = sources.state;
+    HistoryList::SampleRow sampleRow;
+    if (sources.context.isDesignPreview)
+        sampleRow = &DesignPreviewData::historyRowToExpand;
+    return new HistoryView(sources.context,
+                           {state.database(), state.historyActions(), state.stats(),
+                            state.dictionary(), AppPaths::recordingsDirectory(), nullptr,
+                            std::move(sampleRow)});
 }

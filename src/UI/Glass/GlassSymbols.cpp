@@ -96,6 +96,7 @@ const QHash<QString, QString> &table()
         {QStringLiteral("person.2.wave.2"), QStringLiteral("legacy/system-users")},
         {QStringLiteral("note.text"), QStringLiteral("legacy/accessories-text-editor")},
         {QStringLiteral("clock.arrow.circlepath"), QStringLiteral("actions/document-open-recent")},
+        {QStringLiteral("circle.slash"), QStringLiteral("actions/action-unavailable")},
         {QStringLiteral("doc.badge.plus"), QStringLiteral("actions/document-new")},
         {QStringLiteral("character.book.closed"), QStringLiteral("legacy/accessories-dictionary")},
         {QStringLiteral("hand.raised"), QStringLiteral("legacy/preferences-desktop-accessibility")},

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "Data/Stats.h"
+#include "UI/Main/MainGlassPage.h"
+#include "UI/Main/PageContext.h"
+
+#include <QFuture>
+
+#include <functional>
+#include <optional>
+
+class ActivityPanel;
+class AppSettings;
+class GlassLabel;
+class QHBoxLayout;
+class QVBoxLayout;
+class StatsTicker;
+class ToolStatusLine;
+class TrendChart;
+class TrendControls;
+
+struct DashboardPageServices
+{
+    using Load =
+        std::function<QFuture<DashboardSnapshot>(int days, QDateTime now, Calendar calendar)>;
+    Load load;
+    StatsTicker &stats;
+    // Corrected words per 100 delivered over the last 14 days, when known.
+    std::function<std::optional<double>()> correctionRate;
+};
+
+// The saved time, its figures and the subtitle.
+class SavedTimeHero : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit SavedTimeHero(QWidget *parent = nullptr);
+    void show(const DashboardSnapshot &snapshot, std::optional<double> correctionRate);
+
+    // Caption and value of each figure, in order.
+    QList<std::pair<QString, QString>> figures() const { return m_figures; }
+    // The big number and unit, or the sentence.
+    QStringList headline() const;
+
+private:
+    QVBoxLayout *m_column;
+    QList<std::pair<QString, QString>> m_figures;
+    QList<GlassLabel *> m_headline;
+    QWidget *m_body = nullptr;
+};
+
+// The dashboard: the saved time beside the activity of five weeks, the
+// trend with its controls, and the load's error line.
+class DashboardView : public MainGlassPage
+{
+    Q_OBJECT
+
+public:
+    DashboardView(const PageContext &context, DashboardPageServices services,
+                  QWidget *parent = nullptr);
+
+    // Grouped in the interface's locale ("12 345", "1234", "12,345").
+    static QString integer(qint64 value);
+    // "0 s", "40 s", "59 min", "1 godz.", "1 godz. 30 min".
+    static QString recordedTime(double seconds);
+    // Words per minute rounded half away from zero, or "-".
+    static QString wordsPerMinute(std::optional<double> wpm);
+
+    const DashboardSnapshot &snapshot() const { return m_snapshot; }
+    bool loadFailed() const { return m_loadFailed; }
+    int loadsStarted() const { return m_loadsStarted; }
+    SavedTimeHero *hero() const { return m_hero; }
+    ActivityPanel *activity() const { return m_activity; }
+    TrendChart *chart() const { return m_chart; }
+    TrendControls *controls() const { return m_controls; }
+    ToolStatusLine *errorLine() const { return m_error; }
+    QString trendBadgeText() const { return m_badgeText; }
+
+Q_SIGNALS:
+    void loadFinished();
+
+private:
+    void reloadIfKeyChanged();
+    void reload(int days);
+    void showSnapshot();
+    void showTrend();
+
+    AppSettings &m_settings;
+    DashboardPageServices m_services;
+    std::optional<std::pair<int, int>> m_key;
+    quint64 m_generation = 0;
+    int m_loadsStarted = 0;
+    DashboardSnapshot m_snapshot = DashboardSnapshot::empty();
+    bool m_loadFailed = false;
+    QString m_badgeText;
+
+    SavedTimeHero *m_hero;
+    ActivityPanel *m_activity;
+    QWidget *m_trendHeader;
+    TrendControls *m_controls;
+    TrendChart *m_chart;
+    ToolStatusLine *m_error;
+};

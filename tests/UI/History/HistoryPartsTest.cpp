@@ -1,0 +1,231 @@
+#include "Data/CSV.h"
+#include "Enhancement/AIMode.h"
+#include "Meetings/MeetingTime.h"
+#include "UI/Main/HistoryAIStatus.h"
+#include "UI/Main/HistoryDays.h"
+#include "UI/Main/HistoryRow.h"
+#include "UI/Main/HistoryVersionCards.h"
+
+#include <QLabel>
+#include <QLocale>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+DictationRecord entry(QString text, std::optional<QString> enhanced = std::nullopt)
+{
+    DictationRecord record;
+    record.text = std::move(text);
+    record.enhancedText = std::move(enhanced);
+    return record;
+}
+
+TEST(HistoryAIStatus, LinesFollowWhatTheEntryStored)
+{
+    struct Case
+    {
+        const char *name;
+        DictationRecord record;
+        HistoryAIStatus::Kind kind;
+        QString line;
+    };
+    auto relay = entry(QStringLiteral("tekst"), QStringLiteral("Tekst."));
+    relay.enhancementModel = QStringLiteral("velmora-ai");
+    relay.enhancementMs = 840;
+    auto cased = relay;
+    cased.enhancementModel = QStringLiteral("Velmora-AI");
+    cased.enhancementMs.reset();
+    auto withNote = entry(QStringLiteral("a"), QStringLiteral("b"));
+    withNote.enhancementNote = QStringLiteral("Przekroczono limit");
+    withNote.enhancementMode = QStringLiteral("   ");
+    auto skipped = entry(QStringLiteral("a"));
+    skipped.enhancementNote = QStringLiteral("  Przekroczono limit 3 s ");
+    auto blankNote = entry(QStringLiteral("a"));
+    blankNote.enhancementNote = QStringLiteral("  \n ");
+    auto onlyMs = entry(QStringLiteral("a"), QStringLiteral("b"));
+    onlyMs.enhancementMs = 12;
+    auto everything = entry(QStringLiteral("\n\nSame\n"), QStringLiteral("Same"));
+    everything.enhancementMode = QStringLiteral("Formalny");
+    everything.enhancementModel = QStringLiteral("openai/gpt-4.1-mini");
+    everything.enhancementMs = 702;
+    const QString dot = QStringLiteral(" \u00B7 ");
+    const std::vector<Case> cases{
+        {"empty AI text of an empty text", entry(QString(), QString()),
+         HistoryAIStatus::Kind::enhanced, QStringLiteral("AI: bez zmian")},
+        {"relay model renamed", relay, HistoryAIStatus::Kind::enhanced,
+         QStringLiteral("AI: Velmora AI") + dot + QStringLiteral("840 ms")},
+        {"other casing verbatim", cased, HistoryAIStatus::Kind::enhanced,
+         QStringLiteral("AI: Velmora-AI")},
+        {"AI text wins over a note; blank mode absent", withNote, HistoryAIStatus::Kind::enhanced,
+         QStringLiteral("Tekst poprawiony przez AI")},
+        {"skipped, trimmed note", skipped, HistoryAIStatus::Kind::skipped,
+         QStringLiteral("AI pominięte: Przekroczono limit 3 s")},
+        {"blank note is none", blankNote, HistoryAIStatus::Kind::none, QStringLiteral("Bez AI")},
+        {"only ms", onlyMs, HistoryAIStatus::Kind::enhanced, QStringLiteral("AI: 12 ms")},
+        {"every part, unchanged up to blank lines", everything, HistoryAIStatus::Kind::enhanced,
+         QStringLiteral("AI: Formalny") + dot + QStringLiteral("openai/gpt-4.1-mini") + dot +
+             QStringLiteral("702 ms") + dot + QStringLiteral("bez zmian")},
+    };
+    for (const Case &c : cases) {
+        const HistoryAIStatus status = HistoryAIStatus::of(c.record);
+        EXPECT_EQ(status.kind, c.kind) << c.name;
+        EXPECT_EQ(status.line(), c.line) << c.name;
+    }
+}
+
+TEST(HistoryAIStatus, SkippedChipIsCrossedAndNoneTakesNoSpace)
+{
+    auto skipped = entry(QStringLiteral("a"));
+    skipped.enhancementNote = QStringLiteral("Brak klucza");
+    const HistoryAIChip chip(HistoryAIStatus::of(skipped));
+    EXPECT_EQ(chip.toolTip(), QStringLiteral("AI pominięte: Brak klucza"));
+    EXPECT_EQ(chip.accessibleName(), chip.toolTip());
+    EXPECT_GT(chip.sizeHint().width(),
+              HistoryAIChip::idealSize(HistoryAIStatus::of(entry(QString(), QString()))).width());
+    EXPECT_EQ(chip.sizeHint().height(), 16);
+    EXPECT_EQ(HistoryAIChip::idealSize(HistoryAIStatus::of(entry(QStringLiteral("a")))),
+              QSize(0, 0));
+    const HistoryAIChip enhanced(HistoryAIStatus::of(entry(QString(), QString())));
+    EXPECT_EQ(enhanced.accessibleName(), QStringLiteral("Ma wersję AI"));
+}
+
+TEST(HistoryRowRules, MetadataDurationAndSymbols)
+{
+    DictationRecord cloud;
+    cloud.modelName = QStringLiteral("scribe_v2");
+    cloud.transcriptionMs = 0;
+    cloud.language = QStringLiteral("pl");
+    EXPECT_EQ(
+        HistoryRowRules::metadata(cloud),
+        (QStringList{QStringLiteral("Chmura"), QStringLiteral("STT 0 ms"), QStringLiteral("PL")}));
+    // One mapping serves the row and the export.
+    EXPECT_EQ(CSV::fields(cloud).at(5), QStringLiteral("Chmura"));
+    DictationRecord local;
+    local.modelName = QStringLiteral("whisper-large-v3-turbo");
+    EXPECT_EQ(HistoryRowRules::metadata(local), QStringList{*local.modelName});
+    EXPECT_TRUE(HistoryRowRules::metadata(DictationRecord()).isEmpty());
+
+    for (const auto &[seconds, text] : std::vector<std::pair<double, const char *>>{
+             {3600, "1:00:00"}, {3599.4, "59:59"}, {-3, "0:00"}, {qInf(), "0:00"}})
+        EXPECT_EQ(MeetingTime::clock(seconds), QString::fromLatin1(text)) << seconds;
+
+    AIMode formal;
+    formal.name = QStringLiteral("Formalny");
+    formal.symbol = QStringLiteral("briefcase");
+    EXPECT_EQ(HistoryRowRules::symbol(QStringLiteral("Formalny"), {formal}), formal.symbol);
+    EXPECT_EQ(HistoryRowRules::symbol(QStringLiteral("Usunięty"), {formal}),
+              QStringLiteral("sparkles"));
+    EXPECT_EQ(HistoryRowRules::symbol(std::nullopt, {formal}), QStringLiteral("sparkles"));
+}
+
+TEST(HistoryRowRules, PreviewAndReprocessing)
+{
+    const auto emptyAI = entry(QStringLiteral("surowy"), QString());
+    EXPECT_EQ(HistoryRowRules::previewText(emptyAI), QString());
+    EXPECT_EQ(HistoryRowRules::previewText(entry(QStringLiteral("surowy"))),
+              QStringLiteral("surowy"));
+    EXPECT_TRUE(HistoryRowRules::canReprocess(entry(QStringLiteral(" a "))));
+    EXPECT_FALSE(HistoryRowRules::canReprocess(entry(QStringLiteral(" \n "))));
+    auto failed = entry(QStringLiteral("tekst"));
+    failed.status = DictationStatus::failed;
+    EXPECT_FALSE(HistoryRowRules::canReprocess(failed));
+}
+
+TEST(HistoryDays, GroupsRunsOfOneDayAndTitlesThem)
+{
+    const Calendar calendar{QTimeZone("Europe/Warsaw"), Qt::Monday};
+    const QTimeZone &zone = calendar.timeZone;
+    const QDateTime lateNight(QDate(2026, 3, 4), QTime(23, 59), zone);
+    const QDateTime earlyMorning(QDate(2026, 3, 5), QTime(0, 1), zone);
+    const QList<QDateTime> newestFirst{earlyMorning, lateNight, lateNight.addSecs(-3600)};
+    const auto days = HistoryDays::group<QDateTime>(
+        newestFirst, [](const QDateTime &date) { return date; }, calendar);
+    ASSERT_EQ(days.size(), 2);
+    EXPECT_EQ(days[0].id, QDateTime(QDate(2026, 3, 5), QTime(0, 0), zone));
+    EXPECT_EQ(days[0].items, QList<QDateTime>{earlyMorning});
+    EXPECT_EQ(days[1].items.size(), 2);
+    EXPECT_TRUE(HistoryDays::group<QDateTime>(
+                    {}, [](const QDateTime &d) { return d; }, calendar)
+                    .isEmpty());
+
+    const QLocale polish(QLocale::Polish, QLocale::Poland);
+    const QDateTime now(QDate(2026, 3, 5), QTime(10, 0), zone);
+    struct Case
+    {
+        QDateTime day;
+        QString title;
+    };
+    for (const Case &c : std::vector<Case>{
+             {earlyMorning, QStringLiteral("Dzisiaj")},
+             {lateNight, QStringLiteral("Wczoraj")},
+             {QDateTime(QDate(2026, 3, 3), QTime(8, 0), zone), QStringLiteral("3 marca")},
+             {QDateTime(QDate(2025, 3, 3), QTime(8, 0), zone), QStringLiteral("3 marca 2025")},
+         })
+        EXPECT_EQ(HistoryDays::title(c.day, now, calendar, polish), c.title)
+            << c.day.toString().toStdString();
+}
+
+TEST(HistoryVersionCards, CardsFollowTheRun)
+{
+    using Card = HistoryVersionCards::Card;
+    const Card original{QStringLiteral("Oryginał"), QStringLiteral("waveform"),
+                        QStringLiteral("surowy"), QStringLiteral("Kopiuj oryginał"), false};
+    struct Case
+    {
+        const char *name;
+        HistoryVersionCards::Inputs inputs;
+        QList<Card> cards;
+    };
+    const QString s = QStringLiteral("briefcase");
+    const QString raw = QStringLiteral("surowy");
+    const std::vector<Case> cases{
+        {"no AI", {raw, std::nullopt, std::nullopt, s, std::nullopt}, {original}},
+        {"run over an older version",
+         {raw, QStringLiteral("stary"), QStringLiteral("Formalny"), s, QStringLiteral("Lista")},
+         {original,
+          {QStringLiteral("Po AI · Lista"), s, std::nullopt, QStringLiteral("Kopiuj wersję AI"),
+           true}}},
+        {"no mode name",
+         {raw, QStringLiteral("nowy"), std::nullopt, s, std::nullopt},
+         {original,
+          {QStringLiteral("Po AI"), s, QStringLiteral("nowy"), QStringLiteral("Kopiuj wersję AI"),
+           true}}},
+        {"empty AI text",
+         {raw, QString(), QStringLiteral("Formalny"), s, std::nullopt},
+         {original,
+          {QStringLiteral("Po AI · Formalny"), s, QString(), QStringLiteral("Kopiuj wersję AI"),
+           true}}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(HistoryVersionCards::cards(c.inputs), c.cards) << c.name;
+}
+
+TEST(HistoryVersionCards, TwoColumnsFrom510AndOneTallRow)
+{
+    EXPECT_EQ(HistoryVersionLayout::columnWidth(510, 2, 250, 10), 250.0);
+    EXPECT_EQ(HistoryVersionLayout::columnWidth(509, 2, 250, 10), std::nullopt);
+    EXPECT_EQ(HistoryVersionLayout::columnWidth(2000, 1, 250, 10), std::nullopt);
+
+    QStringList copied;
+    HistoryVersionCards cards(
+        {QStringLiteral("krótki"), QStringLiteral("Bardzo długi tekst po AI, ").repeated(12),
+         QStringLiteral("Formalny"), QStringLiteral("sparkles"), std::nullopt},
+        [&copied](const QString &text) { copied.append(text); });
+    cards.layout()->setGeometry(QRect(0, 0, 510, cards.heightForWidth(510)));
+    const auto children = cards.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    ASSERT_EQ(children.size(), 2);
+    const int row = cards.heightForWidth(510);
+    EXPECT_EQ(children[0]->geometry(), QRect(0, 0, 250, row));
+    EXPECT_EQ(children[1]->geometry(), QRect(260, 0, 250, row));
+    // The long AI text needs more than the header and the padding.
+    EXPECT_GT(row, 24 + 28 + 40);
+
+    const int stacked = cards.heightForWidth(509);
+    cards.layout()->setGeometry(QRect(0, 0, 509, stacked));
+    EXPECT_EQ(children[0]->geometry().width(), 509);
+    EXPECT_EQ(children[1]->geometry().top(), children[0]->geometry().bottom() + 1 + 10);
+    EXPECT_EQ(stacked, children[0]->height() + 10 + children[1]->height());
+}
+
+} // namespace
