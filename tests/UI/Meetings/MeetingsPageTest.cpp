@@ -343,7 +343,7 @@ TEST(MeetingsPageDeletes, TheLiveMeetingIsNeverDeleted)
     ModelFixture fixture;
     const MeetingRecord live = fixture.store.add("live", base);
     fixture.loadAndWait();
-    for (const Phase phase : {Phase::recording(live.id, base), Phase::finishing(live.id)}) {
+    for (const Phase &phase : {Phase::recording(live.id, base), Phase::finishing(live.id)}) {
         fixture.recorder.set([phase](FakePageRecorder &r) { r.phaseValue = phase; });
         fixture.settle();
         fixture.model->deleteMeeting(live.id);
