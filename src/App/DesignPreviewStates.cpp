@@ -23,9 +23,14 @@
 #include "UI/Main/MainView.h"
 #include "UI/Main/ModelPicker.h"
 #include "UI/Main/ModelsView.h"
+#include "UI/Main/Settings/AppLanguageRow.h"
+#include "UI/Main/Settings/MicrophoneRow.h"
+#include "UI/Main/Settings/SettingsView.h"
+#include "UI/Main/Settings/UpdatesRow.h"
 #include "UI/Main/SupportCard.h"
 #include "UI/Main/Tools/ToolPage.h"
 #include "UI/Main/Tools/ToolSearchField.h"
+#include "UI/Main/Tools/ToolStatusLine.h"
 #include "UI/MenuBar/MenuBarMenu.h"
 #include "UI/Onboarding/AccessibilityBusCheck.h"
 #include "UI/Onboarding/OnboardingModel.h"
@@ -55,8 +60,8 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QGuiApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
@@ -146,6 +151,68 @@ void modelsSearch(DesignPreviewRunner &runner)
             picker->searchField()->setText(QStringLiteral("gemini"));
         scrollToPicker(*page);
     }
+}
+
+SettingsView *settingsPage(DesignPreviewRunner &runner)
+{
+    MainView *view = runner.mainView();
+    return view ? qobject_cast<SettingsView *>(view->page()) : nullptr;
+}
+
+// The settings page at `level`, scrolled so that `target` (of the page
+// then shown) is in view.
+void showSettings(DesignPreviewRunner &runner, SettingsLevel level,
+                  const std::function<QWidget *(SettingsView &)> &target = {})
+{
+    SettingsView *page = settingsPage(runner);
+    if (!page)
+        return;
+    page->setLevel(level);
+    QCoreApplication::processEvents();
+    QWidget *widget = target ? target(*page) : nullptr;
+    if (!widget)
+        return;
+    QScrollArea *scroll = page->page()->scrollArea();
+    // The level's rows are placed before the scroll is measured.
+    scroll->widget()->layout()->activate();
+    QCoreApplication::processEvents();
+    scroll->ensureWidgetVisible(widget, 0, 120);
+    QCoreApplication::processEvents();
+}
+
+// The advanced level with two excluded applications, one of them not
+// installed (shown by its id).
+void settingsAdvanced(DesignPreviewRunner &runner)
+{
+    runner.state().appState->settings().setLearningExcludedApps(
+        {QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("com.example.Ksiegowosc")});
+    showSettings(runner, SettingsLevel::advanced);
+}
+
+// Learning switched off: the advanced learning rows greyed out.
+void settingsLearningOff(DesignPreviewRunner &runner)
+{
+    runner.state().appState->settings().setLearningEnabled(false);
+    showSettings(runner, SettingsLevel::advanced,
+                 [](SettingsView &page) { return page.learningOffNotice(); });
+}
+
+// A saved microphone that is not plugged in.
+void settingsMicrophoneMissing(DesignPreviewRunner &runner)
+{
+    runner.state().appState->settings().setMicSelection(AudioInputSelection::device(
+        QStringLiteral("alsa_input.usb-Rode_NT-USB"), QStringLiteral("NT-USB")));
+    showSettings(runner, SettingsLevel::basic,
+                 [](SettingsView &page) { return page.microphoneRow(); });
+}
+
+// English chosen: the relaunch notice.
+void settingsLanguageRestart(DesignPreviewRunner &runner)
+{
+    showSettings(runner, SettingsLevel::basic, [](SettingsView &page) -> QWidget * {
+        page.languageRow()->choose(AppLanguage::english);
+        return page.updatesRow();
+    });
 }
 
 // The onboarding's permissions step with the accessibility bus off.
@@ -552,6 +619,10 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("mode-symbols"), modeSymbols},
         {QStringLiteral("no-tray-menu"), noTrayMenu},
         {QStringLiteral("toast-close-notice"), closeNotice},
+        {QStringLiteral("ustawienia-zaawansowane"), settingsAdvanced},
+        {QStringLiteral("ustawienia-nauka-wylaczona"), settingsLearningOff},
+        {QStringLiteral("ustawienia-mikrofon-odlaczony"), settingsMicrophoneMissing},
+        {QStringLiteral("ustawienia-jezyk-restart"), settingsLanguageRestart},
     };
     return table;
 }
