@@ -26,6 +26,7 @@
 #include "UI/Main/Tools/ToolPage.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 
+#include <QCoreApplication>
 #include <QGraphicsOpacityEffect>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -177,6 +178,8 @@ void SettingsView::scrollToAnchor()
     m_services.anchor.consume();
     QScrollArea *scroll = m_page->scrollArea();
     QScrollBar *bar = scroll->verticalScrollBar();
+    // Measured on the level's rows: the scroll range follows their layout.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     const int top = m_accountAnchor->mapTo(scroll->widget(), QPoint(0, 0)).y();
     m_scroll->setTarget(bar->value(), false);
     m_scroll->setTarget(std::clamp(top, bar->minimum(), bar->maximum()));
