@@ -4,14 +4,15 @@
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
-#include "UI/Glass/GlassRow.h"
 #include "UI/Glass/GlassMenuValue.h"
+#include "UI/Glass/GlassRow.h"
 #include "UI/Glass/GlassSegmentedPicker.h"
 #include "UI/Glass/GlassSlider.h"
 #include "UI/Glass/GlassSwitchStyle.h"
 #include "UI/Glass/GlassToggleRow.h"
 #include "UI/Main/OptionalStatusLine.h"
 #include "UI/Main/Settings/AppLanguageRow.h"
+#include "UI/Main/Settings/ExcludedAppsRow.h"
 #include "UI/Main/Settings/LaunchAtLoginRow.h"
 #include "UI/Main/Settings/MicrophoneRow.h"
 #include "UI/Main/Settings/OnboardingResetRow.h"
@@ -19,10 +20,13 @@
 #include "UI/Main/Settings/SettingsView.h"
 #include "UI/Main/Settings/ToneSliderRow.h"
 #include "UI/Main/Settings/UpdatesRow.h"
+#include "UI/Main/Tools/ToolChip.h"
 #include "UI/Main/Tools/ToolPage.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 
 #include <QLabel>
+#include <QListWidget>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -327,8 +331,9 @@ TEST_F(SettingsViewTest, TheMicrophoneMenuKeepsAnUnpluggedChoiceAndNamesTheFallb
     ASSERT_TRUE(TestSupport::waitUntil([&] { return row->menuValue()->value() == "USB"; }));
     EXPECT_FALSE(actionTexts(row->menuValue()).contains("Zapisany mikrofon (niepodłączony)"));
 
-    EXPECT_EQ(changesDuring([&] { actionNamed(row->menuValue(), "Domyślny systemowy")->trigger(); }),
-              QStringList{"micSelectionChanged"});
+    EXPECT_EQ(
+        changesDuring([&] { actionNamed(row->menuValue(), "Domyślny systemowy")->trigger(); }),
+        QStringList{"micSelectionChanged"});
     EXPECT_EQ(settings.micSelection(), AudioInputSelection::systemDefault());
     EXPECT_EQ(row->row()->subtitleLabel()->text(), "Teraz nagrywa: Mikrofon");
 }
@@ -341,8 +346,8 @@ TEST_F(SettingsViewTest, NoInputsLeavesTheDefaultEntryAndNoSubtitle)
     EXPECT_EQ(checkedText(row->menuValue()), "Domyślny systemowy");
     EXPECT_FALSE(row->row()->subtitleLabel()->isVisibleTo(row));
     // Re-picking the checked default stores nothing, not even the default.
-    EXPECT_TRUE(changesDuring([&] { row->menuValue()->menu()->actions().at(0)->trigger(); })
-                    .isEmpty());
+    EXPECT_TRUE(
+        changesDuring([&] { row->menuValue()->menu()->actions().at(0)->trigger(); }).isEmpty());
     EXPECT_FALSE(defaults.contains(QStringLiteral("mic.selection")));
 }
 
@@ -429,8 +434,7 @@ TEST_F(SettingsViewTest, TheLanguageRowStoresTheChoiceAndOffersTheRelaunch)
     for (const Case &c : cases) {
         systemLanguages = c.system;
         AppLanguageRow row(services().language, [] {});
-        EXPECT_EQ(actionTexts(row.menuValue()),
-                  (QStringList{c.systemTitle, "Polski", "English"}));
+        EXPECT_EQ(actionTexts(row.menuValue()), (QStringList{c.systemTitle, "Polski", "English"}));
         EXPECT_EQ(row.menuValue()->value(), c.systemTitle);
     }
 
@@ -564,7 +568,10 @@ TEST_F(SettingsViewTest, TheLoginRowShowsWhatWasReadBackAndOneNote)
         {"enabled", {true, false, std::nullopt}, true, true, std::nullopt},
         {"outside the prefixes", {false, true, std::nullopt}, false, false, move},
         // The move note wins over a stored error.
-        {"outside, with an error", {false, true, QStringLiteral("Brak dostępu")}, false, false,
+        {"outside, with an error",
+         {false, true, QStringLiteral("Brak dostępu")},
+         false,
+         false,
          move},
         {"failed change",
          {false, false, QStringLiteral("Brak dostępu")},
@@ -580,4 +587,66 @@ TEST_F(SettingsViewTest, TheLoginRowShowsWhatWasReadBackAndOneNote)
         EXPECT_EQ(row.noteLine()->status(), c.note) << c.what;
         EXPECT_EQ(LaunchAtLoginRow::note(c.state), c.note) << c.what;
     }
+}
+
+TEST_F(SettingsViewTest, ExcludedAppsArePickedFromTheMenusEntriesAndRemovedByTheirChips)
+{
+    const auto app = [](const QByteArray &name) {
+        return "[Desktop Entry]\nType=Application\nName=" + name + "\nExec=/usr/bin/x\n";
+    };
+    TestSupport::writeFile(dir.file("home/applications/org.example.Notes.desktop"), app("Notes"));
+    TestSupport::writeFile(dir.file("data/applications/org.example.Notes.desktop"),
+                           app("Old Notes"));
+    TestSupport::writeFile(dir.file("data/applications/zeta.desktop"), app("Zeta"));
+    TestSupport::writeFile(dir.file("data/applications/alpha.desktop"), app("Alpha"));
+    const QByteArray home = qgetenv("XDG_DATA_HOME");
+    const QByteArray dirs = qgetenv("XDG_DATA_DIRS");
+    qputenv("XDG_DATA_HOME", dir.file("home").toUtf8());
+    qputenv("XDG_DATA_DIRS", dir.file("data").toUtf8());
+    const auto restore = qScopeGuard([&] {
+        qputenv("XDG_DATA_HOME", home);
+        qputenv("XDG_DATA_DIRS", dirs);
+    });
+    settings.setLearningExcludedApps({"org.example.Notes", "com.gone.App"});
+    SettingsView *page = makePage();
+    page->setLevel(SettingsLevel::advanced);
+    QCoreApplication::processEvents();
+    ExcludedAppsRow *row = page->excludedAppsRow();
+    const auto chipTexts = [row] {
+        QStringList texts;
+        for (ToolChip *chip : row->chips())
+            texts.append(chip->label()->text());
+        return texts;
+    };
+    // An id no installed entry has is shown as it is.
+    EXPECT_EQ(chipTexts(), (QStringList{"Notes", "com.gone.App"}));
+
+    row->addButton()->click();
+    ExcludedAppPicker *picker = row->picker();
+    ASSERT_NE(picker, nullptr);
+    QListWidget *list = picker->list();
+    ASSERT_EQ(list->count(), 3);
+    EXPECT_EQ(list->item(0)->text(), "Alpha");
+    EXPECT_EQ(list->item(1)->text(), "Notes");
+    EXPECT_FALSE(picker->confirmButton()->isEnabled());
+    // Chosen in reverse; added in the list's order, the one already there once.
+    for (int index : {2, 1, 0})
+        list->item(index)->setSelected(true);
+    picker->confirmButton()->click();
+    EXPECT_EQ(settings.learningExcludedApps(),
+              (QStringList{"org.example.Notes", "com.gone.App", "alpha", "zeta"}));
+    EXPECT_EQ(chipTexts(), (QStringList{"Notes", "com.gone.App", "Alpha", "Zeta"}));
+
+    // Cancelling writes nothing.
+    row->addButton()->click();
+    ASSERT_TRUE(TestSupport::waitUntil([row] { return row->picker() != nullptr; }));
+    row->picker()->list()->item(0)->setSelected(true);
+    EXPECT_TRUE(changesDuring([row] { row->picker()->reject(); }).isEmpty());
+
+    Q_EMIT row->chips().at(1)->removeRequested();
+    EXPECT_EQ(settings.learningExcludedApps(), (QStringList{"org.example.Notes", "alpha", "zeta"}));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(chipTexts(), (QStringList{"Notes", "Alpha", "Zeta"}));
+    settings.setLearningExcludedApps({});
+    EXPECT_FALSE(row->chipArea()->isVisibleTo(row));
 }
