@@ -20,6 +20,7 @@
 #include "UI/Main/Settings/SettingsView.h"
 #include "UI/Main/Settings/UpdatesRow.h"
 
+#include "support/SilentToasts.h"
 #include "support/TestSupport.h"
 
 #include <QDir>
@@ -94,14 +95,7 @@ protected:
     LaunchAtLogin login;
     SelectedSection selection;
     MainRouter router{selection};
-    struct NoToasts : ToastPresenting
-    {
-        void showInfo(const QString &) override {}
-        void showErrorMessage(const QString &) override {}
-        void showAction(const QString &, const QString &, std::optional<double>,
-                        std::function<void()>) override
-        {}
-    } toasts;
+    SilentToasts toasts;
     QWidget window;
 };
 

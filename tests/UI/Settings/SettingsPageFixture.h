@@ -10,6 +10,7 @@
 #include "UI/Main/PageContext.h"
 #include "UI/Main/Settings/SettingsPageServices.h"
 
+#include "support/SilentToasts.h"
 #include "support/TestSupport.h"
 
 #include <QObject>
@@ -78,14 +79,7 @@ protected:
     QString dataDirectory = QStringLiteral("/home/anna/.local/share/Velmora");
     SelectedSection selection;
     MainRouter mainRouter{selection};
-    struct NoToasts : ToastPresenting
-    {
-        void showInfo(const QString &) override {}
-        void showErrorMessage(const QString &) override {}
-        void showAction(const QString &, const QString &, std::optional<double>,
-                        std::function<void()>) override
-        {}
-    } toasts;
+    SilentToasts toasts;
     QWidget window;
     QVBoxLayout *layout;
 };
