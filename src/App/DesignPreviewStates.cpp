@@ -14,6 +14,7 @@
 #include "UI/Glass/DuskWindowModifier.h"
 #include "UI/Glass/GlassIconBadge.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassMenuValue.h"
 #include "UI/Glass/GlassPanel.h"
 #include "UI/Glass/GlassPlainButton.h"
 #include "UI/Glass/GlassRow.h"
@@ -24,7 +25,10 @@
 #include "UI/Main/ModelPicker.h"
 #include "UI/Main/ModelsView.h"
 #include "UI/Main/Settings/AppLanguageRow.h"
+#include "UI/Main/Settings/ExcludedAppsRow.h"
 #include "UI/Main/Settings/MicrophoneRow.h"
+#include "UI/Main/Settings/OnboardingResetRow.h"
+#include "UI/Main/Settings/RetentionRow.h"
 #include "UI/Main/Settings/SettingsView.h"
 #include "UI/Main/Settings/UpdatesRow.h"
 #include "UI/Main/SupportCard.h"
@@ -63,6 +67,7 @@
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QScrollArea>
@@ -189,6 +194,14 @@ void settingsAdvanced(DesignPreviewRunner &runner)
     showSettings(runner, SettingsLevel::advanced);
 }
 
+// The same, scrolled to the excluded applications' chips.
+void settingsExcludedApps(DesignPreviewRunner &runner)
+{
+    settingsAdvanced(runner);
+    showSettings(runner, SettingsLevel::advanced,
+                 [](SettingsView &page) { return page.onboardingRow(); });
+}
+
 // Learning switched off: the advanced learning rows greyed out.
 void settingsLearningOff(DesignPreviewRunner &runner)
 {
@@ -204,6 +217,51 @@ void settingsMicrophoneMissing(DesignPreviewRunner &runner)
         QStringLiteral("alsa_input.usb-Rode_NT-USB"), QStringLiteral("NT-USB")));
     showSettings(runner, SettingsLevel::basic,
                  [](SettingsView &page) { return page.microphoneRow(); });
+    SettingsView *page = settingsPage(runner);
+    QWidget *window = runner.window();
+    if (!page || !window)
+        return;
+    // Drawn open inside the window: a child, not a popup, so it is in the picture.
+    GlassMenuValue *value = page->microphoneRow()->menuValue();
+    QMenu *menu = value->menu();
+    menu->setParent(window, Qt::Widget);
+    menu->adjustSize();
+    const QPoint corner = value->mapTo(window, QPoint(value->width(), value->height() + 4));
+    menu->move(corner.x() - menu->width(), corner.y());
+    menu->show();
+    menu->raise();
+}
+
+// The picker of applications to exclude, open over the page, two chosen.
+void settingsExcludedAppsPicker(DesignPreviewRunner &runner)
+{
+    settingsExcludedApps(runner);
+    SettingsView *page = settingsPage(runner);
+    QWidget *window = runner.window();
+    if (!page || !window || !page->excludedAppsRow())
+        return;
+    page->excludedAppsRow()->pickApp();
+    ExcludedAppPicker *picker = page->excludedAppsRow()->picker();
+    if (!picker)
+        return;
+    // A child, not a window of its own: it is part of the window's picture.
+    picker->setParent(window, Qt::Widget);
+    picker->move((window->width() - picker->width()) / 2,
+                 (window->height() - picker->height()) / 2);
+    for (int row = 0; row < std::min(picker->list()->count(), 4); row += 3)
+        picker->list()->item(row)->setSelected(true);
+    picker->show();
+    picker->raise();
+}
+
+// Saving history off: the retention row greyed out, its value kept.
+void settingsHistoryOff(DesignPreviewRunner &runner)
+{
+    AppSettings &settings = runner.state().appState->settings();
+    settings.setAudioRetentionDays(30);
+    settings.setSaveHistory(false);
+    showSettings(runner, SettingsLevel::basic,
+                 [](SettingsView &page) { return page.retentionRow(); });
 }
 
 // English chosen: the relaunch notice.
@@ -623,6 +681,9 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("ustawienia-nauka-wylaczona"), settingsLearningOff},
         {QStringLiteral("ustawienia-mikrofon-odlaczony"), settingsMicrophoneMissing},
         {QStringLiteral("ustawienia-jezyk-restart"), settingsLanguageRestart},
+        {QStringLiteral("ustawienia-historia-wylaczona"), settingsHistoryOff},
+        {QStringLiteral("ustawienia-wykluczone"), settingsExcludedApps},
+        {QStringLiteral("ustawienia-wykluczone-wybor"), settingsExcludedAppsPicker},
     };
     return table;
 }

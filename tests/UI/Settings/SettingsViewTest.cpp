@@ -174,6 +174,8 @@ TEST_F(SettingsViewTest, AChangeMadeElsewhereShowsWithoutBeingWrittenBack)
     const QStringList written = changesDuring([&] { settings.setSounds(false); });
     EXPECT_EQ(written, QStringList{"soundsChanged"});
     EXPECT_FALSE(sounds->isOn());
+    // The knob moves too, at once.
+    EXPECT_EQ(sounds->toggle()->progress(), 0.0);
 }
 
 TEST_F(SettingsViewTest, HistoryOffGreysTheRetentionOutAndKeepsIt)

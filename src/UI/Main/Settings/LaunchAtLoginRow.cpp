@@ -42,7 +42,6 @@ std::optional<InlineStatus> LaunchAtLoginRow::note(const LoginItemState &state)
 void LaunchAtLoginRow::sync()
 {
     const LoginItemState state = m_service.state();
-    const QSignalBlocker quiet(m_toggle->toggle());
     m_toggle->setOn(state.enabled);
     m_toggle->setEnabled(!state.unavailable);
     m_note->setStatus(note(state));

@@ -452,10 +452,7 @@ GlassToggleRow *SettingsView::toggle(const QString &title, std::optional<QString
     // Clicks only: showing a change made elsewhere writes nothing back.
     connect(row->toggle(), &QAbstractButton::clicked, row,
             [&settings, write](bool on) { (settings.*write)(on); });
-    connect(&settings, changed, row, [row, &settings, read] {
-        const QSignalBlocker quiet(row->toggle());
-        row->setOn((settings.*read)());
-    });
+    connect(&settings, changed, row, [row, &settings, read] { row->setOn((settings.*read)()); });
     return row;
 }
 

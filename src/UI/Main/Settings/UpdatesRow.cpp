@@ -49,6 +49,5 @@ void UpdatesRow::sync()
 {
     const UpdatesState state = m_service.state();
     m_check->setEnabled(checkEnabled(state));
-    const QSignalBlocker quiet(m_automatic->toggle());
     m_automatic->setOn(state.automaticChecks);
 }
