@@ -3,7 +3,11 @@
 #include "../Audio/FakeAudioServer.h"
 
 #include "App/AppSettings.h"
+#include "App/AppState.h"
 #include "App/AppUpdater.h"
+#include "App/DesignPreviewData.h"
+#include "App/DesignPreviewRunner.h"
+#include "App/DesignPreviewTarget.h"
 #include "App/LaunchAtLogin.h"
 #include "App/MainPages/SettingsPageWiring.h"
 #include "App/WindowPresenter.h"
@@ -11,15 +15,19 @@
 #include "Dictation/ToastPresenting.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "UI/Glass/GlassEnvironment.h"
+#include "UI/Glass/GlassSlider.h"
 #include "UI/Glass/GlassSwitchStyle.h"
 #include "UI/Glass/GlassToggleRow.h"
 #include "UI/Main/MainRouter.h"
+#include "UI/Main/MainView.h"
 #include "UI/Main/OptionalStatusLine.h"
 #include "UI/Main/Settings/LaunchAtLoginRow.h"
 #include "UI/Main/Settings/OnboardingResetRow.h"
 #include "UI/Main/Settings/SettingsView.h"
+#include "UI/Main/Settings/ToneSliderRow.h"
 #include "UI/Main/Settings/UpdatesRow.h"
 
+#include "support/Await.h"
 #include "support/SilentToasts.h"
 #include "support/TestSupport.h"
 
@@ -178,4 +186,34 @@ TEST_F(SettingsPageWiringTest, ThePresentersRequestIsConsumedOnceAndBringsTheBas
     QTest::qWait(50);
     // Set once, cleared once.
     EXPECT_EQ(changes, 2);
+}
+
+// The window's backdrop and glass follow the tone sliders while they move.
+TEST(SettingsPagePreviewTest, TheToneSlidersChangeTheWindowBehindThePage)
+{
+    TestSupport::ScratchDir scratch;
+    QProcessEnvironment environment;
+    environment.insert(QStringLiteral("VELMORA_PREVIEW_SHOT"), scratch.file("shot.png"));
+    const auto state = DesignPreviewData::makeAppState(
+        std::make_shared<UserDefaults>(UserDefaults::atPath(scratch.file("preview.json"))),
+        environment);
+    DesignPreviewRunner runner(*state, environment);
+    ASSERT_EQ(TestAwait::run(runner.run(DesignPreviewTarget::mainUstawienia)), 0);
+    auto *page = qobject_cast<SettingsView *>(runner.mainView()->page());
+    ASSERT_NE(page, nullptr);
+    page->setLevel(SettingsLevel::advanced);
+    QCoreApplication::processEvents();
+    // The sidebar: glass over the backdrop, far from the sliders.
+    const auto sidebar = [&] {
+        QCoreApplication::processEvents();
+        return runner.window()->grab(QRect(0, 0, 200, 600)).toImage();
+    };
+    const QImage before = sidebar();
+    page->dimSlider()->slider()->setFraction(1.0);
+    EXPECT_EQ(state->settings->backgroundDim(), 40);
+    const QImage dimmed = sidebar();
+    EXPECT_NE(dimmed, before);
+    page->smokeSlider()->slider()->setFraction(1.0);
+    EXPECT_EQ(state->settings->panelSmoke(), 50);
+    EXPECT_NE(sidebar(), dimmed);
 }
