@@ -188,6 +188,11 @@ double percentile(std::vector<double> values, double p)
 int main(int argc, char **argv)
 {
     qputenv("VELMORA_TEST_HOST", "1");
+    // A data folder of the bench's own: the application's engine must find no
+    // model at its start, since it would map files the bench then rewrites
+    // (and a user's own model is never touched).
+    const QTemporaryDir dataFolder;
+    qputenv("VELMORA_DATA_DIR", dataFolder.path().toUtf8());
     QApplication app(argc, argv);
     if (!qEnvironmentVariableIsSet("VELMORA_TEST_SERVICES") || !WindowManager::isOffered()) {
         std::fprintf(stderr, "run it under scripts/with-test-services with openbox installed\n");

@@ -112,79 +112,94 @@ double onAllThreads(int threads, Body body)
     return total;
 }
 
-// Each probe: independent chains on registers only, enough to fill the pipes.
-__attribute__((target("avx512f"))) double fmaRateAvx512(double duration)
+// Each burst: independent chains of one instruction, kept in registers
+// (the unrolled inner loop; a loop over an array of sums would spill them
+// and time the stores instead), enough chains to fill the pipes.
+constexpr int burstRounds = 4096;
+
+template<typename Burst>
+double burstRate(double duration, double operationsPerBurst, Burst burst)
+{
+    long bursts = 0;
+    const auto begin = Clock::now();
+    double elapsed = 0;
+    while (elapsed < duration) {
+        burst();
+        ++bursts;
+        elapsed = seconds(begin);
+    }
+    return static_cast<double>(bursts) * operationsPerBurst / elapsed;
+}
+
+__attribute__((target("avx512f"))) void fmaBurstAvx512()
 {
     __m512 acc[16];
+#pragma GCC unroll 16
     for (int i = 0; i < 16; ++i)
         acc[i] = _mm512_set1_ps(static_cast<float>(i) * 1e-3f);
     const __m512 a = _mm512_set1_ps(0.999999f), b = _mm512_set1_ps(1e-7f);
-    long rounds = 0;
-    const auto begin = Clock::now();
-    double elapsed = 0;
-    while (elapsed < duration) {
-        for (int r = 0; r < 4096; ++r)
-            for (int i = 0; i < 16; ++i)
-                acc[i] = _mm512_fmadd_ps(acc[i], a, b);
-        rounds += 4096;
-        elapsed = seconds(begin);
-    }
+    for (int r = 0; r < burstRounds; ++r)
+#pragma GCC unroll 16
+        for (int i = 0; i < 16; ++i)
+            acc[i] = _mm512_fmadd_ps(acc[i], a, b);
     float sink = 0;
+#pragma GCC unroll 16
     for (int i = 0; i < 16; ++i)
         sink += _mm512_reduce_add_ps(acc[i]);
     __asm__ volatile("" : : "x"(sink));
-    return static_cast<double>(rounds) * 16 * 16 * 2 / elapsed;
 }
 
-__attribute__((target("avx2,fma"))) double fmaRateAvx2(double duration)
+__attribute__((target("avx2,fma"))) void fmaBurstAvx2()
 {
     __m256 acc[12];
+#pragma GCC unroll 12
     for (int i = 0; i < 12; ++i)
         acc[i] = _mm256_set1_ps(static_cast<float>(i) * 1e-3f);
     const __m256 a = _mm256_set1_ps(0.999999f), b = _mm256_set1_ps(1e-7f);
-    long rounds = 0;
-    const auto begin = Clock::now();
-    double elapsed = 0;
-    while (elapsed < duration) {
-        for (int r = 0; r < 4096; ++r)
-            for (int i = 0; i < 12; ++i)
-                acc[i] = _mm256_fmadd_ps(acc[i], a, b);
-        rounds += 4096;
-        elapsed = seconds(begin);
-    }
-    alignas(32) float lanes[8];
-    float sink = 0;
-    for (int i = 0; i < 12; ++i) {
-        _mm256_store_ps(lanes, acc[i]);
-        sink += lanes[0];
-    }
-    __asm__ volatile("" : : "x"(sink));
-    return static_cast<double>(rounds) * 12 * 8 * 2 / elapsed;
+    for (int r = 0; r < burstRounds; ++r)
+#pragma GCC unroll 12
+        for (int i = 0; i < 12; ++i)
+            acc[i] = _mm256_fmadd_ps(acc[i], a, b);
+    __m256 total = acc[0];
+#pragma GCC unroll 12
+    for (int i = 1; i < 12; ++i)
+        total = _mm256_add_ps(total, acc[i]);
+    __asm__ volatile("" : : "x"(total));
 }
 
 // vdpbf16ps: 16 lanes of two products each, 64 operations an instruction.
-__attribute__((target("avx512f,avx512bf16"))) double bf16Rate(double duration)
+__attribute__((target("avx512f,avx512bf16"))) void bf16Burst()
 {
     __m512 acc[16];
+#pragma GCC unroll 16
     for (int i = 0; i < 16; ++i)
         acc[i] = _mm512_setzero_ps();
     const __m512bh a = reinterpret_cast<__m512bh>(_mm512_set1_epi32(0x3f803f80)); // 1.0, 1.0
     const __m512bh b = reinterpret_cast<__m512bh>(_mm512_set1_epi32(0x33d633d6)); // 1e-7
-    long rounds = 0;
-    const auto begin = Clock::now();
-    double elapsed = 0;
-    while (elapsed < duration) {
-        for (int r = 0; r < 4096; ++r)
-            for (int i = 0; i < 16; ++i)
-                acc[i] = _mm512_dpbf16_ps(acc[i], a, b);
-        rounds += 4096;
-        elapsed = seconds(begin);
-    }
+    for (int r = 0; r < burstRounds; ++r)
+#pragma GCC unroll 16
+        for (int i = 0; i < 16; ++i)
+            acc[i] = _mm512_dpbf16_ps(acc[i], a, b);
     float sink = 0;
+#pragma GCC unroll 16
     for (int i = 0; i < 16; ++i)
         sink += _mm512_reduce_add_ps(acc[i]);
     __asm__ volatile("" : : "x"(sink));
-    return static_cast<double>(rounds) * 16 * 64 / elapsed;
+}
+
+double fmaRateAvx512(double duration)
+{
+    return burstRate(duration, double(burstRounds) * 16 * 16 * 2, fmaBurstAvx512);
+}
+
+double fmaRateAvx2(double duration)
+{
+    return burstRate(duration, double(burstRounds) * 12 * 8 * 2, fmaBurstAvx2);
+}
+
+double bf16Rate(double duration)
+{
+    return burstRate(duration, double(burstRounds) * 16 * 64, bf16Burst);
 }
 
 // tdpbf16ps on 16 x 16 F32 tiles from 16 x 32 BF16 ones: 16,384 operations.

@@ -1679,6 +1679,35 @@ Best regards</translation>
     </message>
 </context>
 <context>
+    <name>MeetingConsentCard</name>
+    <message>
+        <source>Dla wygody robię notatki z tej rozmowy w Velmora, nagranie zostaje na moim komputerze.
+I&apos;m taking notes of this call with Velmora; the recording stays on my computer.</source>
+        <translation>Dla wygody robię notatki z tej rozmowy w Velmora, nagranie zostaje na moim komputerze.
+I&apos;m taking notes of this call with Velmora; the recording stays on my computer.</translation>
+    </message>
+    <message>
+        <source>Nagrywasz spotkanie. Poinformuj uczestników.</source>
+        <translation>You are recording a meeting. Let the participants know.</translation>
+    </message>
+    <message>
+        <source>Nie pokazuj więcej</source>
+        <translation>Don&apos;t show again</translation>
+    </message>
+    <message>
+        <source>Skopiowano</source>
+        <translation>Copied</translation>
+    </message>
+    <message>
+        <source>Skopiuj informację</source>
+        <translation>Copy the notice</translation>
+    </message>
+    <message>
+        <source>Zamknij</source>
+        <translation>Close</translation>
+    </message>
+</context>
+<context>
     <name>MeetingCorrectionProcessor</name>
     <message>
         <source>Poprawki AI: </source>
@@ -1739,6 +1768,69 @@ Best regards</translation>
     </message>
 </context>
 <context>
+    <name>MeetingLiveBar</name>
+    <message>
+        <source>Bez słuchawek rozmówcy nagrają się też przez mikrofon. Słuchawki dają czystszy transkrypt.</source>
+        <translation>Without headphones the other participants are also recorded through the microphone. Headphones give a cleaner transcript.</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Me</translation>
+    </message>
+    <message>
+        <source>Kończę spotkanie</source>
+        <translation>Finishing the meeting</translation>
+    </message>
+    <message>
+        <source>Model mowy nie działa, więc transkrypt nie powstaje. Dźwięk dalej się nagrywa. Sprawdź model w zakładce Modele.</source>
+        <translation>The speech model isn&apos;t working, so no transcript is being made. Audio is still being recorded. Check the model on the Models tab.</translation>
+    </message>
+    <message>
+        <source>Na razie nie słyszę rozmówców. Jeśli ktoś już mówi, Velmora potrzebuje dostępu do dźwięku systemu.</source>
+        <translation>I can&apos;t hear the other participants yet. If someone is already speaking, Velmora needs access to system audio.</translation>
+    </message>
+    <message>
+        <source>Nagrywam spotkanie</source>
+        <translation>Recording the meeting</translation>
+    </message>
+    <message>
+        <source>Nagrywam tylko Twój mikrofon: %1</source>
+        <translation>Recording only your microphone: %1</translation>
+    </message>
+    <message>
+        <source>Nagrywam tylko rozmówców. %1</source>
+        <translation>Recording only the other participants. %1</translation>
+    </message>
+    <message>
+        <source>Nie udało się wczytać wykrywania mowy, więc transkrypt nie powstaje. Za pierwszym razem potrzebny jest internet. Dźwięk dalej się nagrywa, próbuję ponownie.</source>
+        <translation>Speech detection couldn&apos;t be loaded, so no transcript is being made. The first time it needs the internet. Audio is still being recorded; trying again.</translation>
+    </message>
+    <message>
+        <source>Od ponad minuty nie słyszę rozmówców. Jeśli ktoś mówi, nagranie może ich pomijać.</source>
+        <translation>I haven&apos;t heard the other participants for over a minute. If someone is speaking, the recording may be missing them.</translation>
+    </message>
+    <message>
+        <source>Otwórz Modele</source>
+        <translation>Open Models</translation>
+    </message>
+    <message>
+        <source>Otwórz Ustawienia systemowe</source>
+        <translation>Open System Settings</translation>
+    </message>
+    <message>
+        <source>Rozmówcy</source>
+        <translation>Others</translation>
+    </message>
+    <message>
+        <source>Zakończ</source>
+        <translation>End</translation>
+    </message>
+    <message>
+        <source>Zapisuję ostatnie wypowiedzi.</source>
+        <translation>Saving the last utterances.</translation>
+    </message>
+</context>
+<context>
     <name>MeetingParticipantsLabel</name>
     <message>
         <source>1 osoba</source>
@@ -1755,6 +1847,17 @@ Best regards</translation>
     <message>
         <source>Uczestnicy: %1</source>
         <translation>Participants: %1</translation>
+    </message>
+</context>
+<context>
+    <name>MeetingRecordButton</name>
+    <message>
+        <source>Nagraj spotkanie</source>
+        <translation>Record meeting</translation>
+    </message>
+    <message>
+        <source>Zakończ spotkanie</source>
+        <translation>End meeting</translation>
     </message>
 </context>
 <context>

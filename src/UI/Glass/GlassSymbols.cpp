@@ -150,6 +150,13 @@ const QHash<QString, QString> &table()
         {QStringLiteral("bubble.left.and.bubble.right"),
          QStringLiteral("actions/chat-message-new")},
         {QStringLiteral("person.crop.circle"), QStringLiteral("status/avatar-default")},
+        // The live recording bar's notices.
+        {QStringLiteral("waveform.badge.exclamationmark"), QStringLiteral("status/dialog-warning")},
+        {QStringLiteral("text.badge.xmark"), QStringLiteral("status/dialog-error")},
+        {QStringLiteral("speaker.slash"), QStringLiteral("status/audio-volume-muted")},
+        {QStringLiteral("waveform.slash"), QStringLiteral("status/microphone-sensitivity-muted")},
+        {QStringLiteral("mic.slash"), QStringLiteral("status/microphone-disabled")},
+        {QStringLiteral("headphones"), QStringLiteral("devices/audio-headphones")},
     };
     return names;
 }
