@@ -3,12 +3,15 @@
 #include "App/AppMenuBar.h"
 #include "App/AppPaths.h"
 #include "App/AppState.h"
+#include "App/AppUpdater.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewModesAndFiles.h"
 #include "App/DesignPreviewRunner.h"
+#include "App/MainPages/SettingsPageWiring.h"
 #include "App/MainWindowCommands.h"
 #include "App/Permissions.h"
 #include "Audio/AudioDecoder.h"
+#include "Audio/AudioDevices.h"
 #include "Networking/TransportErrorText.h"
 #include "Transcription/LocalModelStore.h"
 #include "UI/Glass/DuskWindowModifier.h"
@@ -26,6 +29,7 @@
 #include "UI/Main/ModelsView.h"
 #include "UI/Main/Settings/AppLanguageRow.h"
 #include "UI/Main/Settings/ExcludedAppsRow.h"
+#include "UI/Main/Settings/LaunchAtLoginRow.h"
 #include "UI/Main/Settings/MicrophoneRow.h"
 #include "UI/Main/Settings/OnboardingResetRow.h"
 #include "UI/Main/Settings/RetentionRow.h"
@@ -63,6 +67,7 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
@@ -252,6 +257,84 @@ void settingsExcludedAppsPicker(DesignPreviewRunner &runner)
         picker->list()->item(row)->setSelected(true);
     picker->show();
     picker->raise();
+}
+
+// Puts `fresh` where `old` stands on the page and scrolls to it.
+void swapRow(SettingsView &page, QWidget *old, QWidget *fresh)
+{
+    if (!old)
+        return;
+    QWidget *panel = old->parentWidget();
+    if (!panel || !panel->layout() || !panel->layout()->replaceWidget(old, fresh))
+        return;
+    old->hide();
+    old->deleteLater();
+    QCoreApplication::processEvents();
+    page.page()->scrollArea()->widget()->layout()->activate();
+    QCoreApplication::processEvents();
+    page.page()->scrollArea()->ensureWidgetVisible(fresh, 0, 160);
+}
+
+// The laptop lid closed: its notice under the microphone row.
+void settingsLidClosed(DesignPreviewRunner &runner)
+{
+    const std::optional<QString> &folder = runner.state().sampleFolder;
+    if (!folder || !QDir().mkpath(*folder + QStringLiteral("/lid/LID0")))
+        return;
+    QFile state(*folder + QStringLiteral("/lid/LID0/state"));
+    if (!state.open(QIODevice::WriteOnly) || state.write("state:      closed\n") < 0)
+        return;
+    state.close();
+    AudioDevices &devices = runner.state().appState->audioDevices();
+    const QDeadlineTimer deadline(3000);
+    while (!devices.isLidClosed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    showSettings(runner, SettingsLevel::basic,
+                 [](SettingsView &page) { return page.microphoneRow(); });
+}
+
+// A build with an update feed (the preview never has one): the version, the
+// check and the automatic switch; `checking` while a check runs.
+Step settingsUpdates(bool checking)
+{
+    return [checking](DesignPreviewRunner &runner) {
+        showSettings(runner, SettingsLevel::basic);
+        SettingsView *page = settingsPage(runner);
+        if (!page)
+            return;
+        const UpdatesState state{true, runner.state().appState->updater().versionLine(), true,
+                                 !checking, true};
+        swapRow(*page, page->updatesRow(),
+                new UpdatesRow({[state] { return state; }, [] {}, [](bool) {}, {}}));
+    };
+}
+
+// The login switch in a state the preview's own binary cannot reach (it lies
+// outside the installed prefixes): on, or after a failed change.
+Step settingsLogin(LoginItemState state)
+{
+    return [state](DesignPreviewRunner &runner) {
+        showSettings(runner, SettingsLevel::basic);
+        SettingsView *page = settingsPage(runner);
+        if (!page)
+            return;
+        swapRow(*page, page->loginRow(),
+                new LaunchAtLoginRow({[state] { return state; }, [](bool) {}, [] {}, {}}));
+    };
+}
+
+// English chosen while a dictation records: the relaunch waits.
+void settingsLanguageWhileRecording(DesignPreviewRunner &runner)
+{
+    showSettings(runner, SettingsLevel::basic);
+    SettingsView *page = settingsPage(runner);
+    if (!page)
+        return;
+    AppLanguageServices services = SettingsPageWiring::language(*runner.state().appState);
+    services.isRecording = [] { return true; };
+    auto *row = new AppLanguageRow(services, [] {});
+    row->choose(AppLanguage::english);
+    swapRow(*page, page->languageRow(), row);
 }
 
 // Saving history off: the retention row greyed out, its value kept.
@@ -684,6 +767,15 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("ustawienia-historia-wylaczona"), settingsHistoryOff},
         {QStringLiteral("ustawienia-wykluczone"), settingsExcludedApps},
         {QStringLiteral("ustawienia-wykluczone-wybor"), settingsExcludedAppsPicker},
+        {QStringLiteral("ustawienia-pokrywa"), settingsLidClosed},
+        {QStringLiteral("ustawienia-aktualizacje"), settingsUpdates(false)},
+        {QStringLiteral("ustawienia-aktualizacje-sprawdzanie"), settingsUpdates(true)},
+        {QStringLiteral("ustawienia-logowanie"), settingsLogin({true, false, std::nullopt})},
+        {QStringLiteral("ustawienia-logowanie-blad"),
+         settingsLogin({false, false,
+                        QStringLiteral("Cannot create /home/anna/.config/autostart: "
+                                       "Permission denied")})},
+        {QStringLiteral("ustawienia-jezyk-nagrywanie"), settingsLanguageWhileRecording},
     };
     return table;
 }
