@@ -6,5 +6,11 @@
 
 QWidget *MainPageBuilders::settings(const MainPageSources &sources)
 {
-    return new SettingsView(sources.context, SettingsPageWiring::services(sources.state));
+    SettingsPageServices services = SettingsPageWiring::services(sources.state);
+    // The account panel (top of the basic level) and the meetings rows (of
+    // the level shown) come from their own pages; until they are wired here
+    // their places stay empty.
+    services.accountPanel = {};
+    services.meetingsPanel = {};
+    return new SettingsView(sources.context, std::move(services));
 }

@@ -77,8 +77,7 @@ AppLanguageServices language(AppState &state)
 SettingsPageServices services(AppState &state)
 {
     HotkeyTap &tap = state.hotkeyTap();
-    // The account panel and the meetings rows are filled in where their
-    // pages are wired; until then their places stay empty.
+    // The account panel and the meetings rows: the builder's.
     return {state.audioDevices(),
             [&tap](std::optional<Hotkey> hotkey) { tap.setHotkey(hotkey); },
             state.chords().correction.display,

@@ -16,6 +16,7 @@ SettingsAnchorRequests anchor(WindowPresenter &presenter);
 // The choice in the settings' own suite; recording is a dictation take or
 // a meeting recording (also while it starts).
 AppLanguageServices language(AppState &state);
+// Everything but the account panel and the meetings rows.
 SettingsPageServices services(AppState &state);
 
 } // namespace SettingsPageWiring
