@@ -579,6 +579,25 @@
     </message>
 </context>
 <context>
+    <name>AppLanguageRow</name>
+    <message>
+        <source>Język aplikacji</source>
+        <translation>App language</translation>
+    </message>
+    <message>
+        <source>Nowy język po ponownym uruchomieniu. Najpierw zakończ nagrywanie.</source>
+        <translation>The new language comes with a restart. Finish recording first.</translation>
+    </message>
+    <message>
+        <source>Nowy język pojawi się po ponownym uruchomieniu Velmora.</source>
+        <translation>The new language appears when Velmora restarts.</translation>
+    </message>
+    <message>
+        <source>Uruchom ponownie</source>
+        <translation>Restart</translation>
+    </message>
+</context>
+<context>
     <name>AppState</name>
     <message>
         <source>Ostrzeżenie o pamięci</source>
@@ -1255,6 +1274,40 @@ Best regards</translation>
     </message>
 </context>
 <context>
+    <name>ExcludedAppPicker</name>
+    <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Szukaj aplikacji</source>
+        <translation>Search apps</translation>
+    </message>
+    <message>
+        <source>Wyklucz</source>
+        <translation>Exclude</translation>
+    </message>
+    <message>
+        <source>Wykluczone aplikacje</source>
+        <translation>Excluded apps</translation>
+    </message>
+</context>
+<context>
+    <name>ExcludedAppsRow</name>
+    <message>
+        <source>Dodaj aplikację</source>
+        <translation>Add app</translation>
+    </message>
+    <message>
+        <source>Velmora nie czyta tu poprawek. Menedżery haseł, terminale i pola haseł są wykluczone zawsze.</source>
+        <translation>Velmora does not read corrections here. Password managers, terminals and password fields are always excluded.</translation>
+    </message>
+    <message>
+        <source>Wykluczone aplikacje</source>
+        <translation>Excluded apps</translation>
+    </message>
+</context>
+<context>
     <name>FillersPanel</name>
     <message>
         <source>Przywróć domyślne</source>
@@ -1725,6 +1778,17 @@ Best regards</translation>
     <message>
         <source>Język transkrypcji</source>
         <translation>Transcription language</translation>
+    </message>
+</context>
+<context>
+    <name>LaunchAtLoginRow</name>
+    <message>
+        <source>Przenieś Velmora do /usr, /opt albo ~/.local, aby włączyć tę opcję.</source>
+        <translation>Move Velmora to /usr, /opt or ~/.local to turn this on.</translation>
+    </message>
+    <message>
+        <source>Uruchamiaj przy logowaniu</source>
+        <translation>Open at login</translation>
     </message>
 </context>
 <context>
@@ -3089,6 +3153,25 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     </message>
 </context>
 <context>
+    <name>MicrophoneRow</name>
+    <message>
+        <source>Domyślny systemowy</source>
+        <translation>System default</translation>
+    </message>
+    <message>
+        <source>Mikrofon</source>
+        <translation>Microphone</translation>
+    </message>
+    <message>
+        <source>Teraz nagrywa: %1</source>
+        <translation>Recording now: %1</translation>
+    </message>
+    <message>
+        <source>Zapisany mikrofon (niepodłączony)</source>
+        <translation>Saved microphone (not connected)</translation>
+    </message>
+</context>
+<context>
     <name>ModelPicker</name>
     <message>
         <source>Model konta Velmora, bez własnego klucza</source>
@@ -3595,6 +3678,25 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     </message>
 </context>
 <context>
+    <name>OnboardingResetRow</name>
+    <message>
+        <source>Uruchom</source>
+        <translation>Run</translation>
+    </message>
+    <message>
+        <source>Uruchom wprowadzenie ponownie</source>
+        <translation>Run the introduction again</translation>
+    </message>
+    <message>
+        <source>Wprowadzenie pokaże się przy następnym uruchomieniu.</source>
+        <translation>The introduction will show at the next launch.</translation>
+    </message>
+    <message>
+        <source>Zaplanowane</source>
+        <translation>Scheduled</translation>
+    </message>
+</context>
+<context>
     <name>OnboardingStep</name>
     <message>
         <source>Witaj</source>
@@ -4081,6 +4183,25 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     </message>
 </context>
 <context>
+    <name>RetentionRow</name>
+    <message>
+        <source>%1 dniach</source>
+        <translation>%1 days</translation>
+    </message>
+    <message>
+        <source>Dotyczy tylko plików audio; teksty i statystyki zostają.</source>
+        <translation>Applies to audio files only; texts and statistics stay.</translation>
+    </message>
+    <message>
+        <source>Nigdy</source>
+        <translation>Never</translation>
+    </message>
+    <message>
+        <source>Usuwaj nagrania po</source>
+        <translation>Delete recordings after</translation>
+    </message>
+</context>
+<context>
     <name>STTError</name>
     <message>
         <source>Brak dostępu do chmury. Dodaj klucz w Ustawieniach.</source>
@@ -4237,6 +4358,149 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Widok ustawień</source>
         <translation>Settings view</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsView</name>
+    <message>
+        <source>Akapity</source>
+        <translation>Paragraphs</translation>
+    </message>
+    <message>
+        <source>Aplikacja</source>
+        <translation>App</translation>
+    </message>
+    <message>
+        <source>Ciemniejsze szkło paneli i paska bocznego. Domyślnie 20%.</source>
+        <translation>Darker glass of the panels and the sidebar. 20% by default.</translation>
+    </message>
+    <message>
+        <source>Ciemniejsze tło za panelami. Domyślnie 10%.</source>
+        <translation>A darker backdrop behind the panels. 10% by default.</translation>
+    </message>
+    <message>
+        <source>Ciemny</source>
+        <translation>Dark</translation>
+    </message>
+    <message>
+        <source>Ciemny i Jasny to ruchomy gradient w kolorach marki, Zmierzch to żywe jezioro o zachodzie słońca, a Gradient to spokojne niebo.</source>
+        <translation>Dark and Light are a moving gradient in the brand colours, Dusk is a living lake at sunset, and Gradient is a calm sky.</translation>
+    </message>
+    <message>
+        <source>Dźwięki</source>
+        <translation>Sounds</translation>
+    </message>
+    <message>
+        <source>Gdy przeliterujesz słowo na głos albo poprawisz wklejony tekst, Velmora zapamięta poprawną wersję. Wszystko zostaje na tym komputerze, a nauczone słowa zobaczysz i cofniesz w Słowniku.</source>
+        <translation>When you spell a word aloud or correct pasted text, Velmora remembers the right version. Everything stays on this computer, and you can see and undo learned words in the Dictionary.</translation>
+    </message>
+    <message>
+        <source>Gradient</source>
+        <translation>Gradient</translation>
+    </message>
+    <message>
+        <source>Historia</source>
+        <translation>History</translation>
+    </message>
+    <message>
+        <source>Jasny</source>
+        <translation>Light</translation>
+    </message>
+    <message>
+        <source>Krótkie naciśnięcie włącza dyktowanie do następnego naciśnięcia. Przytrzymanie nagrywa tak długo, jak trzymasz klawisz. Esc dwa razy anuluje.</source>
+        <translation>A short press dictates until the next press. Holding records for as long as you hold the key. Esc twice cancels.</translation>
+    </message>
+    <message>
+        <source>Naciśnij skrót w dowolnej aplikacji, powiedz, co chcesz zapamiętać, i naciśnij go jeszcze raz. Nagranie i jego tekst trafią do Notatek, nic nie zostanie wklejone.</source>
+        <translation>Press the shortcut in any app, say what you want to remember and press it again. The recording and its text go to Notes; nothing is pasted.</translation>
+    </message>
+    <message>
+        <source>Nagrywanie</source>
+        <translation>Recording</translation>
+    </message>
+    <message>
+        <source>Nauka</source>
+        <translation>Learning</translation>
+    </message>
+    <message>
+        <source>Nauka jest wyłączona w zakładce Podstawowe.</source>
+        <translation>Learning is turned off on the Basic tab.</translation>
+    </message>
+    <message>
+        <source>Notatka głosowa: %1</source>
+        <translation>Voice note: %1</translation>
+    </message>
+    <message>
+        <source>Podgląd na żywo</source>
+        <translation>Live preview</translation>
+    </message>
+    <message>
+        <source>Pokazuj powiadomienia o nauce</source>
+        <translation>Show learning notifications</translation>
+    </message>
+    <message>
+        <source>Pokrywa jest zamknięta: wbudowany mikrofon jest pomijany.</source>
+        <translation>The lid is closed: the built-in microphone is skipped.</translation>
+    </message>
+    <message>
+        <source>Popraw zaznaczony tekst: %1</source>
+        <translation>Fix selected text: %1</translation>
+    </message>
+    <message>
+        <source>Przyciemnienie tła</source>
+        <translation>Backdrop dimming</translation>
+    </message>
+    <message>
+        <source>Przydymienie paneli</source>
+        <translation>Panel smoke</translation>
+    </message>
+    <message>
+        <source>Przywracaj schowek</source>
+        <translation>Restore clipboard</translation>
+    </message>
+    <message>
+        <source>Skrót</source>
+        <translation>Shortcut</translation>
+    </message>
+    <message>
+        <source>Spacja po wklejeniu</source>
+        <translation>Space after pasting</translation>
+    </message>
+    <message>
+        <source>Tło okna</source>
+        <translation>Window backdrop</translation>
+    </message>
+    <message>
+        <source>Ucz się z moich poprawek</source>
+        <translation>Learn from my corrections</translation>
+    </message>
+    <message>
+        <source>Ukryj ikonę na pasku zadań</source>
+        <translation>Hide the taskbar icon</translation>
+    </message>
+    <message>
+        <source>Wklejanie</source>
+        <translation>Pasting</translation>
+    </message>
+    <message>
+        <source>Wycisz system podczas nagrywania</source>
+        <translation>Mute the system while recording</translation>
+    </message>
+    <message>
+        <source>Wygląd</source>
+        <translation>Appearance</translation>
+    </message>
+    <message>
+        <source>Zapisuj historię</source>
+        <translation>Save history</translation>
+    </message>
+    <message>
+        <source>Zaznacz źle rozpoznane słowo w dowolnej aplikacji, naciśnij skrót i wpisz poprawną wersję. Velmora podmieni tekst i od razu się tego nauczy.</source>
+        <translation>Select a misrecognised word in any app, press the shortcut and type the right version. Velmora replaces the text and learns it at once.</translation>
+    </message>
+    <message>
+        <source>Zmierzch</source>
+        <translation>Dusk</translation>
     </message>
 </context>
 <context>
@@ -4756,6 +5020,32 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Trwa</source>
         <translation>Now</translation>
+    </message>
+</context>
+<context>
+    <name>UpdatesRow</name>
+    <message>
+        <source>Aktualizacje</source>
+        <translation>Updates</translation>
+    </message>
+    <message>
+        <source>Aktualizacje będą dostępne w wersji publicznej.</source>
+        <translation>Updates will be available in the public release.</translation>
+    </message>
+    <message>
+        <source>Sprawdzaj automatycznie</source>
+        <translation>Check automatically</translation>
+    </message>
+    <message>
+        <source>Sprawdź teraz</source>
+        <translation>Check now</translation>
+    </message>
+</context>
+<context>
+    <name>VersionFooter</name>
+    <message>
+        <source>Dane: %1</source>
+        <translation>Data: %1</translation>
     </message>
 </context>
 <context>

@@ -155,10 +155,11 @@ void AppState::buildCapture()
     m_capture = m_overrides.capture ? m_overrides.capture : m_audioCapture.get();
     AppSettings *settings = &m_settings;
     m_devices = std::make_unique<AudioDevices>(
-        m_audioServer, AudioDevices::SelectionStore{[settings] { return settings->micSelection(); },
-                                                    [settings](const AudioInputSelection &value) {
-                                                        settings->setMicSelection(value);
-                                                    }});
+        m_audioServer,
+        AudioDevices::SelectionStore{
+            [settings] { return settings->micSelection(); },
+            [settings](const AudioInputSelection &value) { settings->setMicSelection(value); }},
+        m_overrides.lidWatch.value_or(LidWatchOptions{}));
     UserDefaults &muteDefaults =
         m_overrides.systemMuteDefaults ? *m_overrides.systemMuteDefaults : m_settings.defaults();
     m_systemMute = std::make_unique<SystemMute>(

@@ -2,6 +2,7 @@
 
 #include "Account/AccountStore.h"
 #include "App/AppMeetingServices.h"
+#include "Audio/LidMonitor.h"
 #include "Audio/MicrophonePermission.h"
 #include "Data/Store.h"
 #include "Hotkeys/GlobalChords.h"
@@ -71,6 +72,8 @@ struct AppStateOverrides
     std::function<bool()> accessibilityReading;
     std::shared_ptr<WakeObserving> wakeSource;
     std::function<MicrophonePermission::Status()> microphoneStatus;
+    // Where the lid's state is read, in place of the ACPI button's.
+    std::optional<LidWatchOptions> lidWatch;
     // The dictation capture in place of the sound server's; outlives the state.
     AudioCapturing *capture = nullptr;
     // Shows a modal warning (title, text); a message box by default.

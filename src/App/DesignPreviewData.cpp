@@ -317,6 +317,13 @@ std::unique_ptr<State> makeAppState(std::shared_ptr<UserDefaults> suite,
         state->sampleFolder.value_or(QStringLiteral("/dev/null/velmora-design-preview"));
     overrides.dictionaryURL = folder + QStringLiteral("/dictionary.json");
     overrides.autostartFolder = folder + QStringLiteral("/autostart");
+    // A lid of its own: open unless a step closes it.
+    overrides.lidWatch = LidWatchOptions{folder + QStringLiteral("/lid"), 50};
+    if (state->sampleFolder && QDir().mkpath(folder + QStringLiteral("/lid/LID0"))) {
+        QFile lid(folder + QStringLiteral("/lid/LID0/state"));
+        if (!lid.open(QIODevice::WriteOnly) || lid.write("state:      open\n") < 0)
+            qCWarning(Log::data(), "Design preview: the lid file could not be written");
+    }
     overrides.systemMuteDefaults = state->suite;
     overrides.pinnedModelStatus = LocalModelStore::Status::ready();
     overrides.pinnedAccessibilityTrust = true;

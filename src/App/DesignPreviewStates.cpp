@@ -3,6 +3,7 @@
 #include "App/AppMenuBar.h"
 #include "App/AppPaths.h"
 #include "App/AppState.h"
+#include "App/AppUpdater.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewDictionaryAndAccount.h"
 #include "App/DesignPreviewMeetings.h"
@@ -11,14 +12,17 @@
 #include "App/DesignPreviewModesAndFiles.h"
 #include "App/DesignPreviewNotes.h"
 #include "App/DesignPreviewRunner.h"
+#include "App/MainPages/SettingsPageWiring.h"
 #include "App/MainWindowCommands.h"
 #include "App/Permissions.h"
 #include "Audio/AudioDecoder.h"
+#include "Audio/AudioDevices.h"
 #include "Networking/TransportErrorText.h"
 #include "Transcription/LocalModelStore.h"
 #include "UI/Glass/DuskWindowModifier.h"
 #include "UI/Glass/GlassIconBadge.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassMenuValue.h"
 #include "UI/Glass/GlassPanel.h"
 #include "UI/Glass/GlassPlainButton.h"
 #include "UI/Glass/GlassRow.h"
@@ -28,9 +32,18 @@
 #include "UI/Main/MainView.h"
 #include "UI/Main/ModelPicker.h"
 #include "UI/Main/ModelsView.h"
+#include "UI/Main/Settings/AppLanguageRow.h"
+#include "UI/Main/Settings/ExcludedAppsRow.h"
+#include "UI/Main/Settings/LaunchAtLoginRow.h"
+#include "UI/Main/Settings/MicrophoneRow.h"
+#include "UI/Main/Settings/OnboardingResetRow.h"
+#include "UI/Main/Settings/RetentionRow.h"
+#include "UI/Main/Settings/SettingsView.h"
+#include "UI/Main/Settings/UpdatesRow.h"
 #include "UI/Main/SupportCard.h"
 #include "UI/Main/Tools/ToolPage.h"
 #include "UI/Main/Tools/ToolSearchField.h"
+#include "UI/Main/Tools/ToolStatusLine.h"
 #include "UI/MenuBar/MenuBarMenu.h"
 #include "UI/Onboarding/AccessibilityBusCheck.h"
 #include "UI/Onboarding/OnboardingModel.h"
@@ -59,10 +72,12 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
+#include <QFile>
 #include <QGridLayout>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QListWidget>
 #include <QLocale>
 #include <QMenu>
 #include <QScrollArea>
@@ -151,6 +166,199 @@ void modelsSearch(DesignPreviewRunner &runner)
             picker->searchField()->setText(QStringLiteral("gemini"));
         scrollToPicker(*page);
     }
+}
+
+SettingsView *settingsPage(DesignPreviewRunner &runner)
+{
+    MainView *view = runner.mainView();
+    return view ? qobject_cast<SettingsView *>(view->page()) : nullptr;
+}
+
+// The settings page at `level`, scrolled so that `target` (of the page
+// then shown) is in view.
+void showSettings(DesignPreviewRunner &runner, SettingsLevel level,
+                  const std::function<QWidget *(SettingsView &)> &target = {})
+{
+    SettingsView *page = settingsPage(runner);
+    if (!page)
+        return;
+    page->setLevel(level);
+    QCoreApplication::processEvents();
+    QWidget *widget = target ? target(*page) : nullptr;
+    if (!widget)
+        return;
+    QScrollArea *scroll = page->page()->scrollArea();
+    // The level's rows are placed before the scroll is measured.
+    scroll->widget()->layout()->activate();
+    QCoreApplication::processEvents();
+    scroll->ensureWidgetVisible(widget, 0, 120);
+    QCoreApplication::processEvents();
+}
+
+// The advanced level with two excluded applications, one of them not
+// installed (shown by its id).
+void settingsAdvanced(DesignPreviewRunner &runner)
+{
+    runner.state().appState->settings().setLearningExcludedApps(
+        {QStringLiteral("org.keepassxc.KeePassXC"), QStringLiteral("com.example.Ksiegowosc")});
+    showSettings(runner, SettingsLevel::advanced);
+}
+
+// The same, scrolled to the excluded applications' chips.
+void settingsExcludedApps(DesignPreviewRunner &runner)
+{
+    settingsAdvanced(runner);
+    showSettings(runner, SettingsLevel::advanced,
+                 [](SettingsView &page) { return page.onboardingRow(); });
+}
+
+// Learning switched off: the advanced learning rows greyed out.
+void settingsLearningOff(DesignPreviewRunner &runner)
+{
+    runner.state().appState->settings().setLearningEnabled(false);
+    showSettings(runner, SettingsLevel::advanced,
+                 [](SettingsView &page) { return page.learningOffNotice(); });
+}
+
+// A saved microphone that is not plugged in.
+void settingsMicrophoneMissing(DesignPreviewRunner &runner)
+{
+    runner.state().appState->settings().setMicSelection(AudioInputSelection::device(
+        QStringLiteral("alsa_input.usb-Rode_NT-USB"), QStringLiteral("NT-USB")));
+    showSettings(runner, SettingsLevel::basic,
+                 [](SettingsView &page) { return page.microphoneRow(); });
+    SettingsView *page = settingsPage(runner);
+    QWidget *window = runner.window();
+    if (!page || !window)
+        return;
+    // Drawn open inside the window: a child, not a popup, so it is in the picture.
+    GlassMenuValue *value = page->microphoneRow()->menuValue();
+    QMenu *menu = value->menu();
+    menu->setParent(window, Qt::Widget);
+    menu->adjustSize();
+    const QPoint corner = value->mapTo(window, QPoint(value->width(), value->height() + 4));
+    menu->move(corner.x() - menu->width(), corner.y());
+    menu->show();
+    menu->raise();
+}
+
+// The picker of applications to exclude, open over the page, two chosen.
+void settingsExcludedAppsPicker(DesignPreviewRunner &runner)
+{
+    settingsExcludedApps(runner);
+    SettingsView *page = settingsPage(runner);
+    QWidget *window = runner.window();
+    if (!page || !window || !page->excludedAppsRow())
+        return;
+    page->excludedAppsRow()->pickApp();
+    ExcludedAppPicker *picker = page->excludedAppsRow()->picker();
+    if (!picker)
+        return;
+    // A child, not a window of its own: it is part of the window's picture.
+    picker->setParent(window, Qt::Widget);
+    picker->move((window->width() - picker->width()) / 2,
+                 (window->height() - picker->height()) / 2);
+    for (int row = 0; row < std::min(picker->list()->count(), 4); row += 3)
+        picker->list()->item(row)->setSelected(true);
+    picker->show();
+    picker->raise();
+}
+
+// Puts `fresh` where `old` stands on the page and scrolls to it.
+void swapRow(SettingsView &page, QWidget *old, QWidget *fresh)
+{
+    if (!old)
+        return;
+    QWidget *panel = old->parentWidget();
+    if (!panel || !panel->layout() || !panel->layout()->replaceWidget(old, fresh))
+        return;
+    old->hide();
+    old->deleteLater();
+    QCoreApplication::processEvents();
+    page.page()->scrollArea()->widget()->layout()->activate();
+    QCoreApplication::processEvents();
+    page.page()->scrollArea()->ensureWidgetVisible(fresh, 0, 160);
+}
+
+// The laptop lid closed: its notice under the microphone row.
+void settingsLidClosed(DesignPreviewRunner &runner)
+{
+    const std::optional<QString> &folder = runner.state().sampleFolder;
+    if (!folder || !QDir().mkpath(*folder + QStringLiteral("/lid/LID0")))
+        return;
+    QFile state(*folder + QStringLiteral("/lid/LID0/state"));
+    if (!state.open(QIODevice::WriteOnly) || state.write("state:      closed\n") < 0)
+        return;
+    state.close();
+    AudioDevices &devices = runner.state().appState->audioDevices();
+    const QDeadlineTimer deadline(3000);
+    while (!devices.isLidClosed() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    showSettings(runner, SettingsLevel::basic,
+                 [](SettingsView &page) { return page.microphoneRow(); });
+}
+
+// A build with an update feed (the preview never has one): the version, the
+// check and the automatic switch; `checking` while a check runs.
+Step settingsUpdates(bool checking)
+{
+    return [checking](DesignPreviewRunner &runner) {
+        showSettings(runner, SettingsLevel::basic);
+        SettingsView *page = settingsPage(runner);
+        if (!page)
+            return;
+        const UpdatesState state{true, runner.state().appState->updater().versionLine(), true,
+                                 !checking, true};
+        swapRow(*page, page->updatesRow(),
+                new UpdatesRow({[state] { return state; }, [] {}, [](bool) {}, {}}));
+    };
+}
+
+// The login switch in a state the preview's own binary cannot reach (it lies
+// outside the installed prefixes): on, or after a failed change.
+Step settingsLogin(LoginItemState state)
+{
+    return [state](DesignPreviewRunner &runner) {
+        showSettings(runner, SettingsLevel::basic);
+        SettingsView *page = settingsPage(runner);
+        if (!page)
+            return;
+        swapRow(*page, page->loginRow(),
+                new LaunchAtLoginRow({[state] { return state; }, [](bool) {}, [] {}, {}}));
+    };
+}
+
+// English chosen while a dictation records: the relaunch waits.
+void settingsLanguageWhileRecording(DesignPreviewRunner &runner)
+{
+    showSettings(runner, SettingsLevel::basic);
+    SettingsView *page = settingsPage(runner);
+    if (!page)
+        return;
+    AppLanguageServices services = SettingsPageWiring::language(*runner.state().appState);
+    services.isRecording = [] { return true; };
+    auto *row = new AppLanguageRow(services, [] {});
+    row->choose(AppLanguage::english);
+    swapRow(*page, page->languageRow(), row);
+}
+
+// Saving history off: the retention row greyed out, its value kept.
+void settingsHistoryOff(DesignPreviewRunner &runner)
+{
+    AppSettings &settings = runner.state().appState->settings();
+    settings.setAudioRetentionDays(30);
+    settings.setSaveHistory(false);
+    showSettings(runner, SettingsLevel::basic,
+                 [](SettingsView &page) { return page.retentionRow(); });
+}
+
+// English chosen: the relaunch notice.
+void settingsLanguageRestart(DesignPreviewRunner &runner)
+{
+    showSettings(runner, SettingsLevel::basic, [](SettingsView &page) -> QWidget * {
+        page.languageRow()->choose(AppLanguage::english);
+        return page.updatesRow();
+    });
 }
 
 // The onboarding's permissions step with the accessibility bus off.
@@ -614,6 +822,22 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("pulpit-30-dni"), DesignPreviewHistory::thirtyDays},
         {QStringLiteral("pulpit-minuty"), DesignPreviewHistory::minutes},
         {QStringLiteral("pulpit-dzien"), DesignPreviewHistory::hoveredDay},
+        {QStringLiteral("ustawienia-zaawansowane"), settingsAdvanced},
+        {QStringLiteral("ustawienia-nauka-wylaczona"), settingsLearningOff},
+        {QStringLiteral("ustawienia-mikrofon-odlaczony"), settingsMicrophoneMissing},
+        {QStringLiteral("ustawienia-jezyk-restart"), settingsLanguageRestart},
+        {QStringLiteral("ustawienia-historia-wylaczona"), settingsHistoryOff},
+        {QStringLiteral("ustawienia-wykluczone"), settingsExcludedApps},
+        {QStringLiteral("ustawienia-wykluczone-wybor"), settingsExcludedAppsPicker},
+        {QStringLiteral("ustawienia-pokrywa"), settingsLidClosed},
+        {QStringLiteral("ustawienia-aktualizacje"), settingsUpdates(false)},
+        {QStringLiteral("ustawienia-aktualizacje-sprawdzanie"), settingsUpdates(true)},
+        {QStringLiteral("ustawienia-logowanie"), settingsLogin({true, false, std::nullopt})},
+        {QStringLiteral("ustawienia-logowanie-blad"),
+         settingsLogin({false, false,
+                        QStringLiteral("Cannot create /home/anna/.config/autostart: "
+                                       "Permission denied")})},
+        {QStringLiteral("ustawienia-jezyk-nagrywanie"), settingsLanguageWhileRecording},
     };
     return table;
 }

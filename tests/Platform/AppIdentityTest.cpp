@@ -20,8 +20,9 @@ namespace {
 
 QByteArray entry(const QByteArray &name, const QByteArray &exec, const QByteArray &extra = {})
 {
-    return "[Desktop Entry]\nType=Application\nName=" + name + "\nName[pl]=Zlokalizowana\nExec=" +
-           exec + "\n" + extra + "[Desktop Action New]\nName=Other\nExec=/bin/other\n";
+    return "[Desktop Entry]\nType=Application\nName=" + name +
+           "\nName[pl]=Zlokalizowana\nExec=" + exec + "\n" + extra +
+           "[Desktop Action New]\nName=Other\nExec=/bin/other\n";
 }
 
 // Two application folders as $XDG_DATA_HOME and $XDG_DATA_DIRS lay them out,
@@ -128,3 +129,36 @@ TEST(AppIdentityOfThisProcess, IsItsExecutable)
 }
 
 } // namespace
+
+// What the excluded-apps picker offers: the menus' applications, each id
+// once, named in the interface language and ordered as its speakers would.
+TEST(AppIdentityListTest, ListsTheMenusApplicationsInTheInterfaceLanguage)
+{
+    ScratchDir dir;
+    const auto app = [](const QByteArray &names, const QByteArray &extra = {}) {
+        return "[Desktop Entry]\nType=Application\n" + names + "Exec=/usr/bin/x\n" + extra;
+    };
+    writeFile(dir.file("user/org.example.Notes.desktop"), app("Name=Notes\nName[pl]=Notatki\n"));
+    writeFile(dir.file("system/org.example.Notes.desktop"), app("Name=Old Notes\n"));
+    writeFile(dir.file("system/zeta.desktop"), app("Name=Zeta\nName[pl_PL]=Żeta\n"));
+    writeFile(dir.file("system/alpha.desktop"), app("Name=alpha\n"));
+    writeFile(dir.file("system/sub/moth.desktop"), app("Name=Ćma\n"));
+    writeFile(dir.file("system/helper.desktop"), app("Name=Helper\n", "NoDisplay=true\n"));
+    writeFile(dir.file("system/gone.desktop"), app("Name=Gone\n", "Hidden=true\n"));
+    writeFile(dir.file("system/link.desktop"), "[Desktop Entry]\nType=Link\nName=Link\n");
+    const QStringList folders{dir.file("user"), dir.file("system")};
+
+    // By code point "Ćma" would come after "Notatki".
+    EXPECT_EQ(AppIdentity::entries(folders, QStringLiteral("pl")),
+              (QList<Identity>{{"alpha", "alpha"},
+                               {"sub-moth", "Ćma"},
+                               {"org.example.Notes", "Notatki"},
+                               {"zeta", "Żeta"}}));
+    EXPECT_EQ(AppIdentity::entries(folders, QStringLiteral("en")),
+              (QList<Identity>{{"alpha", "alpha"},
+                               {"sub-moth", "Ćma"},
+                               {"org.example.Notes", "Notes"},
+                               {"zeta", "Zeta"}}));
+    // The window lookups still know the entries the menus leave out.
+    EXPECT_TRUE(DesktopEntries::fromFolders(folders).byId(QStringLiteral("helper")));
+}

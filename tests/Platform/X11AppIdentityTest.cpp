@@ -13,6 +13,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+
 using AppIdentity::DesktopEntries;
 using AppIdentity::Identity;
 
@@ -114,3 +116,24 @@ TEST_F(X11AppIdentityTest, AWindowWithOnlyAPidIsItsProcess)
 }
 
 } // namespace
+
+// The id the excluded-apps row stores for a picked application is the one
+// the edit watcher computes for that application's window.
+TEST_F(X11AppIdentityTest, APickedApplicationsIdIsItsWindowsIdentity)
+{
+    TestSupport::writeFile(m_dir.file("apps/org.example.Ledger.desktop"),
+                           "[Desktop Entry]\nType=Application\nName=Ledger\nName[pl]=Księgi\n"
+                           "Exec=/opt/ledger/bin/ledger-app\nStartupWMClass=LedgerApp\n");
+    const QList<Identity> offered = AppIdentity::entries({m_dir.file("apps")}, "pl");
+    const auto picked = std::find_if(offered.begin(), offered.end(),
+                                     [](const Identity &entry) { return entry.name == "Księgi"; });
+    ASSERT_NE(picked, offered.end());
+
+    const Window ledger = window();
+    setClass(ledger, "ledger-app", "LedgerApp");
+    EXPECT_EQ(
+        AppIdentity::ofWindow(m_display, ledger, DesktopEntries::fromFolders({m_dir.file("apps")}))
+            .id,
+        picked->id);
+    XDestroyWindow(m_display, ledger);
+}

@@ -9,8 +9,13 @@ namespace AccountPanelPage {
 
 QWidget *build(const MainPageSources &sources, QWidget *parent)
 {
-    return new AccountSettingsPanel(
-        {sources.state.account(), AppLocale::current(), sources.context.openUrl}, parent);
+    return build(sources.state, sources.context.openUrl, parent);
+}
+
+QWidget *build(AppState &state, std::function<void(const QUrl &)> openUrl, QWidget *parent)
+{
+    return new AccountSettingsPanel({state.account(), AppLocale::current(), std::move(openUrl)},
+                                    parent);
 }
 
 } // namespace AccountPanelPage

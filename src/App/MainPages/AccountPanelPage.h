@@ -1,5 +1,9 @@
 #pragma once
 
+#include <functional>
+
+class AppState;
+class QUrl;
 class QWidget;
 struct MainPageSources;
 
@@ -8,5 +12,8 @@ struct MainPageSources;
 namespace AccountPanelPage {
 
 QWidget *build(const MainPageSources &sources, QWidget *parent = nullptr);
+// The same over the state alone, for a host that builds it later.
+QWidget *build(AppState &state, std::function<void(const QUrl &)> openUrl,
+               QWidget *parent = nullptr);
 
 } // namespace AccountPanelPage

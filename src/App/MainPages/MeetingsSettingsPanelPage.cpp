@@ -64,7 +64,14 @@ MeetingsSettingsPanelPage::services(AppState &state, const QProcessEnvironment *
 QWidget *MeetingsSettingsPanelPage::build(const MainPageSources &sources, SettingsLevel level,
                                           QWidget *parent)
 {
-    MeetingsSettingsServices chosen = services(sources.state, sources.previewEnvironment);
+    return build(sources.state, sources.previewEnvironment, level, parent);
+}
+
+QWidget *MeetingsSettingsPanelPage::build(AppState &state,
+                                          const QProcessEnvironment *previewEnvironment,
+                                          SettingsLevel level, QWidget *parent)
+{
+    MeetingsSettingsServices chosen = services(state, previewEnvironment);
     MeetingLiveState *recorder = chosen.recorder;
     auto *panel = new MeetingsSettingsPanel(std::move(chosen), level, parent);
     // The adapter lives as long as the panel.

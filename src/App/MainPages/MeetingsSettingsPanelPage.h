@@ -17,5 +17,8 @@ QWidget *build(const MainPageSources &sources, QWidget *parent);
 // preview's (null in a normal run). The caller gives `recorder` its owner.
 MeetingsSettingsServices services(AppState &state, const QProcessEnvironment *previewEnvironment);
 QWidget *build(const MainPageSources &sources, SettingsLevel level, QWidget *parent);
+// The same over the state alone, for a host that builds it later.
+QWidget *build(AppState &state, const QProcessEnvironment *previewEnvironment, SettingsLevel level,
+               QWidget *parent);
 
 } // namespace MeetingsSettingsPanelPage

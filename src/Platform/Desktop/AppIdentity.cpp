@@ -1,5 +1,6 @@
 #include "Platform/Desktop/AppIdentity.h"
 
+#include <QCollator>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -9,6 +10,9 @@
 #include <QStandardPaths>
 
 #include <unistd.h>
+
+#include <algorithm>
+#include <functional>
 
 namespace AppIdentity {
 namespace {
@@ -67,11 +71,17 @@ struct ParsedEntry
     QString exec;
     QString startupWMClass;
     bool hidden = false;
+    bool noDisplay = false;
     bool application = false;
+    QString localizedName;
+    QString regionalName;
 };
 
-ParsedEntry parseEntry(const QString &path)
+// `languageCode` empty: the plain Name only.
+ParsedEntry parseEntry(const QString &path, const QString &languageCode = {})
 {
+    const QString exactKey = QStringLiteral("Name[%1]").arg(languageCode);
+    const QString regionalPrefix = QStringLiteral("Name[%1_").arg(languageCode);
     ParsedEntry entry;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
@@ -96,6 +106,13 @@ ParsedEntry parseEntry(const QString &path)
             entry.startupWMClass = value;
         else if (key == u"Hidden")
             entry.hidden = value == u"true";
+        else if (key == u"NoDisplay")
+            entry.noDisplay = value == u"true";
+        else if (!languageCode.isEmpty() && key == exactKey)
+            entry.localizedName = value;
+        else if (!languageCode.isEmpty() && entry.regionalName.isEmpty() &&
+                 key.startsWith(regionalPrefix))
+            entry.regionalName = value;
         else if (key == u"Type")
             entry.application = value == u"Application";
     }
@@ -150,6 +167,33 @@ QString flatpakIdFromCgroup(const QString &processDir)
     return match.hasMatch() ? match.captured(1) : QString();
 }
 
+// Every application entry of the search path that is not Hidden, by its
+// desktop-file id; an entry earlier in the path hides a later one of the
+// same id.
+void forEachEntry(const QStringList &applicationFolders, const QString &languageCode,
+                  const std::function<void(const QString &id, const ParsedEntry &)> &visit)
+{
+    QSet<QString> seen;
+    for (const QString &folder : applicationFolders) {
+        const QDir root(folder);
+        QDirIterator files(folder, {QStringLiteral("*.desktop")}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QString id = root.relativeFilePath(path);
+            id.chop(desktopSuffix.size());
+            id.replace(u'/', u'-');
+            if (seen.contains(id))
+                continue;
+            seen.insert(id);
+            const ParsedEntry parsed = parseEntry(path, languageCode);
+            if (parsed.hidden || !parsed.application)
+                continue;
+            visit(id, parsed);
+        }
+    }
+}
+
 Identity named(const QString &id, const DesktopEntries &entries)
 {
     if (const auto entry = entries.byId(id))
@@ -167,28 +211,38 @@ DesktopEntries DesktopEntries::installed()
 DesktopEntries DesktopEntries::fromFolders(const QStringList &applicationFolders)
 {
     DesktopEntries entries;
-    QSet<QString> seen;
-    for (const QString &folder : applicationFolders) {
-        const QDir root(folder);
-        QDirIterator files(folder, {QStringLiteral("*.desktop")}, QDir::Files,
-                           QDirIterator::Subdirectories);
-        while (files.hasNext()) {
-            const QString path = files.next();
-            QString id = root.relativeFilePath(path);
-            id.chop(desktopSuffix.size());
-            id.replace(u'/', u'-');
-            // An entry earlier in the search path hides a later one of the same id.
-            if (seen.contains(id))
-                continue;
-            seen.insert(id);
-            const ParsedEntry parsed = parseEntry(path);
-            if (parsed.hidden || !parsed.application)
-                continue;
-            entries.m_entries.append({id, parsed.name.isEmpty() ? id : parsed.name,
-                                      programOf(parsed.exec), parsed.startupWMClass});
-        }
-    }
+    forEachEntry(applicationFolders, {}, [&entries](const QString &id, const ParsedEntry &parsed) {
+        entries.m_entries.append({id, parsed.name.isEmpty() ? id : parsed.name,
+                                  programOf(parsed.exec), parsed.startupWMClass});
+    });
     return entries;
+}
+
+QList<Identity> entries(const QString &languageCode)
+{
+    return entries(QStandardPaths::standardLocations(QStandardPaths::ApplicationsLocation),
+                   languageCode);
+}
+
+QList<Identity> entries(const QStringList &applicationFolders, const QString &languageCode)
+{
+    QList<Identity> listed;
+    forEachEntry(applicationFolders, languageCode,
+                 [&listed](const QString &id, const ParsedEntry &parsed) {
+                     if (parsed.noDisplay)
+                         return;
+                     QString name = !parsed.localizedName.isEmpty()  ? parsed.localizedName
+                                    : !parsed.regionalName.isEmpty() ? parsed.regionalName
+                                                                     : parsed.name;
+                     listed.append({id, name.isEmpty() ? id : name});
+                 });
+    QCollator collator{QLocale(languageCode)};
+    collator.setCaseSensitivity(Qt::CaseInsensitive);
+    std::stable_sort(listed.begin(), listed.end(),
+                     [&collator](const Identity &a, const Identity &b) {
+                         return collator.compare(a.name, b.name) < 0;
+                     });
+    return listed;
 }
 
 std::optional<Identity> DesktopEntries::byId(const QString &id) const

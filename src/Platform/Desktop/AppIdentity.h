@@ -34,7 +34,8 @@ public:
     std::optional<Identity> byExecutable(const QString &executable) const;
     // The entry whose StartupWMClass is the class, else whose id is the
     // class or the instance (ignoring case).
-    std::optional<Identity> byWindowClass(const QString &instance, const QString &windowClass) const;
+    std::optional<Identity> byWindowClass(const QString &instance,
+                                          const QString &windowClass) const;
 
 private:
     struct Entry
@@ -46,6 +47,13 @@ private:
     };
     QList<Entry> m_entries;
 };
+
+// The applications the desktop's menus show (entries of type Application,
+// neither Hidden nor NoDisplay), one per id as the search path has them,
+// ordered by name. A name is the entry's Name in `languageCode` ("pl",
+// "en") where it has one (Name[pl], else Name[pl_PL] and the like).
+QList<Identity> entries(const QString &languageCode);
+QList<Identity> entries(const QStringList &applicationFolders, const QString &languageCode);
 
 // A running process: its Flatpak application id, else the entry that runs
 // its executable, else the executable's file name (its command name when

@@ -23,6 +23,7 @@
 #include "UI/Main/ModelsPageServices.h"
 #include "UI/Main/PageContext.h"
 
+#include "support/SilentToasts.h"
 #include "support/TestSupport.h"
 
 #include <QVBoxLayout>
@@ -73,14 +74,7 @@ protected:
     QList<QUrl> opened;
     SelectedSection selection;
     MainRouter mainRouter{selection};
-    struct NoToasts : ToastPresenting
-    {
-        void showInfo(const QString &) override {}
-        void showErrorMessage(const QString &) override {}
-        void showAction(const QString &, const QString &, std::optional<double>,
-                        std::function<void()>) override
-        {}
-    } toasts;
+    SilentToasts toasts;
     QWidget window;
     QVBoxLayout *layout;
 };
