@@ -927,6 +927,21 @@ Best regards</translation>
     </message>
 </context>
 <context>
+    <name>DesignPreviewStates</name>
+    <message>
+        <source>Zapamiętano słowo „Novatek”.</source>
+        <translation>Remembered the word “Novatek”.</translation>
+    </message>
+    <message>
+        <source>Nie udało się przepisać nagrania. Sprawdź połączenie z siecią i spróbuj ponownie za chwilę.</source>
+        <translation>The recording could not be transcribed. Check the network connection and try again in a moment.</translation>
+    </message>
+    <message>
+        <source>Wykryto rozmowę w aplikacji Zoom.</source>
+        <translation>A call was detected in Zoom.</translation>
+    </message>
+</context>
+<context>
     <name>DictationController</name>
     <message>
         <source>AI pominięte</source>
@@ -1332,6 +1347,18 @@ Best regards</translation>
 </context>
 <context>
     <name>GlassGallery</name>
+    <message>
+        <source>Dzień</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>7 dni</source>
+        <translation>7 days</translation>
+    </message>
+    <message>
+        <source>30 dni</source>
+        <translation>30 days</translation>
+    </message>
     <message>
         <source>Dalej</source>
         <translation>Next</translation>

@@ -6,9 +6,9 @@
 #include "App/AppUpdater.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewDictionaryAndAccount.h"
-#include "App/DesignPreviewMeetings.h"
-#include "App/DesignPreviewMeetingDetail.h"
 #include "App/DesignPreviewHistory.h"
+#include "App/DesignPreviewMeetingDetail.h"
+#include "App/DesignPreviewMeetings.h"
 #include "App/DesignPreviewModesAndFiles.h"
 #include "App/DesignPreviewNotes.h"
 #include "App/DesignPreviewRunner.h"
@@ -515,15 +515,18 @@ Step toast(Toast::Kind kind, bool withWidget)
         ToastCenter &toasts = runner.toasts();
         switch (kind) {
         case Toast::Kind::info:
-            toasts.showInfo(QStringLiteral("Zapamiętano słowo „Novatek”."));
+            toasts.showInfo(
+                QCoreApplication::translate("DesignPreviewStates", "Zapamiętano słowo „Novatek”."));
             break;
         case Toast::Kind::error:
-            toasts.showErrorMessage(
-                QStringLiteral("Nie udało się przepisać nagrania. Sprawdź połączenie z siecią i "
-                               "spróbuj ponownie za chwilę."));
+            // Sample texts, in the interface language like the rest of a shot.
+            toasts.showErrorMessage(QCoreApplication::translate(
+                "DesignPreviewStates", "Nie udało się przepisać nagrania. Sprawdź połączenie z "
+                                       "siecią i spróbuj ponownie za chwilę."));
             break;
         case Toast::Kind::action:
-            toasts.showAction(QStringLiteral("Wykryto rozmowę w aplikacji Zoom."),
+            toasts.showAction(QCoreApplication::translate("DesignPreviewStates",
+                                                          "Wykryto rozmowę w aplikacji Zoom."),
                               QCoreApplication::translate("MeetingDetector", "Nagraj"),
                               std::nullopt, [] {});
             break;

@@ -172,6 +172,18 @@ QString durationPart(qint64 count, const QLocale &locale, int unit)
     return locale.toString(count) + QLatin1Char(' ') + name;
 }
 
+QString metricNumber(double value, TrendMetric metric)
+{
+    if (metric == TrendMetric::minutes && value < 10) {
+        return Stats::decimal(value, 1, 1);
+    }
+    return Stats::decimal(value, 0, 0);
+}
+
+} // namespace
+
+namespace Stats {
+
 double metricValue(const DayBucket &bucket, TrendMetric metric)
 {
     switch (metric) {
@@ -184,18 +196,6 @@ double metricValue(const DayBucket &bucket, TrendMetric metric)
     }
     return 0;
 }
-
-QString metricNumber(double value, TrendMetric metric)
-{
-    if (metric == TrendMetric::minutes && value < 10) {
-        return Stats::decimal(value, 1, 1);
-    }
-    return Stats::decimal(value, 0, 0);
-}
-
-} // namespace
-
-namespace Stats {
 
 QList<DayBucket> cumulative(const QList<DayBucket> &buckets)
 {

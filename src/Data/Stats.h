@@ -109,6 +109,8 @@ QString abbreviate(double value);
 // No grouping, the given fraction digits, rounding half up.
 QString decimal(double value, int maxFraction, int minFraction = 0);
 QString decimal(double value, int maxFraction, int minFraction, const QLocale &locale);
+// The day's figure of one metric.
+double metricValue(const DayBucket &bucket, TrendMetric metric);
 
 } // namespace Stats
 

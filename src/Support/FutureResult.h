@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QFuture>
+#include <QFutureWatcher>
+#include <QString>
 #include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
@@ -73,6 +75,34 @@ QCoro::Task<T> await(QFuture<T> future)
         auto task = detached([future]() mutable { return future.result(); });
         co_return co_await task;
     }
+}
+
+// Calls `done` on `context`'s thread with the future's value, or with no
+// value and the error's text when it failed or was cancelled; never once
+// `context` is gone. (QFuture::then with a context asserts when the context
+// goes first.)
+template<typename T, typename Done>
+void onFinished(QFuture<T> future, QObject *context, Done done)
+{
+    auto *watcher = new QFutureWatcher<T>(context);
+    QObject::connect(watcher, &QFutureWatcherBase::finished, context,
+                     [watcher, done = std::move(done)]() mutable {
+                         watcher->deleteLater();
+                         QFuture<T> finished = watcher->future();
+                         try {
+                             finished.waitForFinished(); // rethrows a stored exception
+                             if (finished.resultCount() == 0) {
+                                 done(std::optional<T>(), QStringLiteral("cancelled"));
+                                 return;
+                             }
+                             done(std::optional<T>(finished.result()), QString());
+                         } catch (const std::exception &error) {
+                             done(std::optional<T>(), QString::fromUtf8(error.what()));
+                         } catch (...) {
+                             done(std::optional<T>(), QStringLiteral("unknown error"));
+                         }
+                     });
+    watcher->setFuture(std::move(future));
 }
 
 } // namespace FutureResult

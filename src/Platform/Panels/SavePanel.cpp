@@ -32,6 +32,26 @@ QCoro::Task<std::optional<QString>> chooseCSVFile(QString proposedName, QWidget 
     co_return dialog->selectedFiles().constFirst();
 }
 
+QCoro::Task<QStringList> waitForFiles(QPointer<QFileDialog> dialog, QPointer<QWidget> owner,
+                                      bool sheet)
+{
+    dialog->setWindowModality(Qt::NonModal);
+    if (owner)
+        QObject::connect(owner, &QObject::destroyed, dialog, &QDialog::reject);
+    if (sheet)
+        dialog->open();
+    else
+        dialog->show();
+    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
+    if (!dialog)
+        co_return QStringList();
+    const QStringList files = dialog->selectedFiles();
+    dialog->deleteLater();
+    if (!owner || result != QDialog::Accepted)
+        co_return QStringList();
+    co_return files;
+}
+
 namespace {
 
 QString tr(const char *text)
@@ -47,58 +67,33 @@ QString patternsOf(const QStringList &extensions)
     return patterns.join(QLatin1Char(' '));
 }
 
-// `sheet`: modal to the window only (open()), else standing free (show()).
 QCoro::Task<QStringList> chooseFiles(QWidget *parent, QString title, QString accept,
                                      QStringList filters, bool sheet)
 {
     QPointer<QFileDialog> dialog = new QFileDialog(parent ? parent->window() : nullptr, title);
-    dialog->setWindowModality(Qt::NonModal);
     dialog->setAcceptMode(QFileDialog::AcceptOpen);
     dialog->setFileMode(QFileDialog::ExistingFiles);
     dialog->setLabelText(QFileDialog::Accept, accept);
     dialog->setNameFilters(filters);
     dialog->setDirectory(QDir::homePath());
-    const QPointer<QWidget> owner(parent);
-    if (parent)
-        QObject::connect(parent, &QObject::destroyed, dialog, &QDialog::reject);
-    if (sheet)
-        dialog->open();
-    else
-        dialog->show();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return QStringList();
-    const QStringList files = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (!owner || result != QDialog::Accepted)
-        co_return QStringList();
-    co_return files;
+    co_return co_await waitForFiles(dialog, parent, sheet);
 }
 
 // A save dialog standing free on `parent`'s window: one filter, the proposed
-// name, folders may be created; nothing when cancelled or `parent` goes away.
+// name, folders may be created.
 QCoro::Task<std::optional<QString>> chooseExportFile(QString proposedName, QString filter,
                                                      QString suffix, QWidget *parent)
 {
     QPointer<QFileDialog> dialog =
         new QFileDialog(parent ? parent->window() : nullptr, tr("Zapisz spotkanie"));
-    dialog->setWindowModality(Qt::NonModal);
     dialog->setAcceptMode(QFileDialog::AcceptSave);
     dialog->setFileMode(QFileDialog::AnyFile);
     dialog->setNameFilter(filter);
     dialog->setDefaultSuffix(suffix);
     dialog->setDirectory(QDir::homePath());
     dialog->selectFile(proposedName);
-    const QPointer<QWidget> owner(parent);
-    if (parent)
-        QObject::connect(parent, &QObject::destroyed, dialog, &QDialog::reject);
-    dialog->show();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return std::nullopt;
-    const QStringList files = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (!owner || result != QDialog::Accepted || files.isEmpty())
+    const QStringList files = co_await waitForFiles(dialog, parent);
+    if (files.isEmpty())
         co_return std::nullopt;
     co_return files.constFirst();
 }

@@ -1,15 +1,23 @@
 #pragma once
 
 #include <QCoroTask>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
 #include <optional>
 
+class QFileDialog;
 class QWidget;
 
 // The file dialogs of exports and imports, opened without a modal loop.
 namespace SavePanel {
+
+// Shows `dialog` without a modal loop (modal to its window only when
+// `sheet`) and waits for it: the chosen files, none when the user cancels or
+// `owner` or the dialog goes away first. The dialog deletes itself.
+QCoro::Task<QStringList> waitForFiles(QPointer<QFileDialog> dialog, QPointer<QWidget> owner,
+                                      bool sheet = false);
 
 // The chosen file, or nothing when the user cancels. Creating folders is
 // allowed and the extension is shown.

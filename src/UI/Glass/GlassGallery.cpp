@@ -163,11 +163,10 @@ QWidget *GlassGallery::buildControls()
         QStringLiteral("Przyciski i wybór"), QStringLiteral("slider.horizontal.3"),
         new GlassBadge(QStringLiteral("Nowy"), std::nullopt, GlassBadge::Tone::accent)));
 
-    m_range =
-        new GlassSegmentedPicker({{int(Range::day), QStringLiteral("Dzień"), std::nullopt},
-                                  {int(Range::week), QStringLiteral("7 dni"), std::nullopt},
-                                  {int(Range::month), QStringLiteral("30 dni"), std::nullopt}},
-                                 int(Range::week), false, panel);
+    m_range = new GlassSegmentedPicker({{int(Range::day), tr("Dzień"), std::nullopt},
+                                        {int(Range::week), tr("7 dni"), std::nullopt},
+                                        {int(Range::month), tr("30 dni"), std::nullopt}},
+                                       int(Range::week), false, panel);
     auto *rangeRow = new QHBoxLayout;
     rangeRow->addWidget(m_range);
     rangeRow->addStretch(1);
@@ -183,12 +182,10 @@ QWidget *GlassGallery::buildControls()
     using Sh = GlassButtonStyle::Shape;
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
-    buttons->addWidget(
-        new GlassButton(tr("Dalej"),
-                        buttonStyle(K::accent, S::large, Sh::roundedRectangle, false), panel));
-    buttons->addWidget(
-        new GlassButton(tr("Wstecz"),
-                        buttonStyle(K::neutral, S::large, Sh::roundedRectangle, false), panel));
+    buttons->addWidget(new GlassButton(
+        tr("Dalej"), buttonStyle(K::accent, S::large, Sh::roundedRectangle, false), panel));
+    buttons->addWidget(new GlassButton(
+        tr("Wstecz"), buttonStyle(K::neutral, S::large, Sh::roundedRectangle, false), panel));
     buttons->addWidget(new GlassButton(
         tr("Usuń"), buttonStyle(K::destructive, S::small, Sh::capsule, false), panel));
     auto *download = new GlassButton(tr("Pobierz"),
@@ -206,8 +203,7 @@ QWidget *GlassGallery::buildControls()
         new GlassBadge(QStringLiteral("Szybki wybór"), std::nullopt, GlassBadge::Tone::neutral));
     badges->addWidget(
         new GlassBadge(QStringLiteral("Pobieranie 42%"), std::nullopt, GlassBadge::Tone::warning));
-    badges->addWidget(
-        new GlassBadge(tr("Błąd"), std::nullopt, GlassBadge::Tone::danger));
+    badges->addWidget(new GlassBadge(tr("Błąd"), std::nullopt, GlassBadge::Tone::danger));
     badges->addStretch(1);
     badges->addWidget(new GlassIconBadge(QStringLiteral("cpu"), 32, std::nullopt));
     badges->addWidget(new GlassIconBadge(QStringLiteral("keyboard"), 32, PevrinColor::brandViolet));

@@ -1,5 +1,7 @@
 #include "UI/Main/DashboardView.h"
 
+#include "Support/FutureResult.h"
+
 #include "App/AppLanguage.h"
 #include "App/AppSettings.h"
 #include "Data/DataLog.h"
@@ -222,22 +224,19 @@ void DashboardView::reload(int days)
 {
     const quint64 generation = ++m_generation;
     ++m_loadsStarted;
-    m_services
-        .load(days, QDateTime::currentDateTime(), Calendar{QTimeZone::systemTimeZone(), Qt::Monday})
-        .then(this,
-              [this, generation](DashboardSnapshot snapshot) {
-                  if (generation != m_generation)
-                      return;
-                  m_snapshot = std::move(snapshot);
-                  m_loadFailed = false;
-                  showSnapshot();
-                  Q_EMIT loadFinished();
-              })
-        .onFailed(this, [this, generation](const std::exception &error) {
+    FutureResult::onFinished(
+        m_services.load(days, QDateTime::currentDateTime(),
+                        Calendar{QTimeZone::systemTimeZone(), Qt::Monday}),
+        this, [this, generation](std::optional<DashboardSnapshot> snapshot, const QString &error) {
             if (generation != m_generation)
                 return;
-            qCCritical(Log::data, "Dashboard load failed: %s", error.what());
-            m_loadFailed = true;
+            if (snapshot) {
+                m_snapshot = std::move(*snapshot);
+                m_loadFailed = false;
+            } else {
+                qCCritical(Log::data, "Dashboard load failed: %s", qUtf8Printable(error));
+                m_loadFailed = true;
+            }
             showSnapshot();
             Q_EMIT loadFinished();
         });

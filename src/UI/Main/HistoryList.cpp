@@ -1,5 +1,7 @@
 #include "UI/Main/HistoryList.h"
 
+#include "Support/FutureResult.h"
+
 #include "App/AppLanguage.h"
 #include "Data/DataLog.h"
 #include "UI/Glass/GlassButtonStyle.h"
@@ -186,20 +188,15 @@ void HistoryList::setLoadKey(const QString &query, int limit, int refreshToken)
 void HistoryList::reload()
 {
     const quint64 generation = ++m_generation;
-    m_fetch(m_query, m_limit)
-        .then(this,
-              [this, generation](QList<DictationRecord> rows) {
-                  if (generation == m_generation)
-                      apply(std::move(rows));
-              })
-        .onFailed(this,
-                  [this, generation](const std::exception &error) {
-                      if (generation == m_generation)
-                          failed(QString::fromUtf8(error.what()));
-                  })
-        .onFailed(this, [this, generation] {
-            if (generation == m_generation)
-                failed(QStringLiteral("unknown error"));
+    FutureResult::onFinished(
+        m_fetch(m_query, m_limit), this,
+        [this, generation](std::optional<QList<DictationRecord>> rows, const QString &error) {
+            if (generation != m_generation)
+                return;
+            if (rows)
+                apply(std::move(*rows));
+            else
+                failed(error);
         });
 }
 

@@ -24,19 +24,6 @@ QLinearGradient verticalGradient(const QRectF &box, const QList<QColor> &colors)
     return gradient;
 }
 
-double value(const DayBucket &bucket, TrendMetric metric)
-{
-    switch (metric) {
-    case TrendMetric::words:
-        return bucket.words;
-    case TrendMetric::minutes:
-        return bucket.minutes;
-    case TrendMetric::sessions:
-        return bucket.sessions;
-    }
-    return 0;
-}
-
 } // namespace
 
 TrendChart::TrendChart(QWidget *parent)
@@ -64,7 +51,7 @@ QList<double> TrendChart::series(const QList<DayBucket> &buckets, TrendMode mode
     QList<double> values;
     values.reserve(shown.size());
     for (const DayBucket &bucket : shown)
-        values.append(value(bucket, metric));
+        values.append(Stats::metricValue(bucket, metric));
     return values;
 }
 

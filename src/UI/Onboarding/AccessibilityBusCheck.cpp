@@ -1,5 +1,7 @@
 #include "UI/Onboarding/AccessibilityBusCheck.h"
 
+#include "Support/FutureResult.h"
+
 #include "UI/UILog.h"
 
 #include <QFuture>
@@ -43,18 +45,19 @@ void AccessibilityBusCheck::read(bool afterRequest)
         return;
     }
     m_inFlight = true;
-    // The continuation runs on this object's thread, and not at all once
-    // the object is gone.
-    QtConcurrent::run(m_reading).then(this, [this, afterRequest](bool enabled) {
-        m_inFlight = false;
-        apply(enabled, afterRequest);
-        if (m_readAgain) {
-            const bool again = m_readAgainAfterRequest;
-            m_readAgain = false;
-            m_readAgainAfterRequest = false;
-            read(again);
-        }
-    });
+    // The answer is taken on this object's thread, and not at all once the
+    // object is gone.
+    FutureResult::onFinished(QtConcurrent::run(m_reading), this,
+                             [this, afterRequest](std::optional<bool> enabled, const QString &) {
+                                 m_inFlight = false;
+                                 apply(enabled.value_or(false), afterRequest);
+                                 if (m_readAgain) {
+                                     const bool again = m_readAgainAfterRequest;
+                                     m_readAgain = false;
+                                     m_readAgainAfterRequest = false;
+                                     read(again);
+                                 }
+                             });
 }
 
 void AccessibilityBusCheck::apply(bool enabled, bool afterRequest)

@@ -1,11 +1,11 @@
 #include "UI/Main/Dictionary/DictionaryFileChooser.h"
 
+#include "Platform/Panels/SavePanel.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QPointer>
-
-#include <qcoro/qcorosignal.h>
 
 namespace {
 
@@ -14,21 +14,12 @@ QString tr(const char *text)
     return QCoreApplication::translate("DictionaryFileChooser", text);
 }
 
-// Shows `dialog` without a modal loop and waits for it; nothing when the
-// owner or the dialog went away first.
+// One JSON file, or nothing when cancelled or the owner went away first.
 QCoro::Task<std::optional<QString>> run(QPointer<QFileDialog> dialog, QPointer<QWidget> owner)
 {
-    dialog->setWindowModality(Qt::NonModal);
     dialog->setNameFilter(tr("Plik JSON (*.json)"));
-    if (owner)
-        QObject::connect(owner, &QObject::destroyed, dialog, &QDialog::reject);
-    dialog->show();
-    const int result = co_await qCoro(dialog.data(), &QDialog::finished);
-    if (!dialog)
-        co_return std::nullopt;
-    const QStringList files = dialog->selectedFiles();
-    dialog->deleteLater();
-    if (!owner || result != QDialog::Accepted || files.isEmpty())
+    const QStringList files = co_await SavePanel::waitForFiles(dialog, owner);
+    if (files.isEmpty())
         co_return std::nullopt;
     co_return files.constFirst();
 }
