@@ -181,6 +181,11 @@ TEST_F(DebugRunnerDesktop, ProbeFollowsTheFocusedFieldAndNeverReadsAPassword)
 
 TEST_F(DebugRunnerDesktop, WatchPastePastesFollowsTheEditAndReportsWhatWasLearned)
 {
+#if defined(__SANITIZE_ADDRESS__)
+    // The watch takes the pasted field within its 150 ms capture deadline,
+    // which the sanitized program misses every time. Runs in the plain build.
+    GTEST_SKIP() << "the edit watcher's capture deadline under the address sanitizer";
+#endif
     if (qEnvironmentVariableIsEmpty("VELMORA_TEST_ACCESSIBILITY"))
         GTEST_SKIP() << "needs the accessibility bus of scripts/with-test-services";
     ASSERT_TRUE(WindowManager::waitUntilManaging());

@@ -172,6 +172,10 @@ MeetingDetailView::~MeetingDetailView()
     if (m_services.notesDraft)
         m_services.notesDraft->flush();
     m_player->stop();
+    // The playback bar reads the player until it is gone; the player goes
+    // before the children would.
+    qDeleteAll(findChildren<AudioPlayerView *>(Qt::FindDirectChildrenOnly));
+    qDeleteAll(findChildren<AudioPlayerView *>());
 }
 
 bool MeetingDetailView::isLive() const
@@ -732,7 +736,11 @@ void MeetingDetailView::refreshConsentCard()
             m_cardOpacity->setTarget(0, true);
         } else {
             m_cardOpacity->setTarget(0, false);
-            delete m_consentCard;
+            // Perhaps from inside one of the card's own actions: it goes once
+            // they have returned.
+            m_consentCard->hide();
+            m_consentCard->deleteLater();
+            m_consentCard = nullptr;
         }
     }
 }

@@ -116,7 +116,9 @@ void MeetingTranscriptView::followScrolling(QAbstractScrollArea *area)
 
 bool MeetingTranscriptView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (m_area && watched == m_area->viewport() && event->type() == QEvent::Resize)
+    // The type first: the area may be half destroyed when its viewport
+    // sends its last events.
+    if (event->type() == QEvent::Resize && m_area && watched == m_area->viewport())
         placeRows();
     return QWidget::eventFilter(watched, event);
 }

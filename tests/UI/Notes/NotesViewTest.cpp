@@ -464,7 +464,12 @@ TEST_F(NotesViewTest, EveryActionStoresTheDraftFirst)
         })) << c.what;
         dictation.setPhase(DictationPhase::idle);
         // The next action starts from the stored note.
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return detail->draft()->isShowing(*stored(1)); }));
+        // The stored note first: reading it runs the event loop, which may
+        // replace the draft.
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
+            const auto note = stored(1);
+            return detail->draft()->isShowing(*note);
+        }));
     }
     ASSERT_EQ(dictation.started.size(), 1);
     EXPECT_EQ(dictation.started[0], TakeDestination::appendToNote(fixedID(1)));
