@@ -1808,6 +1808,13 @@ Best regards</translation>
     </message>
 </context>
 <context>
+    <name>LaunchAtLogin</name>
+    <message>
+        <source>Nie można utworzyć folderu %1</source>
+        <translation>Cannot create the folder %1</translation>
+    </message>
+</context>
+<context>
     <name>LaunchAtLoginRow</name>
     <message>
         <source>Przenieś Velmora do /usr, /opt albo ~/.local, aby włączyć tę opcję.</source>

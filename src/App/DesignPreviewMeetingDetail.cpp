@@ -16,6 +16,7 @@
 #include "UI/Meetings/MeetingLiveBar.h"
 #include "UI/Meetings/MeetingSpeakerChip.h"
 #include "UI/Meetings/MeetingTranscriptView.h"
+#include "UI/Meetings/MeetingsView.h"
 #include "UI/UILog.h"
 
 #include <QEvent>
@@ -101,38 +102,28 @@ private:
     bool m_reminder = true;
 };
 
-// Keeps the detail over the whole page.
-class Cover : public QObject
+// Stages `stage` once, when the detail shows the meeting `id`.
+void stageOn(MeetingDetailView *view, AppState &app, QUuid id, Stage stage)
 {
-public:
-    Cover(QWidget *page, QWidget *detail)
-        : QObject(detail)
-        , m_page(page)
-        , m_detail(detail)
-    {
-        page->installEventFilter(this);
-        m_detail->setGeometry(page->rect());
-    }
+    const auto done = std::make_shared<bool>(false);
+    const auto attempt = [view = QPointer<MeetingDetailView>(view), &app, id, stage, done] {
+        if (!view || *done || !view->meeting() || view->meeting()->id != id)
+            return;
+        *done = true;
+        stage(*view, app);
+    };
+    QObject::connect(view, &MeetingDetailView::loaded, view,
+                     [view, attempt] { QTimer::singleShot(0, view, attempt); });
+    // The page may have loaded this meeting already.
+    QTimer::singleShot(0, view, attempt);
+}
 
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (watched == m_page && event->type() == QEvent::Resize)
-            m_detail->setGeometry(m_page->rect());
-        return QObject::eventFilter(watched, event);
-    }
-
-private:
-    QWidget *m_page;
-    QWidget *m_detail;
-};
-
-QCoro::Task<void> open(QPointer<MeetingDetailView> view, AppState &app, MeetingDetailTab tab,
-                       bool editsTitle, Stage stage, std::shared_ptr<StandInLive> live)
+QCoro::Task<void> open(QPointer<MeetingsView> page, AppState &app, MeetingDetailTab tab,
+                       Stage stage, std::shared_ptr<StandInLive> live)
 {
     auto listing = FutureResult::await(app.database().meetings(QString(), 50));
     const QList<MeetingRecord> meetings = co_await std::move(listing);
-    if (!view)
+    if (!page)
         co_return;
     // The sample with its tracks and the most to show.
     std::optional<MeetingRecord> chosen;
@@ -143,61 +134,51 @@ QCoro::Task<void> open(QPointer<MeetingDetailView> view, AppState &app, MeetingD
     }
     if (!chosen && !meetings.isEmpty())
         chosen = meetings.first();
-    if (!chosen)
+    auto *view = static_cast<MeetingDetailView *>(page->detailPane());
+    if (!chosen || !view)
         co_return;
     if (live) {
         auto reading = FutureResult::await(app.database().segments(chosen->id));
         const QList<MeetingSegmentRecord> segments = co_await std::move(reading);
-        if (!view)
+        if (!page)
             co_return;
         live->begin(chosen->id, segments, QDateTime::currentDateTime());
     }
-    if (stage) {
-        QObject::connect(
-            view, &MeetingDetailView::loaded, view,
-            [view, &app, stage] {
-                QTimer::singleShot(0, view, [view, &app, stage] {
-                    if (view)
-                        stage(*view, app);
-                });
-            },
-            Qt::SingleShotConnection);
-    }
-    view->setInputs({chosen->id, 0, tab, std::nullopt, editsTitle});
+    if (stage)
+        stageOn(view, app, chosen->id, std::move(stage));
+    page->model().select(chosen->id);
+    page->model().setTab(tab);
 }
 
-void present(DesignPreviewRunner &runner, MeetingDetailTab tab, Stage stage = {},
-             bool editsTitle = false, std::shared_ptr<StandInLive> live = {})
+// Drives the meetings page's own detail: the sample meeting selected, in
+// `tab`, then `stage`d. A live staging goes through the page's stand-in.
+void present(DesignPreviewRunner &runner, MeetingDetailTab tab, Stage stage = {}, bool live = false)
 {
     MainView *main = runner.mainView();
-    if (!main || !main->page())
+    auto *page = main ? qobject_cast<MeetingsView *>(main->page()) : nullptr;
+    if (!page || !page->detailPane())
         return;
-    QWidget *page = main->page();
-    AppState &app = *runner.state().appState;
-    const MeetingDetailFactory factory = MeetingDetailPage::factory(
-        app,
-        [](const QUrl &url) {
-            qCInfo(Log::ui(), "Design preview: would open %s", qUtf8Printable(url.toString()));
-        },
-        live);
-    MeetingDetailPane *pane = factory({}, page);
-    auto *view = static_cast<MeetingDetailView *>(pane);
-    new Cover(page, view);
-    view->show();
-    view->raise();
-    auto opening = open(view, app, tab, editsTitle, std::move(stage), std::move(live));
+    auto *view = static_cast<MeetingDetailView *>(page->detailPane());
+    std::shared_ptr<StandInLive> standIn;
+    if (live)
+        standIn = std::dynamic_pointer_cast<StandInLive>(view->liveSource());
+    auto opening = open(page, *runner.state().appState, tab, std::move(stage), std::move(standIn));
     Q_UNUSED(opening);
 }
 
 } // namespace
+
+std::shared_ptr<MeetingDetailLive> stagedLive()
+{
+    return std::make_shared<StandInLive>();
+}
 
 void detail(DesignPreviewRunner &runner)
 {
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const std::optional<DesignPreviewData::MeetingTab> tab =
         DesignPreviewData::meetingTab(environment);
-    present(runner, tab ? MeetingDetailPage::tab(*tab) : MeetingDetailTab::transcript, {},
-            DesignPreviewData::titleEditRequested(environment));
+    present(runner, tab ? MeetingDetailPage::tab(*tab) : MeetingDetailTab::transcript);
 }
 
 void jump(DesignPreviewRunner &runner)
@@ -291,7 +272,7 @@ void live(DesignPreviewRunner &runner)
             view.liveBar()->setClock([now] { return now; });
             view.liveBar()->tick();
         },
-        false, std::make_shared<StandInLive>());
+        true);
 }
 
 } // namespace DesignPreviewMeetingDetail

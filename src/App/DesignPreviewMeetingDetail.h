@@ -2,9 +2,17 @@
 
 #include "App/DesignPreviewStates.h"
 
-// The preview's stagings of one meeting's detail, shown over the meetings
-// page with the sample meeting that has its tracks.
+#include <memory>
+
+class MeetingDetailLive;
+
+// The preview's stagings of the meetings page's detail, on the sample
+// meeting that has its tracks.
 namespace DesignPreviewMeetingDetail {
+
+// The page's recording as the preview's detail sees it: idle until the
+// live staging begins one.
+std::shared_ptr<MeetingDetailLive> stagedLive();
 
 // The tab of VELMORA_PREVIEW_TAB (the transcript without it), the title
 // editor open with VELMORA_PREVIEW_TITLE_EDIT=1.

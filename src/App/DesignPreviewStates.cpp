@@ -837,9 +837,10 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("ustawienia-aktualizacje-sprawdzanie"), settingsUpdates(true)},
         {QStringLiteral("ustawienia-logowanie"), settingsLogin({true, false, std::nullopt})},
         {QStringLiteral("ustawienia-logowanie-blad"),
-         settingsLogin({false, false,
-                        QStringLiteral("Cannot create /home/anna/.config/autostart: "
-                                       "Permission denied")})},
+         settingsLogin(
+             {false, false,
+              QCoreApplication::translate("LaunchAtLogin", "Nie można utworzyć folderu %1")
+                  .arg(QStringLiteral("/home/anna/.config/autostart"))})},
         {QStringLiteral("ustawienia-jezyk-nagrywanie"), settingsLanguageWhileRecording},
     };
     return table;

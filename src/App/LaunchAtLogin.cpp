@@ -130,7 +130,7 @@ std::optional<QString> LaunchAtLogin::write(bool enabled) const
         return entry.errorString();
     }
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return QStringLiteral("Cannot create the folder %1").arg(QFileInfo(path).absolutePath());
+        return tr("Nie można utworzyć folderu %1").arg(QFileInfo(path).absolutePath());
     QSaveFile entry(path);
     if (!entry.open(QIODevice::WriteOnly))
         return entry.errorString();

@@ -2,6 +2,7 @@
 
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
+#include "App/DesignPreviewMeetingDetail.h"
 #include "App/DesignPreviewMeetings.h"
 #include "App/MainPages.h"
 #include "App/MainPages/MeetingDetailPage.h"
@@ -92,7 +93,11 @@ QWidget *MainPageBuilders::meetings(const MainPageSources &sources)
         },
         state.settings(),
         state.meetingCalendar(),
-        MeetingDetailPage::factory(sources),
+        // The preview stages a recording's detail through a stand-in.
+        state.isDesignPreview()
+            ? MeetingDetailPage::factory(state, sources.context.openUrl,
+                                         DesignPreviewMeetingDetail::stagedLive())
+            : MeetingDetailPage::factory(sources),
         [&state](const QString &text) { state.output().copy(text); },
         [&router] { router.select(MainSection::modele); },
         openNote,

@@ -1,5 +1,6 @@
 #include "UI/Main/FlowLayout.h"
 
+#include <QResizeEvent>
 #include <QWidget>
 
 #include <algorithm>
@@ -125,4 +126,31 @@ void FlowLayout::setGeometry(const QRect &rect)
             continue;
         m_items[i]->setGeometry(QRect(inner.topLeft() + arrangement.origins[next++], sizes[i]));
     }
+}
+
+FlowFrame::FlowFrame(FlowLayout *flow, QWidget *parent)
+    : QWidget(parent)
+    , m_flow(flow)
+{
+    setLayout(flow);
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+QSize FlowFrame::sizeHint() const
+{
+    // A modest width, so one long line of chips never widens its column.
+    constexpr int widestHint = 360;
+    const QSize natural = m_flow->sizeHint();
+    const int hintWidth = std::min(natural.width(), widestHint);
+    const int width = this->width() > 20 ? this->width() : hintWidth;
+    return {hintWidth, m_flow->heightForWidth(width)};
+}
+
+void FlowFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (event->oldSize().width() != width())
+        updateGeometry();
 }

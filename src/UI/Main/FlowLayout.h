@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPoint>
 #include <QSize>
+#include <QWidget>
 
 // Places its items left to right at their ideal sizes and wraps to a new
 // line when the next one would pass the width, like words in a paragraph.
@@ -40,4 +41,21 @@ private:
     int contentWidth(int width) const;
 
     QList<QLayoutItem *> m_items;
+};
+
+// Holds a flow layout of chips and hints the height its lines take at the
+// width it has: some layouts above read the hint, not heightForWidth.
+class FlowFrame : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit FlowFrame(FlowLayout *flow, QWidget *parent = nullptr);
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    FlowLayout *m_flow;
 };

@@ -152,6 +152,7 @@ public:
     QWidget *playbackBar() const { return m_playbackBar; }
     QWidget *liveColumns() const { return m_liveColumns; }
     MeetingLiveBar *liveBar() const { return m_liveBar; }
+    const std::shared_ptr<MeetingDetailLive> &liveSource() const { return m_services.live; }
     // The card while it shows or fades out.
     MeetingConsentCard *consentCard() const { return m_consentCard; }
     MeetingTranscriptView *liveTranscriptView() const { return m_liveTranscript; }

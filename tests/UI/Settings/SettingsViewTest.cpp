@@ -652,3 +652,21 @@ TEST_F(SettingsViewTest, ExcludedAppsArePickedFromTheMenusEntriesAndRemovedByThe
     settings.setLearningExcludedApps({});
     EXPECT_FALSE(row->chipArea()->isVisibleTo(row));
 }
+
+TEST_F(SettingsViewTest, ManyExcludedAppsWrapIntoLinesThePageMakesRoomFor)
+{
+    QStringList ids;
+    for (int index = 0; index < 14; ++index)
+        ids.append(QStringLiteral("com.example.LongApplicationName%1").arg(index));
+    settings.setLearningExcludedApps(ids);
+    SettingsView *page = makePage();
+    page->setLevel(SettingsLevel::advanced);
+    QCoreApplication::processEvents();
+    QWidget *area = page->excludedAppsRow()->chipArea();
+    const QList<ToolChip *> chips = page->excludedAppsRow()->chips();
+    ASSERT_EQ(chips.size(), ids.size());
+    // Several lines at this width, every chip inside the area the page gave.
+    EXPECT_GT(chips.last()->geometry().top(), chips.first()->geometry().bottom());
+    for (ToolChip *chip : chips)
+        EXPECT_TRUE(area->rect().contains(chip->geometry())) << chip->objectName().toStdString();
+}

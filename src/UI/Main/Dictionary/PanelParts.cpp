@@ -3,10 +3,8 @@
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassTokens.h"
-#include "UI/Main/FlowLayout.h"
 
 #include <QHBoxLayout>
-#include <QResizeEvent>
 #include <QVBoxLayout>
 
 namespace PanelParts {
@@ -74,28 +72,4 @@ void CountBadge::setCount(qsizetype count)
 QString CountBadge::title() const
 {
     return m_badge->title();
-}
-
-FlowFrame::FlowFrame(FlowLayout *flow, QWidget *parent)
-    : QWidget(parent)
-    , m_flow(flow)
-{
-    setLayout(flow);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
-    policy.setHeightForWidth(true);
-    setSizePolicy(policy);
-}
-
-QSize FlowFrame::sizeHint() const
-{
-    const QSize natural = m_flow->sizeHint();
-    const int width = this->width() > 20 ? this->width() : std::min(natural.width(), 360);
-    return {std::min(natural.width(), 360), m_flow->heightForWidth(width)};
-}
-
-void FlowFrame::resizeEvent(QResizeEvent *event)
-{
-    QWidget::resizeEvent(event);
-    if (event->oldSize().width() != width())
-        updateGeometry();
 }

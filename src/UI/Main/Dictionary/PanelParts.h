@@ -2,7 +2,6 @@
 
 #include <QWidget>
 
-class FlowLayout;
 class GlassBadge;
 class GlassLabel;
 class QLayout;
@@ -21,23 +20,6 @@ GlassLabel *rowText(const QString &text, const QColor &color, bool semibold = fa
 void clear(QLayout *layout);
 
 } // namespace PanelParts
-
-// Holds a flow layout of chips and hints the height its lines take at the
-// width it has: some layouts above read the hint, not heightForWidth.
-class FlowFrame : public QWidget
-{
-    Q_OBJECT
-
-public:
-    explicit FlowFrame(FlowLayout *flow, QWidget *parent = nullptr);
-    QSize sizeHint() const override;
-
-protected:
-    void resizeEvent(QResizeEvent *event) override;
-
-private:
-    FlowLayout *m_flow;
-};
 
 // A neutral badge with a count in plain digits, as a header's trailing part.
 class CountBadge : public QWidget

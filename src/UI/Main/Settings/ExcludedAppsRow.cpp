@@ -89,8 +89,8 @@ ExcludedAppsRow::ExcludedAppsRow(AppSettings &settings, Applications application
     , m_applications(std::move(applications))
     , m_add(new GlassButton(tr("Dodaj aplikację"), QStringLiteral("plus"),
                             GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral)))
-    , m_chipArea(new QWidget)
-    , m_flow(new FlowLayout(8, m_chipArea))
+    , m_flow(new FlowLayout(8))
+    , m_chipArea(new FlowFrame(m_flow))
 {
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -145,6 +145,11 @@ void ExcludedAppsRow::remove(const QString &id)
     QStringList list = m_settings.learningExcludedApps();
     list.removeAll(id);
     m_settings.setLearningExcludedApps(list);
+}
+
+QWidget *ExcludedAppsRow::chipArea() const
+{
+    return m_chipArea;
 }
 
 QList<ToolChip *> ExcludedAppsRow::chips() const

@@ -9,6 +9,7 @@
 #include <functional>
 
 class AppSettings;
+class FlowFrame;
 class FlowLayout;
 class GlassButton;
 class QListWidget;
@@ -61,7 +62,7 @@ public:
     void pickApp();
     void remove(const QString &id);
     GlassButton *addButton() const { return m_add; }
-    QWidget *chipArea() const { return m_chipArea; }
+    QWidget *chipArea() const;
     QList<ToolChip *> chips() const;
     // The open picker, if any.
     ExcludedAppPicker *picker() const { return m_picker; }
@@ -72,7 +73,7 @@ private:
     AppSettings &m_settings;
     Applications m_applications;
     GlassButton *m_add;
-    QWidget *m_chipArea;
     FlowLayout *m_flow;
+    FlowFrame *m_chipArea;
     QPointer<ExcludedAppPicker> m_picker;
 };
