@@ -29,6 +29,8 @@
 #include <QTimeZone>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace {
 
 void paintText(QWidget *field, const QFont &font, const QColor &color)
@@ -297,12 +299,20 @@ void NoteDetailView::showDraft()
         m_editor->setPlainText(m_draft->body());
 }
 
+void NoteDetailView::focusEditorWhenShown()
+{
+    m_focusWhenShown = true;
+    refresh();
+}
+
 void NoteDetailView::refresh()
 {
     const bool shown = m_note && m_draft && m_draft->noteID() == m_note->id;
     m_content->setVisible(shown);
     if (!shown)
         return;
+    if (std::exchange(m_focusWhenShown, false))
+        m_editor->setFocus(Qt::OtherFocusReason);
     const NoteRecord &note = *m_note;
     m_title->setPlaceholderText(displayTitle(note));
     m_date->setText(MeetingDateText::longText(note.createdAt, QDateTime::currentDateTime(),

@@ -64,6 +64,8 @@ public:
     const QUuid &noteID() const { return m_noteID; }
     // A new token reloads the note.
     void setReloadToken(int token);
+    // Puts the cursor in the editor as soon as the note is shown.
+    void focusEditorWhenShown();
 
     const std::optional<NoteRecord> &note() const { return m_note; }
     const std::shared_ptr<NoteDraft> &draft() const { return m_draft; }
@@ -133,6 +135,7 @@ private:
     std::shared_ptr<NoteDraft> m_draft;
     bool m_isRunningAI = false;
     bool m_isRetrying = false;
+    bool m_focusWhenShown = false;
     std::optional<QString> m_actionError;
     std::optional<QUuid> m_dictatingInto;
     // The preview's stand-in for a take into this note.

@@ -355,6 +355,7 @@ QCoro::Task<> NotesView::create(NoteRecord note)
     m_query.clear();
     m_search->setText(QString());
     m_selection = note.id;
+    m_created = note.id;
     reload();
 }
 
@@ -508,6 +509,10 @@ void NotesView::renderDetail()
         m_detailSlot->layout()->addWidget(m_detail);
     } else if (m_detail) {
         m_detail->setReloadToken(token);
+    }
+    if (m_detail && m_created == m_detail->noteID()) {
+        m_created.reset();
+        m_detail->focusEditorWhenShown();
     }
     m_noSelection->setVisible(!m_detail);
 }

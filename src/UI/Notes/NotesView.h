@@ -137,6 +137,8 @@ private:
     QList<NoteRecord> m_notes;
     bool m_loaded = false;
     std::optional<QUuid> m_selection;
+    // A note just made with "Nowa notatka": its editor takes the cursor.
+    std::optional<QUuid> m_created;
     std::optional<QString> m_deleteError;
     std::optional<InlineStatus> m_sampleStatus;
     bool m_stacked = false;

@@ -605,3 +605,23 @@ TEST_F(NotesViewTest, AnImportedRecordingBecomesANoteKeepingOnlyWhatItsStatusAll
 } // namespace
 
 #include "NotesViewTest.moc"
+
+TEST_F(NotesViewTest, ANewNoteTakesTheCursorAndAnOpenedOneDoesNot)
+{
+    const NoteRecord old = note(1, QStringLiteral("Treść."), QStringLiteral("Stara"));
+    create(old);
+    auto page = makePage();
+    page->activateWindow();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return page->isActiveWindow(); }));
+    page->select(old.id);
+    NoteDetailView *opened = loadedDetail(*page);
+    ASSERT_NE(opened, nullptr);
+    TestClock::settle();
+    EXPECT_FALSE(opened->editor()->hasFocus());
+
+    page->createNote();
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        return page->detail() && page->detail()->noteID() != old.id && page->detail()->hasLoaded();
+    }));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return page->detail()->editor()->hasFocus(); }));
+}
