@@ -1,6 +1,11 @@
 #include "UI/Glass/GlassSurface.h"
 #include "UI/Glass/GlassShadow.h"
 
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QPointer>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -150,6 +155,63 @@ TEST(GlassShadow, BlurredOncePerSizeAndSpec)
     const QPoint middle(image.width() / 2, image.height() / 2);
     EXPECT_GT(qAlpha(image.pixel(middle)), 50);
     EXPECT_LT(qAlpha(image.pixel(1, 1)), 3);
+}
+
+TEST(GlassShadow, FollowsItsWidgetIntoALayoutElsewhere)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto *first = new QWidget(&window);
+    first->setGeometry(0, 0, 400, 100);
+    auto *second = new QWidget(&window);
+    second->setGeometry(0, 120, 400, 180);
+    // Made under one parent, as a button is before a layout takes it.
+    auto *target = new QWidget(first);
+    const QPointer<QWidget> caster = new GlassShadowCaster(
+        target,
+        [] {
+            return GlassShadowSpec{blackAt(0.3), 12, 4};
+        },
+        [] { return GlassShape::roundedRectangle(8); });
+    // Filled by it, so the shadow stays hosted by the window, as before.
+    auto *row = new QHBoxLayout(second);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(target);
+    window.show();
+    QApplication::processEvents();
+
+    ASSERT_TRUE(caster);
+    const QRect shown(target->mapTo(&window, QPoint()), target->size());
+    const QRect shadow(caster->mapTo(&window, QPoint()), caster->size());
+    EXPECT_TRUE(caster->isVisible());
+    EXPECT_TRUE(shadow.contains(shown)) << "around the widget where it stands now";
+    second->hide();
+    QApplication::processEvents();
+    EXPECT_FALSE(caster->isVisibleTo(&window));
+}
+
+TEST(GlassShadow, StaysHiddenUnderABranchHiddenBeforeItWasShown)
+{
+    QWidget window;
+    window.resize(400, 300);
+    auto *branch = new QWidget(&window);
+    branch->setGeometry(0, 0, 400, 300);
+    auto *target = new QWidget(branch);
+    target->setGeometry(100, 100, 100, 40);
+    const QPointer<QWidget> caster = new GlassShadowCaster(
+        target,
+        [] {
+            return GlassShadowSpec{blackAt(0.3), 12, 4};
+        },
+        [] { return GlassShape::roundedRectangle(8); });
+    branch->hide();
+    window.show();
+    QApplication::processEvents();
+    ASSERT_TRUE(caster);
+    EXPECT_FALSE(caster->isVisibleTo(&window));
+    branch->show();
+    QApplication::processEvents();
+    EXPECT_TRUE(caster->isVisibleTo(&window));
 }
 
 } // namespace

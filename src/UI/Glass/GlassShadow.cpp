@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -155,6 +156,10 @@ void GlassShadowCaster::watchPath(QWidget *host)
         m_watched << w;
         m_branch = w;
     }
+    // A branch hidden before it was ever shown sends no event; the host's
+    // showing is when that comes to light.
+    host->installEventFilter(this);
+    m_watched << host;
 }
 
 void GlassShadowCaster::follow()
@@ -167,7 +172,7 @@ void GlassShadowCaster::follow()
     if (host != parentWidget()) {
         setParent(host);
         watchPath(host);
-    } else if (m_watched.isEmpty()) {
+    } else if (m_watched.isEmpty() || std::exchange(m_pathChanged, false)) {
         watchPath(host);
     }
     const QRectF m = margins();
@@ -192,6 +197,12 @@ bool GlassShadowCaster::eventFilter(QObject *watched, QEvent *event)
     case QEvent::ZOrderChange:
         if (watched == m_surface || watched->isWidgetType())
             follow();
+        break;
+    case QEvent::ParentChange:
+        // Moved into a layout elsewhere: the shadow goes along, under the
+        // widget's new ancestors.
+        m_pathChanged = true;
+        follow();
         break;
     default:
         break;

@@ -49,6 +49,9 @@ public:
 
     GlassShadowCaster(QWidget *target, SpecSource shadowSpec, ShapeSource shape);
 
+    // The widget whose shadow this is.
+    QWidget *target() const { return m_surface; }
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -61,6 +64,7 @@ private:
 
     QList<QPointer<QWidget>> m_watched;
     QPointer<QWidget> m_branch;
+    bool m_pathChanged = false;
 
     QPointer<QWidget> m_surface;
     SpecSource m_shadowSpec;

@@ -7,6 +7,7 @@
 #include "Notes/NoteActions.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassShadow.h"
 #include "UI/Main/FileTranscriptionWiring.h"
 #include "UI/Main/HistoryReprocessMenu.h"
 #include "UI/Main/Tools/ToolIconButton.h"
@@ -188,6 +189,18 @@ TEST_F(NotesViewTest, AnEmptyLibraryShowsTheEmptyStateWithTheChord)
     EXPECT_EQ(page->state(), NotesView::State::columns);
     EXPECT_TRUE(page->noResults()->isVisible());
     EXPECT_EQ(page->noResultsText()->text(), QStringLiteral("Nic nie pasuje do „  ”."));
+}
+
+TEST_F(NotesViewTest, TheEmptyStateShowsNoShadowOfTheHiddenColumns)
+{
+    auto page = makePage();
+    ASSERT_EQ(page->state(), NotesView::State::empty);
+    for (const QWidget *widget : page->findChildren<QWidget *>()) {
+        const auto *caster = dynamic_cast<const GlassShadowCaster *>(widget);
+        if (caster && caster->isVisibleTo(page.get()))
+            EXPECT_TRUE(caster->target() && caster->target()->isVisibleTo(page.get()))
+                << caster->target()->metaObject()->className();
+    }
 }
 
 TEST_F(NotesViewTest, APendingNoteAskedForBeforeTheFirstLoadIsOpenedAfterIt)
