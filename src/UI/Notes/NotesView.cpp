@@ -299,7 +299,10 @@ QCoro::Task<> NotesView::load(quint64 generation, QString query)
     if (!guard || generation != m_generation)
         co_return;
     m_notes = NoteListSelection::rows(std::move(fetched), extra);
-    if (query.isEmpty() || !m_selection)
+    // A load that lands while the selected note is being deleted leaves the
+    // selection to the deletion, which moves it to the neighbour.
+    const bool deletingSelected = m_selection && m_selection == m_deletingSelected;
+    if ((query.isEmpty() || !m_selection) && !deletingSelected)
         m_selection = NoteListSelection::selection(m_selection, m_notes);
     m_loaded = true;
     ++m_loads;
@@ -401,6 +404,8 @@ void NotesView::confirmDelete(const NoteRecord &note)
 void NotesView::deleteNote(const NoteRecord &note)
 {
     const std::optional<QUuid> neighbour = NoteListSelection::neighbour(m_notes, note.id);
+    if (m_selection == note.id)
+        m_deletingSelected = note.id;
     auto deleting = deleteTask(this, &m_services.actions, note.id, neighbour);
     Q_UNUSED(deleting);
 }
@@ -414,6 +419,8 @@ QCoro::Task<> NotesView::deleteTask(QPointer<NotesView> view, NoteActions *actio
         co_return;
     // A failed deletion is said, not left to a note that silently stays.
     view->m_deleteError = failure;
+    if (view->m_deletingSelected == id)
+        view->m_deletingSelected.reset();
     if (!failure && view->m_selection == id)
         view->m_selection = neighbour;
     view->reload();

@@ -139,6 +139,8 @@ private:
     std::optional<QUuid> m_selection;
     // A note just made with "Nowa notatka": its editor takes the cursor.
     std::optional<QUuid> m_created;
+    // The selected note while its deletion runs.
+    std::optional<QUuid> m_deletingSelected;
     std::optional<QString> m_deleteError;
     std::optional<InlineStatus> m_sampleStatus;
     bool m_stacked = false;
