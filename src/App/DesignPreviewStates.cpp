@@ -85,6 +85,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <memory>
 #include <string_view>
 
 namespace DesignPreviewStates {
@@ -270,7 +271,11 @@ void swapRow(SettingsView &page, QWidget *old, QWidget *fresh)
     if (!old)
         return;
     QWidget *panel = old->parentWidget();
-    if (!panel || !panel->layout() || !panel->layout()->replaceWidget(old, fresh))
+    if (!panel || !panel->layout())
+        return;
+    // The layout hands back the old row's item: ours to delete.
+    const std::unique_ptr<QLayoutItem> replaced(panel->layout()->replaceWidget(old, fresh));
+    if (!replaced)
         return;
     old->hide();
     old->deleteLater();
