@@ -71,6 +71,16 @@ public:
     QWidget *window() const { return m_window; }
     QWidget *backdrop() const { return m_backdrop; }
     MainView *mainView() const { return m_mainView; }
+    // The shown page when it is a `Page`, else the first `Page` inside it.
+    template<typename Page>
+    Page *shownPage() const
+    {
+        if (!m_mainView || !m_mainView->page())
+            return nullptr;
+        if (auto *found = qobject_cast<Page *>(m_mainView->page()))
+            return found;
+        return m_mainView->page()->findChild<Page *>();
+    }
     OldAppDetector &oldApps() const { return *m_oldApps; }
     Permissions &permissions() const { return *m_permissions; }
     // The factory of the main targets' pages.
