@@ -6,6 +6,7 @@
 #include "UI/Onboarding/OnboardingView.h"
 
 #include <QCoro/QCoroTask>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QProcessEnvironment>
@@ -105,6 +106,9 @@ public:
     CorrectionModel *correctionModel() const { return m_correctionModel.get(); }
     // Makes `window` (owned by the runner from now on) the one pictured.
     void replaceWindow(QWidget *window, QSize size);
+    // Pictures `widget` alone atop a column with `margins` on the window
+    // dressing, in a window of `size` that owns it; returns the window.
+    QWidget *showAlone(QWidget *widget, QSize size, QMargins margins);
 
 private:
     QWidget *buildMain(MainSection section);
