@@ -3,7 +3,6 @@
 
 #include "App/AppSettings.h"
 #include "Data/HistoryActions.h"
-#include "Dictation/ToastPresenting.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "Text/DictionaryStore.h"
 #include "UI/Glass/GlassButtonStyle.h"
@@ -20,21 +19,12 @@
 #include <QPromise>
 #include <QTest>
 
+#include "support/SilentToasts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class NoToasts : public ToastPresenting
-{
-public:
-    void showInfo(const QString &) override {}
-    void showErrorMessage(const QString &) override {}
-    void showAction(const QString &, const QString &, std::optional<double>,
-                    std::function<void()>) override
-    {}
-};
 
 // Answers each question as told and remembers the titles.
 class FakeConfirmation : public HistoryConfirming
@@ -141,7 +131,7 @@ protected:
     AppSettings settings{defaults};
     SelectedSection section;
     MainRouter mainRouter{section};
-    NoToasts toasts;
+    SilentToasts toasts;
     StatsTicker stats;
     DictionaryStore dictionary{scratch.file("dictionary.json"), false};
     FakeOutput output;
