@@ -117,6 +117,14 @@ protected:
         EXPECT_TRUE(TestSupport::waitUntil([&] { return finished; }));
         QObject::disconnect(connection);
     }
+    // Down, then Shift+Down twice in the focused list.
+    void selectTopThreeByKeys()
+    {
+        view->list()->setFocus();
+        QTest::keyClick(view->list(), Qt::Key_Down);
+        QTest::keyClick(view->list(), Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(view->list(), Qt::Key_Down, Qt::ShiftModifier);
+    }
     void type(const QString &text) { view->searchField()->field()->setText(text); }
     QList<QUuid> ids() const
     {
@@ -191,10 +199,7 @@ TEST_F(HistoryPageTest, KeysDriveTheSelectionOffscreen)
     for (int n = 1; n <= 6; ++n)
         save(n, n);
     open();
-    view->list()->setFocus();
-    QTest::keyClick(view->list(), Qt::Key_Down);
-    QTest::keyClick(view->list(), Qt::Key_Down, Qt::ShiftModifier);
-    QTest::keyClick(view->list(), Qt::Key_Down, Qt::ShiftModifier);
+    selectTopThreeByKeys();
     EXPECT_EQ(view->selection().selected(), (QSet<QUuid>{fixedID(1), fixedID(2), fixedID(3)}));
     // Return with three selected is not ours; Escape clears.
     QTest::keyClick(view->list(), Qt::Key_Return);
@@ -244,10 +249,7 @@ TEST_F(HistoryPageTest, SelectionIsPrunedOnlyAfterADeleteAndExportGetsExactlyThe
     for (int n = 1; n <= 5; ++n)
         save(n, n);
     open();
-    view->list()->setFocus();
-    QTest::keyClick(view->list(), Qt::Key_Down);
-    QTest::keyClick(view->list(), Qt::Key_Down, Qt::ShiftModifier);
-    QTest::keyClick(view->list(), Qt::Key_Down, Qt::ShiftModifier);
+    selectTopThreeByKeys();
 
     ASSERT_EQ(view->selection().selected().size(), 3);
     exportPath = scratch.file(QStringLiteral("eksport.csv"));
