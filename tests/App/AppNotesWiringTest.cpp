@@ -60,6 +60,13 @@ public:
     ListeningRouter listening{QStringLiteral("kupić mleko chleb masło i jajka")};
 };
 
+// The queue at rest with its first file transcribed.
+bool firstFileDone(const FileTranscriptionQueue &files)
+{
+    return !files.isProcessing() && !files.items().isEmpty() &&
+           files.items()[0].status.kind == FileTranscriptionQueue::Status::Kind::done;
+}
+
 class AppNotesWiringTest : public ::testing::Test
 {
 protected:
@@ -163,12 +170,7 @@ TEST_F(AppNotesWiringTest, HistoryActionsAndTheFileQueueMoveOnlyTheHistoryCounte
 
     FileTranscriptionQueue &files = state->fileQueue();
     files.add({writeRecording(QStringLiteral("plik.wav"))});
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&files] {
-            return !files.isProcessing() && !files.items().isEmpty() &&
-                   files.items()[0].status.kind == FileTranscriptionQueue::Status::Kind::done;
-        },
-        20000));
+    ASSERT_TRUE(TestSupport::waitUntil([&files] { return firstFileDone(files); }, 20000));
     EXPECT_GT(state->stats().version(), stats + 1);
     EXPECT_EQ(state->notesTicker().version(), notesBefore);
     EXPECT_TRUE(notes().isEmpty());
@@ -194,12 +196,7 @@ TEST_F(AppNotesWiringTest, AStoreInMemoryTranscribesFilesButKeepsNoHistory)
 
     FileTranscriptionQueue &files = state->fileQueue();
     files.add({writeRecording(QStringLiteral("plik.wav"))});
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&files] {
-            return !files.isProcessing() && !files.items().isEmpty() &&
-                   files.items()[0].status.kind == FileTranscriptionQueue::Status::Kind::done;
-        },
-        20000));
+    ASSERT_TRUE(TestSupport::waitUntil([&files] { return firstFileDone(files); }, 20000));
     EXPECT_EQ(files.items()[0].status.text, QStringLiteral("kupić mleko chleb masło i jajka"));
     EXPECT_TRUE(TestAwait::run(state->database().history(QString(), 10)).isEmpty());
     state.reset();
