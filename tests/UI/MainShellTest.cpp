@@ -1,5 +1,6 @@
 #include "../App/AppPagesFixture.h"
 #include "../App/PreviewRunFixture.h"
+#include "DesktopSourcesFixture.h"
 
 #include "App/AppLanguage.h"
 #include "App/AppSettings.h"
@@ -47,32 +48,19 @@
 
 namespace {
 
-// Settings on a private file, and every source the shell watches as a
-// fake the test turns.
-struct ShellFixture
+// The desktop's sources, the section shown, and what the shell opened and
+// built.
+struct ShellFixture : DesktopSourcesFixture
 {
-    TestSupport::ScratchDir scratch;
-    std::shared_ptr<UserDefaults> defaults =
-        std::make_shared<UserDefaults>(UserDefaults::atPath(scratch.file("settings.json")));
-    AppSettings settings{defaults};
     SelectedSection selection;
-    bool trusted = true;
-    AccessibilityWatcher accessibility{std::nullopt, [this] { return trusted; }};
-    Permissions permissions{[] { return MicrophonePermission::Status::Authorized; },
-                            accessibility,
-                            {[] { return true; }, std::chrono::milliseconds(0), {}}};
-    QList<OldAppDetector::RunningApp> oldApps;
-    OldAppDetector detector{{[this] { return oldApps; },
-                             [](qint64) { return true; },
-                             std::chrono::milliseconds(0),
-                             std::chrono::milliseconds(5000),
-                             {}}};
-    WhisperEngine engine;
-    LocalModelStore modelStore{engine, LocalModelStore::Status::ready()};
     QList<QUrl> opened;
     int pagesBuilt = 0;
 
-    ShellFixture() { modelStore.refresh(); }
+    ShellFixture()
+        : DesktopSourcesFixture(LocalModelStore::Status::ready())
+    {
+        modelStore.refresh();
+    }
 
     MainViewServices services()
     {
