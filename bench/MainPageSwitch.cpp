@@ -3,19 +3,17 @@
 // paint, p50 and p95 over every switch. Plain program; prints one line per
 // figure. Usage: bench_MainPageSwitch [rounds]
 
+#include "PageBench.h"
+
 #include "App/AppState.h"
 #include "App/DesignPreviewData.h"
 #include "App/DesignPreviewRunner.h"
-#include "Platform/Audio/MediaBackend.h"
-#include "UI/Glass/GlassTokens.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/MainView.h"
 
-#include <QApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QMainWindow>
-#include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
@@ -43,26 +41,12 @@ protected:
     }
 };
 
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const auto index = std::size_t(fraction * double(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-    qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    MediaBackend::chooseForProcess();
-    QApplication application(argc, argv);
+    PageBench::Application bench(argc, argv, PageBench::Application::Runtime::own);
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 25;
-    GlassFont::registerFaces();
 
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const auto state = DesignPreviewData::makeAppState(DesignPreviewData::openSuite(), environment);
@@ -93,7 +77,7 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents();
 
     FirstPaint watcher;
-    application.installEventFilter(&watcher);
+    bench.application().installEventFilter(&watcher);
     std::vector<double> samples;
     QElapsedTimer clock;
     const auto sections = allCases<MainSection>();
@@ -110,8 +94,8 @@ int main(int argc, char *argv[])
         }
     }
     std::printf("page switches: %zu at 1120x720 (build to first paint)\n", samples.size());
-    std::printf("p50_ms: %.2f\n", percentile(samples, 0.50));
-    std::printf("p95_ms: %.2f\n", percentile(samples, 0.95));
+    std::printf("p50_ms: %.2f\n", PageBench::percentile(samples, 0.50));
+    std::printf("p95_ms: %.2f\n", PageBench::percentile(samples, 0.95));
     std::printf("max_ms: %.2f\n", *std::max_element(samples.begin(), samples.end()));
     return 0;
 }

@@ -5,6 +5,8 @@
 // the dashboard's build to first paint. Plain program; prints one JSON object.
 // Usage: bench_history_page [store folder]
 
+#include "../PageBench.h"
+
 #include "App/AppSettings.h"
 #include "Data/Database.h"
 #include "Data/HistoryActions.h"
@@ -16,14 +18,12 @@
 #include "Text/DictionaryStore.h"
 #include "Transcription/TranscriptionRouting.h"
 #include "UI/Glass/GlassEnvironment.h"
-#include "UI/Glass/GlassTokens.h"
 #include "UI/Main/DashboardView.h"
 #include "UI/Main/HistoryView.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/Tools/ToolSearchField.h"
 #include "UI/Main/TrendChart.h"
 
-#include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -96,13 +96,6 @@ private:
     const char *m_className;
 };
 
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const auto index = std::size_t(fraction * double(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
 double milliseconds(const QElapsedTimer &clock)
 {
     return double(clock.nsecsElapsed()) / 1e6;
@@ -155,12 +148,8 @@ void fill(Database &database, int count, int days)
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    GlassFont::registerFaces();
+    PageBench::Application bench(argc, argv);
+    const QTemporaryDir &home = bench.home();
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : home.path();
 
     auto defaults = std::make_shared<UserDefaults>(
@@ -193,7 +182,7 @@ int main(int argc, char *argv[])
     QCoreApplication::processEvents();
 
     Paints rowPaints("HistoryRowSummary");
-    application.installEventFilter(&rowPaints);
+    bench.application().installEventFilter(&rowPaints);
     QElapsedTimer clock;
     clock.start();
     auto *view = new HistoryView(
@@ -253,7 +242,7 @@ int main(int argc, char *argv[])
     delete view;
 
     Paints chartPaints("TrendChart");
-    application.installEventFilter(&chartPaints);
+    bench.application().installEventFilter(&chartPaints);
     clock.restart();
     auto *dashboard = new DashboardView(context,
                                         {[&database](int days, QDateTime now, Calendar calendar) {
@@ -277,8 +266,9 @@ int main(int argc, char *argv[])
                 "  \"scroll_frame_p95_ms\": %.2f,\n  \"scroll_frame_max_ms\": %.2f,\n"
                 "  \"scroll_frames\": %zu,\n  \"dashboard_first_paint_ms\": %.2f,\n"
                 "  \"dashboard_loaded_paint_ms\": %.2f,\n  \"store_fetch_10k_ms\": %.2f\n}\n",
-                qlonglong(shown), firstPaint, percentile(filters, 0.95), percentile(filters, 0.5),
-                showMore, percentile(frames, 0.95), *std::max_element(frames.begin(), frames.end()),
-                frames.size(), dashboardPaint, dashboardLoadedPaint, fetched > 0 ? fetch : -1.0);
+                qlonglong(shown), firstPaint, PageBench::percentile(filters, 0.95),
+                PageBench::percentile(filters, 0.5), showMore, PageBench::percentile(frames, 0.95),
+                *std::max_element(frames.begin(), frames.end()), frames.size(), dashboardPaint,
+                dashboardLoadedPaint, fetched > 0 ? fetch : -1.0);
     return 0;
 }

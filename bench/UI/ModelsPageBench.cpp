@@ -3,16 +3,16 @@
 // a typed and erased query. Plain program; prints one line per figure.
 // Usage: bench_models_page [rounds]
 
+#include "../PageBench.h"
+
 #include "App/AppSettings.h"
 #include "Enhancement/OpenRouterModels.h"
 #include "Networking/HTTP.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "UI/Glass/GlassEnvironment.h"
-#include "UI/Glass/GlassTokens.h"
 #include "UI/Main/ModelPicker.h"
 #include "UI/Main/Tools/ToolSearchField.h"
 
-#include <QApplication>
 #include <QCoroTask>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -43,13 +43,6 @@ protected:
     }
 };
 
-double percentile(std::vector<double> values, double fraction)
-{
-    std::sort(values.begin(), values.end());
-    const auto index = std::size_t(fraction * double(values.size() - 1) + 0.5);
-    return values[std::min(index, values.size() - 1)];
-}
-
 QList<OpenRouterModel> manyModels(int count)
 {
     const char *vendors[] = {"openai", "google",   "anthropic", "mistralai", "meta-llama",
@@ -75,13 +68,9 @@ QList<OpenRouterModel> manyModels(int count)
 
 int main(int argc, char *argv[])
 {
-    QTemporaryDir home;
-    qputenv("XDG_CONFIG_HOME", home.path().toLocal8Bit());
-    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
+    PageBench::Application bench(argc, argv);
+    const QTemporaryDir &home = bench.home();
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10;
-    GlassFont::registerFaces();
 
     UserDefaults defaults = UserDefaults::atPath(home.filePath(QStringLiteral("settings.json")));
     AppSettings settings(defaults);
@@ -126,8 +115,8 @@ int main(int argc, char *argv[])
     }
     std::printf("keystrokes: %zu over %lld models (keystroke to painted list)\n", samples.size(),
                 qlonglong(models.models().size()));
-    std::printf("p50_ms: %.2f\n", percentile(samples, 0.50));
-    std::printf("p95_ms: %.2f\n", percentile(samples, 0.95));
+    std::printf("p50_ms: %.2f\n", PageBench::percentile(samples, 0.50));
+    std::printf("p95_ms: %.2f\n", PageBench::percentile(samples, 0.95));
     std::printf("max_ms: %.2f\n", *std::max_element(samples.begin(), samples.end()));
     return 0;
 }

@@ -13,9 +13,7 @@
 #include "Networking/KeyStore.h"
 #include "Support/DetachedTask.h"
 #include "Text/DictionaryStore.h"
-#include "UI/Glass/DuskWindowModifier.h"
 #include "UI/Glass/GlassButtonStyle.h"
-#include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassTextFieldStyle.h"
 #include "UI/Main/Account/AccountSettingsPanel.h"
 #include "UI/Main/Account/AccountSignInForm.h"
@@ -36,7 +34,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace DesignPreviewDictionaryAndAccount {
 namespace {
@@ -98,30 +95,18 @@ QCoro::Task<> signInSlowly(AccountStore *store, QPointer<AccountSettingsPanel> p
 // The panel on the window dressing, a settings column wide.
 AccountSettingsPanel *showAlone(DesignPreviewRunner &runner, AccountStore *ownedStore = nullptr)
 {
-    auto *window = new QWidget;
-    GlassEnvironment::install(window);
-    window->setWindowTitle(QStringLiteral("Velmora"));
     AccountStore &account = ownedStore ? *ownedStore : runner.state().appState->account();
-    if (ownedStore)
-        ownedStore->setParent(window);
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(40, 40, 40, 40);
     auto *panel = new AccountSettingsPanel({account, AppLocale::current(), [](const QUrl &url) {
                                                 qCInfo(Log::ui(), "Design preview: open %s",
                                                        qUtf8Printable(url.toString()));
                                             }});
-    column->addWidget(panel);
-    column->addStretch(1);
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new DuskWindowModifier(WindowBackdropRole::window, false, content));
     // In place of the main window, at its size.
     const QSize size = runner.mainView() ? runner.mainView()->window()->size() : accountWindowSize;
     // A settings column wide, in the middle.
     const int side = std::max(40, (size.width() - 680) / 2);
-    column->setContentsMargins(side, 40, side, 40);
-    runner.replaceWindow(window, size);
+    QWidget *window = runner.showAlone(panel, size, {side, 40, side, 40});
+    if (ownedStore)
+        ownedStore->setParent(window);
     return panel;
 }
 

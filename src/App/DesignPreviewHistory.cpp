@@ -11,7 +11,6 @@
 #include "UI/Main/AudioPlayerView.h"
 #include "UI/Main/DashboardView.h"
 #include "UI/Main/HistoryView.h"
-#include "UI/Main/MainView.h"
 #include "UI/Main/Tools/ToolSearchField.h"
 
 #include <QCoreApplication>
@@ -23,17 +22,6 @@
 
 namespace DesignPreviewHistory {
 namespace {
-
-template<typename Page>
-Page *page(DesignPreviewRunner &runner)
-{
-    MainView *view = runner.mainView();
-    if (!view || !view->page())
-        return nullptr;
-    if (auto *found = qobject_cast<Page *>(view->page()))
-        return found;
-    return view->page()->findChild<Page *>();
-}
 
 // Runs `then` once the list shows its first load.
 void whenLoaded(HistoryView *view, std::function<void(HistoryView &)> then)
@@ -73,12 +61,12 @@ void selectThree(HistoryView &view)
 
 void selection(DesignPreviewRunner &runner)
 {
-    whenLoaded(page<HistoryView>(runner), selectThree);
+    whenLoaded(runner.shownPage<HistoryView>(), selectThree);
 }
 
 void noResults(DesignPreviewRunner &runner)
 {
-    whenLoaded(page<HistoryView>(runner), [](HistoryView &view) {
+    whenLoaded(runner.shownPage<HistoryView>(), [](HistoryView &view) {
         view.searchField()->field()->setText(
             QCoreApplication::translate("DesignPreviewHistory", "faktura za prąd"));
     });
@@ -86,7 +74,7 @@ void noResults(DesignPreviewRunner &runner)
 
 void deleteQuestion(DesignPreviewRunner &runner)
 {
-    whenLoaded(page<HistoryView>(runner), [](HistoryView &view) {
+    whenLoaded(runner.shownPage<HistoryView>(), [](HistoryView &view) {
         view.list()->setFocus();
         key(view.list(), Qt::Key_Down);
         key(view.list(), Qt::Key_Down, Qt::ShiftModifier);
@@ -96,7 +84,7 @@ void deleteQuestion(DesignPreviewRunner &runner)
 
 void rowStates(DesignPreviewRunner &runner)
 {
-    HistoryView *view = page<HistoryView>(runner);
+    HistoryView *view = runner.shownPage<HistoryView>();
     AppState &app = *runner.state().appState;
     DictationRecord failed;
     failed.createdAt = QDateTime::currentDateTimeUtc();
@@ -124,7 +112,7 @@ void rowStates(DesignPreviewRunner &runner)
 
 void player(DesignPreviewRunner &runner)
 {
-    whenLoaded(page<HistoryView>(runner), [](HistoryView &view) {
+    whenLoaded(runner.shownPage<HistoryView>(), [](HistoryView &view) {
         const auto expanded = view.selection().expanded();
         if (!expanded)
             return;
@@ -157,7 +145,7 @@ void minutes(DesignPreviewRunner &runner)
 
 void hoveredDay(DesignPreviewRunner &runner)
 {
-    auto *dashboard = page<DashboardView>(runner);
+    auto *dashboard = runner.shownPage<DashboardView>();
     if (!dashboard)
         return;
     const auto hover = [dashboard] {

@@ -7,15 +7,12 @@
 #include "App/MainPages/MeetingsSettingsPanelPage.h"
 #include "Data/Database.h"
 #include "Meetings/Calendar/MeetingCalendar.h"
-#include "UI/Glass/DuskWindowModifier.h"
-#include "UI/Glass/GlassEnvironment.h"
 #include "UI/Main/MainView.h"
 #include "UI/Meetings/MeetingLiveState.h"
 #include "UI/Meetings/MeetingsView.h"
 #include "UI/UILog.h"
 
 #include <QScrollArea>
-#include <QVBoxLayout>
 
 namespace DesignPreviewMeetings {
 
@@ -27,23 +24,12 @@ std::function<void(DesignPreviewRunner &)> settingsPanel(SettingsLevel level, bo
             state.settings().setMeetingsCalendar(true);
             state.settings().setMeetingsMCP(true);
         }
-        auto *window = new QWidget;
-        GlassEnvironment::install(window);
-        window->setWindowTitle(QStringLiteral("Velmora"));
-        auto *content = new QWidget;
-        auto *column = new QVBoxLayout(content);
-        column->setContentsMargins(32, 32, 32, 32);
         MeetingsSettingsServices services =
             MeetingsSettingsPanelPage::services(state, &runner.environment());
         MeetingLiveState *recorder = services.recorder;
         auto *panel = new MeetingsSettingsPanel(std::move(services), level);
         recorder->setParent(panel);
-        column->addWidget(panel);
-        column->addStretch(1);
-        auto *layout = new QVBoxLayout(window);
-        layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new DuskWindowModifier(WindowBackdropRole::window, false, content));
-        runner.replaceWindow(window, DesignPreviewRunner::defaultMainSize);
+        runner.showAlone(panel, DesignPreviewRunner::defaultMainSize, {32, 32, 32, 32});
     };
 }
 

@@ -6,7 +6,6 @@
 #include "App/DesignPreviewRunner.h"
 #include "Enhancement/BuiltInAIModes.h"
 #include "UI/Glass/GlassTextFieldStyle.h"
-#include "UI/Main/MainView.h"
 #include "UI/Main/Modes/AIModeEditorSheet.h"
 #include "UI/Main/Modes/AIModeTestPanel.h"
 #include "UI/Main/Modes/AIModesPanel.h"
@@ -32,17 +31,6 @@ QString tr(const char *text)
     return QCoreApplication::translate("DesignPreviewModesAndFiles", text);
 }
 
-template<typename Page>
-Page *page(DesignPreviewRunner &runner)
-{
-    MainView *view = runner.mainView();
-    if (!view || !view->page())
-        return nullptr;
-    if (auto *found = qobject_cast<Page *>(view->page()))
-        return found;
-    return view->page()->findChild<Page *>();
-}
-
 FileTranscriptionQueue::Item item(const char *name, Status status)
 {
     return {QUuid::createUuid(), QDir::home().filePath(QString::fromUtf8(name)), std::move(status)};
@@ -64,7 +52,7 @@ public:
 
 AIModeEditorSheet *openEditor(DesignPreviewRunner &runner, AIModeEditorRequest request)
 {
-    AIModesPanel *panel = page<AIModesPanel>(runner);
+    AIModesPanel *panel = runner.shownPage<AIModesPanel>();
     if (!panel)
         return nullptr;
     panel->save(request.mode, false);
@@ -80,7 +68,7 @@ AIModeEditorSheet *openEditor(DesignPreviewRunner &runner, AIModeEditorRequest r
 
 void fileQueue(DesignPreviewRunner &runner)
 {
-    if (auto *view = page<TranscribeFileView>(runner)) {
+    if (auto *view = runner.shownPage<TranscribeFileView>()) {
         view->showSample(
             {item("Wywiad z klientem.m4a", Status::of(Kind::waiting)),
              item("Spotkanie zespołu.mov", Status::of(Kind::decoding)),
@@ -97,13 +85,13 @@ void fileQueue(DesignPreviewRunner &runner)
 
 void fileRejected(DesignPreviewRunner &runner)
 {
-    if (auto *view = page<TranscribeFileView>(runner))
+    if (auto *view = runner.shownPage<TranscribeFileView>())
         view->showSample({}, {QStringLiteral("notatki.txt"), QStringLiteral("prezentacja.pdf")});
 }
 
 void fileDropTarget(DesignPreviewRunner &runner)
 {
-    if (auto *view = page<TranscribeFileView>(runner))
+    if (auto *view = runner.shownPage<TranscribeFileView>())
         view->dropZone()->setTargeted(true);
 }
 
@@ -128,7 +116,7 @@ void modeEditor(DesignPreviewRunner &runner)
 
 void modeNew(DesignPreviewRunner &runner)
 {
-    if (AIModesPanel *panel = page<AIModesPanel>(runner)) {
+    if (AIModesPanel *panel = runner.shownPage<AIModesPanel>()) {
         panel->addMode();
         if (AIModeEditorSheet *sheet = panel->editor()) {
             sheet->nameField()->setText(QString());

@@ -4,7 +4,6 @@
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Main/AudioPlayerModel.h"
 #include "UI/Main/AudioPlayerView.h"
-#include "UI/Main/MainView.h"
 #include "UI/Notes/NoteDetailView.h"
 #include "UI/Notes/NotesView.h"
 
@@ -33,10 +32,7 @@ bool settle(const std::function<bool()> &done)
 
 NotesView *loadedPage(DesignPreviewRunner &runner)
 {
-    MainView *view = runner.mainView();
-    NotesView *page = view && view->page() ? view->page()->findChild<NotesView *>() : nullptr;
-    if (!page && view)
-        page = qobject_cast<NotesView *>(view->page());
+    NotesView *page = runner.shownPage<NotesView>();
     if (!page || !settle([page] { return page->loads() > 0; }))
         return nullptr;
     return page;

@@ -17,6 +17,7 @@
 #include "Transcription/LocalModelStore.h"
 #include "UI/Correction/CorrectionModel.h"
 #include "UI/Correction/CorrectionPanel.h"
+#include "UI/Glass/DuskWindowModifier.h"
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassGallery.h"
@@ -144,6 +145,23 @@ void DesignPreviewRunner::replaceWindow(QWidget *window, QSize size)
     else if (m_window)
         m_window->hide();
     present(window, size);
+}
+
+QWidget *DesignPreviewRunner::showAlone(QWidget *widget, QSize size, QMargins margins)
+{
+    auto *window = new QWidget;
+    GlassEnvironment::install(window);
+    window->setWindowTitle(QStringLiteral("Velmora"));
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(margins);
+    column->addWidget(widget);
+    column->addStretch(1);
+    auto *layout = new QVBoxLayout(window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new DuskWindowModifier(WindowBackdropRole::window, false, content));
+    replaceWindow(window, size);
+    return window;
 }
 
 QWidget *DesignPreviewRunner::buildWidget(DesignPreviewTarget target,
@@ -421,7 +439,8 @@ bool DesignPreviewRunner::writeShot(const QString &path) const
             const bool isPopup = top->windowType() == Qt::Popup;
             if ((!dialog && !isPopup) || !top->isVisible())
                 continue;
-            if (!isPopup && (!dialog->parentWidget() || dialog->parentWidget()->window() != m_window))
+            if (!isPopup &&
+                (!dialog->parentWidget() || dialog->parentWidget()->window() != m_window))
                 continue;
             painter.drawImage(top->geometry().topLeft() - m_window->geometry().topLeft(),
                               top->grab().toImage());

@@ -6,6 +6,7 @@
 #include "UI/Onboarding/OnboardingView.h"
 
 #include <QCoro/QCoroTask>
+#include <QMargins>
 #include <QObject>
 #include <QPointer>
 #include <QProcessEnvironment>
@@ -71,6 +72,16 @@ public:
     QWidget *window() const { return m_window; }
     QWidget *backdrop() const { return m_backdrop; }
     MainView *mainView() const { return m_mainView; }
+    // The shown page when it is a `Page`, else the first `Page` inside it.
+    template<typename Page>
+    Page *shownPage() const
+    {
+        if (!m_mainView || !m_mainView->page())
+            return nullptr;
+        if (auto *found = qobject_cast<Page *>(m_mainView->page()))
+            return found;
+        return m_mainView->page()->findChild<Page *>();
+    }
     OldAppDetector &oldApps() const { return *m_oldApps; }
     Permissions &permissions() const { return *m_permissions; }
     // The factory of the main targets' pages.
@@ -95,6 +106,9 @@ public:
     CorrectionModel *correctionModel() const { return m_correctionModel.get(); }
     // Makes `window` (owned by the runner from now on) the one pictured.
     void replaceWindow(QWidget *window, QSize size);
+    // Pictures `widget` alone atop a column with `margins` on the window
+    // dressing, in a window of `size` that owns it; returns the window.
+    QWidget *showAlone(QWidget *widget, QSize size, QMargins margins);
 
 private:
     QWidget *buildMain(MainSection section);

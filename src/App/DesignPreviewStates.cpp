@@ -19,7 +19,6 @@
 #include "Audio/AudioDevices.h"
 #include "Networking/TransportErrorText.h"
 #include "Transcription/LocalModelStore.h"
-#include "UI/Glass/DuskWindowModifier.h"
 #include "UI/Glass/GlassIconBadge.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassMenuValue.h"
@@ -85,6 +84,7 @@
 #include <QVBoxLayout>
 
 #include <map>
+#include <memory>
 #include <string_view>
 
 namespace DesignPreviewStates {
@@ -270,7 +270,11 @@ void swapRow(SettingsView &page, QWidget *old, QWidget *fresh)
     if (!old)
         return;
     QWidget *panel = old->parentWidget();
-    if (!panel || !panel->layout() || !panel->layout()->replaceWidget(old, fresh))
+    if (!panel || !panel->layout())
+        return;
+    // The layout hands back the old row's item: ours to delete.
+    const std::unique_ptr<QLayoutItem> replaced(panel->layout()->replaceWidget(old, fresh));
+    if (!replaced)
         return;
     old->hide();
     old->deleteLater();
@@ -599,21 +603,10 @@ Step shortcut(int pose)
 // panel of rows, shown in place of the target.
 GlassPanel *showPanelWindow(DesignPreviewRunner &runner, const QString &title)
 {
-    auto *window = new QWidget;
-    GlassEnvironment::install(window);
-    window->setWindowTitle(QStringLiteral("Velmora"));
-    auto *content = new QWidget;
-    auto *column = new QVBoxLayout(content);
-    column->setContentsMargins(32, 32, 32, 32);
     auto *panel = new GlassPanel({22, 22, std::nullopt, Qt::AlignLeft, 10});
     panel->addRow(new GlassLabel(title, GlassFont::face(QStringLiteral("Manrope-SemiBold"), 18),
                                  GlassColor::textPrimary));
-    column->addWidget(panel);
-    column->addStretch(1);
-    auto *layout = new QVBoxLayout(window);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(new DuskWindowModifier(WindowBackdropRole::window, false, content));
-    runner.replaceWindow(window, DesignPreviewRunner::gallerySize);
+    runner.showAlone(panel, DesignPreviewRunner::gallerySize, {32, 32, 32, 32});
     return panel;
 }
 

@@ -77,19 +77,24 @@ QCoro::Task<> NoteActions::defaultRemoveFile(QString fileName)
     co_await removal;
 }
 
+QCoro::Task<std::optional<NoteRecord>> NoteActions::storedNote(QUuid noteID)
+{
+    try {
+        auto fetch = FutureResult::await(m_services.database.note(noteID));
+        co_return co_await fetch;
+    } catch (...) {
+        co_return std::nullopt;
+    }
+}
+
 QCoro::Task<> NoteActions::ensureTitle(QUuid noteID)
 {
     if (!m_services.titleAI() || m_titling.contains(noteID)) {
         co_return;
     }
     m_titling.insert(noteID);
-    std::optional<NoteRecord> note;
-    try {
-        auto fetch = FutureResult::await(m_services.database.note(noteID));
-        note = co_await fetch;
-    } catch (...) {
-        note.reset();
-    }
+    auto fetch = storedNote(noteID);
+    const std::optional<NoteRecord> note = co_await fetch;
     const QString body = note ? note->body.trimmed() : QString();
     if (!note || !note->title.trimmed().isEmpty() || WordCounter::count(body) <= 4) {
         m_titling.remove(noteID);
@@ -127,13 +132,8 @@ QCoro::Task<> NoteActions::ensureTitle(QUuid noteID)
 
 QCoro::Task<std::optional<QString>> NoteActions::applyAI(QUuid noteID, AIMode mode)
 {
-    std::optional<NoteRecord> note;
-    try {
-        auto fetch = FutureResult::await(m_services.database.note(noteID));
-        note = co_await fetch;
-    } catch (...) {
-        note.reset();
-    }
+    auto fetch = storedNote(noteID);
+    const std::optional<NoteRecord> note = co_await fetch;
     if (!note) {
         co_return notFoundMessage();
     }
@@ -248,13 +248,8 @@ QCoro::Task<std::optional<QString>> NoteActions::deleteNote(QUuid noteID)
 
 QCoro::Task<std::optional<QString>> NoteActions::retryTranscription(QUuid noteID)
 {
-    std::optional<NoteRecord> note;
-    try {
-        auto fetch = FutureResult::await(m_services.database.note(noteID));
-        note = co_await fetch;
-    } catch (...) {
-        note.reset();
-    }
+    auto fetch = storedNote(noteID);
+    const std::optional<NoteRecord> note = co_await fetch;
     // The stored name must stay inside the notes folder.
     if (!note || !note->audioFileName || !Retention::isBareFileName(*note->audioFileName)) {
         co_return notFoundMessage();

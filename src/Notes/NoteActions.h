@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Audio/AudioDecoder.h"
+#include "Data/NoteRecord.h"
 #include "Enhancement/AIMode.h"
 #include "Transcription/STTEngine.h"
 
@@ -67,6 +68,8 @@ public:
     static QCoro::Task<> defaultRemoveFile(QString fileName);
 
 private:
+    // The note as stored; nothing when it is gone or cannot be read.
+    QCoro::Task<std::optional<NoteRecord>> storedNote(QUuid noteID);
     QCoro::Task<std::optional<QString>> storeRetryFailure(QUuid noteID, QString message);
 
     Services m_services;

@@ -3,6 +3,7 @@
 #include "Account/CloudRouter.h"
 #include "Account/FakeAccountService.h"
 #include "Account/LogCapture.h"
+#include "Account/MemoryAccountSettings.h"
 #include "Networking/FakeSecretStorage.h"
 #include "Networking/HTTP.h"
 #include "Networking/KeyStore.h"
@@ -29,21 +30,6 @@ QString messageOf(Kind kind)
 {
     return AccountError(kind).errorDescription();
 }
-
-class MemorySettings : public AccountSettings
-{
-public:
-    std::optional<QString> accountCache() const override { return cache; }
-    void setAccountCache(const std::optional<QString> &text) override { cache = text; }
-    std::optional<QDateTime> accountRefreshedAt() const override { return refreshedAt; }
-    void setAccountRefreshedAt(const std::optional<QDateTime> &date) override
-    {
-        refreshedAt = date;
-    }
-
-    std::optional<QString> cache;
-    std::optional<QDateTime> refreshedAt;
-};
 
 AccountInfo accountFor(const QString &email, qint64 aiTokens = 1)
 {
@@ -87,7 +73,7 @@ struct AccountStoreTest : ::testing::Test
     std::shared_ptr<FakeSecretStorage> storage = std::make_shared<FakeSecretStorage>();
     std::shared_ptr<KeyStore> keys =
         std::make_shared<KeyStore>(service, QHash<QString, QString>{}, storage, true);
-    std::shared_ptr<MemorySettings> settings = std::make_shared<MemorySettings>();
+    std::shared_ptr<MemoryAccountSettings> settings = std::make_shared<MemoryAccountSettings>();
     QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC);
 };
 
@@ -528,8 +514,8 @@ TEST(AccountSettingsStorage, keysAndForms)
     EXPECT_FALSE(defaults.contains(QStringLiteral("account.cache")));
     EXPECT_FALSE(defaults.contains(QStringLiteral("account.refreshedAt")));
 
-    MemorySettings target;
-    AccountSettingsView<MemorySettings> view(target);
+    MemoryAccountSettings target;
+    AccountSettingsView<MemoryAccountSettings> view(target);
     view.setAccountCache(QStringLiteral("x"));
     view.setAccountRefreshedAt(at);
     EXPECT_EQ(target.cache, QStringLiteral("x"));

@@ -1,11 +1,12 @@
 // Which counter each file queue and action of the application state moves,
 // and the AI title an imported recording gets, against a chat service on
 // 127.0.0.1 and a router that hears the file.
+#include "AppPagesFixture.h"
+
 #include "App/AppPaths.h"
 #include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/AppStateOverrides.h"
-#include "App/MainPages.h"
 #include "Audio/AudioDecoder.h"
 #include "Data/Database.h"
 #include "Data/HistoryActions.h"
@@ -15,7 +16,6 @@
 #include "Transcription/FileTranscriptionQueue.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
-#include "UI/Main/MainRouter.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 #include "UI/Notes/NoteDetailView.h"
 #include "UI/Notes/NotesView.h"
@@ -59,6 +59,13 @@ public:
     bool down = false;
     ListeningRouter listening{QStringLiteral("kupić mleko chleb masło i jajka")};
 };
+
+// The queue at rest with its first file transcribed.
+bool firstFileDone(const FileTranscriptionQueue &files)
+{
+    return !files.isProcessing() && !files.items().isEmpty() &&
+           files.items()[0].status.kind == FileTranscriptionQueue::Status::Kind::done;
+}
 
 class AppNotesWiringTest : public ::testing::Test
 {
@@ -163,12 +170,7 @@ TEST_F(AppNotesWiringTest, HistoryActionsAndTheFileQueueMoveOnlyTheHistoryCounte
 
     FileTranscriptionQueue &files = state->fileQueue();
     files.add({writeRecording(QStringLiteral("plik.wav"))});
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&files] {
-            return !files.isProcessing() && !files.items().isEmpty() &&
-                   files.items()[0].status.kind == FileTranscriptionQueue::Status::Kind::done;
-        },
-        20000));
+    ASSERT_TRUE(TestSupport::waitUntil([&files] { return firstFileDone(files); }, 20000));
     EXPECT_GT(state->stats().version(), stats + 1);
     EXPECT_EQ(state->notesTicker().version(), notesBefore);
     EXPECT_TRUE(notes().isEmpty());
@@ -194,12 +196,7 @@ TEST_F(AppNotesWiringTest, AStoreInMemoryTranscribesFilesButKeepsNoHistory)
 
     FileTranscriptionQueue &files = state->fileQueue();
     files.add({writeRecording(QStringLiteral("plik.wav"))});
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&files] {
-            return !files.isProcessing() && !files.items().isEmpty() &&
-                   files.items()[0].status.kind == FileTranscriptionQueue::Status::Kind::done;
-        },
-        20000));
+    ASSERT_TRUE(TestSupport::waitUntil([&files] { return firstFileDone(files); }, 20000));
     EXPECT_EQ(files.items()[0].status.text, QStringLiteral("kupić mleko chleb masło i jajka"));
     EXPECT_TRUE(TestAwait::run(state->database().history(QString(), 10)).isEmpty());
     state.reset();
@@ -218,14 +215,9 @@ TEST_F(AppNotesWiringTest, RecordingsDroppedOnThePageBecomeNotesAndOtherFilesAre
     const QString text = scratch.file(QStringLiteral("notes.txt"));
     TestSupport::writeFile(text, "to nie jest nagranie");
 
-    MainPages pages(*state);
-    SelectedSection selection;
-    MainRouter mainRouter(selection);
-    std::unique_ptr<QWidget> built(pages.build(MainSection::notatki, mainRouter));
-    auto *page = qobject_cast<NotesView *>(built.get());
+    AppPages app(*state);
+    auto *page = app.show<NotesView>(MainSection::notatki, {1000, 700});
     ASSERT_NE(page, nullptr);
-    page->resize(1000, 700);
-    page->show();
     ASSERT_TRUE(TestSupport::waitUntil([page] { return page->loads() > 0; }));
     EXPECT_EQ(page->state(), NotesView::State::empty);
 
@@ -262,14 +254,9 @@ TEST_F(AppNotesWiringTest, AFailedImportKeepsItsRecordingAndItsRetryRepairsIt)
     EXPECT_TRUE(QFile::exists(AppPaths::noteAudioURL(*failed.audioFileName)));
 
     router->down = false;
-    MainPages pages(*state);
-    SelectedSection selection;
-    MainRouter mainRouter(selection);
-    std::unique_ptr<QWidget> built(pages.build(MainSection::notatki, mainRouter));
-    auto *page = qobject_cast<NotesView *>(built.get());
+    AppPages app(*state);
+    auto *page = app.show<NotesView>(MainSection::notatki, {1000, 700});
     ASSERT_NE(page, nullptr);
-    page->resize(1000, 700);
-    page->show();
     ASSERT_TRUE(TestSupport::waitUntil([page] { return page->detail() != nullptr; }));
     NoteDetailView *detail = page->detail();
     ASSERT_TRUE(TestSupport::waitUntil([detail] { return detail->hasLoaded(); }));

@@ -191,8 +191,7 @@ protected:
     void click(std::optional<QPoint> at)
     {
         ASSERT_TRUE(at.has_value());
-        const QPoint screen = originOf(display, window) + *at;
-        pointer.click(screen.x(), screen.y());
+        pointer.click(originOf(display, window) + *at);
     }
     void press(KeySym key) { keyboard.tap(keyboard.code(key)); }
 

@@ -1,12 +1,11 @@
 // The settings page over the application's own login item, updater and
 // window presenter, as its builder wires them.
 #include "../Audio/FakeAudioServer.h"
+#include "PreviewRunFixture.h"
 
 #include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/AppUpdater.h"
-#include "App/DesignPreviewData.h"
-#include "App/DesignPreviewRunner.h"
 #include "App/DesignPreviewTarget.h"
 #include "App/LaunchAtLogin.h"
 #include "App/MainPages/SettingsPageWiring.h"
@@ -191,29 +190,23 @@ TEST_F(SettingsPageWiringTest, ThePresentersRequestIsConsumedOnceAndBringsTheBas
 // The window's backdrop and glass follow the tone sliders while they move.
 TEST(SettingsPagePreviewTest, TheToneSlidersChangeTheWindowBehindThePage)
 {
-    TestSupport::ScratchDir scratch;
-    QProcessEnvironment environment;
-    environment.insert(QStringLiteral("VELMORA_PREVIEW_SHOT"), scratch.file("shot.png"));
-    const auto state = DesignPreviewData::makeAppState(
-        std::make_shared<UserDefaults>(UserDefaults::atPath(scratch.file("preview.json"))),
-        environment);
-    DesignPreviewRunner runner(*state, environment);
-    ASSERT_EQ(TestAwait::run(runner.run(DesignPreviewTarget::mainUstawienia)), 0);
-    auto *page = qobject_cast<SettingsView *>(runner.mainView()->page());
+    PreviewRunFixture preview;
+    ASSERT_EQ(TestAwait::run(preview.runner.run(DesignPreviewTarget::mainUstawienia)), 0);
+    auto *page = qobject_cast<SettingsView *>(preview.runner.mainView()->page());
     ASSERT_NE(page, nullptr);
     page->setLevel(SettingsLevel::advanced);
     QCoreApplication::processEvents();
     // The sidebar: glass over the backdrop, far from the sliders.
     const auto sidebar = [&] {
         QCoreApplication::processEvents();
-        return runner.window()->grab(QRect(0, 0, 200, 600)).toImage();
+        return preview.runner.window()->grab(QRect(0, 0, 200, 600)).toImage();
     };
     const QImage before = sidebar();
     page->dimSlider()->slider()->setFraction(1.0);
-    EXPECT_EQ(state->settings->backgroundDim(), 40);
+    EXPECT_EQ(preview.state->settings->backgroundDim(), 40);
     const QImage dimmed = sidebar();
     EXPECT_NE(dimmed, before);
     page->smokeSlider()->slider()->setFraction(1.0);
-    EXPECT_EQ(state->settings->panelSmoke(), 50);
+    EXPECT_EQ(preview.state->settings->panelSmoke(), 50);
     EXPECT_NE(sidebar(), dimmed);
 }

@@ -1,7 +1,6 @@
 #include "App/AppPaths.h"
 #include "App/AppSettings.h"
 #include "App/AppState.h"
-#include "App/MainPages.h"
 #include "Data/Database.h"
 #include "Data/Store.h"
 #include "Dictation/DictationController.h"
@@ -14,7 +13,6 @@
 #include "Platform/Settings/UserDefaults.h"
 #include "Transcription/TranscriptionRouting.h"
 #include "UI/Glass/GlassButtonStyle.h"
-#include "UI/Main/MainRouter.h"
 #include "UI/Notes/NoteDetailView.h"
 #include "UI/Notes/NotesView.h"
 #include "UI/Recorder/RecorderCompactView.h"
@@ -22,6 +20,7 @@
 #include "UI/Recorder/RecorderView.h"
 #include "UI/Recorder/WaveformView.h"
 
+#include "../App/AppPagesFixture.h"
 #include "../Enhancement/FakeChatService.h"
 #include "support/ListeningRouter.h"
 #include "support/TestMicrophone.h"
@@ -499,14 +498,9 @@ TEST_F(DictationEndToEndTest, AVoiceNoteAppearsInTheOpenNotesPageWithItsAITitle)
     settings->setAiEnabled(true);
     router->spokenText = QStringLiteral("kupić mleko chleb masło i jajka na weekend");
 
-    MainPages pages(*state);
-    SelectedSection selection;
-    MainRouter mainRouter(selection);
-    std::unique_ptr<QWidget> built(pages.build(MainSection::notatki, mainRouter));
-    auto *page = qobject_cast<NotesView *>(built.get());
+    AppPages app(*state);
+    auto *page = app.show<NotesView>(MainSection::notatki, {1000, 700});
     ASSERT_NE(page, nullptr);
-    page->resize(1000, 700);
-    page->show();
     ASSERT_TRUE(TestSupport::waitUntil([page] { return page->loads() > 0; }));
 
     state->toggleVoiceNote();
@@ -536,14 +530,9 @@ TEST_F(DictationEndToEndTest, DictatingFromTheNoteAppendsToItAndTheEditorShowsIt
     note.body = QStringLiteral("Pierwsza linia.");
     state->database().createNote(note).waitForFinished();
 
-    MainPages pages(*state);
-    SelectedSection selection;
-    MainRouter mainRouter(selection);
-    std::unique_ptr<QWidget> built(pages.build(MainSection::notatki, mainRouter));
-    auto *page = qobject_cast<NotesView *>(built.get());
+    AppPages app(*state);
+    auto *page = app.show<NotesView>(MainSection::notatki, {1000, 700});
     ASSERT_NE(page, nullptr);
-    page->resize(1000, 700);
-    page->show();
     ASSERT_TRUE(TestSupport::waitUntil([page] { return page->detail() != nullptr; }));
     NoteDetailView *detail = page->detail();
     ASSERT_TRUE(TestSupport::waitUntil([detail] { return detail->hasLoaded(); }));

@@ -1,6 +1,6 @@
-#include "Data/DatabaseFixture.h"
 #include "Data/HistoryFakes.h"
 #include "Enhancement/FakeChatService.h"
+#include "Notes/NotesFixture.h"
 
 #include "Audio/AudioDecoder.h"
 #include "Data/HistoryActions.h"
@@ -43,7 +43,7 @@ QJsonArray messagesOf(const FakeChatService::Recorded &request)
 
 // Note actions over a store file, the utility enhancer talking to a chat
 // service on 127.0.0.1, and a router and recordings the test controls.
-class NoteActionsTest : public DatabaseTest
+class NoteActionsTest : public NotesTest
 {
 protected:
     NoteActionsTest()
@@ -78,22 +78,6 @@ protected:
 
     QString notesFolder() const { return scratch.file(QStringLiteral("Notes")); }
 
-    NoteRecord note(int n, const QString &body, const QString &title = {})
-    {
-        NoteRecord record;
-        record.id = fixedID(n);
-        record.createdAt = at(4, 9 + n);
-        record.updatedAt = record.createdAt;
-        record.title = title;
-        record.body = body;
-        return record;
-    }
-    NoteRecord create(NoteRecord record)
-    {
-        TestAwait::run(database->createNote(record));
-        return record;
-    }
-    std::optional<NoteRecord> stored(int n) { return TestAwait::run(database->note(fixedID(n))); }
     // A real WAV of a tone in the notes folder.
     QString writeWav(const QString &name)
     {

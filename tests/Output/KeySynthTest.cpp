@@ -29,6 +29,15 @@ bool setLayout(const QStringList &arguments)
     return QProcess::execute(QStringLiteral("setxkbmap"), arguments) == 0;
 }
 
+// Ctrl pressed, `key` pressed and let go, Ctrl let go: as posted.
+QList<std::pair<quint32, bool>> controlChord(quint32 key)
+{
+    return {{KeySynth::controlKeyCode, true},
+            {key, true},
+            {key, false},
+            {KeySynth::controlKeyCode, false}};
+}
+
 class FakeLayoutSource : public KeyboardLayoutSource
 {
 public:
@@ -186,20 +195,14 @@ TEST(KeySynthTest, PostsCtrlChordInOrderOnlyWhenTrusted)
     KeySynth trusted(
         poster, layout, [] { return true; }, nullptr, 0ms);
     EXPECT_TRUE(QCoro::waitFor(trusted.postPaste()));
-    const QList<std::pair<quint32, bool>> chord{{KeySynth::controlKeyCode, true},
-                                                {60, true},
-                                                {60, false},
-                                                {KeySynth::controlKeyCode, false}};
+    const QList<std::pair<quint32, bool>> chord = controlChord(60);
     EXPECT_EQ(poster.events, chord);
 }
 
 TEST(KeySynthTest, WaitsForHeldModifiersOrReleasesThemPastTheBound)
 {
     using Outcome = HeldModifierRelease::Outcome;
-    const QList<std::pair<quint32, bool>> chord{{KeySynth::controlKeyCode, true},
-                                                {60, true},
-                                                {60, false},
-                                                {KeySynth::controlKeyCode, false}};
+    const QList<std::pair<quint32, bool>> chord = controlChord(60);
     const struct Case
     {
         const char *name;
@@ -300,11 +303,8 @@ TEST(KeySynthTest, ACopyMayReleaseHeldModifiersSoonerThanAPaste)
         poster, layout, [] { return true; }, &release, 0ms);
 
     EXPECT_TRUE(TestAwait::run(synth.postCopy(600ms)));
-    const QList<std::pair<quint32, bool>> released{{rightAlt, false},
-                                                   {KeySynth::controlKeyCode, true},
-                                                   {54, true},
-                                                   {54, false},
-                                                   {KeySynth::controlKeyCode, false}};
+    const QList<std::pair<quint32, bool>> released =
+        QList<std::pair<quint32, bool>>{{rightAlt, false}} + controlChord(54);
     EXPECT_EQ(poster.events, released);
     EXPECT_GE(keyboard.now, 600ms);
     EXPECT_LT(keyboard.now, 1000ms) << "the copy's own bound, not the usual one";
@@ -318,10 +318,7 @@ TEST(KeySynthTest, ACopyWaitsForTheUsersOwnCtrlToo)
     FakeLayoutSource source;
     source.keys.insert('c', 54);
     KeyboardLayout layout(source);
-    const QList<std::pair<quint32, bool>> chord{{KeySynth::controlKeyCode, true},
-                                                {54, true},
-                                                {54, false},
-                                                {KeySynth::controlKeyCode, false}};
+    const QList<std::pair<quint32, bool>> chord = controlChord(54);
     const struct Case
     {
         const char *name;

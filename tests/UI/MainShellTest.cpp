@@ -1,14 +1,15 @@
+#include "../App/AppPagesFixture.h"
+#include "../App/PreviewRunFixture.h"
+#include "DesktopSourcesFixture.h"
+
 #include "App/AppLanguage.h"
 #include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/AppTranslations.h"
-#include "App/DesignPreviewData.h"
-#include "App/DesignPreviewRunner.h"
 #include "App/MainPages.h"
 #include "App/OldAppDetector.h"
 #include "App/Permissions.h"
 #include "Hotkeys/AccessibilityWatcher.h"
-#include "Networking/KeyStore.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "Transcription/LocalModelStore.h"
 #include "Transcription/WhisperEngine.h"
@@ -19,8 +20,8 @@
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassPlainButton.h"
 #include "UI/Main/MainBanners.h"
-#include "UI/Main/MainGlassPage.h"
 #include "UI/Main/MainColumn.h"
+#include "UI/Main/MainGlassPage.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/MainSidebar.h"
 #include "UI/Main/MainView.h"
@@ -47,32 +48,19 @@
 
 namespace {
 
-// Settings on a private file, and every source the shell watches as a
-// fake the test turns.
-struct ShellFixture
+// The desktop's sources, the section shown, and what the shell opened and
+// built.
+struct ShellFixture : DesktopSourcesFixture
 {
-    TestSupport::ScratchDir scratch;
-    std::shared_ptr<UserDefaults> defaults =
-        std::make_shared<UserDefaults>(UserDefaults::atPath(scratch.file("settings.json")));
-    AppSettings settings{defaults};
     SelectedSection selection;
-    bool trusted = true;
-    AccessibilityWatcher accessibility{std::nullopt, [this] { return trusted; }};
-    Permissions permissions{[] { return MicrophonePermission::Status::Authorized; },
-                            accessibility,
-                            {[] { return true; }, std::chrono::milliseconds(0), {}}};
-    QList<OldAppDetector::RunningApp> oldApps;
-    OldAppDetector detector{{[this] { return oldApps; },
-                             [](qint64) { return true; },
-                             std::chrono::milliseconds(0),
-                             std::chrono::milliseconds(5000),
-                             {}}};
-    WhisperEngine engine;
-    LocalModelStore modelStore{engine, LocalModelStore::Status::ready()};
     QList<QUrl> opened;
     int pagesBuilt = 0;
 
-    ShellFixture() { modelStore.refresh(); }
+    ShellFixture()
+        : DesktopSourcesFixture(LocalModelStore::Status::ready())
+    {
+        modelStore.refresh();
+    }
 
     MainViewServices services()
     {
@@ -714,11 +702,9 @@ TEST(MainShellTextsTest, EveryPolishTextHasAnEnglishEntry)
 // section builds nothing.
 TEST(MainPagesTest, TheApplicationsFactoryBuildsPagesOverItsState)
 {
-    auto [settings, overrides] =
-        AppStateOverrides::isolated(QStringLiteral("com.velmora.app.main-pages-test"),
+    const IsolatedAppState isolated(QStringLiteral("com.velmora.app.main-pages-test"),
                                     QStringLiteral("velmora-main-pages-test"));
-    overrides.keyStore = KeyStore::inMemory();
-    AppState state(*settings, std::move(overrides));
+    AppState &state = *isolated.state;
     MainPages pages(state);
     TestPage notes;
     pages.setBuilder(MainSection::notatki, notes.builder());
@@ -774,22 +760,15 @@ TEST(MainPagesTest, TheDesignPreviewShowsThePagesOfTheFactory)
     for (const Case &c : {Case{DesignPreviewTarget::mainNotatki, true},
                           Case{DesignPreviewTarget::mainModele, false}}) {
         SCOPED_TRACE(rawValue(c.target).toStdString());
-        TestSupport::ScratchDir scratch;
-        QProcessEnvironment environment;
-        environment.insert(QStringLiteral("VELMORA_PREVIEW_SHOT"), scratch.file("shot.png"));
-        // A suite of the test's own: the preview's named one is shared.
-        const auto state = DesignPreviewData::makeAppState(
-            std::make_shared<UserDefaults>(UserDefaults::atPath(scratch.file("preview.json"))),
-            environment);
-        DesignPreviewRunner runner(*state, environment);
+        PreviewRunFixture preview;
         TestPage notes;
-        runner.pages().setBuilder(MainSection::notatki, notes.builder());
-        runner.pages().setBuilder(MainSection::modele, nullptr);
+        preview.runner.pages().setBuilder(MainSection::notatki, notes.builder());
+        preview.runner.pages().setBuilder(MainSection::modele, nullptr);
 
-        EXPECT_EQ(TestAwait::run(runner.run(c.target)), 0);
-        EXPECT_TRUE(QFileInfo(scratch.file("shot.png")).size() > 0);
-        ASSERT_TRUE(runner.mainView());
-        QWidget *page = runner.mainView()->page();
+        EXPECT_EQ(TestAwait::run(preview.runner.run(c.target)), 0);
+        EXPECT_TRUE(QFileInfo(preview.scratch.file("shot.png")).size() > 0);
+        ASSERT_TRUE(preview.runner.mainView());
+        QWidget *page = preview.runner.mainView()->page();
         if (!c.testPage) {
             EXPECT_TRUE(isPlaceholder(page));
             EXPECT_EQ(notes.built, 0);
@@ -798,16 +777,16 @@ TEST(MainPagesTest, TheDesignPreviewShowsThePagesOfTheFactory)
         ASSERT_EQ(notes.built, 1);
         EXPECT_EQ(page->objectName(), QStringLiteral("test-page"));
         const TestPage::Seen &seen = *notes.seen;
-        EXPECT_EQ(seen.state, state->appState.get());
-        EXPECT_EQ(seen.settings, state->settings.get());
-        EXPECT_EQ(seen.permissions, &runner.permissions()) << "the preview's stand-in";
-        EXPECT_EQ(seen.oldApps, &runner.oldApps());
-        EXPECT_NE(seen.permissions, &state->appState->permissions());
-        EXPECT_EQ(seen.router, &runner.mainView()->router());
+        EXPECT_EQ(seen.state, preview.state->appState.get());
+        EXPECT_EQ(seen.settings, preview.state->settings.get());
+        EXPECT_EQ(seen.permissions, &preview.runner.permissions()) << "the preview's stand-in";
+        EXPECT_EQ(seen.oldApps, &preview.runner.oldApps());
+        EXPECT_NE(seen.permissions, &preview.state->appState->permissions());
+        EXPECT_EQ(seen.router, &preview.runner.mainView()->router());
         EXPECT_TRUE(seen.isDesignPreview);
         ASSERT_TRUE(seen.previewEnvironment);
         EXPECT_EQ(seen.previewEnvironment->value(QStringLiteral("VELMORA_PREVIEW_SHOT")),
-                  scratch.file("shot.png"));
+                  preview.scratch.file("shot.png"));
     }
 }
 

@@ -1,17 +1,10 @@
 #pragma once
 
-#include "App/AppSettings.h"
-#include "App/OldAppDetector.h"
-#include "App/Permissions.h"
-#include "Hotkeys/AccessibilityWatcher.h"
+#include "DesktopSourcesFixture.h"
+
 #include "Meetings/SpeechDetectorStatus.h"
 #include "Networking/KeyStore.h"
-#include "Platform/Settings/UserDefaults.h"
-#include "Transcription/LocalModelStore.h"
-#include "Transcription/WhisperEngine.h"
 #include "UI/Onboarding/OnboardingModel.h"
-
-#include "support/TestSupport.h"
 
 #include <QPointer>
 
@@ -19,34 +12,16 @@
 #include <memory>
 #include <vector>
 
-// Settings on a private file and every source the onboarding reads, each a
+// The desktop's sources and every other source the onboarding reads, each a
 // real object over a value the test turns.
-struct OnboardingFixture
+struct OnboardingFixture : DesktopSourcesFixture
 {
     // The model store's state fixed for the run, or none for the real one.
     explicit OnboardingFixture(
         std::optional<LocalModelStore::Status> pinnedModel = LocalModelStore::Status::ready())
-        : modelStore(engine, pinnedModel)
+        : DesktopSourcesFixture(std::move(pinnedModel))
     {}
 
-    TestSupport::ScratchDir scratch;
-    std::shared_ptr<UserDefaults> defaults =
-        std::make_shared<UserDefaults>(UserDefaults::atPath(scratch.file("settings.json")));
-    AppSettings settings{defaults};
-    bool trusted = true;
-    AccessibilityWatcher accessibility{std::nullopt, [this] { return trusted; }};
-    MicrophonePermission::Status microphone = MicrophonePermission::Status::Authorized;
-    Permissions permissions{[this] { return microphone; },
-                            accessibility,
-                            {[] { return true; }, std::chrono::milliseconds(0), {}}};
-    QList<OldAppDetector::RunningApp> oldApps;
-    OldAppDetector detector{{[this] { return oldApps; },
-                             [](qint64) { return true; },
-                             std::chrono::milliseconds(0),
-                             std::chrono::milliseconds(5000),
-                             {}}};
-    WhisperEngine engine;
-    LocalModelStore modelStore;
     SpeechDetectorStatus speechDetector{[]() -> QCoro::Task<void> { co_return; },
                                         SpeechDetectorStatus::State::ready()};
     std::shared_ptr<KeyStore> keys = KeyStore::inMemory();

@@ -37,35 +37,6 @@ public:
     void play(SoundCue) override {}
 };
 
-// A pointer moved and clicked the way a user would, on its own connection.
-class UserPointer
-{
-public:
-    UserPointer()
-        : m_display(XOpenDisplay(nullptr))
-    {}
-    ~UserPointer()
-    {
-        if (m_display)
-            XCloseDisplay(m_display);
-    }
-    void moveTo(QPoint point)
-    {
-        XTestFakeMotionEvent(m_display, -1, point.x(), point.y(), CurrentTime);
-        XSync(m_display, False);
-    }
-    void click(QPoint point)
-    {
-        moveTo(point);
-        XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
-        XTestFakeButtonEvent(m_display, 1, False, CurrentTime);
-        XSync(m_display, False);
-    }
-
-private:
-    Display *m_display;
-};
-
 // A window of our own beneath the panel's margin that counts its clicks.
 class ClickTarget : public QWidget
 {

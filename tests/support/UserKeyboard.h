@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QPoint>
+
 // Last: Xlib defines None, Bool and others as macros.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
@@ -83,11 +85,15 @@ public:
     UserPointer(const UserPointer &) = delete;
     UserPointer &operator=(const UserPointer &) = delete;
 
-    // A left click at `x`, `y` of the screen.
-    void click(int x, int y)
+    void moveTo(QPoint point)
     {
-        XTestFakeMotionEvent(m_display, -1, x, y, CurrentTime);
+        XTestFakeMotionEvent(m_display, -1, point.x(), point.y(), CurrentTime);
         XSync(m_display, False);
+    }
+    // A left click at `point` of the screen.
+    void click(QPoint point)
+    {
+        moveTo(point);
         XTestFakeButtonEvent(m_display, 1, True, CurrentTime);
         XSync(m_display, False);
         XTestFakeButtonEvent(m_display, 1, False, CurrentTime);

@@ -2,6 +2,7 @@
 #include "Account/AccountSettings.h"
 #include "Account/AccountStore.h"
 #include "Account/FakeAccountService.h"
+#include "Account/MemoryAccountSettings.h"
 #include "Networking/FakeSecretStorage.h"
 #include "Networking/HTTP.h"
 #include "Networking/KeyStore.h"
@@ -36,20 +37,6 @@ QString messageOf(Kind kind)
 {
     return AccountError(kind).errorDescription();
 }
-
-class MemorySettings : public AccountSettings
-{
-public:
-    std::optional<QString> accountCache() const override { return cache; }
-    void setAccountCache(const std::optional<QString> &text) override { cache = text; }
-    std::optional<QDateTime> accountRefreshedAt() const override { return refreshedAt; }
-    void setAccountRefreshedAt(const std::optional<QDateTime> &date) override
-    {
-        refreshedAt = date;
-    }
-    std::optional<QString> cache;
-    std::optional<QDateTime> refreshedAt;
-};
 
 // A base URL on 127.0.0.1 that refuses every connection.
 QUrl closedBase()
@@ -127,7 +114,7 @@ struct AccountPanelTest : ::testing::Test
     std::shared_ptr<FakeSecretStorage> storage = std::make_shared<FakeSecretStorage>();
     std::shared_ptr<KeyStore> keys = std::make_shared<KeyStore>(
         QStringLiteral("com.velmora.app.panel-test"), QHash<QString, QString>{}, storage, true);
-    std::shared_ptr<MemorySettings> settings = std::make_shared<MemorySettings>();
+    std::shared_ptr<MemoryAccountSettings> settings = std::make_shared<MemoryAccountSettings>();
     QDateTime now = QDateTime(QDate(2026, 12, 16), QTime(12, 0), Qt::UTC);
     std::unique_ptr<AccountStore> store;
     std::unique_ptr<QWidget> window;

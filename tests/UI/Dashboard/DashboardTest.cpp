@@ -2,7 +2,6 @@
 
 #include "App/AppSettings.h"
 #include "App/AppTranslations.h"
-#include "Dictation/ToastPresenting.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassLabel.h"
@@ -18,21 +17,12 @@
 #include <QPromise>
 #include <QTranslator>
 
+#include "support/SilentToasts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class NoToasts : public ToastPresenting
-{
-public:
-    void showInfo(const QString &) override {}
-    void showErrorMessage(const QString &) override {}
-    void showAction(const QString &, const QString &, std::optional<double>,
-                    std::function<void()>) override
-    {}
-};
 
 DayBucket day(int n, int words, int sessions = 1, double minutes = 0)
 {
@@ -236,7 +226,7 @@ protected:
     AppSettings settings{defaults};
     SelectedSection section;
     MainRouter mainRouter{section};
-    NoToasts toasts;
+    SilentToasts toasts;
     StatsTicker stats;
     DashboardSnapshot answer;
     bool failing = false;

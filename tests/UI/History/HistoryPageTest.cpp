@@ -3,7 +3,6 @@
 
 #include "App/AppSettings.h"
 #include "Data/HistoryActions.h"
-#include "Dictation/ToastPresenting.h"
 #include "Platform/Settings/UserDefaults.h"
 #include "Text/DictionaryStore.h"
 #include "UI/Glass/GlassButtonStyle.h"
@@ -20,21 +19,12 @@
 #include <QPromise>
 #include <QTest>
 
+#include "support/SilentToasts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-class NoToasts : public ToastPresenting
-{
-public:
-    void showInfo(const QString &) override {}
-    void showErrorMessage(const QString &) override {}
-    void showAction(const QString &, const QString &, std::optional<double>,
-                    std::function<void()>) override
-    {}
-};
 
 // Answers each question as told and remembers the titles.
 class FakeConfirmation : public HistoryConfirming
@@ -127,6 +117,14 @@ protected:
         EXPECT_TRUE(TestSupport::waitUntil([&] { return finished; }));
         QObject::disconnect(connection);
     }
+    // Down, then Shift+Down twice in the focused list.
+    void selectTopThreeByKeys()
+    {
+        view->list()->setFocus();
+        QTest::keyClick(view->list(), Qt::Key_Down);
+        QTest::keyClick(view->list(), Qt::Key_Down, Qt::ShiftModifier);
+        QTest::keyClick(view->list(), Qt::Key_Down, Qt::ShiftModifier);
+    }
     void type(const QString &text) { view->searchField()->field()->setText(text); }
     QList<QUuid> ids() const
     {
@@ -141,7 +139,7 @@ protected:
     AppSettings settings{defaults};
     SelectedSection section;
     MainRouter mainRouter{section};
-    NoToasts toasts;
+    SilentToasts toasts;
     StatsTicker stats;
     DictionaryStore dictionary{scratch.file("dictionary.json"), false};
     FakeOutput output;
@@ -201,10 +199,7 @@ TEST_F(HistoryPageTest, KeysDriveTheSelectionOffscreen)
     for (int n = 1; n <= 6; ++n)
         save(n, n);
     open();
-    view->list()->setFocus();
-    QTest::keyClick(view->list(), Qt::Key_Down);
-    QTest::keyClick(view->list(), Qt::Key_Down, Qt::ShiftModifier);
-    QTest::keyClick(view->list(), Qt::Key_Down, Qt::ShiftModifier);
+    selectTopThreeByKeys();
     EXPECT_EQ(view->selection().selected(), (QSet<QUuid>{fixedID(1), fixedID(2), fixedID(3)}));
     // Return with three selected is not ours; Escape clears.
     QTest::keyClick(view->list(), Qt::Key_Return);
@@ -254,10 +249,7 @@ TEST_F(HistoryPageTest, SelectionIsPrunedOnlyAfterADeleteAndExportGetsExactlyThe
     for (int n = 1; n <= 5; ++n)
         save(n, n);
     open();
-    view->list()->setFocus();
-    QTest::keyClick(view->list(), Qt::Key_Down);
-    QTest::keyClick(view->list(), Qt::Key_Down, Qt::ShiftModifier);
-    QTest::keyClick(view->list(), Qt::Key_Down, Qt::ShiftModifier);
+    selectTopThreeByKeys();
 
     ASSERT_EQ(view->selection().selected().size(), 3);
     exportPath = scratch.file(QStringLiteral("eksport.csv"));

@@ -2,7 +2,6 @@
 #include "App/AppSettings.h"
 #include "Data/Database.h"
 #include "Data/Store.h"
-#include "Dictation/ToastPresenting.h"
 #include "Meetings/Calendar/CalendarEventSource.h"
 #include "Meetings/Calendar/MeetingCalendar.h"
 #include "Meetings/MeetingFolders.h"
@@ -28,6 +27,7 @@
 #include <QVBoxLayout>
 
 #include "support/Await.h"
+#include "support/SilentToasts.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -553,17 +553,6 @@ public:
     QList<MeetingDetailInputs> received;
 };
 
-class NoToasts final : public ToastPresenting
-{
-public:
-    void show(Toast) override {}
-    void showInfo(const QString &) override {}
-    void showErrorMessage(const QString &) override {}
-    void showAction(const QString &, const QString &, std::optional<double>,
-                    std::function<void()>) override
-    {}
-};
-
 class NoCalendar final : public CalendarEventSource
 {
 public:
@@ -631,7 +620,7 @@ struct PageFixture
     AppSettings settings;
     SelectedSection selection;
     MainRouter router;
-    NoToasts toasts;
+    SilentToasts toasts;
     FakePageRecorder recorder;
     MeetingCalendar calendar;
     QWidget window;

@@ -1,6 +1,6 @@
-#include "Data/DatabaseFixture.h"
 #include "Data/HistoryFakes.h"
 #include "Notes/NoteTestClock.h"
+#include "Notes/NotesFixture.h"
 
 #include "App/AppSettings.h"
 #include "Dictation/RecorderCoordinator.h"
@@ -64,7 +64,7 @@ private:
     DictationPhase m_phase = DictationPhase::idle;
 };
 
-class NotesViewTest : public DatabaseTest
+class NotesViewTest : public NotesTest
 {
 protected:
     NotesViewTest()
@@ -99,19 +99,6 @@ protected:
     {
         TestSupport::waitUntil([] { return false; }, 300);
     }
-
-    NoteRecord note(int n, const QString &body, const QString &title = {})
-    {
-        NoteRecord record;
-        record.id = fixedID(n);
-        record.createdAt = at(4, 9 + n);
-        record.updatedAt = record.createdAt;
-        record.title = title;
-        record.body = body;
-        return record;
-    }
-    void create(const NoteRecord &record) { TestAwait::run(database->createNote(record)); }
-    std::optional<NoteRecord> stored(int n) { return TestAwait::run(database->note(fixedID(n))); }
 
     NotesServices services()
     {

@@ -25,6 +25,8 @@
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 const char *const dictionaryMarker = "{DICTIONARY}";
@@ -270,7 +272,8 @@ void AIModeEditorSheet::edited()
     m_kindCaption->setText(AIModeTexts::explanation(m_draft.kind));
 
     auto *icon = new GlassIconBadge(m_draft.symbol, 44, GlassColor::accent);
-    m_headerRow->replaceWidget(m_headerIcon, icon);
+    // The layout hands back the old icon's item: ours to delete.
+    const std::unique_ptr<QLayoutItem> replaced(m_headerRow->replaceWidget(m_headerIcon, icon));
     delete m_headerIcon;
     m_headerIcon = icon;
     m_test->setMode(m_draft);

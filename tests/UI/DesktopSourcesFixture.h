@@ -1,0 +1,45 @@
+#pragma once
+
+#include "App/AppSettings.h"
+#include "App/OldAppDetector.h"
+#include "App/Permissions.h"
+#include "Hotkeys/AccessibilityWatcher.h"
+#include "Platform/Settings/UserDefaults.h"
+#include "Transcription/LocalModelStore.h"
+#include "Transcription/WhisperEngine.h"
+
+#include "support/TestSupport.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+
+// Settings on a private file and the desktop's sources the windows watch
+// (accessibility, permissions, running old copies, the local model), each a
+// real object over a value the test turns.
+struct DesktopSourcesFixture
+{
+    // The model store's state fixed for the run, or none for the real one.
+    explicit DesktopSourcesFixture(std::optional<LocalModelStore::Status> pinnedModel)
+        : modelStore(engine, pinnedModel)
+    {}
+
+    TestSupport::ScratchDir scratch;
+    std::shared_ptr<UserDefaults> defaults =
+        std::make_shared<UserDefaults>(UserDefaults::atPath(scratch.file("settings.json")));
+    AppSettings settings{defaults};
+    bool trusted = true;
+    AccessibilityWatcher accessibility{std::nullopt, [this] { return trusted; }};
+    MicrophonePermission::Status microphone = MicrophonePermission::Status::Authorized;
+    Permissions permissions{[this] { return microphone; },
+                            accessibility,
+                            {[] { return true; }, std::chrono::milliseconds(0), {}}};
+    QList<OldAppDetector::RunningApp> oldApps;
+    OldAppDetector detector{{[this] { return oldApps; },
+                             [](qint64) { return true; },
+                             std::chrono::milliseconds(0),
+                             std::chrono::milliseconds(5000),
+                             {}}};
+    WhisperEngine engine;
+    LocalModelStore modelStore;
+};
