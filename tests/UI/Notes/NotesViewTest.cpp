@@ -184,9 +184,11 @@ TEST_F(NotesViewTest, TheEmptyStateShowsNoShadowOfTheHiddenColumns)
     ASSERT_EQ(page->state(), NotesView::State::empty);
     for (const QWidget *widget : page->findChildren<QWidget *>()) {
         const auto *caster = dynamic_cast<const GlassShadowCaster *>(widget);
-        if (caster && caster->isVisibleTo(page.get()))
-            EXPECT_TRUE(caster->target() && caster->target()->isVisibleTo(page.get()))
-                << caster->target()->metaObject()->className();
+        if (!caster || !caster->isVisibleTo(page.get()))
+            continue;
+        ASSERT_NE(caster->target(), nullptr);
+        EXPECT_TRUE(caster->target()->isVisibleTo(page.get()))
+            << caster->target()->metaObject()->className();
     }
 }
 
