@@ -10,6 +10,7 @@ namespace {
 constexpr int tileRows = 96;     // output rows of one task: its inputs stay in L2
 constexpr int tileColumns = 256; // output columns of one task
 constexpr std::size_t matrixVectorSharing = 1 << 16;
+constexpr int attentionRows = 48; // query rows of one task: scores and weights stay in L2
 
 // One block of `count` finite values (the rest of the block zero) to 8 bits.
 float quantizeBlock(const float *v, int count, std::int8_t *q)
@@ -213,6 +214,74 @@ void linear(ComputePool &pool, const float *x, int n, const BlockMatrix &w, cons
         rows(0, w.rows);
     else
         forRowChunks(pool, w.rows, rows);
+}
+
+void attention(ComputePool &pool, const Bf16Kernels &kernels, const float *q, const float *k,
+               const float *v, int t, int d, int heads, float *out, AttentionScratch &scratch)
+{
+    const int hd = d / heads;
+    if (hd % 2 != 0) { // a pair of channels would straddle two heads
+        attention(pool, q, k, v, t, d, heads, out, scratch);
+        return;
+    }
+    const Kernels &kern = pool.kernels();
+    const int nr = kernels.panelWidth;
+    const float scale = 1.0f / std::sqrt(static_cast<float>(hd));
+    // Keys as panels over positions (pairs of channels), values as panels
+    // over channels (pairs of positions): the weights of a query row against
+    // them are the two products.
+    const int keyPairs = hd / 2, positionPairs = (t + 1) / 2;
+    const int keyPanels = (t + nr - 1) / nr, valuePanels = (hd + nr - 1) / nr;
+    const std::size_t keyStride = static_cast<std::size_t>(keyPairs) * nr * 2;
+    const std::size_t valueStride = static_cast<std::size_t>(positionPairs) * nr * 2;
+    const std::size_t keyHead = keyStride * keyPanels, valueHead = valueStride * valuePanels;
+    scratch.narrowedQueries.resize(static_cast<std::size_t>(t) * d);
+    scratch.packedKeys.resize(keyHead * heads);
+    scratch.packedValues.resize(valueHead * heads);
+    const int queryChunk = std::max(1, t / (pool.threads() * 4));
+    const int queryChunks = (t + queryChunk - 1) / queryChunk;
+    pool.runTasks(static_cast<std::size_t>(heads + queryChunks), [&](std::size_t task, int) {
+        const int h = static_cast<int>(task);
+        if (h < heads) {
+            kernels.packFloat(k + h * hd, d, 1, t, hd, 0, keyPanels,
+                              scratch.packedKeys.data() + h * keyHead);
+            kernels.packFloat(v + h * hd, 1, d, hd, t, 0, valuePanels,
+                              scratch.packedValues.data() + h * valueHead);
+            return;
+        }
+        const int i0 = (h - heads) * queryChunk, rows = std::min(queryChunk, t - i0);
+        kernels.narrow(q + static_cast<std::size_t>(i0) * d, rows, d, d,
+                       scratch.narrowedQueries.data() + static_cast<std::size_t>(i0) * d, d);
+    });
+    const int ldw = 2 * positionPairs;
+    scratch.scores.resize(static_cast<std::size_t>(pool.threads()));
+    scratch.narrowedWeights.resize(static_cast<std::size_t>(pool.threads()));
+    const int blocks = (t + attentionRows - 1) / attentionRows;
+    pool.runTasks(static_cast<std::size_t>(heads) * blocks, [&](std::size_t task, int worker) {
+        const int h = static_cast<int>(task) / blocks,
+                  i0 = static_cast<int>(task) % blocks * attentionRows;
+        const int rows = std::min(attentionRows, t - i0);
+        std::vector<float> &scores = scratch.scores[static_cast<std::size_t>(worker)];
+        std::vector<std::uint16_t> &weights =
+            scratch.narrowedWeights[static_cast<std::size_t>(worker)];
+        scores.resize(static_cast<std::size_t>(attentionRows) * t);
+        weights.resize(static_cast<std::size_t>(attentionRows) * ldw);
+        kernels.gemm(rows, t, keyPairs,
+                     scratch.narrowedQueries.data() + static_cast<std::size_t>(i0) * d + h * hd, d,
+                     scratch.packedKeys.data() + h * keyHead, keyStride, scores.data(), t, false);
+        float sums[attentionRows];
+        for (int i = 0; i < rows; ++i)
+            sums[i] = kern.softmaxExp(scores.data() + static_cast<std::size_t>(i) * t, t, scale);
+        kernels.narrow(scores.data(), rows, t, t, weights.data(), ldw);
+        float *dst = out + static_cast<std::size_t>(i0) * d + h * hd;
+        kernels.gemm(rows, hd, positionPairs, weights.data(), ldw,
+                     scratch.packedValues.data() + h * valueHead, valueStride, dst, d, false);
+        for (int i = 0; i < rows; ++i) {
+            const float inv = 1.0f / sums[i];
+            for (int c = 0; c < hd; ++c)
+                dst[static_cast<std::size_t>(i) * d + c] *= inv;
+        }
+    });
 }
 
 void linear(ComputePool &pool, const float *x, int n, const LinearWeights &w, const float *bias,

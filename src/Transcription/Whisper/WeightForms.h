@@ -76,4 +76,9 @@ void linear(ComputePool &pool, const float *x, int n, const Bf16Matrix &w, const
 void linear(ComputePool &pool, const float *x, int n, const BlockMatrix &w, const float *bias,
             float *y, ProductScratch &scratch, Epilogue epilogue = Epilogue::store);
 
+// `attention` with the scores and the value product in BF16 with F32 sums
+// by `kernels`, the softmax in F32.
+void attention(ComputePool &pool, const Bf16Kernels &kernels, const float *q, const float *k,
+               const float *v, int t, int d, int heads, float *out, AttentionScratch &scratch);
+
 } // namespace Whisper

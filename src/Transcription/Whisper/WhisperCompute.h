@@ -120,6 +120,10 @@ struct AttentionScratch
 {
     std::vector<float> keys;
     std::vector<std::vector<float>> scores;
+    // The BF16 form: queries narrowed, keys and values packed, one block of
+    // narrowed weights per thread.
+    std::vector<std::uint16_t> narrowedQueries, packedKeys, packedValues;
+    std::vector<std::vector<std::uint16_t>> narrowedWeights;
 };
 
 // Full (non-causal) multi-head attention over T positions: q, k, v and out are
