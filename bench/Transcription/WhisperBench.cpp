@@ -171,12 +171,14 @@ __attribute__((target("avx2,fma"))) void fmaBurstAvx2()
 }
 
 // vdpbf16ps: 16 lanes of two products each, 64 operations an instruction.
+// The chains start apart: equal chains would be folded into one by the
+// compiler, and the probe would time one chain's latency for sixteen.
 __attribute__((target("avx512f,avx512bf16"))) void bf16Burst()
 {
     __m512 acc[16];
 #pragma GCC unroll 16
     for (int i = 0; i < 16; ++i)
-        acc[i] = _mm512_setzero_ps();
+        acc[i] = _mm512_set1_ps(static_cast<float>(i) * 1e-3f);
     const __m512bh a = reinterpret_cast<__m512bh>(_mm512_set1_epi32(0x3f803f80)); // 1.0, 1.0
     const __m512bh b = reinterpret_cast<__m512bh>(_mm512_set1_epi32(0x33d633d6)); // 1e-7
     for (int r = 0; r < burstRounds; ++r)

@@ -578,6 +578,30 @@ TEST_P(Bf16ProductTest, HalfSpecialsKeepTheirMeaning)
     }
 }
 
+TEST_P(Bf16ProductTest, ANarrowedInputAndANarrowedResultAreThoseOfTheFloatForms)
+{
+    // Odd widths: the narrowed rows are padded to pairs, the padding zero.
+    const int n = 13, in = 45, out = 37;
+    const std::vector<std::uint16_t> w = halfValues(static_cast<std::size_t>(out) * in, random);
+    const std::vector<float> x = floatValues(static_cast<std::size_t>(n) * in, random);
+    const std::vector<float> bias = floatValues(static_cast<std::size_t>(out), random);
+    const Bf16Matrix packed =
+        Bf16Matrix::pack(pool, {w.data(), out, in}, bf16KernelsFor(GetParam()));
+    ProductScratch scratch;
+    std::vector<float> plain(static_cast<std::size_t>(n) * out);
+    linear(pool, x.data(), n, packed, bias.data(), plain.data(), scratch, Epilogue::gelu);
+
+    std::vector<std::uint16_t> narrowedX, expectedY;
+    narrowRows(pool, *packed.kernels, x.data(), n, in, narrowedX);
+    std::vector<float> y(plain.size());
+    std::vector<std::uint16_t> narrowedY(static_cast<std::size_t>(n) * (out + 1), 0xffff);
+    linear(pool, narrowedX.data(), n, packed, bias.data(), y.data(), Epilogue::gelu,
+           narrowedY.data());
+    EXPECT_EQ(y, plain);
+    narrowRows(pool, *packed.kernels, plain.data(), n, out, expectedY);
+    EXPECT_EQ(narrowedY, expectedY);
+}
+
 TEST_P(Bf16ProductTest, AttentionStaysWithinTheRoundingOfItsOperands)
 {
     // Queries and keys rounded to BF16 move a score by at most 2^-8 of the

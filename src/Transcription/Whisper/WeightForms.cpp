@@ -115,22 +115,38 @@ void quantizeBlocks(const float *x, int n, int cols, std::vector<std::int8_t> &v
                     scales.data() + static_cast<std::size_t>(i) * blocks);
 }
 
+void narrowRows(ComputePool &pool, const Bf16Kernels &kernels, const float *x, int n, int cols,
+                std::vector<std::uint16_t> &narrowed)
+{
+    const int lda = 2 * ((cols + 1) / 2);
+    narrowed.resize(static_cast<std::size_t>(n) * lda);
+    pool.parallelFor(
+        static_cast<std::size_t>(n),
+        [&](std::size_t b, std::size_t e) {
+            kernels.narrow(x + b * cols, static_cast<int>(e - b), cols, cols,
+                           narrowed.data() + b * lda, lda);
+        },
+        static_cast<std::size_t>(cols));
+}
+
 void linear(ComputePool &pool, const float *x, int n, const Bf16Matrix &w, const float *bias,
             float *y, ProductScratch &scratch, Epilogue epilogue)
+{
+    if (n <= 0 || w.rows <= 0)
+        return;
+    narrowRows(pool, *w.kernels, x, n, w.cols, scratch.narrowed);
+    linear(pool, scratch.narrowed.data(), n, w, bias, y, epilogue);
+}
+
+void linear(ComputePool &pool, const std::uint16_t *x, int n, const Bf16Matrix &w,
+            const float *bias, float *y, Epilogue epilogue, std::uint16_t *narrowedY)
 {
     if (n <= 0 || w.rows <= 0)
         return;
     const Bf16Kernels &bk = *w.kernels;
     const Kernels &k = pool.kernels();
     const int pairs = (w.cols + 1) / 2, lda = 2 * pairs, out = w.rows, nr = bk.panelWidth;
-    scratch.narrowed.resize(static_cast<std::size_t>(n) * lda);
-    pool.parallelFor(
-        static_cast<std::size_t>(n),
-        [&](std::size_t b, std::size_t e) {
-            bk.narrow(x + b * w.cols, static_cast<int>(e - b), w.cols, w.cols,
-                      scratch.narrowed.data() + b * lda, lda);
-        },
-        static_cast<std::size_t>(w.cols));
+    const int ldy = 2 * ((out + 1) / 2);
     const int panels = (out + nr - 1) / nr;
     const int panelsPerTile = std::max(1, tileColumns / nr);
     const int rowTiles = (n + tileRows - 1) / tileRows;
@@ -141,10 +157,17 @@ void linear(ComputePool &pool, const float *x, int n, const Bf16Matrix &w, const
         const int j0 = ct * panelsPerTile * nr, cols = std::min(panelsPerTile * nr, out - j0);
         const int i0 = rt * tileRows, rows = std::min(tileRows, n - i0);
         float *c = y + static_cast<std::size_t>(i0) * out;
-        bk.gemm(rows, cols, pairs, scratch.narrowed.data() + static_cast<std::size_t>(i0) * lda,
-                lda, w.panels.data() + static_cast<std::size_t>(j0 / nr) * w.panelStride,
-                w.panelStride, c + j0, out, epilogue == Epilogue::addTo);
+        bk.gemm(rows, cols, pairs, x + static_cast<std::size_t>(i0) * lda, lda,
+                w.panels.data() + static_cast<std::size_t>(j0 / nr) * w.panelStride, w.panelStride,
+                c + j0, out, epilogue == Epilogue::addTo);
         finishRows(c, out, rows, j0, j0 + cols, bias, epilogue, k);
+        if (!narrowedY)
+            return;
+        // While the tile is in cache; the last one also zeroes the padding.
+        const int width = j0 + cols == out ? ldy - j0 : cols;
+        for (int i = 0; i < rows; ++i)
+            bk.narrow(c + static_cast<std::size_t>(i) * out + j0, 1, cols, cols,
+                      narrowedY + static_cast<std::size_t>(i0 + i) * ldy + j0, width);
     };
     const std::size_t tasks = static_cast<std::size_t>(rowTiles) * columnTiles;
     if (static_cast<std::size_t>(n) * out * w.cols < matrixVectorSharing)
@@ -270,9 +293,11 @@ void attention(ComputePool &pool, const Bf16Kernels &kernels, const float *q, co
                      scratch.narrowedQueries.data() + static_cast<std::size_t>(i0) * d + h * hd, d,
                      scratch.packedKeys.data() + h * keyHead, keyStride, scores.data(), t, false);
         float sums[attentionRows];
-        for (int i = 0; i < rows; ++i)
-            sums[i] = kern.softmaxExp(scores.data() + static_cast<std::size_t>(i) * t, t, scale);
-        kernels.narrow(scores.data(), rows, t, t, weights.data(), ldw);
+        for (int i = 0; i < rows; ++i) { // each row narrowed while it is in L1
+            float *row = scores.data() + static_cast<std::size_t>(i) * t;
+            sums[i] = kern.softmaxExp(row, t, scale);
+            kernels.narrow(row, 1, t, t, weights.data() + static_cast<std::size_t>(i) * ldw, ldw);
+        }
         float *dst = out + static_cast<std::size_t>(i0) * d + h * hd;
         kernels.gemm(rows, hd, positionPairs, weights.data(), ldw,
                      scratch.packedValues.data() + h * valueHead, valueStride, dst, d, false);

@@ -283,20 +283,37 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel) const
                                   : &bf16KernelsFor(m_arithmetic.encoder);
     for (const BlockWeights &block : m_encoderBlocks) {
         layerNorm(pool, x, t, d, block.selfNorm.gamma.data(), block.selfNorm.beta.data(), normed);
-        linear(pool, normed, t, block.self.q, block.self.qBias.data(), q, b.products);
-        linear(pool, normed, t, block.self.k, nullptr, k, b.products);
-        linear(pool, normed, t, block.self.v, block.self.vBias.data(), v, b.products);
-        if (bf16)
+        if (bf16) { // the three products share one narrowing of their input
+            narrowRows(pool, *bf16, normed, t, d, b.products.narrowed);
+            const std::uint16_t *in = b.products.narrowed.data();
+            linear(pool, in, t, block.self.q.bf16, block.self.qBias.data(), q);
+            linear(pool, in, t, block.self.k.bf16, nullptr, k);
+            linear(pool, in, t, block.self.v.bf16, block.self.vBias.data(), v);
             attention(pool, *bf16, q, k, v, t, d, m_dims.encoderHeads, mixed, b.attention);
-        else
+        } else {
+            linear(pool, normed, t, block.self.q, block.self.qBias.data(), q, b.products);
+            linear(pool, normed, t, block.self.k, nullptr, k, b.products);
+            linear(pool, normed, t, block.self.v, block.self.vBias.data(), v, b.products);
             attention(pool, q, k, v, t, d, m_dims.encoderHeads, mixed, b.attention);
+        }
         linear(pool, mixed, t, block.self.out, block.self.outBias.data(), x, b.products,
                Epilogue::addTo);
 
         layerNorm(pool, x, t, d, block.finalNorm.gamma.data(), block.finalNorm.beta.data(), normed);
-        linear(pool, normed, t, block.fc1, block.fc1Bias.data(), hidden, b.products,
-               Epilogue::gelu);
-        linear(pool, hidden, t, block.fc2, block.fc2Bias.data(), x, b.products, Epilogue::addTo);
+        if (bf16) { // fc1 leaves its result narrowed for fc2 while it is in cache
+            narrowRows(pool, *bf16, normed, t, d, b.products.narrowed);
+            const int ldHidden = (m_dims.encoderFfn + 1) / 2 * 2;
+            b.narrowedHidden.resize(static_cast<std::size_t>(t) * ldHidden);
+            linear(pool, b.products.narrowed.data(), t, block.fc1.bf16, block.fc1Bias.data(),
+                   hidden, Epilogue::gelu, b.narrowedHidden.data());
+            linear(pool, b.narrowedHidden.data(), t, block.fc2.bf16, block.fc2Bias.data(), x,
+                   Epilogue::addTo);
+        } else {
+            linear(pool, normed, t, block.fc1, block.fc1Bias.data(), hidden, b.products,
+                   Epilogue::gelu);
+            linear(pool, hidden, t, block.fc2, block.fc2Bias.data(), x, b.products,
+                   Epilogue::addTo);
+        }
     }
     std::vector<float> encoded(rows);
     layerNorm(pool, x, t, d, m_encoderNorm.gamma.data(), m_encoderNorm.beta.data(), encoded.data());

@@ -136,6 +136,7 @@ private:
     struct EncoderBuffers
     {
         std::vector<float> x, normed, qkv, mixed, hidden;
+        std::vector<std::uint16_t> narrowedHidden; // BF16 paths
         ProductScratch products;
         AttentionScratch attention;
     };
