@@ -340,6 +340,34 @@ TEST_P(KernelTest, VectorFunctionsMatchTheLibrary)
     }
 }
 
+TEST_P(KernelTest, LayerNormAndAddMatchThePlainLoopsOnOddLengths)
+{
+    const Kernels &k = pool.kernels();
+    for (const int d : {1, 7, 17, 33, 1283}) {
+        SCOPED_TRACE(d);
+        // An offset far from zero: the variance is taken about the mean.
+        const std::vector<float> x = floatValues(static_cast<std::size_t>(d), random, 99, 101);
+        const std::vector<float> gamma = floatValues(x.size(), random),
+                                 beta = floatValues(x.size(), random);
+        std::vector<float> out(x.size());
+        k.layerNorm(x.data(), d, gamma.data(), beta.data(), out.data());
+        double mean = 0, variance = 0;
+        for (const float v : x)
+            mean += v / static_cast<double>(d);
+        for (const float v : x)
+            variance += (v - mean) * (v - mean) / d;
+        for (int j = 0; j < d; ++j)
+            ASSERT_NEAR(out[j], (x[j] - mean) / std::sqrt(variance + 1e-5) * gamma[j] + beta[j],
+                        2e-4)
+                << j;
+
+        std::vector<float> sum = x;
+        k.add(sum.data(), gamma.data(), sum.size());
+        for (int j = 0; j < d; ++j)
+            ASSERT_EQ(sum[j], x[j] + gamma[j]) << j;
+    }
+}
+
 TEST_P(KernelTest, AttentionMatchesThePlainSoftmaxProduct)
 {
     for (const AttentionShape s : attentionShapes()) {

@@ -10,7 +10,6 @@ namespace {
 constexpr int tileRows = 96;     // output rows of one task: its inputs stay in L2
 constexpr int tileColumns = 256; // output columns of one task
 constexpr std::size_t matrixVectorSharing = 1 << 16;
-constexpr int attentionRows = 48; // query rows of one task: scores and weights stay in L2
 
 // One block of `count` finite values (the rest of the block zero) to 8 bits.
 float quantizeBlock(const float *v, int count, std::int8_t *q)
@@ -277,36 +276,25 @@ void attention(ComputePool &pool, const Bf16Kernels &kernels, const float *q, co
                        scratch.narrowedQueries.data() + static_cast<std::size_t>(i0) * d, d);
     });
     const int ldw = 2 * positionPairs;
-    scratch.scores.resize(static_cast<std::size_t>(pool.threads()));
     scratch.narrowedWeights.resize(static_cast<std::size_t>(pool.threads()));
-    const int blocks = (t + attentionRows - 1) / attentionRows;
-    pool.runTasks(static_cast<std::size_t>(heads) * blocks, [&](std::size_t task, int worker) {
-        const int h = static_cast<int>(task) / blocks,
-                  i0 = static_cast<int>(task) % blocks * attentionRows;
-        const int rows = std::min(attentionRows, t - i0);
-        std::vector<float> &scores = scratch.scores[static_cast<std::size_t>(worker)];
-        std::vector<std::uint16_t> &weights =
-            scratch.narrowedWeights[static_cast<std::size_t>(worker)];
-        scores.resize(static_cast<std::size_t>(attentionRows) * t);
-        weights.resize(static_cast<std::size_t>(attentionRows) * ldw);
-        kernels.gemm(rows, t, keyPairs,
-                     scratch.narrowedQueries.data() + static_cast<std::size_t>(i0) * d + h * hd, d,
-                     scratch.packedKeys.data() + h * keyHead, keyStride, scores.data(), t, false);
-        float sums[attentionRows];
-        for (int i = 0; i < rows; ++i) { // each row narrowed while it is in L1
-            float *row = scores.data() + static_cast<std::size_t>(i) * t;
-            sums[i] = kern.softmaxExp(row, t, scale);
-            kernels.narrow(row, 1, t, t, weights.data() + static_cast<std::size_t>(i) * ldw, ldw);
-        }
-        float *dst = out + static_cast<std::size_t>(i0) * d + h * hd;
-        kernels.gemm(rows, hd, positionPairs, weights.data(), ldw,
-                     scratch.packedValues.data() + h * valueHead, valueStride, dst, d, false);
-        for (int i = 0; i < rows; ++i) {
-            const float inv = 1.0f / sums[i];
-            for (int c = 0; c < hd; ++c)
-                dst[static_cast<std::size_t>(i) * d + c] *= inv;
-        }
-    });
+    forAttentionBlocks(
+        pool, t, d, heads, out, scratch,
+        [&](int h, int i0, int rows, int worker, float *scores, float *sums, float *dst) {
+            std::vector<std::uint16_t> &weights =
+                scratch.narrowedWeights[static_cast<std::size_t>(worker)];
+            weights.resize(static_cast<std::size_t>(attentionRows) * ldw);
+            kernels.gemm(rows, t, keyPairs,
+                         scratch.narrowedQueries.data() + static_cast<std::size_t>(i0) * d + h * hd,
+                         d, scratch.packedKeys.data() + h * keyHead, keyStride, scores, t, false);
+            for (int i = 0; i < rows; ++i) { // each row narrowed while it is in L1
+                float *row = scores + static_cast<std::size_t>(i) * t;
+                sums[i] = kern.softmaxExp(row, t, scale);
+                kernels.narrow(row, 1, t, t, weights.data() + static_cast<std::size_t>(i) * ldw,
+                               ldw);
+            }
+            kernels.gemm(rows, hd, positionPairs, weights.data(), ldw,
+                         scratch.packedValues.data() + h * valueHead, valueStride, dst, d, false);
+        });
 }
 
 void linear(ComputePool &pool, const float *x, int n, const LinearWeights &w, const float *bias,

@@ -65,6 +65,10 @@ struct Kernels
     float (*softmaxExp)(float *row, int len, float scale);
     // x[j] = exp(x[j]).
     void (*exp)(float *x, std::size_t count);
+    // y[j] += x[j].
+    void (*add)(float *y, const float *x, std::size_t count);
+    // out = (x - mean) / sqrt(variance + 1e-5) * gamma + beta, over one row.
+    void (*layerNorm)(const float *x, int d, const float *gamma, const float *beta, float *out);
 };
 
 const Kernels &kernels(Isa isa);

@@ -1,6 +1,7 @@
 // The kernels for AVX-512F; only called after the CPU was checked for it.
 #include "Transcription/Whisper/WhisperKernels.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <immintrin.h>
