@@ -8,10 +8,13 @@
 // our kernels and, when built with it, oneDNN's matmul.
 //
 //   bench_whisper [--threads=N] [--paths=f32,bf16,amx] [--exact-logits] [--short-audio]
+//                 [--encoder-only]
 //
 // --exact-logits computes every output row in F16 instead of screening them
 // by the 8-bit copy; --short-audio adds the encoder and decoder over the
-// 300 and 500 positions of 5 s and 10 s of audio (not used by the engine).
+// 300 and 500 positions of 5 s and 10 s of audio (not used by the engine);
+// --encoder-only times the encoder alone (the best of five), for quick
+// comparisons.
 #include "support/TinyWhisperModel.h"
 
 #include "Transcription/Whisper/MelSpectrogram.h"
@@ -168,12 +171,14 @@ __attribute__((target("avx2,fma"))) void fmaBurstAvx2()
 }
 
 // vdpbf16ps: 16 lanes of two products each, 64 operations an instruction.
+// The chains start apart: equal chains would be folded into one by the
+// compiler, and the probe would time one chain's latency for sixteen.
 __attribute__((target("avx512f,avx512bf16"))) void bf16Burst()
 {
     __m512 acc[16];
 #pragma GCC unroll 16
     for (int i = 0; i < 16; ++i)
-        acc[i] = _mm512_setzero_ps();
+        acc[i] = _mm512_set1_ps(static_cast<float>(i) * 1e-3f);
     const __m512bh a = reinterpret_cast<__m512bh>(_mm512_set1_epi32(0x3f803f80)); // 1.0, 1.0
     const __m512bh b = reinterpret_cast<__m512bh>(_mm512_set1_epi32(0x33d633d6)); // 1e-7
     for (int r = 0; r < burstRounds; ++r)
@@ -321,6 +326,7 @@ struct Options
     int threads = 0;
     bool screened = true;
     bool shortAudio = false;
+    bool encoderOnly = false;
     std::vector<EncoderArithmetic> paths{EncoderArithmetic::f32, EncoderArithmetic::bf16,
                                          EncoderArithmetic::amx};
 };
@@ -357,11 +363,14 @@ Timing measure(const Whisper::WhisperModel &model, std::span<const float> mel, i
     const std::span<const float> window = mel.first(static_cast<std::size_t>(positions) * 2 * 128);
     std::vector<float> encoded;
     timing.encoderSeconds = 1e30;
-    for (int round = 0; round < 2; ++round) { // the better of two
+    // The best of two; of five alone, where the machine may be shared.
+    for (int round = 0; round < (options.encoderOnly ? 5 : 2); ++round) {
         const auto begin = Clock::now();
         encoded = model.encode(window);
         timing.encoderSeconds = std::min(timing.encoderSeconds, seconds(begin));
     }
+    if (options.encoderOnly)
+        return timing;
     const std::vector<int> prompt{TinyWhisper::specialId("<|startoftranscript|>"),
                                   TinyWhisper::specialId("<|pl|>"),
                                   TinyWhisper::specialId("<|transcribe|>")};
@@ -428,6 +437,10 @@ void printPath(EncoderArithmetic path, const PathRun &run, const Probes &probes,
                 full.encoderSeconds, gflops, 100 * gflops / peak, peakName);
     if (f32EncoderSeconds > 0 && path != EncoderArithmetic::f32)
         std::printf("; %.2f of the f32 path's time", full.encoderSeconds / f32EncoderSeconds);
+    if (options.encoderOnly) {
+        std::printf("\npeak RSS                  %.0f MiB\n", run.rssMiB);
+        return;
+    }
     std::printf("\ndecoder per token         %.2f ms  (%.0f MB read per token: memory-bound "
                 "%.2f ms, decoder at %.0f %% of it",
                 full.tokenMs, bytes / 1e6, boundMs, 100 * boundMs / full.tokenMs);
@@ -584,6 +597,8 @@ bool parse(int argc, char **argv, Options &options)
         options.screened = false;
     if (takeArgument(argc, argv, "--short-audio"))
         options.shortAudio = true;
+    if (takeArgument(argc, argv, "--encoder-only"))
+        options.encoderOnly = true;
     if (const auto paths = takeArgument(argc, argv, "--paths")) {
         options.paths.clear();
         for (const QString &name : QString::fromStdString(*paths).split(',')) {
@@ -598,7 +613,7 @@ bool parse(int argc, char **argv, Options &options)
     if (argc > 1) {
         std::fprintf(stderr,
                      "usage: %s [--threads=N] [--paths=f32,bf16,amx] [--exact-logits] "
-                     "[--short-audio]\n",
+                     "[--short-audio] [--encoder-only]\n",
                      argv[0]);
         return false;
     }
@@ -654,7 +669,7 @@ int main(int argc, char **argv)
     }
 
     for (const EncoderArithmetic path : {EncoderArithmetic::amx, EncoderArithmetic::bf16}) {
-        if (!Whisper::encoderAvailable(path))
+        if (options.encoderOnly || !Whisper::encoderAvailable(path))
             continue;
         ProductTimes times;
         if (inChild([&](ProductTimes &t) { runProducts(path, threads, t); }, times))

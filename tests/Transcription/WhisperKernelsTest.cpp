@@ -144,6 +144,66 @@ void expectSpecialRows(const std::vector<float> &y, int out, int n)
     }
 }
 
+struct AttentionShape
+{
+    int t, d, heads;
+};
+
+// One position; odd positions past every panel and tile width; heads of
+// 16, 64 and an odd 15 channels.
+const std::vector<AttentionShape> &attentionShapes()
+{
+    static const std::vector<AttentionShape> shapes{
+        {1, 16, 1}, {37, 48, 3}, {131, 128, 2}, {37, 45, 3}};
+    return shapes;
+}
+
+struct AttentionInputs
+{
+    AttentionInputs(const AttentionShape &shape, std::mt19937 &random)
+        : s(shape)
+        , q(floatValues(static_cast<std::size_t>(s.t) * s.d, random, -2, 2))
+        , k(floatValues(q.size(), random, -2, 2))
+        , v(floatValues(q.size(), random))
+    {}
+    double at(const std::vector<float> &m, int position, int head, int c) const
+    {
+        return m[static_cast<std::size_t>(position) * s.d + head * (s.d / s.heads) + c];
+    }
+
+    AttentionShape s;
+    std::vector<float> q, k, v;
+};
+
+// softmax(q k^T / sqrt(hd)) v per head, in double.
+std::vector<double> referenceAttention(const AttentionInputs &in)
+{
+    const AttentionShape &s = in.s;
+    const int hd = s.d / s.heads;
+    std::vector<double> out(in.q.size());
+    for (int h = 0; h < s.heads; ++h)
+        for (int i = 0; i < s.t; ++i) {
+            std::vector<double> weights(static_cast<std::size_t>(s.t));
+            double peak = -1e300, total = 0;
+            for (int j = 0; j < s.t; ++j) {
+                double dot = 0;
+                for (int c = 0; c < hd; ++c)
+                    dot += in.at(in.q, i, h, c) * in.at(in.k, j, h, c);
+                weights[j] = dot / std::sqrt(static_cast<double>(hd));
+                peak = std::max(peak, weights[j]);
+            }
+            for (double &w : weights)
+                total += (w = std::exp(w - peak));
+            for (int c = 0; c < hd; ++c) {
+                double mixed = 0;
+                for (int j = 0; j < s.t; ++j)
+                    mixed += weights[j] / total * in.at(in.v, j, h, c);
+                out[static_cast<std::size_t>(i) * s.d + h * hd + c] = mixed;
+            }
+        }
+    return out;
+}
+
 class KernelTest : public ::testing::TestWithParam<Isa>
 {
 protected:
@@ -280,45 +340,46 @@ TEST_P(KernelTest, VectorFunctionsMatchTheLibrary)
     }
 }
 
+TEST_P(KernelTest, LayerNormAndAddMatchThePlainLoopsOnOddLengths)
+{
+    const Kernels &k = pool.kernels();
+    for (const int d : {1, 7, 17, 33, 1283}) {
+        SCOPED_TRACE(d);
+        // An offset far from zero: the variance is taken about the mean.
+        const std::vector<float> x = floatValues(static_cast<std::size_t>(d), random, 99, 101);
+        const std::vector<float> gamma = floatValues(x.size(), random),
+                                 beta = floatValues(x.size(), random);
+        std::vector<float> out(x.size());
+        k.layerNorm(x.data(), d, gamma.data(), beta.data(), out.data());
+        double mean = 0, variance = 0;
+        for (const float v : x)
+            mean += v / static_cast<double>(d);
+        for (const float v : x)
+            variance += (v - mean) * (v - mean) / d;
+        for (int j = 0; j < d; ++j)
+            ASSERT_NEAR(out[j], (x[j] - mean) / std::sqrt(variance + 1e-5) * gamma[j] + beta[j],
+                        2e-4)
+                << j;
+
+        std::vector<float> sum = x;
+        k.add(sum.data(), gamma.data(), sum.size());
+        for (int j = 0; j < d; ++j)
+            ASSERT_EQ(sum[j], x[j] + gamma[j]) << j;
+    }
+}
+
 TEST_P(KernelTest, AttentionMatchesThePlainSoftmaxProduct)
 {
-    struct Shape
-    {
-        int t, d, heads;
-    };
-    for (const Shape s : {Shape{1, 16, 1}, Shape{37, 48, 3}, Shape{131, 128, 2}}) {
+    for (const AttentionShape s : attentionShapes()) {
         SCOPED_TRACE(testing::Message() << s.t << " positions, " << s.heads << " heads");
-        const std::size_t size = static_cast<std::size_t>(s.t) * s.d;
-        const std::vector<float> q = floatValues(size, random, -2, 2),
-                                 key = floatValues(size, random, -2, 2),
-                                 v = floatValues(size, random);
-        std::vector<float> out(size);
+        const AttentionInputs in(s, random);
+        std::vector<float> out(in.q.size());
         AttentionScratch scratch;
-        attention(pool, q.data(), key.data(), v.data(), s.t, s.d, s.heads, out.data(), scratch);
-        const int hd = s.d / s.heads;
-        for (int h = 0; h < s.heads; ++h)
-            for (int i = 0; i < s.t; ++i) {
-                std::vector<double> weights(static_cast<std::size_t>(s.t));
-                double peak = -1e300, total = 0;
-                for (int j = 0; j < s.t; ++j) {
-                    double dot = 0;
-                    for (int c = 0; c < hd; ++c)
-                        dot +=
-                            static_cast<double>(q[static_cast<std::size_t>(i) * s.d + h * hd + c]) *
-                            key[static_cast<std::size_t>(j) * s.d + h * hd + c];
-                    weights[j] = dot / std::sqrt(static_cast<double>(hd));
-                    peak = std::max(peak, weights[j]);
-                }
-                for (double &w : weights)
-                    total += (w = std::exp(w - peak));
-                for (int c = 0; c < hd; ++c) {
-                    double mixed = 0;
-                    for (int j = 0; j < s.t; ++j)
-                        mixed +=
-                            weights[j] / total * v[static_cast<std::size_t>(j) * s.d + h * hd + c];
-                    ASSERT_NEAR(out[static_cast<std::size_t>(i) * s.d + h * hd + c], mixed, 1e-5);
-                }
-            }
+        attention(pool, in.q.data(), in.k.data(), in.v.data(), s.t, s.d, s.heads, out.data(),
+                  scratch);
+        const std::vector<double> expected = referenceAttention(in);
+        for (std::size_t i = 0; i < out.size(); ++i)
+            ASSERT_NEAR(out[i], expected[i], 1e-5) << "at " << i;
     }
 }
 
@@ -542,6 +603,71 @@ TEST_P(Bf16ProductTest, HalfSpecialsKeepTheirMeaning)
                                                   w.data() + static_cast<std::size_t>(o) * in, in,
                                                   0.0),
                                      "at " + std::to_string(i) + ", " + std::to_string(o));
+    }
+}
+
+TEST_P(Bf16ProductTest, ANarrowedInputAndANarrowedResultAreThoseOfTheFloatForms)
+{
+    // Odd widths: the narrowed rows are padded to pairs, the padding zero.
+    const int n = 13, in = 45, out = 37;
+    const std::vector<std::uint16_t> w = halfValues(static_cast<std::size_t>(out) * in, random);
+    const std::vector<float> x = floatValues(static_cast<std::size_t>(n) * in, random);
+    const std::vector<float> bias = floatValues(static_cast<std::size_t>(out), random);
+    const Bf16Matrix packed =
+        Bf16Matrix::pack(pool, {w.data(), out, in}, bf16KernelsFor(GetParam()));
+    ProductScratch scratch;
+    std::vector<float> plain(static_cast<std::size_t>(n) * out);
+    linear(pool, x.data(), n, packed, bias.data(), plain.data(), scratch, Epilogue::gelu);
+
+    std::vector<std::uint16_t> narrowedX, expectedY;
+    narrowRows(pool, *packed.kernels, x.data(), n, in, narrowedX);
+    std::vector<float> y(plain.size());
+    std::vector<std::uint16_t> narrowedY(static_cast<std::size_t>(n) * (out + 1), 0xffff);
+    linear(pool, narrowedX.data(), n, packed, bias.data(), y.data(), Epilogue::gelu,
+           narrowedY.data());
+    EXPECT_EQ(y, plain);
+    narrowRows(pool, *packed.kernels, plain.data(), n, out, expectedY);
+    EXPECT_EQ(narrowedY, expectedY);
+}
+
+TEST_P(Bf16ProductTest, AttentionStaysWithinTheRoundingOfItsOperands)
+{
+    // Queries and keys rounded to BF16 move a score by at most 2^-8 of the
+    // sum of its products' magnitudes, which moves the weights by about as
+    // much relative to each other; the weights and values rounded add 2^-8.
+    for (const AttentionShape s : attentionShapes()) {
+        SCOPED_TRACE(testing::Message() << s.t << " positions, " << s.heads << " heads");
+        const AttentionInputs in(s, random);
+        const int hd = s.d / s.heads;
+        std::vector<float> out(in.q.size());
+        AttentionScratch scratch;
+        attention(pool, bf16KernelsFor(GetParam()), in.q.data(), in.k.data(), in.v.data(), s.t, s.d,
+                  s.heads, out.data(), scratch);
+        const std::vector<double> expected = referenceAttention(in);
+        for (int h = 0; h < s.heads; ++h)
+            for (int i = 0; i < s.t; ++i) {
+                double scoreError = 0, value = 0;
+                for (int j = 0; j < s.t; ++j) {
+                    double magnitude = 0;
+                    for (int c = 0; c < hd; ++c) {
+                        magnitude += std::fabs(in.at(in.q, i, h, c) * in.at(in.k, j, h, c));
+                        value = std::max(value, std::fabs(in.at(in.v, j, h, c)));
+                    }
+                    scoreError = std::max(scoreError, 0x1p-8 * magnitude / std::sqrt(double(hd)));
+                }
+                const double bound = (2.2 * scoreError + 0x1p-7) * value + 1e-5;
+                for (int c = 0; c < hd; ++c) {
+                    const std::size_t at = static_cast<std::size_t>(i) * s.d + h * hd + c;
+                    ASSERT_NEAR(out[at], expected[at], bound) << "head " << h << ", row " << i;
+                }
+            }
+        // The errors are those of rounding, not of a lost term: small on the whole.
+        double error = 0, size = 0;
+        for (std::size_t i = 0; i < out.size(); ++i) {
+            error += (out[i] - expected[i]) * (out[i] - expected[i]);
+            size += expected[i] * expected[i];
+        }
+        EXPECT_LE(std::sqrt(error / size), 1e-2);
     }
 }
 

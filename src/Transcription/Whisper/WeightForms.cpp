@@ -114,22 +114,38 @@ void quantizeBlocks(const float *x, int n, int cols, std::vector<std::int8_t> &v
                     scales.data() + static_cast<std::size_t>(i) * blocks);
 }
 
+void narrowRows(ComputePool &pool, const Bf16Kernels &kernels, const float *x, int n, int cols,
+                std::vector<std::uint16_t> &narrowed)
+{
+    const int lda = 2 * ((cols + 1) / 2);
+    narrowed.resize(static_cast<std::size_t>(n) * lda);
+    pool.parallelFor(
+        static_cast<std::size_t>(n),
+        [&](std::size_t b, std::size_t e) {
+            kernels.narrow(x + b * cols, static_cast<int>(e - b), cols, cols,
+                           narrowed.data() + b * lda, lda);
+        },
+        static_cast<std::size_t>(cols));
+}
+
 void linear(ComputePool &pool, const float *x, int n, const Bf16Matrix &w, const float *bias,
             float *y, ProductScratch &scratch, Epilogue epilogue)
+{
+    if (n <= 0 || w.rows <= 0)
+        return;
+    narrowRows(pool, *w.kernels, x, n, w.cols, scratch.narrowed);
+    linear(pool, scratch.narrowed.data(), n, w, bias, y, epilogue);
+}
+
+void linear(ComputePool &pool, const std::uint16_t *x, int n, const Bf16Matrix &w,
+            const float *bias, float *y, Epilogue epilogue, std::uint16_t *narrowedY)
 {
     if (n <= 0 || w.rows <= 0)
         return;
     const Bf16Kernels &bk = *w.kernels;
     const Kernels &k = pool.kernels();
     const int pairs = (w.cols + 1) / 2, lda = 2 * pairs, out = w.rows, nr = bk.panelWidth;
-    scratch.narrowed.resize(static_cast<std::size_t>(n) * lda);
-    pool.parallelFor(
-        static_cast<std::size_t>(n),
-        [&](std::size_t b, std::size_t e) {
-            bk.narrow(x + b * w.cols, static_cast<int>(e - b), w.cols, w.cols,
-                      scratch.narrowed.data() + b * lda, lda);
-        },
-        static_cast<std::size_t>(w.cols));
+    const int ldy = 2 * ((out + 1) / 2);
     const int panels = (out + nr - 1) / nr;
     const int panelsPerTile = std::max(1, tileColumns / nr);
     const int rowTiles = (n + tileRows - 1) / tileRows;
@@ -140,10 +156,17 @@ void linear(ComputePool &pool, const float *x, int n, const Bf16Matrix &w, const
         const int j0 = ct * panelsPerTile * nr, cols = std::min(panelsPerTile * nr, out - j0);
         const int i0 = rt * tileRows, rows = std::min(tileRows, n - i0);
         float *c = y + static_cast<std::size_t>(i0) * out;
-        bk.gemm(rows, cols, pairs, scratch.narrowed.data() + static_cast<std::size_t>(i0) * lda,
-                lda, w.panels.data() + static_cast<std::size_t>(j0 / nr) * w.panelStride,
-                w.panelStride, c + j0, out, epilogue == Epilogue::addTo);
+        bk.gemm(rows, cols, pairs, x + static_cast<std::size_t>(i0) * lda, lda,
+                w.panels.data() + static_cast<std::size_t>(j0 / nr) * w.panelStride, w.panelStride,
+                c + j0, out, epilogue == Epilogue::addTo);
         finishRows(c, out, rows, j0, j0 + cols, bias, epilogue, k);
+        if (!narrowedY)
+            return;
+        // While the tile is in cache; the last one also zeroes the padding.
+        const int width = j0 + cols == out ? ldy - j0 : cols;
+        for (int i = 0; i < rows; ++i)
+            bk.narrow(c + static_cast<std::size_t>(i) * out + j0, 1, cols, cols,
+                      narrowedY + static_cast<std::size_t>(i0 + i) * ldy + j0, width);
     };
     const std::size_t tasks = static_cast<std::size_t>(rowTiles) * columnTiles;
     if (static_cast<std::size_t>(n) * out * w.cols < matrixVectorSharing)
@@ -213,6 +236,65 @@ void linear(ComputePool &pool, const float *x, int n, const BlockMatrix &w, cons
         rows(0, w.rows);
     else
         forRowChunks(pool, w.rows, rows);
+}
+
+void attention(ComputePool &pool, const Bf16Kernels &kernels, const float *q, const float *k,
+               const float *v, int t, int d, int heads, float *out, AttentionScratch &scratch)
+{
+    const int hd = d / heads;
+    if (hd % 2 != 0) { // a pair of channels would straddle two heads
+        attention(pool, q, k, v, t, d, heads, out, scratch);
+        return;
+    }
+    const Kernels &kern = pool.kernels();
+    const int nr = kernels.panelWidth;
+    const float scale = 1.0f / std::sqrt(static_cast<float>(hd));
+    // Keys as panels over positions (pairs of channels), values as panels
+    // over channels (pairs of positions): the weights of a query row against
+    // them are the two products.
+    const int keyPairs = hd / 2, positionPairs = (t + 1) / 2;
+    const int keyPanels = (t + nr - 1) / nr, valuePanels = (hd + nr - 1) / nr;
+    const std::size_t keyStride = static_cast<std::size_t>(keyPairs) * nr * 2;
+    const std::size_t valueStride = static_cast<std::size_t>(positionPairs) * nr * 2;
+    const std::size_t keyHead = keyStride * keyPanels, valueHead = valueStride * valuePanels;
+    scratch.narrowedQueries.resize(static_cast<std::size_t>(t) * d);
+    scratch.packedKeys.resize(keyHead * heads);
+    scratch.packedValues.resize(valueHead * heads);
+    const int queryChunk = std::max(1, t / (pool.threads() * 4));
+    const int queryChunks = (t + queryChunk - 1) / queryChunk;
+    pool.runTasks(static_cast<std::size_t>(heads + queryChunks), [&](std::size_t task, int) {
+        const int h = static_cast<int>(task);
+        if (h < heads) {
+            kernels.packFloat(k + h * hd, d, 1, t, hd, 0, keyPanels,
+                              scratch.packedKeys.data() + h * keyHead);
+            kernels.packFloat(v + h * hd, 1, d, hd, t, 0, valuePanels,
+                              scratch.packedValues.data() + h * valueHead);
+            return;
+        }
+        const int i0 = (h - heads) * queryChunk, rows = std::min(queryChunk, t - i0);
+        kernels.narrow(q + static_cast<std::size_t>(i0) * d, rows, d, d,
+                       scratch.narrowedQueries.data() + static_cast<std::size_t>(i0) * d, d);
+    });
+    const int ldw = 2 * positionPairs;
+    scratch.narrowedWeights.resize(static_cast<std::size_t>(pool.threads()));
+    forAttentionBlocks(
+        pool, t, d, heads, out, scratch,
+        [&](int h, int i0, int rows, int worker, float *scores, float *sums, float *dst) {
+            std::vector<std::uint16_t> &weights =
+                scratch.narrowedWeights[static_cast<std::size_t>(worker)];
+            weights.resize(static_cast<std::size_t>(attentionRows) * ldw);
+            kernels.gemm(rows, t, keyPairs,
+                         scratch.narrowedQueries.data() + static_cast<std::size_t>(i0) * d + h * hd,
+                         d, scratch.packedKeys.data() + h * keyHead, keyStride, scores, t, false);
+            for (int i = 0; i < rows; ++i) { // each row narrowed while it is in L1
+                float *row = scores + static_cast<std::size_t>(i) * t;
+                sums[i] = kern.softmaxExp(row, t, scale);
+                kernels.narrow(row, 1, t, t, weights.data() + static_cast<std::size_t>(i) * ldw,
+                               ldw);
+            }
+            kernels.gemm(rows, hd, positionPairs, weights.data(), ldw,
+                         scratch.packedValues.data() + h * valueHead, valueStride, dst, d, false);
+        });
 }
 
 void linear(ComputePool &pool, const float *x, int n, const LinearWeights &w, const float *bias,

@@ -73,7 +73,22 @@ void linear(ComputePool &pool, const float *x, int n, const LinearWeights &w, co
             float *y, ProductScratch &scratch, Epilogue epilogue = Epilogue::store);
 void linear(ComputePool &pool, const float *x, int n, const Bf16Matrix &w, const float *bias,
             float *y, ProductScratch &scratch, Epilogue epilogue = Epilogue::store);
+// Rows of x [n x cols] in BF16, 2 * ((cols + 1) / 2) apart (zero past cols),
+// as the BF16 products read them.
+void narrowRows(ComputePool &pool, const Bf16Kernels &kernels, const float *x, int n, int cols,
+                std::vector<std::uint16_t> &narrowed);
+// The same product from x already narrowed (narrowRows), so that several
+// products share one narrowing; with `narrowedY`, y's rows are also left
+// there as narrowRows would narrow them, for the next product.
+void linear(ComputePool &pool, const std::uint16_t *x, int n, const Bf16Matrix &w,
+            const float *bias, float *y, Epilogue epilogue = Epilogue::store,
+            std::uint16_t *narrowedY = nullptr);
 void linear(ComputePool &pool, const float *x, int n, const BlockMatrix &w, const float *bias,
             float *y, ProductScratch &scratch, Epilogue epilogue = Epilogue::store);
+
+// `attention` with the scores and the value product in BF16 with F32 sums
+// by `kernels`, the softmax in F32.
+void attention(ComputePool &pool, const Bf16Kernels &kernels, const float *q, const float *k,
+               const float *v, int t, int d, int heads, float *out, AttentionScratch &scratch);
 
 } // namespace Whisper

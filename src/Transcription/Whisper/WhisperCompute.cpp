@@ -37,7 +37,6 @@ constexpr std::size_t matrixVectorSharing = 1 << 16;           // multiply-adds 
 constexpr std::size_t widenBlockFloats = std::size_t(8) << 20; // 32 MB of F32 at a time
 constexpr int tileRows = 96;     // output rows of one task: its inputs stay in L2
 constexpr int tileColumns = 256; // output columns of one task
-constexpr int attentionRows = 48;
 
 void matrixVector(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const float *bias,
                   float *y, Epilogue epilogue)
@@ -63,8 +62,7 @@ void finishRows(float *y, int ldy, int n, int begin, int end, const float *bias,
     for (int i = 0; i < n; ++i) {
         float *row = y + static_cast<std::size_t>(i) * ldy + begin;
         if (bias)
-            for (int j = begin; j < end; ++j)
-                row[j - begin] += bias[j];
+            k.add(row, bias + begin, static_cast<std::size_t>(end - begin));
         if (epilogue == Epilogue::gelu)
             k.gelu(row, static_cast<std::size_t>(end - begin));
     }
@@ -311,26 +309,12 @@ void linear(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const
 void layerNorm(ComputePool &pool, const float *x, int n, int d, const float *gamma,
                const float *beta, float *out)
 {
+    const Kernels &k = pool.kernels();
     pool.parallelFor(
         static_cast<std::size_t>(n),
         [&](std::size_t b, std::size_t e) {
-            for (std::size_t i = b; i < e; ++i) {
-                const float *row = x + i * d;
-                float *dst = out + i * d;
-                float mean = 0;
-                for (int j = 0; j < d; ++j)
-                    mean += row[j];
-                mean /= static_cast<float>(d);
-                float variance = 0;
-                for (int j = 0; j < d; ++j) {
-                    const float centred = row[j] - mean;
-                    variance += centred * centred;
-                }
-                variance /= static_cast<float>(d);
-                const float scale = 1.0f / std::sqrt(variance + 1e-5f);
-                for (int j = 0; j < d; ++j)
-                    dst[j] = (row[j] - mean) * scale * gamma[j] + beta[j];
-            }
+            for (std::size_t i = b; i < e; ++i)
+                k.layerNorm(x + i * d, d, gamma, beta, out + i * d);
         },
         static_cast<std::size_t>(d) * 4);
 }
@@ -380,6 +364,22 @@ void attention(ComputePool &pool, const float *q, const float *k, const float *v
             }
         },
         panelFloats);
+    forAttentionBlocks(
+        pool, t, d, heads, out, scratch,
+        [&](int h, int i0, int rows, int, float *scores, float *sums, float *dst) {
+            kern.gemm(rows, t, hd, q + static_cast<std::size_t>(i0) * d + h * hd, d,
+                      scratch.keys.data() + h * headFloats, nr, panelFloats, scores, t, false);
+            for (int i = 0; i < rows; ++i)
+                sums[i] = kern.softmaxExp(scores + static_cast<std::size_t>(i) * t, t, scale);
+            kern.gemm(rows, hd, t, scores, t, v + h * hd, d, static_cast<std::size_t>(nr), dst, d,
+                      false);
+        });
+}
+
+void forAttentionBlocks(ComputePool &pool, int t, int d, int heads, float *out,
+                        AttentionScratch &scratch, const AttentionBlock &block)
+{
+    const int hd = d / heads;
     scratch.scores.resize(static_cast<std::size_t>(pool.threads()));
     const int blocks = (t + attentionRows - 1) / attentionRows;
     pool.runTasks(static_cast<std::size_t>(heads) * blocks, [&](std::size_t task, int worker) {
@@ -388,14 +388,9 @@ void attention(ComputePool &pool, const float *q, const float *k, const float *v
         const int rows = std::min(attentionRows, t - i0);
         std::vector<float> &scores = scratch.scores[static_cast<std::size_t>(worker)];
         scores.resize(static_cast<std::size_t>(attentionRows) * t);
-        kern.gemm(rows, t, hd, q + static_cast<std::size_t>(i0) * d + h * hd, d,
-                  scratch.keys.data() + h * headFloats, nr, panelFloats, scores.data(), t, false);
         float sums[attentionRows];
-        for (int i = 0; i < rows; ++i)
-            sums[i] = kern.softmaxExp(scores.data() + static_cast<std::size_t>(i) * t, t, scale);
         float *dst = out + static_cast<std::size_t>(i0) * d + h * hd;
-        kern.gemm(rows, hd, t, scores.data(), t, v + h * hd, d, static_cast<std::size_t>(nr), dst,
-                  d, false);
+        block(h, i0, rows, worker, scores.data(), sums, dst);
         for (int i = 0; i < rows; ++i) {
             const float inv = 1.0f / sums[i];
             for (int c = 0; c < hd; ++c)

@@ -120,7 +120,25 @@ struct AttentionScratch
 {
     std::vector<float> keys;
     std::vector<std::vector<float>> scores;
+    // The BF16 form: queries narrowed, keys and values packed, one block of
+    // narrowed weights per thread.
+    std::vector<std::uint16_t> narrowedQueries, packedKeys, packedValues;
+    std::vector<std::vector<std::uint16_t>> narrowedWeights;
 };
+
+// Query rows of one attention task: its scores and weights stay in L2.
+constexpr int attentionRows = 48;
+
+// The part of one attention task that depends on the arithmetic: for head
+// `h` and the query rows [i0, i0 + rows), the softmax numerators into
+// `scores` (the thread's own, attentionRows x T), their sums into `sums`,
+// and the mix of the values by them into `dst` (rows d apart).
+using AttentionBlock = std::function<void(int h, int i0, int rows, int worker, float *scores,
+                                          float *sums, float *dst)>;
+// Runs `block` for every head and block of query rows in parallel and
+// divides each row of the result by its sum.
+void forAttentionBlocks(ComputePool &pool, int t, int d, int heads, float *out,
+                        AttentionScratch &scratch, const AttentionBlock &block);
 
 // Full (non-causal) multi-head attention over T positions: q, k, v and out are
 // [T x d] with heads side by side. Each head and block of query rows is one

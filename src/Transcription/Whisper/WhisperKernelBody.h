@@ -436,6 +436,49 @@ struct Body
         mapInPlace(x, count, expVector);
     }
 
+    // y[i] += x[i].
+    static void add(float *y, const float *x, std::size_t count)
+    {
+        std::size_t i = 0;
+        for (; i + W <= count; i += W)
+            S::store(y + i, S::add(S::load(y + i), S::load(x + i)));
+        for (; i < count; ++i)
+            y[i] += x[i];
+    }
+
+    // Two chains per sum, so that the adds do not wait on each other.
+    static float rowSum(const float *x, int d, float shift, bool squares)
+    {
+        const V m = S::broadcast(shift);
+        V sums[2] = {S::zero(), S::zero()};
+        int j = 0;
+        for (; j + W <= d; j += W) {
+            const V c = S::sub(S::load(x + j), m);
+            V &sum = sums[(j / W) % 2];
+            sum = squares ? S::fmadd(c, c, sum) : S::add(sum, c);
+        }
+        float total = S::sumLanes(S::add(sums[0], sums[1]));
+        for (; j < d; ++j) {
+            const float c = x[j] - shift;
+            total += squares ? c * c : c;
+        }
+        return total;
+    }
+
+    static void layerNorm(const float *x, int d, const float *gamma, const float *beta, float *out)
+    {
+        const float mean = rowSum(x, d, 0.0f, false) / static_cast<float>(d);
+        const float variance = rowSum(x, d, mean, true) / static_cast<float>(d);
+        const float scale = 1.0f / std::sqrt(variance + 1e-5f);
+        const V m = S::broadcast(mean), f = S::broadcast(scale);
+        int j = 0;
+        for (; j + W <= d; j += W)
+            S::store(out + j, S::fmadd(S::mul(S::sub(S::load(x + j), m), f), S::load(gamma + j),
+                                       S::load(beta + j)));
+        for (; j < d; ++j)
+            out[j] = (x[j] - mean) * scale * gamma[j] + beta[j];
+    }
+
     static float softmaxExp(float *row, int len, float scale)
     {
         V peak = S::broadcast(row[0]);
@@ -483,6 +526,8 @@ struct Body
         k.widenHalf = &widenHalf;
         k.gelu = &gelu;
         k.softmaxExp = &softmaxExp;
+        k.add = &add;
+        k.layerNorm = &layerNorm;
         k.exp = &exp;
         return k;
     }

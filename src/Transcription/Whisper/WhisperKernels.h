@@ -65,6 +65,10 @@ struct Kernels
     float (*softmaxExp)(float *row, int len, float scale);
     // x[j] = exp(x[j]).
     void (*exp)(float *x, std::size_t count);
+    // y[j] += x[j].
+    void (*add)(float *y, const float *x, std::size_t count);
+    // out = (x - mean) / sqrt(variance + 1e-5) * gamma + beta, over one row.
+    void (*layerNorm)(const float *x, int d, const float *gamma, const float *beta, float *out);
 };
 
 const Kernels &kernels(Isa isa);
@@ -90,6 +94,11 @@ struct Bf16Kernels
     // Rows of F32 [rows x cols] (`ld` apart) to BF16 rows `ldDst` apart, the
     // columns from cols to ldDst zero.
     void (*narrow)(const float *src, int rows, int cols, int ld, std::uint16_t *dst, int ldDst);
+    // Packs panels [first, end) of an F32 matrix [rows x cols] whose element
+    // (r, k) lies at src[r * rowStep + k * colStep], one of the steps being 1
+    // (rows or columns side by side), each value rounded to the nearest BF16.
+    void (*packFloat)(const float *src, std::ptrdiff_t rowStep, std::ptrdiff_t colStep, int rows,
+                      int cols, int first, int end, std::uint16_t *dst);
     // C[m x n] = (accumulate ? C : 0) + A[m x 2 pairs] * B^T: A BF16 rows
     // `lda` apart (even), B packed panels of n rows, `panelStride` apart.
     void (*gemm)(int m, int n, int pairs, const std::uint16_t *a, int lda, const std::uint16_t *b,

@@ -2,6 +2,7 @@
 // checked for them.
 #include "Transcription/Whisper/WhisperKernels.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <immintrin.h>

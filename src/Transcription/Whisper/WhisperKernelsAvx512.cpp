@@ -1,6 +1,7 @@
 // The kernels for AVX-512F; only called after the CPU was checked for it.
 #include "Transcription/Whisper/WhisperKernels.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <immintrin.h>
@@ -78,6 +79,78 @@ struct Avx512
 } // namespace Whisper
 
 #include "Transcription/Whisper/WhisperKernelBody.h"
+
+namespace Whisper {
+namespace {
+
+// r[i] holds row i of a 16 x 16 block; afterwards column i.
+void transpose16(__m512 r[16])
+{
+    __m512 t[16];
+    for (int i = 0; i < 8; ++i) {
+        t[2 * i] = _mm512_unpacklo_ps(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm512_unpackhi_ps(r[2 * i], r[2 * i + 1]);
+    }
+    for (int i = 0; i < 4; ++i) {
+        r[4 * i] = _mm512_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(1, 0, 1, 0));
+        r[4 * i + 1] = _mm512_shuffle_ps(t[4 * i], t[4 * i + 2], _MM_SHUFFLE(3, 2, 3, 2));
+        r[4 * i + 2] = _mm512_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(1, 0, 1, 0));
+        r[4 * i + 3] = _mm512_shuffle_ps(t[4 * i + 1], t[4 * i + 3], _MM_SHUFFLE(3, 2, 3, 2));
+    }
+    for (int h = 0; h < 2; ++h)
+        for (int i = 0; i < 4; ++i) {
+            t[8 * h + i] = _mm512_shuffle_f32x4(r[8 * h + i], r[8 * h + 4 + i], 0x88);
+            t[8 * h + 4 + i] = _mm512_shuffle_f32x4(r[8 * h + i], r[8 * h + 4 + i], 0xdd);
+        }
+    for (int i = 0; i < 8; ++i) {
+        r[i] = _mm512_shuffle_f32x4(t[i], t[8 + i], 0x88);
+        r[8 + i] = _mm512_shuffle_f32x4(t[i], t[8 + i], 0xdd);
+    }
+}
+
+// The panels of KernelBody's pack, 16 x 16 blocks transposed in registers:
+// `load(row, c, valid)` gives the first `valid` values of a row from column c.
+template<class Load>
+void packBlocks(int rows, int cols, int first, int end, float *dst, Load load)
+{
+    constexpr int nr = Avx512::width * Avx512::panelVectors;
+    for (int p = first; p < end; ++p) {
+        float *panel = dst + static_cast<std::size_t>(p - first) * cols * nr;
+        for (int c = 0; c < cols; c += 16) {
+            const int valid = cols - c < 16 ? cols - c : 16;
+            for (int r0 = 0; r0 < nr; r0 += 16) {
+                __m512 block[16];
+                for (int i = 0; i < 16; ++i) {
+                    const int row = p * nr + r0 + i;
+                    block[i] = row < rows ? load(row, c, valid) : _mm512_setzero_ps();
+                }
+                transpose16(block);
+                for (int q = 0; q < valid; ++q)
+                    _mm512_storeu_ps(panel + static_cast<std::size_t>(c + q) * nr + r0, block[q]);
+            }
+        }
+    }
+}
+
+void packHalfPanelsAvx512(const std::uint16_t *w, int rows, int cols, int first, int end,
+                          float *dst)
+{
+    packBlocks(rows, cols, first, end, dst, [&](int row, int c, int valid) {
+        const std::uint16_t *p = w + static_cast<std::size_t>(row) * cols + c;
+        return valid == 16 ? Avx512::loadHalf(p)
+                           : KernelBody::Body<Avx512>::loadRowPartial(p, valid);
+    });
+}
+
+void packPanelsAvx512(const float *src, int ld, int rows, int cols, int first, int end, float *dst)
+{
+    packBlocks(rows, cols, first, end, dst, [&](int row, int c, int valid) {
+        return Avx512::loadPartial(src + static_cast<std::ptrdiff_t>(row) * ld + c, valid);
+    });
+}
+
+} // namespace
+} // namespace Whisper
 
 #pragma GCC pop_options
 
@@ -167,6 +240,8 @@ const Kernels &avx512Kernels()
 {
     static const Kernels table = [] {
         Kernels k = KernelBody::Body<Avx512>::table(Isa::avx512);
+        k.packHalfPanels = &packHalfPanelsAvx512;
+        k.packPanels = &packPanelsAvx512;
         // Without VNNI, the AVX2 form of the block products.
         k.matvecBlocks = __builtin_cpu_supports("avx512vnni") && __builtin_cpu_supports("avx512bw")
                              ? &matvecBlocksVnni

@@ -78,6 +78,54 @@ void packHalf(const std::uint16_t *w, int rows, int cols, int first, int end, st
     }
 }
 
+void packFloat(const float *src, std::ptrdiff_t rowStep, std::ptrdiff_t colStep, int rows, int cols,
+               int first, int end, std::uint16_t *dst)
+{
+    const int pairs = (cols + 1) / 2;
+    const std::size_t panelStride = static_cast<std::size_t>(pairs) * nr * 2;
+    for (int p = first; p < end; ++p) {
+        auto *panel = reinterpret_cast<std::uint32_t *>(dst + (p - first) * panelStride);
+        if (colStep == 1) {
+            // Rows side by side: each row's pairs go down one lane of the panel.
+            alignas(64) std::uint32_t line[16];
+            for (int r = 0; r < nr; ++r) {
+                const int row = p * nr + r;
+                const float *values = src + static_cast<std::ptrdiff_t>(row) * rowStep;
+                for (int c = 0; c < 2 * pairs; c += 32) {
+                    __m512i bits = _mm512_setzero_si512();
+                    if (row < rows) {
+                        const __m512 low = _mm512_maskz_loadu_ps(lanes(cols - c), values + c);
+                        const __m512 high =
+                            _mm512_maskz_loadu_ps(lanes(cols - c - 16), values + c + 16);
+                        bits = reinterpret_cast<__m512i>(_mm512_cvtne2ps_pbh(high, low));
+                    }
+                    _mm512_store_si512(line, bits);
+                    for (int q = 0; q < 16 && c / 2 + q < pairs; ++q)
+                        panel[static_cast<std::size_t>(c / 2 + q) * nr + r] = line[q];
+                }
+            }
+            continue;
+        }
+        // Columns side by side: a pair of columns gives one slice of the panel.
+        for (int k = 0; k < pairs; ++k) {
+            const float *even = src + static_cast<std::ptrdiff_t>(2 * k) * colStep;
+            const float *odd = even + colStep;
+            for (int v = 0; v < nr / 16; ++v) {
+                const int r0 = p * nr + v * 16;
+                const __mmask16 valid = lanes(rows - r0);
+                const __m512i low = _mm512_cvtepu16_epi32(
+                    toBf16(_mm512_maskz_loadu_ps(valid, even + r0 * rowStep)));
+                const __m512i high =
+                    2 * k + 1 < cols ? _mm512_cvtepu16_epi32(
+                                           toBf16(_mm512_maskz_loadu_ps(valid, odd + r0 * rowStep)))
+                                     : _mm512_setzero_si512();
+                _mm512_storeu_si512(panel + static_cast<std::size_t>(k) * nr + v * 16,
+                                    _mm512_or_si512(low, _mm512_slli_epi32(high, 16)));
+            }
+        }
+    }
+}
+
 __m512bh pairOf(const std::uint16_t *p)
 {
     std::int32_t bits;
@@ -173,7 +221,7 @@ bool bf16Supported()
 
 const Bf16Kernels &bf16Kernels()
 {
-    static const Bf16Kernels table{"AVX512-BF16", nr, &packHalf, &narrow, &gemm};
+    static const Bf16Kernels table{"AVX512-BF16", nr, &packHalf, &narrow, &packFloat, &gemm};
     return table;
 }
 

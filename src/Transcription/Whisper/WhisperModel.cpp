@@ -223,77 +223,101 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel) const
     if (frames % 2 != 0 || t < 1 || t > m_dims.sourcePositions)
         throw std::invalid_argument("mel frames do not fit the encoder");
     ComputePool &pool = *m_pool;
-    ProductScratch weightScratch;
+    const std::lock_guard lock(m_encoderLock);
+    EncoderBuffers &b = m_encoderBuffers;
+    const std::size_t rows = static_cast<std::size_t>(t) * d;
+    b.x.resize(rows);
+    b.normed.resize(rows);
+    b.qkv.resize(3 * rows); // the convolutions' output too
+    b.mixed.resize(rows);
+    // The inputs of the convolutions, unfolded, lie here too.
+    b.hidden.resize(std::max({static_cast<std::size_t>(t) * m_dims.encoderFfn, 3 * rows,
+                              static_cast<std::size_t>(frames) * bands * 3}));
 
     // conv1: kernel 3, padding 1, as a product of the unfolded input.
-    std::vector<float> unfolded(static_cast<std::size_t>(frames) * bands * 3, 0.0f);
+    float *unfolded = b.hidden.data();
     pool.parallelFor(
         static_cast<std::size_t>(frames),
-        [&](std::size_t b, std::size_t e) {
-            for (std::size_t f = b; f < e; ++f)
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t f = begin; f < end; ++f)
                 for (int c = 0; c < bands; ++c)
                     for (int k = 0; k < 3; ++k) {
                         const long src = static_cast<long>(f) + k - 1;
-                        if (src >= 0 && src < frames)
-                            unfolded[(f * bands + c) * 3 + k] =
-                                mel[static_cast<std::size_t>(src) * bands + c];
+                        unfolded[(f * bands + c) * 3 + k] =
+                            src >= 0 && src < frames
+                                ? mel[static_cast<std::size_t>(src) * bands + c]
+                                : 0.0f;
                     }
         },
         static_cast<std::size_t>(bands) * 3);
-    std::vector<float> conv1(static_cast<std::size_t>(frames) * d);
-    linear(pool, unfolded.data(), frames, m_conv1, m_conv1Bias.data(), conv1.data(), weightScratch,
-           Epilogue::gelu);
+    float *conv1 = b.qkv.data();
+    linear(pool, unfolded, frames, m_conv1, m_conv1Bias.data(), conv1, b.products, Epilogue::gelu);
 
     // conv2: kernel 3, stride 2, padding 1.
-    unfolded.assign(static_cast<std::size_t>(t) * d * 3, 0.0f);
     pool.parallelFor(
         static_cast<std::size_t>(t),
-        [&](std::size_t b, std::size_t e) {
-            for (std::size_t o = b; o < e; ++o)
+        [&](std::size_t begin, std::size_t end) {
+            for (std::size_t o = begin; o < end; ++o)
                 for (int k = 0; k < 3; ++k) {
                     const long src = 2 * static_cast<long>(o) + k - 1;
-                    if (src < 0 || src >= frames)
+                    float *dst = unfolded + o * d * 3 + k;
+                    if (src < 0 || src >= frames) {
+                        for (int c = 0; c < d; ++c)
+                            dst[static_cast<std::size_t>(c) * 3] = 0.0f;
                         continue;
-                    const float *row = conv1.data() + static_cast<std::size_t>(src) * d;
-                    float *dst = unfolded.data() + o * d * 3 + k;
+                    }
+                    const float *row = conv1 + static_cast<std::size_t>(src) * d;
                     for (int c = 0; c < d; ++c)
                         dst[static_cast<std::size_t>(c) * 3] = row[c];
                 }
         },
         static_cast<std::size_t>(d) * 3);
-    std::vector<float> x(static_cast<std::size_t>(t) * d);
-    linear(pool, unfolded.data(), t, m_conv2, m_conv2Bias.data(), x.data(), weightScratch,
-           Epilogue::gelu);
-    unfolded = {};
-    conv1 = {};
-    addInPlace(x.data(), m_encoderPositions.data(), x.size());
+    float *x = b.x.data();
+    linear(pool, unfolded, t, m_conv2, m_conv2Bias.data(), x, b.products, Epilogue::gelu);
+    addInPlace(x, m_encoderPositions.data(), rows);
 
-    std::vector<float> normed(x.size()), q(x.size()), k(x.size()), v(x.size()), mixed(x.size());
-    std::vector<float> hidden(static_cast<std::size_t>(t) * m_dims.encoderFfn);
-    AttentionScratch attentionScratch;
+    float *normed = b.normed.data(), *mixed = b.mixed.data(), *hidden = b.hidden.data();
+    float *q = b.qkv.data(), *k = q + rows, *v = k + rows;
+    const Bf16Kernels *bf16 = m_arithmetic.encoder == EncoderArithmetic::f32
+                                  ? nullptr
+                                  : &bf16KernelsFor(m_arithmetic.encoder);
     for (const BlockWeights &block : m_encoderBlocks) {
-        layerNorm(pool, x.data(), t, d, block.selfNorm.gamma.data(), block.selfNorm.beta.data(),
-                  normed.data());
-        linear(pool, normed.data(), t, block.self.q, block.self.qBias.data(), q.data(),
-               weightScratch);
-        linear(pool, normed.data(), t, block.self.k, nullptr, k.data(), weightScratch);
-        linear(pool, normed.data(), t, block.self.v, block.self.vBias.data(), v.data(),
-               weightScratch);
-        attention(pool, q.data(), k.data(), v.data(), t, d, m_dims.encoderHeads, mixed.data(),
-                  attentionScratch);
-        linear(pool, mixed.data(), t, block.self.out, block.self.outBias.data(), x.data(),
-               weightScratch, Epilogue::addTo);
-
-        layerNorm(pool, x.data(), t, d, block.finalNorm.gamma.data(), block.finalNorm.beta.data(),
-                  normed.data());
-        linear(pool, normed.data(), t, block.fc1, block.fc1Bias.data(), hidden.data(),
-               weightScratch, Epilogue::gelu);
-        linear(pool, hidden.data(), t, block.fc2, block.fc2Bias.data(), x.data(), weightScratch,
+        layerNorm(pool, x, t, d, block.selfNorm.gamma.data(), block.selfNorm.beta.data(), normed);
+        if (bf16) { // the three products share one narrowing of their input
+            narrowRows(pool, *bf16, normed, t, d, b.products.narrowed);
+            const std::uint16_t *in = b.products.narrowed.data();
+            linear(pool, in, t, block.self.q.bf16, block.self.qBias.data(), q);
+            linear(pool, in, t, block.self.k.bf16, nullptr, k);
+            linear(pool, in, t, block.self.v.bf16, block.self.vBias.data(), v);
+            attention(pool, *bf16, q, k, v, t, d, m_dims.encoderHeads, mixed, b.attention);
+        } else {
+            linear(pool, normed, t, block.self.q, block.self.qBias.data(), q, b.products);
+            linear(pool, normed, t, block.self.k, nullptr, k, b.products);
+            linear(pool, normed, t, block.self.v, block.self.vBias.data(), v, b.products);
+            attention(pool, q, k, v, t, d, m_dims.encoderHeads, mixed, b.attention);
+        }
+        linear(pool, mixed, t, block.self.out, block.self.outBias.data(), x, b.products,
                Epilogue::addTo);
+
+        layerNorm(pool, x, t, d, block.finalNorm.gamma.data(), block.finalNorm.beta.data(), normed);
+        if (bf16) { // fc1 leaves its result narrowed for fc2 while it is in cache
+            narrowRows(pool, *bf16, normed, t, d, b.products.narrowed);
+            const int ldHidden = (m_dims.encoderFfn + 1) / 2 * 2;
+            b.narrowedHidden.resize(static_cast<std::size_t>(t) * ldHidden);
+            linear(pool, b.products.narrowed.data(), t, block.fc1.bf16, block.fc1Bias.data(),
+                   hidden, Epilogue::gelu, b.narrowedHidden.data());
+            linear(pool, b.narrowedHidden.data(), t, block.fc2.bf16, block.fc2Bias.data(), x,
+                   Epilogue::addTo);
+        } else {
+            linear(pool, normed, t, block.fc1, block.fc1Bias.data(), hidden, b.products,
+                   Epilogue::gelu);
+            linear(pool, hidden, t, block.fc2, block.fc2Bias.data(), x, b.products,
+                   Epilogue::addTo);
+        }
     }
-    layerNorm(pool, x.data(), t, d, m_encoderNorm.gamma.data(), m_encoderNorm.beta.data(),
-              normed.data());
-    return normed;
+    std::vector<float> encoded(rows);
+    layerNorm(pool, x, t, d, m_encoderNorm.gamma.data(), m_encoderNorm.beta.data(), encoded.data());
+    return encoded;
 }
 
 WhisperModel::Session::Session(const WhisperModel &model, std::span<const float> encoded,

@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <memory>
+#include <mutex>
 #include <span>
 #include <utility>
 #include <vector>
@@ -77,6 +78,7 @@ public:
 
     // mel: [2T x melBins], time major, T at most sourcePositions (1,500 for a
     // 30 s window; fewer encode only the first 2T frames). Result [T x dModel].
+    // One pass at a time: a second caller waits.
     std::vector<float> encode(std::span<const float> mel) const;
 
     // The decoder over one encoded window: cross-attention keys and values
@@ -129,6 +131,16 @@ public:
 
 private:
     friend class Session;
+    // The encoder's working buffers, kept from pass to pass: touching some
+    // 100 MB of fresh pages costs a tenth of a pass on some systems.
+    struct EncoderBuffers
+    {
+        std::vector<float> x, normed, qkv, mixed, hidden;
+        std::vector<std::uint16_t> narrowedHidden; // BF16 paths
+        ProductScratch products;
+        AttentionScratch attention;
+    };
+
     void loadWeights();
     enum class Stack { encoder, decoder };
     AttentionWeights attentionWeights(const std::string &prefix, Stack stack) const;
@@ -150,6 +162,8 @@ private:
     NormWeights m_encoderNorm, m_decoderNorm;
     HalfMatrix m_embedTokens;
     std::unique_ptr<ScreenedProjection> m_screen; // of m_embedTokens
+    mutable std::mutex m_encoderLock;
+    mutable EncoderBuffers m_encoderBuffers; // under m_encoderLock
 };
 
 } // namespace Whisper
