@@ -8,10 +8,13 @@
 // our kernels and, when built with it, oneDNN's matmul.
 //
 //   bench_whisper [--threads=N] [--paths=f32,bf16,amx] [--exact-logits] [--short-audio]
+//                 [--decoder-only]
 //
 // --exact-logits computes every output row in F16 instead of screening them
 // by the 8-bit copy; --short-audio adds the encoder and decoder over the
-// 300 and 500 positions of 5 s and 10 s of audio (not used by the engine).
+// 300 and 500 positions of 5 s and 10 s of audio (not used by the engine);
+// --decoder-only runs the decoder alone, over generated encoder output, and
+// leaves out the product shapes: quick turns on the decoder.
 #include "support/TinyWhisperModel.h"
 
 #include "Transcription/Whisper/MelSpectrogram.h"
@@ -321,6 +324,7 @@ struct Options
     int threads = 0;
     bool screened = true;
     bool shortAudio = false;
+    bool decoderOnly = false;
     std::vector<EncoderArithmetic> paths{EncoderArithmetic::f32, EncoderArithmetic::bf16,
                                          EncoderArithmetic::amx};
 };
@@ -356,11 +360,20 @@ Timing measure(const Whisper::WhisperModel &model, std::span<const float> mel, i
     Timing timing;
     const std::span<const float> window = mel.first(static_cast<std::size_t>(positions) * 2 * 128);
     std::vector<float> encoded;
-    timing.encoderSeconds = 1e30;
-    for (int round = 0; round < 2; ++round) { // the better of two
-        const auto begin = Clock::now();
-        encoded = model.encode(window);
-        timing.encoderSeconds = std::min(timing.encoderSeconds, seconds(begin));
+    if (options.decoderOnly) {
+        // A stand-in for the encoder's normalised output.
+        std::mt19937 random(7);
+        std::normal_distribution<float> normal(0.0f, 1.0f);
+        encoded.resize(static_cast<std::size_t>(positions) * turbo().dModel);
+        for (float &value : encoded)
+            value = normal(random);
+    } else {
+        timing.encoderSeconds = 1e30;
+        for (int round = 0; round < 2; ++round) { // the better of two
+            const auto begin = Clock::now();
+            encoded = model.encode(window);
+            timing.encoderSeconds = std::min(timing.encoderSeconds, seconds(begin));
+        }
     }
     const std::vector<int> prompt{TinyWhisper::specialId("<|startoftranscript|>"),
                                   TinyWhisper::specialId("<|pl|>"),
@@ -424,11 +437,14 @@ void printPath(EncoderArithmetic path, const PathRun &run, const Probes &probes,
                 path == EncoderArithmetic::f32 ? "F32" : "BF16, F32 sums",
                 int8 ? "8-bit blocks, cross-attention F16" : "F16, cross-attention F32",
                 run.loadSeconds, run.threads);
-    std::printf("encoder per 30 s window   %.2f s   %.0f GFLOP/s = %.0f %% of the %s peak",
-                full.encoderSeconds, gflops, 100 * gflops / peak, peakName);
-    if (f32EncoderSeconds > 0 && path != EncoderArithmetic::f32)
-        std::printf("; %.2f of the f32 path's time", full.encoderSeconds / f32EncoderSeconds);
-    std::printf("\ndecoder per token         %.2f ms  (%.0f MB read per token: memory-bound "
+    if (full.encoderSeconds > 0) {
+        std::printf("encoder per 30 s window   %.2f s   %.0f GFLOP/s = %.0f %% of the %s peak",
+                    full.encoderSeconds, gflops, 100 * gflops / peak, peakName);
+        if (f32EncoderSeconds > 0 && path != EncoderArithmetic::f32)
+            std::printf("; %.2f of the f32 path's time", full.encoderSeconds / f32EncoderSeconds);
+        std::printf("\n");
+    }
+    std::printf("decoder per token         %.2f ms  (%.0f MB read per token: memory-bound "
                 "%.2f ms, decoder at %.0f %% of it",
                 full.tokenMs, bytes / 1e6, boundMs, 100 * boundMs / full.tokenMs);
     if (halfTokenMs > 0 && int8)
@@ -436,10 +452,11 @@ void printPath(EncoderArithmetic path, const PathRun &run, const Probes &probes,
     std::printf(")\n                          %.0f output rows of %d made exact per token; "
                 "window setup %.0f ms\n",
                 full.exactRows, dims.vocabSize, full.setupSeconds * 1e3);
-    std::printf("real-time factor          %.3f (encoder + setup + %d tokens per 30 s)\n",
-                (full.encoderSeconds + full.setupSeconds + full.tokenMs * decodedTokens / 1e3) /
-                    windowSeconds,
-                decodedTokens);
+    if (full.encoderSeconds > 0)
+        std::printf("real-time factor          %.3f (encoder + setup + %d tokens per 30 s)\n",
+                    (full.encoderSeconds + full.setupSeconds + full.tokenMs * decodedTokens / 1e3) /
+                        windowSeconds,
+                    decodedTokens);
     for (int i = 1; i < (options.shortAudio ? 3 : 1); ++i) {
         const Timing &t = run.byPositions[i];
         std::printf("short audio (%d positions): encoder %.2f s, decoder %.2f ms/token, setup "
@@ -584,6 +601,8 @@ bool parse(int argc, char **argv, Options &options)
         options.screened = false;
     if (takeArgument(argc, argv, "--short-audio"))
         options.shortAudio = true;
+    if (takeArgument(argc, argv, "--decoder-only"))
+        options.decoderOnly = true;
     if (const auto paths = takeArgument(argc, argv, "--paths")) {
         options.paths.clear();
         for (const QString &name : QString::fromStdString(*paths).split(',')) {
@@ -598,7 +617,7 @@ bool parse(int argc, char **argv, Options &options)
     if (argc > 1) {
         std::fprintf(stderr,
                      "usage: %s [--threads=N] [--paths=f32,bf16,amx] [--exact-logits] "
-                     "[--short-audio]\n",
+                     "[--short-audio] [--decoder-only]\n",
                      argv[0]);
         return false;
     }
@@ -654,7 +673,7 @@ int main(int argc, char **argv)
     }
 
     for (const EncoderArithmetic path : {EncoderArithmetic::amx, EncoderArithmetic::bf16}) {
-        if (!Whisper::encoderAvailable(path))
+        if (options.decoderOnly || !Whisper::encoderAvailable(path))
             continue;
         ProductTimes times;
         if (inChild([&](ProductTimes &t) { runProducts(path, threads, t); }, times))

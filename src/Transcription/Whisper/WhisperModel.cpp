@@ -350,7 +350,8 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
         addInPlace(
             row, m_model.m_decoderPositions.data() + static_cast<std::size_t>(m_length + i) * d, d);
     }
-    std::vector<float> normed(x.size()), q(x.size()), mixed(x.size());
+    std::vector<float> normed(x.size()), q(x.size()), keys(x.size()), mixed(x.size());
+    const int context = dims.targetPositions;
     std::vector<float> hidden(static_cast<std::size_t>(n) * dims.decoderFfn);
     const auto alignmentFor = [&](int layer) {
         std::vector<int> selected;
@@ -367,33 +368,31 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
         // Causal self-attention over the cache and the new tokens.
         layerNorm(pool, x.data(), n, d, block.selfNorm.gamma.data(), block.selfNorm.beta.data(),
                   normed.data());
-        linear(pool, normed.data(), n, block.self.q, block.self.qBias.data(), q.data(), m_scratch);
-        linear(pool, normed.data(), n, block.self.k, nullptr,
-               cacheK + static_cast<std::size_t>(m_length) * d, m_scratch);
-        linear(pool, normed.data(), n, block.self.v, block.self.vBias.data(),
-               cacheV + static_cast<std::size_t>(m_length) * d, m_scratch);
+        const LinearTarget projections[] = {
+            {&block.self.q, block.self.qBias.data(), q.data()},
+            {&block.self.k, nullptr, keys.data()},
+            {&block.self.v, block.self.vBias.data(),
+             cacheV + static_cast<std::size_t>(m_length) * d},
+        };
+        linearEach(pool, normed.data(), n, projections, m_scratch);
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < d; ++c)
+                cacheK[static_cast<std::size_t>(c) * context + m_length + i] =
+                    keys[static_cast<std::size_t>(i) * d + c];
         const Kernels &kern = pool.kernels();
+        const auto nr = static_cast<std::size_t>(kern.panelWidth);
         pool.runTasks(static_cast<std::size_t>(n) * heads, [&](std::size_t job, int worker) {
             float *weights = m_weights[static_cast<std::size_t>(worker)].data();
             const int i = static_cast<int>(job) / heads, h = static_cast<int>(job) % heads;
             const int visible = m_length + i + 1;
             const float *qi = q.data() + static_cast<std::size_t>(i) * d + h * hd;
-            for (int j = 0; j < visible; ++j) {
-                const float *kj = cacheK + static_cast<std::size_t>(j) * d + h * hd;
-                float dot = 0;
-                for (int c = 0; c < hd; ++c)
-                    dot += qi[c] * kj[c];
-                weights[j] = dot;
-            }
+            kern.gemm(1, visible, hd, qi, hd, cacheK + static_cast<std::size_t>(h) * hd * context,
+                      context, nr, weights, visible, false);
             const float inv = 1.0f / kern.softmaxExp(weights, visible, scale);
             float *out = mixed.data() + static_cast<std::size_t>(i) * d + h * hd;
-            std::fill(out, out + hd, 0.0f);
-            for (int j = 0; j < visible; ++j) {
-                const float w = weights[j] * inv;
-                const float *vj = cacheV + static_cast<std::size_t>(j) * d + h * hd;
-                for (int c = 0; c < hd; ++c)
-                    out[c] += w * vj[c];
-            }
+            kern.gemm(1, hd, visible, weights, visible, cacheV + h * hd, d, nr, out, hd, false);
+            for (int c = 0; c < hd; ++c)
+                out[c] *= inv;
         });
         linear(pool, mixed.data(), n, block.self.out, block.self.outBias.data(), x.data(),
                m_scratch, Epilogue::addTo);
@@ -405,7 +404,6 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
                m_scratch);
         const std::vector<int> captured = alignmentFor(static_cast<int>(layer));
         const bool halfCross = !m_crossHalfK.empty();
-        const auto nr = static_cast<std::size_t>(kern.panelWidth);
         pool.runTasks(static_cast<std::size_t>(n) * heads, [&](std::size_t job, int worker) {
             const int i = static_cast<int>(job) / heads, h = static_cast<int>(job) % heads;
             const std::size_t headOffset = static_cast<std::size_t>(h) * hd * sourceLength;

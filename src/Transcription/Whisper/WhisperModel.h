@@ -117,6 +117,8 @@ public:
         // [head][position][channel], values [head][channel][position].
         std::vector<std::vector<float>> m_crossK, m_crossV;
         std::vector<std::vector<std::uint16_t>> m_crossHalfK, m_crossHalfV;
+        // Per layer: keys by channel [channel][position], values by position
+        // [position][channel], so each head's products read rows.
         std::vector<std::vector<float>> m_selfK, m_selfV;
         std::vector<std::vector<float>> m_weights; // one row of scores per worker
         int m_sourceLength = 0;
