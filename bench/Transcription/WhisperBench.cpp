@@ -52,6 +52,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Whisper::EncoderArithmetic;
 constexpr int decodedTokens = 128; // a typical 30 s of speech
+constexpr int promptTokens = 3;    // <|startoftranscript|>, the language, <|transcribe|>
+// Tokens a decoded token's self-attention reads, on average.
+constexpr double averageVisible = promptTokens + (decodedTokens + 1) / 2.0;
 constexpr double windowSeconds = 30.0;
 
 double seconds(Clock::time_point since)
@@ -305,18 +308,21 @@ double encoderFlops(const TinyWhisper::Dimensions &d, double t)
 }
 
 // What one decoder step reads: the layers' matrices (F16, or 8-bit blocks
-// with a 4-byte scale per 32), the output projection (its 8-bit copy and the
-// F16 rows the step made exact, or all of it in F16) and the cross-attention
-// keys and values of the window (F32, or F16 beside 8-bit layers).
+// with a 4-byte scale per 32), the output projection (its 8-bit copy with a
+// scale, an error and a largest weight per row, and the F16 rows the step
+// made exact; or all of it in F16), the cross-attention keys and values of
+// the window (F32, or F16 beside 8-bit layers) and the self-attention cache
+// (F32) over `visible` tokens on average.
 double decoderBytes(const TinyWhisper::Dimensions &d, bool int8, bool screened, double exactRows,
-                    int positions)
+                    int positions, double visible)
 {
     const double w = d.dModel, ffn = d.ffn, vocab = d.vocabSize;
     const double perWeight = int8 ? 1.0 + 4.0 / Whisper::blockSize : 2.0;
     const double layer = (6 * w * w + 2 * w * ffn) * perWeight;
-    const double output = screened ? vocab * w + 2 * exactRows * w : 2 * vocab * w;
+    const double output = screened ? vocab * (w + 12) + 2 * exactRows * w : 2 * vocab * w;
     const double cross = 2.0 * positions * w * (int8 ? 2 : 4);
-    return (layer + cross) * d.decoderLayers + output;
+    const double cache = 2.0 * visible * w * 4;
+    return (layer + cross + cache) * d.decoderLayers + output;
 }
 
 struct Options
@@ -430,7 +436,8 @@ void printPath(EncoderArithmetic path, const PathRun &run, const Probes &probes,
     const char *peakName = path == EncoderArithmetic::f32    ? "F32 FMA"
                            : path == EncoderArithmetic::bf16 ? "BF16 dot-product"
                                                              : "AMX BF16";
-    const double bytes = decoderBytes(dims, int8, options.screened, full.exactRows, 1500);
+    const double bytes =
+        decoderBytes(dims, int8, options.screened, full.exactRows, 1500, averageVisible);
     const double boundMs = bytes / probes.read * 1e3;
     std::printf("\n== path %s: encoder %s, decoder layers %s (load %.1f s, %d threads)\n",
                 Whisper::encoderName(path),
