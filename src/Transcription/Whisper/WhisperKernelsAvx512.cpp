@@ -147,14 +147,20 @@ struct BlockRows
     }
 };
 
+// 32 bytes widened to 16-bit integers.
+__m512i widenedBytes(const std::int8_t *p)
+{
+    return _mm512_cvtepi8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
+}
+
 // 8-bit rows against 16-bit integers: exact integer sums, carried into float
-// every 128 steps, before a lane (two products of at most 127 * 32,767 a
-// step) could overflow.
+// every 64 steps of 64 columns, before a lane (four products of at most
+// 127 * 32,767 a step) could overflow.
 template<int R>
 void dotRowsInt8(const std::int16_t *x, int cols, const std::int8_t *q, const float *scales,
                  float xScale, int r, float *y)
 {
-    constexpr int carryEvery = 128;
+    constexpr int carryEvery = 64;
     __m512i acc[R];
     __m512 total[R];
     const std::int8_t *rows[R];
@@ -164,8 +170,27 @@ void dotRowsInt8(const std::int16_t *x, int cols, const std::int8_t *q, const fl
         total[i] = _mm512_setzero_ps();
         rows[i] = q + static_cast<std::size_t>(r + i) * cols;
     }
-    int steps = 0;
-    for (int c = 0; c < cols; c += 32) {
+    const auto carry = [&] {
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            total[i] = _mm512_add_ps(total[i], _mm512_cvtepi32_ps(acc[i]));
+            acc[i] = _mm512_setzero_si512();
+        }
+    };
+    int c = 0, steps = 0;
+    for (; c + 64 <= cols; c += 64) {
+        const __m512i x0 = _mm512_loadu_si512(x + c), x1 = _mm512_loadu_si512(x + c + 32);
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            acc[i] = _mm512_dpwssd_epi32(acc[i], widenedBytes(rows[i] + c), x0);
+            acc[i] = _mm512_dpwssd_epi32(acc[i], widenedBytes(rows[i] + c + 32), x1);
+        }
+        if (++steps == carryEvery) {
+            steps = 0;
+            carry();
+        }
+    }
+    for (; c < cols; c += 32) {
         const int valid = cols - c < 32 ? cols - c : 32;
         const __mmask32 mask = valid == 32 ? ~__mmask32(0) : (__mmask32(1) << valid) - 1;
         const __m512i xv = _mm512_maskz_loadu_epi16(mask, x + c);
@@ -173,19 +198,11 @@ void dotRowsInt8(const std::int16_t *x, int cols, const std::int8_t *q, const fl
         for (int i = 0; i < R; ++i)
             acc[i] = _mm512_dpwssd_epi32(
                 acc[i], _mm512_cvtepi8_epi16(_mm256_maskz_loadu_epi8(mask, rows[i] + c)), xv);
-        if (++steps == carryEvery) {
-            steps = 0;
-#pragma GCC unroll 8
-            for (int i = 0; i < R; ++i) {
-                total[i] = _mm512_add_ps(total[i], _mm512_cvtepi32_ps(acc[i]));
-                acc[i] = _mm512_setzero_si512();
-            }
-        }
     }
+    carry();
 #pragma GCC unroll 8
     for (int i = 0; i < R; ++i)
-        y[r + i] = scales[r + i] * xScale *
-                   _mm512_reduce_add_ps(_mm512_add_ps(total[i], _mm512_cvtepi32_ps(acc[i])));
+        y[r + i] = scales[r + i] * xScale * _mm512_reduce_add_ps(total[i]);
 }
 
 void matvecInt8Vnni(const std::int16_t *x, const float *, int cols, const std::int8_t *q,
