@@ -255,15 +255,28 @@ double readRate(int threads)
     constexpr int passes = 4;
     return onAllThreads(threads, [&](int i) {
         const std::vector<float> &part = parts[static_cast<std::size_t>(i)];
-        float sums[16] = {};
+        // Eight sums of four floats kept in registers, so the loads are the
+        // only limit: an array of sums went to the stack, and a load, an add
+        // and a store per float held one thread near 8 GB/s, under what the
+        // decoder reads.
+        __m128 sums[8];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+            sums[k] = _mm_setzero_ps();
+        const std::size_t count = part.size() / 32 * 32;
         const auto begin = Clock::now();
         for (int pass = 0; pass < passes; ++pass)
-            for (std::size_t j = 0; j + 16 <= part.size(); j += 16)
-                for (int k = 0; k < 16; ++k)
-                    sums[k] += part[j + k];
+            for (std::size_t j = 0; j < count; j += 32)
+#pragma GCC unroll 8
+                for (int k = 0; k < 8; ++k)
+                    sums[k] = _mm_add_ps(sums[k], _mm_loadu_ps(part.data() + j + 4 * k));
         const double elapsed = seconds(begin);
-        __asm__ volatile("" : : "r"(sums) : "memory");
-        return static_cast<double>(part.size() * sizeof(float)) * passes / elapsed;
+        __m128 total = sums[0];
+#pragma GCC unroll 8
+        for (int k = 1; k < 8; ++k)
+            total = _mm_add_ps(total, sums[k]);
+        __asm__ volatile("" : : "x"(total));
+        return static_cast<double>(count * sizeof(float)) * passes / elapsed;
     });
 }
 
