@@ -220,6 +220,7 @@ struct Body
             const V x0 = S::load(x + c), x1 = S::load(x + c + W);
 #pragma GCC unroll 8
             for (int q = 0; q < R; ++q) {
+                prefetchAhead(rows[q] + c);
                 acc[q][0] = S::fmadd(loadRow(rows[q] + c), x0, acc[q][0]);
                 acc[q][1] = S::fmadd(loadRow(rows[q] + c + W), x1, acc[q][1]);
             }

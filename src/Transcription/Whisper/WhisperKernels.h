@@ -75,6 +75,18 @@ struct Kernels
 
 const Kernels &kernels(Isa isa);
 
+// How far ahead of its reads a kernel streaming weights asks for them: the
+// processor's own prefetching kept one core at about half the memory's rate.
+constexpr std::uintptr_t prefetchDistance = 4096;
+
+// Asks for the cache line prefetchDistance bytes after p. A prefetch never
+// faults, so it may point past the end of the data.
+inline void prefetchAhead(const void *p)
+{
+    __builtin_prefetch(
+        reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(p) + prefetchDistance));
+}
+
 // The values of one 8-bit block and so the alignment of 8-bit rows.
 constexpr int blockSize = 32;
 // Blocks of a row lie interleaved in groups of this many, four values at a

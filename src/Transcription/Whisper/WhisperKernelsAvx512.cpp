@@ -126,6 +126,7 @@ struct BlockRows
                 shift = _mm512_dpbusd_epi32(shift, flip, xv);
 #pragma GCC unroll 8
                 for (int i = 0; i < R; ++i) {
+                    prefetchAhead(rows[i] + at);
                     const __m512i wv = _mm512_maskz_loadu_epi8(bytes, rows[i] + at);
                     sums[i] = _mm512_dpbusd_epi32(sums[i], _mm512_xor_si512(wv, flip), xv);
                 }
@@ -182,6 +183,7 @@ void dotRowsInt8(const std::int16_t *x, int cols, const std::int8_t *q, const fl
         const __m512i x0 = _mm512_loadu_si512(x + c), x1 = _mm512_loadu_si512(x + c + 32);
 #pragma GCC unroll 8
         for (int i = 0; i < R; ++i) {
+            prefetchAhead(rows[i] + c);
             acc[i] = _mm512_dpwssd_epi32(acc[i], widenedBytes(rows[i] + c), x0);
             acc[i] = _mm512_dpwssd_epi32(acc[i], widenedBytes(rows[i] + c + 32), x1);
         }
