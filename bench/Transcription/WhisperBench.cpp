@@ -8,13 +8,14 @@
 // our kernels and, when built with it, oneDNN's matmul.
 //
 //   bench_whisper [--threads=N] [--paths=f32,bf16,amx] [--exact-logits] [--short-audio]
-//                 [--encoder-only]
+//                 [--encoder-only] [--decoder-only]
 //
 // --exact-logits computes every output row in F16 instead of screening them
 // by the 8-bit copy; --short-audio adds the encoder and decoder over the
 // 300 and 500 positions of 5 s and 10 s of audio (not used by the engine);
 // --encoder-only times the encoder alone (the best of five), for quick
-// comparisons.
+// comparisons; --decoder-only runs the decoder alone, over generated encoder
+// output, and leaves out the product shapes: quick turns on the decoder.
 #include "support/TinyWhisperModel.h"
 
 #include "Transcription/Whisper/MelSpectrogram.h"
@@ -52,6 +53,9 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using Whisper::EncoderArithmetic;
 constexpr int decodedTokens = 128; // a typical 30 s of speech
+constexpr int promptTokens = 3;    // <|startoftranscript|>, the language, <|transcribe|>
+// Tokens a decoded token's self-attention reads, on average.
+constexpr double averageVisible = promptTokens + (decodedTokens + 1) / 2.0;
 constexpr double windowSeconds = 30.0;
 
 double seconds(Clock::time_point since)
@@ -254,15 +258,28 @@ double readRate(int threads)
     constexpr int passes = 4;
     return onAllThreads(threads, [&](int i) {
         const std::vector<float> &part = parts[static_cast<std::size_t>(i)];
-        float sums[16] = {};
+        // Eight sums of four floats kept in registers, so the loads are the
+        // only limit: an array of sums went to the stack, and a load, an add
+        // and a store per float held one thread near 8 GB/s, under what the
+        // decoder reads.
+        __m128 sums[8];
+#pragma GCC unroll 8
+        for (int k = 0; k < 8; ++k)
+            sums[k] = _mm_setzero_ps();
+        const std::size_t count = part.size() / 32 * 32;
         const auto begin = Clock::now();
         for (int pass = 0; pass < passes; ++pass)
-            for (std::size_t j = 0; j + 16 <= part.size(); j += 16)
-                for (int k = 0; k < 16; ++k)
-                    sums[k] += part[j + k];
+            for (std::size_t j = 0; j < count; j += 32)
+#pragma GCC unroll 8
+                for (int k = 0; k < 8; ++k)
+                    sums[k] = _mm_add_ps(sums[k], _mm_loadu_ps(part.data() + j + 4 * k));
         const double elapsed = seconds(begin);
-        __asm__ volatile("" : : "r"(sums) : "memory");
-        return static_cast<double>(part.size() * sizeof(float)) * passes / elapsed;
+        __m128 total = sums[0];
+#pragma GCC unroll 8
+        for (int k = 1; k < 8; ++k)
+            total = _mm_add_ps(total, sums[k]);
+        __asm__ volatile("" : : "x"(total));
+        return static_cast<double>(count * sizeof(float)) * passes / elapsed;
     });
 }
 
@@ -307,18 +324,21 @@ double encoderFlops(const TinyWhisper::Dimensions &d, double t)
 }
 
 // What one decoder step reads: the layers' matrices (F16, or 8-bit blocks
-// with a 4-byte scale per 32), the output projection (its 8-bit copy and the
-// F16 rows the step made exact, or all of it in F16) and the cross-attention
-// keys and values of the window (F32, or F16 beside 8-bit layers).
+// with a 4-byte scale per 32), the output projection (its 8-bit copy with a
+// scale, an error and a largest weight per row, and the F16 rows the step
+// made exact; or all of it in F16), the cross-attention keys and values of
+// the window (F32, or F16 beside 8-bit layers) and the self-attention cache
+// (F32) over `visible` tokens on average.
 double decoderBytes(const TinyWhisper::Dimensions &d, bool int8, bool screened, double exactRows,
-                    int positions)
+                    int positions, double visible)
 {
     const double w = d.dModel, ffn = d.ffn, vocab = d.vocabSize;
     const double perWeight = int8 ? 1.0 + 4.0 / Whisper::blockSize : 2.0;
     const double layer = (6 * w * w + 2 * w * ffn) * perWeight;
-    const double output = screened ? vocab * w + 2 * exactRows * w : 2 * vocab * w;
+    const double output = screened ? vocab * (w + 12) + 2 * exactRows * w : 2 * vocab * w;
     const double cross = 2.0 * positions * w * (int8 ? 2 : 4);
-    return (layer + cross) * d.decoderLayers + output;
+    const double cache = 2.0 * visible * w * 4;
+    return (layer + cross + cache) * d.decoderLayers + output;
 }
 
 struct Options
@@ -327,6 +347,7 @@ struct Options
     bool screened = true;
     bool shortAudio = false;
     bool encoderOnly = false;
+    bool decoderOnly = false;
     std::vector<EncoderArithmetic> paths{EncoderArithmetic::f32, EncoderArithmetic::bf16,
                                          EncoderArithmetic::amx};
 };
@@ -362,12 +383,21 @@ Timing measure(const Whisper::WhisperModel &model, std::span<const float> mel, i
     Timing timing;
     const std::span<const float> window = mel.first(static_cast<std::size_t>(positions) * 2 * 128);
     std::vector<float> encoded;
-    timing.encoderSeconds = 1e30;
-    // The best of two; of five alone, where the machine may be shared.
-    for (int round = 0; round < (options.encoderOnly ? 5 : 2); ++round) {
-        const auto begin = Clock::now();
-        encoded = model.encode(window);
-        timing.encoderSeconds = std::min(timing.encoderSeconds, seconds(begin));
+    if (options.decoderOnly) {
+        // A stand-in for the encoder's normalised output.
+        std::mt19937 random(7);
+        std::normal_distribution<float> normal(0.0f, 1.0f);
+        encoded.resize(static_cast<std::size_t>(positions) * turbo().dModel);
+        for (float &value : encoded)
+            value = normal(random);
+    } else {
+        timing.encoderSeconds = 1e30;
+        // The best of two; of five alone, where the machine may be shared.
+        for (int round = 0; round < (options.encoderOnly ? 5 : 2); ++round) {
+            const auto begin = Clock::now();
+            encoded = model.encode(window);
+            timing.encoderSeconds = std::min(timing.encoderSeconds, seconds(begin));
+        }
     }
     if (options.encoderOnly)
         return timing;
@@ -426,22 +456,26 @@ void printPath(EncoderArithmetic path, const PathRun &run, const Probes &probes,
     const char *peakName = path == EncoderArithmetic::f32    ? "F32 FMA"
                            : path == EncoderArithmetic::bf16 ? "BF16 dot-product"
                                                              : "AMX BF16";
-    const double bytes = decoderBytes(dims, int8, options.screened, full.exactRows, 1500);
+    const double bytes =
+        decoderBytes(dims, int8, options.screened, full.exactRows, 1500, averageVisible);
     const double boundMs = bytes / probes.read * 1e3;
     std::printf("\n== path %s: encoder %s, decoder layers %s (load %.1f s, %d threads)\n",
                 Whisper::encoderName(path),
                 path == EncoderArithmetic::f32 ? "F32" : "BF16, F32 sums",
                 int8 ? "8-bit blocks, cross-attention F16" : "F16, cross-attention F32",
                 run.loadSeconds, run.threads);
-    std::printf("encoder per 30 s window   %.2f s   %.0f GFLOP/s = %.0f %% of the %s peak",
-                full.encoderSeconds, gflops, 100 * gflops / peak, peakName);
-    if (f32EncoderSeconds > 0 && path != EncoderArithmetic::f32)
-        std::printf("; %.2f of the f32 path's time", full.encoderSeconds / f32EncoderSeconds);
+    if (full.encoderSeconds > 0) {
+        std::printf("encoder per 30 s window   %.2f s   %.0f GFLOP/s = %.0f %% of the %s peak",
+                    full.encoderSeconds, gflops, 100 * gflops / peak, peakName);
+        if (f32EncoderSeconds > 0 && path != EncoderArithmetic::f32)
+            std::printf("; %.2f of the f32 path's time", full.encoderSeconds / f32EncoderSeconds);
+        std::printf("\n");
+    }
     if (options.encoderOnly) {
-        std::printf("\npeak RSS                  %.0f MiB\n", run.rssMiB);
+        std::printf("peak RSS                  %.0f MiB\n", run.rssMiB);
         return;
     }
-    std::printf("\ndecoder per token         %.2f ms  (%.0f MB read per token: memory-bound "
+    std::printf("decoder per token         %.2f ms  (%.0f MB read per token: memory-bound "
                 "%.2f ms, decoder at %.0f %% of it",
                 full.tokenMs, bytes / 1e6, boundMs, 100 * boundMs / full.tokenMs);
     if (halfTokenMs > 0 && int8)
@@ -449,10 +483,11 @@ void printPath(EncoderArithmetic path, const PathRun &run, const Probes &probes,
     std::printf(")\n                          %.0f output rows of %d made exact per token; "
                 "window setup %.0f ms\n",
                 full.exactRows, dims.vocabSize, full.setupSeconds * 1e3);
-    std::printf("real-time factor          %.3f (encoder + setup + %d tokens per 30 s)\n",
-                (full.encoderSeconds + full.setupSeconds + full.tokenMs * decodedTokens / 1e3) /
-                    windowSeconds,
-                decodedTokens);
+    if (full.encoderSeconds > 0)
+        std::printf("real-time factor          %.3f (encoder + setup + %d tokens per 30 s)\n",
+                    (full.encoderSeconds + full.setupSeconds + full.tokenMs * decodedTokens / 1e3) /
+                        windowSeconds,
+                    decodedTokens);
     for (int i = 1; i < (options.shortAudio ? 3 : 1); ++i) {
         const Timing &t = run.byPositions[i];
         std::printf("short audio (%d positions): encoder %.2f s, decoder %.2f ms/token, setup "
@@ -599,6 +634,8 @@ bool parse(int argc, char **argv, Options &options)
         options.shortAudio = true;
     if (takeArgument(argc, argv, "--encoder-only"))
         options.encoderOnly = true;
+    if (takeArgument(argc, argv, "--decoder-only"))
+        options.decoderOnly = true;
     if (const auto paths = takeArgument(argc, argv, "--paths")) {
         options.paths.clear();
         for (const QString &name : QString::fromStdString(*paths).split(',')) {
@@ -613,7 +650,7 @@ bool parse(int argc, char **argv, Options &options)
     if (argc > 1) {
         std::fprintf(stderr,
                      "usage: %s [--threads=N] [--paths=f32,bf16,amx] [--exact-logits] "
-                     "[--short-audio] [--encoder-only]\n",
+                     "[--short-audio] [--encoder-only] [--decoder-only]\n",
                      argv[0]);
         return false;
     }
@@ -669,7 +706,7 @@ int main(int argc, char **argv)
     }
 
     for (const EncoderArithmetic path : {EncoderArithmetic::amx, EncoderArithmetic::bf16}) {
-        if (options.encoderOnly || !Whisper::encoderAvailable(path))
+        if (options.encoderOnly || options.decoderOnly || !Whisper::encoderAvailable(path))
             continue;
         ProductTimes times;
         if (inChild([&](ProductTimes &t) { runProducts(path, threads, t); }, times))

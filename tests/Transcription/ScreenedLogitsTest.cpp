@@ -96,12 +96,25 @@ protected:
 
 TEST_P(ScreenedLogitsTest, EightBitProductsStayWithinTheirBounds)
 {
-    // Shapes across the vector widths, the four-row groups and the task chunks.
-    const std::pair<int, int> shapes[] = {{1, 1}, {3, 17}, {37, 45}, {1283, 33}, {5000, 1280}};
-    for (const auto &[rows, cols] : shapes) {
+    // Shapes across the vector widths, the four-row groups and the task chunks;
+    // and rows of ones against ones, long enough that integer sums kept in
+    // 32-bit lanes without carrying them on would overflow.
+    struct Shape
+    {
+        int rows, cols;
+        bool ones;
+    };
+    const Shape shapes[] = {{1, 1, false},     {3, 17, false},      {37, 45, false},
+                            {1283, 33, false}, {5000, 1280, false}, {5, 20000, true}};
+    for (const auto &[rows, cols, ones] : shapes) {
         SCOPED_TRACE(testing::Message() << rows << " x " << cols);
         Fixture f(rows, cols, random);
-        f.x[0] = 37.5f; // hidden states have outliers: the rest gets coarser steps
+        if (ones) {
+            std::fill(f.weights.begin(), f.weights.end(), TinyWhisper::floatToHalf(1.0f));
+            std::fill(f.x.begin(), f.x.end(), 1.0f);
+        } else {
+            f.x[0] = 37.5f; // hidden states have outliers: the rest gets coarser steps
+        }
         const ScreenedProjection projection(pool, f.matrix());
         ScreenedLogits screened;
         std::vector<float> logits;

@@ -455,6 +455,57 @@ TEST_P(KernelTest, BlockProductsKeepHalfSpecials)
     }
 }
 
+TEST_P(KernelTest, ProductsOfOneInputGiveWhatEachGivesAlone)
+{
+    // 8-bit matrices of one width share one quantized input and one region,
+    // whose chunks run across the matrices' ends (one holds special rows);
+    // beside an F16 matrix each goes its own way.
+    const int in = 300, n = 3;
+    const int outs[] = {37, static_cast<int>(std::size(specialRows)) + 45, 1283, 50};
+    const Epilogue epilogues[] = {Epilogue::store, Epilogue::gelu, Epilogue::addTo,
+                                  Epilogue::addTo};
+    std::vector<std::vector<std::uint16_t>> halves;
+    std::vector<LinearWeights> weights(std::size(outs));
+    std::vector<std::vector<float>> biases, starts;
+    for (std::size_t t = 0; t < std::size(outs); ++t) {
+        halves.push_back(t == 1 ? withSpecialRows(outs[t], in, random)
+                                : halfValues(static_cast<std::size_t>(outs[t]) * in, random));
+        weights[t].half = {halves[t].data(), outs[t], in};
+        if (t < 3) {
+            weights[t].form = LinearWeights::Form::blocks;
+            weights[t].int8 = BlockMatrix::quantize(pool, weights[t].half);
+        }
+        biases.push_back(floatValues(static_cast<std::size_t>(outs[t]), random));
+        starts.push_back(floatValues(static_cast<std::size_t>(n) * outs[t], random));
+    }
+    const std::vector<float> x = floatValues(static_cast<std::size_t>(n) * in, random);
+    const std::vector<std::vector<std::size_t>> groups{{0, 1, 2}, {2, 3}};
+    for (const std::vector<std::size_t> &group : groups) {
+        SCOPED_TRACE(group.size());
+        std::vector<std::vector<float>> together, alone;
+        std::vector<LinearTarget> targets;
+        for (const std::size_t t : group) {
+            together.push_back(starts[t]);
+            alone.push_back(starts[t]);
+        }
+        for (std::size_t g = 0; g < group.size(); ++g)
+            targets.push_back({&weights[group[g]], biases[group[g]].data(), together[g].data(),
+                               epilogues[group[g]]});
+        ProductScratch scratch;
+        linearEach(pool, x.data(), n, targets, scratch);
+        for (std::size_t g = 0; g < group.size(); ++g) {
+            const std::size_t t = group[g];
+            linear(pool, x.data(), n, weights[t], biases[t].data(), alone[g].data(), scratch,
+                   epilogues[t]);
+            for (std::size_t j = 0; j < alone[g].size(); ++j) {
+                if (!(std::isnan(alone[g][j]) && std::isnan(together[g][j]))) {
+                    ASSERT_EQ(together[g][j], alone[g][j]) << "matrix " << t << " at " << j;
+                }
+            }
+        }
+    }
+}
+
 TEST_P(KernelTest, NarrowingRoundsToTheNearestHalf)
 {
     const Kernels &k = pool.kernels();

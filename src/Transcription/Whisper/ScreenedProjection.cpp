@@ -75,14 +75,11 @@ ScreenedProjection::ScreenedProjection(ComputePool &pool, const HalfMatrix &weig
         static_cast<std::size_t>(cols));
 }
 
-void ScreenedProjection::approximate(ComputePool &pool, const std::int16_t *x,
-                                     const float *xWidened, float xScale, float *y) const
+void ScreenedProjection::approximate(const Kernels &k, const std::int16_t *x, const float *xWidened,
+                                     float xScale, int begin, int end, float *y) const
 {
-    const Kernels &k = pool.kernels();
-    forRowChunks(pool, m_weights.rows, [&](int begin, int end) {
-        k.matvecInt8(x, xWidened, m_weights.cols, m_values.data(), m_scales.data(), xScale, begin,
-                     end, y);
-    });
+    k.matvecInt8(x, xWidened, m_weights.cols, m_values.data(), m_scales.data(), xScale, begin, end,
+                 y);
 }
 
 void ScreenedLogits::quantize(const float *x, int cols)
@@ -122,12 +119,17 @@ void ScreenedLogits::start(ComputePool &pool, const ScreenedProjection &projecti
     m_projection = &projection;
     quantize(x, w.cols);
     m_bounds.resize(static_cast<std::size_t>(w.rows));
-    for (int r = 0; r < w.rows; ++r)
-        m_bounds[static_cast<std::size_t>(r)] = rowBound(r);
     m_exact.assign(static_cast<std::size_t>(w.rows), 0);
     m_exactRows = 0;
     logits.resize(static_cast<std::size_t>(w.rows));
-    projection.approximate(pool, m_xq.data(), m_xqWidened.data(), m_xScale, logits.data());
+    // The bounds beside the products: a serial pass over the vocabulary would
+    // hold the other threads back.
+    forRowChunks(pool, w.rows, [&](int begin, int end) {
+        projection.approximate(pool.kernels(), m_xq.data(), m_xqWidened.data(), m_xScale, begin,
+                               end, logits.data());
+        for (int r = begin; r < end; ++r)
+            m_bounds[static_cast<std::size_t>(r)] = rowBound(r);
+    });
 }
 
 float ScreenedLogits::bound(int row) const
@@ -150,26 +152,46 @@ void ScreenedLogits::refine(ComputePool &pool, std::vector<float> &logits)
 {
     if (!m_projection || logits.size() != m_exact.size())
         return;
+    // Both scans over the vocabulary split across the threads, each part's
+    // findings kept apart and joined in order.
+    const int rows = static_cast<int>(logits.size());
+    const int parts = pool.threads();
+    const auto partBegin = [&](int part) {
+        return static_cast<int>(static_cast<long>(rows) * part / parts);
+    };
     // The best value an unmasked logit is sure to reach.
-    float best = masked;
-    for (std::size_t r = 0; r < logits.size(); ++r) {
-        const float value = logits[r];
-        if (value == masked)
-            continue;
-        const float low = m_exact[r] ? value : value - m_bounds[r];
-        if (low > best)
-            best = low;
-    }
-    const float threshold = best - exactWindow;
-    std::vector<int> rows;
-    for (std::size_t r = 0; r < logits.size(); ++r) {
-        const float value = logits[r];
-        if (value == masked || m_exact[r])
-            continue;
-        if (!(value + m_bounds[r] < threshold))
-            rows.push_back(static_cast<int>(r));
-    }
-    computeExact(pool, rows, logits);
+    std::vector<float> bests(static_cast<std::size_t>(parts), masked);
+    pool.runTasks(static_cast<std::size_t>(parts), [&](std::size_t part, int) {
+        float best = masked;
+        for (int r = partBegin(static_cast<int>(part)); r < partBegin(static_cast<int>(part) + 1);
+             ++r) {
+            const float value = logits[static_cast<std::size_t>(r)];
+            if (value == masked)
+                continue;
+            const float low = m_exact[static_cast<std::size_t>(r)]
+                                  ? value
+                                  : value - m_bounds[static_cast<std::size_t>(r)];
+            if (low > best)
+                best = low;
+        }
+        bests[part] = best;
+    });
+    const float threshold = *std::max_element(bests.begin(), bests.end()) - exactWindow;
+    std::vector<std::vector<int>> found(static_cast<std::size_t>(parts));
+    pool.runTasks(static_cast<std::size_t>(parts), [&](std::size_t part, int) {
+        for (int r = partBegin(static_cast<int>(part)); r < partBegin(static_cast<int>(part) + 1);
+             ++r) {
+            const float value = logits[static_cast<std::size_t>(r)];
+            if (value == masked || m_exact[static_cast<std::size_t>(r)])
+                continue;
+            if (!(value + m_bounds[static_cast<std::size_t>(r)] < threshold))
+                found[part].push_back(r);
+        }
+    });
+    std::vector<int> candidates;
+    for (const std::vector<int> &part : found)
+        candidates.insert(candidates.end(), part.begin(), part.end());
+    computeExact(pool, candidates, logits);
 }
 
 void ScreenedLogits::computeExact(ComputePool &pool, const std::vector<int> &rows,

@@ -18,9 +18,9 @@ public:
 
     const HalfMatrix &weights() const { return m_weights; }
 
-    // y[r] = scale_r * xScale * (q_r . x) for every row.
-    void approximate(ComputePool &pool, const std::int16_t *x, const float *xWidened, float xScale,
-                     float *y) const;
+    // y[r] = scale_r * xScale * (q_r . x) for the rows r in [begin, end).
+    void approximate(const Kernels &k, const std::int16_t *x, const float *xWidened, float xScale,
+                     int begin, int end, float *y) const;
     // The largest distance of a weight of `row` from its 8-bit form (infinite
     // for a row holding inf or NaN), and its largest magnitude.
     float rowError(int row) const { return m_errors[static_cast<std::size_t>(row)]; }

@@ -1,8 +1,8 @@
 #include "Transcription/Whisper/WeightForms.h"
 
 #include <algorithm>
-#include <cmath>
 #include <limits>
+#include <span>
 
 namespace Whisper {
 namespace {
@@ -11,45 +11,77 @@ constexpr int tileRows = 96;     // output rows of one task: its inputs stay in 
 constexpr int tileColumns = 256; // output columns of one task
 constexpr std::size_t matrixVectorSharing = 1 << 16;
 
-// One block of `count` finite values (the rest of the block zero) to 8 bits.
-float quantizeBlock(const float *v, int count, std::int8_t *q)
-{
-    float largest = 0;
-    for (int c = 0; c < count; ++c)
-        largest = std::max(largest, std::fabs(v[c]));
-    std::fill(q, q + blockSize, std::int8_t(0));
-    const float scale = largest / 127.0f;
-    if (scale > 0)
-        for (int c = 0; c < count; ++c)
-            q[c] = static_cast<std::int8_t>(std::clamp(std::lrint(v[c] / scale), -127L, 127L));
-    return scale;
-}
-
 int blocksOf(int cols)
 {
     return (cols + blockSize - 1) / blockSize;
 }
 
-bool finite(const float *row, int cols)
+// A row holding inf or NaN gets NaN scales: every product with it is NaN.
+// Returns whether the row was finite.
+bool quantizeRow(const Kernels &k, const float *row, int cols, std::int8_t *values, float *scales)
 {
-    for (int c = 0; c < cols; ++c)
-        if (!std::isfinite(row[c]))
-            return false;
-    return true;
+    if (k.quantizeBlocks(row, cols, values, scales))
+        return true;
+    std::fill(values, values + blocksOf(cols) * blockSize, std::int8_t(0));
+    std::fill(scales, scales + blocksOf(cols), std::numeric_limits<float>::quiet_NaN());
+    return false;
 }
 
-// A row of x with inf or NaN gets NaN scales: every product with it is NaN.
-void quantizeRow(const float *row, int cols, std::int8_t *values, float *scales)
+// Rows [begin, end) of y = x W^T + bias, finished by the epilogue, from x
+// quantized into `scratch`: the rows between the non-finite ones in blocks,
+// those in F16.
+void blockRows(const Kernels &k, const float *x, int n, const ProductScratch &scratch,
+               const BlockMatrix &w, const float *bias, float *y, Epilogue epilogue, int begin,
+               int end)
 {
-    if (!finite(row, cols)) {
-        std::fill(values, values + blocksOf(cols) * blockSize, std::int8_t(0));
-        std::fill(scales, scales + blocksOf(cols), std::numeric_limits<float>::quiet_NaN());
-        return;
+    const bool accumulate = epilogue == Epilogue::addTo;
+    auto special = std::lower_bound(w.nonFiniteRows.begin(), w.nonFiniteRows.end(), begin);
+    for (int r = begin; r < end;) {
+        const int stop = special != w.nonFiniteRows.end() ? std::min(*special, end) : end;
+        if (r < stop)
+            k.matvecBlocks(scratch.blocks.data(), scratch.blockScales.data(), n, w.blocks,
+                           w.values.data(), w.scales.data(), r, stop, y, w.rows, accumulate);
+        if (stop < end) {
+            k.matvecHalf(x, n, w.cols, w.half.data, stop, stop + 1, y, w.rows, accumulate);
+            ++special;
+        }
+        r = stop + 1;
     }
-    for (int b = 0; b < blocksOf(cols); ++b) {
-        const int first = b * blockSize;
-        scales[b] = quantizeBlock(row + first, std::min(blockSize, cols - first), values + first);
-    }
+    finishRows(y, w.rows, n, begin, end, bias, epilogue, k);
+}
+
+struct StreamedProduct
+{
+    const BlockMatrix *w;
+    const float *bias;
+    float *y;
+    Epilogue epilogue;
+};
+
+// Products of the same few rows x by 8-bit matrices of the same width: x
+// quantized once, and the rows of all of them shared out in one region.
+void streamBlocks(ComputePool &pool, const float *x, int n,
+                  std::span<const StreamedProduct> products, ProductScratch &scratch)
+{
+    const Kernels &k = pool.kernels();
+    const int cols = products.front().w->cols;
+    quantizeBlocks(k, x, n, cols, scratch.blocks, scratch.blockScales);
+    int total = 0;
+    for (const StreamedProduct &p : products)
+        total += p.w->rows;
+    const auto rows = [&](int begin, int end) {
+        int first = 0;
+        for (const StreamedProduct &p : products) {
+            const int b = std::max(begin, first), e = std::min(end, first + p.w->rows);
+            if (b < e)
+                blockRows(k, x, n, scratch, *p.w, p.bias, p.y, p.epilogue, b - first, e - first);
+            first += p.w->rows;
+        }
+    };
+    if (static_cast<std::size_t>(total) * cols * n < matrixVectorSharing)
+        rows(0, total);
+    else
+        forRowChunks(pool, total, rows);
 }
 
 } // namespace
@@ -90,9 +122,9 @@ BlockMatrix BlockMatrix::quantize(ComputePool &pool, const HalfMatrix &w)
             std::vector<float> row(static_cast<std::size_t>(w.cols));
             for (std::size_t r = begin; r < end; ++r) {
                 pool.kernels().widenHalf(w.data + r * w.cols, row.data(), row.size());
-                special[r] = !finite(row.data(), w.cols);
-                quantizeRow(row.data(), w.cols, m.values.data() + r * stride,
-                            m.scales.data() + r * m.blocks);
+                special[r] =
+                    !quantizeRow(pool.kernels(), row.data(), w.cols, m.values.data() + r * stride,
+                                 m.scales.data() + r * m.blocks);
             }
         },
         static_cast<std::size_t>(w.cols));
@@ -102,15 +134,15 @@ BlockMatrix BlockMatrix::quantize(ComputePool &pool, const HalfMatrix &w)
     return m;
 }
 
-void quantizeBlocks(const float *x, int n, int cols, std::vector<std::int8_t> &values,
-                    std::vector<float> &scales)
+void quantizeBlocks(const Kernels &k, const float *x, int n, int cols,
+                    std::vector<std::int8_t> &values, std::vector<float> &scales)
 {
     const int blocks = blocksOf(cols);
     const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
     values.resize(stride * static_cast<std::size_t>(n));
     scales.resize(static_cast<std::size_t>(blocks) * n);
     for (int i = 0; i < n; ++i)
-        quantizeRow(x + static_cast<std::size_t>(i) * cols, cols, values.data() + i * stride,
+        quantizeRow(k, x + static_cast<std::size_t>(i) * cols, cols, values.data() + i * stride,
                     scales.data() + static_cast<std::size_t>(i) * blocks);
 }
 
@@ -205,7 +237,8 @@ void linear(ComputePool &pool, const float *x, int n, const BlockMatrix &w, cons
                         const float *scales =
                             w.scales.data() + static_cast<std::size_t>(row) * w.blocks;
                         for (int c = 0; c < w.cols; ++c)
-                            dstRow[c] = scales[c / blockSize] * static_cast<float>(q[c]);
+                            dstRow[c] = scales[c / blockSize] *
+                                        static_cast<float>(q[blockValueIndex(w.blocks, c)]);
                     }
                     k.packPanels(rows.data(), w.cols, valid, w.cols, 0, 1,
                                  dst + static_cast<std::size_t>(p - first) * w.cols * nr);
@@ -214,28 +247,8 @@ void linear(ComputePool &pool, const float *x, int n, const BlockMatrix &w, cons
             bias, y, scratch.floats, epilogue);
         return;
     }
-    quantizeBlocks(x, n, w.cols, scratch.blocks, scratch.blockScales);
-    const bool accumulate = epilogue == Epilogue::addTo;
-    const auto rows = [&](int begin, int end) {
-        // The rows between the non-finite ones in blocks, those in F16.
-        auto special = std::lower_bound(w.nonFiniteRows.begin(), w.nonFiniteRows.end(), begin);
-        for (int r = begin; r < end;) {
-            const int stop = special != w.nonFiniteRows.end() ? std::min(*special, end) : end;
-            if (r < stop)
-                k.matvecBlocks(scratch.blocks.data(), scratch.blockScales.data(), n, w.blocks,
-                               w.values.data(), w.scales.data(), r, stop, y, w.rows, accumulate);
-            if (stop < end) {
-                k.matvecHalf(x, n, w.cols, w.half.data, stop, stop + 1, y, w.rows, accumulate);
-                ++special;
-            }
-            r = stop + 1;
-        }
-        finishRows(y, w.rows, n, begin, end, bias, epilogue, k);
-    };
-    if (static_cast<std::size_t>(w.rows) * w.cols * n < matrixVectorSharing)
-        rows(0, w.rows);
-    else
-        forRowChunks(pool, w.rows, rows);
+    const StreamedProduct product{&w, bias, y, epilogue};
+    streamBlocks(pool, x, n, std::span(&product, 1), scratch);
 }
 
 void attention(ComputePool &pool, const Bf16Kernels &kernels, const float *q, const float *k,
@@ -311,6 +324,27 @@ void linear(ComputePool &pool, const float *x, int n, const LinearWeights &w, co
         break;
     }
     linear(pool, x, n, w.half, bias, y, scratch.floats, epilogue);
+}
+
+void linearEach(ComputePool &pool, const float *x, int n, std::span<const LinearTarget> targets,
+                ProductScratch &scratch)
+{
+    if (targets.empty() || n <= 0)
+        return;
+    const int cols = targets.front().weights->cols();
+    const bool streamed =
+        n <= fusedRowLimit && std::all_of(targets.begin(), targets.end(), [&](const auto &t) {
+            return t.weights->form == LinearWeights::Form::blocks && t.weights->cols() == cols;
+        });
+    if (!streamed) {
+        for (const LinearTarget &t : targets)
+            linear(pool, x, n, *t.weights, t.bias, t.y, scratch, t.epilogue);
+        return;
+    }
+    std::vector<StreamedProduct> products;
+    for (const LinearTarget &t : targets)
+        products.push_back({&t.weights->int8, t.bias, t.y, t.epilogue});
+    streamBlocks(pool, x, n, products, scratch);
 }
 
 } // namespace Whisper

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace Whisper {
@@ -65,12 +66,26 @@ struct LinearWeights
 // Rows of x [n x cols] to 8-bit blocks with a scale each, as BlockMatrix
 // rows: `values` [n x blocks * blockSize], `scales` [n x blocks]; a row
 // holding inf or NaN gets NaN scales, so its products are NaN.
-void quantizeBlocks(const float *x, int n, int cols, std::vector<std::int8_t> &values,
-                    std::vector<float> &scales);
+void quantizeBlocks(const Kernels &k, const float *x, int n, int cols,
+                    std::vector<std::int8_t> &values, std::vector<float> &scales);
 
 // y = x W^T + bias, finished by `epilogue`, in the weights' own form.
 void linear(ComputePool &pool, const float *x, int n, const LinearWeights &w, const float *bias,
             float *y, ProductScratch &scratch, Epilogue epilogue = Epilogue::store);
+// One of several products of the same input (linearEach).
+struct LinearTarget
+{
+    const LinearWeights *weights = nullptr;
+    const float *bias = nullptr;
+    float *y = nullptr;
+    Epilogue epilogue = Epilogue::store;
+};
+
+// The products of x [n x cols] by matrices of that width, each as `linear`
+// computes it; those that stream 8-bit blocks share one quantized x and one
+// parallel region, which saves a barrier each in a decoder step.
+void linearEach(ComputePool &pool, const float *x, int n, std::span<const LinearTarget> targets,
+                ProductScratch &scratch);
 void linear(ComputePool &pool, const float *x, int n, const Bf16Matrix &w, const float *bias,
             float *y, ProductScratch &scratch, Epilogue epilogue = Epilogue::store);
 // Rows of x [n x cols] in BF16, 2 * ((cols + 1) / 2) apart (zero past cols),

@@ -110,9 +110,10 @@ void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, con
 
 void forRowChunks(ComputePool &pool, int rows, const std::function<void(int, int)> &body)
 {
-    // Several chunks per thread: one thread the system holds back delays
-    // only its chunk, not a whole share.
-    const int chunk = std::max(16, rows / (pool.threads() * 8)) / 4 * 4;
+    // Many chunks per thread: one thread the system holds back, or the last
+    // chunks handed out, delay the region by a short chunk only (at eight
+    // per thread, a chunk of the output layer took about 0.1 ms).
+    const int chunk = std::max(16, rows / (pool.threads() * 32)) / 4 * 4;
     const int chunks = (rows + chunk - 1) / chunk;
     pool.runTasks(static_cast<std::size_t>(chunks), [&](std::size_t task, int) {
         const int begin = static_cast<int>(task) * chunk;

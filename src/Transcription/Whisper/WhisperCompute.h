@@ -98,7 +98,7 @@ void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, con
                   const float *bias, float *y, std::vector<float> &scratch, Epilogue epilogue);
 
 // Runs `body(begin, end)` over [0, rows) in chunks of a multiple of four
-// rows, several per thread.
+// rows, many per thread.
 void forRowChunks(ComputePool &pool, int rows, const std::function<void(int, int)> &body);
 
 // y[n x W.rows] = x[n x W.cols] * W^T + bias, finished by `epilogue`. Up to

@@ -202,20 +202,25 @@ struct Body
 
     // One input row against `R` weight rows at a time, two chains each, so
     // the loads of the weights are the only limit; `finish(i, dot)` takes the
-    // sum of row r + i.
+    // sum of row r + i. The loops over the rows unrolled: the sums stay in
+    // registers.
     template<int R, class Element, class Finish>
     static void dotRows(const float *x, int cols, const Element *w, int r, Finish finish)
     {
         V acc[R][2];
+#pragma GCC unroll 8
         for (int q = 0; q < R; ++q)
             acc[q][0] = acc[q][1] = S::zero();
         const Element *rows[R];
+#pragma GCC unroll 8
         for (int q = 0; q < R; ++q)
             rows[q] = w + static_cast<std::size_t>(r + q) * cols;
         int c = 0;
         for (; c + 2 * W <= cols; c += 2 * W) {
             const V x0 = S::load(x + c), x1 = S::load(x + c + W);
+#pragma GCC unroll 8
             for (int q = 0; q < R; ++q) {
+                prefetchAhead(rows[q] + c);
                 acc[q][0] = S::fmadd(loadRow(rows[q] + c), x0, acc[q][0]);
                 acc[q][1] = S::fmadd(loadRow(rows[q] + c + W), x1, acc[q][1]);
             }
@@ -223,9 +228,11 @@ struct Body
         for (; c < cols; c += W) {
             const int valid = cols - c < W ? cols - c : W;
             const V xv = S::loadPartial(x + c, valid);
+#pragma GCC unroll 8
             for (int q = 0; q < R; ++q)
                 acc[q][0] = S::fmadd(loadRowPartial(rows[q] + c, valid), xv, acc[q][0]);
         }
+#pragma GCC unroll 8
         for (int q = 0; q < R; ++q)
             finish(q, S::sumLanes(S::add(acc[q][0], acc[q][1])));
     }
@@ -263,17 +270,20 @@ struct Body
                             int ldy, bool accumulate)
     {
         V acc[N];
+#pragma GCC unroll 8
         for (int i = 0; i < N; ++i)
             acc[i] = S::zero();
         const std::uint16_t *row = w + static_cast<std::size_t>(r) * cols;
         for (int c = 0; c < cols; c += W) {
             const int valid = cols - c < W ? cols - c : W;
             const V wv = valid == W ? S::loadHalf(row + c) : loadRowPartial(row + c, valid);
+#pragma GCC unroll 8
             for (int i = 0; i < N; ++i) {
                 const float *xi = x + static_cast<std::size_t>(i) * cols + c;
                 acc[i] = S::fmadd(wv, valid == W ? S::load(xi) : S::loadPartial(xi, valid), acc[i]);
             }
         }
+#pragma GCC unroll 8
         for (int i = 0; i < N; ++i) {
             float &out = y[static_cast<std::size_t>(i) * ldy + r];
             const float dot = S::sumLanes(acc[i]);
@@ -331,6 +341,41 @@ struct Body
         }
     }
 
+    static bool quantizeBlocks(const float *x, int cols, std::int8_t *values, float *scales)
+    {
+        constexpr int perBlock = blockSize / W;
+        const int blocks = (cols + blockSize - 1) / blockSize;
+        V nonFinite = S::zero(); // v - v: zero unless v is inf or NaN
+        alignas(64) float levels[blockSize];
+        for (int b = 0; b < blocks; ++b) {
+            const int first = b * blockSize;
+            V v[perBlock];
+            V top = S::zero();
+            for (int i = 0; i < perBlock; ++i) {
+                const int valid = cols - first - i * W;
+                v[i] = valid >= W  ? S::load(x + first + i * W)
+                       : valid > 0 ? S::loadPartial(x + first + i * W, valid)
+                                   : S::zero();
+                nonFinite = S::add(nonFinite, S::sub(v[i], v[i]));
+                top = S::max(top, S::max(v[i], S::sub(S::zero(), v[i])));
+            }
+            const float scale = S::maxLanes(top) / 127.0f;
+            scales[b] = scale;
+            const V divisor = S::broadcast(scale), low = S::broadcast(-127.0f),
+                    high = S::broadcast(127.0f);
+            for (int i = 0; i < perBlock; ++i)
+                S::store(levels + i * W,
+                         scale > 0 ? S::min(S::max(S::round(S::div(v[i], divisor)), low), high)
+                                   : S::zero());
+            std::int8_t block[blockSize];
+            for (int c = 0; c < blockSize; ++c)
+                block[c] = static_cast<std::int8_t>(levels[c]);
+            for (int c = 0; c < blockSize; c += 4)
+                __builtin_memcpy(values + blockValueIndex(blocks, first + c), block + c, 4);
+        }
+        return S::sumLanes(nonFinite) == 0.0f;
+    }
+
     static void narrowHalf(const float *src, std::uint16_t *dst, std::size_t count)
     {
         std::size_t i = 0;
@@ -359,8 +404,10 @@ struct Body
                 float sum = 0;
                 for (int b = 0; b < blocks; ++b) {
                     int dot = 0;
-                    for (int c = b * blockSize; c < (b + 1) * blockSize; ++c)
-                        dot += row[c] * x[c];
+                    for (int c = b * blockSize; c < (b + 1) * blockSize; ++c) {
+                        const int at = blockValueIndex(blocks, c);
+                        dot += row[at] * x[at];
+                    }
                     sum += static_cast<float>(dot) * (rowScales[b] * xScales[i * blocks + b]);
                 }
                 float &out = y[static_cast<std::size_t>(i) * ldy + r];
@@ -522,6 +569,7 @@ struct Body
         k.matvecHalf = &matvecHalf;
         k.matvecInt8 = &matvecInt8;
         k.matvecBlocks = &matvecBlocks;
+        k.quantizeBlocks = &quantizeBlocks;
         k.narrowHalf = &narrowHalf;
         k.widenHalf = &widenHalf;
         k.gelu = &gelu;

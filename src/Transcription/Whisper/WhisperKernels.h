@@ -50,12 +50,18 @@ struct Kernels
                        const float *scales, float xScale, int rowBegin, int rowEnd, float *y);
     // y[i * ldy + r] = (accumulate ? y : 0) + x_i . w_r for n rows x_i and
     // the rows r in [rowBegin, rowEnd) of w, both in 8-bit blocks of
-    // `blockSize` values with a scale each: x_i's values at xq + i * blocks *
-    // blockSize, its scales at xScales + i * blocks; w's likewise at q and
-    // scales. Each product of a block sums in integers.
+    // `blockSize` values with a scale each, laid out as blockValueIndex
+    // says: x_i's values at xq + i * blocks * blockSize, its scales at
+    // xScales + i * blocks; w's likewise at q and scales. Each product of a
+    // block sums in integers.
     void (*matvecBlocks)(const std::int8_t *xq, const float *xScales, int n, int blocks,
                          const std::int8_t *q, const float *scales, int rowBegin, int rowEnd,
                          float *y, int ldy, bool accumulate);
+    // One row x [cols] to 8-bit blocks for matvecBlocks: scales[b] = the
+    // block's largest magnitude / 127, each value rounded to the nearest
+    // multiple of it (ties to even), the values past `cols` zero. False, with
+    // values and scales undefined, when the row holds inf or NaN.
+    bool (*quantizeBlocks)(const float *x, int cols, std::int8_t *values, float *scales);
     // F32 to F16, rounded to nearest even; beyond the F16 range to infinity.
     void (*narrowHalf)(const float *src, std::uint16_t *dst, std::size_t count);
     void (*widenHalf)(const std::uint16_t *src, float *dst, std::size_t count);
@@ -73,8 +79,34 @@ struct Kernels
 
 const Kernels &kernels(Isa isa);
 
+// How far ahead of its reads a kernel streaming weights asks for them: the
+// processor's own prefetching kept one core at about half the memory's rate.
+constexpr std::uintptr_t prefetchDistance = 4096;
+
+// Asks for the cache line prefetchDistance bytes after p. A prefetch never
+// faults, so it may point past the end of the data.
+inline void prefetchAhead(const void *p)
+{
+    __builtin_prefetch(
+        reinterpret_cast<const void *>(reinterpret_cast<std::uintptr_t>(p) + prefetchDistance));
+}
+
 // The values of one 8-bit block and so the alignment of 8-bit rows.
 constexpr int blockSize = 32;
+// Blocks of a row lie interleaved in groups of this many, four values at a
+// time, so that one 64-byte vector holds four values of each of 16 blocks
+// and a byte dot product sums one block per lane.
+constexpr int blockGroup = 16;
+
+// Where value `c` of an 8-bit row of `blocks` blocks lies in it: in a group
+// of g blocks, values 4s .. 4s + 3 of its block j at 4 (s g + j).
+constexpr int blockValueIndex(int blocks, int c)
+{
+    const int block = c / blockSize, inBlock = c % blockSize;
+    const int group = block / blockGroup, first = group * blockGroup;
+    const int size = blocks - first < blockGroup ? blocks - first : blockGroup;
+    return first * blockSize + 4 * (inBlock / 4 * size + block - first) + inBlock % 4;
+}
 
 // Products in BF16 with F32 sums. The right-hand matrix (a weight matrix
 // [rows x cols], one output per row) comes in panels of panelWidth rows;

@@ -139,14 +139,17 @@ void matvecInt8(const std::int16_t *x, const float *, int cols, const std::int8_
         dotRowsInt8<1>(x, cols, q, scales, xScale, r, y);
 }
 
-// One block of 8-bit x against one of a row: |x| times w with the sign of
-// x, in pairs to 16 bits (at most 2 * 127 * 127, no saturation), then to 32.
-__m256i blockDot(__m256i x, __m256i w)
+// Four values of each of eight blocks of x against the same of a row: |x|
+// times w with the sign of x, in pairs to 16 bits (at most 2 * 127 * 127, no
+// saturation), then to one 32-bit sum per block.
+__m256i blockDots(__m256i absX, __m256i x, __m256i w)
 {
-    const __m256i pairs = _mm256_maddubs_epi16(_mm256_sign_epi8(x, x), _mm256_sign_epi8(w, x));
-    return _mm256_madd_epi16(pairs, _mm256_set1_epi16(1));
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(absX, _mm256_sign_epi8(w, x)),
+                             _mm256_set1_epi16(1));
 }
 
+// Rows of blocks against x in the interleaved groups of blockValueIndex:
+// each 32-bit lane gathers the sum of one block, eight blocks per vector.
 struct BlockRows
 {
     template<int R>
@@ -154,20 +157,49 @@ struct BlockRows
                     const float *scales, int r, float *y, bool accumulate)
     {
         const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
+        const auto words = [](const std::int8_t *p) { return reinterpret_cast<const int *>(p); };
+        const std::int8_t *rows[R];
         __m256 acc[R];
-        for (int i = 0; i < R; ++i)
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            rows[i] = q + static_cast<std::size_t>(r + i) * stride;
             acc[i] = _mm256_setzero_ps();
-        for (int b = 0; b < blocks; ++b) {
-            const __m256i xv =
-                _mm256_loadu_si256(reinterpret_cast<const __m256i *>(x + b * blockSize));
+        }
+        for (int first = 0; first < blocks; first += blockGroup) {
+            const int size = blocks - first < blockGroup ? blocks - first : blockGroup;
+            const __m256i low = Avx2::mask(size), high = Avx2::mask(size - 8);
+            const std::size_t offset = static_cast<std::size_t>(first) * blockSize;
+            __m256i sums[R][2];
+#pragma GCC unroll 8
+            for (int i = 0; i < R; ++i)
+                sums[i][0] = sums[i][1] = _mm256_setzero_si256();
+#pragma GCC unroll 8
+            for (int step = 0; step < blockSize / 4; ++step) {
+                const std::size_t at = offset + static_cast<std::size_t>(4 * size * step);
+                const __m256i x0 = _mm256_maskload_epi32(words(x + at), low);
+                const __m256i x1 = _mm256_maskload_epi32(words(x + at) + 8, high);
+                const __m256i abs0 = _mm256_sign_epi8(x0, x0), abs1 = _mm256_sign_epi8(x1, x1);
+#pragma GCC unroll 8
+                for (int i = 0; i < R; ++i) {
+                    const __m256i w0 = _mm256_maskload_epi32(words(rows[i] + at), low);
+                    const __m256i w1 = _mm256_maskload_epi32(words(rows[i] + at) + 8, high);
+                    sums[i][0] = _mm256_add_epi32(sums[i][0], blockDots(abs0, x0, w0));
+                    sums[i][1] = _mm256_add_epi32(sums[i][1], blockDots(abs1, x1, w1));
+                }
+            }
+            const __m256 xs0 = _mm256_maskload_ps(xScales + first, low);
+            const __m256 xs1 = _mm256_maskload_ps(xScales + first + 8, high);
+#pragma GCC unroll 8
             for (int i = 0; i < R; ++i) {
-                const std::size_t row = static_cast<std::size_t>(r + i);
-                const __m256i wv = _mm256_loadu_si256(
-                    reinterpret_cast<const __m256i *>(q + row * stride + b * blockSize));
-                const __m256 scale = _mm256_set1_ps(scales[row * blocks + b] * xScales[b]);
-                acc[i] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(blockDot(xv, wv)), scale, acc[i]);
+                const float *ws = scales + static_cast<std::size_t>(r + i) * blocks + first;
+                acc[i] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(sums[i][0]),
+                                         _mm256_mul_ps(_mm256_maskload_ps(ws, low), xs0), acc[i]);
+                acc[i] =
+                    _mm256_fmadd_ps(_mm256_cvtepi32_ps(sums[i][1]),
+                                    _mm256_mul_ps(_mm256_maskload_ps(ws + 8, high), xs1), acc[i]);
             }
         }
+#pragma GCC unroll 8
         for (int i = 0; i < R; ++i) {
             const float dot = Avx2::sumLanes(acc[i]);
             y[r + i] = accumulate ? y[r + i] + dot : dot;

@@ -154,34 +154,18 @@ void packPanelsAvx512(const float *src, int ld, int rows, int cols, int first, i
 
 #pragma GCC pop_options
 
-// The 8-bit block products by VNNI's byte dot products (vpdpbusd).
+// The 8-bit products by VNNI's dot products (vpdpbusd, vpdpwssd).
 #pragma GCC push_options
-#pragma GCC target("avx512f,avx512bw,avx512vnni,avx2,fma,f16c")
+#pragma GCC target("avx512f,avx512bw,avx512vl,avx512vnni,avx2,fma,f16c")
 
 namespace Whisper {
 namespace {
 
-// Two blocks of 8-bit x against two of a row: 16 sums of four products,
-// |x| times w with the sign of x; lanes 0-7 belong to the first block.
-__m512i blockPairDot(__m512i x, __m512i w)
-{
-    const __m512i signedW =
-        _mm512_mask_sub_epi8(w, _mm512_movepi8_mask(x), _mm512_setzero_si512(), w);
-    return _mm512_dpbusd_epi32(_mm512_setzero_si512(), _mm512_abs_epi8(x), signedW);
-}
-
-// The scales of two blocks, each over the eight lanes of its sums.
-__m512 pairScales(const float *rowScales, const float *xScales)
-{
-    // Two floats at any alignment (the scales of a row lie 4 bytes apart).
-    const auto two = [](const float *p) {
-        return _mm_castsi128_ps(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)));
-    };
-    const __m128 product = _mm_mul_ps(two(rowScales), two(xScales));
-    const __m512i spread = _mm512_set_epi32(1, 1, 1, 1, 1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0, 0);
-    return _mm512_permutexvar_ps(spread, _mm512_castps128_ps512(product));
-}
-
+// Rows of blocks against x, both in the interleaved groups of
+// blockValueIndex: one vpdpbusd per 64 bytes sums four values of each of
+// 16 blocks into that block's lane. It takes unsigned bytes times signed
+// ones, so the weights go in with their sign bit flipped (w + 128), and 128
+// times each block's sum of x comes off again.
 struct BlockRows
 {
     template<int R>
@@ -189,37 +173,122 @@ struct BlockRows
                     const float *scales, int r, float *y, bool accumulate)
     {
         const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
+        const __m512i flip = _mm512_set1_epi8(static_cast<char>(0x80));
+        const std::int8_t *rows[R];
         __m512 acc[R];
-        for (int i = 0; i < R; ++i)
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            rows[i] = q + static_cast<std::size_t>(r + i) * stride;
             acc[i] = _mm512_setzero_ps();
-        int b = 0;
-        for (; b + 2 <= blocks; b += 2) {
-            const __m512i xv = _mm512_loadu_si512(x + b * blockSize);
+        }
+        for (int first = 0; first < blocks; first += blockGroup) {
+            const int size = blocks - first < blockGroup ? blocks - first : blockGroup;
+            const __mmask64 bytes =
+                size == blockGroup ? ~__mmask64(0) : (__mmask64(1) << (4 * size)) - 1;
+            const auto lanes = static_cast<__mmask16>((1u << size) - 1);
+            const std::size_t offset = static_cast<std::size_t>(first) * blockSize;
+            __m512i sums[R];
+#pragma GCC unroll 8
+            for (int i = 0; i < R; ++i)
+                sums[i] = _mm512_setzero_si512();
+            __m512i shift = _mm512_setzero_si512();
+#pragma GCC unroll 8
+            for (int step = 0; step < blockSize / 4; ++step) {
+                const std::size_t at = offset + static_cast<std::size_t>(4 * size * step);
+                const __m512i xv = _mm512_maskz_loadu_epi8(bytes, x + at);
+                shift = _mm512_dpbusd_epi32(shift, flip, xv);
+#pragma GCC unroll 8
+                for (int i = 0; i < R; ++i) {
+                    prefetchAhead(rows[i] + at);
+                    const __m512i wv = _mm512_maskz_loadu_epi8(bytes, rows[i] + at);
+                    sums[i] = _mm512_dpbusd_epi32(sums[i], _mm512_xor_si512(wv, flip), xv);
+                }
+            }
+            const __m512 xs = _mm512_maskz_loadu_ps(lanes, xScales + first);
+#pragma GCC unroll 8
             for (int i = 0; i < R; ++i) {
-                const std::size_t row = static_cast<std::size_t>(r + i);
-                const __m512i wv = _mm512_loadu_si512(q + row * stride + b * blockSize);
-                acc[i] =
-                    _mm512_fmadd_ps(_mm512_cvtepi32_ps(blockPairDot(xv, wv)),
-                                    pairScales(scales + row * blocks + b, xScales + b), acc[i]);
+                const __m512 ws = _mm512_maskz_loadu_ps(
+                    lanes, scales + static_cast<std::size_t>(r + i) * blocks + first);
+                acc[i] = _mm512_fmadd_ps(_mm512_cvtepi32_ps(_mm512_sub_epi32(sums[i], shift)),
+                                         _mm512_mul_ps(ws, xs), acc[i]);
             }
         }
-        if (b < blocks) { // the last block alone: the upper lanes stay zero
-            const __mmask64 low = 0xffffffffu;
-            const __m512i xv = _mm512_maskz_loadu_epi8(low, x + b * blockSize);
-            for (int i = 0; i < R; ++i) {
-                const std::size_t row = static_cast<std::size_t>(r + i);
-                const __m512i wv = _mm512_maskz_loadu_epi8(low, q + row * stride + b * blockSize);
-                const __m512 scale = _mm512_maskz_mov_ps(
-                    0x00ff, _mm512_set1_ps(scales[row * blocks + b] * xScales[b]));
-                acc[i] = _mm512_fmadd_ps(_mm512_cvtepi32_ps(blockPairDot(xv, wv)), scale, acc[i]);
-            }
-        }
+#pragma GCC unroll 8
         for (int i = 0; i < R; ++i) {
             const float dot = _mm512_reduce_add_ps(acc[i]);
             y[r + i] = accumulate ? y[r + i] + dot : dot;
         }
     }
 };
+
+// 32 bytes widened to 16-bit integers.
+__m512i widenedBytes(const std::int8_t *p)
+{
+    return _mm512_cvtepi8_epi16(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(p)));
+}
+
+// 8-bit rows against 16-bit integers: exact integer sums, carried into float
+// every 64 steps of 64 columns, before a lane (four products of at most
+// 127 * 32,767 a step) could overflow.
+template<int R>
+void dotRowsInt8(const std::int16_t *x, int cols, const std::int8_t *q, const float *scales,
+                 float xScale, int r, float *y)
+{
+    constexpr int carryEvery = 64;
+    __m512i acc[R];
+    __m512 total[R];
+    const std::int8_t *rows[R];
+#pragma GCC unroll 8
+    for (int i = 0; i < R; ++i) {
+        acc[i] = _mm512_setzero_si512();
+        total[i] = _mm512_setzero_ps();
+        rows[i] = q + static_cast<std::size_t>(r + i) * cols;
+    }
+    const auto carry = [&] {
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            total[i] = _mm512_add_ps(total[i], _mm512_cvtepi32_ps(acc[i]));
+            acc[i] = _mm512_setzero_si512();
+        }
+    };
+    int c = 0, steps = 0;
+    for (; c + 64 <= cols; c += 64) {
+        const __m512i x0 = _mm512_loadu_si512(x + c), x1 = _mm512_loadu_si512(x + c + 32);
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            prefetchAhead(rows[i] + c);
+            acc[i] = _mm512_dpwssd_epi32(acc[i], widenedBytes(rows[i] + c), x0);
+            acc[i] = _mm512_dpwssd_epi32(acc[i], widenedBytes(rows[i] + c + 32), x1);
+        }
+        if (++steps == carryEvery) {
+            steps = 0;
+            carry();
+        }
+    }
+    for (; c < cols; c += 32) {
+        const int valid = cols - c < 32 ? cols - c : 32;
+        const __mmask32 mask = valid == 32 ? ~__mmask32(0) : (__mmask32(1) << valid) - 1;
+        const __m512i xv = _mm512_maskz_loadu_epi16(mask, x + c);
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i)
+            acc[i] = _mm512_dpwssd_epi32(
+                acc[i], _mm512_cvtepi8_epi16(_mm256_maskz_loadu_epi8(mask, rows[i] + c)), xv);
+    }
+    carry();
+#pragma GCC unroll 8
+    for (int i = 0; i < R; ++i)
+        y[r + i] = scales[r + i] * xScale * _mm512_reduce_add_ps(total[i]);
+}
+
+void matvecInt8Vnni(const std::int16_t *x, const float *, int cols, const std::int8_t *q,
+                    const float *scales, float xScale, int rowBegin, int rowEnd, float *y)
+{
+    int r = rowBegin;
+    for (; r + 4 <= rowEnd; r += 4)
+        dotRowsInt8<4>(x, cols, q, scales, xScale, r, y);
+    for (; r < rowEnd; ++r)
+        dotRowsInt8<1>(x, cols, q, scales, xScale, r, y);
+}
 
 void matvecBlocksVnni(const std::int8_t *xq, const float *xScales, int n, int blocks,
                       const std::int8_t *q, const float *scales, int rowBegin, int rowEnd, float *y,
@@ -242,10 +311,11 @@ const Kernels &avx512Kernels()
         Kernels k = KernelBody::Body<Avx512>::table(Isa::avx512);
         k.packHalfPanels = &packHalfPanelsAvx512;
         k.packPanels = &packPanelsAvx512;
-        // Without VNNI, the AVX2 form of the block products.
-        k.matvecBlocks = __builtin_cpu_supports("avx512vnni") && __builtin_cpu_supports("avx512bw")
-                             ? &matvecBlocksVnni
-                             : avx2Kernels().matvecBlocks;
+        // Without VNNI, the AVX2 forms of the 8-bit products.
+        const bool vnni = __builtin_cpu_supports("avx512vnni") &&
+                          __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
+        k.matvecBlocks = vnni ? &matvecBlocksVnni : avx2Kernels().matvecBlocks;
+        k.matvecInt8 = vnni ? &matvecInt8Vnni : avx2Kernels().matvecInt8;
         return k;
     }();
     return table;

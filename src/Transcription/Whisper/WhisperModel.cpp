@@ -27,10 +27,11 @@ std::string layerName(const char *stack, int index, const char *rest)
 }
 
 // [t x d] with heads side by side to one block per head, [t x hd] each, or
-// [hd x t] when transposed.
+// when transposed `parts` blocks of positions one after another, [hd x
+// length] each (the positions of part p from t * p / parts on).
 template<class Element, class Store>
 std::vector<Element> byHead(ComputePool &pool, const std::vector<float> &x, int t, int d, int heads,
-                            bool transposed, Store store)
+                            bool transposed, Store store, int parts = 1)
 {
     const int hd = d / heads;
     std::vector<Element> out(x.size());
@@ -39,12 +40,16 @@ std::vector<Element> byHead(ComputePool &pool, const std::vector<float> &x, int 
         [&](std::size_t b, std::size_t e) {
             std::vector<float> block(static_cast<std::size_t>(t) * hd);
             for (std::size_t h = b; h < e; ++h) {
-                for (int j = 0; j < t; ++j)
-                    for (int c = 0; c < hd; ++c) {
-                        const float value = x[static_cast<std::size_t>(j) * d + h * hd + c];
-                        block[transposed ? static_cast<std::size_t>(c) * t + j
-                                         : static_cast<std::size_t>(j) * hd + c] = value;
-                    }
+                for (int p = 0; p < parts; ++p) {
+                    const int first = t * p / parts, length = t * (p + 1) / parts - first;
+                    float *part = block.data() + static_cast<std::size_t>(first) * hd;
+                    for (int j = first; j < first + length; ++j)
+                        for (int c = 0; c < hd; ++c) {
+                            const float value = x[static_cast<std::size_t>(j) * d + h * hd + c];
+                            part[transposed ? static_cast<std::size_t>(c) * length + (j - first)
+                                            : static_cast<std::size_t>(j - first) * hd + c] = value;
+                        }
+                }
                 store(block, out.data() + h * block.size());
             }
         },
@@ -62,13 +67,22 @@ std::vector<float> floatHeads(ComputePool &pool, const std::vector<float> &x, in
 }
 
 std::vector<std::uint16_t> halfHeads(ComputePool &pool, const std::vector<float> &x, int t, int d,
-                                     int heads, bool transposed)
+                                     int heads, bool transposed, int parts = 1)
 {
     const Kernels &k = pool.kernels();
-    return byHead<std::uint16_t>(pool, x, t, d, heads, transposed,
-                                 [&](const std::vector<float> &block, std::uint16_t *dst) {
-                                     k.narrowHalf(block.data(), dst, block.size());
-                                 });
+    return byHead<std::uint16_t>(
+        pool, x, t, d, heads, transposed,
+        [&](const std::vector<float> &block, std::uint16_t *dst) {
+            k.narrowHalf(block.data(), dst, block.size());
+        },
+        parts);
+}
+
+// Parts of the positions per head in cross-attention: about three tasks per
+// thread, so that 20 heads share out evenly over 8 threads too.
+int crossParts(int threads, int heads, int positions)
+{
+    return std::clamp((3 * threads + heads - 1) / heads, 1, std::max(1, positions));
 }
 
 void addInPlace(float *x, const float *y, std::size_t count)
@@ -331,6 +345,7 @@ WhisperModel::Session::Session(const WhisperModel &model, std::span<const float>
     const int t = static_cast<int>(encoded.size() / static_cast<std::size_t>(d));
     m_sourceLength = t;
     ComputePool &pool = *model.m_pool;
+    m_crossParts = crossParts(pool.threads(), heads, t);
     std::vector<float> k(encoded.size()), v(encoded.size());
     for (const BlockWeights &block : model.m_decoderBlocks) {
         linear(pool, encoded.data(), t, block.cross.k, nullptr, k.data(), m_scratch);
@@ -338,7 +353,7 @@ WhisperModel::Session::Session(const WhisperModel &model, std::span<const float>
                m_scratch);
         if (model.m_arithmetic.decoder == DecoderWeights::int8) {
             m_crossHalfK.push_back(halfHeads(pool, k, t, d, heads, false));
-            m_crossHalfV.push_back(halfHeads(pool, v, t, d, heads, true));
+            m_crossHalfV.push_back(halfHeads(pool, v, t, d, heads, true, m_crossParts));
         } else {
             m_crossK.push_back(floatHeads(pool, k, t, d, heads, true));
             m_crossV.push_back(floatHeads(pool, v, t, d, heads, false));
@@ -374,7 +389,8 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
         addInPlace(
             row, m_model.m_decoderPositions.data() + static_cast<std::size_t>(m_length + i) * d, d);
     }
-    std::vector<float> normed(x.size()), q(x.size()), mixed(x.size());
+    std::vector<float> normed(x.size()), q(x.size()), keys(x.size()), mixed(x.size());
+    const int context = dims.targetPositions;
     std::vector<float> hidden(static_cast<std::size_t>(n) * dims.decoderFfn);
     const auto alignmentFor = [&](int layer) {
         std::vector<int> selected;
@@ -391,33 +407,31 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
         // Causal self-attention over the cache and the new tokens.
         layerNorm(pool, x.data(), n, d, block.selfNorm.gamma.data(), block.selfNorm.beta.data(),
                   normed.data());
-        linear(pool, normed.data(), n, block.self.q, block.self.qBias.data(), q.data(), m_scratch);
-        linear(pool, normed.data(), n, block.self.k, nullptr,
-               cacheK + static_cast<std::size_t>(m_length) * d, m_scratch);
-        linear(pool, normed.data(), n, block.self.v, block.self.vBias.data(),
-               cacheV + static_cast<std::size_t>(m_length) * d, m_scratch);
+        const LinearTarget projections[] = {
+            {&block.self.q, block.self.qBias.data(), q.data()},
+            {&block.self.k, nullptr, keys.data()},
+            {&block.self.v, block.self.vBias.data(),
+             cacheV + static_cast<std::size_t>(m_length) * d},
+        };
+        linearEach(pool, normed.data(), n, projections, m_scratch);
+        for (int i = 0; i < n; ++i)
+            for (int c = 0; c < d; ++c)
+                cacheK[static_cast<std::size_t>(c) * context + m_length + i] =
+                    keys[static_cast<std::size_t>(i) * d + c];
         const Kernels &kern = pool.kernels();
+        const auto nr = static_cast<std::size_t>(kern.panelWidth);
         pool.runTasks(static_cast<std::size_t>(n) * heads, [&](std::size_t job, int worker) {
             float *weights = m_weights[static_cast<std::size_t>(worker)].data();
             const int i = static_cast<int>(job) / heads, h = static_cast<int>(job) % heads;
             const int visible = m_length + i + 1;
             const float *qi = q.data() + static_cast<std::size_t>(i) * d + h * hd;
-            for (int j = 0; j < visible; ++j) {
-                const float *kj = cacheK + static_cast<std::size_t>(j) * d + h * hd;
-                float dot = 0;
-                for (int c = 0; c < hd; ++c)
-                    dot += qi[c] * kj[c];
-                weights[j] = dot;
-            }
+            kern.gemm(1, visible, hd, qi, hd, cacheK + static_cast<std::size_t>(h) * hd * context,
+                      context, nr, weights, visible, false);
             const float inv = 1.0f / kern.softmaxExp(weights, visible, scale);
             float *out = mixed.data() + static_cast<std::size_t>(i) * d + h * hd;
-            std::fill(out, out + hd, 0.0f);
-            for (int j = 0; j < visible; ++j) {
-                const float w = weights[j] * inv;
-                const float *vj = cacheV + static_cast<std::size_t>(j) * d + h * hd;
-                for (int c = 0; c < hd; ++c)
-                    out[c] += w * vj[c];
-            }
+            kern.gemm(1, hd, visible, weights, visible, cacheV + h * hd, d, nr, out, hd, false);
+            for (int c = 0; c < hd; ++c)
+                out[c] *= inv;
         });
         linear(pool, mixed.data(), n, block.self.out, block.self.outBias.data(), x.data(),
                m_scratch, Epilogue::addTo);
@@ -429,40 +443,73 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
                m_scratch);
         const std::vector<int> captured = alignmentFor(static_cast<int>(layer));
         const bool halfCross = !m_crossHalfK.empty();
-        const auto nr = static_cast<std::size_t>(kern.panelWidth);
-        pool.runTasks(static_cast<std::size_t>(n) * heads, [&](std::size_t job, int worker) {
-            const int i = static_cast<int>(job) / heads, h = static_cast<int>(job) % heads;
+        // Each head's positions in parts, so that the tasks share out evenly
+        // over the threads; a part's softmax is relative to its own largest
+        // score, and the parts are joined below.
+        const int parts = m_crossParts;
+        const auto partBegin = [&](int part) { return sourceLength * part / parts; };
+        const std::size_t partials = static_cast<std::size_t>(n) * heads * parts;
+        std::vector<float> partPeak(partials), partSum(partials), partOut(partials * hd);
+        pool.runTasks(partials, [&](std::size_t job, int worker) {
+            const int part = static_cast<int>(job % parts);
+            const int i = static_cast<int>(job / parts) / heads;
+            const int h = static_cast<int>(job / parts) % heads;
+            const int first = partBegin(part), length = partBegin(part + 1) - first;
             const std::size_t headOffset = static_cast<std::size_t>(h) * hd * sourceLength;
             float *weights = m_weights[static_cast<std::size_t>(worker)].data();
             const float *qi = q.data() + static_cast<std::size_t>(i) * d + h * hd;
-            float *out = mixed.data() + static_cast<std::size_t>(i) * d + h * hd;
-            float inv = 0;
+            float *out = partOut.data() + job * hd;
+            const std::size_t partOffset = headOffset + static_cast<std::size_t>(first) * hd;
             if (halfCross) {
-                const std::uint16_t *keys = m_crossHalfK[layer].data() + headOffset;
-                const std::uint16_t *values = m_crossHalfV[layer].data() + headOffset;
-                kern.matvecHalf(qi, 1, hd, keys, 0, sourceLength, weights, sourceLength, false);
-                inv = 1.0f / kern.softmaxExp(weights, sourceLength, scale);
-                kern.matvecHalf(weights, 1, sourceLength, values, 0, hd, out, hd, false);
+                const std::uint16_t *keys = m_crossHalfK[layer].data() + partOffset;
+                const std::uint16_t *values = m_crossHalfV[layer].data() + partOffset;
+                kern.matvecHalf(qi, 1, hd, keys, 0, length, weights, length, false);
+                partPeak[job] = *std::max_element(weights, weights + length);
+                partSum[job] = kern.softmaxExp(weights, length, scale);
+                kern.matvecHalf(weights, 1, length, values, 0, hd, out, hd, false);
             } else {
-                const float *keys = m_crossK[layer].data() + headOffset;
-                const float *values = m_crossV[layer].data() + headOffset;
-                kern.gemm(1, sourceLength, hd, qi, hd, keys, sourceLength, nr, weights,
-                          sourceLength, false);
-                inv = 1.0f / kern.softmaxExp(weights, sourceLength, scale);
-                kern.gemm(1, hd, sourceLength, weights, sourceLength, values, hd, nr, out, hd,
-                          false);
+                const float *keys = m_crossK[layer].data() + headOffset + first;
+                const float *values = m_crossV[layer].data() + partOffset;
+                kern.gemm(1, length, hd, qi, hd, keys, sourceLength, nr, weights, length, false);
+                partPeak[job] = *std::max_element(weights, weights + length);
+                partSum[job] = kern.softmaxExp(weights, length, scale);
+                kern.gemm(1, hd, length, weights, length, values, hd, nr, out, hd, false);
             }
-            for (int c = 0; c < hd; ++c)
-                out[c] *= inv;
             if (i == n - 1)
                 for (const int a : captured)
-                    if (m_heads[static_cast<std::size_t>(a)].second == h) {
-                        float *row =
-                            m_alignment.data() + static_cast<std::ptrdiff_t>(a) * sourceLength;
-                        for (int j = 0; j < sourceLength; ++j)
-                            row[j] = weights[j] * inv;
-                    }
+                    if (m_heads[static_cast<std::size_t>(a)].second == h)
+                        std::copy(weights, weights + length,
+                                  m_alignment.data() +
+                                      static_cast<std::ptrdiff_t>(a) * sourceLength + first);
         });
+        std::vector<float> factors(static_cast<std::size_t>(parts));
+        for (int i = 0; i < n; ++i)
+            for (int h = 0; h < heads; ++h) {
+                const std::size_t base = (static_cast<std::size_t>(i) * heads + h) * parts;
+                const float peak =
+                    *std::max_element(partPeak.begin() + base, partPeak.begin() + base + parts);
+                float total = 0;
+                for (int p = 0; p < parts; ++p) {
+                    factors[p] = std::exp(scale * (partPeak[base + p] - peak));
+                    total += factors[p] * partSum[base + p];
+                }
+                for (float &factor : factors)
+                    factor /= total;
+                float *out = mixed.data() + static_cast<std::size_t>(i) * d + h * hd;
+                std::fill(out, out + hd, 0.0f);
+                for (int p = 0; p < parts; ++p)
+                    for (int c = 0; c < hd; ++c)
+                        out[c] += factors[p] * partOut[(base + p) * hd + c];
+                if (i == n - 1)
+                    for (const int a : captured)
+                        if (m_heads[static_cast<std::size_t>(a)].second == h)
+                            for (int p = 0; p < parts; ++p) {
+                                float *row = m_alignment.data() +
+                                             static_cast<std::ptrdiff_t>(a) * sourceLength;
+                                for (int j = partBegin(p); j < partBegin(p + 1); ++j)
+                                    row[j] *= factors[p];
+                            }
+            }
         linear(pool, mixed.data(), n, block.cross.out, block.cross.outBias.data(), x.data(),
                m_scratch, Epilogue::addTo);
 

@@ -116,9 +116,13 @@ public:
         // Per layer and head, laid out for contiguous reads: in F32 keys
         // transposed [head][channel][position], values
         // [head][position][channel]; in F16 (8-bit decoder layers) keys
-        // [head][position][channel], values [head][channel][position].
+        // [head][position][channel], values by parts of the positions
+        // [head][part][channel][position].
         std::vector<std::vector<float>> m_crossK, m_crossV;
         std::vector<std::vector<std::uint16_t>> m_crossHalfK, m_crossHalfV;
+        int m_crossParts = 1; // of each head's positions, one task each
+        // Per layer: keys by channel [channel][position], values by position
+        // [position][channel], so each head's products read rows.
         std::vector<std::vector<float>> m_selfK, m_selfV;
         std::vector<std::vector<float>> m_weights; // one row of scores per worker
         int m_sourceLength = 0;
