@@ -1,6 +1,7 @@
 #include "Transcription/Whisper/WeightForms.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <span>
 
