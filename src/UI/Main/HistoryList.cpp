@@ -16,6 +16,7 @@
 #include "UI/Main/Tools/ToolStatusLine.h"
 
 #include <QCoreApplication>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -55,8 +56,14 @@ QWidget *makeEmptyState(const QString &query, QWidget *parent)
         GlassFont::face(QStringLiteral("Inter-Regular"), 14), GlassColor::textSecondary, panel);
     text->setWrapping();
     text->setAlignment(Qt::AlignHCenter);
+    text->setObjectName(QStringLiteral("emptyText"));
     panel->addRow(text);
-    column->addWidget(panel, 0, Qt::AlignHCenter);
+    // Stretches, not an alignment: an aligned item loses its height for width.
+    auto *centred = new QHBoxLayout;
+    centred->addStretch(1);
+    centred->addWidget(panel, 100);
+    centred->addStretch(1);
+    column->addLayout(centred);
     column->addStretch(2);
     return holder;
 }

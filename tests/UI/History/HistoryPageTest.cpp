@@ -194,6 +194,17 @@ TEST_F(HistoryPageTest, SearchResetsLimitAndExpansionButKeepsTheSelection)
         QStringLiteral("Brak wyników"));
 }
 
+TEST_F(HistoryPageTest, TheEmptyStateShowsAllOfItsWrappedText)
+{
+    open();
+    ASSERT_NE(view->list()->emptyState(), nullptr);
+    auto *text = view->list()->emptyState()->findChild<GlassLabel *>(QStringLiteral("emptyText"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_GE(text->height(), text->heightForWidth(text->width()));
+    const QWidget *panel = text->parentWidget();
+    EXPECT_TRUE(panel->rect().contains(QRect(text->mapTo(panel, QPoint()), text->size())));
+}
+
 TEST_F(HistoryPageTest, KeysDriveTheSelectionOffscreen)
 {
     for (int n = 1; n <= 6; ++n)
