@@ -152,10 +152,11 @@ LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<st
     const int rows = static_cast<int>(shape[0]);
     LinearWeights w;
     w.half = {m_file->halfTensor(name, shape), rows, cols};
-    if (stack == Stack::encoder && m_arithmetic.encoder != EncoderArithmetic::f32) {
+    const bool packedLikeEncoder = stack == Stack::encoder || stack == Stack::window;
+    if (packedLikeEncoder && m_arithmetic.encoder != EncoderArithmetic::f32) {
         w.form = LinearWeights::Form::bf16;
         w.bf16 = Bf16Matrix::pack(*m_pool, w.half, bf16KernelsFor(m_arithmetic.encoder));
-    } else if (stack == Stack::decoder && m_arithmetic.decoder == DecoderWeights::int8) {
+    } else if (stack != Stack::encoder && m_arithmetic.decoder == DecoderWeights::int8) {
         w.form = LinearWeights::Form::blocks;
         w.int8 = BlockMatrix::quantize(*m_pool, w.half);
     }
@@ -164,13 +165,14 @@ LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<st
     return w;
 }
 
-AttentionWeights WhisperModel::attentionWeights(const std::string &prefix, Stack stack) const
+AttentionWeights WhisperModel::attentionWeights(const std::string &prefix, Stack stack,
+                                                Stack keysAndValues) const
 {
     const int d = m_dims.dModel;
     AttentionWeights w;
     w.q = matrix(prefix + ".q_proj.weight", {d, d}, stack);
-    w.k = matrix(prefix + ".k_proj.weight", {d, d}, stack);
-    w.v = matrix(prefix + ".v_proj.weight", {d, d}, stack);
+    w.k = matrix(prefix + ".k_proj.weight", {d, d}, keysAndValues);
+    w.v = matrix(prefix + ".v_proj.weight", {d, d}, keysAndValues);
     w.out = matrix(prefix + ".out_proj.weight", {d, d}, stack);
     w.qBias = widened(prefix + ".q_proj.bias", {d});
     w.vBias = widened(prefix + ".v_proj.bias", {d});
@@ -196,7 +198,8 @@ void WhisperModel::loadWeights()
     for (int i = 0; i < m_dims.encoderLayers; ++i) {
         BlockWeights block;
         block.selfNorm = normWeights(layerName("encoder", i, "self_attn_layer_norm"));
-        block.self = attentionWeights(layerName("encoder", i, "self_attn"), Stack::encoder);
+        block.self =
+            attentionWeights(layerName("encoder", i, "self_attn"), Stack::encoder, Stack::encoder);
         block.finalNorm = normWeights(layerName("encoder", i, "final_layer_norm"));
         block.fc1 =
             matrix(layerName("encoder", i, "fc1.weight"), {m_dims.encoderFfn, d}, Stack::encoder);
@@ -214,9 +217,11 @@ void WhisperModel::loadWeights()
     for (int i = 0; i < m_dims.decoderLayers; ++i) {
         BlockWeights block;
         block.selfNorm = normWeights(layerName("decoder", i, "self_attn_layer_norm"));
-        block.self = attentionWeights(layerName("decoder", i, "self_attn"), Stack::decoder);
+        block.self =
+            attentionWeights(layerName("decoder", i, "self_attn"), Stack::decoder, Stack::decoder);
         block.crossNorm = normWeights(layerName("decoder", i, "encoder_attn_layer_norm"));
-        block.cross = attentionWeights(layerName("decoder", i, "encoder_attn"), Stack::decoder);
+        block.cross = attentionWeights(layerName("decoder", i, "encoder_attn"), Stack::decoder,
+                                       Stack::window);
         block.finalNorm = normWeights(layerName("decoder", i, "final_layer_norm"));
         block.fc1 =
             matrix(layerName("decoder", i, "fc1.weight"), {m_dims.decoderFfn, d}, Stack::decoder);

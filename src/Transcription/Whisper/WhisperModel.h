@@ -146,8 +146,11 @@ private:
     };
 
     void loadWeights();
-    enum class Stack { encoder, decoder };
-    AttentionWeights attentionWeights(const std::string &prefix, Stack stack) const;
+    // `window`: the cross-attention's keys and values, multiplied once per
+    // encoded window over all its positions, so packed as the encoder's are.
+    enum class Stack { encoder, decoder, window };
+    AttentionWeights attentionWeights(const std::string &prefix, Stack stack,
+                                      Stack keysAndValues) const;
     NormWeights normWeights(const std::string &prefix) const;
     std::vector<float> widened(const std::string &name,
                                const std::vector<std::int64_t> &shape) const;
