@@ -172,9 +172,8 @@ MeetingDetailView::~MeetingDetailView()
     if (m_services.notesDraft)
         m_services.notesDraft->flush();
     m_player->stop();
-    // The playback bar reads the player until it is gone; the player goes
-    // before the children would.
-    qDeleteAll(findChildren<AudioPlayerView *>(Qt::FindDirectChildrenOnly));
+    // The playback bars read the player, a member, to their end: they go
+    // before it does.
     qDeleteAll(findChildren<AudioPlayerView *>());
 }
 
