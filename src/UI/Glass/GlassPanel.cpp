@@ -26,3 +26,13 @@ void GlassPanel::addRow(QLayout *row)
     m_rows->addLayout(row);
     m_rows->setAlignment(row, m_alignment == Qt::AlignLeft ? Qt::Alignment() : m_alignment);
 }
+
+QHBoxLayout *centredRow(QWidget *content)
+{
+    auto *row = new QHBoxLayout;
+    row->setContentsMargins(0, 0, 0, 0);
+    row->addStretch(1);
+    row->addWidget(content, 100);
+    row->addStretch(1);
+    return row;
+}

@@ -2,6 +2,7 @@
 
 #include "UI/Glass/GlassSurface.h"
 
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 // The large shadowed pane that groups a section: rows stacked vertically,
@@ -32,3 +33,7 @@ private:
     QVBoxLayout *m_rows;
     Qt::Alignment m_alignment;
 };
+
+// A row that centres a width-capped widget. Stretches, not an alignment: an
+// aligned item loses its height for width.
+QHBoxLayout *centredRow(QWidget *content);

@@ -16,7 +16,6 @@
 #include "UI/Main/Tools/ToolStatusLine.h"
 
 #include <QCoreApplication>
-#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -58,12 +57,7 @@ QWidget *makeEmptyState(const QString &query, QWidget *parent)
     text->setAlignment(Qt::AlignHCenter);
     text->setObjectName(QStringLiteral("emptyText"));
     panel->addRow(text);
-    // Stretches, not an alignment: an aligned item loses its height for width.
-    auto *centred = new QHBoxLayout;
-    centred->addStretch(1);
-    centred->addWidget(panel, 100);
-    centred->addStretch(1);
-    column->addLayout(centred);
+    column->addLayout(centredRow(panel));
     column->addStretch(2);
     return holder;
 }

@@ -84,14 +84,8 @@ namespace {
 QWidget *capped(QWidget *content, int width, QWidget *parent)
 {
     auto *holder = new QWidget(parent);
-    auto *row = new QHBoxLayout(holder);
-    row->setContentsMargins(0, 0, 0, 0);
-    content->setParent(holder);
     content->setMaximumWidth(width);
-    // Stretches, not an alignment: an aligned item loses its height for width.
-    row->addStretch(1);
-    row->addWidget(content, 100);
-    row->addStretch(1);
+    holder->setLayout(centredRow(content));
     return holder;
 }
 

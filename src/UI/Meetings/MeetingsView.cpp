@@ -239,12 +239,7 @@ void MeetingsView::buildPopulated()
     m_noResultsMessage->setWrapping();
     m_noResultsMessage->setAlignment(Qt::AlignHCenter);
     panel->rows()->addWidget(m_noResultsMessage);
-    // Stretches, not an alignment: an aligned item loses its height for width.
-    auto *centred = new QHBoxLayout;
-    centred->addStretch(1);
-    centred->addWidget(panel, 100);
-    centred->addStretch(1);
-    noResultsColumn->addLayout(centred);
+    noResultsColumn->addLayout(centredRow(panel));
     noResultsColumn->addStretch(2);
     m_populatedColumn->addWidget(m_noResults, 1);
     m_faces->addWidget(m_populated);
