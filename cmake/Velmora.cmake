@@ -2,21 +2,28 @@
 
 function(velmora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
+  if(CMAKE_UNITY_BUILD)
+    # In a unity batch every file but the first reads as a header, so each
+    # file's own internal types would warn when a coroutine frame holds one.
+    target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+  endif()
   if(VELMORA_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
 endfunction()
 
 # velmora_add_test(<name> SOURCES files... [LIBS libs...] [LABELS labels...]
-#                  [NEEDS_DISPLAY] [NEEDS_AUDIO] [TIMEOUT seconds] [ARGS args...])
+#                  [NEEDS_DISPLAY] [NEEDS_AUDIO] [NEEDS_KEYRING] [TIMEOUT seconds]
+#                  [ARGS args...])
 # One GoogleTest executable, run by CTest as one test (with ARGS on its
 # command line). It links the lowest layer that holds every program header
 # its sources include, and carries that layer's name as a label. Tests
 # without NEEDS_DISPLAY run on the offscreen platform; every test is a test
 # host.
 function(velmora_add_test name)
-  cmake_parse_arguments(T "NEEDS_DISPLAY;NEEDS_AUDIO" "TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "NEEDS_DISPLAY;NEEDS_AUDIO;NEEDS_KEYRING" "TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
   add_executable(${name} ${T_SOURCES})
+  velmora_apply_unity_alone()
   velmora_test_layer(layer ${T_SOURCES})
   if(layer STREQUAL "support" OR layer STREQUAL "domain")
     set(main velmora_testmain_support)
@@ -45,6 +52,11 @@ function(velmora_add_test name)
   if(T_NEEDS_AUDIO)
     # The test sound server's defaults, streams and microphone FIFO are shared.
     set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK pulseaudio)
+  endif()
+  if(T_NEEDS_KEYRING)
+    # The application's own entries in the test session's Secret Service
+    # (its service name is fixed): one test at a time writes and reads them.
+    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK secret_service)
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
@@ -94,4 +106,33 @@ function(velmora_add_shot_tests program)
       set_tests_properties(${test} PROPERTIES LABELS "${labels}")
     endif()
   endforeach()
+endfunction()
+
+# velmora_unity_alone(<list file>)
+# Unity builds (the sanitizer and release presets: a cold build of each is
+# about twice as fast) put a target's files together in batches. The files
+# named in <list file>, one path from the source root a line, compile alone:
+# each defines a file-local name another file of its target defines too, or
+# includes a kernel body once per instruction set.
+function(velmora_unity_alone list_file)
+  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${list_file}")
+  file(STRINGS "${list_file}" lines)
+  set(alone)
+  foreach(line IN LISTS lines)
+    string(STRIP "${line}" line)
+    if(line STREQUAL "" OR line MATCHES "^#")
+      continue()
+    endif()
+    list(APPEND alone "${PROJECT_SOURCE_DIR}/${line}")
+  endforeach()
+  set_property(GLOBAL PROPERTY VELMORA_UNITY_ALONE "${alone}")
+endfunction()
+
+# Marks the listed files in the calling directory (source file properties
+# are per directory).
+function(velmora_apply_unity_alone)
+  get_property(alone GLOBAL PROPERTY VELMORA_UNITY_ALONE)
+  if(alone)
+    set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
+  endif()
 endfunction()
