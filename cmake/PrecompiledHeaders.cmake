@@ -1,0 +1,24 @@
+# velmora_precompile_headers(<target> <layer>)
+# On the cold-build presets (VELMORA_PRECOMPILED_HEADERS) a library parses
+# the standard and Qt headers most of its files include once, instead of
+# once per file or unity batch. Each layer adds the Qt modules it may use.
+# The debug preset leaves them out, so that a missing include still fails
+# there.
+set(velmora_pch_support
+    <algorithm> <chrono> <cmath> <functional> <memory> <optional> <vector>
+    <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash>
+    <QJsonArray> <QJsonDocument> <QJsonObject> <QList> <QObject> <QPointer>
+    <QRegularExpression> <QSet> <QString> <QStringList> <QTimer> <QUrl> <QUuid>
+    <QCoroTask>)
+set(velmora_pch_domain ${velmora_pch_support})
+set(velmora_pch_platform ${velmora_pch_domain} <QColor> <QGuiApplication> <QKeyEvent> <QPainter>)
+set(velmora_pch_ui ${velmora_pch_platform}
+    <QAbstractButton> <QHBoxLayout> <QLabel> <QMenu> <QPainterPath> <QScrollArea>
+    <QVBoxLayout> <QWidget>)
+set(velmora_pch_app ${velmora_pch_ui})
+
+function(velmora_precompile_headers target layer)
+  if(VELMORA_PRECOMPILED_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${velmora_pch_${layer}})
+  endif()
+endfunction()
