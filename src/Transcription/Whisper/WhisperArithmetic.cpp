@@ -67,6 +67,8 @@ bool encoderAvailable(EncoderArithmetic path, QString *why)
             *why = QString::fromLatin1(reason);
         return false;
     };
+    if (path != EncoderArithmetic::f32 && isaCeiling() < Isa::avx512)
+        return lacking("VELMORA_WHISPER_ISA holds the engine below AVX-512");
     switch (path) {
     case EncoderArithmetic::f32:
         return true;
@@ -105,6 +107,7 @@ Arithmetic Arithmetic::fastest()
 
 Arithmetic Arithmetic::chosen()
 {
+    isaCeiling(); // an unknown ceiling fails here, before anything runs
     const QString forced = qEnvironmentVariable("VELMORA_WHISPER_KERNELS").trimmed();
     if (forced.isEmpty())
         return fastest();

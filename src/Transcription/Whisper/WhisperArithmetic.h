@@ -19,6 +19,9 @@ struct Arithmetic
 {
     EncoderArithmetic encoder = EncoderArithmetic::f32;
     DecoderWeights decoder = DecoderWeights::half;
+    // The encoder's products (and the window's cross-attention keys and
+    // values) by oneDNN where it beats our kernels; false: ours throughout.
+    bool oneDnn = true;
 
     // The weights of the file multiplied as they are: the plain path.
     static Arithmetic exact() { return {}; }
@@ -28,7 +31,8 @@ struct Arithmetic
     // `fastest()`, unless VELMORA_WHISPER_KERNELS names a path: "f32" the
     // plain one (`exact()`), "bf16" or "amx" that encoder with 8-bit decoder
     // layers. Throws Whisper::Error when it names an unknown or unavailable
-    // one: a forced path never falls back.
+    // one: a forced path never falls back. An unknown VELMORA_WHISPER_ISA
+    // fails here too (isaCeiling).
     static Arithmetic chosen();
 
     bool operator==(const Arithmetic &) const = default;

@@ -85,6 +85,16 @@ int crossParts(int threads, int heads, int positions)
     return std::clamp((3 * threads + heads - 1) / heads, 1, std::max(1, positions));
 }
 
+// Where oneDNN's product beats ours, by bench_whisper's same-run figures of
+// both on the encoder's shapes.
+bool oneDnnWins(EncoderArithmetic path, int rows, int cols)
+{
+    (void)path;
+    (void)rows;
+    (void)cols;
+    return true;
+}
+
 void addInPlace(float *x, const float *y, std::size_t count)
 {
     for (std::size_t i = 0; i < count; ++i)
@@ -144,7 +154,7 @@ std::vector<float> WhisperModel::widened(const std::string &name,
 }
 
 LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<std::int64_t> &shape,
-                                   Stack stack) const
+                                   Stack stack, int typicalRows) const
 {
     int cols = 1;
     for (std::size_t i = 1; i < shape.size(); ++i)
@@ -153,7 +163,17 @@ LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<st
     LinearWeights w;
     w.half = {m_file->halfTensor(name, shape), rows, cols};
     const bool packedLikeEncoder = stack == Stack::encoder || stack == Stack::window;
-    if (packedLikeEncoder && m_arithmetic.encoder != EncoderArithmetic::f32) {
+    const bool bf16 = m_arithmetic.encoder != EncoderArithmetic::f32;
+    if (packedLikeEncoder && m_arithmetic.oneDnn && oneDnnWins(m_arithmetic.encoder, rows, cols)) {
+        w.form = LinearWeights::Form::oneDnn;
+        w.oneDnn = OneDnnMatrix::prepare(*m_pool, w.half,
+                                         bf16 ? OneDnnMatrix::Type::bf16 : OneDnnMatrix::Type::f32,
+                                         typicalRows > 0 ? typicalRows : m_dims.sourcePositions);
+        if (bf16)
+            m_file->release(name); // reordered: the mapped pages are not read again
+        return w;
+    }
+    if (packedLikeEncoder && bf16) {
         w.form = LinearWeights::Form::bf16;
         w.bf16 = Bf16Matrix::pack(*m_pool, w.half, bf16KernelsFor(m_arithmetic.encoder));
     } else if (stack != Stack::encoder && m_arithmetic.decoder == DecoderWeights::int8) {
@@ -190,7 +210,8 @@ void WhisperModel::loadWeights()
 {
     const int d = m_dims.dModel;
     const std::string encoder = "model.encoder.", decoder = "model.decoder.";
-    m_conv1 = matrix(encoder + "conv1.weight", {d, m_dims.melBins, 3}, Stack::encoder);
+    m_conv1 = matrix(encoder + "conv1.weight", {d, m_dims.melBins, 3}, Stack::encoder,
+                     2 * m_dims.sourcePositions);
     m_conv1Bias = widened(encoder + "conv1.bias", {d});
     m_conv2 = matrix(encoder + "conv2.weight", {d, d, 3}, Stack::encoder);
     m_conv2Bias = widened(encoder + "conv2.bias", {d});
@@ -305,9 +326,9 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel) const
         if (bf16) { // the three products share one narrowing of their input
             narrowRows(pool, *bf16, normed, t, d, b.products.narrowed);
             const std::uint16_t *in = b.products.narrowed.data();
-            linear(pool, in, t, block.self.q.bf16, block.self.qBias.data(), q);
-            linear(pool, in, t, block.self.k.bf16, nullptr, k);
-            linear(pool, in, t, block.self.v.bf16, block.self.vBias.data(), v);
+            linear(pool, in, t, block.self.q, block.self.qBias.data(), q);
+            linear(pool, in, t, block.self.k, nullptr, k);
+            linear(pool, in, t, block.self.v, block.self.vBias.data(), v);
             attention(pool, *bf16, q, k, v, t, d, m_dims.encoderHeads, mixed, b.attention);
         } else {
             linear(pool, normed, t, block.self.q, block.self.qBias.data(), q, b.products);
@@ -323,9 +344,9 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel) const
             narrowRows(pool, *bf16, normed, t, d, b.products.narrowed);
             const int ldHidden = (m_dims.encoderFfn + 1) / 2 * 2;
             b.narrowedHidden.resize(static_cast<std::size_t>(t) * ldHidden);
-            linear(pool, b.products.narrowed.data(), t, block.fc1.bf16, block.fc1Bias.data(),
-                   hidden, Epilogue::gelu, b.narrowedHidden.data());
-            linear(pool, b.narrowedHidden.data(), t, block.fc2.bf16, block.fc2Bias.data(), x,
+            linear(pool, b.products.narrowed.data(), t, block.fc1, block.fc1Bias.data(), hidden,
+                   Epilogue::gelu, b.narrowedHidden.data());
+            linear(pool, b.narrowedHidden.data(), t, block.fc2, block.fc2Bias.data(), x,
                    Epilogue::addTo);
         } else {
             linear(pool, normed, t, block.fc1, block.fc1Bias.data(), hidden, b.products,

@@ -154,9 +154,10 @@ private:
     NormWeights normWeights(const std::string &prefix) const;
     std::vector<float> widened(const std::string &name,
                                const std::vector<std::int64_t> &shape) const;
-    // A matrix [shape[0] x the rest], in the form of its stack's arithmetic.
+    // A matrix [shape[0] x the rest], in the form of its stack's arithmetic;
+    // `typicalRows` (0: a window's positions) the rows its products take.
     LinearWeights matrix(const std::string &name, const std::vector<std::int64_t> &shape,
-                         Stack stack) const;
+                         Stack stack, int typicalRows = 0) const;
 
     ModelDimensions m_dims;
     Arithmetic m_arithmetic;
