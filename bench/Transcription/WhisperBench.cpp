@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -601,7 +602,7 @@ void runProducts(EncoderArithmetic path, int threads, ProductTimes &times)
 
 void printProducts(EncoderArithmetic path, const ProductTimes &times, double peak)
 {
-    std::printf("\n== the encoder's products, %s (path %s; from F32 input; best of 5)\n",
+    std::printf("\n== the encoder's products, %s (%s kernels; from F32 input; best of 5)\n",
                 path == EncoderArithmetic::f32 ? "F32" : "BF16 with F32 sums",
                 Whisper::encoderName(path));
     for (int i = 0; i < shapeCount; ++i) {
@@ -709,7 +710,7 @@ int main(int argc, char **argv)
                     : qPrintable(qEnvironmentVariable("VELMORA_WHISPER_ISA")));
 
     double f32EncoderSeconds = 0, halfTokenMs = 0;
-    EncoderArithmetic defaultEncoder = EncoderArithmetic::f32;
+    std::vector<EncoderArithmetic> productPaths;
     for (const std::string &name : options.paths) {
         const std::optional<BenchPath> path = pathNamed(name);
         QString why;
@@ -717,8 +718,9 @@ int main(int argc, char **argv)
             std::printf("\n== path %s: skipped, %s\n", name.c_str(), qPrintable(why));
             continue;
         }
-        if (name == "default")
-            defaultEncoder = path->arithmetic.encoder;
+        if (std::find(productPaths.begin(), productPaths.end(), path->arithmetic.encoder) ==
+            productPaths.end())
+            productPaths.push_back(path->arithmetic.encoder);
         PathRun run;
         if (!inChild([&](PathRun &r) { runPath(*path, modelFolder, options, r); }, run)) {
             std::printf("\n== path %s: failed\n", name.c_str());
@@ -731,13 +733,16 @@ int main(int argc, char **argv)
         printPath(*path, run, probes, options, f32EncoderSeconds, halfTokenMs);
     }
 
-    if (!options.encoderOnly && !options.decoderOnly && options.paths.size() > 1) {
+    // The products of each encoder arithmetic the paths ran, ours beside oneDNN's.
+    for (const EncoderArithmetic encoder : productPaths) {
+        if (options.encoderOnly || options.decoderOnly)
+            break;
         ProductTimes times;
-        const double peak = defaultEncoder == EncoderArithmetic::amx    ? probes.amx
-                            : defaultEncoder == EncoderArithmetic::bf16 ? probes.bf16
-                                                                        : probes.fma;
-        if (inChild([&](ProductTimes &t) { runProducts(defaultEncoder, threads, t); }, times))
-            printProducts(defaultEncoder, times, peak);
+        const double peak = encoder == EncoderArithmetic::amx    ? probes.amx
+                            : encoder == EncoderArithmetic::bf16 ? probes.bf16
+                                                                 : probes.fma;
+        if (inChild([&](ProductTimes &t) { runProducts(encoder, threads, t); }, times))
+            printProducts(encoder, times, peak);
     }
     return 0;
 }

@@ -117,6 +117,22 @@ const std::vector<ProductShape> &oddShapes()
     return shapes;
 }
 
+struct ProductOperands
+{
+    std::vector<std::uint16_t> w; // [out x in]
+    std::vector<float> x, bias;   // [n x in], [out]
+};
+
+// Random F16 weights, input and bias of one shape.
+ProductOperands operandsOf(const ProductShape &s, std::mt19937 &random)
+{
+    ProductOperands o;
+    o.w = halfValues(static_cast<std::size_t>(s.out) * s.in, random);
+    o.x = floatValues(static_cast<std::size_t>(s.n) * s.in, random);
+    o.bias = floatValues(static_cast<std::size_t>(s.out), random);
+    return o;
+}
+
 // Rows of F16 specials: the smallest and largest subnormal, a negative
 // subnormal, +inf, -inf, NaN, one.
 constexpr std::uint16_t specialRows[] = {0x0001, 0x03ff, 0x8200, 0x7c00, 0xfc00, 0x7e00, 0x3c00};
@@ -220,10 +236,7 @@ TEST_P(KernelTest, ProductsMatchThePlainSumOnOddShapes)
     std::vector<float> scratch;
     for (const ProductShape &s : oddShapes()) {
         SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in);
-        const std::vector<std::uint16_t> w =
-            halfValues(static_cast<std::size_t>(s.out) * s.in, random);
-        const std::vector<float> x = floatValues(static_cast<std::size_t>(s.n) * s.in, random);
-        const std::vector<float> bias = floatValues(static_cast<std::size_t>(s.out), random);
+        const auto [w, x, bias] = operandsOf(s, random);
         std::vector<float> y(static_cast<std::size_t>(s.n) * s.out);
         linear(pool, x.data(), s.n, {w.data(), s.out, s.in}, bias.data(), y.data(), scratch);
         for (const auto &[i, o] : checkedEntries(s, random))
@@ -415,10 +428,7 @@ TEST_P(KernelTest, BlockProductsStayWithinTheirQuantizationBound)
     ProductScratch scratch;
     for (const ProductShape &s : oddShapes()) {
         SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in);
-        const std::vector<std::uint16_t> w =
-            halfValues(static_cast<std::size_t>(s.out) * s.in, random);
-        const std::vector<float> x = floatValues(static_cast<std::size_t>(s.n) * s.in, random);
-        const std::vector<float> bias = floatValues(static_cast<std::size_t>(s.out), random);
+        const auto [w, x, bias] = operandsOf(s, random);
         const BlockMatrix blocks = BlockMatrix::quantize(pool, {w.data(), s.out, s.in});
         std::vector<float> y(static_cast<std::size_t>(s.n) * s.out);
         linear(pool, x.data(), s.n, blocks, bias.data(), y.data(), scratch);
@@ -614,10 +624,7 @@ TEST_P(Bf16ProductTest, ProductsStayWithinTheRoundingOfBothOperandsOnOddShapes)
     ProductScratch scratch;
     for (const ProductShape &s : oddShapes()) {
         SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in);
-        const std::vector<std::uint16_t> w =
-            halfValues(static_cast<std::size_t>(s.out) * s.in, random);
-        const std::vector<float> x = floatValues(static_cast<std::size_t>(s.n) * s.in, random);
-        const std::vector<float> bias = floatValues(static_cast<std::size_t>(s.out), random);
+        const auto [w, x, bias] = operandsOf(s, random);
         const Bf16Matrix packed =
             Bf16Matrix::pack(pool, {w.data(), s.out, s.in}, bf16KernelsFor(GetParam()));
         for (const Epilogue epilogue : {Epilogue::store, Epilogue::addTo}) {
@@ -774,10 +781,7 @@ TEST_P(OneDnnProductTest, ProductsAndTheirEpiloguesMatchThePlainSumOnOddShapes)
 {
     for (const ProductShape &s : oddShapes()) {
         SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in);
-        const std::vector<std::uint16_t> w =
-            halfValues(static_cast<std::size_t>(s.out) * s.in, random);
-        const std::vector<float> x = floatValues(static_cast<std::size_t>(s.n) * s.in, random);
-        const std::vector<float> bias = floatValues(static_cast<std::size_t>(s.out), random);
+        const auto [w, x, bias] = operandsOf(s, random);
         // Laid out for another row count than the one multiplied: any works.
         const OneDnnMatrix m =
             OneDnnMatrix::prepare(pool, {w.data(), s.out, s.in}, GetParam(), s.n == 1 ? 1500 : s.n);

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace Whisper {
 namespace {
@@ -271,26 +272,21 @@ void OneDnnMatrix::multiply(ComputePool &pool, const std::uint16_t *x, int ldx, 
 const char *oneDnnIsa()
 {
     cpuEngine();
-    switch (dnnl::get_effective_cpu_isa()) {
-    case dnnl::cpu_isa::sse41:
-        return "sse41";
-    case dnnl::cpu_isa::avx:
-        return "avx";
-    case dnnl::cpu_isa::avx2:
-        return "avx2";
-    case dnnl::cpu_isa::avx2_vnni:
-        return "avx2_vnni";
-    case dnnl::cpu_isa::avx512_core:
-        return "avx512_core";
-    case dnnl::cpu_isa::avx512_core_vnni:
-        return "avx512_core_vnni";
-    case dnnl::cpu_isa::avx512_core_bf16:
-        return "avx512_core_bf16";
-    case dnnl::cpu_isa::avx512_core_amx:
-        return "avx512_core_amx";
-    default:
-        break;
-    }
+    using dnnl::cpu_isa;
+    static constexpr std::pair<cpu_isa, const char *> names[] = {
+        {cpu_isa::sse41, "sse41"},
+        {cpu_isa::avx, "avx"},
+        {cpu_isa::avx2, "avx2"},
+        {cpu_isa::avx2_vnni, "avx2_vnni"},
+        {cpu_isa::avx512_core, "avx512_core"},
+        {cpu_isa::avx512_core_vnni, "avx512_core_vnni"},
+        {cpu_isa::avx512_core_bf16, "avx512_core_bf16"},
+        {cpu_isa::avx512_core_amx, "avx512_core_amx"},
+    };
+    const cpu_isa effective = dnnl::get_effective_cpu_isa();
+    for (const auto &[isa, name] : names)
+        if (isa == effective)
+            return name;
     return "other";
 }
 

@@ -1,5 +1,6 @@
 #include "Transcription/Whisper/WhisperArithmetic.h"
 
+#include "Transcription/Whisper/OneDnnProducts.h"
 #include "Transcription/Whisper/WhisperError.h"
 #include "Transcription/Whisper/WhisperKernels.h"
 
@@ -86,6 +87,16 @@ bool encoderAvailable(EncoderArithmetic path, QString *why)
         return true;
     }
     return lacking("unknown path");
+}
+
+std::string describe(const Arithmetic &arithmetic)
+{
+    std::string text = std::string("encoder ") + encoderName(arithmetic.encoder) +
+                       ", decoder layers " +
+                       (arithmetic.decoder == DecoderWeights::int8 ? "8-bit" : "F16") +
+                       ", kernels " + isaName(bestIsa()) + ", encoder products by ";
+    return text + (arithmetic.oneDnn ? std::string("oneDNN (") + oneDnnIsa() + ") where it wins"
+                                     : std::string("our kernels"));
 }
 
 const Bf16Kernels &bf16KernelsFor(EncoderArithmetic path)

@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace Whisper {
 
@@ -39,6 +40,11 @@ struct Arithmetic
 };
 
 const char *encoderName(EncoderArithmetic path);
+// For logs and benches: the paths, the instruction set of our kernels
+// (bestIsa) and what serves the encoder's products, e.g. "encoder bf16,
+// decoder layers 8-bit, kernels AVX-512F, encoder products by oneDNN
+// (avx512_core_bf16) where it wins".
+std::string describe(const Arithmetic &arithmetic);
 std::optional<EncoderArithmetic> encoderFromName(const QString &name);
 
 // Whether this process can run the path; when not, `why` says what lacks.

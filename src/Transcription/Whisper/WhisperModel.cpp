@@ -86,13 +86,21 @@ int crossParts(int threads, int heads, int positions)
 }
 
 // Where oneDNN's product beats ours, by bench_whisper's same-run figures of
-// both on the encoder's shapes.
-bool oneDnnWins(EncoderArithmetic path, int rows, int cols)
+// both on the encoder's shapes (AMD EPYC, AVX512-BF16): in BF16 only the
+// feed-forward products (ours won q/k/v/out and the convolutions); in F32
+// with AVX-512 all of them; capped at AVX2, none. On AMX, where ours have
+// never been measured, oneDNN's.
+bool oneDnnWins(EncoderArithmetic path, Isa isa, const std::string &name)
 {
-    (void)path;
-    (void)rows;
-    (void)cols;
-    return true;
+    switch (path) {
+    case EncoderArithmetic::amx:
+        return true;
+    case EncoderArithmetic::bf16:
+        return name.find(".fc1.") != std::string::npos || name.find(".fc2.") != std::string::npos;
+    case EncoderArithmetic::f32:
+        break;
+    }
+    return isa == Isa::avx512;
 }
 
 void addInPlace(float *x, const float *y, std::size_t count)
@@ -164,7 +172,8 @@ LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<st
     w.half = {m_file->halfTensor(name, shape), rows, cols};
     const bool packedLikeEncoder = stack == Stack::encoder || stack == Stack::window;
     const bool bf16 = m_arithmetic.encoder != EncoderArithmetic::f32;
-    if (packedLikeEncoder && m_arithmetic.oneDnn && oneDnnWins(m_arithmetic.encoder, rows, cols)) {
+    if (packedLikeEncoder && m_arithmetic.oneDnn &&
+        oneDnnWins(m_arithmetic.encoder, m_pool->kernels().isa, name)) {
         w.form = LinearWeights::Form::oneDnn;
         w.oneDnn = OneDnnMatrix::prepare(*m_pool, w.half,
                                          bf16 ? OneDnnMatrix::Type::bf16 : OneDnnMatrix::Type::f32,

@@ -3,7 +3,6 @@
 #include "App/Log.h"
 #include "Transcription/TranscriptionLog.h"
 #include "Transcription/Whisper/MelSpectrogram.h"
-#include "Transcription/Whisper/OneDnnProducts.h"
 #include "Transcription/Whisper/WhisperError.h"
 #include "Transcription/Whisper/WhisperModel.h"
 #include "Transcription/Whisper/WhisperTokenizer.h"
@@ -123,17 +122,7 @@ public:
         const Arithmetic arithmetic = Arithmetic::chosen();
         m_model = std::make_unique<WhisperModel>(dims, folder.filePath("model.safetensors"),
                                                  configuration.threads, bestIsa(), arithmetic);
-        qCInfo(
-            Log::transcription(),
-            "Whisper arithmetic: encoder %s, decoder layers %s, kernels %s, encoder products "
-            "by %s",
-            encoderName(arithmetic.encoder),
-            arithmetic.decoder == DecoderWeights::int8 ? "8-bit" : "F16",
-            isaName(m_model->pool().kernels().isa),
-            arithmetic.oneDnn
-                ? qPrintable(
-                      QStringLiteral("oneDNN (%1) where it wins").arg(QLatin1String(oneDnnIsa())))
-                : "our kernels");
+        qCInfo(Log::transcription(), "Whisper arithmetic: %s", describe(arithmetic).c_str());
         m_mel = std::make_unique<MelSpectrogram>(dims.melBins);
     }
 
