@@ -331,7 +331,7 @@ double encoderFlops(const TinyWhisper::Dimensions &d, double t)
 // with a 4-byte scale per 32), the output projection (its 8-bit copy with a
 // scale, an error and a largest weight per row, and the F16 rows the step
 // made exact; or all of it in F16), the cross-attention keys and values of
-// the window (F32, or F16 beside 8-bit layers) and the self-attention cache
+// the window (F32, or 8 bits beside 8-bit layers) and the self-attention cache
 // (F32) over `visible` tokens on average.
 double decoderBytes(const TinyWhisper::Dimensions &d, bool int8, bool screened, double exactRows,
                     int positions, double visible)
@@ -340,7 +340,9 @@ double decoderBytes(const TinyWhisper::Dimensions &d, bool int8, bool screened, 
     const double perWeight = int8 ? 1.0 + 4.0 / Whisper::blockSize : 2.0;
     const double layer = (6 * w * w + 2 * w * ffn) * perWeight;
     const double output = screened ? vocab * (w + 12) + 2 * exactRows * w : 2 * vocab * w;
-    const double cross = 2.0 * positions * w * (int8 ? 2 : 4);
+    // 8-bit: a scale per key row of a head (the value rows' scales are a few KB).
+    const double cross =
+        int8 ? 2.0 * positions * w + 4.0 * positions * d.heads : 2.0 * positions * w * 4;
     const double cache = 2.0 * visible * w * 4;
     return (layer + cross + cache) * d.decoderLayers + output;
 }
@@ -488,7 +490,7 @@ void printPath(const BenchPath &benchPath, const PathRun &run, const Probes &pro
                 "threads)\n",
                 benchPath.name.c_str(), path == EncoderArithmetic::f32 ? "F32" : "BF16, F32 sums",
                 benchPath.arithmetic.oneDnn ? "oneDNN where it wins" : "our kernels",
-                int8 ? "8-bit blocks, cross-attention F16" : "F16, cross-attention F32",
+                int8 ? "8-bit blocks, cross-attention 8-bit" : "F16, cross-attention F32",
                 run.loadSeconds, run.threads);
     if (full.encoderSeconds > 0) {
         std::printf("encoder per 30 s window   %.2f s   %.0f GFLOP/s = %.0f %% of the %s peak",

@@ -1,15 +1,26 @@
 #include "Transcription/Whisper/WhisperCompute.h"
 
 #include <cblas.h>
-#include <omp.h>
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
-#include <thread>
 
 namespace Whisper {
 namespace {
+
+using Clock = std::chrono::steady_clock;
+// Long enough to bridge the gaps between the regions of one decoder step,
+// short enough not to hold cores through the decoding logic between steps.
+constexpr auto spinTime = std::chrono::microseconds(200);
+
+void relax()
+{
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#endif
+}
 
 // The matrix library's own thread count, read before the pool takes over.
 int defaultThreads()
@@ -161,11 +172,22 @@ void widenHalf(const std::uint16_t *src, float *dst, std::size_t count)
 
 ComputePool::ComputePool(int threads, Isa isa)
     : m_kernels(Whisper::kernels(isaSupported(isa) ? isa : bestIsa()))
-    , m_threads(threads > 0 ? threads : defaultThreads())
 {
+    const int total = threads > 0 ? threads : defaultThreads();
     // The mel spectrogram's small products stay on one thread: the library's
     // own threads spinning beside the pool would only compete for the cores.
     openblas_set_num_threads(1);
+    for (int i = 1; i < total; ++i)
+        m_workers.emplace_back([this, i] { workerLoop(i); });
+}
+
+ComputePool::~ComputePool()
+{
+    m_stopping.store(true);
+    m_generation.fetch_add(1);
+    wakeSleepers();
+    for (auto &worker : m_workers)
+        worker.join();
 }
 
 void ComputePool::parallelFor(std::size_t count,
@@ -175,7 +197,7 @@ void ComputePool::parallelFor(std::size_t count,
     constexpr std::size_t worthSharing = 1 << 16;
     if (count == 0)
         return;
-    if (m_threads == 1 || count == 1 || count * itemCost < worthSharing) {
+    if (m_workers.empty() || count == 1 || count * itemCost < worthSharing) {
         body(0, count);
         return;
     }
@@ -189,7 +211,7 @@ void ComputePool::runTasks(std::size_t count, const std::function<void(std::size
 {
     if (count == 0)
         return;
-    if (m_threads == 1 || count == 1) {
+    if (m_workers.empty() || count == 1) {
         for (std::size_t task = 0; task < count; ++task)
             body(task, 0);
         return;
@@ -203,16 +225,35 @@ void ComputePool::runTasks(std::size_t count, const std::function<void(std::size
 
 void ComputePool::run()
 {
-#pragma omp parallel num_threads(m_threads)
-    runShare(omp_get_thread_num(), omp_get_num_threads());
+    m_pending.store(static_cast<int>(m_workers.size()), std::memory_order_relaxed);
+    m_generation.fetch_add(1);
+    wakeSleepers();
+    runShare(0);
+    const auto deadline = Clock::now() + spinTime;
+    for (unsigned spin = 0; m_pending.load(std::memory_order_acquire) != 0; ++spin) {
+        if (spin % 256 == 255 && Clock::now() > deadline)
+            std::this_thread::yield();
+        else
+            relax();
+    }
 }
 
-// The team may be smaller than asked (a region inside a region runs on one
-// thread): the ranges are shared out over the threads it has.
-void ComputePool::runShare(int worker, int team)
+// The generation moved on before this looks for sleepers, and a sleeper
+// counts itself before it looks at the generation, so none is missed.
+void ComputePool::wakeSleepers()
+{
+    if (m_sleepers.load() == 0)
+        return;
+    {
+        const std::lock_guard lock(m_sleepMutex);
+    }
+    m_wake.notify_all();
+}
+
+void ComputePool::runShare(int worker)
 {
     if (m_ranges) {
-        const auto parts = static_cast<std::size_t>(team);
+        const auto parts = static_cast<std::size_t>(threads());
         const auto index = static_cast<std::size_t>(worker);
         const std::size_t begin = m_count * index / parts, end = m_count * (index + 1) / parts;
         if (begin < end)
@@ -222,6 +263,30 @@ void ComputePool::runShare(int worker, int team)
     for (std::size_t task = m_nextTask.fetch_add(1, std::memory_order_relaxed); task < m_count;
          task = m_nextTask.fetch_add(1, std::memory_order_relaxed))
         (*m_tasks)(task, worker);
+}
+
+void ComputePool::workerLoop(int index)
+{
+    // Nothing has run before the workers exist, however late this one starts.
+    std::uint32_t seen = 0;
+    for (;;) {
+        const auto deadline = Clock::now() + spinTime;
+        for (unsigned spin = 0; m_generation.load(std::memory_order_acquire) == seen; ++spin) {
+            if (spin % 256 == 255 && Clock::now() > deadline) {
+                std::unique_lock lock(m_sleepMutex);
+                m_sleepers.fetch_add(1);
+                m_wake.wait(lock, [&] { return m_generation.load() != seen; });
+                m_sleepers.fetch_sub(1);
+            } else {
+                relax();
+            }
+        }
+        seen = m_generation.load(std::memory_order_acquire);
+        if (m_stopping.load())
+            return;
+        runShare(index);
+        m_pending.fetch_sub(1, std::memory_order_release);
+    }
 }
 
 void linear(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const float *bias,

@@ -3,9 +3,12 @@
 #include "Transcription/Whisper/WhisperKernels.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 namespace Whisper {
@@ -16,20 +19,19 @@ std::uint16_t halfFromFloat(float f);
 // Widens `count` F16 values with the best kernels of this CPU.
 void widenHalf(const std::uint16_t *src, float *dst, std::size_t count);
 
-// A number of threads and the kernels they run. Its regions run on
-// OpenMP's team of the calling thread, the one oneDNN's products run on too:
-// two sets of threads, each spinning a while after its regions, would
-// compete for the cores between them. The team's threads spin a little after
-// each region before they sleep, so the many short regions of one decoder
-// step do not pay for a wake-up each. One thread at a time hands it work.
+// A fixed set of worker threads and the kernels they run. Workers spin a
+// little after each parallel region before they sleep, so the many short
+// regions of one decoder step do not pay for a wake-up each. One thread at a
+// time hands it work.
 class ComputePool
 {
 public:
     explicit ComputePool(int threads = 0, Isa isa = bestIsa());
+    ~ComputePool();
     ComputePool(const ComputePool &) = delete;
     ComputePool &operator=(const ComputePool &) = delete;
 
-    int threads() const { return m_threads; }
+    int threads() const { return static_cast<int>(m_workers.size()) + 1; }
     const Kernels &kernels() const { return m_kernels; }
 
     // Splits [0, count) into contiguous ranges, one per thread, and runs
@@ -44,15 +46,24 @@ public:
 
 private:
     void run();
-    void runShare(int worker, int team);
+    void runShare(int worker);
+    void workerLoop(int index);
+    void wakeSleepers();
 
     const Kernels &m_kernels;
-    int m_threads = 1;
-    // The region being run.
+    std::vector<std::thread> m_workers;
+    // The region being run; written before m_generation moves on.
     const std::function<void(std::size_t, std::size_t)> *m_ranges = nullptr;
     const std::function<void(std::size_t, int)> *m_tasks = nullptr;
     std::size_t m_count = 0;
     std::atomic<std::size_t> m_nextTask{0};
+    std::atomic<std::uint32_t> m_generation{0};
+    std::atomic<int> m_pending{0};
+    std::atomic<bool> m_stopping{false};
+    // Workers that stopped spinning wait here.
+    std::mutex m_sleepMutex;
+    std::condition_variable m_wake;
+    std::atomic<int> m_sleepers{0};
 };
 
 // A weight matrix as stored: F16, `rows` outputs by `cols` inputs.
