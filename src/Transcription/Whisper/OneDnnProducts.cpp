@@ -171,6 +171,19 @@ void run(ComputePool &pool, const Shape &shape, const memory &weights, const voi
     stream.wait();
 }
 
+// The whole F16 matrix widened into `dst`, rows shared out over the pool.
+void widenAll(ComputePool &pool, const HalfMatrix &w, std::vector<float> &dst)
+{
+    dst.resize(static_cast<std::size_t>(w.rows) * w.cols);
+    pool.parallelFor(
+        static_cast<std::size_t>(w.rows),
+        [&](std::size_t b, std::size_t e) {
+            pool.kernels().widenHalf(w.data + b * w.cols, dst.data() + b * w.cols,
+                                     (e - b) * w.cols);
+        },
+        static_cast<std::size_t>(w.cols));
+}
+
 } // namespace
 
 struct OneDnnMatrix::Packed
@@ -202,14 +215,8 @@ OneDnnMatrix OneDnnMatrix::prepare(ComputePool &pool, const HalfMatrix &w, Type 
             false,
             memory::desc(dims(w.cols, w.rows), DataType::bf16, memory::format_tag::any)};
         const memory::desc layout = planFor(typical, typical.weights).weights_desc();
-        std::vector<float> widened(static_cast<std::size_t>(w.rows) * w.cols);
-        pool.parallelFor(
-            static_cast<std::size_t>(w.rows),
-            [&](std::size_t b, std::size_t e) {
-                pool.kernels().widenHalf(w.data + b * w.cols, widened.data() + b * w.cols,
-                                         (e - b) * w.cols);
-            },
-            static_cast<std::size_t>(w.cols));
+        std::vector<float> widened;
+        widenAll(pool, w, widened);
         memory source(plainWeights(w.rows, w.cols, DataType::f32), engine, widened.data());
         auto packed = std::make_shared<Packed>(Packed{memory(layout, engine)});
         dnnl::stream stream(engine);
@@ -228,14 +235,7 @@ void OneDnnMatrix::multiply(ComputePool &pool, const float *x, int n, const floa
     if (n <= 0 || rows() <= 0)
         return;
     const HalfMatrix &w = m_half;
-    scratch.resize(static_cast<std::size_t>(w.rows) * w.cols);
-    pool.parallelFor(
-        static_cast<std::size_t>(w.rows),
-        [&](std::size_t b, std::size_t e) {
-            pool.kernels().widenHalf(w.data + b * w.cols, scratch.data() + b * w.cols,
-                                     (e - b) * w.cols);
-        },
-        static_cast<std::size_t>(w.cols));
+    widenAll(pool, w, scratch);
     try {
         const memory::desc layout = plainWeights(w.rows, w.cols, DataType::f32);
         const memory weights(layout, cpuEngine(), scratch.data());
