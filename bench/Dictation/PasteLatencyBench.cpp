@@ -325,7 +325,8 @@ int main(int argc, char **argv)
                                                         [](std::size_t) { return engineSteps; });
             });
         QCoro::waitFor(engineRouter->engine->load());
-        std::printf("path %s: model loaded\n", Whisper::encoderName(path));
+        std::printf("path %s: model loaded (%s)\n", Whisper::encoderName(path),
+                    Whisper::describe(Whisper::Arithmetic::chosen()).c_str());
         const auto latencies = series(
             speech, [&] { return engineRouter->engineTime; }, false);
         engineRouter->engine.reset();

@@ -106,10 +106,9 @@ QCoro::Task<int> run(int argc, char **argv)
     const double stepsPerSecond = option(argc, argv, "steps-per-second", 4);
     const int threads = int(option(argc, argv, "threads", 0));
     const Whisper::Arithmetic arithmetic = Whisper::Arithmetic::chosen();
-    std::printf("arithmetic: encoder %s, decoder layers %s (VELMORA_WHISPER_KERNELS=f32|bf16|amx "
-                "forces one)\n",
-                Whisper::encoderName(arithmetic.encoder),
-                arithmetic.decoder == Whisper::DecoderWeights::int8 ? "8-bit" : "F16");
+    std::printf("arithmetic: %s (VELMORA_WHISPER_KERNELS=f32|bf16|amx forces one, "
+                "VELMORA_WHISPER_ISA=avx2 caps it)\n",
+                Whisper::describe(arithmetic).c_str());
     std::printf("generating the model files at large-v3 turbo dimensions...\n");
     std::fflush(stdout);
     // The synthetic tokenizer is small: the output projection has its size

@@ -4,12 +4,17 @@
 // encoder time per 30 s window against the peak its instructions reach
 // (probed in the same run: F32 FMA, BF16 dot products, AMX tiles), decoder
 // time per token against the time its bytes take at the probed memory read
-// rate, peak memory; then the encoder's four product shapes in BF16 through
-// our kernels and, when built with it, oneDNN's matmul.
+// rate, peak memory; then the encoder's product shapes in the default
+// path's arithmetic through our kernels and through oneDNN.
 //
-//   bench_whisper [--threads=N] [--paths=f32,bf16,amx] [--exact-logits] [--short-audio]
-//                 [--encoder-only] [--decoder-only]
+//   bench_whisper [--threads=N] [--paths=default,f32,bf16,amx[-ours],...] [--exact-logits]
+//                 [--short-audio] [--encoder-only] [--decoder-only]
 //
+// "default" is what the program runs on this machine; "f32", "bf16" and
+// "amx" the forced paths; "-ours" the same with our kernels in place of
+// oneDNN's. VELMORA_WHISPER_ISA=avx2 caps the engine (ours and oneDNN's
+// dispatch) at AVX2, as on a processor without AVX-512; the kernels the run
+// used are printed first.
 // --exact-logits computes every output row in F16 instead of screening them
 // by the 8-bit copy; --short-audio adds the encoder and decoder over the
 // 300 and 500 positions of 5 s and 10 s of audio (not used by the engine);
@@ -19,18 +24,17 @@
 #include "support/TinyWhisperModel.h"
 
 #include "Transcription/Whisper/MelSpectrogram.h"
+#include "Transcription/Whisper/OneDnnProducts.h"
 #include "Transcription/Whisper/WeightForms.h"
 #include "Transcription/Whisper/WhisperArithmetic.h"
+#include "Transcription/Whisper/WhisperError.h"
 #include "Transcription/Whisper/WhisperKernels.h"
 #include "Transcription/Whisper/WhisperModel.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 
-#ifdef VELMORA_BENCH_ONEDNN
-#include <oneapi/dnnl/dnnl.hpp>
-#endif
-
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cmath>
@@ -327,7 +331,7 @@ double encoderFlops(const TinyWhisper::Dimensions &d, double t)
 // with a 4-byte scale per 32), the output projection (its 8-bit copy with a
 // scale, an error and a largest weight per row, and the F16 rows the step
 // made exact; or all of it in F16), the cross-attention keys and values of
-// the window (F32, or F16 beside 8-bit layers) and the self-attention cache
+// the window (F32, or 8 bits beside 8-bit layers) and the self-attention cache
 // (F32) over `visible` tokens on average.
 double decoderBytes(const TinyWhisper::Dimensions &d, bool int8, bool screened, double exactRows,
                     int positions, double visible)
@@ -336,9 +340,38 @@ double decoderBytes(const TinyWhisper::Dimensions &d, bool int8, bool screened, 
     const double perWeight = int8 ? 1.0 + 4.0 / Whisper::blockSize : 2.0;
     const double layer = (6 * w * w + 2 * w * ffn) * perWeight;
     const double output = screened ? vocab * (w + 12) + 2 * exactRows * w : 2 * vocab * w;
-    const double cross = 2.0 * positions * w * (int8 ? 2 : 4);
+    // 8-bit: a scale per key row of a head (the value rows' scales are a few KB).
+    const double cross =
+        int8 ? 2.0 * positions * w + 4.0 * positions * d.heads : 2.0 * positions * w * 4;
     const double cache = 2.0 * visible * w * 4;
     return (layer + cross + cache) * d.decoderLayers + output;
+}
+
+// One arithmetic the bench times: "default" is the program's own on this
+// machine (Arithmetic::chosen), "f32", "bf16" and "amx" the forced ones as
+// VELMORA_WHISPER_KERNELS forces them; "-ours" leaves oneDNN out.
+struct BenchPath
+{
+    std::string name;
+    Whisper::Arithmetic arithmetic;
+};
+
+std::optional<BenchPath> pathNamed(const std::string &name)
+{
+    const bool ours = name.ends_with("-ours");
+    const std::string base = ours ? name.substr(0, name.size() - 5) : name;
+    Whisper::Arithmetic arithmetic;
+    if (base == "default") {
+        arithmetic = Whisper::Arithmetic::chosen();
+    } else if (const auto path = Whisper::encoderFromName(QString::fromStdString(base))) {
+        arithmetic = *path == EncoderArithmetic::f32
+                         ? Whisper::Arithmetic::exact()
+                         : Whisper::Arithmetic{*path, Whisper::DecoderWeights::int8};
+    } else {
+        return std::nullopt;
+    }
+    arithmetic.oneDnn = !ours;
+    return BenchPath{name, arithmetic};
 }
 
 struct Options
@@ -348,8 +381,8 @@ struct Options
     bool shortAudio = false;
     bool encoderOnly = false;
     bool decoderOnly = false;
-    std::vector<EncoderArithmetic> paths{EncoderArithmetic::f32, EncoderArithmetic::bf16,
-                                         EncoderArithmetic::amx};
+    std::vector<std::string> paths{"default", "default-ours", "f32", "f32-ours",
+                                   "bf16",    "bf16-ours",    "amx", "amx-ours"};
 };
 
 struct Timing
@@ -369,13 +402,6 @@ struct PathRun
 };
 
 constexpr int positionsList[] = {1500, 300, 500};
-
-Whisper::Arithmetic arithmeticOf(EncoderArithmetic path)
-{
-    return path == EncoderArithmetic::f32
-               ? Whisper::Arithmetic::exact()
-               : Whisper::Arithmetic{path, Whisper::DecoderWeights::int8};
-}
 
 Timing measure(const Whisper::WhisperModel &model, std::span<const float> mel, int positions,
                const Options &options)
@@ -423,14 +449,14 @@ Timing measure(const Whisper::WhisperModel &model, std::span<const float> mel, i
     return timing;
 }
 
-void runPath(EncoderArithmetic path, const QString &modelFolder, const Options &options,
+void runPath(const BenchPath &path, const QString &modelFolder, const Options &options,
              PathRun &run)
 {
     const auto begin = Clock::now();
     const Whisper::WhisperModel model(
         Whisper::ModelDimensions::load(QDir(modelFolder).filePath("config.json")),
         QDir(modelFolder).filePath("model.safetensors"), options.threads, Whisper::bestIsa(),
-        arithmeticOf(path));
+        path.arithmetic);
     run.loadSeconds = seconds(begin);
     run.threads = model.pool().threads();
     std::vector<float> audio(480000);
@@ -442,12 +468,13 @@ void runPath(EncoderArithmetic path, const QString &modelFolder, const Options &
     run.rssMiB = peakRssMiB();
 }
 
-void printPath(EncoderArithmetic path, const PathRun &run, const Probes &probes,
+void printPath(const BenchPath &benchPath, const PathRun &run, const Probes &probes,
                const Options &options, double f32EncoderSeconds, double halfTokenMs)
 {
     const TinyWhisper::Dimensions dims = turbo();
     const Timing &full = run.byPositions[0];
-    const bool int8 = path != EncoderArithmetic::f32;
+    const EncoderArithmetic path = benchPath.arithmetic.encoder;
+    const bool int8 = benchPath.arithmetic.decoder == Whisper::DecoderWeights::int8;
     const double gflops = encoderFlops(dims, 1500) / full.encoderSeconds / 1e9;
     const double peak = (path == EncoderArithmetic::f32    ? probes.fma
                          : path == EncoderArithmetic::bf16 ? probes.bf16
@@ -459,15 +486,16 @@ void printPath(EncoderArithmetic path, const PathRun &run, const Probes &probes,
     const double bytes =
         decoderBytes(dims, int8, options.screened, full.exactRows, 1500, averageVisible);
     const double boundMs = bytes / probes.read * 1e3;
-    std::printf("\n== path %s: encoder %s, decoder layers %s (load %.1f s, %d threads)\n",
-                Whisper::encoderName(path),
-                path == EncoderArithmetic::f32 ? "F32" : "BF16, F32 sums",
-                int8 ? "8-bit blocks, cross-attention F16" : "F16, cross-attention F32",
+    std::printf("\n== path %s: encoder %s, products by %s, decoder layers %s (load %.1f s, %d "
+                "threads)\n",
+                benchPath.name.c_str(), path == EncoderArithmetic::f32 ? "F32" : "BF16, F32 sums",
+                benchPath.arithmetic.oneDnn ? "oneDNN where it wins" : "our kernels",
+                int8 ? "8-bit blocks, cross-attention 8-bit" : "F16, cross-attention F32",
                 run.loadSeconds, run.threads);
     if (full.encoderSeconds > 0) {
         std::printf("encoder per 30 s window   %.2f s   %.0f GFLOP/s = %.0f %% of the %s peak",
                     full.encoderSeconds, gflops, 100 * gflops / peak, peakName);
-        if (f32EncoderSeconds > 0 && path != EncoderArithmetic::f32)
+        if (f32EncoderSeconds > 0 && benchPath.name != "f32")
             std::printf("; %.2f of the f32 path's time", full.encoderSeconds / f32EncoderSeconds);
         std::printf("\n");
     }
@@ -497,7 +525,7 @@ void printPath(EncoderArithmetic path, const PathRun &run, const Probes &probes,
     std::printf("peak RSS                  %.0f MiB (target <= 2048 MiB)\n", run.rssMiB);
 }
 
-// ---- The encoder's products in BF16: ours and the library's ----
+// ---- The encoder's products: ours and oneDNN's, as the engine runs them ----
 
 struct ProductShape
 {
@@ -510,13 +538,14 @@ constexpr ProductShape encoderShapes[] = {
     {"fc1       1500x1280 . 1280x5120", 1500, 5120, 1280},
     {"fc2       1500x5120 . 5120x1280", 1500, 1280, 5120},
     {"conv2     1500x3840 . 3840x1280", 1500, 1280, 3840},
+    {"conv1     3000x384  . 384x1280 ", 3000, 1280, 384},
 };
 constexpr int shapeCount = static_cast<int>(std::size(encoderShapes));
 
 struct ProductTimes
 {
     double ours[shapeCount] = {};
-    double library[shapeCount] = {}; // 0: not built with it or it failed
+    double library[shapeCount] = {}; // 0: it failed
 };
 
 template<class F>
@@ -531,38 +560,14 @@ double bestOf(int rounds, F f)
     return best;
 }
 
-#ifdef VELMORA_BENCH_ONEDNN
-double libraryProduct(const ProductShape &s, int threads)
-{
-    (void)threads; // the library sizes its own pool (OMP_NUM_THREADS)
-    using namespace dnnl;
-    const engine cpu(engine::kind::cpu, 0);
-    stream queue(cpu);
-    const memory::desc a({s.m, s.k}, memory::data_type::bf16, memory::format_tag::ab);
-    const memory::desc b({s.k, s.n}, memory::data_type::bf16, memory::format_tag::any);
-    const memory::desc c({s.m, s.n}, memory::data_type::f32, memory::format_tag::ab);
-#if DNNL_VERSION_MAJOR >= 3
-    const matmul::primitive_desc plan(cpu, a, b, c);
-#else
-    const matmul::primitive_desc plan(matmul::desc(a, b, c), cpu);
-#endif
-    memory aMemory(a, cpu), bMemory(plan.weights_desc(), cpu), cMemory(c, cpu);
-    std::memset(aMemory.get_data_handle(), 0x3c, a.get_size());
-    std::memset(bMemory.get_data_handle(), 0x3c, plan.weights_desc().get_size());
-    const matmul product(plan);
-    return bestOf(5, [&] {
-        product.execute(
-            queue, {{DNNL_ARG_SRC, aMemory}, {DNNL_ARG_WEIGHTS, bMemory}, {DNNL_ARG_DST, cMemory}});
-        queue.wait();
-    });
-}
-#endif
-
+// Each shape through the engine's own product, from F32 input as the
+// encoder has it: our form of the path's weights, then oneDNN's.
 void runProducts(EncoderArithmetic path, int threads, ProductTimes &times)
 {
-    Whisper::ComputePool pool(threads, Whisper::Isa::avx512);
+    Whisper::ComputePool pool(threads);
     std::mt19937 random(5);
     std::uniform_real_distribution<float> value(-1, 1);
+    const bool bf16 = path != EncoderArithmetic::f32;
     for (int i = 0; i < shapeCount; ++i) {
         const ProductShape &s = encoderShapes[i];
         std::vector<std::uint16_t> w(static_cast<std::size_t>(s.n) * s.k);
@@ -572,28 +577,36 @@ void runProducts(EncoderArithmetic path, int threads, ProductTimes &times)
             y(static_cast<std::size_t>(s.m) * s.n);
         for (float &v : x)
             v = value(random);
-        const Whisper::Bf16Matrix packed =
-            Whisper::Bf16Matrix::pack(pool, {w.data(), s.n, s.k}, Whisper::bf16KernelsFor(path));
+        Whisper::LinearWeights ours;
+        ours.half = {w.data(), s.n, s.k};
+        if (bf16) {
+            ours.form = Whisper::LinearWeights::Form::bf16;
+            ours.bf16 = Whisper::Bf16Matrix::pack(pool, ours.half, Whisper::bf16KernelsFor(path));
+        }
         Whisper::ProductScratch scratch;
         times.ours[i] = bestOf(
-            5, [&] { Whisper::linear(pool, x.data(), s.m, packed, nullptr, y.data(), scratch); });
-#ifdef VELMORA_BENCH_ONEDNN
+            5, [&] { Whisper::linear(pool, x.data(), s.m, ours, nullptr, y.data(), scratch); });
         try {
-            times.library[i] = libraryProduct(s, threads);
+            Whisper::LinearWeights library;
+            library.half = ours.half;
+            library.form = Whisper::LinearWeights::Form::oneDnn;
+            library.oneDnn = Whisper::OneDnnMatrix::prepare(
+                pool, library.half,
+                bf16 ? Whisper::OneDnnMatrix::Type::bf16 : Whisper::OneDnnMatrix::Type::f32, s.m);
+            times.library[i] = bestOf(5, [&] {
+                Whisper::linear(pool, x.data(), s.m, library, nullptr, y.data(), scratch);
+            });
         } catch (const std::exception &error) {
             std::fprintf(stderr, "oneDNN: %s\n", error.what());
         }
-#endif
     }
 }
 
 void printProducts(EncoderArithmetic path, const ProductTimes &times, double peak)
 {
-    std::printf("\n== the encoder's products in BF16 with F32 sums (%s kernels; best of 5)\n",
+    std::printf("\n== the encoder's products, %s (%s kernels; from F32 input; best of 5)\n",
+                path == EncoderArithmetic::f32 ? "F32" : "BF16 with F32 sums",
                 Whisper::encoderName(path));
-#ifndef VELMORA_BENCH_ONEDNN
-    std::printf("(built without oneDNN: install libdnnl-dev and configure again to compare)\n");
-#endif
     for (int i = 0; i < shapeCount; ++i) {
         const ProductShape &s = encoderShapes[i];
         const double flops = 2.0 * s.m * s.n * s.k;
@@ -639,19 +652,21 @@ bool parse(int argc, char **argv, Options &options)
     if (const auto paths = takeArgument(argc, argv, "--paths")) {
         options.paths.clear();
         for (const QString &name : QString::fromStdString(*paths).split(',')) {
-            const auto path = Whisper::encoderFromName(name.trimmed());
-            if (!path) {
-                std::fprintf(stderr, "unknown path %s\n", qPrintable(name));
+            const std::string path = name.trimmed().toStdString();
+            if (path != "default" && path != "default-ours" &&
+                !Whisper::encoderFromName(QString::fromStdString(path).remove("-ours"))) {
+                std::fprintf(stderr, "unknown path %s\n", path.c_str());
                 return false;
             }
-            options.paths.push_back(*path);
+            options.paths.push_back(path);
         }
     }
     if (argc > 1) {
-        std::fprintf(stderr,
-                     "usage: %s [--threads=N] [--paths=f32,bf16,amx] [--exact-logits] "
-                     "[--short-audio] [--encoder-only] [--decoder-only]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [--threads=N] [--paths=default,f32,bf16,amx[-ours],...] [--exact-logits] "
+            "[--short-audio] [--encoder-only] [--decoder-only]\n",
+            argv[0]);
         return false;
     }
     return true;
@@ -664,6 +679,12 @@ int main(int argc, char **argv)
     Options options;
     if (!parse(argc, argv, options))
         return 2;
+    try {
+        Whisper::Arithmetic::chosen(); // VELMORA_WHISPER_ISA and _KERNELS as the program takes them
+    } catch (const Whisper::Error &error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 2;
+    }
     const QTemporaryDir folder;
     const QString modelFolder = QDir(folder.path()).filePath("model");
     int generated = 0;
@@ -683,35 +704,47 @@ int main(int argc, char **argv)
     std::printf("machine (same run, %d threads): F32 FMA peak %.0f GFLOP/s, BF16 dot-product "
                 "peak %.0f GFLOP/s, AMX BF16 peak %.0f GFLOP/s, memory read %.1f GB/s\n",
                 threads, probes.fma / 1e9, probes.bf16 / 1e9, probes.amx / 1e9, probes.read / 1e9);
-    std::printf("kernels %s; 0 GFLOP/s: the machine lacks it\n",
-                Whisper::isaName(Whisper::bestIsa()));
+    std::printf("kernels %s, oneDNN %s (VELMORA_WHISPER_ISA=%s); 0 GFLOP/s: the machine lacks "
+                "it\n",
+                Whisper::isaName(Whisper::bestIsa()), Whisper::oneDnnIsa(),
+                qEnvironmentVariableIsEmpty("VELMORA_WHISPER_ISA")
+                    ? "unset"
+                    : qPrintable(qEnvironmentVariable("VELMORA_WHISPER_ISA")));
 
     double f32EncoderSeconds = 0, halfTokenMs = 0;
-    for (const EncoderArithmetic path : options.paths) {
+    std::vector<EncoderArithmetic> productPaths;
+    for (const std::string &name : options.paths) {
+        const std::optional<BenchPath> path = pathNamed(name);
         QString why;
-        if (!Whisper::encoderAvailable(path, &why)) {
-            std::printf("\n== path %s: skipped, %s\n", Whisper::encoderName(path), qPrintable(why));
+        if (!Whisper::encoderAvailable(path->arithmetic.encoder, &why)) {
+            std::printf("\n== path %s: skipped, %s\n", name.c_str(), qPrintable(why));
             continue;
         }
+        if (std::find(productPaths.begin(), productPaths.end(), path->arithmetic.encoder) ==
+            productPaths.end())
+            productPaths.push_back(path->arithmetic.encoder);
         PathRun run;
-        if (!inChild([&](PathRun &r) { runPath(path, modelFolder, options, r); }, run)) {
-            std::printf("\n== path %s: failed\n", Whisper::encoderName(path));
+        if (!inChild([&](PathRun &r) { runPath(*path, modelFolder, options, r); }, run)) {
+            std::printf("\n== path %s: failed\n", name.c_str());
             continue;
         }
-        if (path == EncoderArithmetic::f32) {
+        if (name == "f32")
             f32EncoderSeconds = run.byPositions[0].encoderSeconds;
+        if (path->arithmetic.decoder == Whisper::DecoderWeights::half && halfTokenMs == 0)
             halfTokenMs = run.byPositions[0].tokenMs;
-        }
-        printPath(path, run, probes, options, f32EncoderSeconds, halfTokenMs);
+        printPath(*path, run, probes, options, f32EncoderSeconds, halfTokenMs);
     }
 
-    for (const EncoderArithmetic path : {EncoderArithmetic::amx, EncoderArithmetic::bf16}) {
-        if (options.encoderOnly || options.decoderOnly || !Whisper::encoderAvailable(path))
-            continue;
+    // The products of each encoder arithmetic the paths ran, ours beside oneDNN's.
+    for (const EncoderArithmetic encoder : productPaths) {
+        if (options.encoderOnly || options.decoderOnly)
+            break;
         ProductTimes times;
-        if (inChild([&](ProductTimes &t) { runProducts(path, threads, t); }, times))
-            printProducts(path, times, (path == EncoderArithmetic::amx ? probes.amx : probes.bf16));
-        break; // the fastest BF16 kernels only
+        const double peak = encoder == EncoderArithmetic::amx    ? probes.amx
+                            : encoder == EncoderArithmetic::bf16 ? probes.bf16
+                                                                 : probes.fma;
+        if (inChild([&](ProductTimes &t) { runProducts(encoder, threads, t); }, times))
+            printProducts(encoder, times, peak);
     }
     return 0;
 }

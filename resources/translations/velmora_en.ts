@@ -5194,6 +5194,14 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
         <source>Wybrana arytmetyka silnika mowy (%1) jest niedostępna: %2.</source>
         <translation>The chosen speech engine arithmetic (%1) is not available: %2.</translation>
     </message>
+    <message>
+        <source>Obliczenia silnika mowy nie powiodły się.</source>
+        <translation>The speech engine's computation failed.</translation>
+    </message>
+    <message>
+        <source>Nieznany zestaw instrukcji silnika mowy: %1 (avx2, avx512, portable).</source>
+        <translation>Unknown instruction set for the speech engine: %1 (avx2, avx512, portable).</translation>
+    </message>
 </context>
 <context>
     <name>WhisperEngine</name>

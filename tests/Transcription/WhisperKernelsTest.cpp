@@ -3,6 +3,7 @@
 #include "KernelChoices.h"
 #include "support/TinyWhisperModel.h"
 
+#include "Transcription/Whisper/OneDnnProducts.h"
 #include "Transcription/Whisper/WeightForms.h"
 #include "Transcription/Whisper/WhisperCompute.h"
 #include "Transcription/Whisper/WhisperError.h"
@@ -116,6 +117,22 @@ const std::vector<ProductShape> &oddShapes()
     return shapes;
 }
 
+struct ProductOperands
+{
+    std::vector<std::uint16_t> w; // [out x in]
+    std::vector<float> x, bias;   // [n x in], [out]
+};
+
+// Random F16 weights, input and bias of one shape.
+ProductOperands operandsOf(const ProductShape &s, std::mt19937 &random)
+{
+    ProductOperands o;
+    o.w = halfValues(static_cast<std::size_t>(s.out) * s.in, random);
+    o.x = floatValues(static_cast<std::size_t>(s.n) * s.in, random);
+    o.bias = floatValues(static_cast<std::size_t>(s.out), random);
+    return o;
+}
+
 // Rows of F16 specials: the smallest and largest subnormal, a negative
 // subnormal, +inf, -inf, NaN, one.
 constexpr std::uint16_t specialRows[] = {0x0001, 0x03ff, 0x8200, 0x7c00, 0xfc00, 0x7e00, 0x3c00};
@@ -219,10 +236,7 @@ TEST_P(KernelTest, ProductsMatchThePlainSumOnOddShapes)
     std::vector<float> scratch;
     for (const ProductShape &s : oddShapes()) {
         SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in);
-        const std::vector<std::uint16_t> w =
-            halfValues(static_cast<std::size_t>(s.out) * s.in, random);
-        const std::vector<float> x = floatValues(static_cast<std::size_t>(s.n) * s.in, random);
-        const std::vector<float> bias = floatValues(static_cast<std::size_t>(s.out), random);
+        const auto [w, x, bias] = operandsOf(s, random);
         std::vector<float> y(static_cast<std::size_t>(s.n) * s.out);
         linear(pool, x.data(), s.n, {w.data(), s.out, s.in}, bias.data(), y.data(), scratch);
         for (const auto &[i, o] : checkedEntries(s, random))
@@ -414,10 +428,7 @@ TEST_P(KernelTest, BlockProductsStayWithinTheirQuantizationBound)
     ProductScratch scratch;
     for (const ProductShape &s : oddShapes()) {
         SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in);
-        const std::vector<std::uint16_t> w =
-            halfValues(static_cast<std::size_t>(s.out) * s.in, random);
-        const std::vector<float> x = floatValues(static_cast<std::size_t>(s.n) * s.in, random);
-        const std::vector<float> bias = floatValues(static_cast<std::size_t>(s.out), random);
+        const auto [w, x, bias] = operandsOf(s, random);
         const BlockMatrix blocks = BlockMatrix::quantize(pool, {w.data(), s.out, s.in});
         std::vector<float> y(static_cast<std::size_t>(s.n) * s.out);
         linear(pool, x.data(), s.n, blocks, bias.data(), y.data(), scratch);
@@ -613,10 +624,7 @@ TEST_P(Bf16ProductTest, ProductsStayWithinTheRoundingOfBothOperandsOnOddShapes)
     ProductScratch scratch;
     for (const ProductShape &s : oddShapes()) {
         SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in);
-        const std::vector<std::uint16_t> w =
-            halfValues(static_cast<std::size_t>(s.out) * s.in, random);
-        const std::vector<float> x = floatValues(static_cast<std::size_t>(s.n) * s.in, random);
-        const std::vector<float> bias = floatValues(static_cast<std::size_t>(s.out), random);
+        const auto [w, x, bias] = operandsOf(s, random);
         const Bf16Matrix packed =
             Bf16Matrix::pack(pool, {w.data(), s.out, s.in}, bf16KernelsFor(GetParam()));
         for (const Epilogue epilogue : {Epilogue::store, Epilogue::addTo}) {
@@ -725,6 +733,167 @@ TEST_P(Bf16ProductTest, AttentionStaysWithinTheRoundingOfItsOperands)
 INSTANTIATE_TEST_SUITE_P(BothBf16Paths, Bf16ProductTest,
                          ::testing::Values(EncoderArithmetic::bf16, EncoderArithmetic::amx),
                          KernelChoices::pathLabel);
+
+// oneDNN's products as the encoder calls them, against plain sums in double:
+// F32 within the rounding of single precision, BF16 within the rounding of
+// both operands.
+class OneDnnProductTest : public ::testing::TestWithParam<OneDnnMatrix::Type>
+{
+protected:
+    void SetUp() override
+    {
+        if (bf16())
+            SKIP_UNLESS_AVAILABLE(EncoderArithmetic::bf16);
+    }
+    bool bf16() const { return GetParam() == OneDnnMatrix::Type::bf16; }
+
+    void expectWithin(float actual, const Expected &e, double slope, const std::string &where)
+    {
+        const double bound = slope * ((bf16() ? 0x1p-8 + 4e-6 : 2e-6) * e.magnitude + 1e-6);
+        if (std::isnan(e.value)) {
+            ASSERT_TRUE(std::isnan(actual)) << where;
+        } else if (std::isinf(e.value)) {
+            ASSERT_EQ(actual, static_cast<float>(e.value)) << where;
+        } else {
+            ASSERT_NEAR(actual, e.value, bound) << where;
+        }
+    }
+
+    // y = x W^T + bias through the engine's product of that form.
+    std::vector<float> multiply(const OneDnnMatrix &m, const std::vector<float> &x, int n,
+                                const float *bias, Epilogue epilogue, float initial = 0.0f)
+    {
+        LinearWeights w;
+        w.form = LinearWeights::Form::oneDnn;
+        w.half = {nullptr, m.rows(), m.cols()};
+        w.oneDnn = m;
+        std::vector<float> y(static_cast<std::size_t>(n) * m.rows(), initial);
+        linear(pool, x.data(), n, w, bias, y.data(), scratch, epilogue);
+        return y;
+    }
+
+    ComputePool pool{4};
+    ProductScratch scratch;
+    std::mt19937 random{23};
+};
+
+TEST_P(OneDnnProductTest, ProductsAndTheirEpiloguesMatchThePlainSumOnOddShapes)
+{
+    for (const ProductShape &s : oddShapes()) {
+        SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in);
+        const auto [w, x, bias] = operandsOf(s, random);
+        // Laid out for another row count than the one multiplied: any works.
+        const OneDnnMatrix m =
+            OneDnnMatrix::prepare(pool, {w.data(), s.out, s.in}, GetParam(), s.n == 1 ? 1500 : s.n);
+        for (const Epilogue epilogue : {Epilogue::store, Epilogue::gelu, Epilogue::addTo}) {
+            SCOPED_TRACE(static_cast<int>(epilogue));
+            const float initial = epilogue == Epilogue::addTo ? 0.5f : 0.0f;
+            const std::vector<float> y = multiply(m, x, s.n, bias.data(), epilogue, initial);
+            for (const auto &[i, o] : checkedEntries(s, random)) {
+                Expected e = referenceDot(x.data() + static_cast<std::size_t>(i) * s.in,
+                                          w.data() + static_cast<std::size_t>(o) * s.in, s.in,
+                                          bias[o] + initial);
+                if (epilogue == Epilogue::gelu)
+                    e.value = geluReference(e.value);
+                expectWithin(y[static_cast<std::size_t>(i) * s.out + o], e,
+                             epilogue == Epilogue::gelu ? 1.2 : 1.0,
+                             "at " + std::to_string(i) + ", " + std::to_string(o));
+            }
+        }
+    }
+}
+
+TEST_P(OneDnnProductTest, HalfSpecialsKeepTheirMeaning)
+{
+    const int in = 21, out = static_cast<int>(std::size(specialRows)) + 30;
+    const std::vector<std::uint16_t> w = withSpecialRows(out, in, random);
+    const OneDnnMatrix m = OneDnnMatrix::prepare(pool, {w.data(), out, in}, GetParam(), 17);
+    for (const int n : {1, 3, 17}) {
+        SCOPED_TRACE(n);
+        const std::vector<float> x =
+            floatValues(static_cast<std::size_t>(n) * in, random, 0.5f, 2.0f);
+        const std::vector<float> y = multiply(m, x, n, nullptr, Epilogue::store);
+        expectSpecialRows(y, out, n);
+        for (int i = 0; i < n; ++i)
+            for (int o = 0; o < out; ++o)
+                expectWithin(y[static_cast<std::size_t>(i) * out + o],
+                             referenceDot(x.data() + static_cast<std::size_t>(i) * in,
+                                          w.data() + static_cast<std::size_t>(o) * in, in, 0.0),
+                             1.0, "at " + std::to_string(i) + ", " + std::to_string(o));
+    }
+}
+
+TEST_P(OneDnnProductTest, ANarrowedResultIsTheFloatOneNarrowed)
+{
+    if (!bf16())
+        GTEST_SKIP() << "only the BF16 form leaves its result narrowed";
+    // Odd widths: the narrowed rows are padded to pairs, the padding zero.
+    const int n = 13, in = 45, out = 37;
+    const std::vector<std::uint16_t> w = halfValues(static_cast<std::size_t>(out) * in, random);
+    const std::vector<float> x = floatValues(static_cast<std::size_t>(n) * in, random);
+    const std::vector<float> bias = floatValues(static_cast<std::size_t>(out), random);
+    const OneDnnMatrix m = OneDnnMatrix::prepare(pool, {w.data(), out, in}, GetParam(), n);
+    const std::vector<float> plain = multiply(m, x, n, bias.data(), Epilogue::gelu);
+
+    std::vector<std::uint16_t> narrowedX, expectedY;
+    narrowRows(pool, bf16Kernels(), x.data(), n, in, narrowedX);
+    std::vector<float> unused(plain.size());
+    std::vector<std::uint16_t> narrowedY(static_cast<std::size_t>(n) * (out + 1), 0xffff);
+    m.multiply(pool, narrowedX.data(), in + 1, n, bias.data(), unused.data(), Epilogue::gelu,
+               narrowedY.data());
+    narrowRows(pool, bf16Kernels(), plain.data(), n, out, expectedY);
+    ASSERT_EQ(narrowedY.size(), expectedY.size());
+    for (std::size_t i = 0; i < narrowedY.size(); ++i) // at most one BF16 step apart
+        ASSERT_LE(std::abs(int(narrowedY[i]) - int(expectedY[i])), 1) << "at " << i;
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(narrowedY[static_cast<std::size_t>(i) * (out + 1) + out], 0) << "padding";
+}
+
+INSTANTIATE_TEST_SUITE_P(BothTypes, OneDnnProductTest,
+                         ::testing::Values(OneDnnMatrix::Type::f32, OneDnnMatrix::Type::bf16),
+                         [](const ::testing::TestParamInfo<OneDnnMatrix::Type> &info) {
+                             return info.param == OneDnnMatrix::Type::f32 ? "f32" : "bf16";
+                         });
+
+TEST(IsaCeilingTest, TheCeilingHoldsOurKernelsTheChoiceAndOneDnnOrFailsClearly)
+{
+    const QByteArray saved = qgetenv("VELMORA_WHISPER_ISA");
+    qputenv("VELMORA_WHISPER_ISA", "avx2");
+    if (__builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma") &&
+        __builtin_cpu_supports("f16c")) {
+        EXPECT_EQ(bestIsa(), Isa::avx2);
+        EXPECT_EQ(ComputePool(2).kernels().isa, Isa::avx2);
+    }
+    EXPECT_FALSE(isaSupported(Isa::avx512));
+    EXPECT_EQ(Arithmetic::fastest().encoder, EncoderArithmetic::f32) << "no BF16 under AVX2";
+    for (const EncoderArithmetic path : {EncoderArithmetic::bf16, EncoderArithmetic::amx}) {
+        QString why;
+        EXPECT_FALSE(encoderAvailable(path, &why));
+        EXPECT_TRUE(why.contains("VELMORA_WHISPER_ISA")) << why.toStdString();
+    }
+    // oneDNN takes the ceiling when it starts; in a process started under
+    // the cap (the core tests run once so) it never dispatches above it.
+    if (saved == "avx2") {
+        EXPECT_STREQ(oneDnnIsa(), "avx2");
+    }
+
+    for (const char *unknown : {"avx9", "AVX2", "sse"}) {
+        SCOPED_TRACE(unknown);
+        qputenv("VELMORA_WHISPER_ISA", unknown);
+        try {
+            Arithmetic::chosen();
+            ADD_FAILURE() << "no error";
+        } catch (const Whisper::Error &error) {
+            EXPECT_TRUE(error.localizedDescription().contains(QString::fromLatin1(unknown)));
+            EXPECT_NE(std::string(error.what()).find("VELMORA_WHISPER_ISA"), std::string::npos);
+        }
+        EXPECT_THROW(bestIsa(), Whisper::Error);
+    }
+    qputenv("VELMORA_WHISPER_ISA", saved);
+    if (saved.isEmpty() && isaSupported(Isa::avx512)) {
+        EXPECT_EQ(bestIsa(), Isa::avx512) << "no ceiling without the variable";
+    }
+}
 
 TEST(ArithmeticChoiceTest, AForcedPathRunsAsNamedOrFailsClearly)
 {

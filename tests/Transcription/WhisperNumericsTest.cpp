@@ -219,9 +219,17 @@ protected:
         dims.encoderLayers = 1;
         TinyWhisper::writeModel(scratch.file("model"), scratch.file("tokenizer.json"), dims,
                                 TinyWhisper::Damage::none, &weights);
-        model =
-            std::make_unique<WhisperModel>(ModelDimensions::load(scratch.file("model/config.json")),
-                                           scratch.file("model/model.safetensors"), 2, GetParam());
+        model = load(GetParam(), false);
+    }
+    // Our kernels of that instruction set, or with the encoder's products by
+    // oneDNN.
+    std::unique_ptr<WhisperModel> load(Isa isa, bool oneDnn)
+    {
+        Arithmetic arithmetic = Arithmetic::exact();
+        arithmetic.oneDnn = oneDnn;
+        return std::make_unique<WhisperModel>(
+            ModelDimensions::load(scratch.file("model/config.json")),
+            scratch.file("model/model.safetensors"), 2, isa, arithmetic);
     }
     const TinyWhisper::Tensor &w(const std::string &name) { return weights.at(name); }
 
@@ -270,11 +278,15 @@ TEST_P(WhisperNumerics, EncoderBlockMatchesThePlainComputation)
 {
     const int frames = 40;
     const std::vector<float> mel = sampleMel(frames, dims.melBins);
-    const std::vector<float> encoded = model->encode(mel);
     const Matrix expected = referenceEncode(weights, dims, mel, frames);
-    ASSERT_EQ(encoded.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i)
-        ASSERT_NEAR(encoded[i], expected[i], 2e-3) << "at " << i;
+    for (const bool oneDnn : {false, true}) {
+        SCOPED_TRACE(oneDnn ? "oneDNN" : "ours");
+        const std::unique_ptr<WhisperModel> library = oneDnn ? load(GetParam(), true) : nullptr;
+        const std::vector<float> encoded = (oneDnn ? *library : *model).encode(mel);
+        ASSERT_EQ(encoded.size(), expected.size());
+        for (std::size_t i = 0; i < expected.size(); ++i)
+            ASSERT_NEAR(encoded[i], expected[i], 2e-3) << "at " << i;
+    }
 }
 
 TEST_P(WhisperNumerics, DecoderStepWithCacheMatchesAFullRecomputation)
@@ -525,7 +537,9 @@ protected:
                 ModelDimensions::load(scratch.file("model/config.json")),
                 scratch.file("model/model.safetensors"), 4, bestIsa(), arithmetic);
         };
-        plain = load(Arithmetic::exact());
+        Arithmetic ours = Arithmetic::exact(); // the picks by our plain kernels alone
+        ours.oneDnn = false;
+        plain = load(ours);
         model = load(GetParam().arithmetic);
     }
 
@@ -599,8 +613,12 @@ TEST_P(ArithmeticAccuracy, EncoderLogitsAndConfidentTokensStayWithinBounds)
 
 INSTANTIATE_TEST_SUITE_P(
     EveryPath, ArithmeticAccuracy,
-    ::testing::Values(PathCase{Arithmetic::exact(), "f32"},
-                      PathCase{{EncoderArithmetic::f32, DecoderWeights::int8}, "f32_int8"},
-                      PathCase{{EncoderArithmetic::bf16, DecoderWeights::int8}, "bf16_int8"},
-                      PathCase{{EncoderArithmetic::amx, DecoderWeights::int8}, "amx_int8"}),
+    ::testing::Values(
+        PathCase{Arithmetic::exact(), "f32"},
+        PathCase{{EncoderArithmetic::f32, DecoderWeights::int8}, "f32_int8"},
+        PathCase{{EncoderArithmetic::bf16, DecoderWeights::int8}, "bf16_int8"},
+        PathCase{{EncoderArithmetic::amx, DecoderWeights::int8}, "amx_int8"},
+        PathCase{{EncoderArithmetic::f32, DecoderWeights::int8, false}, "f32_int8_ours"},
+        PathCase{{EncoderArithmetic::bf16, DecoderWeights::int8, false}, "bf16_int8_ours"},
+        PathCase{{EncoderArithmetic::amx, DecoderWeights::int8, false}, "amx_int8_ours"}),
     [](const ::testing::TestParamInfo<PathCase> &info) { return std::string(info.param.label); });

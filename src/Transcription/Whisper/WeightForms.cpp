@@ -321,10 +321,28 @@ void linear(ComputePool &pool, const float *x, int n, const LinearWeights &w, co
     case LinearWeights::Form::blocks:
         linear(pool, x, n, w.int8, bias, y, scratch, epilogue);
         return;
+    case LinearWeights::Form::oneDnn:
+        if (w.narrowedInput()) {
+            narrowRows(pool, bf16Kernels(), x, n, w.cols(), scratch.narrowed);
+            linear(pool, scratch.narrowed.data(), n, w, bias, y, epilogue);
+        } else {
+            w.oneDnn.multiply(pool, x, n, bias, y, epilogue, scratch.floats);
+        }
+        return;
     case LinearWeights::Form::half:
         break;
     }
     linear(pool, x, n, w.half, bias, y, scratch.floats, epilogue);
+}
+
+void linear(ComputePool &pool, const std::uint16_t *x, int n, const LinearWeights &w,
+            const float *bias, float *y, Epilogue epilogue, std::uint16_t *narrowedY)
+{
+    if (w.form == LinearWeights::Form::bf16) {
+        linear(pool, x, n, w.bf16, bias, y, epilogue, narrowedY);
+        return;
+    }
+    w.oneDnn.multiply(pool, x, 2 * ((w.cols() + 1) / 2), n, bias, y, epilogue, narrowedY);
 }
 
 void linearEach(ComputePool &pool, const float *x, int n, std::span<const LinearTarget> targets,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Transcription/Whisper/OneDnnProducts.h"
 #include "Transcription/Whisper/WhisperCompute.h"
 
 #include <cstddef>
@@ -52,12 +53,20 @@ struct ProductScratch
 // matrix of the file is always known; the packed forms are built at load.
 struct LinearWeights
 {
-    enum class Form { half, bf16, blocks };
+    enum class Form { half, bf16, blocks, oneDnn };
 
     Form form = Form::half;
     HalfMatrix half;
     Bf16Matrix bf16;
     BlockMatrix int8;
+    OneDnnMatrix oneDnn;
+
+    // Whether the product takes its input narrowed to BF16.
+    bool narrowedInput() const
+    {
+        return form == Form::bf16 ||
+               (form == Form::oneDnn && oneDnn.type() == OneDnnMatrix::Type::bf16);
+    }
 
     int rows() const { return half.rows; }
     int cols() const { return half.cols; }
@@ -100,6 +109,12 @@ void linear(ComputePool &pool, const std::uint16_t *x, int n, const Bf16Matrix &
             std::uint16_t *narrowedY = nullptr);
 void linear(ComputePool &pool, const float *x, int n, const BlockMatrix &w, const float *bias,
             float *y, ProductScratch &scratch, Epilogue epilogue = Epilogue::store);
+// The product of x narrowed (narrowRows) by weights that take it so
+// (narrowedInput), ours or oneDNN's. With `narrowedY` the result is left
+// there, narrowed as narrowRows would leave it, and `y` is only scratch.
+void linear(ComputePool &pool, const std::uint16_t *x, int n, const LinearWeights &w,
+            const float *bias, float *y, Epilogue epilogue = Epilogue::store,
+            std::uint16_t *narrowedY = nullptr);
 
 // `attention` with the scores and the value product in BF16 with F32 sums
 // by `kernels`, the softmax in F32.

@@ -1,5 +1,6 @@
 #include "Transcription/Whisper/WhisperArithmetic.h"
 
+#include "Transcription/Whisper/OneDnnProducts.h"
 #include "Transcription/Whisper/WhisperError.h"
 #include "Transcription/Whisper/WhisperKernels.h"
 
@@ -67,6 +68,8 @@ bool encoderAvailable(EncoderArithmetic path, QString *why)
             *why = QString::fromLatin1(reason);
         return false;
     };
+    if (path != EncoderArithmetic::f32 && isaCeiling() < Isa::avx512)
+        return lacking("VELMORA_WHISPER_ISA holds the engine below AVX-512");
     switch (path) {
     case EncoderArithmetic::f32:
         return true;
@@ -84,6 +87,16 @@ bool encoderAvailable(EncoderArithmetic path, QString *why)
         return true;
     }
     return lacking("unknown path");
+}
+
+std::string describe(const Arithmetic &arithmetic)
+{
+    std::string text = std::string("encoder ") + encoderName(arithmetic.encoder) +
+                       ", decoder layers " +
+                       (arithmetic.decoder == DecoderWeights::int8 ? "8-bit" : "F16") +
+                       ", kernels " + isaName(bestIsa()) + ", encoder products by ";
+    return text + (arithmetic.oneDnn ? std::string("oneDNN (") + oneDnnIsa() + ") where it wins"
+                                     : std::string("our kernels"));
 }
 
 const Bf16Kernels &bf16KernelsFor(EncoderArithmetic path)
@@ -105,6 +118,7 @@ Arithmetic Arithmetic::fastest()
 
 Arithmetic Arithmetic::chosen()
 {
+    isaCeiling(); // an unknown ceiling fails here, before anything runs
     const QString forced = qEnvironmentVariable("VELMORA_WHISPER_KERNELS").trimmed();
     if (forced.isEmpty())
         return fastest();

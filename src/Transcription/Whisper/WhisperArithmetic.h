@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <string>
 
 namespace Whisper {
 
@@ -19,6 +20,9 @@ struct Arithmetic
 {
     EncoderArithmetic encoder = EncoderArithmetic::f32;
     DecoderWeights decoder = DecoderWeights::half;
+    // The encoder's products (and the window's cross-attention keys and
+    // values) by oneDNN where it beats our kernels; false: ours throughout.
+    bool oneDnn = true;
 
     // The weights of the file multiplied as they are: the plain path.
     static Arithmetic exact() { return {}; }
@@ -28,13 +32,19 @@ struct Arithmetic
     // `fastest()`, unless VELMORA_WHISPER_KERNELS names a path: "f32" the
     // plain one (`exact()`), "bf16" or "amx" that encoder with 8-bit decoder
     // layers. Throws Whisper::Error when it names an unknown or unavailable
-    // one: a forced path never falls back.
+    // one: a forced path never falls back. An unknown VELMORA_WHISPER_ISA
+    // fails here too (isaCeiling).
     static Arithmetic chosen();
 
     bool operator==(const Arithmetic &) const = default;
 };
 
 const char *encoderName(EncoderArithmetic path);
+// For logs and benches: the paths, the instruction set of our kernels
+// (bestIsa) and what serves the encoder's products, e.g. "encoder bf16,
+// decoder layers 8-bit, kernels AVX-512F, encoder products by oneDNN
+// (avx512_core_bf16) where it wins".
+std::string describe(const Arithmetic &arithmetic);
 std::optional<EncoderArithmetic> encoderFromName(const QString &name);
 
 // Whether this process can run the path; when not, `why` says what lacks.

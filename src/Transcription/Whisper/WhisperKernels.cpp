@@ -1,10 +1,15 @@
 #include "Transcription/Whisper/WhisperKernels.h"
 
+#include "Transcription/Whisper/WhisperError.h"
+
+#include <QCoreApplication>
+
 #include <initializer_list>
 
 namespace Whisper {
+namespace {
 
-bool isaSupported(Isa isa)
+bool cpuSupports(Isa isa)
 {
     switch (isa) {
     case Isa::avx512:
@@ -17,6 +22,29 @@ bool isaSupported(Isa isa)
         return true;
     }
     return false;
+}
+
+} // namespace
+
+Isa isaCeiling()
+{
+    const QString value = qEnvironmentVariable("VELMORA_WHISPER_ISA").trimmed();
+    if (value.isEmpty() || value == QLatin1String("avx512"))
+        return Isa::avx512;
+    if (value == QLatin1String("avx2"))
+        return Isa::avx2;
+    if (value == QLatin1String("portable"))
+        return Isa::portable;
+    throw Error(
+        QCoreApplication::translate(
+            "Whisper", "Nieznany zestaw instrukcji silnika mowy: %1 (avx2, avx512, portable).")
+            .arg(value),
+        "VELMORA_WHISPER_ISA=" + value.toStdString() + " is unknown (avx2, avx512 or portable)");
+}
+
+bool isaSupported(Isa isa)
+{
+    return isa <= isaCeiling() && cpuSupports(isa);
 }
 
 Isa bestIsa()

@@ -8,10 +8,16 @@ namespace Whisper {
 // The instruction sets the engine has kernels for, slowest first.
 enum class Isa { portable, avx2, avx512 };
 
-// The fastest set this CPU runs (AVX-512F; AVX2 with FMA and F16C; plain C++).
+// The fastest set this CPU runs (AVX-512F; AVX2 with FMA and F16C; plain C++)
+// under the ceiling of isaCeiling().
 Isa bestIsa();
 bool isaSupported(Isa isa);
 const char *isaName(Isa isa);
+// The highest set VELMORA_WHISPER_ISA lets the engine use: "avx2" (AVX2 +
+// FMA + F16C, so that processor's figures can be taken on a newer one),
+// "avx512" or "portable"; unset or empty, none. Throws Whisper::Error for an
+// unknown value.
+Isa isaCeiling();
 
 // The engine's inner loops for one instruction set. All are single-threaded;
 // the compute pool splits the work. Matrices are row major.

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 namespace Whisper {
@@ -66,16 +67,48 @@ std::vector<float> floatHeads(ComputePool &pool, const std::vector<float> &x, in
                          });
 }
 
-std::vector<std::uint16_t> halfHeads(ComputePool &pool, const std::vector<float> &x, int t, int d,
-                                     int heads, bool transposed, int parts = 1)
+float quantizeRow(const float *x, int n, std::int8_t *q);
+
+// The same laid out by head in 8-bit rows with a scale each (the row's
+// largest magnitude / 127): keys by position, [head][position][channel];
+// values by parts of the positions, [head][part][channel][position].
+Int8Rows int8Heads(ComputePool &pool, const std::vector<float> &x, int t, int d, int heads,
+                   bool transposed, int parts = 1)
 {
-    const Kernels &k = pool.kernels();
-    return byHead<std::uint16_t>(
+    const int hd = d / heads;
+    const std::vector<float> laid = byHead<float>(
         pool, x, t, d, heads, transposed,
-        [&](const std::vector<float> &block, std::uint16_t *dst) {
-            k.narrowHalf(block.data(), dst, block.size());
+        [](const std::vector<float> &block, float *dst) {
+            std::copy(block.begin(), block.end(), dst);
         },
         parts);
+    // Each head's rows lie one after another: t of hd, or per part hd of its length.
+    struct Row
+    {
+        std::size_t begin;
+        int length;
+    };
+    std::vector<Row> rows;
+    for (int h = 0; h < heads; ++h) {
+        std::size_t at = static_cast<std::size_t>(h) * t * hd;
+        for (int p = 0; p < (transposed ? parts : t); ++p) {
+            const int length = transposed ? t * (p + 1) / parts - t * p / parts : hd;
+            for (int c = 0; c < (transposed ? hd : 1); ++c, at += static_cast<std::size_t>(length))
+                rows.push_back({at, length});
+        }
+    }
+    Int8Rows out;
+    out.values.resize(laid.size());
+    out.scales.resize(rows.size());
+    pool.parallelFor(
+        rows.size(),
+        [&](std::size_t b, std::size_t e) {
+            for (std::size_t r = b; r < e; ++r)
+                out.scales[r] = quantizeRow(laid.data() + rows[r].begin, rows[r].length,
+                                            out.values.data() + rows[r].begin);
+        },
+        static_cast<std::size_t>(hd) * 4);
+    return out;
 }
 
 // Parts of the positions per head in cross-attention: about three tasks per
@@ -83,6 +116,51 @@ std::vector<std::uint16_t> halfHeads(ComputePool &pool, const std::vector<float>
 int crossParts(int threads, int heads, int positions)
 {
     return std::clamp((3 * threads + heads - 1) / heads, 1, std::max(1, positions));
+}
+
+// Where oneDNN's product beats ours, by bench_whisper's same-run figures of
+// both on the encoder's shapes (AMD EPYC, AVX512-BF16): in BF16 only the
+// feed-forward products (ours won q/k/v/out and the convolutions); in F32
+// with AVX-512 all of them; capped at AVX2, none. On AMX, where ours have
+// never been measured, oneDNN's.
+bool oneDnnWins(EncoderArithmetic path, Isa isa, const std::string &name)
+{
+    switch (path) {
+    case EncoderArithmetic::amx:
+        return true;
+    case EncoderArithmetic::bf16:
+        return name.find(".fc1.") != std::string::npos || name.find(".fc2.") != std::string::npos;
+    case EncoderArithmetic::f32:
+        break;
+    }
+    return isa == Isa::avx512;
+}
+
+// One row to 8 bits with the scale of its largest magnitude, returned.
+float quantizeRow(const float *x, int n, std::int8_t *q)
+{
+    float largest = 0;
+    for (int i = 0; i < n; ++i)
+        largest = std::max(largest, std::fabs(x[i]));
+    const float scale = largest / 127.0f;
+    for (int i = 0; i < n; ++i)
+        q[i] = scale > 0 ? static_cast<std::int8_t>(std::lrint(x[i] / scale)) : std::int8_t(0);
+    return std::isfinite(scale) ? scale : std::numeric_limits<float>::quiet_NaN();
+}
+
+// x to integers of at most 32,767 in magnitude, and the same as floats, for
+// the 8-bit products; returns their scale.
+float toLevels(const float *x, int n, std::int16_t *q, float *widened)
+{
+    float largest = 0;
+    for (int i = 0; i < n; ++i)
+        largest = std::max(largest, std::fabs(x[i]));
+    const float scale = largest / 32767.0f;
+    for (int i = 0; i < n; ++i) {
+        q[i] = scale > 0 ? static_cast<std::int16_t>(std::lrint(x[i] / scale)) : std::int16_t(0);
+        widened[i] = q[i];
+    }
+    return std::isfinite(scale) ? scale : std::numeric_limits<float>::quiet_NaN();
 }
 
 void addInPlace(float *x, const float *y, std::size_t count)
@@ -144,7 +222,7 @@ std::vector<float> WhisperModel::widened(const std::string &name,
 }
 
 LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<std::int64_t> &shape,
-                                   Stack stack) const
+                                   Stack stack, int typicalRows) const
 {
     int cols = 1;
     for (std::size_t i = 1; i < shape.size(); ++i)
@@ -153,7 +231,18 @@ LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<st
     LinearWeights w;
     w.half = {m_file->halfTensor(name, shape), rows, cols};
     const bool packedLikeEncoder = stack == Stack::encoder || stack == Stack::window;
-    if (packedLikeEncoder && m_arithmetic.encoder != EncoderArithmetic::f32) {
+    const bool bf16 = m_arithmetic.encoder != EncoderArithmetic::f32;
+    if (packedLikeEncoder && m_arithmetic.oneDnn &&
+        oneDnnWins(m_arithmetic.encoder, m_pool->kernels().isa, name)) {
+        w.form = LinearWeights::Form::oneDnn;
+        w.oneDnn = OneDnnMatrix::prepare(*m_pool, w.half,
+                                         bf16 ? OneDnnMatrix::Type::bf16 : OneDnnMatrix::Type::f32,
+                                         typicalRows > 0 ? typicalRows : m_dims.sourcePositions);
+        if (bf16)
+            m_file->release(name); // reordered: the mapped pages are not read again
+        return w;
+    }
+    if (packedLikeEncoder && bf16) {
         w.form = LinearWeights::Form::bf16;
         w.bf16 = Bf16Matrix::pack(*m_pool, w.half, bf16KernelsFor(m_arithmetic.encoder));
     } else if (stack != Stack::encoder && m_arithmetic.decoder == DecoderWeights::int8) {
@@ -190,7 +279,8 @@ void WhisperModel::loadWeights()
 {
     const int d = m_dims.dModel;
     const std::string encoder = "model.encoder.", decoder = "model.decoder.";
-    m_conv1 = matrix(encoder + "conv1.weight", {d, m_dims.melBins, 3}, Stack::encoder);
+    m_conv1 = matrix(encoder + "conv1.weight", {d, m_dims.melBins, 3}, Stack::encoder,
+                     2 * m_dims.sourcePositions);
     m_conv1Bias = widened(encoder + "conv1.bias", {d});
     m_conv2 = matrix(encoder + "conv2.weight", {d, d, 3}, Stack::encoder);
     m_conv2Bias = widened(encoder + "conv2.bias", {d});
@@ -305,9 +395,9 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel) const
         if (bf16) { // the three products share one narrowing of their input
             narrowRows(pool, *bf16, normed, t, d, b.products.narrowed);
             const std::uint16_t *in = b.products.narrowed.data();
-            linear(pool, in, t, block.self.q.bf16, block.self.qBias.data(), q);
-            linear(pool, in, t, block.self.k.bf16, nullptr, k);
-            linear(pool, in, t, block.self.v.bf16, block.self.vBias.data(), v);
+            linear(pool, in, t, block.self.q, block.self.qBias.data(), q);
+            linear(pool, in, t, block.self.k, nullptr, k);
+            linear(pool, in, t, block.self.v, block.self.vBias.data(), v);
             attention(pool, *bf16, q, k, v, t, d, m_dims.encoderHeads, mixed, b.attention);
         } else {
             linear(pool, normed, t, block.self.q, block.self.qBias.data(), q, b.products);
@@ -323,9 +413,9 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel) const
             narrowRows(pool, *bf16, normed, t, d, b.products.narrowed);
             const int ldHidden = (m_dims.encoderFfn + 1) / 2 * 2;
             b.narrowedHidden.resize(static_cast<std::size_t>(t) * ldHidden);
-            linear(pool, b.products.narrowed.data(), t, block.fc1.bf16, block.fc1Bias.data(),
-                   hidden, Epilogue::gelu, b.narrowedHidden.data());
-            linear(pool, b.narrowedHidden.data(), t, block.fc2.bf16, block.fc2Bias.data(), x,
+            linear(pool, b.products.narrowed.data(), t, block.fc1, block.fc1Bias.data(), hidden,
+                   Epilogue::gelu, b.narrowedHidden.data());
+            linear(pool, b.narrowedHidden.data(), t, block.fc2, block.fc2Bias.data(), x,
                    Epilogue::addTo);
         } else {
             linear(pool, normed, t, block.fc1, block.fc1Bias.data(), hidden, b.products,
@@ -357,8 +447,8 @@ WhisperModel::Session::Session(const WhisperModel &model, std::span<const float>
         linear(pool, encoded.data(), t, block.cross.v, block.cross.vBias.data(), v.data(),
                m_scratch);
         if (model.m_arithmetic.decoder == DecoderWeights::int8) {
-            m_crossHalfK.push_back(halfHeads(pool, k, t, d, heads, false));
-            m_crossHalfV.push_back(halfHeads(pool, v, t, d, heads, true, m_crossParts));
+            m_crossKeys8.push_back(int8Heads(pool, k, t, d, heads, false));
+            m_crossValues8.push_back(int8Heads(pool, v, t, d, heads, true, m_crossParts));
         } else {
             m_crossK.push_back(floatHeads(pool, k, t, d, heads, true));
             m_crossV.push_back(floatHeads(pool, v, t, d, heads, false));
@@ -369,6 +459,11 @@ WhisperModel::Session::Session(const WhisperModel &model, std::span<const float>
     m_weights.resize(static_cast<std::size_t>(pool.threads()));
     for (auto &row : m_weights)
         row.resize(static_cast<std::size_t>(std::max(t, dims.targetPositions)));
+    m_levels.resize(m_weights.size());
+    for (auto &levels : m_levels) {
+        levels.values.resize(static_cast<std::size_t>(std::max(t, d / heads)));
+        levels.widened.resize(levels.values.size());
+    }
     m_scratch = {};
 }
 
@@ -447,7 +542,7 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
         linear(pool, normed.data(), n, block.cross.q, block.cross.qBias.data(), q.data(),
                m_scratch);
         const std::vector<int> captured = alignmentFor(static_cast<int>(layer));
-        const bool halfCross = !m_crossHalfK.empty();
+        const bool int8Cross = !m_crossKeys8.empty();
         // Each head's positions in parts, so that the tasks share out evenly
         // over the threads; a part's softmax is relative to its own largest
         // score, and the parts are joined below.
@@ -465,13 +560,21 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
             const float *qi = q.data() + static_cast<std::size_t>(i) * d + h * hd;
             float *out = partOut.data() + job * hd;
             const std::size_t partOffset = headOffset + static_cast<std::size_t>(first) * hd;
-            if (halfCross) {
-                const std::uint16_t *keys = m_crossHalfK[layer].data() + partOffset;
-                const std::uint16_t *values = m_crossHalfV[layer].data() + partOffset;
-                kern.matvecHalf(qi, 1, hd, keys, 0, length, weights, length, false);
+            if (int8Cross) {
+                const Int8Rows &keys = m_crossKeys8[layer], &values = m_crossValues8[layer];
+                Levels &levels = m_levels[static_cast<std::size_t>(worker)];
+                std::int16_t *q16 = levels.values.data();
+                float *widened = levels.widened.data();
+                const float qScale = toLevels(qi, hd, q16, widened);
+                const std::size_t firstRow = static_cast<std::size_t>(h) * sourceLength + first;
+                kern.matvecInt8(q16, widened, hd, keys.values.data() + partOffset,
+                                keys.scales.data() + firstRow, qScale, 0, length, weights);
                 partPeak[job] = *std::max_element(weights, weights + length);
                 partSum[job] = kern.softmaxExp(weights, length, scale);
-                kern.matvecHalf(weights, 1, length, values, 0, hd, out, hd, false);
+                const float wScale = toLevels(weights, length, q16, widened);
+                const std::size_t valueRows = (static_cast<std::size_t>(h) * parts + part) * hd;
+                kern.matvecInt8(q16, widened, length, values.values.data() + partOffset,
+                                values.scales.data() + valueRows, wScale, 0, hd, out);
             } else {
                 const float *keys = m_crossK[layer].data() + headOffset + first;
                 const float *values = m_crossV[layer].data() + partOffset;

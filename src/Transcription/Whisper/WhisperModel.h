@@ -58,6 +58,13 @@ struct BlockWeights
     std::vector<float> fc1Bias, fc2Bias;
 };
 
+// Rows of 8-bit values with a scale each.
+struct Int8Rows
+{
+    std::vector<std::int8_t> values;
+    std::vector<float> scales;
+};
+
 // The network over a mapped safetensors file. Matrices stay F16 in the
 // mapping unless the arithmetic packs them at load (BF16 panels for the
 // encoder, 8-bit blocks for the decoder layers; the mapped pages of a packed
@@ -115,11 +122,18 @@ public:
         std::vector<std::pair<int, int>> m_heads;
         // Per layer and head, laid out for contiguous reads: in F32 keys
         // transposed [head][channel][position], values
-        // [head][position][channel]; in F16 (8-bit decoder layers) keys
+        // [head][position][channel]; in 8 bits (8-bit decoder layers) keys
         // [head][position][channel], values by parts of the positions
-        // [head][part][channel][position].
+        // [head][part][channel][position], a scale per row.
         std::vector<std::vector<float>> m_crossK, m_crossV;
-        std::vector<std::vector<std::uint16_t>> m_crossHalfK, m_crossHalfV;
+        std::vector<Int8Rows> m_crossKeys8, m_crossValues8;
+        // Per worker: a query or a row of weights as integers for them.
+        struct Levels
+        {
+            std::vector<std::int16_t> values;
+            std::vector<float> widened;
+        };
+        std::vector<Levels> m_levels;
         int m_crossParts = 1; // of each head's positions, one task each
         // Per layer: keys by channel [channel][position], values by position
         // [position][channel], so each head's products read rows.
@@ -154,9 +168,10 @@ private:
     NormWeights normWeights(const std::string &prefix) const;
     std::vector<float> widened(const std::string &name,
                                const std::vector<std::int64_t> &shape) const;
-    // A matrix [shape[0] x the rest], in the form of its stack's arithmetic.
+    // A matrix [shape[0] x the rest], in the form of its stack's arithmetic;
+    // `typicalRows` (0: a window's positions) the rows its products take.
     LinearWeights matrix(const std::string &name, const std::vector<std::int64_t> &shape,
-                         Stack stack) const;
+                         Stack stack, int typicalRows = 0) const;
 
     ModelDimensions m_dims;
     Arithmetic m_arithmetic;

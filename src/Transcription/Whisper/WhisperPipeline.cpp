@@ -122,11 +122,7 @@ public:
         const Arithmetic arithmetic = Arithmetic::chosen();
         m_model = std::make_unique<WhisperModel>(dims, folder.filePath("model.safetensors"),
                                                  configuration.threads, bestIsa(), arithmetic);
-        qCInfo(Log::transcription(),
-               "Whisper arithmetic: encoder %s, decoder layers %s, kernels %s",
-               encoderName(arithmetic.encoder),
-               arithmetic.decoder == DecoderWeights::int8 ? "8-bit" : "F16",
-               isaName(m_model->pool().kernels().isa));
+        qCInfo(Log::transcription(), "Whisper arithmetic: %s", describe(arithmetic).c_str());
         m_mel = std::make_unique<MelSpectrogram>(dims.melBins);
     }
 
