@@ -12,6 +12,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -145,14 +146,30 @@ QCoro::Task<> EditWatcher::runCapture(std::shared_ptr<Capture> capture)
 {
     const QPointer<EditWatcher> self(this);
     const qint64 pid = capture->front.pid;
-    auto reading = offMain<std::optional<CaptureRead>>(
-        *m_env.accessibility, readDeadline, [pid](AXText &ax) -> std::optional<CaptureRead> {
-            const std::optional<AXElementRef> element = ax.focusedElement(pid);
-            if (!element)
-                return std::nullopt;
-            return CaptureRead{*element, ax.snapshot(*element)};
-        });
-    const std::optional<std::optional<CaptureRead>> read = co_await reading;
+    std::optional<std::optional<CaptureRead>> read;
+    // A busy toolkit may not answer the first requests in time, or not
+    // show its focus yet: asked again until the bound.
+    for (;;) {
+        const Milliseconds left = std::max(capture->started + captureBound - now(), fastPoll);
+        auto reading = offMain<std::optional<CaptureRead>>(
+            *m_env.accessibility, left, [pid](AXText &ax) -> std::optional<CaptureRead> {
+                const std::optional<AXElementRef> element = ax.focusedElement(pid);
+                if (!element)
+                    return std::nullopt;
+                return CaptureRead{*element, ax.snapshot(*element)};
+            });
+        read = co_await reading;
+        // A field whose role did not come back is not known to be no password.
+        const bool known =
+            read && *read && !((*read)->snapshot.isSecure && !(*read)->snapshot.role);
+        if (!self || m_capture != capture || known ||
+            now() + fastPoll >= capture->started + captureBound)
+            break;
+        auto pausing = m_env.sleep(fastPoll);
+        co_await pausing;
+        if (!self || m_capture != capture)
+            break;
+    }
     capture->answer();
     if (!self || m_capture != capture)
         co_return;
@@ -384,14 +401,11 @@ QCoro::Task<> EditWatcher::poll(Token token)
                 m_watch = watch;
                 if (at - *watch.goneSince >= goneGrace) {
                     qCDebug(Log::learning(), "Watch ends: the pasted text is gone");
-                    finish(watch, reportedValue(watch, std::nullopt, *watch.goneSince));
+                    finish(watch, reportedValue(watch, std::nullopt));
                     co_return;
                 }
                 continue;
             }
-            // The value it replaces stood long enough to be one the user meant.
-            if (at - watch.lastChange >= settleTime)
-                watch.settledValue = watch.lastValue;
             watch.lastValue = seen.value;
             watch.lastChange = at;
             watch.lastActivity = at;
@@ -399,6 +413,10 @@ QCoro::Task<> EditWatcher::poll(Token token)
             verdict = "edited";
         }
         watch.goneSince.reset();
+        // Read again unchanged after a while: a value the user settled on,
+        // not one in the middle of typing.
+        if (at - watch.lastChange >= settleTime)
+            watch.settledValue = watch.lastValue;
         if (seen.selection != watch.lastSelection) {
             watch.lastSelection = seen.selection;
             watch.lastActivity = at;
@@ -421,29 +439,40 @@ QCoro::Task<> EditWatcher::end(Token token, const char *why)
 {
     const QPointer<EditWatcher> self(this);
     const AXElementRef element = m_watch->target.element;
-    auto reading = offMain<std::optional<QString>>(
-        *m_env.accessibility, readDeadline, [element](AXText &ax) { return ax.value(element); });
-    const std::optional<std::optional<QString>> read = co_await reading;
-    if (!self || cancelled(token) || !m_watch)
-        co_return;
+    const Milliseconds began = now();
+    std::optional<std::optional<QString>> read;
+    // The last value is the one the user settled on: asked again within
+    // the bound when the field does not answer.
+    for (;;) {
+        auto reading =
+            offMain<std::optional<QString>>(*m_env.accessibility, readDeadline,
+                                            [element](AXText &ax) { return ax.value(element); });
+        read = co_await reading;
+        if (!self || cancelled(token) || !m_watch)
+            co_return;
+        if ((read && *read) || now() + fastPoll >= began + readDeadline)
+            break;
+        auto pausing = m_env.sleep(fastPoll);
+        co_await pausing;
+        if (!self || cancelled(token) || !m_watch)
+            co_return;
+    }
     const std::optional<QString> last = read ? *read : std::nullopt;
     qCDebug(Log::learning(), "Watch ends: %s (last read: %s)", why,
             !read   ? "no answer in time"
             : !last ? "the field cannot be read"
                     : "read");
     const Watch watch = *m_watch;
-    finish(watch, reportedValue(watch, last, now()));
+    finish(watch, reportedValue(watch, last));
 }
 
-QString EditWatcher::reportedValue(const Watch &watch, const std::optional<QString> &last,
-                                   Milliseconds at)
+QString EditWatcher::reportedValue(const Watch &watch, const std::optional<QString> &last)
 {
     if (last && !isGone(EditSpan::extract(*last, watch.anchor), watch.delivered))
         return *last;
-    // The text is gone: what the user had left there before, when it stood
-    // long enough not to be a state in the middle of typing.
-    const Milliseconds goneAt = watch.goneSince.value_or(at);
-    return goneAt - watch.lastChange >= settleTime ? watch.lastValue : watch.settledValue;
+    // The text is gone or the field no longer answers: what the user had
+    // settled on before.
+    return watch.settledValue;
 }
 
 bool EditWatcher::isGone(const std::optional<QString> &span, const QString &delivered)

@@ -55,7 +55,11 @@ public:
     // How long the paste waits for the capture of its field; a capture
     // still reading then goes on beside the paste, up to `readDeadline`.
     static constexpr Milliseconds captureDeadline{150};
-    static constexpr Milliseconds readDeadline{2000};
+    // How long the capture may go on asking for the focused field.
+    static constexpr Milliseconds captureBound{4000};
+    // A bound for one read of several requests: a busy desktop answers
+    // each in a second or more.
+    static constexpr Milliseconds readDeadline{4000};
     static constexpr Milliseconds quietAfter{3000};
     static constexpr Milliseconds fastPoll{100};
     static constexpr Milliseconds slowPoll{500};
@@ -74,7 +78,7 @@ public:
     static constexpr Milliseconds goneGrace{2000};
     // A value that stood this long unchanged is one the user settled on,
     // not a state in the middle of typing.
-    static constexpr Milliseconds settleTime{1000};
+    static constexpr Milliseconds settleTime{800};
 
     // Terminals (a copy stops their job) and password managers; exact ids.
     static const QSet<QString> &excludedBundleIDs();
@@ -134,7 +138,7 @@ private:
         bool edited = false;
         std::optional<TextRange> lastSelection;
         Milliseconds lastActivity{};
-        // The last value the user left unchanged for `settleTime` (the
+        // The last value read unchanged `settleTime` after it appeared (the
         // pasted value at first).
         QString settledValue;
         // Since when, and how many reads in a row, the field read as
@@ -174,10 +178,9 @@ private:
     // Ends the watch with one last read of the field, focused or not: what
     // the user left there when leaving is the settled text.
     QCoro::Task<> end(Token token, const char *why);
-    // The value a watch that ends now reports from, given the field's last
-    // value (none: the last one seen).
-    static QString reportedValue(const Watch &watch, const std::optional<QString> &last,
-                                 Milliseconds at);
+    // The value a watch that ends reports from, given the field's last
+    // value (none: it could not be read).
+    static QString reportedValue(const Watch &watch, const std::optional<QString> &last);
     void finish(Watch watch, QString value);
     void cancelTask();
     void notifyIfStopped();

@@ -336,6 +336,9 @@ TEST_F(EditWatcherTest, AFailedCaptureIsNotedAsUnreadable)
 {
     ax.edit([](FakeAccessibility::Field &field) { field.focused = false; });
     TestAwait::run(watcher->willPaste());
+    // Asked again until the capture's bound.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !learning.unreadable.isEmpty(); }, 20000));
+    EXPECT_GE(clock, EditWatcher::captureBound - EditWatcher::fastPoll);
     EXPECT_EQ(learning.unreadable,
               (QList<std::optional<QString>>{QStringLiteral("org.gnome.TextEditor")}));
 }

@@ -177,6 +177,9 @@ bool AtspiTextReader::hasFocus(AtspiAccessible *accessible)
 
 bool AtspiTextReader::isPassword(AtspiAccessible *accessible)
 {
+    const QString key = keyOf(identity(accessible));
+    if (const auto known = m_passwords.constFind(key); known != m_passwords.constEnd())
+        return known.value();
     GError *error = nullptr;
     const AtspiRole role = atspi_accessible_get_role(accessible, &error);
     if (error) {
@@ -184,7 +187,11 @@ bool AtspiTextReader::isPassword(AtspiAccessible *accessible)
         // Unknown means not readable as a password either: treat as secure.
         return true;
     }
-    return role == ATSPI_ROLE_PASSWORD_TEXT;
+    const bool password = role == ATSPI_ROLE_PASSWORD_TEXT;
+    if (m_passwords.size() > 4 * knownLimit)
+        m_passwords.clear();
+    m_passwords.insert(key, password);
+    return password;
 }
 
 // Depth-first over showing children, within a node budget.
@@ -307,7 +314,9 @@ AXTextSnapshot AtspiTextReader::snapshot(const AXElementRef &element)
     } else {
         snapshot.role = takeText(role);
     }
-    snapshot.isSecure = isPassword(accessible);
+    // A role that cannot be read may be a password's: nothing is read then,
+    // and the snapshot says so by its missing role.
+    snapshot.isSecure = !snapshot.role || isPassword(accessible);
     if (snapshot.pid > 0 && m_identify) {
         const auto [id, name] = m_identify(snapshot.pid);
         snapshot.bundleID = id;

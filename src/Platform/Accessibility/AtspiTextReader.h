@@ -50,7 +50,8 @@ private:
     bool offsetsInUtf16(AtspiAccessible *accessible);
     std::optional<TextRange> selectionIn(AtspiAccessible *accessible, const QString &content);
     static bool hasFocus(AtspiAccessible *accessible);
-    static bool isPassword(AtspiAccessible *accessible);
+    // Asked of the element once it answered: a role does not change.
+    bool isPassword(AtspiAccessible *accessible);
 
     Identify m_identify;
     AtspiBus *m_bus = nullptr;
@@ -62,4 +63,6 @@ private:
     QList<QString> m_knownOrder;
     // Per application bus: whether its offsets are UTF-16 units.
     QHash<QString, bool> m_utf16Buses;
+    // Per element identity: whether it is a password field.
+    QHash<QString, bool> m_passwords;
 };
