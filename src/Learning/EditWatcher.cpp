@@ -304,7 +304,8 @@ QCoro::Task<> EditWatcher::start(Target target, QString delivered, Token token)
                 !read    ? "no answer in time"
                 : !value ? "the field cannot be read"
                          : "the pasted text is not in the field");
-        if (attempt > 0)
+        // A busy toolkit takes its time to ask for the clipboard and insert.
+        if (now() + secondSettle > began + settleBound)
             break;
         auto waiting = m_env.sleep(secondSettle);
         co_await waiting;

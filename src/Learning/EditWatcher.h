@@ -52,6 +52,8 @@ public:
 
     static constexpr Milliseconds firstSettle{500};
     static constexpr Milliseconds secondSettle{1200};
+    // The pasted text is looked for every `secondSettle` until this bound.
+    static constexpr Milliseconds settleBound{8000};
     // How long the paste waits for the capture of its field; a capture
     // still reading then goes on beside the paste, up to `readDeadline`.
     static constexpr Milliseconds captureDeadline{150};

@@ -354,12 +354,13 @@ TEST_F(EditWatcherTest, APasswordFieldIsNeverRead)
     EXPECT_TRUE(learning.unreadable.isEmpty());
 }
 
-TEST_F(EditWatcherTest, ATextThatNeverShowsUpIsUnreadableAfterTwoSettles)
+TEST_F(EditWatcherTest, ATextThatNeverShowsUpIsUnreadableAfterTheSettleBound)
 {
     ax.edit([](FakeAccessibility::Field &field) { field.readable = false; });
     paste();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !learning.unreadable.isEmpty(); }, 20000));
-    EXPECT_EQ(sleeps, (QList<Ms>{500ms, 1200ms}));
+    // Looked for again every 1.2 s until the bound.
+    EXPECT_EQ(sleeps, (QList<Ms>{500ms, 1200ms, 1200ms, 1200ms, 1200ms, 1200ms, 1200ms}));
     EXPECT_TRUE(learning.reports.isEmpty());
 }
 

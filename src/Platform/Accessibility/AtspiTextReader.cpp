@@ -175,7 +175,7 @@ bool AtspiTextReader::hasFocus(AtspiAccessible *accessible)
     return states && atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED);
 }
 
-bool AtspiTextReader::isPassword(AtspiAccessible *accessible)
+std::optional<bool> AtspiTextReader::passwordRole(AtspiAccessible *accessible)
 {
     const QString key = keyOf(identity(accessible));
     if (const auto known = m_passwords.constFind(key); known != m_passwords.constEnd())
@@ -184,14 +184,19 @@ bool AtspiTextReader::isPassword(AtspiAccessible *accessible)
     const AtspiRole role = atspi_accessible_get_role(accessible, &error);
     if (error) {
         g_error_free(error);
-        // Unknown means not readable as a password either: treat as secure.
-        return true;
+        return std::nullopt;
     }
     const bool password = role == ATSPI_ROLE_PASSWORD_TEXT;
     if (m_passwords.size() > 4 * knownLimit)
         m_passwords.clear();
     m_passwords.insert(key, password);
     return password;
+}
+
+bool AtspiTextReader::isPassword(AtspiAccessible *accessible)
+{
+    // Unknown means not readable as a password either: treat as secure.
+    return passwordRole(accessible).value_or(true);
 }
 
 // Depth-first over showing children, within a node budget.
@@ -316,7 +321,10 @@ AXTextSnapshot AtspiTextReader::snapshot(const AXElementRef &element)
     }
     // A role that cannot be read may be a password's: nothing is read then,
     // and the snapshot says so by its missing role.
-    snapshot.isSecure = !snapshot.role || isPassword(accessible);
+    const std::optional<bool> password = passwordRole(accessible);
+    if (!password)
+        snapshot.role.reset();
+    snapshot.isSecure = !snapshot.role || password.value_or(true);
     if (snapshot.pid > 0 && m_identify) {
         const auto [id, name] = m_identify(snapshot.pid);
         snapshot.bundleID = id;

@@ -50,7 +50,9 @@ private:
     bool offsetsInUtf16(AtspiAccessible *accessible);
     std::optional<TextRange> selectionIn(AtspiAccessible *accessible, const QString &content);
     static bool hasFocus(AtspiAccessible *accessible);
-    // Asked of the element once it answered: a role does not change.
+    // Asked of the element until it answers once: a role does not change.
+    // None while unknown.
+    std::optional<bool> passwordRole(AtspiAccessible *accessible);
     bool isPassword(AtspiAccessible *accessible);
 
     Identify m_identify;
