@@ -89,8 +89,18 @@ std::optional<FrontApp> EditWatcher::watchableFrontApp() const
 
 // The attribute writes that ask other toolkits for their accessibility
 // tree have no counterpart on this bus: applications expose it once the
-// bus is enabled.
-void EditWatcher::prepare() {}
+// bus is enabled. The front application's focused field is looked up ahead
+// instead, while the take records: found once, the capture before the paste
+// is a single request.
+void EditWatcher::prepare()
+{
+    const std::optional<FrontApp> front = watchableFrontApp();
+    if (!front)
+        return;
+    AXWorker *worker = m_env.accessibility;
+    const qint64 pid = front->pid;
+    worker->post([worker, pid] { worker->text().focusedElement(pid); });
+}
 
 struct EditWatcher::Capture
 {

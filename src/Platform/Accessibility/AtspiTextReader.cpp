@@ -240,7 +240,15 @@ AtspiAccessible *AtspiTextReader::focusedIn(qint64 pid)
     if (!app)
         return nullptr;
     int budget = searchNodes;
-    return searchFocused(app.get(), 0, budget);
+    AtspiAccessible *found = searchFocused(app.get(), 0, budget);
+    // Kept as if its focus event had come: the next ask is one request.
+    if (found) {
+        AtspiAccessible *previous = m_focused.value(pid);
+        m_focused.insert(pid, ATSPI_ACCESSIBLE(g_object_ref(found)));
+        if (previous)
+            g_object_unref(previous);
+    }
+    return found;
 }
 
 AtspiAccessible *AtspiTextReader::applicationOf(qint64 pid)
