@@ -262,8 +262,16 @@ TEST_P(FixSelectionEndToEndTest, TheCorrectionReplacesTheSelectionAndIsLearnedOn
         pressShortcut(fix.held);
         ASSERT_TRUE(velmora.waitForLog(QStringLiteral("Popraw opened"), from))
             << velmora.log(from).toStdString();
-        // The panel takes the keyboard from the field.
-        ASSERT_TRUE(TestSupport::waitUntil([&] { return !field->hasFocus(); }, patience));
+        // The panel takes the keyboard from the field: the user types once
+        // it shows active, as a busy desktop may show it before it has the keys.
+        const quint64 fieldWindow = *field->window();
+        ASSERT_TRUE(TestSupport::waitUntil(
+            [&] {
+                const std::optional<quint64> active = focus.activeWindow();
+                return !field->hasFocus() && active && *active != fieldWindow &&
+                       focus.hasInputFocus(*active);
+            },
+            patience));
         fix.edit(keyboard);
         keyboard.tap(keyboard.code(XK_Return));
 
@@ -276,7 +284,8 @@ TEST_P(FixSelectionEndToEndTest, TheCorrectionReplacesTheSelectionAndIsLearnedOn
             << velmora.learningFile().toStdString();
         EXPECT_EQ(velmora.learnedTimes(fix.pair), 1);
         EXPECT_TRUE(TestSupport::waitUntil([&] { return clipboard->text() == users; }, patience))
-            << clipboard->text().toStdString();
+            << clipboard->text().toStdString() << "\n"
+            << velmora.log(from).toStdString();
         // The road the selection took, as the log tells it. On the bus only
         // a read that missed its deadline (a busy machine) may fall back to
         // the copy; a field the read could not find never.
