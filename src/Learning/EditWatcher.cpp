@@ -461,7 +461,7 @@ QCoro::Task<> EditWatcher::end(Token token, const char *why)
         read = co_await reading;
         if (!self || cancelled(token) || !m_watch)
             co_return;
-        if ((read && *read) || now() + fastPoll >= began + readDeadline)
+        if ((read && *read) || now() + fastPoll >= began + endBound)
             break;
         auto pausing = m_env.sleep(fastPoll);
         co_await pausing;

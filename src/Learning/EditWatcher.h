@@ -81,6 +81,9 @@ public:
     // A value that stood this long unchanged is one the user settled on,
     // not a state in the middle of typing.
     static constexpr Milliseconds settleTime{800};
+    // How long the last read of an ending watch may be asked again: the
+    // user has left, the report can wait for a field that is slow to answer.
+    static constexpr Milliseconds endBound{10000};
 
     // Terminals (a copy stops their job) and password managers; exact ids.
     static const QSet<QString> &excludedBundleIDs();
