@@ -58,7 +58,7 @@ public:
     // still reading then goes on beside the paste, up to `readDeadline`.
     static constexpr Milliseconds captureDeadline{150};
     // How long the capture may go on asking for the focused field.
-    static constexpr Milliseconds captureBound{4000};
+    static constexpr Milliseconds captureBound{8000};
     // A bound for one read of several requests: a busy desktop answers
     // each in a second or more.
     static constexpr Milliseconds readDeadline{4000};

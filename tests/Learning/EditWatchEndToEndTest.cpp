@@ -4,6 +4,7 @@
 // learned. Runs on the display, window manager and accessibility bus of
 // scripts/with-test-services.
 #include "FieldWindow.h"
+#include "Platform/Desktop/X11WindowFocus.h"
 #include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
 #include "support/WindowManager.h"
@@ -149,6 +150,18 @@ protected:
         EXPECT_TRUE(field.waitReady() && field.window());
         if (!other.window() || !field.window())
             return {};
+        // The field's window in front and its entry with the keyboard, as the
+        // user clicked into it; the window opened first may be activated late.
+        X11WindowFocus focus;
+        const quint64 window = *field.window();
+        EXPECT_TRUE(TestSupport::waitUntil(
+            [&] {
+                if (focus.activeWindow() == window && focus.hasInputFocus(window))
+                    return true;
+                focus.requestActivation(window);
+                return false;
+            },
+            patience));
         field.focus();
         EXPECT_TRUE(TestSupport::waitUntil([&] { return field.hasFocus(); }, patience));
 
