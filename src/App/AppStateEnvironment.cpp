@@ -136,6 +136,9 @@ void AppState::buildManualCorrection()
     };
     services.ownPid = QCoreApplication::applicationPid();
     services.activate = [focus](quint64 window) { focus->requestActivation(window); };
+    services.waitUntilActive = [focus](quint64 window, std::chrono::milliseconds bound) {
+        return WindowFocus::waitUntilActive(*focus, window, bound);
+    };
     services.sleep = sleep;
     // Answers false until the dictation controller exists.
     m_manualCorrection = std::make_unique<ManualCorrection>(std::move(services));

@@ -10,6 +10,7 @@
 #include "Output/TextOutput.h"
 #include "Platform/Clock/ContinuousClock.h"
 
+#include <QCoroSignal>
 #include <QJsonArray>
 #include <QProcessEnvironment>
 
@@ -81,8 +82,8 @@ QCoro::Task<int> DebugRunner::watchPaste(QString text)
     emitLine(
         {{QStringLiteral("pasted"), true}, {QStringLiteral("watching"), watcher.isFollowing()}});
     while (watcher.isFollowing()) {
-        auto waiting = continuousSleep(250ms);
-        co_await waiting;
+        auto stopping = qCoro(&watcher, &EditWatcher::stoppedFollowing);
+        co_await stopping;
     }
     emit(learningReport(m_state.learningStore().data()));
     co_return 0;

@@ -24,7 +24,8 @@ struct AXTextSnapshot
     std::optional<QString> appName;
     std::optional<QString> role;
     std::optional<QString> subrole;
-    // A password field: neither its value nor its selection is read.
+    // A password field: neither its value nor its selection is read. Also
+    // set, without a role, when the role could not be read.
     bool isSecure = false;
     std::optional<qsizetype> length;
     // None too for a text over the limit.

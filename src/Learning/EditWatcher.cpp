@@ -5,7 +5,15 @@
 #include "Learning/LearningLog.h"
 #include "Learning/TokenDiff.h"
 
+#include "Support/DetachedTask.h"
+
 #include <QPointer>
+#include <QPromise>
+#include <QScopeGuard>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -19,16 +27,10 @@ bool cancelled(const std::shared_ptr<bool> &token)
     return !token || *token;
 }
 
-struct Capture
+struct CaptureRead
 {
     AXElementRef element;
     AXTextSnapshot snapshot;
-};
-
-struct Seen
-{
-    QString value;
-    std::optional<TextRange> selection;
 };
 
 } // namespace
@@ -87,8 +89,41 @@ std::optional<FrontApp> EditWatcher::watchableFrontApp() const
 
 // The attribute writes that ask other toolkits for their accessibility
 // tree have no counterpart on this bus: applications expose it once the
-// bus is enabled.
-void EditWatcher::prepare() {}
+// bus is enabled. The front application's focused field is looked up ahead
+// instead, while the take records: found once, the capture before the paste
+// is a single request.
+void EditWatcher::prepare()
+{
+    const std::optional<FrontApp> front = watchableFrontApp();
+    if (!front)
+        return;
+    AXWorker *worker = m_env.accessibility;
+    const qint64 pid = front->pid;
+    worker->post([worker, pid] { worker->text().focusedElement(pid); });
+}
+
+struct EditWatcher::Capture
+{
+    FrontApp front;
+    Milliseconds started{};
+    // The paste stopped waiting before the read came back.
+    bool late = false;
+    // The paste happened before the read came back: the text it delivered.
+    std::optional<QString> pasted;
+    QPromise<void> answered;
+    bool isAnswered = false;
+    void answer()
+    {
+        if (std::exchange(isAnswered, true))
+            return;
+        answered.finish();
+    }
+};
+
+bool EditWatcher::isFollowing() const
+{
+    return m_watch.has_value() || m_task != nullptr || (m_capture && m_capture->pasted);
+}
 
 QCoro::Task<> EditWatcher::willPaste()
 {
@@ -98,34 +133,105 @@ QCoro::Task<> EditWatcher::willPaste()
     const std::optional<FrontApp> front = watchableFrontApp();
     if (!front)
         co_return;
-    const qint64 pid = front->pid;
+    auto capture = std::make_shared<Capture>();
+    capture->front = *front;
+    capture->started = now();
+    capture->answered.start();
+    QFuture<void> answered = capture->answered.future();
+    m_capture = capture;
+    // The paste waits no longer than the capture's bound; the read goes on.
+    QTimer::singleShot(captureDeadline, this, [capture] { capture->answer(); });
+    detachTask([this, capture] { return runCapture(capture); });
     const QPointer<EditWatcher> self(this);
-    auto reading = offMain<std::optional<Capture>>(
-        *m_env.accessibility, captureDeadline, [pid](AXText &ax) -> std::optional<Capture> {
-            const std::optional<AXElementRef> element = ax.focusedElement(pid);
-            if (!element)
-                return std::nullopt;
-            return Capture{*element, ax.snapshot(*element)};
-        });
-    const std::optional<std::optional<Capture>> read = co_await reading;
-    if (!self)
+    co_await answered;
+    if (!self || m_capture != capture)
         co_return;
-    const std::optional<Capture> capture = read ? *read : std::nullopt;
-    if (!capture || capture->snapshot.pid != pid) {
-        m_learning.noteUnreadable(front->bundleID);
+    capture->late = true;
+    qCDebug(Log::learning(), "Capture in %s still reading after %lld ms, the paste goes ahead",
+            qUtf8Printable(shown(front->bundleID)),
+            static_cast<long long>((now() - capture->started).count()));
+}
+
+QCoro::Task<> EditWatcher::runCapture(std::shared_ptr<Capture> capture)
+{
+    const QPointer<EditWatcher> self(this);
+    const qint64 pid = capture->front.pid;
+    std::optional<std::optional<CaptureRead>> read;
+    // A busy toolkit may not answer the first requests in time, or not
+    // show its focus yet: asked again until the bound.
+    for (;;) {
+        const Milliseconds left = std::max(capture->started + captureBound - now(), fastPoll);
+        auto reading = offMain<std::optional<CaptureRead>>(
+            *m_env.accessibility, left, [pid](AXText &ax) -> std::optional<CaptureRead> {
+                const std::optional<AXElementRef> element = ax.focusedElement(pid);
+                if (!element)
+                    return std::nullopt;
+                return CaptureRead{*element, ax.snapshot(*element)};
+            });
+        read = co_await reading;
+        // A field whose role did not come back is not known to be no password.
+        const bool known =
+            read && *read && !((*read)->snapshot.isSecure && !(*read)->snapshot.role);
+        if (!self || m_capture != capture || known ||
+            now() + fastPoll >= capture->started + captureBound)
+            break;
+        auto pausing = m_env.sleep(fastPoll);
+        co_await pausing;
+        if (!self || m_capture != capture)
+            break;
+    }
+    capture->answer();
+    if (!self || m_capture != capture)
         co_return;
+    m_capture.reset();
+    const std::optional<CaptureRead> found = read ? *read : std::nullopt;
+    captured(*capture, found ? std::optional(found->element) : std::nullopt,
+             found ? std::optional(found->snapshot) : std::nullopt, read.has_value());
+    notifyIfStopped();
+}
+
+void EditWatcher::captured(const Capture &capture, const std::optional<AXElementRef> &element,
+                           const std::optional<AXTextSnapshot> &snapshot, bool answered)
+{
+    const FrontApp &front = capture.front;
+    const long long took = static_cast<long long>((now() - capture.started).count());
+    if (!element || !snapshot || snapshot->pid != front.pid) {
+        qCInfo(Log::learning(), "Capture in %s failed after %lld ms: %s",
+               qUtf8Printable(shown(front.bundleID)), took,
+               !answered  ? "the accessibility bus did not answer in time"
+               : !element ? "no focused field"
+                          : "the focused field belongs to another process");
+        m_learning.noteUnreadable(front.bundleID);
+        return;
     }
     // A password is never read, kept or reported.
-    if (capture->snapshot.isSecure)
-        co_return;
-    if (m_finished && m_finished->pid == pid && now() - m_finished->ended < voiceFixWindow &&
-        m_finished->element == capture->element && capture->snapshot.value) {
-        if (const std::optional<QString> words = selectionInsidePaste(
-                *capture->snapshot.value, capture->snapshot.selection, m_finished->anchor))
+    if (snapshot->isSecure) {
+        qCDebug(Log::learning(), "Capture in %s: a password field, not watching",
+                qUtf8Printable(shown(front.bundleID)));
+        return;
+    }
+    if (m_finished && m_finished->pid == front.pid && now() - m_finished->ended < voiceFixWindow &&
+        m_finished->element == *element && snapshot->value) {
+        if (const std::optional<QString> words =
+                selectionInsidePaste(*snapshot->value, snapshot->selection, m_finished->anchor))
             m_voiceFix = VoiceFix{*words, m_finished->bundleID};
     }
-    m_pending = Target{capture->element, pid, capture->snapshot.bundleID,
-                       capture->snapshot.value.value_or(QString())};
+    // Read after the paste may have landed, the value is no "before": the
+    // text is then searched for in the whole field.
+    const QString before = capture.late ? QString() : snapshot->value.value_or(QString());
+    if (capture.late)
+        qCDebug(Log::learning(), "Capture in %s answered after %lld ms, beside the paste",
+                qUtf8Printable(shown(front.bundleID)), took);
+    const Target target{*element, front.pid, snapshot->bundleID, before};
+    if (!capture.pasted) {
+        m_pending = target;
+        return;
+    }
+    if (m_voiceFix) {
+        const VoiceFix fix = *std::exchange(m_voiceFix, std::nullopt);
+        m_learning.learn(fix.selected, capture.pasted->trimmed(), fix.bundleID);
+    }
+    startWatch(target, *capture.pasted);
 }
 
 std::optional<QString> EditWatcher::selectionInsidePaste(const QString &value,
@@ -150,13 +256,20 @@ void EditWatcher::didPaste(const QString &text)
         m_voiceFix.reset();
         m_learning.learn(fix.selected, text.trimmed(), fix.bundleID);
     }
-    if (!m_pending)
-        return;
-    const Target target = *m_pending;
-    m_pending.reset();
+    if (m_pending) {
+        const Target target = *m_pending;
+        m_pending.reset();
+        startWatch(target, text);
+    } else if (m_capture) {
+        m_capture->pasted = text;
+    }
+}
+
+void EditWatcher::startWatch(const Target &target, const QString &delivered)
+{
     cancelTask();
     m_task = std::make_shared<bool>(false);
-    auto running = start(target, text, m_task);
+    auto running = start(target, delivered, m_task);
     Q_UNUSED(running);
 }
 
@@ -164,6 +277,7 @@ QCoro::Task<> EditWatcher::start(Target target, QString delivered, Token token)
 {
     const QPointer<EditWatcher> self(this);
     AXWorker *worker = m_env.accessibility;
+    const Milliseconds began = now();
     auto settling = m_env.sleep(firstSettle);
     co_await settling;
     for (int attempt = 0;; ++attempt) {
@@ -180,15 +294,14 @@ QCoro::Task<> EditWatcher::start(Target target, QString delivered, Token token)
             if (const std::optional<TextRange> range =
                     EditSpan::locate(delivered, target.before, *value)) {
                 const Milliseconds at = now();
-                m_watch = Watch{target,
-                                delivered.trimmed(),
-                                EditSpan::anchor(*value, *range),
-                                *value,
-                                at,
-                                at,
-                                false,
-                                std::nullopt,
-                                at};
+                Watch watch;
+                watch.target = target;
+                watch.delivered = delivered.trimmed();
+                watch.anchor = EditSpan::anchor(*value, *range);
+                watch.lastValue = *value;
+                watch.lastChange = watch.started = watch.lastActivity = at;
+                watch.settledValue = *value;
+                m_watch = std::move(watch);
                 qCDebug(Log::learning(), "Watching a paste in %s",
                         qUtf8Printable(shown(target.bundleID)));
                 auto polling = poll(token);
@@ -196,7 +309,13 @@ QCoro::Task<> EditWatcher::start(Target target, QString delivered, Token token)
                 co_return;
             }
         }
-        if (attempt > 0)
+        qCDebug(Log::learning(), "Settle read %d in %s: %s", attempt + 1,
+                qUtf8Printable(shown(target.bundleID)),
+                !read    ? "no answer in time"
+                : !value ? "the field cannot be read"
+                         : "the pasted text is not in the field");
+        // A busy toolkit takes its time to ask for the clipboard and insert.
+        if (now() + secondSettle > began + settleBound)
             break;
         auto waiting = m_env.sleep(secondSettle);
         co_await waiting;
@@ -204,72 +323,167 @@ QCoro::Task<> EditWatcher::start(Target target, QString delivered, Token token)
     m_task.reset();
     qCDebug(Log::learning(), "Paste not readable in %s, not watching",
             qUtf8Printable(shown(target.bundleID)));
+    qCInfo(Log::learning(), "Watch in %s not started: the pasted text was not found in %lld ms",
+           qUtf8Printable(shown(target.bundleID)), static_cast<long long>((now() - began).count()));
     m_learning.noteUnreadable(target.bundleID);
+    notifyIfStopped();
 }
+
+enum class EditWatcher::Look { seen, unfocused, unreadable, timedOut };
+
+struct EditWatcher::Seen
+{
+    Look look = Look::timedOut;
+    QString value;
+    std::optional<TextRange> selection;
+};
 
 QCoro::Task<> EditWatcher::poll(Token token)
 {
     const QPointer<EditWatcher> self(this);
     AXWorker *worker = m_env.accessibility;
     while (self && !cancelled(token) && m_watch) {
+        // Quick polls too while an end is being made sure of.
+        const bool confirming = m_watch->missingSince || m_watch->goneSince;
         const Milliseconds interval =
-            now() - m_watch->lastActivity < quietAfter ? fastPoll : slowPoll;
+            confirming || now() - m_watch->lastActivity < quietAfter ? fastPoll : slowPoll;
         auto sleeping = m_env.sleep(interval);
         co_await sleeping;
         if (!self || cancelled(token) || !m_watch)
             co_return;
         const std::optional<FrontApp> front = m_env.frontApp ? m_env.frontApp() : std::nullopt;
         if (!front || front->pid != m_watch->target.pid) {
-            qCDebug(Log::learning(), "Watch ends: another application is in front");
-            finish(*m_watch);
+            qCDebug(Log::learning(), "Watch poll %d: another application is in front",
+                    m_watch->polls + 1);
+            auto ending = end(token, "another application is in front");
+            co_await ending;
             co_return;
         }
         const AXElementRef element = m_watch->target.element;
         const qint64 pid = m_watch->target.pid;
-        auto reading = offMain<std::optional<Seen>>(
-            *worker, readDeadline, [element, pid](AXText &ax) -> std::optional<Seen> {
-                std::optional<bool> focused = ax.isFocused(element);
-                if (!focused)
-                    focused = ax.focusedChild(pid) == element;
-                if (!*focused)
-                    return std::nullopt;
-                const std::optional<QString> value = ax.value(element);
-                if (!value)
-                    return std::nullopt;
-                return Seen{*value, ax.selectedRange(element)};
-            });
-        const std::optional<std::optional<Seen>> read = co_await reading;
+        auto reading = offMain<Seen>(*worker, readDeadline, [element, pid](AXText &ax) -> Seen {
+            std::optional<bool> focused = ax.isFocused(element);
+            if (!focused)
+                focused = ax.focusedChild(pid) == element;
+            if (!*focused)
+                return {Look::unfocused, {}, {}};
+            const std::optional<QString> value = ax.value(element);
+            if (!value)
+                return {Look::unreadable, {}, {}};
+            return {Look::seen, *value, ax.selectedRange(element)};
+        });
+        const std::optional<Seen> read = co_await reading;
         if (!self || cancelled(token) || !m_watch)
             co_return;
         const Milliseconds at = now();
-        if (!read || !*read) {
-            qCDebug(Log::learning(), "Watch ends: the field lost focus or cannot be read");
-            finish(*m_watch);
-            co_return;
-        }
-        const Seen &seen = **read;
         Watch watch = *m_watch;
+        ++watch.polls;
+        const Seen seen = read.value_or(Seen{});
+        if (seen.look != Look::seen) {
+            if (!watch.missingSince)
+                watch.missingSince = at;
+            ++watch.misses;
+            qCDebug(Log::learning(), "Watch poll %d: %s (%d in a row, for %lld ms)", watch.polls,
+                    seen.look == Look::unfocused    ? "the field is not focused"
+                    : seen.look == Look::unreadable ? "the field cannot be read"
+                                                    : "no answer in time",
+                    watch.misses, static_cast<long long>((at - *watch.missingSince).count()));
+            m_watch = watch;
+            if (watch.misses >= missesToEnd && at - *watch.missingSince >= missGrace) {
+                auto ending = end(token, "the field lost focus or cannot be read");
+                co_await ending;
+                co_return;
+            }
+            continue;
+        }
+        watch.missingSince.reset();
+        watch.misses = 0;
+        const char *verdict = "unchanged";
         if (seen.value != watch.lastValue) {
             if (isGone(EditSpan::extract(seen.value, watch.anchor), watch.delivered)) {
-                qCDebug(Log::learning(), "Watch ends: the pasted text is gone");
-                finish(watch);
-                co_return;
+                if (!watch.goneSince)
+                    watch.goneSince = at;
+                watch.lastActivity = at;
+                qCDebug(Log::learning(),
+                        "Watch poll %d: the pasted text is not found or rewritten (%lld units, "
+                        "for %lld ms)",
+                        watch.polls, static_cast<long long>(seen.value.size()),
+                        static_cast<long long>((at - *watch.goneSince).count()));
+                m_watch = watch;
+                if (at - *watch.goneSince >= goneGrace) {
+                    qCDebug(Log::learning(), "Watch ends: the pasted text is gone");
+                    finish(watch, reportedValue(watch, std::nullopt));
+                    co_return;
+                }
+                continue;
             }
             watch.lastValue = seen.value;
             watch.lastChange = at;
             watch.lastActivity = at;
             watch.edited = true;
+            verdict = "edited";
         }
+        watch.goneSince.reset();
+        // Read again unchanged after a while: a value the user settled on,
+        // not one in the middle of typing.
+        if (at - watch.lastChange >= settleTime)
+            watch.settledValue = watch.lastValue;
         if (seen.selection != watch.lastSelection) {
             watch.lastSelection = seen.selection;
             watch.lastActivity = at;
+            if (qstrcmp(verdict, "unchanged") == 0)
+                verdict = "selection moved";
         }
+        qCDebug(Log::learning(), "Watch poll %d: %s (%lld units)", watch.polls, verdict,
+                static_cast<long long>(seen.value.size()));
         m_watch = watch;
         if (at - watch.lastChange > idleLimit || at - watch.started > watchLimit) {
-            finish(watch);
+            qCDebug(Log::learning(), "Watch ends: %s",
+                    at - watch.started > watchLimit ? "it ran its longest" : "nothing changed");
+            finish(watch, watch.lastValue);
             co_return;
         }
     }
+}
+
+QCoro::Task<> EditWatcher::end(Token token, const char *why)
+{
+    const QPointer<EditWatcher> self(this);
+    const AXElementRef element = m_watch->target.element;
+    const Milliseconds began = now();
+    std::optional<std::optional<QString>> read;
+    // The last value is the one the user settled on: asked again within
+    // the bound when the field does not answer.
+    for (;;) {
+        auto reading =
+            offMain<std::optional<QString>>(*m_env.accessibility, readDeadline,
+                                            [element](AXText &ax) { return ax.value(element); });
+        read = co_await reading;
+        if (!self || cancelled(token) || !m_watch)
+            co_return;
+        if ((read && *read) || now() + fastPoll >= began + endBound)
+            break;
+        auto pausing = m_env.sleep(fastPoll);
+        co_await pausing;
+        if (!self || cancelled(token) || !m_watch)
+            co_return;
+    }
+    const std::optional<QString> last = read ? *read : std::nullopt;
+    qCDebug(Log::learning(), "Watch ends: %s (last read: %s)", why,
+            !read   ? "no answer in time"
+            : !last ? "the field cannot be read"
+                    : "read");
+    const Watch watch = *m_watch;
+    finish(watch, reportedValue(watch, last));
+}
+
+QString EditWatcher::reportedValue(const Watch &watch, const std::optional<QString> &last)
+{
+    if (last && !isGone(EditSpan::extract(*last, watch.anchor), watch.delivered))
+        return *last;
+    // The text is gone or the field no longer answers: what the user had
+    // settled on before.
+    return watch.settledValue;
 }
 
 bool EditWatcher::isGone(const std::optional<QString> &span, const QString &delivered)
@@ -280,20 +494,27 @@ bool EditWatcher::isGone(const std::optional<QString> &span, const QString &deli
         .isRewrite;
 }
 
-void EditWatcher::finish(Watch watch)
+void EditWatcher::finish(Watch watch, QString value)
 {
     m_watch.reset();
     // Dropped, not cancelled: the loop that called this ends on its own.
     m_task.reset();
     m_finished = Finished{watch.target.element, watch.target.pid, watch.target.bundleID,
                           watch.anchor, now()};
+    const auto cleanup = qScopeGuard([this] { notifyIfStopped(); });
     if (!m_isEnabled())
         return;
     QString corrected = watch.delivered;
-    if (watch.edited) {
-        const std::optional<QString> span = EditSpan::extract(watch.lastValue, watch.anchor);
-        if (!span)
+    if (watch.edited || value != watch.lastValue) {
+        const std::optional<QString> span = EditSpan::extract(value, watch.anchor);
+        if (!span) {
+            qCInfo(Log::learning(),
+                   "Watch in %s ends without a report after %lld ms: the pasted text is not "
+                   "found in the field",
+                   qUtf8Printable(shown(watch.target.bundleID)),
+                   static_cast<long long>((now() - watch.started).count()));
             return;
+        }
         corrected = *span;
     }
     m_learning.learn(watch.delivered, corrected.trimmed(), watch.target.bundleID);
@@ -302,8 +523,14 @@ void EditWatcher::finish(Watch watch)
 void EditWatcher::flush()
 {
     cancelTask();
+    if (m_capture) {
+        qCDebug(Log::learning(), "Capture in %s dropped: a new take began",
+                qUtf8Printable(shown(m_capture->front.bundleID)));
+        m_capture.reset();
+    }
     if (m_watch)
-        finish(*m_watch);
+        finish(*m_watch, m_watch->lastValue);
+    notifyIfStopped();
 }
 
 void EditWatcher::cancelTask()
@@ -311,4 +538,10 @@ void EditWatcher::cancelTask()
     if (m_task)
         *m_task = true;
     m_task.reset();
+}
+
+void EditWatcher::notifyIfStopped()
+{
+    if (!isFollowing())
+        Q_EMIT stoppedFollowing();
 }

@@ -52,14 +52,38 @@ public:
 
     static constexpr Milliseconds firstSettle{500};
     static constexpr Milliseconds secondSettle{1200};
+    // The pasted text is looked for every `secondSettle` until this bound.
+    static constexpr Milliseconds settleBound{8000};
+    // How long the paste waits for the capture of its field; a capture
+    // still reading then goes on beside the paste, up to `readDeadline`.
     static constexpr Milliseconds captureDeadline{150};
-    static constexpr Milliseconds readDeadline{2000};
+    // How long the capture may go on asking for the focused field.
+    static constexpr Milliseconds captureBound{8000};
+    // A bound for one read of several requests: a busy desktop answers
+    // each in a second or more.
+    static constexpr Milliseconds readDeadline{4000};
     static constexpr Milliseconds quietAfter{3000};
     static constexpr Milliseconds fastPoll{100};
     static constexpr Milliseconds slowPoll{500};
     static constexpr Milliseconds idleLimit{90000};
     static constexpr Milliseconds watchLimit{600000};
     static constexpr Milliseconds voiceFixWindow{120000};
+    // A field that seems unfocused or unreadable ends the watch only when it
+    // stays so this long over at least `missesToEnd` reads in a row: a
+    // toolkit drops its focus state for a moment while its text changes,
+    // and a busy desktop lets single reads pass their deadline.
+    static constexpr Milliseconds missGrace{500};
+    static constexpr int missesToEnd = 2;
+    // A pasted text that cannot be found, or reads as rewritten, ends the
+    // watch only when it stays so this long: the user typing over a
+    // selection passes through such states.
+    static constexpr Milliseconds goneGrace{2000};
+    // A value that stood this long unchanged is one the user settled on,
+    // not a state in the middle of typing.
+    static constexpr Milliseconds settleTime{800};
+    // How long the last read of an ending watch may be asked again: the
+    // user has left, the report can wait for a field that is slow to answer.
+    static constexpr Milliseconds endBound{10000};
 
     // Terminals (a copy stops their job) and password managers; exact ids.
     static const QSet<QString> &excludedBundleIDs();
@@ -75,9 +99,15 @@ public:
     void flush() override;
 
     bool isWatching() const { return m_watch.has_value(); }
-    // A watch is open or its task (the settle before it) still runs.
-    bool isFollowing() const { return m_watch.has_value() || m_task != nullptr; }
+    // A watch is open, its task (the settle before it) still runs, or the
+    // capture of a paste that already happened is still reading.
+    bool isFollowing() const;
 
+Q_SIGNALS:
+    // The paste is no longer followed (reported, unreadable or dropped).
+    void stoppedFollowing();
+
+public:
     // Runs `read` on the accessibility worker; none when `deadline` passes first.
     template<typename T>
     static QCoro::Task<std::optional<T>> offMain(AXWorker &worker, Milliseconds deadline,
@@ -113,6 +143,15 @@ private:
         bool edited = false;
         std::optional<TextRange> lastSelection;
         Milliseconds lastActivity{};
+        // The last value read unchanged `settleTime` after it appeared (the
+        // pasted value at first).
+        QString settledValue;
+        // Since when, and how many reads in a row, the field read as
+        // unfocused or unreadable; since when the text reads as gone.
+        std::optional<Milliseconds> missingSince;
+        int misses = 0;
+        std::optional<Milliseconds> goneSince;
+        int polls = 0;
     };
     struct Finished
     {
@@ -127,13 +166,29 @@ private:
         QString selected;
         std::optional<QString> bundleID;
     };
+    // The read of the focused field before a paste, which may outlast the
+    // paste's wait for it.
+    struct Capture;
     using Token = std::shared_ptr<bool>;
+    enum class Look;
+    struct Seen;
 
     std::optional<FrontApp> watchableFrontApp() const;
+    QCoro::Task<> runCapture(std::shared_ptr<Capture> capture);
+    void captured(const Capture &capture, const std::optional<AXElementRef> &element,
+                  const std::optional<AXTextSnapshot> &snapshot, bool answered);
+    void startWatch(const Target &target, const QString &delivered);
     QCoro::Task<> start(Target target, QString delivered, Token token);
     QCoro::Task<> poll(Token token);
-    void finish(Watch watch);
+    // Ends the watch with one last read of the field, focused or not: what
+    // the user left there when leaving is the settled text.
+    QCoro::Task<> end(Token token, const char *why);
+    // The value a watch that ends reports from, given the field's last
+    // value (none: it could not be read).
+    static QString reportedValue(const Watch &watch, const std::optional<QString> &last);
+    void finish(Watch watch, QString value);
     void cancelTask();
+    void notifyIfStopped();
     Milliseconds now() const { return m_env.now(); }
 
     CorrectionLearning &m_learning;
@@ -144,6 +199,7 @@ private:
     std::optional<Watch> m_watch;
     std::optional<Finished> m_finished;
     std::optional<VoiceFix> m_voiceFix;
+    std::shared_ptr<Capture> m_capture;
     // Set while a settle or watch task runs; true in it means cancelled.
     Token m_task;
 };

@@ -171,8 +171,19 @@ QCoro::Task<> ManualCorrection::apply(Selection selection, QString typed, FixTar
     }
     if (target.window)
         m_services.activate(*target.window);
-    auto pausing = m_services.sleep(activationPause);
-    co_await pausing;
+    // The paste goes nowhere until the field's window has the keyboard again.
+    if (target.window && m_services.waitUntilActive) {
+        auto activating = m_services.waitUntilActive(*target.window, activationWait);
+        if (!co_await activating && self)
+            qCInfo(Log::learning(),
+                   "Fix selection: the window of %s is not active again after "
+                   "%lld ms",
+                   qUtf8Printable(target.bundleID.value_or(QStringLiteral("?"))),
+                   static_cast<long long>(activationWait.count()));
+    } else {
+        auto pausing = m_services.sleep(activationPause);
+        co_await pausing;
+    }
     if (!self)
         co_return;
     const QString notReplaced = tr("Nie udało się podmienić tekstu. Poprawka jest w schowku.");

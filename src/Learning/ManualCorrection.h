@@ -45,6 +45,9 @@ public:
         qint64 ownPid = 0;
         // Asks the window manager to make the window active again.
         std::function<void(quint64)> activate;
+        // Waits, at most the given time, until the window is active and has
+        // the keyboard; true when it is. None: a fixed pause instead.
+        std::function<QCoro::Task<bool>(quint64, Milliseconds)> waitUntilActive;
         std::function<QCoro::Task<>(Milliseconds)> sleep;
         PanelDesktop desktop = PanelDesktop::live();
         // The chord of the command, as its texts name it.
@@ -53,6 +56,8 @@ public:
 
     static constexpr qsizetype maximumCharacters = 600;
     static constexpr Milliseconds activationPause{120};
+    // A generous bound: a busy desktop takes its time to hand the keyboard back.
+    static constexpr Milliseconds activationWait{3000};
 
     explicit ManualCorrection(Services services, QObject *parent = nullptr);
     ~ManualCorrection() override;

@@ -122,31 +122,61 @@ QCoro::Task<std::optional<Selection>> readWith(SelectionReader::Environment env,
     co_return Selection{*copied, std::nullopt, std::nullopt};
 }
 
+enum class Reselected { selected, refused, textMoved };
+
 // Selects the range again when the field still holds the text there.
-bool selectAgain(AXText &ax, const Selection &selection)
+Reselected selectAgain(AXText &ax, const Selection &selection)
 {
     const AXElementRef &field = *selection.field;
     const TextRange &range = *selection.range;
     const std::optional<QString> value = ax.value(field);
-    if (!value || value->mid(range.location, range.length) != selection.text)
-        return false;
+    if (!value)
+        return Reselected::refused;
+    if (value->mid(range.location, range.length) != selection.text)
+        return Reselected::textMoved;
     if (ax.selectedRange(field) == range)
-        return true;
-    return ax.setSelectedRange(field, range) && ax.selectedRange(field) == range;
+        return Reselected::selected;
+    ax.setSelectedRange(field, range);
+    return ax.selectedRange(field) == range ? Reselected::selected : Reselected::refused;
+}
+
+// Over the bus, asked again while the field is still taking the keyboard
+// back (a toolkit may reset its selection on focus-in), within the bound.
+QCoro::Task<bool> reselectOverTheBus(SelectionReader::Environment env, Selection selection)
+{
+    const Milliseconds deadline = env.now() + SelectionReader::reselectDeadline;
+    for (int attempt = 1;; ++attempt) {
+        const Milliseconds left = std::max(deadline - env.now(), Milliseconds(1));
+        auto selecting =
+            EditWatcher::offMain<Reselected>(*env.accessibility, left, [selection](AXText &ax) {
+                return selectAgain(ax, selection);
+            });
+        const std::optional<Reselected> outcome = co_await selecting;
+        if (outcome == Reselected::selected)
+            co_return true;
+        const bool timeLeft = env.now() + SelectionReader::reselectRetry < deadline;
+        if (outcome == Reselected::textMoved || !timeLeft) {
+            qCInfo(Log::learning(),
+                   "Fix selection: the selection could not be set again over the accessibility "
+                   "bus (%s, %d attempt(s)), checking it by a copy",
+                   !outcome                           ? "no answer in time"
+                   : outcome == Reselected::textMoved ? "the text moved"
+                                                      : "the field kept another selection",
+                   attempt);
+            co_return false;
+        }
+        auto pausing = env.sleep(SelectionReader::reselectRetry);
+        co_await pausing;
+    }
 }
 
 QCoro::Task<bool> reselectWith(SelectionReader::Environment env, FixTarget target,
                                Selection selection)
 {
     if (env.accessibility && selection.field && selection.range) {
-        auto selecting = EditWatcher::offMain<bool>(
-            *env.accessibility, SelectionReader::reselectDeadline,
-            [selection](AXText &ax) { return selectAgain(ax, selection); });
-        const std::optional<bool> selected = co_await selecting;
-        if (selected.value_or(false))
+        auto selecting = reselectOverTheBus(env, selection);
+        if (co_await selecting)
             co_return true;
-        qCInfo(Log::learning(), "Fix selection: the selection could not be set again over the "
-                                "accessibility bus, checking it by a copy");
     }
     if (SelectionReader::isExcluded(target.bundleID))
         co_return false;

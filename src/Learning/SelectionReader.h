@@ -71,9 +71,13 @@ public:
     static constexpr Milliseconds accessibilityDeadline{300};
     // How soon a field without the focus yet is looked for again.
     static constexpr Milliseconds focusRetry{25};
-    static constexpr Milliseconds reselectDeadline{1000};
+    // Bounds, not the expected times: a busy desktop answers late.
+    static constexpr Milliseconds reselectDeadline{3000};
+    static constexpr Milliseconds reselectRetry{50};
     static constexpr Milliseconds modifierWait{600};
-    static constexpr Milliseconds copyWait{400};
+    // A bound: a busy field answers the copy late, and a copy that lands
+    // after we gave up would stay on the clipboard in place of the user's.
+    static constexpr Milliseconds copyWait{2000};
     static constexpr Milliseconds copyPoll{25};
 
     explicit SelectionReader(Environment environment);

@@ -48,7 +48,7 @@ PasteTarget TextOutput::pasteTarget()
 
 void TextOutput::prepareDelivery()
 {
-    m_prepared = PendingRestore{usersClipboard(), m_pasteboard.changeCount()};
+    m_prepared = PendingRestore{usersClipboard(), m_pasteboard.changeCount(), {}};
 }
 
 QCoro::Task<bool> TextOutput::reachTarget(PasteTarget target)
@@ -69,14 +69,12 @@ QCoro::Task<bool> TextOutput::reachTarget(PasteTarget target)
     m_focus->requestActivation(window);
     QPointer<TextOutput> self(this);
     const std::chrono::milliseconds wait = m_timing.activationWait;
-    const auto deadline = std::chrono::steady_clock::now() + wait;
-    while (std::chrono::steady_clock::now() < deadline) {
-        co_await QCoro::sleepFor(std::chrono::milliseconds(10));
-        if (!self)
-            co_return false;
-        if (m_focus->activeWindow() == window && m_focus->hasInputFocus(window))
-            co_return true;
-    }
+    auto activating = WindowFocus::waitUntilActive(*m_focus, window, wait);
+    const bool activated = co_await activating;
+    if (!self)
+        co_return false;
+    if (activated)
+        co_return true;
     qCWarning(Log::output(), "The take's window did not become active within %lld ms",
               static_cast<long long>(wait.count()));
     co_return false;
@@ -123,7 +121,7 @@ QCoro::Task<OutputResult> TextOutput::deliver(QString text, OutputSettings setti
 
     if (posted) {
         if (snapshot)
-            scheduleRestore(*snapshot, changeCount, settings.restoreDelay);
+            scheduleRestore(*snapshot, changeCount, delivered, settings.restoreDelay);
         qCInfo(Log::output(), "Pasted %ld chars, restore %s", long(delivered.size()),
                snapshot ? "scheduled" : "off");
         co_return OutputResult::pasted();
@@ -156,7 +154,7 @@ void TextOutput::flushPendingRestore()
         return;
     const PendingRestore pending = *m_pending;
     cancelPendingRestore();
-    if (pending.changeCount != m_pasteboard.changeCount())
+    if (pending.changeCount != m_pasteboard.changeCount() && !holdsOurWrite(pending))
         return;
     if (restoreNow(pending.snapshot))
         qCInfo(Log::output(), "Clipboard restored early on quit");
@@ -166,7 +164,8 @@ PasteboardSnapshot TextOutput::usersClipboard() const
 {
     // While the clipboard still holds our previous delivery, the user's own
     // contents are the ones that delivery put aside.
-    if (m_pending && m_pending->changeCount == m_pasteboard.changeCount())
+    if (m_pending &&
+        (m_pending->changeCount == m_pasteboard.changeCount() || holdsOurWrite(*m_pending)))
         return m_pending->snapshot;
     return PasteboardSnapshot::capturing(m_pasteboard);
 }
@@ -190,10 +189,10 @@ bool TextOutput::write(const QString &text, bool transient)
     return m_pasteboard.write({item});
 }
 
-void TextOutput::scheduleRestore(PasteboardSnapshot snapshot, qint64 changeCount,
+void TextOutput::scheduleRestore(PasteboardSnapshot snapshot, qint64 changeCount, QString written,
                                  std::chrono::milliseconds delay)
 {
-    m_pending = PendingRestore{std::move(snapshot), changeCount};
+    m_pending = PendingRestore{std::move(snapshot), changeCount, std::move(written)};
     m_restoreTimer.start(std::max(delay, m_timing.minimumRestoreDelay));
 }
 
@@ -202,7 +201,9 @@ void TextOutput::runRestore()
     if (!m_pending)
         return;
     const qint64 current = m_pasteboard.changeCount();
-    if (current != m_pending->changeCount) {
+    // The count also moves for notices of our own writes that come late on
+    // a busy desktop: what the clipboard holds decides.
+    if (current != m_pending->changeCount && !holdsOurWrite(*m_pending)) {
         qCInfo(Log::output(), "Clipboard restore skipped: changeCount moved %ld -> %ld",
                long(m_pending->changeCount), long(current));
         m_pending.reset();
@@ -217,6 +218,22 @@ void TextOutput::runRestore()
     }
     // Keep the snapshot: the next delivery reuses it and quitting tries again.
     m_pending->changeCount = m_pasteboard.changeCount();
+}
+
+bool TextOutput::holdsOurWrite(const PendingRestore &pending) const
+{
+    const PasteboardSnapshot contents = m_pasteboard.read();
+    bool ourText = false;
+    bool ourMark = false;
+    for (const PasteboardSnapshot::Item &item : contents.items) {
+        for (const PasteboardSnapshot::Entry &entry : item) {
+            if (entry.type == QLatin1String(plainTextType))
+                ourText = entry.data == pending.written.toUtf8();
+            else if (entry.type == QLatin1String(sourceType))
+                ourMark = entry.data == sourceIdentifier();
+        }
+    }
+    return ourText && ourMark;
 }
 
 bool TextOutput::restoreNow(const PasteboardSnapshot &snapshot)

@@ -62,6 +62,9 @@ private:
     {
         PasteboardSnapshot snapshot;
         qint64 changeCount = 0;
+        // What the delivery wrote: while the clipboard holds it, nobody
+        // copied since, whatever the count says.
+        QString written;
     };
 
     // True when the paste may go to the active window: not ours, or the
@@ -70,8 +73,10 @@ private:
     PasteboardSnapshot usersClipboard() const;
     void cancelPendingRestore();
     bool write(const QString &text, bool transient);
-    void scheduleRestore(PasteboardSnapshot snapshot, qint64 changeCount,
+    void scheduleRestore(PasteboardSnapshot snapshot, qint64 changeCount, QString written,
                          std::chrono::milliseconds delay);
+    // Whether the clipboard holds what we wrote: its plain text with our mark.
+    bool holdsOurWrite(const PendingRestore &pending) const;
     void runRestore();
     bool restoreNow(const PasteboardSnapshot &snapshot);
 

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QCoroTask>
 #include <QtGlobal>
+
+#include <chrono>
 #include <optional>
 
 // Which window has the keyboard, as text delivery checks it before a paste.
@@ -19,4 +22,9 @@ public:
     virtual void requestActivation(WindowId window) = 0;
     // Whether the keyboard input goes to the window or one inside it.
     virtual bool hasInputFocus(WindowId window) = 0;
+
+    // Waits, at most `bound`, until `window` is active and has the keyboard;
+    // true when it does. `focus` must outlive the wait.
+    static QCoro::Task<bool> waitUntilActive(WindowFocus &focus, WindowId window,
+                                             std::chrono::milliseconds bound);
 };

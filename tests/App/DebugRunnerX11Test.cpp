@@ -181,18 +181,16 @@ TEST_F(DebugRunnerDesktop, ProbeFollowsTheFocusedFieldAndNeverReadsAPassword)
 
 TEST_F(DebugRunnerDesktop, WatchPastePastesFollowsTheEditAndReportsWhatWasLearned)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // The watch takes the pasted field within its 150 ms capture deadline,
-    // which the sanitized program misses every time. Runs in the plain build.
-    GTEST_SKIP() << "the edit watcher's capture deadline under the address sanitizer";
-#endif
     if (qEnvironmentVariableIsEmpty("VELMORA_TEST_ACCESSIBILITY"))
         GTEST_SKIP() << "needs the accessibility bus of scripts/with-test-services";
     ASSERT_TRUE(WindowManager::waitUntilManaging());
     FieldWindow field(Toolkit::gtk, QStringLiteral("text"));
     ASSERT_TRUE(field.waitReady());
     field.focus();
-    QTest::qWait(1000);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return field.hasFocus(); }, 30000));
+    // The watch tells when it follows the paste.
+    environment.insert(QStringLiteral("QT_LOGGING_RULES"),
+                       QStringLiteral("com.velmora.app.learning.debug=true"));
 
     const QString pasted = u8("Spotkanie z firmą akme jutro");
     ProcessRunner::Running watch(binary, {"--watch-paste", pasted}, environment);
@@ -202,13 +200,13 @@ TEST_F(DebugRunnerDesktop, WatchPastePastesFollowsTheEditAndReportsWhatWasLearne
         << watch.out().toStdString();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return field.text() == pasted; }, 10000));
 
-    QTest::qWait(2500); // the watch finds the pasted text first
+    ASSERT_TRUE(watch.waitForOutput(QStringLiteral("Watching a paste"), 30000))
+        << watch.err().toStdString();
     field.select(pasted, u8("akme"));
     field.insert(u8("Acme"));
     QString fixed = pasted;
     fixed.replace(u8("akme"), u8("Acme"));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return field.text() == fixed; }, 10000));
-    QTest::qWait(2000);
     field.focusOther(); // leaving the field ends the watch
     ASSERT_TRUE(watch.waitForExit(60000)) << watch.err().toStdString();
     EXPECT_EQ(watch.exitCode(), 0);

@@ -211,7 +211,80 @@ TEST_F(EditWatcherTest, DeletingThePrefixEndsWithTheValueSeenBefore)
     paste();
     ASSERT_TRUE(waitForReport());
     EXPECT_EQ(learning.reports[0].corrected, u8("Spotkanie z firmą Acme jutro"));
-    EXPECT_EQ(learning.reports[0].at, 2000ms);
+    // Once it has stayed gone for the grace: typing over it passes such states.
+    EXPECT_EQ(learning.reports[0].at, 2000ms + EditWatcher::goneGrace);
+}
+
+// The states a text passes through while a person types are never what is
+// reported: the watch follows the edit until it settles, whatever the
+// field shows for a moment, and reads the field once more when it ends.
+TEST_F(EditWatcherTest, OnlyTheSettledEditIsReported)
+{
+    using Step = std::pair<Ms, std::function<void(FakeAccessibility::Field &)>>;
+    const auto value = [](const char *text) {
+        return [text](FakeAccessibility::Field &field) { field.value = before + u8(text); };
+    };
+    const auto focus = [](bool focused) {
+        return [focused](FakeAccessibility::Field &field) { field.focused = focused; };
+    };
+    const struct
+    {
+        const char *name;
+        QList<Step> steps;
+        QString corrected;
+    } cases[] = {
+        {"letters typed over a selection, the field left at the last one",
+         {{1000ms, value("Spotkanie z firmą  jutro")},
+          {1100ms, value("Spotkanie z firmą A jutro")},
+          {1200ms, value("Spotkanie z firmą Acme jutro")},
+          {1200ms, focus(false)}},
+         u8("Spotkanie z firmą Acme jutro")},
+        {"the focus state dropped for one read while typing",
+         {{1000ms, value("Spotkanie z firmą A jutro")},
+          {1100ms, focus(false)},
+          {1200ms, focus(true)},
+          {1300ms, value("Spotkanie z firmą Acme jutro")},
+          {3000ms, focus(false)}},
+         u8("Spotkanie z firmą Acme jutro")},
+        {"the whole paste deleted and typed again",
+         {{1000ms, value("")},
+          {1500ms, value("Spotkanie z firmą Acme jutro")},
+          {3000ms, focus(false)}},
+         u8("Spotkanie z firmą Acme jutro")},
+        {"deleted letter by letter and left deleted",
+         {{1000ms, value("Spotkanie z firmą akme jutr")},
+          {1100ms, value("Spotkanie z")},
+          {1200ms, value("Spot")},
+          {1300ms, value("")},
+          {6000ms, focus(false)}},
+         delivered},
+        {"an edit that stood, then the text rewritten",
+         {{1000ms, value("Spotkanie z firmą Acme jutro")},
+          {3000ms, value("Coś")},
+          {3100ms, value("Coś całkiem innego")}},
+         u8("Spotkanie z firmą Acme jutro")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        watcher->flush();
+        learning.reports.clear();
+        clock = 0ms;
+        ax.edit([](FakeAccessibility::Field &field) {
+            field.value = before;
+            field.focused = true;
+        });
+        onSleep = [&](Ms now) {
+            for (const Step &step : c.steps) {
+                if (now == step.first)
+                    ax.edit(step.second);
+            }
+        };
+        paste();
+        ASSERT_TRUE(waitForReport());
+        onSleep = nullptr;
+        ASSERT_EQ(learning.reports.size(), 1);
+        EXPECT_EQ(learning.reports[0].corrected, c.corrected);
+    }
 }
 
 TEST_F(EditWatcherTest, EmojiAndCombiningMarksBeforeThePasteStillLocateIt)
@@ -263,6 +336,9 @@ TEST_F(EditWatcherTest, AFailedCaptureIsNotedAsUnreadable)
 {
     ax.edit([](FakeAccessibility::Field &field) { field.focused = false; });
     TestAwait::run(watcher->willPaste());
+    // Asked again until the capture's bound.
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !learning.unreadable.isEmpty(); }, 20000));
+    EXPECT_GE(clock, EditWatcher::captureBound - EditWatcher::fastPoll);
     EXPECT_EQ(learning.unreadable,
               (QList<std::optional<QString>>{QStringLiteral("org.gnome.TextEditor")}));
 }
@@ -278,12 +354,13 @@ TEST_F(EditWatcherTest, APasswordFieldIsNeverRead)
     EXPECT_TRUE(learning.unreadable.isEmpty());
 }
 
-TEST_F(EditWatcherTest, ATextThatNeverShowsUpIsUnreadableAfterTwoSettles)
+TEST_F(EditWatcherTest, ATextThatNeverShowsUpIsUnreadableAfterTheSettleBound)
 {
     ax.edit([](FakeAccessibility::Field &field) { field.readable = false; });
     paste();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !learning.unreadable.isEmpty(); }, 20000));
-    EXPECT_EQ(sleeps, (QList<Ms>{500ms, 1200ms}));
+    // Looked for again every 1.2 s until the bound.
+    EXPECT_EQ(sleeps, (QList<Ms>{500ms, 1200ms, 1200ms, 1200ms, 1200ms, 1200ms, 1200ms}));
     EXPECT_TRUE(learning.reports.isEmpty());
 }
 

@@ -55,6 +55,7 @@ public:
         snapshot.pid = m_field.pid;
         snapshot.bundleID = m_field.bundleID;
         snapshot.isSecure = m_field.secure;
+        snapshot.role = m_field.secure ? QStringLiteral("password text") : QStringLiteral("text");
         snapshot.length = m_field.value.size();
         if (!m_field.secure) {
             m_valueRead = true;

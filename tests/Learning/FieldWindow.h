@@ -91,7 +91,8 @@ private:
     {
         while (m_process.canReadLine()) {
             const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
-            if (line.startsWith(QStringLiteral("TEXT ")))
+            // An empty field's line is "TEXT " trimmed.
+            if (line == QStringLiteral("TEXT") || line.startsWith(QStringLiteral("TEXT ")))
                 m_text = QString::fromUtf8(QByteArray::fromBase64(line.mid(5).toLatin1()));
             else if (line.startsWith(QStringLiteral("FOCUS ")))
                 m_focused = line == QStringLiteral("FOCUS in");

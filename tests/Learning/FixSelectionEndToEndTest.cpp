@@ -276,7 +276,8 @@ TEST_P(FixSelectionEndToEndTest, TheCorrectionReplacesTheSelectionAndIsLearnedOn
             << velmora.learningFile().toStdString();
         EXPECT_EQ(velmora.learnedTimes(fix.pair), 1);
         EXPECT_TRUE(TestSupport::waitUntil([&] { return clipboard->text() == users; }, patience))
-            << clipboard->text().toStdString();
+            << clipboard->text().toStdString() << "\n"
+            << velmora.log(from).toStdString();
         // The road the selection took, as the log tells it. On the bus only
         // a read that missed its deadline (a busy machine) may fall back to
         // the copy; a field the read could not find never.

@@ -462,7 +462,10 @@ TEST_F(ManualCorrectionTest, TheFixLandsOverTheTextReadOrNotAtAll)
         bool overTheBus;
         std::function<void(Field &)> meanwhile;
         bool pasted;
+        // How often the selection was set; a refusing field is asked again
+        // until the bound.
         int selectionsSet;
+        bool askedAgain = false;
     } cases[] = {
         {"read over the bus: selected again by its range", true, dropSelection, true, 1},
         {"over the bus, a field that cannot be read now: still selected, checked by a copy", true,
@@ -472,7 +475,7 @@ TEST_F(ManualCorrectionTest, TheFixLandsOverTheTextReadOrNotAtAll)
              dropSelection(field);
              field.selectable = false;
          },
-         false, 1},
+         false, 1, true},
         {"over the bus, the text at the range changed", true,
          [dropSelection](Field &field) {
              field.value.replace(field.selection->location, 4, u8("akne"));
@@ -501,7 +504,10 @@ TEST_F(ManualCorrectionTest, TheFixLandsOverTheTextReadOrNotAtAll)
         typeAndEnter(u8("Acme"));
         ASSERT_TRUE(waitUntilApplied());
 
-        EXPECT_EQ(ax.selectionsSet() - selectionsSet, c.selectionsSet);
+        if (c.askedAgain)
+            EXPECT_GT(ax.selectionsSet() - selectionsSet, c.selectionsSet);
+        else
+            EXPECT_EQ(ax.selectionsSet() - selectionsSet, c.selectionsSet);
         EXPECT_EQ(events.contains(QStringLiteral("paste")), c.pasted);
         // Learned either way (known after the first case): the correction itself was right.
         ASSERT_EQ(data().learned.size(), 1);

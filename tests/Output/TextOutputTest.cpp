@@ -297,6 +297,56 @@ TEST(TextOutputRestoreFaultTest, ARefusedRestoreIsRetriedAndKeptUntilItSucceeds)
     EXPECT_EQ(pasteboard.contents.items, QList<PasteboardSnapshot::Item>{imageItem()});
 }
 
+// The change count also moves for late notices of our own writes: the
+// clipboard's contents decide whether anyone copied since the paste.
+TEST(TextOutputRestoreFaultTest, TheRestoreGoesByWhatTheClipboardHolds)
+{
+    const PasteboardSnapshot::Item othersCopy{
+        {QString::fromLatin1(TextOutput::plainTextType), "tekst "},
+        {QStringLiteral("text/plain"), "tekst "}};
+    const struct
+    {
+        const char *name;
+        std::function<void(RefusingPasteboard &)> meanwhile;
+        bool restored;
+    } cases[] = {
+        {"only the count moved", [](RefusingPasteboard &board) { ++board.count; }, true},
+        {"the same text copied by another program",
+         [othersCopy](RefusingPasteboard &board) {
+             ++board.count;
+             board.contents.items = {othersCopy};
+         },
+         false},
+        {"something else copied",
+         [](RefusingPasteboard &board) {
+             ++board.count;
+             board.contents.items = {{{QStringLiteral("text/plain"), "nowe"}}};
+         },
+         false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        RefusingPasteboard pasteboard;
+        pasteboard.contents.items = {imageItem()};
+        TextOutput output(
+            pasteboard, []() -> QCoro::Task<bool> { co_return true; },
+            TextOutput::Timing{0ms, 0ms});
+        OutputSettings settings;
+        settings.restoreDelay = 10ms;
+        QCoro::waitFor(output.deliver(QStringLiteral("tekst"), settings, {}));
+        const PasteboardSnapshot afterPaste = pasteboard.contents;
+        c.meanwhile(pasteboard);
+        const PasteboardSnapshot meanwhile = pasteboard.contents;
+
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return !output.hasPendingRestore(); }));
+        if (c.restored)
+            EXPECT_EQ(pasteboard.contents.items, QList<PasteboardSnapshot::Item>{imageItem()});
+        else
+            EXPECT_EQ(pasteboard.contents, meanwhile);
+        EXPECT_NE(afterPaste.items, QList<PasteboardSnapshot::Item>{imageItem()});
+    }
+}
+
 TEST(TextOutputRestoreFaultTest, AnUnreadableSnapshotDoesNotWipeTheClipboard)
 {
     RefusingPasteboard pasteboard;

@@ -14,11 +14,6 @@ namespace {
 // The benchmark over the real engine with the tiny test model.
 TEST(ModelBenchmarkEngine, reportOverTheTinyModel)
 {
-#if defined(__SANITIZE_ADDRESS__)
-    // The engine's shared load completion frees its waiter too early; the
-    // sanitizer stops the process there. Runs in the plain build.
-    GTEST_SKIP() << "engine load completion under the address sanitizer";
-#endif
     EngineTestSupport::installTinyModel();
     WhisperEngine engine;
     const std::vector<float> audio = EngineTestSupport::syllables(2.0);

@@ -6,8 +6,10 @@
 
 namespace {
 
-// One request of another application waits at most this long.
-constexpr int requestTimeoutMs = 500;
+// One request of another application waits at most this long: longer than
+// the half second a toolkit takes to answer at most when the desktop is
+// quiet, as a busy desktop makes it answer in a second or more.
+constexpr int requestTimeoutMs = 1500;
 
 gboolean runJob(gpointer data)
 {

@@ -175,16 +175,28 @@ bool AtspiTextReader::hasFocus(AtspiAccessible *accessible)
     return states && atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED);
 }
 
-bool AtspiTextReader::isPassword(AtspiAccessible *accessible)
+std::optional<bool> AtspiTextReader::passwordRole(AtspiAccessible *accessible)
 {
+    const QString key = keyOf(identity(accessible));
+    if (const auto known = m_passwords.constFind(key); known != m_passwords.constEnd())
+        return known.value();
     GError *error = nullptr;
     const AtspiRole role = atspi_accessible_get_role(accessible, &error);
     if (error) {
         g_error_free(error);
-        // Unknown means not readable as a password either: treat as secure.
-        return true;
+        return std::nullopt;
     }
-    return role == ATSPI_ROLE_PASSWORD_TEXT;
+    const bool password = role == ATSPI_ROLE_PASSWORD_TEXT;
+    if (m_passwords.size() > 4 * knownLimit)
+        m_passwords.clear();
+    m_passwords.insert(key, password);
+    return password;
+}
+
+bool AtspiTextReader::isPassword(AtspiAccessible *accessible)
+{
+    // Unknown means not readable as a password either: treat as secure.
+    return passwordRole(accessible).value_or(true);
 }
 
 // Depth-first over showing children, within a node budget.
@@ -228,7 +240,15 @@ AtspiAccessible *AtspiTextReader::focusedIn(qint64 pid)
     if (!app)
         return nullptr;
     int budget = searchNodes;
-    return searchFocused(app.get(), 0, budget);
+    AtspiAccessible *found = searchFocused(app.get(), 0, budget);
+    // Kept as if its focus event had come: the next ask is one request.
+    if (found) {
+        AtspiAccessible *previous = m_focused.value(pid);
+        m_focused.insert(pid, ATSPI_ACCESSIBLE(g_object_ref(found)));
+        if (previous)
+            g_object_unref(previous);
+    }
+    return found;
 }
 
 AtspiAccessible *AtspiTextReader::applicationOf(qint64 pid)
@@ -307,7 +327,12 @@ AXTextSnapshot AtspiTextReader::snapshot(const AXElementRef &element)
     } else {
         snapshot.role = takeText(role);
     }
-    snapshot.isSecure = isPassword(accessible);
+    // A role that cannot be read may be a password's: nothing is read then,
+    // and the snapshot says so by its missing role.
+    const std::optional<bool> password = passwordRole(accessible);
+    if (!password)
+        snapshot.role.reset();
+    snapshot.isSecure = !snapshot.role || password.value_or(true);
     if (snapshot.pid > 0 && m_identify) {
         const auto [id, name] = m_identify(snapshot.pid);
         snapshot.bundleID = id;

@@ -50,7 +50,10 @@ private:
     bool offsetsInUtf16(AtspiAccessible *accessible);
     std::optional<TextRange> selectionIn(AtspiAccessible *accessible, const QString &content);
     static bool hasFocus(AtspiAccessible *accessible);
-    static bool isPassword(AtspiAccessible *accessible);
+    // Asked of the element until it answers once: a role does not change.
+    // None while unknown.
+    std::optional<bool> passwordRole(AtspiAccessible *accessible);
+    bool isPassword(AtspiAccessible *accessible);
 
     Identify m_identify;
     AtspiBus *m_bus = nullptr;
@@ -62,4 +65,6 @@ private:
     QList<QString> m_knownOrder;
     // Per application bus: whether its offsets are UTF-16 units.
     QHash<QString, bool> m_utf16Buses;
+    // Per element identity: whether it is a password field.
+    QHash<QString, bool> m_passwords;
 };
