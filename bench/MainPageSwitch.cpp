@@ -6,8 +6,8 @@
 #include "PageBench.h"
 
 #include "App/AppState.h"
-#include "App/DesignPreviewData.h"
-#include "App/DesignPreviewRunner.h"
+#include "App/DesignPreview/DesignPreviewData.h"
+#include "App/DesignPreview/DesignPreviewRunner.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/MainView.h"
 

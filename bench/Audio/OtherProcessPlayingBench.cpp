@@ -1,6 +1,6 @@
 // anyOtherProcessPlaying is asked for every silent block of the system
 // track: it must stay a read of memory (target: under 5 µs with 50 streams).
-#include "Platform/Audio/CoreAudioProcesses.h"
+#include "Audio/CoreAudioProcesses.h"
 
 #include <benchmark/benchmark.h>
 

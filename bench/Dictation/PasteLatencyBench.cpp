@@ -10,12 +10,12 @@
 //
 //   scripts/with-test-services build/release/bench/Dictation/bench_paste_latency
 //       [--engine [--paths=f32,bf16,amx]] [--takes=N]
-#include "App/AppSettings.h"
 #include "App/AppState.h"
+#include "App/Settings/AppSettings.h"
 #include "Data/Store.h"
 #include "Networking/KeyStore.h"
 #include "Platform/Desktop/X11WindowFocus.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 #include "Transcription/TranscriptionRouting.h"
 #include "Transcription/Whisper/WhisperArithmetic.h"
 #include "Transcription/WhisperEngine.h"

@@ -18,7 +18,7 @@
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Meetings/Search/MeetingSearchResults.h"
 #include "Meetings/Search/SearchQuery.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

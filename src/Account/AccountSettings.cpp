@@ -1,6 +1,6 @@
 #include "Account/AccountSettings.h"
 
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 
 UserDefaultsAccountSettings::UserDefaultsAccountSettings(UserDefaults &defaults)
     : m_defaults(defaults)

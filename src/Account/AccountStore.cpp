@@ -4,7 +4,7 @@
 #include "Account/AccountLog.h"
 #include "Account/AccountSettings.h"
 #include "Networking/KeyStore.h"
-#include "Platform/Clock/ContinuousClock.h"
+#include "Support/Clock/ContinuousClock.h"
 
 #include <QPointer>
 #include <QTextBoundaryFinder>

@@ -2,7 +2,7 @@
 
 #include "Enhancement/EnhancementLog.h"
 #include "Networking/KeyStore.h"
-#include "Platform/Clock/ContinuousClock.h"
+#include "Support/Clock/ContinuousClock.h"
 
 namespace {
 

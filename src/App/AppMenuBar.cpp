@@ -1,9 +1,9 @@
 #include "App/AppMenuBar.h"
 
-#include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/AppUpdater.h"
 #include "App/LaunchAtLogin.h"
+#include "App/Settings/AppSettings.h"
 #include "App/WindowPresenter.h"
 #include "Audio/AudioDevices.h"
 #include "Data/Database.h"

@@ -1,6 +1,6 @@
 #include "App/AppRelauncher.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 
 #include <QCoreApplication>
 #include <QProcess>

@@ -2,7 +2,7 @@
 
 #include "App/AppMeetingServices.h"
 #include "App/AppStateOverrides.h"
-#include "App/DebugCommand.h"
+#include "App/Debug/DebugCommand.h"
 #include "Dictation/DictationController.h"
 #include "Dictation/DictationEnvironment.h"
 #include "Hotkeys/GlobalChords.h"

@@ -1,7 +1,7 @@
 #include "App/AppStateOverrides.h"
 
-#include "App/AppSettings.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "App/Settings/AppSettings.h"
+#include "Support/Settings/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
 #include "App/AppUpdater.h"
 
 #include "App/AppUpdaterConfiguration.h"
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Dictation/ToastPresenting.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QJsonDocument>

@@ -1,7 +1,7 @@
 #include "App/MainWindowCommands.h"
 
-#include "App/AppSettings.h"
-#include "App/Log.h"
+#include "App/Base/Log.h"
+#include "App/Settings/AppSettings.h"
 #include "App/WindowPresenter.h"
 #include "Dictation/ToastPresenting.h"
 #include "UI/Main/MainSidebar.h"

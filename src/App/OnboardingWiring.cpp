@@ -1,11 +1,11 @@
 #include "App/OnboardingWiring.h"
 
-#include "App/AppLanguage.h"
-#include "App/AppSettings.h"
 #include "App/AppState.h"
-#include "Hotkeys/AccessibilityWatcher.h"
+#include "App/Base/AppLanguage.h"
+#include "App/Settings/AppSettings.h"
 #include "Output/Pasteboard.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Platform/Accessibility/AccessibilityWatcher.h"
+#include "Support/Settings/UserDefaults.h"
 
 namespace OnboardingWiring {
 

@@ -1,6 +1,6 @@
 #include "App/SingleInstance.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Platform/Desktop/StartupNotification.h"
 
 #include <QDir>

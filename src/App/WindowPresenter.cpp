@@ -1,9 +1,9 @@
 #include "App/WindowPresenter.h"
 
-#include "App/AppSettings.h"
-#include "App/Log.h"
+#include "App/Base/Log.h"
+#include "App/Settings/AppSettings.h"
 #include "Hotkeys/PressedKey.h"
-#include "UI/UILog.h"
+#include "Platform/Logging/UILog.h"
 
 #include <QApplication>
 #include <QEvent>

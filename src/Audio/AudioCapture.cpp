@@ -1,6 +1,6 @@
 #include "Audio/AudioCapture.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Audio/AudioCaptureError.h"
 #include "Audio/AudioLog.h"
 #include "Audio/LevelMeter.h"

@@ -2,9 +2,9 @@
 
 #include "Audio/AudioCapturing.h"
 #include "Audio/AudioConversionPipeline.h"
+#include "Audio/AudioServer.h"
 #include "Audio/RecordStreamConverter.h"
 #include "Audio/TakeFileWriter.h"
-#include "Platform/Audio/AudioServer.h"
 #include "Support/SerialExecutor.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 #include "Audio/AudioDecoder.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Audio/AudioLog.h"
 #include "Audio/OnQueue.h"
 

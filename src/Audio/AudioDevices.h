@@ -2,8 +2,8 @@
 
 #include "Audio/AudioInputSelection.h"
 #include "Audio/AudioObjectListener.h"
+#include "Audio/AudioServer.h"
 #include "Audio/LidMonitor.h"
-#include "Platform/Audio/AudioServer.h"
 
 #include <QList>
 #include <QObject>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Audio/AudioServer.h"
+#include "Audio/AudioServer.h"
 
 #include <QObject>
 

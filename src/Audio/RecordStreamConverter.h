@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Audio/AudioConversionPipeline.h"
-#include "Platform/Audio/AudioServer.h"
+#include "Audio/AudioServer.h"
 
 #include <memory>
 #include <optional>

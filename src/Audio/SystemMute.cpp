@@ -1,7 +1,7 @@
 #include "Audio/SystemMute.h"
 
 #include "Audio/AudioLog.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Audio/AudioServer.h"
 #include "Audio/SystemMuting.h"
-#include "Platform/Audio/AudioServer.h"
 
 #include <QDateTime>
 #include <QObject>

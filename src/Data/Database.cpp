@@ -1,7 +1,7 @@
 #include "Data/Database.h"
 
+#include "Data/Base/DataLog.h"
 #include "Data/CSV.h"
-#include "Data/DataLog.h"
 #include "Data/DatabaseError.h"
 #include "Data/DeviceIdentity.h"
 #include "Data/Dictation.h"

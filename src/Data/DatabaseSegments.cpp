@@ -1,6 +1,6 @@
 #include "Data/Database.h"
 
-#include "Data/DataLog.h"
+#include "Data/Base/DataLog.h"
 #include "Data/DeviceIdentity.h"
 #include "Data/Meeting.h"
 #include "Data/MeetingSearch.h"

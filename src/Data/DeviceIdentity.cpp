@@ -1,6 +1,6 @@
 #include "Data/DeviceIdentity.h"
 
-#include "Data/DataLog.h"
+#include "Data/Base/DataLog.h"
 
 #include <QDir>
 #include <QFile>

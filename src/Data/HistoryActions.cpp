@@ -1,6 +1,6 @@
 #include "Data/HistoryActions.h"
 
-#include "Data/DataLog.h"
+#include "Data/Base/DataLog.h"
 #include "Data/Database.h"
 #include "Data/DatabaseError.h"
 #include "Data/RecordingReader.h"

@@ -1,6 +1,6 @@
 #include "Data/MeetingCoding.h"
 
-#include "Data/DataLog.h"
+#include "Data/Base/DataLog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

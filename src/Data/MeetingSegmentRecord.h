@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Meetings/MeetingTrack.h"
+#include "Meetings/Base/MeetingTrack.h"
 #include "Meetings/MeetingWord.h"
 #include "Support/RawValue.h"
 

@@ -1,6 +1,6 @@
 #include "Data/Retention.h"
 
-#include "Data/DataLog.h"
+#include "Data/Base/DataLog.h"
 #include "Data/Database.h"
 #include "Support/ErrorText.h"
 #include "Support/FutureResult.h"

@@ -1,6 +1,6 @@
 #include "Data/Stats.h"
 
-#include "App/AppLanguage.h"
+#include "App/Base/AppLanguage.h"
 
 #include <QCoreApplication>
 

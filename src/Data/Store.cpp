@@ -1,7 +1,7 @@
 #include "Data/Store.h"
 
-#include "App/AppPaths.h"
-#include "Data/DataLog.h"
+#include "App/Base/AppPaths.h"
+#include "Data/Base/DataLog.h"
 #include "Data/StoreError.h"
 
 #include <QDir>

@@ -1,10 +1,10 @@
 #include "Dictation/DictationController.h"
 
-#include "App/AppSettings.h"
-#include "App/Log.h"
+#include "App/Base/Log.h"
+#include "App/Settings/AppSettings.h"
 #include "Audio/AudioLog.h"
 #include "Audio/SampleBuffer.h"
-#include "Data/DataLog.h"
+#include "Data/Base/DataLog.h"
 #include "Dictation/DictationError.h"
 #include "Enhancement/CleanupPrompt.h"
 #include "Enhancement/EnhancementLog.h"

@@ -2,7 +2,7 @@
 
 #include "Enhancement/BuiltInAIModes.h"
 #include "Enhancement/CleanupPrompt.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "Enhancement/EnhancementOutcome.h"
 
-#include "App/AppLanguage.h"
+#include "App/Base/AppLanguage.h"
 #include "Enhancement/OpenRouterError.h"
 
 #include <QCoreApplication>

@@ -1,13 +1,13 @@
 #include "Enhancement/Enhancer.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Enhancement/CleanupPrompt.h"
 #include "Enhancement/EnhancementLog.h"
 #include "Enhancement/EnhancerError.h"
 #include "Networking/HTTP.h"
 #include "Networking/Prewarmer.h"
 #include "Networking/TransportErrorText.h"
-#include "Platform/Clock/ContinuousClock.h"
+#include "Support/Clock/ContinuousClock.h"
 #include "Text/TextProcessor.h"
 
 #include <QNetworkReply>

@@ -1,7 +1,7 @@
 #include "Enhancement/OpenRouterClient.h"
 
 #include "Account/VelmoraAITask.h"
-#include "App/AppLanguage.h"
+#include "App/Base/AppLanguage.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

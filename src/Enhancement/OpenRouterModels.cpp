@@ -1,7 +1,7 @@
 #include "Enhancement/OpenRouterModels.h"
 
-#include "App/AppLanguage.h"
-#include "App/AppSettings.h"
+#include "App/Base/AppLanguage.h"
+#include "App/Settings/AppSettings.h"
 #include "Enhancement/EnhancementLog.h"
 #include "Networking/HTTP.h"
 

@@ -3,7 +3,7 @@
 #include "Hotkeys/HotkeyLog.h"
 #include "Hotkeys/KeyCode.h"
 #include "Hotkeys/KeyEventSource.h"
-#include "Platform/Input/Uptime.h"
+#include "Support/Clock/Uptime.h"
 
 #include <QMetaObject>
 #include <QObject>

@@ -1,6 +1,6 @@
 #include "Learning/EditWatcher.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Learning/CorrectionLearner.h"
 #include "Learning/LearningLog.h"
 #include "Learning/TokenDiff.h"

@@ -1,6 +1,6 @@
 #include "Learning/LearningStore.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Learning/LearningLog.h"
 
 #include <QDir>

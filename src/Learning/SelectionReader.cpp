@@ -1,6 +1,6 @@
 #include "Learning/SelectionReader.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Learning/EditWatcher.h"
 #include "Learning/LearningLog.h"
 #include "Output/Pasteboard.h"

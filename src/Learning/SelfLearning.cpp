@@ -1,7 +1,7 @@
 #include "Learning/SelfLearning.h"
 
-#include "App/AppSettings.h"
-#include "App/Log.h"
+#include "App/Base/Log.h"
+#include "App/Settings/AppSettings.h"
 #include "Dictation/ToastPresenting.h"
 #include "Learning/LearningLog.h"
 #include "Learning/LearningStore.h"

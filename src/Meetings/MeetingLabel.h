@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Data/MeetingRecord.h"
-#include "Meetings/MeetingTrack.h"
+#include "Meetings/Base/MeetingTrack.h"
 
 #include <QString>
 

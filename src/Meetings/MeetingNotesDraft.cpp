@@ -1,6 +1,6 @@
 #include "Meetings/MeetingNotesDraft.h"
 
-#include "Data/DataLog.h"
+#include "Data/Base/DataLog.h"
 #include "Data/Database.h"
 #include "Meetings/NoteLines.h"
 #include "Support/ErrorText.h"

@@ -1,9 +1,9 @@
 // The post-processing queue and the recovery at launch.
 #include "Meetings/MeetingRecorder.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Audio/AudioLog.h"
-#include "Data/DataLog.h"
+#include "Data/Base/DataLog.h"
 #include "Data/Database.h"
 #include "Meetings/EchoFilter.h"
 #include "Support/ErrorText.h"

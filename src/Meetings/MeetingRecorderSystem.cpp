@@ -1,10 +1,10 @@
 // The supervision of the system track and the watch of the output route.
 #include "Meetings/MeetingRecorder.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Audio/AudioLog.h"
 #include "Meetings/MeetingTrackFeed.h"
-#include "Platform/Input/Uptime.h"
+#include "Support/Clock/Uptime.h"
 #include "Support/ErrorText.h"
 #include "Support/FutureResult.h"
 

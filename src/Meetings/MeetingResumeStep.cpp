@@ -1,7 +1,7 @@
 #include "Meetings/MeetingResumeStep.h"
 
-#include "App/Log.h"
-#include "Data/DataLog.h"
+#include "App/Base/Log.h"
+#include "Data/Base/DataLog.h"
 #include "Data/Database.h"
 #include "Support/ErrorText.h"
 #include "Support/FutureResult.h"

@@ -1,6 +1,6 @@
 #include "Meetings/MeetingTranscriptJobs.h"
 
-#include "Data/DataLog.h"
+#include "Data/Base/DataLog.h"
 #include "Data/Database.h"
 #include "Meetings/AI/MeetingCorrectionProcessor.h"
 #include "Meetings/AI/MeetingNotesProcessor.h"

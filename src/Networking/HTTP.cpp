@@ -1,6 +1,6 @@
 #include "Networking/HTTP.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Networking/TransportErrorText.h"
 
 #include <QCoroNetworkReply>

@@ -1,6 +1,6 @@
 #include "Networking/KeyStore.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Support/SerialExecutor.h"
 
 #include <QCoreApplication>

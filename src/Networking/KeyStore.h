@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Networking/KeyLookup.h"
-#include "Platform/Keychain/SecretStorage.h"
+#include "Networking/SecretStorage.h"
 #include "Support/UserError.h"
 
 #include <QCoroTask>

@@ -1,7 +1,7 @@
 #include "Networking/Prewarmer.h"
 
 #include "Networking/HTTP.h"
-#include "Platform/Clock/ContinuousClock.h"
+#include "Support/Clock/ContinuousClock.h"
 
 Prewarmer::Prewarmer(Clock clock)
     : m_clock(clock ? std::move(clock)

@@ -1,6 +1,6 @@
 #include "Notes/NoteDraft.h"
 
-#include "Platform/Clock/ContinuousClock.h"
+#include "Support/Clock/ContinuousClock.h"
 
 std::shared_ptr<NoteDraft> NoteDraft::make(NoteRecord note, Save save,
                                            std::chrono::milliseconds debounce, Sleep sleep)

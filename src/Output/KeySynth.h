@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Output/HeldModifierRelease.h"
+#include "Output/KeyEventPosting.h"
 #include "Output/KeyboardLayout.h"
-#include "Platform/Input/HeldModifierRelease.h"
-#include "Platform/Input/KeyEventPosting.h"
 
 #include <QCoroTask>
 #include <chrono>

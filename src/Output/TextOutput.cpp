@@ -1,6 +1,6 @@
 #include "Output/TextOutput.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Output/OutputLog.h"
 
 #include <QCoreApplication>

@@ -2,7 +2,7 @@
 
 #include "Text/TextSegmentation.h"
 
-#include "Data/DataLog.h"
+#include "Data/Base/DataLog.h"
 
 #include <QDir>
 #include <QFile>

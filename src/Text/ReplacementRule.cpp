@@ -3,7 +3,7 @@
 #include "Text/DictionaryData.h"
 #include "Text/DictionaryJson.h"
 
-#include "App/AppPaths.h"
+#include "App/Base/AppPaths.h"
 
 #include <QJsonArray>
 #include <QRegularExpression>

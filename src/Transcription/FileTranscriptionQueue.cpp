@@ -1,7 +1,7 @@
 #include "Transcription/FileTranscriptionQueue.h"
 
-#include "App/AppPaths.h"
-#include "Data/DataLog.h"
+#include "App/Base/AppPaths.h"
+#include "Data/Base/DataLog.h"
 #include "Dictation/DictationError.h"
 #include "Transcription/ErrorMessage.h"
 #include "Transcription/TranscriptionLog.h"

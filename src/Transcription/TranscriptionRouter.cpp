@@ -1,6 +1,6 @@
 #include "Transcription/TranscriptionRouter.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Dictation/DictationError.h"
 #include "Support/Race.h"
 #include "Transcription/TranscriptionLog.h"

@@ -1,6 +1,6 @@
 #include "Transcription/WhisperEngine.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Dictation/DictationError.h"
 #include "Meetings/WordTimings.h"
 #include "Support/Cancellation.h"

@@ -1,6 +1,6 @@
 #include "Transcription/WhisperModelFiles.h"
 
-#include "App/AppPaths.h"
+#include "App/Base/AppPaths.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -8,7 +8,7 @@
 #include "Networking/HTTP.h"
 #include "Networking/KeyStore.h"
 #include "Platform/Keychain/QtKeychainStorage.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 #include "support/Await.h"
 #include "support/TestSupport.h"
 

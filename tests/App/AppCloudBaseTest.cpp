@@ -1,9 +1,9 @@
 // The application state reaches the own-key services at the bases the
 // environment names: the chat and its model list, and the cloud speech
 // service with its key check, here fakes on 127.0.0.1.
-#include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/AppStateOverrides.h"
+#include "App/Settings/AppSettings.h"
 #include "Enhancement/OpenRouterModels.h"
 #include "Networking/KeyStore.h"
 #include "Networking/ServiceBase.h"

@@ -1,13 +1,13 @@
 // How a running copy ends and what it leaves behind: the built program
 // ended by signals in the middle of a take, links and files handed over by
 // a later launch, and the chords given back to the display.
-#include "App/AppSettings.h"
 #include "App/AppState.h"
+#include "App/Settings/AppSettings.h"
 #include "Data/Database.h"
 #include "Data/Store.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Networking/KeyStore.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 
 #include "Account/AccountClient.h"
 #include "Account/AccountInfo.h"

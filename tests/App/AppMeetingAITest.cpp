@@ -3,13 +3,13 @@
 // notes steps of a meeting resumed after a crash.
 #include "Account/AccountClient.h"
 #include "Account/AccountSettings.h"
-#include "App/AppSettings.h"
 #include "App/AppState.h"
+#include "App/Settings/AppSettings.h"
 #include "Data/Database.h"
 #include "Data/Store.h"
 #include "Meetings/MeetingRecorder.h"
 #include "Networking/KeyStore.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 
 #include "../Enhancement/FakeChatService.h"
 #include "support/Await.h"

@@ -3,10 +3,10 @@
 // 127.0.0.1 and a router that hears the file.
 #include "AppPagesFixture.h"
 
-#include "App/AppPaths.h"
-#include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/AppStateOverrides.h"
+#include "App/Base/AppPaths.h"
+#include "App/Settings/AppSettings.h"
 #include "Audio/AudioDecoder.h"
 #include "Data/Database.h"
 #include "Data/HistoryActions.h"

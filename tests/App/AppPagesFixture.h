@@ -1,9 +1,9 @@
 #pragma once
 
-#include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/AppStateOverrides.h"
 #include "App/MainPages.h"
+#include "App/Settings/AppSettings.h"
 #include "Networking/KeyStore.h"
 #include "UI/Main/MainRouter.h"
 

@@ -2,11 +2,11 @@
 #include "Account/AccountError.h"
 #include "Account/AccountSettings.h"
 #include "Account/AccountStore.h"
-#include "App/AppSettings.h"
 #include "App/AppState.h"
+#include "App/Settings/AppSettings.h"
 #include "Data/Store.h"
 #include "Networking/KeyStore.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 
 #include "Account/FakeAccountService.h"
 #include "support/TestSupport.h"

@@ -3,7 +3,7 @@
 #include "Data/LogCapture.h"
 #include "Dictation/ToastPresenting.h"
 #include "Networking/LocalServer.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 #include "support/Await.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "AppPagesFixture.h"
-#include "PreviewRunFixture.h"
+#include "DesignPreview/PreviewRunFixture.h"
 
-#include "App/DesignPreviewData.h"
+#include "App/DesignPreview/DesignPreviewData.h"
 #include "App/MainPages/AccountPanelPage.h"
 #include "Text/DictionaryStore.h"
 #include "UI/Main/Account/AccountSettingsPanel.h"

@@ -1,6 +1,6 @@
-#include "App/OldAppDetector.h"
+#include "Platform/Desktop/OldAppDetector.h"
 #include "Data/LogCapture.h"
-#include "Platform/Desktop/AppIdentity.h"
+#include "Output/AppIdentity.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

@@ -1,10 +1,10 @@
 // A first run through the application's own state: the onboarding window
 // opens in place of the main window, keeps its progress across a quit,
 // refuses the user's close, and hands over to the dashboard at the end.
-#include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/AppStateOverrides.h"
 #include "App/OnboardingWiring.h"
+#include "App/Settings/AppSettings.h"
 #include "App/WindowPresenter.h"
 #include "Networking/KeyStore.h"
 #include "UI/Glass/GlassButtonStyle.h"

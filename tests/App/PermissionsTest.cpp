@@ -1,5 +1,5 @@
-#include "App/Permissions.h"
-#include "Hotkeys/AccessibilityWatcher.h"
+#include "Platform/Desktop/Permissions.h"
+#include "Platform/Accessibility/AccessibilityWatcher.h"
 #include "Platform/Audio/PulseAudioServer.h"
 #include "support/Await.h"
 #include "support/TestSupport.h"

@@ -7,11 +7,11 @@
 // pid>" to $VELMORA_PROBE_DIR/replacement and runs until it is ended.
 
 #include "App/AppRelauncher.h"
-#include "App/AppSettings.h"
-#include "App/OldAppDetector.h"
-#include "App/Permissions.h"
-#include "Hotkeys/AccessibilityWatcher.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "App/Settings/AppSettings.h"
+#include "Platform/Accessibility/AccessibilityWatcher.h"
+#include "Platform/Desktop/OldAppDetector.h"
+#include "Platform/Desktop/Permissions.h"
+#include "Support/Settings/UserDefaults.h"
 #include "Transcription/LocalModelStore.h"
 #include "Transcription/WhisperEngine.h"
 #include "UI/Main/MainRouter.h"

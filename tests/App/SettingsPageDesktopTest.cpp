@@ -1,13 +1,13 @@
 // The settings page the application builds, on the test display and sound
 // server: its shortcut switches take and release the chords for other
 // clients, its microphone row follows the sound server's sources.
-#include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/AppStateOverrides.h"
 #include "App/MainPages.h"
+#include "App/Settings/AppSettings.h"
 #include "Data/Store.h"
 #include "Networking/KeyStore.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassMenuValue.h"

@@ -1,18 +1,18 @@
 // The settings page over the application's own login item, updater and
 // window presenter, as its builder wires them.
 #include "../Audio/FakeAudioServer.h"
-#include "PreviewRunFixture.h"
+#include "DesignPreview/PreviewRunFixture.h"
 
-#include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/AppUpdater.h"
-#include "App/DesignPreviewTarget.h"
+#include "App/DesignPreview/DesignPreviewTarget.h"
 #include "App/LaunchAtLogin.h"
 #include "App/MainPages/SettingsPageWiring.h"
+#include "App/Settings/AppSettings.h"
 #include "App/WindowPresenter.h"
 #include "Audio/AudioDevices.h"
 #include "Dictation/ToastPresenting.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassSlider.h"
 #include "UI/Glass/GlassSwitchStyle.h"

@@ -1,4 +1,4 @@
-#include "Audio/Sounds.h"
+#include "Platform/Audio/Sounds.h"
 
 #include "AudioTestSupport.h"
 #include "support/TestSupport.h"

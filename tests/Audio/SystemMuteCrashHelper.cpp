@@ -1,7 +1,7 @@
 // Mutes the output like a take would, says so, and waits to be killed.
 #include "Audio/SystemMute.h"
 #include "Platform/Audio/PulseAudioServer.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #include "Audio/SystemMute.h"
 #include "Platform/Audio/PulseAudioServer.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 
 #include "AudioTestSupport.h"
 #include "FakeAudioServer.h"

@@ -1,9 +1,9 @@
 #include "Dictation/DictationController.h"
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 #include "Audio/LevelMeter.h"
 #include "Data/StoreError.h"
 #include "Dictation/DictationError.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 #include "Text/DictionaryStore.h"
 
 #include "support/TestSupport.h"

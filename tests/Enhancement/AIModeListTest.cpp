@@ -1,7 +1,7 @@
 #include "Enhancement/AIModeList.h"
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 #include "Enhancement/BuiltInAIModes.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 
 #include "support/TestSupport.h"
 

@@ -1,8 +1,8 @@
 #include "EnhancerTestSupport.h"
 
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 #include "Enhancement/OpenRouterModels.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 
 #include "support/Await.h"
 #include "support/TestSupport.h"

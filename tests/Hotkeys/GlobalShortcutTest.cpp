@@ -1,6 +1,6 @@
 #include "Hotkeys/GlobalShortcut.h"
-#include "Hotkeys/AccessibilityWatcher.h"
 #include "Hotkeys/PressedKey.h"
+#include "Platform/Accessibility/AccessibilityWatcher.h"
 #include "Platform/Input/X11HotkeyService.h"
 
 #include "support/TestSupport.h"

@@ -56,8 +56,8 @@ class CheckLayersTest(unittest.TestCase):
             ("Data/Database.cpp", "UI/Recorder/RecorderModel.h", "ui"),
             ("Dictation/DictationController.h", "Platform/Input/XTestKeyPoster.h", "platform"),
             ("Support/SerialExecutor.cpp", "Data/Database.h", "domain"),
-            ("App/Log.cpp", "App/AppState.h", "app"),
-            ("Platform/Input/Uptime.cpp", "Audio/AudioCapture.h", "domain"),
+            ("App/Base/Log.cpp", "App/AppState.h", "app"),
+            ("Support/Clock/Uptime.cpp", "Audio/AudioCapture.h", "domain"),
             ("UI/Recorder/RecorderModel.cpp", "App/AppState.h", "app"),
         ]
         for file, include, layer in cases:
@@ -72,7 +72,7 @@ class CheckLayersTest(unittest.TestCase):
             ("UI/Recorder/RecorderModel.cpp", "Data/Database.h"),
             ("Platform/Audio/PulseAudioServer.cpp", "Audio/AudioCapture.h"),
             ("Data/Database.cpp", "Transcription/WhisperEngine.h"),
-            ("Audio/AudioCapture.cpp", "Platform/Audio/AudioServer.h"),
+            ("Audio/AudioCapture.cpp", "Audio/AudioServer.h"),
         ]
         for file, include in cases:
             with self.subTest(file=file, include=include), \

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 #include "Dictation/ToastPresenting.h"
 #include "Learning/LearningStore.h"
 #include "Learning/SelfLearning.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 #include "Text/DictionaryStore.h"
 
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 // The fix-selection command over a fake field, a clipboard in memory and a
 // test clock; the learning engine, the text output and the panel are real.
-#include "Learning/ManualCorrection.h"
+#include "UI/Correction/ManualCorrection.h"
 #include "FakeAccessibility.h"
 #include "Learning/SelectionReader.h"
 #include "LearningFixture.h"

@@ -1,4 +1,4 @@
-#include "Platform/Clock/ContinuousClock.h"
+#include "Support/Clock/ContinuousClock.h"
 #include "support/TestSupport.h"
 
 #include <QSignalSpy>

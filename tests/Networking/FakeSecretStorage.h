@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Keychain/SecretStorage.h"
+#include "Networking/SecretStorage.h"
 
 #include <QHash>
 #include <QString>

@@ -1,8 +1,8 @@
 #include "Output/KeySynth.h"
+#include "Output/HeldModifierRelease.h"
 #include "Output/KeyboardLayout.h"
 #include "Output/TextOutput.h"
 #include "Platform/Clipboard/QtClipboardPasteboard.h"
-#include "Platform/Input/HeldModifierRelease.h"
 #include "Platform/Input/XTestKeyPoster.h"
 #include "Platform/Input/XkbLayoutSource.h"
 

@@ -1,4 +1,4 @@
-#include "Platform/Desktop/AppIdentity.h"
+#include "Output/AppIdentity.h"
 
 #include "support/TestSupport.h"
 

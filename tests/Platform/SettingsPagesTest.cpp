@@ -1,4 +1,4 @@
-#include "Platform/Desktop/SettingsPages.h"
+#include "Audio/SettingsPages.h"
 
 #include "support/TestSupport.h"
 

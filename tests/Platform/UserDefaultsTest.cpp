@@ -1,5 +1,5 @@
-#include "Platform/Settings/UserDefaults.h"
-#include "App/AppSettings.h"
+#include "Support/Settings/UserDefaults.h"
+#include "App/Settings/AppSettings.h"
 #include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
 

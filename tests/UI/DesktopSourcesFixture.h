@@ -1,10 +1,10 @@
 #pragma once
 
-#include "App/AppSettings.h"
-#include "App/OldAppDetector.h"
-#include "App/Permissions.h"
-#include "Hotkeys/AccessibilityWatcher.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "App/Settings/AppSettings.h"
+#include "Platform/Accessibility/AccessibilityWatcher.h"
+#include "Platform/Desktop/OldAppDetector.h"
+#include "Platform/Desktop/Permissions.h"
+#include "Support/Settings/UserDefaults.h"
 #include "Transcription/LocalModelStore.h"
 #include "Transcription/WhisperEngine.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Panels/PanelGeometry.h"
-#include "Platform/Panels/PanelTimers.h"
+#include "UI/Panels/PanelGeometry.h"
+#include "UI/Panels/PanelTimers.h"
 
 #include <QCoreApplication>
 

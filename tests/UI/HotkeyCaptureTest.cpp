@@ -1,6 +1,6 @@
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 #include "Hotkeys/Hotkey.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 #include "UI/FakePanelTimers.h"
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassButtonStyle.h"

@@ -1,7 +1,7 @@
-#include "App/AppSettings.h"
 #include "App/LaunchAtLogin.h"
+#include "App/Settings/AppSettings.h"
 #include "App/WindowPresenter.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 #include "UI/MenuBar/MenuBarItem.h"
 #include "support/TestSupport.h"
 

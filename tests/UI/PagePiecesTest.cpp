@@ -1,7 +1,7 @@
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Main/FlowLayout.h"
-#include "UI/Main/HistoryReprocessMenu.h"
+#include "UI/Main/History/HistoryReprocessMenu.h"
 #include "UI/Meetings/MeetingParticipantsLabel.h"
 #include "UI/Meetings/MeetingTranscriptJump.h"
 #include "UI/Notes/NoteMatchesStrip.h"

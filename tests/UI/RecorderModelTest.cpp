@@ -270,10 +270,10 @@ TEST(RecorderLanguageOptionsTest, TwentySixOptionsAutomaticFirstSortedByName)
               QStringLiteral("QQ"));
 }
 
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 #include "Audio/AudioDevices.h"
 #include "Audio/FakeAudioServer.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 #include "UI/Recorder/RecorderAppControls.h"
 #include "support/TestSupport.h"
 

@@ -1,7 +1,7 @@
 #include "UI/Recorder/RecorderPanelController.h"
 #include "Audio/LevelMeter.h"
-#include "Platform/Panels/FloatingPanel.h"
 #include "UI/FakePanelTimers.h"
+#include "UI/Panels/FloatingPanel.h"
 #include "UI/Recorder/RecorderMetrics.h"
 #include "UI/Recorder/RecorderModel.h"
 #include "UI/Recorder/RecorderView.h"

@@ -1,4 +1,4 @@
-#include "App/AppTranslations.h"
+#include "App/Base/AppTranslations.h"
 #include "Audio/LevelMeter.h"
 #include "UI/Correction/CorrectionView.h"
 #include "UI/Recorder/LiveTranscriptCard.h"

@@ -1,10 +1,10 @@
 #include "UI/Recorder/ToastCenter.h"
 #include "Audio/SoundCue.h"
-#include "Platform/Panels/FloatingPanel.h"
 #include "UI/FakePanelTimers.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassTokens.h"
+#include "UI/Panels/FloatingPanel.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
+#include "App/Settings/WindowBackgroundStyle.h"
 #include "Platform/Desktop/AccessibilityPreferences.h"
 #include "UI/Glass/GlassEnvironment.h"
-#include "UI/Glass/WindowBackgroundStyle.h"
 
 #include <QSet>
 #include <QWidget>

@@ -1,12 +1,12 @@
 // The component gallery in its own window, or (with --screenshots DIR) one
 // PNG per section at the normal and the reduce-transparency look.
 
+#include "App/Settings/WindowBackgroundStyle.h"
 #include "Platform/Audio/MediaBackend.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassGallery.h"
 #include "UI/Glass/GlassTokens.h"
-#include "UI/Glass/WindowBackgroundStyle.h"
 
 #include <QApplication>
 #include <QCommandLineParser>

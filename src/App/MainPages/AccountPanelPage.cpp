@@ -1,7 +1,7 @@
 #include "App/MainPages/AccountPanelPage.h"
 
-#include "App/AppLanguage.h"
 #include "App/AppState.h"
+#include "App/Base/AppLanguage.h"
 #include "App/MainPages.h"
 #include "UI/Main/Account/AccountSettingsPanel.h"
 

@@ -1,11 +1,11 @@
 #include "App/MainPages/MainPageBuilders.h"
 
-#include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/MainPages.h"
+#include "App/Settings/AppSettings.h"
 #include "Data/Database.h"
 #include "Learning/SelfLearning.h"
-#include "UI/Main/DashboardView.h"
+#include "UI/Main/Dashboard/DashboardView.h"
 
 QWidget *MainPageBuilders::dashboard(const MainPageSources &sources)
 {

@@ -3,7 +3,7 @@
 #include "App/AppState.h"
 #include "App/MainPages.h"
 #include "Hotkeys/GlobalChords.h"
-#include "Platform/Desktop/AppIdentity.h"
+#include "Output/AppIdentity.h"
 #include "Platform/Files/FileReveal.h"
 #include "UI/Main/Dictionary/DictionaryFileChooser.h"
 #include "UI/Main/Dictionary/DictionaryView.h"

@@ -3,8 +3,8 @@
 #include "App/AppState.h"
 #include "App/MainPages.h"
 #include "Output/TextOutput.h"
-#include "Platform/Panels/SavePanel.h"
-#include "UI/Main/TranscribeFileView.h"
+#include "UI/Main/Files/TranscribeFileView.h"
+#include "UI/Panels/SavePanel.h"
 
 QWidget *MainPageBuilders::fileTranscription(const MainPageSources &sources)
 {

@@ -1,11 +1,11 @@
 #include "App/MainPages/MainPageBuilders.h"
 
-#include "App/AppPaths.h"
-#include "App/AppSettings.h"
 #include "App/AppState.h"
-#include "App/DesignPreviewData.h"
+#include "App/Base/AppPaths.h"
+#include "App/DesignPreview/DesignPreviewData.h"
 #include "App/MainPages.h"
-#include "UI/Main/HistoryView.h"
+#include "App/Settings/AppSettings.h"
+#include "UI/Main/History/HistoryView.h"
 
 QWidget *MainPageBuilders::history(const MainPageSources &sources)
 {

@@ -3,10 +3,10 @@
 #include "App/AppState.h"
 #include "App/MainPages.h"
 #include "Meetings/MeetingNotesDraft.h"
-#include "Platform/Panels/SavePanel.h"
 #include "UI/Meetings/MeetingDetailLive.h"
 #include "UI/Meetings/MeetingDetailLoader.h"
 #include "UI/Meetings/MeetingDetailView.h"
+#include "UI/Panels/SavePanel.h"
 
 namespace MeetingDetailPage {
 

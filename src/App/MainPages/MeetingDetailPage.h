@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/DesignPreviewData.h"
+#include "App/DesignPreview/DesignPreviewData.h"
 #include "UI/Meetings/MeetingDetailPane.h"
 
 #include <functional>

@@ -1,9 +1,9 @@
 #include "App/MainPages/MainPageBuilders.h"
 
 #include "App/AppState.h"
-#include "App/DesignPreviewData.h"
-#include "App/DesignPreviewMeetingDetail.h"
-#include "App/DesignPreviewMeetings.h"
+#include "App/DesignPreview/DesignPreviewData.h"
+#include "App/DesignPreview/DesignPreviewMeetingDetail.h"
+#include "App/DesignPreview/DesignPreviewMeetings.h"
 #include "App/MainPages.h"
 #include "App/MainPages/MeetingDetailPage.h"
 #include "App/WindowPresenter.h"

@@ -1,7 +1,7 @@
 #include "App/MainPages/MeetingsSettingsPanelPage.h"
 
 #include "App/AppState.h"
-#include "App/DesignPreviewData.h"
+#include "App/DesignPreview/DesignPreviewData.h"
 #include "App/MainPages.h"
 #include "Hotkeys/GlobalChords.h"
 #include "Meetings/Calendar/CalendarAccess.h"

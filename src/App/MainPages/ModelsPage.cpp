@@ -4,7 +4,7 @@
 #include "App/MainPages.h"
 #include "Enhancement/Enhancer.h"
 #include "Text/DictionaryStore.h"
-#include "UI/Main/ModelsView.h"
+#include "UI/Main/Models/ModelsView.h"
 #include "UI/Main/Modes/AIModesPanel.h"
 
 QWidget *MainPageBuilders::models(const MainPageSources &sources)

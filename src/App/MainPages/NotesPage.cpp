@@ -1,13 +1,13 @@
 #include "App/MainPages/MainPageBuilders.h"
 
-#include "App/AppPaths.h"
-#include "App/AppSettings.h"
 #include "App/AppState.h"
+#include "App/Base/AppPaths.h"
 #include "App/MainPages.h"
+#include "App/Settings/AppSettings.h"
 #include "App/WindowPresenter.h"
 #include "Dictation/DictationController.h"
-#include "Platform/Panels/SavePanel.h"
 #include "UI/Notes/NotesView.h"
+#include "UI/Panels/SavePanel.h"
 
 QWidget *MainPageBuilders::notes(const MainPageSources &sources)
 {

@@ -1,16 +1,16 @@
 #include "App/MainPages/SettingsPageWiring.h"
 
-#include "App/AppLanguage.h"
-#include "App/AppPaths.h"
-#include "App/AppSettings.h"
 #include "App/AppState.h"
 #include "App/AppUpdater.h"
+#include "App/Base/AppLanguage.h"
+#include "App/Base/AppPaths.h"
 #include "App/LaunchAtLogin.h"
+#include "App/Settings/AppSettings.h"
 #include "App/WindowPresenter.h"
 #include "Dictation/DictationController.h"
 #include "Hotkeys/HotkeyTap.h"
 #include "Meetings/MeetingRecorder.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 
 namespace SettingsPageWiring {
 

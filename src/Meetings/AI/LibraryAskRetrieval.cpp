@@ -1,6 +1,6 @@
 #include "Meetings/AI/LibraryAskRetrieval.h"
 
-#include "App/AppPaths.h"
+#include "App/Base/AppPaths.h"
 #include "Data/MeetingSearch.h"
 #include "Meetings/Search/SearchQuery.h"
 

@@ -1,6 +1,6 @@
 #include "Meetings/AI/LibraryAsker.h"
 
-#include "App/AppPaths.h"
+#include "App/Base/AppPaths.h"
 #include "Data/Database.h"
 #include "Enhancement/AIError.h"
 #include "Enhancement/EnhancementLog.h"

@@ -1,6 +1,6 @@
 #include "Meetings/AI/MeetingNotesProcessor.h"
 
-#include "Data/DataLog.h"
+#include "Data/Base/DataLog.h"
 #include "Data/Database.h"
 #include "Enhancement/EnhancementLog.h"
 #include "Meetings/AI/BuiltInMeetingTemplates.h"

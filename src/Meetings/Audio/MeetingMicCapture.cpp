@@ -1,10 +1,10 @@
 #include "Meetings/Audio/MeetingMicCapture.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Audio/AudioLog.h"
 #include "Audio/RecordStreamConverter.h"
-#include "Platform/Audio/EchoCanceller.h"
-#include "Platform/Input/Uptime.h"
+#include "Meetings/Audio/EchoCanceller.h"
+#include "Support/Clock/Uptime.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "Audio/AudioServer.h"
 #include "Meetings/Audio/TrackTimeline.h"
 #include "Meetings/Audio/VoiceProcessingSetup.h"
 #include "Meetings/MeetingAudioSource.h"
-#include "Platform/Audio/AudioServer.h"
 #include "Support/DelayedRunner.h"
 #include "Support/SerialExecutor.h"
 

@@ -1,6 +1,6 @@
 #include "Meetings/Audio/SystemAudioPermission.h"
 
-#include "Platform/Desktop/SettingsPages.h"
+#include "Audio/SettingsPages.h"
 
 namespace SystemAudioPermission {
 

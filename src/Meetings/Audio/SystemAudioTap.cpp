@@ -1,11 +1,11 @@
 #include "Meetings/Audio/SystemAudioTap.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Audio/AudioConversionPipeline.h"
 #include "Audio/AudioLog.h"
 #include "Audio/RecordStreamConverter.h"
 #include "Meetings/Audio/TrackTimeline.h"
-#include "Platform/Input/Uptime.h"
+#include "Support/Clock/Uptime.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Audio/AudioServer.h"
 #include "Meetings/MeetingAudioSource.h"
-#include "Platform/Audio/AudioServer.h"
 #include "Support/SerialExecutor.h"
 
 #include <QString>

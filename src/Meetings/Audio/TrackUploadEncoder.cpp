@@ -1,6 +1,6 @@
 #include "Meetings/Audio/TrackUploadEncoder.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Audio/AudioLog.h"
 #include "Meetings/Audio/TrackReader.h"
 

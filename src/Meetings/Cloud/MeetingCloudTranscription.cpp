@@ -1,7 +1,7 @@
 #include "Meetings/Cloud/MeetingCloudTranscription.h"
 
-#include "App/Log.h"
-#include "Data/DataLog.h"
+#include "App/Base/Log.h"
+#include "Data/Base/DataLog.h"
 #include "Data/Database.h"
 #include "Meetings/Audio/TrackUploadEncoder.h"
 #include "Meetings/Cloud/CloudTranscriptSegments.h"

@@ -1,7 +1,7 @@
 #include "Meetings/MCP/MCPServer.h"
 
-#include "Data/DataLog.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Data/Base/DataLog.h"
+#include "Support/Settings/UserDefaults.h"
 
 #include <QCoreApplication>
 

@@ -1,13 +1,13 @@
 #include "Meetings/MCP/MCPServing.h"
 
-#include "App/AppPaths.h"
-#include "App/AppTranslations.h"
-#include "App/Log.h"
+#include "App/Base/AppPaths.h"
+#include "App/Base/AppTranslations.h"
+#include "App/Base/Log.h"
 #include "Meetings/MCP/MCPServer.h"
 #include "Meetings/MCP/MCPStandardIO.h"
 #include "Meetings/MCP/MCPTools.h"
 #include "Meetings/MCP/MeetingLibraryReader.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 
 #include <QCoreApplication>
 #include <QCoroTask>

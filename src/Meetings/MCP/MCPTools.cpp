@@ -1,6 +1,6 @@
 #include "Meetings/MCP/MCPTools.h"
 
-#include "App/AppPaths.h"
+#include "App/Base/AppPaths.h"
 #include "Data/Database.h"
 #include "Data/MeetingSearch.h"
 #include "Meetings/MeetingExport.h"

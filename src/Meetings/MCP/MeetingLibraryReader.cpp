@@ -1,6 +1,6 @@
 #include "Meetings/MCP/MeetingLibraryReader.h"
 
-#include "Data/DataLog.h"
+#include "Data/Base/DataLog.h"
 #include "Data/Database.h"
 #include "Data/Store.h"
 #include "Meetings/MCP/MCPToolbox.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppPaths.h"
+#include "App/Base/AppPaths.h"
 #include "Meetings/Search/MeetingSearchSnippet.h"
 
 #include <QUuid>

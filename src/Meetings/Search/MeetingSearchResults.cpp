@@ -1,6 +1,6 @@
 #include "Meetings/Search/MeetingSearchResults.h"
 
-#include "App/AppPaths.h"
+#include "App/Base/AppPaths.h"
 #include "Data/Database.h"
 #include "Meetings/MeetingLabel.h"
 #include "Meetings/Search/MeetingSearchIndex.h"

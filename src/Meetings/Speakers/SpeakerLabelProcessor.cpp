@@ -1,6 +1,6 @@
 #include "Meetings/Speakers/SpeakerLabelProcessor.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Data/Database.h"
 #include "Meetings/Speakers/SpeakerAssigner.h"
 #include "Support/ErrorText.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppPaths.h"
+#include "App/Base/AppPaths.h"
 #include "Meetings/MeetingPostProcessing.h"
 #include "Meetings/Speakers/SpeakerDiarizing.h"
 

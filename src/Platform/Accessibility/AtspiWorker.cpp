@@ -1,6 +1,6 @@
 #include "Platform/Accessibility/AtspiWorker.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Learning/LearningLog.h"
 #include "Platform/Accessibility/AtspiBus.h"
 #include "Platform/Accessibility/AtspiTextReader.h"

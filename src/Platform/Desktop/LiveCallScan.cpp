@@ -1,9 +1,9 @@
 #include "Platform/Desktop/LiveCallScan.h"
 
+#include "Audio/CoreAudioProcesses.h"
 #include "Meetings/Detection/MeetingAppCatalog.h"
 #include "Platform/Accessibility/AtspiWindows.h"
 #include "Platform/Accessibility/AtspiWorker.h"
-#include "Platform/Audio/CoreAudioProcesses.h"
 #include "Platform/Desktop/EwmhWindowTitles.h"
 
 #include <QCoreApplication>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Meetings/Detection/MeetingDetector.h"
-#include "Platform/Desktop/AppIdentity.h"
+#include "Output/AppIdentity.h"
 
 #include <chrono>
 #include <memory>

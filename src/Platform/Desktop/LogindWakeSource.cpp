@@ -1,6 +1,6 @@
 #include "Platform/Desktop/WakeObserving.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 
 #include <QDBusConnection>
 #include <QObject>

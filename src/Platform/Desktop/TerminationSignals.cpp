@@ -1,6 +1,6 @@
 #include "Platform/Desktop/TerminationSignals.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 
 #include <QSocketNotifier>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Desktop/AppIdentity.h"
+#include "Output/AppIdentity.h"
 
 struct _XDisplay;
 

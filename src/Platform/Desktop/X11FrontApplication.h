@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Learning/EditWatcher.h"
-#include "Platform/Desktop/AppIdentity.h"
+#include "Output/AppIdentity.h"
 
 #include <functional>
 #include <optional>

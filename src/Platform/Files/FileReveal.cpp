@@ -1,6 +1,6 @@
 #include "Platform/Files/FileReveal.h"
 
-#include "UI/UILog.h"
+#include "Platform/Logging/UILog.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>

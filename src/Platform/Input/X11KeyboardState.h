@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Input/KeyboardState.h"
+#include "Output/KeyboardState.h"
 
 struct _XDisplay;
 

@@ -1,7 +1,7 @@
 #include "Platform/Input/XInputKeySource.h"
 
-#include "Platform/Input/Uptime.h"
 #include "Platform/Input/X11KeyTranslation.h"
+#include "Support/Clock/Uptime.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>

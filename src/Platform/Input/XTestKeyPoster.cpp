@@ -1,6 +1,6 @@
 #include "Platform/Input/XTestKeyPoster.h"
 
-#include "Platform/Input/Uptime.h"
+#include "Support/Clock/Uptime.h"
 
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>

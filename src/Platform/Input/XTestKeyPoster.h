@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Input/KeyEventPosting.h"
+#include "Output/KeyEventPosting.h"
 #include "Platform/Input/SyntheticKeyLog.h"
 
 #include <memory>

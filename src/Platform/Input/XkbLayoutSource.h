@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Platform/Input/KeyboardLayoutSource.h"
+#include "Output/KeyboardLayoutSource.h"
 
 struct xcb_connection_t;
 struct xkb_context;

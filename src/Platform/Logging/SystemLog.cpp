@@ -1,6 +1,6 @@
 #include "Platform/Logging/SystemLog.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "Transcription/Whisper/HubDownload.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Networking/ServiceBase.h"
 #include "Networking/TransportErrorText.h"
 #include "Transcription/TranscriptionLog.h"

@@ -1,6 +1,6 @@
 #include "Transcription/Whisper/WhisperPipeline.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Transcription/TranscriptionLog.h"
 #include "Transcription/Whisper/MelSpectrogram.h"
 #include "Transcription/Whisper/WhisperError.h"

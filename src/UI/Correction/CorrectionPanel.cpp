@@ -1,10 +1,10 @@
 #include "UI/Correction/CorrectionPanel.h"
 
-#include "Platform/Panels/PanelTimers.h"
+#include "Platform/Logging/UILog.h"
 #include "UI/Correction/CorrectionModel.h"
 #include "UI/Correction/CorrectionView.h"
 #include "UI/Glass/GlassShape.h"
-#include "UI/UILog.h"
+#include "UI/Panels/PanelTimers.h"
 
 #include <QKeyEvent>
 #include <QLayout>

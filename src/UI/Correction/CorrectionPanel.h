@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Platform/Panels/FloatingPanel.h"
-#include "Platform/Panels/PanelGeometry.h"
+#include "UI/Panels/FloatingPanel.h"
+#include "UI/Panels/PanelGeometry.h"
 
 #include <QPoint>
 

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "App/Settings/WindowBackgroundStyle.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Glass/WindowBackdropRole.h"
-#include "UI/Glass/WindowBackgroundStyle.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/Glass/WindowBackgroundStyle.h"
+#include "App/Settings/WindowBackgroundStyle.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "App/Settings/WindowBackgroundStyle.h"
 #include "UI/Glass/GlassShape.h"
 #include "UI/Glass/GlassTokens.h"
-#include "UI/Glass/WindowBackgroundStyle.h"
 
 #include <QColor>
 #include <QList>

@@ -1,6 +1,6 @@
 #include "UI/Glass/GrainientBackdrop.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "UI/Glass/BackdropSupport.h"
 
 #include <QElapsedTimer>

@@ -1,10 +1,10 @@
 #include "UI/Hotkeys/HotkeyCaptureModel.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Hotkeys/KeyCode.h"
 #include "Platform/Input/X11KeyTranslation.h"
-#include "Platform/Panels/PanelTimers.h"
-#include "UI/UILog.h"
+#include "Platform/Logging/UILog.h"
+#include "UI/Panels/PanelTimers.h"
 
 #include <QGuiApplication>
 #include <QKeyEvent>

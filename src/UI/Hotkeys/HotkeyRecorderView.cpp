@@ -1,7 +1,8 @@
 #include "UI/Hotkeys/HotkeyRecorderView.h"
 
-#include "App/AppSettings.h"
-#include "App/Log.h"
+#include "App/Base/Log.h"
+#include "App/Settings/AppSettings.h"
+#include "Platform/Logging/UILog.h"
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
@@ -11,7 +12,6 @@
 #include "UI/Glass/GlassSymbols.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Hotkeys/HotkeyCaptureModel.h"
-#include "UI/UILog.h"
 
 #include <QHBoxLayout>
 #include <QMenu>

@@ -1,9 +1,9 @@
 #include "UI/Main/MainBanners.h"
 
-#include "App/AppSettings.h"
-#include "App/OldAppDetector.h"
-#include "App/Permissions.h"
-#include "Hotkeys/AccessibilityWatcher.h"
+#include "App/Settings/AppSettings.h"
+#include "Platform/Accessibility/AccessibilityWatcher.h"
+#include "Platform/Desktop/OldAppDetector.h"
+#include "Platform/Desktop/Permissions.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassIconBadge.h"
 #include "UI/Glass/GlassLabel.h"

@@ -1,7 +1,7 @@
 #include "UI/Main/MainSidebar.h"
 
-#include "App/AppLanguage.h"
-#include "App/AppSettings.h"
+#include "App/Base/AppLanguage.h"
+#include "App/Settings/AppSettings.h"
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"

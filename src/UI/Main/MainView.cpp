@@ -1,7 +1,7 @@
 #include "UI/Main/MainView.h"
 
-#include "App/AppSettings.h"
-#include "App/Permissions.h"
+#include "App/Settings/AppSettings.h"
+#include "Platform/Desktop/Permissions.h"
 #include "UI/Glass/DuskWindowModifier.h"
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassEnvironment.h"

@@ -1,7 +1,7 @@
 #include "UI/Main/SupportCard.h"
 
-#include "App/AppLanguage.h"
-#include "App/AppSettings.h"
+#include "App/Base/AppLanguage.h"
+#include "App/Settings/AppSettings.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassIconBadge.h"
 #include "UI/Glass/GlassLabel.h"

@@ -1,6 +1,6 @@
 #include "UI/Meetings/CopyConfirmation.h"
 
-#include "Platform/Clock/ContinuousClock.h"
+#include "Support/Clock/ContinuousClock.h"
 
 CopyConfirmation::CopyConfirmation(QObject *parent)
     : QObject(parent)

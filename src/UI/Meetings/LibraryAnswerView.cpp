@@ -1,6 +1,6 @@
 #include "UI/Meetings/LibraryAnswerView.h"
 
-#include "App/AppLanguage.h"
+#include "App/Base/AppLanguage.h"
 #include "Meetings/MeetingDateText.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassSymbols.h"

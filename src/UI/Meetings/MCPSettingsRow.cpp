@@ -1,11 +1,11 @@
 #include "UI/Meetings/MCPSettingsRow.h"
 
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
+#include "Platform/Logging/UILog.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassToggleRow.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 #include "UI/Meetings/CopyConfirmation.h"
-#include "UI/UILog.h"
 
 #include <QDir>
 #include <QJsonArray>

@@ -2,10 +2,10 @@
 
 #include "Data/MeetingRecord.h"
 #include "Data/MeetingSegmentRecord.h"
-#include "Meetings/MeetingTrack.h"
+#include "Meetings/Base/MeetingTrack.h"
 #include "Meetings/MeetingTranscriptRuns.h"
-#include "UI/Main/AudioPlayback.h"
 #include "UI/Main/InlineStatus.h"
+#include "UI/Main/Player/AudioPlayback.h"
 #include "UI/Meetings/InlineTextLabel.h"
 #include "UI/Meetings/MeetingConsentCard.h"
 #include "UI/Meetings/MeetingDetailPane.h"

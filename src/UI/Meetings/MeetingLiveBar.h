@@ -1,7 +1,7 @@
 #pragma once
 
+#include "Meetings/Base/MeetingTrack.h"
 #include "Meetings/MeetingRecorder.h"
-#include "Meetings/MeetingTrack.h"
 #include "UI/Main/MainBanners.h"
 
 #include <QDateTime>

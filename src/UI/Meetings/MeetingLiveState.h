@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Meetings/Base/MeetingTrack.h"
 #include "Meetings/MeetingLiveUpdate.h"
 #include "Meetings/MeetingRecorder.h"
-#include "Meetings/MeetingTrack.h"
 
 #include <QObject>
 #include <QString>

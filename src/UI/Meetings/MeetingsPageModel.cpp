@@ -1,6 +1,6 @@
 #include "UI/Meetings/MeetingsPageModel.h"
 
-#include "Data/DataLog.h"
+#include "Data/Base/DataLog.h"
 #include "Data/Database.h"
 #include "Meetings/AI/MeetingCitations.h"
 #include "Meetings/Search/MeetingSearchIndex.h"

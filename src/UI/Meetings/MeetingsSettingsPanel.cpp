@@ -1,6 +1,6 @@
 #include "UI/Meetings/MeetingsSettingsPanel.h"
 
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 #include "Meetings/Calendar/MeetingCalendar.h"
 #include "Meetings/MeetingAudioRetention.h"
 #include "UI/Glass/GlassButtonStyle.h"

@@ -1,6 +1,6 @@
 #include "UI/Meetings/MeetingsView.h"
 
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 #include "Meetings/Calendar/MeetingCalendar.h"
 #include "Meetings/Search/MeetingSearchResults.h"
 #include "UI/Glass/GlassButtonStyle.h"

@@ -1,8 +1,8 @@
 #include "UI/Meetings/SystemAudioCheckRow.h"
 
+#include "Audio/CoreAudioProcesses.h"
 #include "Meetings/Audio/SystemAudioPermission.h"
 #include "Meetings/Audio/SystemAudioTap.h"
-#include "Platform/Audio/CoreAudioProcesses.h"
 #include "Support/SerialExecutor.h"
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassButtonStyle.h"

@@ -1,7 +1,7 @@
 #include "UI/MenuBar/MenuBarItem.h"
 
+#include "Platform/Logging/UILog.h"
 #include "UI/MenuBar/MenuBarLabel.h"
-#include "UI/UILog.h"
 
 MenuBarItem::MenuBarItem(StateReader read, MenuBarMenu::Actions actions, QObject *parent)
     : QObject(parent)

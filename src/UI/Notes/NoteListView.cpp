@@ -1,6 +1,6 @@
 #include "UI/Notes/NoteListView.h"
 
-#include "App/AppLanguage.h"
+#include "App/Base/AppLanguage.h"
 #include "Meetings/MeetingDateText.h"
 #include "Meetings/MeetingTime.h"
 #include "Notes/NoteTitles.h"

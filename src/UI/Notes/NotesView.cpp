@@ -1,7 +1,7 @@
 #include "UI/Notes/NotesView.h"
 
-#include "App/AppSettings.h"
-#include "Data/DataLog.h"
+#include "App/Settings/AppSettings.h"
+#include "Data/Base/DataLog.h"
 #include "Data/Database.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Meetings/Search/SearchQuery.h"
@@ -16,10 +16,10 @@
 #include "UI/Glass/GlassSymbolView.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/ConfirmAlert.h"
+#include "UI/Main/Files/TranscribeFileView.h"
 #include "UI/Main/MainColumn.h"
 #include "UI/Main/Tools/ToolSearchField.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
-#include "UI/Main/TranscribeFileView.h"
 #include "UI/Notes/NoteDetailView.h"
 #include "UI/Notes/NoteListView.h"
 

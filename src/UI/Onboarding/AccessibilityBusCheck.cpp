@@ -2,7 +2,7 @@
 
 #include "Support/FutureResult.h"
 
-#include "UI/UILog.h"
+#include "Platform/Logging/UILog.h"
 
 #include <QFuture>
 #include <QtConcurrent/QtConcurrentRun>

@@ -1,7 +1,7 @@
 #include "UI/Onboarding/ModelStep.h"
 
-#include "App/AppLanguage.h"
-#include "App/AppSettings.h"
+#include "App/Base/AppLanguage.h"
+#include "App/Settings/AppSettings.h"
 #include "Networking/KeyStore.h"
 #include "Support/DetachedTask.h"
 #include "Transcription/TranscriptionLanguages.h"

@@ -1,9 +1,9 @@
 #include "UI/Onboarding/OnboardingModel.h"
 
-#include "App/AppSettings.h"
-#include "Hotkeys/AccessibilityWatcher.h"
+#include "App/Settings/AppSettings.h"
+#include "Platform/Accessibility/AccessibilityWatcher.h"
+#include "Platform/Logging/UILog.h"
 #include "UI/Onboarding/AccessibilityBusCheck.h"
-#include "UI/UILog.h"
 
 #include <QCoreApplication>
 

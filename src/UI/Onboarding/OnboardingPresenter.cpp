@@ -1,10 +1,10 @@
 #include "UI/Onboarding/OnboardingPresenter.h"
 
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
+#include "Platform/Logging/UILog.h"
 #include "UI/Glass/DuskWindowModifier.h"
 #include "UI/Onboarding/OnboardingModel.h"
 #include "UI/Onboarding/OnboardingView.h"
-#include "UI/UILog.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "Audio/SettingsPages.h"
 #include "Dictation/DictationPhase.h"
 #include "Hotkeys/Hotkey.h"
-#include "Platform/Desktop/SettingsPages.h"
 
 #include <QMetaObject>
 #include <QStringList>

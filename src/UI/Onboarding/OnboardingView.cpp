@@ -1,6 +1,6 @@
 #include "UI/Onboarding/OnboardingView.h"
 
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 #include "UI/Glass/DuskWindowModifier.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassEnvironment.h"

@@ -1,7 +1,8 @@
 #include "UI/Onboarding/PermissionsStep.h"
 
-#include "App/OldAppDetector.h"
-#include "App/Permissions.h"
+#include "Platform/Desktop/OldAppDetector.h"
+#include "Platform/Desktop/Permissions.h"
+#include "Platform/Logging/UILog.h"
 #include "Support/DetachedTask.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
@@ -11,7 +12,6 @@
 #include "UI/Onboarding/AccessibilityBusCheck.h"
 #include "UI/Onboarding/OnboardingModel.h"
 #include "UI/Onboarding/OnboardingPieces.h"
-#include "UI/UILog.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "UI/Onboarding/ShortcutStep.h"
 
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 #include "UI/Glass/GlassRow.h"
 #include "UI/Glass/GlassRowSeparator.h"
 #include "UI/Hotkeys/HotkeyRecorderView.h"

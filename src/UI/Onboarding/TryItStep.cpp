@@ -1,7 +1,8 @@
 #include "UI/Onboarding/TryItStep.h"
 
-#include "App/AppSettings.h"
-#include "Hotkeys/AccessibilityWatcher.h"
+#include "App/Settings/AppSettings.h"
+#include "Platform/Accessibility/AccessibilityWatcher.h"
+#include "Platform/Logging/UILog.h"
 #include "Transcription/LocalModelStore.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassCard.h"
@@ -14,7 +15,6 @@
 #include "UI/Onboarding/OnboardingModel.h"
 #include "UI/Onboarding/OnboardingPieces.h"
 #include "UI/Onboarding/PasteOnlyTextView.h"
-#include "UI/UILog.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/AppLanguage.h"
+#include "App/Base/AppLanguage.h"
 
 #include <QStringList>
 #include <QWidget>

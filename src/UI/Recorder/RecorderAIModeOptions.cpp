@@ -1,6 +1,6 @@
 #include "UI/Recorder/RecorderAIModeOptions.h"
 
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "UI/Recorder/RecorderAppControls.h"
 
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 #include "Audio/AudioDevices.h"
 #include "Dictation/RecorderCoordinator.h"
 #include "UI/Recorder/RecorderAIModeOptions.h"

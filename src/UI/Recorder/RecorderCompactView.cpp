@@ -1,6 +1,5 @@
 #include "UI/Recorder/RecorderCompactView.h"
 
-#include "Platform/Panels/FloatingPanel.h"
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
@@ -8,6 +7,7 @@
 #include "UI/Glass/GlassSurface.h"
 #include "UI/Glass/GlassSymbolView.h"
 #include "UI/Glass/GlassTokens.h"
+#include "UI/Panels/FloatingPanel.h"
 #include "UI/Recorder/OrbButton.h"
 #include "UI/Recorder/RecorderGlass.h"
 #include "UI/Recorder/RecorderMetrics.h"

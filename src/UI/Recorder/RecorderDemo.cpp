@@ -1,7 +1,7 @@
 #include "UI/Recorder/RecorderDemo.h"
 
 #include "Enhancement/BuiltInAIModes.h"
-#include "Platform/Panels/PanelTimers.h"
+#include "UI/Panels/PanelTimers.h"
 #include "UI/Recorder/RecorderModel.h"
 #include "UI/Recorder/RecorderPanelController.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "App/WidgetDebugState.h"
+#include "App/Base/WidgetDebugState.h"
 #include "Audio/LevelMeter.h"
 #include "UI/Recorder/RecorderWidgetControls.h"
 

@@ -1,6 +1,6 @@
 #include "UI/Recorder/RecorderExpandedView.h"
 
-#include "App/AppLanguage.h"
+#include "App/Base/AppLanguage.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassRowSeparator.h"

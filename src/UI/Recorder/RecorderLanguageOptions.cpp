@@ -1,6 +1,6 @@
 #include "UI/Recorder/RecorderLanguageOptions.h"
 
-#include "App/AppLanguage.h"
+#include "App/Base/AppLanguage.h"
 #include "Transcription/TranscriptionLanguages.h"
 
 #include <QCollator>

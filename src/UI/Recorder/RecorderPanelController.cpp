@@ -1,13 +1,13 @@
 #include "UI/Recorder/RecorderPanelController.h"
 
-#include "App/Log.h"
+#include "App/Base/Log.h"
 #include "Platform/Desktop/AccessibilityPreferences.h"
-#include "Platform/Panels/FloatingPanel.h"
-#include "Platform/Panels/PanelTimers.h"
+#include "Platform/Logging/UILog.h"
 #include "UI/Glass/GlassAnimator.h"
+#include "UI/Panels/FloatingPanel.h"
+#include "UI/Panels/PanelTimers.h"
 #include "UI/Recorder/RecorderModel.h"
 #include "UI/Recorder/RecorderView.h"
-#include "UI/UILog.h"
 
 #include <QEvent>
 

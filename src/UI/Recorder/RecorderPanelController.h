@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Dictation/DictationEnvironment.h"
-#include "Platform/Panels/PanelGeometry.h"
+#include "UI/Panels/PanelGeometry.h"
 
 #include <QObject>
 #include <QPointer>

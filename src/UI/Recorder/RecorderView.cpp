@@ -1,8 +1,8 @@
 #include "UI/Recorder/RecorderView.h"
 
-#include "Platform/Panels/PanelGeometry.h"
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassEnvironment.h"
+#include "UI/Panels/PanelGeometry.h"
 #include "UI/Recorder/RecorderCompactView.h"
 #include "UI/Recorder/RecorderExpandedView.h"
 #include "UI/Recorder/RecorderModel.h"

@@ -1,8 +1,7 @@
 #include "UI/Recorder/ToastCenter.h"
 
 #include "Audio/SoundCue.h"
-#include "Platform/Panels/FloatingPanel.h"
-#include "Platform/Panels/PanelTimers.h"
+#include "Platform/Logging/UILog.h"
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassEnvironment.h"
@@ -10,7 +9,8 @@
 #include "UI/Glass/GlassSurface.h"
 #include "UI/Glass/GlassSymbols.h"
 #include "UI/Glass/GlassTokens.h"
-#include "UI/UILog.h"
+#include "UI/Panels/FloatingPanel.h"
+#include "UI/Panels/PanelTimers.h"
 
 #include <QFontDatabase>
 #include <QFontMetricsF>

@@ -1,6 +1,6 @@
 #include "Meetings/AI/BuiltInMeetingTemplates.h"
 
-#include "App/AppTranslations.h"
+#include "App/Base/AppTranslations.h"
 #include "Meetings/AI/MeetingAsker.h"
 #include "Meetings/AI/MeetingCorrectionProcessor.h"
 

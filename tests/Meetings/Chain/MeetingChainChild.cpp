@@ -10,7 +10,7 @@
 #include "../Recording/MeetingFakes.h"
 #include "ChainScript.h"
 
-#include "App/AppPaths.h"
+#include "App/Base/AppPaths.h"
 #include "Data/Database.h"
 #include "Data/Store.h"
 #include "Meetings/AI/MeetingCorrectionProcessor.h"

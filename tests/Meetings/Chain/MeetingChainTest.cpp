@@ -7,7 +7,7 @@
 #include "../Cloud/FakeSpeechService.h"
 #include "ChainScript.h"
 
-#include "App/AppPaths.h"
+#include "App/Base/AppPaths.h"
 #include "Audio/AudioDecoder.h"
 #include "Data/Database.h"
 #include "Data/Store.h"

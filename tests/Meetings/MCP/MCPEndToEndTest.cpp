@@ -2,7 +2,7 @@
 #include "Data/Database.h"
 #include "Data/Store.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 #include "support/Await.h"
 #include "support/TestSupport.h"
 

@@ -9,7 +9,7 @@
 #include "Meetings/MeetingResumeStep.h"
 #include "Meetings/MeetingRetention.h"
 #include "Meetings/MeetingTrackFeed.h"
-#include "Platform/Input/Uptime.h"
+#include "Support/Clock/Uptime.h"
 #include "support/Await.h"
 #include "support/TestSupport.h"
 

@@ -1,5 +1,5 @@
 #include "Meetings/Search/MeetingSearchIndex.h"
-#include "App/AppPaths.h"
+#include "App/Base/AppPaths.h"
 
 #include "Meetings/Search/SearchQuery.h"
 #include "support/TestSupport.h"

@@ -1,17 +1,17 @@
 #include "../../Data/DatabaseFixture.h"
 
-#include "App/AppSettings.h"
-#include "App/AppTranslations.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "App/Base/AppTranslations.h"
+#include "App/Settings/AppSettings.h"
+#include "Support/Settings/UserDefaults.h"
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassSegmentedPicker.h"
-#include "UI/Main/ActivityPanel.h"
-#include "UI/Main/DashboardView.h"
+#include "UI/Main/Dashboard/ActivityPanel.h"
+#include "UI/Main/Dashboard/DashboardView.h"
+#include "UI/Main/Dashboard/TrendChart.h"
+#include "UI/Main/Dashboard/TrendControls.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
-#include "UI/Main/TrendChart.h"
-#include "UI/Main/TrendControls.h"
 
 #include <QCoreApplication>
 #include <QPromise>

@@ -1,10 +1,10 @@
 #include "Data/CSV.h"
 #include "Enhancement/AIMode.h"
 #include "Meetings/MeetingTime.h"
-#include "UI/Main/HistoryAIStatus.h"
-#include "UI/Main/HistoryDays.h"
-#include "UI/Main/HistoryRow.h"
-#include "UI/Main/HistoryVersionCards.h"
+#include "UI/Main/History/HistoryAIStatus.h"
+#include "UI/Main/History/HistoryDays.h"
+#include "UI/Main/History/HistoryRow.h"
+#include "UI/Main/History/HistoryVersionCards.h"
 
 #include <QLabel>
 #include <QLocale>

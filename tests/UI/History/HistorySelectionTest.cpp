@@ -1,4 +1,4 @@
-#include "UI/Main/HistorySelection.h"
+#include "UI/Main/History/HistorySelection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "FakeLiveState.h"
 
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 #include "Meetings/Calendar/CalendarEventSource.h"
 #include "Meetings/Calendar/MeetingCalendar.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassEnvironment.h"

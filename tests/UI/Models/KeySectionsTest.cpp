@@ -9,7 +9,7 @@
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassPlainButton.h"
 #include "UI/Glass/GlassSecureField.h"
-#include "UI/Main/KeySections.h"
+#include "UI/Main/Models/KeySections.h"
 #include "UI/Main/OptionalStatusLine.h"
 #include "UI/Main/Tools/ToolCaption.h"
 

@@ -10,9 +10,9 @@
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassRow.h"
-#include "UI/Main/LocalModelSection.h"
+#include "UI/Main/Models/LocalModelSection.h"
+#include "UI/Main/Models/SpeechDetectorStatusLine.h"
 #include "UI/Main/OptionalStatusLine.h"
-#include "UI/Main/SpeechDetectorStatusLine.h"
 #include "UI/Main/Tools/ToolProgressTrack.h"
 
 #include <QCoroTimer>

@@ -1,11 +1,11 @@
 // The page's rules as pure functions, and the small views that only show them.
-#include "UI/Main/APIKeyField.h"
-#include "UI/Main/CloudSource.h"
-#include "UI/Main/LocalModelSection.h"
-#include "UI/Main/ModelsView.h"
-#include "UI/Main/SourcePicker.h"
-#include "UI/Main/SpeechDetectorStatusLine.h"
-#include "UI/Main/TestButtonRow.h"
+#include "UI/Main/Models/APIKeyField.h"
+#include "UI/Main/Models/CloudSource.h"
+#include "UI/Main/Models/LocalModelSection.h"
+#include "UI/Main/Models/ModelsView.h"
+#include "UI/Main/Models/SourcePicker.h"
+#include "UI/Main/Models/SpeechDetectorStatusLine.h"
+#include "UI/Main/Models/TestButtonRow.h"
 
 #include "support/TestSupport.h"
 

@@ -6,11 +6,11 @@
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassRow.h"
 #include "UI/Glass/GlassSegmentedPicker.h"
-#include "UI/Main/KeySections.h"
-#include "UI/Main/LocalModelSection.h"
-#include "UI/Main/ModelPicker.h"
-#include "UI/Main/ModelsView.h"
-#include "UI/Main/SourcePicker.h"
+#include "UI/Main/Models/KeySections.h"
+#include "UI/Main/Models/LocalModelSection.h"
+#include "UI/Main/Models/ModelPicker.h"
+#include "UI/Main/Models/ModelsView.h"
+#include "UI/Main/Models/SourcePicker.h"
 #include "UI/Main/Tools/ToolCaption.h"
 
 #include <QDir>

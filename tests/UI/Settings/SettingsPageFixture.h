@@ -2,10 +2,10 @@
 
 #include "../../Audio/FakeAudioServer.h"
 
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 #include "Audio/AudioDevices.h"
 #include "Dictation/ToastPresenting.h"
-#include "Platform/Settings/UserDefaults.h"
+#include "Support/Settings/UserDefaults.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/PageContext.h"
 #include "UI/Main/Settings/SettingsPageServices.h"

@@ -1,6 +1,6 @@
 #include "UI/Main/Dictionary/DictionaryFileChooser.h"
 
-#include "Platform/Panels/SavePanel.h"
+#include "UI/Panels/SavePanel.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "UI/Main/Dictionary/DictionaryView.h"
 
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 #include "Support/DetachedTask.h"
 #include "Support/ErrorText.h"
 #include "Text/DictionaryStore.h"

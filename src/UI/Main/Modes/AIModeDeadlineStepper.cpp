@@ -1,6 +1,6 @@
 #include "UI/Main/Modes/AIModeDeadlineStepper.h"
 
-#include "App/AppLanguage.h"
+#include "App/Base/AppLanguage.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Main/Modes/AIModeTexts.h"
 #include "UI/Main/Tools/ToolIconButton.h"

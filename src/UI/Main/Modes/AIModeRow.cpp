@@ -1,6 +1,6 @@
 #include "UI/Main/Modes/AIModeRow.h"
 
-#include "App/AppLanguage.h"
+#include "App/Base/AppLanguage.h"
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassIconBadge.h"

@@ -1,6 +1,6 @@
 #include "UI/Main/Modes/AIModeTestPanel.h"
 
-#include "App/AppLanguage.h"
+#include "App/Base/AppLanguage.h"
 #include "Enhancement/AIModeList.h"
 #include "Enhancement/EnhancementOutcome.h"
 #include "Support/DetachedTask.h"

@@ -1,6 +1,6 @@
 #include "UI/Main/Modes/AIModesPanel.h"
 
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 #include "Enhancement/BuiltInAIModes.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassRowSeparator.h"

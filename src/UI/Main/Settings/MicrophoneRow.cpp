@@ -1,6 +1,6 @@
 #include "UI/Main/Settings/MicrophoneRow.h"
 
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassMenuValue.h"
 #include "UI/Glass/GlassRow.h"

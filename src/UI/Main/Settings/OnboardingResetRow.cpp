@@ -1,6 +1,6 @@
 #include "UI/Main/Settings/OnboardingResetRow.h"
 
-#include "App/AppSettings.h"
+#include "App/Settings/AppSettings.h"
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"

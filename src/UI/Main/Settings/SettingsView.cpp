@@ -1,7 +1,7 @@
 #include "UI/Main/Settings/SettingsView.h"
 
-#include "App/AppLanguage.h"
-#include "App/AppSettings.h"
+#include "App/Base/AppLanguage.h"
+#include "App/Settings/AppSettings.h"
 #include "Audio/AudioDevices.h"
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassLabel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "UI/Glass/WindowBackgroundStyle.h"
+#include "App/Settings/WindowBackgroundStyle.h"
 #include "UI/Main/PageContext.h"
 #include "UI/Main/Settings/SettingsPageServices.h"
 #include "UI/Main/SettingsLevel.h"

@@ -1,0 +1,6 @@
+#include "VelmoraMain.h"
+
+int main(int argc, char *argv[])
+{
+    return VelmoraMain::main(argc, argv);
+}

@@ -1,0 +1,420 @@
+#include "Support/Settings/UserDefaults.h"
+
+#include "Data/Base/DataLog.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace {
+
+const QString dataTag = QStringLiteral("$data");
+const QString dateTag = QStringLiteral("$date");
+
+bool isTagged(const QJsonObject &object, const QString &tag)
+{
+    return object.size() == 1 && object.contains(tag) && object.value(tag).isString();
+}
+
+// Serialises the read-change-write of one suite across processes, so that
+// two writers never drop each other's keys.
+class FileLock
+{
+public:
+    explicit FileLock(const QString &suitePath)
+    {
+        QDir().mkpath(QFileInfo(suitePath).absolutePath());
+        m_fd = ::open(QFile::encodeName(suitePath + QStringLiteral(".lock")).constData(),
+                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (m_fd >= 0) {
+            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
+            }
+        }
+    }
+    ~FileLock()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd); // releases the lock
+        }
+    }
+    FileLock(const FileLock &) = delete;
+    FileLock &operator=(const FileLock &) = delete;
+
+private:
+    int m_fd = -1;
+};
+
+} // namespace
+
+namespace UserDefaultsCoding {
+
+QJsonValue encode(const QVariant &value)
+{
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool();
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return value.toDouble();
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::QByteArray:
+        return QJsonObject{{dataTag, QString::fromLatin1(value.toByteArray().toBase64())}};
+    case QMetaType::QDateTime:
+        return QJsonObject{{dateTag, value.toDateTime().toUTC().toString(Qt::ISODateWithMs)}};
+    case QMetaType::QStringList:
+    case QMetaType::QVariantList: {
+        QJsonArray array;
+        for (const QVariant &item : value.toList()) {
+            array.append(encode(item));
+        }
+        return array;
+    }
+    case QMetaType::QVariantMap: {
+        QJsonObject object;
+        const QVariantMap map = value.toMap();
+        for (auto it = map.begin(); it != map.end(); ++it) {
+            object.insert(it.key(), encode(it.value()));
+        }
+        return object;
+    }
+    default:
+        return QJsonValue::fromVariant(value);
+    }
+}
+
+QVariant decode(const QJsonValue &value)
+{
+    if (value.isObject()) {
+        const QJsonObject object = value.toObject();
+        if (isTagged(object, dataTag)) {
+            return QByteArray::fromBase64(object.value(dataTag).toString().toLatin1());
+        }
+        if (isTagged(object, dateTag)) {
+            return QDateTime::fromString(object.value(dateTag).toString(), Qt::ISODateWithMs);
+        }
+        QVariantMap map;
+        for (auto it = object.begin(); it != object.end(); ++it) {
+            map.insert(it.key(), decode(it.value()));
+        }
+        return map;
+    }
+    if (value.isArray()) {
+        QVariantList list;
+        for (const QJsonValue &item : value.toArray()) {
+            list.append(decode(item));
+        }
+        return list;
+    }
+    if (value.isDouble()) {
+        const double number = value.toDouble();
+        const auto whole = static_cast<qint64>(number);
+        if (static_cast<double>(whole) == number) {
+            return whole;
+        }
+        return number;
+    }
+    return value.toVariant();
+}
+
+} // namespace UserDefaultsCoding
+
+UserDefaults &UserDefaults::standard()
+{
+    static UserDefaults defaults(standardSuiteName());
+    return defaults;
+}
+
+QString UserDefaults::standardSuiteName()
+{
+    return QStringLiteral("com.velmora.app");
+}
+
+QString UserDefaults::suitesDirectory()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+           QStringLiteral("/Velmora");
+}
+
+UserDefaults::UserDefaults(const QString &suiteName)
+    : UserDefaults(suitesDirectory() + QLatin1Char('/') + suiteName + QStringLiteral(".json"), true)
+{}
+
+UserDefaults::UserDefaults(const QString &filePath, bool)
+    : m_path(filePath)
+{}
+
+UserDefaults UserDefaults::atPath(const QString &filePath)
+{
+    return UserDefaults(filePath, true);
+}
+
+UserDefaults::UserDefaults(UserDefaults &&other) noexcept
+    : m_path(std::move(other.m_path))
+{}
+
+QString UserDefaults::suiteName() const
+{
+    const QString name = QFileInfo(m_path).fileName();
+    return name.endsWith(QLatin1String(".json")) ? name.chopped(5) : name;
+}
+
+QVariantMap UserDefaults::persistentDomain(const QString &name) const
+{
+    if (name == suiteName()) {
+        return dictionaryRepresentation();
+    }
+    const QString sibling =
+        QFileInfo(m_path).absolutePath() + QLatin1Char('/') + name + QStringLiteral(".json");
+    return UserDefaults::atPath(sibling).dictionaryRepresentation();
+}
+
+QVariant UserDefaults::object(const QString &key) const
+{
+    std::lock_guard lock(m_mutex);
+    refreshLocked();
+    const auto it = m_values.constFind(key);
+    return it == m_values.constEnd() ? QVariant() : UserDefaultsCoding::decode(*it);
+}
+
+bool UserDefaults::contains(const QString &key) const
+{
+    return object(key).isValid();
+}
+
+bool UserDefaults::boolValue(const QString &key) const
+{
+    const QVariant value = object(key);
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed().toLower();
+        return text == QLatin1String("true") || text == QLatin1String("yes") ||
+               text.toLongLong() != 0;
+    }
+    if (value.typeId() == QMetaType::Double || value.typeId() == QMetaType::LongLong) {
+        return value.toDouble() != 0;
+    }
+    return value.typeId() == QMetaType::Bool && value.toBool();
+}
+
+qint64 UserDefaults::integer(const QString &key) const
+{
+    const QVariant value = object(key);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::LongLong:
+        return value.toLongLong();
+    case QMetaType::Double:
+        return static_cast<qint64>(value.toDouble());
+    case QMetaType::QString:
+        return static_cast<qint64>(value.toString().trimmed().toDouble());
+    default:
+        return 0;
+    }
+}
+
+double UserDefaults::doubleValue(const QString &key) const
+{
+    const QVariant value = object(key);
+    switch (value.typeId()) {
+    case QMetaType::Bool:
+        return value.toBool() ? 1 : 0;
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return value.toDouble();
+    case QMetaType::QString:
+        return value.toString().trimmed().toDouble();
+    default:
+        return 0;
+    }
+}
+
+std::optional<QString> UserDefaults::string(const QString &key) const
+{
+    const QVariant value = object(key);
+    switch (value.typeId()) {
+    case QMetaType::QString:
+        return value.toString();
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return value.toString();
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<QByteArray> UserDefaults::data(const QString &key) const
+{
+    const QVariant value = object(key);
+    if (value.typeId() != QMetaType::QByteArray) {
+        return std::nullopt;
+    }
+    return value.toByteArray();
+}
+
+std::optional<QDateTime> UserDefaults::date(const QString &key) const
+{
+    const QVariant value = object(key);
+    if (value.typeId() != QMetaType::QDateTime || !value.toDateTime().isValid()) {
+        return std::nullopt;
+    }
+    return value.toDateTime();
+}
+
+std::optional<QStringList> UserDefaults::stringList(const QString &key) const
+{
+    const QVariant value = object(key);
+    if (value.typeId() != QMetaType::QVariantList) {
+        return std::nullopt;
+    }
+    QStringList texts;
+    for (const QVariant &item : value.toList()) {
+        if (item.typeId() != QMetaType::QString) {
+            return std::nullopt;
+        }
+        texts.append(item.toString());
+    }
+    return texts;
+}
+
+QVariantMap UserDefaults::dictionaryRepresentation() const
+{
+    std::lock_guard lock(m_mutex);
+    refreshLocked();
+    return UserDefaultsCoding::decode(m_values).toMap();
+}
+
+void UserDefaults::set(const QString &key, const QVariant &value)
+{
+    if (!value.isValid()) {
+        remove(key);
+        return;
+    }
+    std::lock_guard lock(m_mutex);
+    const FileLock fileLock(m_path);
+    refreshLocked();
+    m_values.insert(key, UserDefaultsCoding::encode(value));
+    saveLocked();
+}
+
+void UserDefaults::remove(const QString &key)
+{
+    std::lock_guard lock(m_mutex);
+    const FileLock fileLock(m_path);
+    refreshLocked();
+    if (!m_values.contains(key)) {
+        return;
+    }
+    m_values.remove(key);
+    saveLocked();
+}
+
+void UserDefaults::removeAll()
+{
+    std::lock_guard lock(m_mutex);
+    const FileLock fileLock(m_path);
+    m_values = QJsonObject();
+    QFile::remove(m_path);
+    m_loaded = FileStamp();
+}
+
+bool UserDefaults::FileStamp::isRecent() const
+{
+    constexpr qint64 window = 2'000'000'000;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return exists && qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec - modifiedNs < window;
+}
+
+UserDefaults::FileStamp UserDefaults::stampOf(const QString &path)
+{
+    struct stat info
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0) {
+        return FileStamp();
+    }
+    return FileStamp{true, static_cast<quint64>(info.st_ino), static_cast<qint64>(info.st_size),
+                     static_cast<qint64>(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+// Re-reads the file when it changed since it was last read, so that a
+// value written by another process is seen. File times can be coarser
+// than two quick writes, so a file changed in the last two seconds is
+// read again even when its stamp looks the same.
+void UserDefaults::refreshLocked() const
+{
+    const FileStamp stamp = stampOf(m_path);
+    if (stamp == m_loaded && !stamp.isRecent()) {
+        return;
+    }
+    loadLocked();
+}
+
+void UserDefaults::loadLocked() const
+{
+    m_loaded = stampOf(m_path);
+    m_values = QJsonObject();
+    if (!m_loaded.exists) {
+        return;
+    }
+    QFile file(m_path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(Log::data(), "Settings file unreadable: %s", qUtf8Printable(file.errorString()));
+        return;
+    }
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    if (error.error != QJsonParseError::NoError || !document.isObject()) {
+        file.close();
+        moveAsideLocked(error.error != QJsonParseError::NoError ? error.errorString()
+                                                                : QStringLiteral("not an object"));
+        return;
+    }
+    m_values = document.object();
+}
+
+void UserDefaults::moveAsideLocked(const QString &reason) const
+{
+    const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    QString aside = m_path + QStringLiteral(".damaged-") + stamp;
+    // Never replace an earlier damaged copy.
+    for (int n = 1; QFile::exists(aside); ++n) {
+        aside = m_path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+    }
+    QFile::rename(m_path, aside);
+    qCWarning(Log::data(), "Settings file damaged (%s): moved aside to %s, defaults apply",
+              qUtf8Printable(reason), qUtf8Printable(aside));
+    m_loaded = FileStamp();
+}
+
+void UserDefaults::saveLocked()
+{
+    QDir().mkpath(QFileInfo(m_path).absolutePath());
+    QSaveFile file(m_path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        qCWarning(Log::data(), "Settings not saved: %s", qUtf8Printable(file.errorString()));
+        return;
+    }
+    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
+    if (!file.commit()) {
+        qCWarning(Log::data(), "Settings not saved: %s", qUtf8Printable(file.errorString()));
+        return;
+    }
+    m_loaded = stampOf(m_path);
+}

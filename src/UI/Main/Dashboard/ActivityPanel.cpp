@@ -1,0 +1,279 @@
+#include "UI/Main/Dashboard/ActivityPanel.h"
+
+#include "App/Base/AppLanguage.h"
+#include "Meetings/MeetingDateText.h"
+#include "UI/Glass/GlassBadge.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassSectionHeader.h"
+#include "UI/Glass/GlassShape.h"
+#include "UI/Glass/GlassTokens.h"
+#include "UI/Main/Dashboard/DashboardView.h"
+
+#include <QCoreApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QPainter>
+
+#include <algorithm>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("ActivityPanel", text);
+}
+
+QString tooltipOf(const DayBucket &day)
+{
+    const QString date = MeetingDateText::bySkeleton(
+        day.date, QStringLiteral("dMMM"), AppLocale::current(), QTimeZone::systemTimeZone());
+    return tr("%1, słowa: %2").arg(date).arg(day.words);
+}
+
+} // namespace
+
+// MARK: cell
+
+ActivityCell::ActivityCell(DayBucket day, double intensity, bool isToday, QWidget *parent)
+    : QWidget(parent)
+    , m_day(std::move(day))
+    , m_intensity(intensity)
+    , m_today(isToday)
+{
+    setFixedHeight(32);
+    setMinimumWidth(10);
+    setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    setToolTip(tooltipOf(m_day));
+    setAccessibleName(toolTip());
+}
+
+QColor ActivityCell::fill(int words, double intensity)
+{
+    if (words < 1)
+        return whiteAt(0.07);
+    if (intensity < 0.3)
+        return whiteAt(0.12 + 0.6 * intensity);
+    if (intensity < 0.6)
+        return withOpacity(PevrinColor::fog, 0.45 + 0.5 * intensity);
+    return withOpacity(PevrinColor::glacier, std::min(0.95, 0.55 + 0.4 * intensity));
+}
+
+void ActivityCell::setHovered(bool hovered)
+{
+    if (m_hovered == hovered)
+        return;
+    m_hovered = hovered;
+    update();
+}
+
+void ActivityCell::enterEvent(QEnterEvent *event)
+{
+    Q_EMIT entered(m_day.date);
+    QWidget::enterEvent(event);
+}
+
+void ActivityCell::leaveEvent(QEvent *event)
+{
+    Q_EMIT left(m_day.date);
+    QWidget::leaveEvent(event);
+}
+
+void ActivityCell::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QRectF box = QRectF(rect());
+    if (m_hovered) {
+        // 1.06 about the centre, inside the tile's own frame.
+        const double dx = box.width() * 0.03, dy = box.height() * 0.03;
+        box = box.adjusted(-dx, -dy, dx, dy).intersected(QRectF(rect()));
+    } else {
+        box = box.adjusted(1, 1, -1, -1);
+    }
+    const GlassShape shape = GlassShape::roundedRectangle(8);
+    painter.fillPath(shape.path(box), fill(m_day.words, m_intensity));
+    if (m_today || m_hovered) {
+        const double width = m_hovered ? 2 : 1.5;
+        painter.setPen(QPen(whiteAt(m_hovered ? 1 : 0.85), width));
+        painter.drawPath(shape.path(box.adjusted(width / 2, width / 2, -width / 2, -width / 2)));
+    }
+    painter.setPen(whiteAt(0.82));
+    painter.setFont(GlassFont::face(QStringLiteral("Inter-Medium"), 10));
+    const QDate date = m_day.date.toLocalTime().date();
+    painter.drawText(box.adjusted(5, 3, 0, 0), Qt::AlignLeft | Qt::AlignTop,
+                     QString::number(date.day()));
+}
+
+// MARK: detail
+
+ActivityDayDetail::ActivityDayDetail(QWidget *parent)
+    : QWidget(parent)
+{
+    setFixedHeight(18);
+    auto *row = new QHBoxLayout(this);
+    row->setContentsMargins(0, 0, 0, 0);
+    row->setSpacing(14);
+    setDay(std::nullopt);
+}
+
+void ActivityDayDetail::setDay(const std::optional<DayBucket> &day)
+{
+    qDeleteAll(m_parts);
+    m_parts.clear();
+    auto *row = static_cast<QHBoxLayout *>(layout());
+    while (QLayoutItem *item = row->takeAt(0))
+        delete item;
+    const auto add = [&](const QString &text, const QString &face, const QColor &color) {
+        auto *label = new GlassLabel(text, GlassFont::face(face, 12), color, this);
+        label->setSingleLine(Qt::ElideRight);
+        m_parts.append(label);
+        return label;
+    };
+    if (!day) {
+        row->addWidget(add(tr("Najedź na dzień, żeby zobaczyć, ile tego dnia podyktowano."),
+                           QStringLiteral("Inter-Regular"), GlassColor::textTertiary),
+                       1);
+        return;
+    }
+    row->addWidget(
+        add(MeetingDateText::bySkeleton(day->date, QStringLiteral("EEEEdMMMM"),
+                                        AppLocale::current(), QTimeZone::systemTimeZone()),
+            QStringLiteral("Inter-SemiBold"), GlassColor::textPrimary));
+    row->addStretch(1);
+    const auto figure = [&](const QString &caption, const QString &value) {
+        auto *pair = new QHBoxLayout;
+        pair->setSpacing(4);
+        pair->addWidget(add(caption, QStringLiteral("Inter-Medium"), GlassColor::textTertiary));
+        pair->addWidget(add(value, QStringLiteral("Inter-Medium"), GlassColor::textPrimary));
+        row->addLayout(pair);
+    };
+    figure(tr("Słowa"), DashboardView::integer(day->words));
+    figure(tr("Sesje"), DashboardView::integer(day->sessions));
+    figure(tr("Nagrania"), DashboardView::recordedTime(day->minutes * 60));
+}
+
+QStringList ActivityDayDetail::texts() const
+{
+    QStringList list;
+    for (QWidget *part : m_parts)
+        list.append(static_cast<GlassLabel *>(part)->text());
+    return list;
+}
+
+// MARK: panel
+
+ActivityPanel::ActivityPanel(QWidget *parent)
+    : GlassPanel({18, 28, std::nullopt, Qt::AlignLeft, 10}, parent)
+    , m_headerHolder(new QWidget(this))
+    , m_grid(new QGridLayout)
+    , m_detail(new ActivityDayDetail(this))
+{
+    auto *holder = new QVBoxLayout(m_headerHolder);
+    holder->setContentsMargins(0, 0, 0, 0);
+    addRow(m_headerHolder);
+    m_grid->setHorizontalSpacing(6);
+    m_grid->setVerticalSpacing(6);
+    m_grid->setContentsMargins(0, 0, 0, 0);
+    const QStringList headings = weekdaySymbols(AppLocale::current(), Qt::Monday);
+    for (int column = 0; column < 7; ++column) {
+        auto *heading =
+            new GlassLabel(headings[column], GlassFont::face(QStringLiteral("Inter-Medium"), 11),
+                           GlassColor::textTertiary, this);
+        heading->setAlignment(Qt::AlignHCenter);
+        m_grid->addWidget(heading, 0, column);
+        m_grid->setColumnStretch(column, 1);
+        m_grid->setColumnMinimumWidth(column, 10);
+    }
+    auto *gridHolder = new QWidget(this);
+    gridHolder->setLayout(m_grid);
+    addRow(gridHolder);
+    addRow(m_detail);
+    rebuildBadge();
+}
+
+int ActivityPanel::maxWords(const QList<DayBucket> &days)
+{
+    int largest = 0;
+    for (const DayBucket &day : days)
+        largest = std::max(largest, day.words);
+    return largest < 2 ? 1 : largest;
+}
+
+int ActivityPanel::activeDays(const QList<DayBucket> &days)
+{
+    return int(std::count_if(days.cbegin(), days.cend(),
+                             [](const DayBucket &day) { return day.sessions >= 1; }));
+}
+
+QStringList ActivityPanel::weekdaySymbols(const QLocale &locale, Qt::DayOfWeek firstWeekday)
+{
+    QStringList sundayFirst;
+    if (locale.language() == QLocale::Polish) {
+        sundayFirst = {QStringLiteral("Nd"), QStringLiteral("Pn"), QStringLiteral("Wt"),
+                       QStringLiteral("Śr"), QStringLiteral("Cz"), QStringLiteral("Pt"),
+                       QStringLiteral("So")};
+    } else {
+        for (int day : {7, 1, 2, 3, 4, 5, 6})
+            sundayFirst.append(locale.standaloneDayName(day, QLocale::ShortFormat).left(2));
+    }
+    const int start = int(firstWeekday) % 7;
+    return sundayFirst.mid(start) + sundayFirst.mid(0, start);
+}
+
+void ActivityPanel::setDays(QList<DayBucket> days)
+{
+    m_days = std::move(days);
+    qDeleteAll(m_cells);
+    m_cells.clear();
+    const double largest = maxWords(m_days);
+    const QDateTime today = m_days.isEmpty() ? QDateTime() : m_days.last().date;
+    for (qsizetype i = 0; i < m_days.size(); ++i) {
+        auto *cell = new ActivityCell(m_days[i], double(m_days[i].words) / largest,
+                                      m_days[i].date == today, this);
+        m_grid->addWidget(cell, 1 + int(i / 7), int(i % 7));
+        connect(cell, &ActivityCell::entered, this, &ActivityPanel::enter);
+        connect(cell, &ActivityCell::left, this, &ActivityPanel::leave);
+        m_cells.append(cell);
+    }
+    rebuildBadge();
+    showHover();
+}
+
+void ActivityPanel::rebuildBadge()
+{
+    QLayout *holder = m_headerHolder->layout();
+    while (QLayoutItem *item = holder->takeAt(0)) {
+        delete item->widget();
+        delete item;
+    }
+    m_badge = new GlassBadge(tr("%1 z %2 dni").arg(activeDays(m_days)).arg(m_days.size()),
+                             std::nullopt, GlassBadge::Tone::neutral);
+    holder->addWidget(new GlassSectionHeader(tr("Aktywność"), QStringLiteral("calendar"), m_badge,
+                                             m_headerHolder));
+}
+
+void ActivityPanel::enter(const QDateTime &date)
+{
+    m_hovered = date;
+    showHover();
+}
+
+void ActivityPanel::leave(const QDateTime &date)
+{
+    if (m_hovered == date) {
+        m_hovered.reset();
+        showHover();
+    }
+}
+
+void ActivityPanel::showHover()
+{
+    std::optional<DayBucket> shown;
+    for (ActivityCell *cell : std::as_const(m_cells)) {
+        const bool hovered = m_hovered == cell->day().date;
+        cell->setHovered(hovered);
+        if (hovered && !shown)
+            shown = cell->day();
+    }
+    m_detail->setDay(shown);
+}

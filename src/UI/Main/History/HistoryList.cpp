@@ -1,0 +1,414 @@
+#include "UI/Main/History/HistoryList.h"
+
+#include "Support/FutureResult.h"
+
+#include "App/Base/AppLanguage.h"
+#include "Data/Base/DataLog.h"
+#include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassPanel.h"
+#include "UI/Glass/GlassRowSeparator.h"
+#include "UI/Glass/GlassSectionHeader.h"
+#include "UI/Glass/GlassSymbolView.h"
+#include "UI/Glass/GlassTokens.h"
+#include "UI/Main/History/HistoryDays.h"
+#include "UI/Main/MainColumn.h"
+#include "UI/Main/Tools/ToolStatusLine.h"
+
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QScrollBar>
+#include <QVBoxLayout>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("HistoryList", text);
+}
+
+constexpr int rowEstimate = 64;
+
+QWidget *makeEmptyState(const QString &query, QWidget *parent)
+{
+    auto *holder = new QWidget(parent);
+    auto *column = new QVBoxLayout(holder);
+    column->setContentsMargins(0, 24, 0, 24);
+    column->addStretch(1);
+    auto *panel = new GlassPanel({32, 28, std::nullopt, Qt::AlignHCenter, 12}, holder);
+    panel->setMaximumWidth(440);
+    const bool searching = !query.isEmpty();
+    auto *symbol = new GlassSymbolView(searching ? QStringLiteral("magnifyingglass")
+                                                 : QStringLiteral("clock.arrow.circlepath"),
+                                       36, GlassColor::icon, panel);
+    panel->addRow(symbol);
+    panel->rows()->addSpacing(4);
+    auto *title =
+        new GlassLabel(searching ? tr("Brak wyników") : tr("Historia jest pusta"),
+                       GlassFont::display(17, QFont::DemiBold), GlassColor::textPrimary, panel);
+    title->setAlignment(Qt::AlignHCenter);
+    title->setObjectName(QStringLiteral("emptyTitle"));
+    panel->addRow(title);
+    auto *text = new GlassLabel(
+        searching ? tr("Nic nie pasuje do „%1”.").arg(query)
+                  : tr("Przytrzymaj skrót i zacznij mówić. Każde dyktowanie trafi tutaj."),
+        GlassFont::face(QStringLiteral("Inter-Regular"), 14), GlassColor::textSecondary, panel);
+    text->setWrapping();
+    text->setAlignment(Qt::AlignHCenter);
+    text->setObjectName(QStringLiteral("emptyText"));
+    panel->addRow(text);
+    column->addLayout(centredRow(panel));
+    column->addStretch(2);
+    return holder;
+}
+
+} // namespace
+
+// MARK: day panel
+
+HistoryDayPanel::HistoryDayPanel(QDateTime day, QList<DictationRecord> records, QWidget *parent)
+    : QWidget(parent)
+    , m_day(std::move(day))
+    , m_records(std::move(records))
+{
+    setFixedHeight(estimatedHeight(m_records.size()));
+}
+
+int HistoryDayPanel::estimatedHeight(qsizetype entries)
+{
+    return 20 + 40 + int(entries) * (rowEstimate + 1);
+}
+
+int HistoryDayPanel::knownHeight() const
+{
+    return m_placed ? height() : estimatedHeight(m_records.size());
+}
+
+void HistoryDayPanel::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_placed = true;
+}
+
+void HistoryDayPanel::build(const HistoryRowContext &context,
+                            const std::function<HistoryRowState(const DictationRecord &)> &stateOf,
+                            const QDateTime &now, const Calendar &calendar)
+{
+    if (m_built)
+        return;
+    m_built = true;
+    m_title = HistoryDays::title(m_day, now, calendar, AppLocale::current());
+    auto *column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    auto *panel = new GlassPanel({10, 28, std::nullopt, Qt::AlignLeft, 0}, this);
+    // The kit's panels keep to their hint; a day's rows wrap and expand.
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    panel->setSizePolicy(policy);
+    auto *header = new GlassSectionHeader(m_title, QStringLiteral("calendar"), nullptr, panel);
+    auto *headerBox = new QWidget(panel);
+    auto *headerRow = new QVBoxLayout(headerBox);
+    headerRow->setContentsMargins(12, 6, 12, 8);
+    headerRow->addWidget(header);
+    panel->addRow(headerBox);
+    for (qsizetype i = 0; i < m_records.size(); ++i) {
+        if (i > 0) {
+            auto *separator = new GlassRowSeparator(0, panel);
+            auto *box = new QWidget(panel);
+            auto *line = new QVBoxLayout(box);
+            line->setContentsMargins(12, 0, 12, 0);
+            line->addWidget(separator);
+            panel->addRow(box);
+        }
+        auto *row = new HistoryRow(context, stateOf(m_records[i]), panel);
+        m_rows.append(row);
+        panel->addRow(row);
+    }
+    column->addWidget(panel);
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+}
+
+// MARK: list
+
+HistoryList::HistoryList(Fetch fetch, const HistoryRowContext &rows, HistorySelection &selection,
+                         const HistoryMarks &marks, SampleRow sampleRow, QWidget *parent)
+    : QScrollArea(parent)
+    , m_fetch(std::move(fetch))
+    , m_rowContext(rows)
+    , m_selection(selection)
+    , m_marks(marks)
+    , m_sampleRow(std::move(sampleRow))
+    , m_content(new QWidget)
+    , m_column(new QVBoxLayout(m_content))
+    , m_failure(new ToolStatusLine(failureText(), InlineStatus::Tone::error, m_content))
+    , m_showMore(new GlassButton(tr("Pokaż więcej"),
+                                 GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral),
+                                 m_content))
+{
+    setFrameShape(QFrame::NoFrame);
+    setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setFocusPolicy(Qt::StrongFocus);
+    viewport()->setAutoFillBackground(false);
+    m_content->setAutoFillBackground(false);
+    m_content->installEventFilter(this);
+    m_column->setContentsMargins(0, 14, 0, 28);
+    m_column->setSpacing(20);
+    m_column->setAlignment(Qt::AlignTop);
+    m_column->addWidget(m_failure);
+    m_failure->hide();
+    m_column->addSpacing(6 - 20);
+    m_column->addWidget(m_showMore, 0, Qt::AlignHCenter);
+    m_showMore->hide();
+    m_column->addStretch(1);
+    connect(m_showMore, &QAbstractButton::clicked, this, &HistoryList::showMoreRequested);
+    auto *frame = new MainColumnFrame(m_content);
+    frame->setAutoFillBackground(false);
+    setWidget(frame);
+    applyMainEdgeFade(this);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &HistoryList::buildVisiblePanels);
+}
+
+QString HistoryList::failureText()
+{
+    return tr("Nie udało się wczytać historii.");
+}
+
+void HistoryList::setLoadKey(const QString &query, int limit, int refreshToken)
+{
+    if (m_keyed && query == m_query && limit == m_limit && refreshToken == m_refreshToken)
+        return;
+    m_keyed = true;
+    m_query = query;
+    m_limit = limit;
+    m_refreshToken = refreshToken;
+    reload();
+}
+
+void HistoryList::reload()
+{
+    const quint64 generation = ++m_generation;
+    FutureResult::onFinished(
+        m_fetch(m_query, m_limit), this,
+        [this, generation](std::optional<QList<DictationRecord>> rows, const QString &error) {
+            if (generation != m_generation)
+                return;
+            if (rows)
+                apply(std::move(*rows));
+            else
+                failed(error);
+        });
+}
+
+void HistoryList::apply(QList<DictationRecord> rows)
+{
+    m_rows = std::move(rows);
+    m_index.clear();
+    QList<QUuid> ids;
+    ids.reserve(m_rows.size());
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
+        m_index.insert(m_rows[i].id, i);
+        ids.append(m_rows[i].id);
+    }
+    m_selection.setRows(std::move(ids));
+    if (m_sampleRow && !m_loaded && !m_selection.expanded())
+        m_selection.setExpanded(m_sampleRow(m_rows));
+    m_loaded = true;
+    m_failed = false;
+    rebuild();
+    Q_EMIT loadFinished();
+}
+
+void HistoryList::failed(const QString &description)
+{
+    qCCritical(Log::data, "History fetch failed: %s", qUtf8Printable(description));
+    m_loaded = true;
+    m_failed = true;
+    showState();
+    Q_EMIT loadFinished();
+}
+
+void HistoryList::rebuild()
+{
+    for (HistoryDayPanel *panel : std::as_const(m_panels))
+        delete panel;
+    m_panels.clear();
+    m_panelOf.clear();
+    const Calendar calendar;
+    const auto days = HistoryDays::group<DictationRecord>(
+        m_rows, [](const DictationRecord &record) { return record.createdAt; }, calendar);
+    const int firstPanel = 1;
+    for (qsizetype i = 0; i < days.size(); ++i) {
+        auto *panel = new HistoryDayPanel(days[i].id, days[i].items, m_content);
+        m_column->insertWidget(firstPanel + int(i), panel);
+        for (const DictationRecord &record : days[i].items)
+            m_panelOf.insert(record.id, panel);
+        m_panels.append(panel);
+    }
+    showState();
+    buildVisiblePanels();
+}
+
+void HistoryList::showState()
+{
+    m_failure->setVisible(m_failed);
+    const bool empty = m_loaded && m_rows.isEmpty() && !m_failed;
+    if (empty && !m_empty) {
+        m_empty = makeEmptyState(m_query, m_content);
+        m_column->insertWidget(1, m_empty);
+    } else if (m_empty && (!empty || m_empty->property("query").toString() != m_query)) {
+        delete m_empty;
+        m_empty = nullptr;
+        if (empty) {
+            m_empty = makeEmptyState(m_query, m_content);
+            m_column->insertWidget(1, m_empty);
+        }
+    }
+    if (m_empty)
+        m_empty->setProperty("query", m_query);
+    m_showMore->setVisible(!m_rows.isEmpty() && m_rows.size() >= m_limit);
+}
+
+HistoryRowState HistoryList::stateOf(const DictationRecord &record) const
+{
+    HistoryRowState state;
+    state.record = record;
+    state.isSelected = m_selection.selected().contains(record.id);
+    state.isSelecting = !m_selection.selected().isEmpty();
+    state.isExpanded = m_selection.expanded() == record.id;
+    state.isBusy = m_marks.busy.contains(record.id);
+    const auto value = [&record](const QHash<QUuid, QString> &map) -> std::optional<QString> {
+        const auto found = map.constFind(record.id);
+        if (found == map.cend())
+            return std::nullopt;
+        return *found;
+    };
+    state.message = value(m_marks.rowMessages);
+    state.aiRunMode = value(m_marks.aiRuns);
+    state.aiMessage = value(m_marks.aiMessages);
+    return state;
+}
+
+void HistoryList::refreshRows()
+{
+    for (HistoryDayPanel *panel : std::as_const(m_panels)) {
+        if (!panel->isBuilt())
+            continue;
+        for (HistoryRow *row : panel->rows()) {
+            HistoryRowState state = stateOf(row->state().record);
+            if (!(state == row->state()))
+                row->setState(state);
+        }
+    }
+}
+
+void HistoryList::buildVisiblePanels()
+{
+    if (m_panels.isEmpty())
+        return;
+    // Places are summed from the panels' heights (a new panel's is its
+    // estimate): right after a load the layout has not placed them yet.
+    const int top = verticalScrollBar()->value() - viewport()->height();
+    const int bottom = verticalScrollBar()->value() + 2 * viewport()->height();
+    const int spacing = m_column->spacing();
+    const QMargins margins = m_column->contentsMargins();
+    int y = margins.top() + (m_failure->isVisible() ? m_failure->height() + spacing : 0);
+    const QDateTime now = QDateTime::currentDateTime();
+    const Calendar calendar;
+    for (HistoryDayPanel *panel : std::as_const(m_panels)) {
+        const int height = panel->knownHeight();
+        if (y > bottom)
+            break;
+        if (!panel->isBuilt() && y + height >= top)
+            panel->build(
+                m_rowContext, [this](const DictationRecord &record) { return stateOf(record); },
+                now, calendar);
+        y += height + spacing;
+    }
+}
+
+HistoryRow *HistoryList::row(const QUuid &id)
+{
+    HistoryDayPanel *panel = m_panelOf.value(id);
+    if (!panel)
+        return nullptr;
+    if (!panel->isBuilt()) {
+        panel->build(
+            m_rowContext, [this](const DictationRecord &record) { return stateOf(record); },
+            QDateTime::currentDateTime(), Calendar());
+        m_content->layout()->activate();
+    }
+    for (HistoryRow *row : panel->rows()) {
+        if (row->state().record.id == id)
+            return row;
+    }
+    return nullptr;
+}
+
+void HistoryList::changed()
+{
+    refreshRows();
+    Q_EMIT selectionChanged();
+}
+
+void HistoryList::moveCursor(int step, bool extending)
+{
+    const std::optional<QUuid> target = m_selection.move(step, extending);
+    changed();
+    if (!target)
+        return;
+    if (HistoryRow *found = row(*target))
+        ensureWidgetVisible(found, 0, 0);
+}
+
+void HistoryList::keyPressEvent(QKeyEvent *event)
+{
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
+    const bool control = event->modifiers().testFlag(Qt::ControlModifier);
+    switch (event->key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+        moveCursor(event->key() == Qt::Key_Up ? -1 : 1, shift);
+        return;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!event->isAutoRepeat() && m_selection.toggleSingleExpanded()) {
+            changed();
+            return;
+        }
+        break;
+    case Qt::Key_Escape:
+        if (!event->isAutoRepeat() && m_selection.clearIfAny()) {
+            changed();
+            return;
+        }
+        break;
+    case Qt::Key_A:
+        if (control) {
+            m_selection.selectAll();
+            changed();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    event->ignore();
+}
+
+void HistoryList::resizeEvent(QResizeEvent *event)
+{
+    QScrollArea::resizeEvent(event);
+    buildVisiblePanels();
+}
+
+bool HistoryList::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_content && event->type() == QEvent::MouseButtonPress) {
+        m_selection.clear();
+        changed();
+        return true;
+    }
+    return QScrollArea::eventFilter(watched, event);
+}

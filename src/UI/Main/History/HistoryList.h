@@ -1,0 +1,144 @@
+#pragma once
+
+#include "Data/DictationRecord.h"
+#include "Data/Stats.h"
+#include "UI/Main/History/HistoryRow.h"
+#include "UI/Main/History/HistorySelection.h"
+
+#include <QFuture>
+#include <QHash>
+#include <QScrollArea>
+#include <QSet>
+
+#include <functional>
+#include <optional>
+
+class GlassButton;
+class QVBoxLayout;
+class ToolStatusLine;
+class HistoryDayPanel;
+
+// What the page tracks per entry and shows on its row.
+struct HistoryMarks
+{
+    QSet<QUuid> busy;
+    QHash<QUuid, QString> rowMessages;
+    QHash<QUuid, QString> aiRuns;
+    QHash<QUuid, QString> aiMessages;
+};
+
+// The history page's list: fetches the entries of a query up to a limit,
+// one glass panel per day, each built when it first comes near the view;
+// the empty state when nothing matches; the selection keys. Each load is
+// numbered and only the newest one's result is taken.
+class HistoryList : public QScrollArea
+{
+    Q_OBJECT
+
+public:
+    using Fetch = std::function<QFuture<QList<DictationRecord>>(QString query, int limit)>;
+    // The design preview's sample entry to open after the first load.
+    using SampleRow = std::function<std::optional<QUuid>(const QList<DictationRecord> &)>;
+
+    HistoryList(Fetch fetch, const HistoryRowContext &rows, HistorySelection &selection,
+                const HistoryMarks &marks, SampleRow sampleRow, QWidget *parent = nullptr);
+
+    // Each change of the three loads again.
+    void setLoadKey(const QString &query, int limit, int refreshToken);
+    const QList<DictationRecord> &rows() const { return m_rows; }
+    bool isLoaded() const { return m_loaded; }
+    bool lastLoadFailed() const { return m_failed; }
+    QString query() const { return m_query; }
+    int limit() const { return m_limit; }
+
+    // Redraws the rows from the selection and the marks.
+    void refreshRows();
+    // The row of a loaded entry, built on the way when its panel was not.
+    HistoryRow *row(const QUuid &id);
+    // Builds every panel near the visible part; the rest wait.
+    void buildVisiblePanels();
+    QList<HistoryDayPanel *> panels() const { return m_panels; }
+    GlassButton *showMoreButton() const { return m_showMore; }
+    QWidget *emptyState() const { return m_empty; }
+    ToolStatusLine *failureLine() const { return m_failure; }
+
+    static QString failureText();
+
+Q_SIGNALS:
+    void showMoreRequested();
+    // The selection or the expansion changed here (click, key).
+    void selectionChanged();
+    void loadFinished();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void reload();
+    void apply(QList<DictationRecord> rows);
+    void failed(const QString &description);
+    void rebuild();
+    void showState();
+    HistoryRowState stateOf(const DictationRecord &record) const;
+    void changed();
+    void moveCursor(int step, bool extending);
+
+    Fetch m_fetch;
+    const HistoryRowContext &m_rowContext;
+    HistorySelection &m_selection;
+    const HistoryMarks &m_marks;
+    SampleRow m_sampleRow;
+    QString m_query;
+    int m_limit = 50;
+    int m_refreshToken = 0;
+    bool m_keyed = false;
+    quint64 m_generation = 0;
+    QList<DictationRecord> m_rows;
+    QHash<QUuid, qsizetype> m_index;
+    bool m_loaded = false;
+    bool m_failed = false;
+
+    QWidget *m_content;
+    QVBoxLayout *m_column;
+    ToolStatusLine *m_failure;
+    QWidget *m_empty = nullptr;
+    QList<HistoryDayPanel *> m_panels;
+    QHash<QUuid, HistoryDayPanel *> m_panelOf;
+    GlassButton *m_showMore;
+};
+
+// One day of the list: a placeholder of about its height until built.
+class HistoryDayPanel : public QWidget
+{
+    Q_OBJECT
+
+public:
+    HistoryDayPanel(QDateTime day, QList<DictationRecord> records, QWidget *parent);
+
+    bool isBuilt() const { return m_built; }
+    // Builds the panel with one row per record, in order.
+    void build(const HistoryRowContext &context,
+               const std::function<HistoryRowState(const DictationRecord &)> &stateOf,
+               const QDateTime &now, const Calendar &calendar);
+    QString title() const { return m_title; }
+    const QList<DictationRecord> &records() const { return m_records; }
+    const QList<HistoryRow *> &rows() const { return m_rows; }
+
+    static int estimatedHeight(qsizetype entries);
+    // The height the list counts for the panel: its own once the layout
+    // has placed it, until then the estimate.
+    int knownHeight() const;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    QDateTime m_day;
+    QList<DictationRecord> m_records;
+    QList<HistoryRow *> m_rows;
+    QString m_title;
+    bool m_built = false;
+    bool m_placed = false;
+};

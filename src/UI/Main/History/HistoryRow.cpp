@@ -1,0 +1,710 @@
+#include "UI/Main/History/HistoryRow.h"
+
+#include "Data/CSV.h"
+#include "Meetings/MeetingTime.h"
+#include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassShape.h"
+#include "UI/Glass/GlassSurface.h"
+#include "UI/Glass/GlassSymbols.h"
+#include "UI/Glass/GlassTokens.h"
+#include "UI/Main/History/HistoryReprocessMenu.h"
+#include "UI/Main/History/HistoryVersionCards.h"
+#include "UI/Main/Player/AudioPlayerView.h"
+#include "UI/Main/Tools/ToolSpinner.h"
+#include "UI/Main/Tools/ToolStatusLine.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("HistoryRow", text);
+}
+
+constexpr int margin = 12;
+constexpr double circleFrame = 20;
+constexpr double timeX = 32;
+constexpr double timeWidth = 58;
+constexpr double textX = 102;
+constexpr double buttonSide = 28;
+constexpr double accessoryGap = 6;
+constexpr double blockGap = 6;
+constexpr double symbolGap = 6;
+// Longer texts are cut before wrapping: two lines never need more.
+constexpr int previewCharacters = 600;
+
+QFont inter(double size)
+{
+    return GlassFont::face(QStringLiteral("Inter-Regular"), size);
+}
+
+// Inter's digits are of one width already; Qt 6.4 cannot ask for the feature.
+QFont monospacedDigits(QFont font)
+{
+    return font;
+}
+
+QStringList wrap(const QString &text, const QFont &font, double width, int maxLines)
+{
+    QString cut = text.left(previewCharacters);
+    cut.replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(cut, font);
+    QStringList lines;
+    layout.beginLayout();
+    while (true) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(std::max(1.0, width));
+        lines.append(cut.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    const bool longer = cut.size() < text.size();
+    if (maxLines > 0 && (lines.size() > maxLines || longer)) {
+        const qsizetype keep = std::min<qsizetype>(maxLines, lines.size());
+        QString last = lines.mid(keep - 1).join(QString());
+        last.replace(QChar::LineSeparator, QLatin1Char(' '));
+        lines = lines.mid(0, keep);
+        lines.last() = QFontMetricsF(font).elidedText(
+            last + (longer ? QStringLiteral("…") : QString()), Qt::ElideRight, width);
+    }
+    for (QString &line : lines)
+        line.remove(QChar::LineSeparator);
+    return lines;
+}
+
+// A small row of buttons that puts the last one under the others when the
+// line is too narrow, instead of shrinking them.
+class ActionsRow : public QWidget
+{
+public:
+    ActionsRow(QList<QWidget *> group, QWidget *trailing, QWidget *parent)
+        : QWidget(parent)
+        , m_group(std::move(group))
+        , m_trailing(trailing)
+    {
+        for (QWidget *widget : m_group)
+            widget->setParent(this);
+        trailing->setParent(this);
+        // Preferred, not Fixed: a box layout asks a fixed item for its hint only.
+        QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+        policy.setHeightForWidth(true);
+        setSizePolicy(policy);
+    }
+    bool oneLine(int width) const
+    {
+        return groupWidth() + 8 + m_trailing->sizeHint().width() <= width;
+    }
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override
+    {
+        const int group = groupHeight();
+        const int trailing = m_trailing->sizeHint().height();
+        if (oneLine(width))
+            return std::max(group, trailing);
+        return group + (m_group.isEmpty() ? 0 : 8) + trailing;
+    }
+    QSize sizeHint() const override
+    {
+        const int width = groupWidth() + 8 + m_trailing->sizeHint().width();
+        return {width, heightForWidth(width)};
+    }
+    QSize minimumSizeHint() const override
+    {
+        return {std::max(groupWidth(), m_trailing->sizeHint().width()), 0};
+    }
+
+protected:
+    void resizeEvent(QResizeEvent *) override
+    {
+        const bool line = oneLine(width());
+        const int rowHeight = line ? heightForWidth(width()) : groupHeight();
+        int x = 0;
+        for (QWidget *widget : m_group) {
+            const QSize size = widget->sizeHint();
+            widget->setGeometry(x, (rowHeight - size.height()) / 2, size.width(), size.height());
+            x += size.width() + 8;
+        }
+        const QSize size = m_trailing->sizeHint();
+        if (line)
+            m_trailing->setGeometry(width() - size.width(), (rowHeight - size.height()) / 2,
+                                    size.width(), size.height());
+        else
+            m_trailing->setGeometry(0, m_group.isEmpty() ? 0 : rowHeight + 8, size.width(),
+                                    size.height());
+    }
+
+private:
+    int groupWidth() const
+    {
+        int width = 0;
+        for (QWidget *widget : m_group)
+            width += widget->sizeHint().width();
+        return width + 8 * std::max<int>(0, int(m_group.size()) - 1);
+    }
+    int groupHeight() const
+    {
+        int height = 0;
+        for (QWidget *widget : m_group)
+            height = std::max(height, widget->sizeHint().height());
+        return height;
+    }
+
+    QList<QWidget *> m_group;
+    QWidget *m_trailing;
+};
+
+} // namespace
+
+// MARK: rules
+
+namespace HistoryRowRules {
+
+bool canReprocess(const DictationRecord &record)
+{
+    return record.status == DictationStatus::completed && !record.text.trimmed().isEmpty();
+}
+
+QString previewText(const DictationRecord &record)
+{
+    return record.enhancedText ? *record.enhancedText : record.text;
+}
+
+QString symbol(const std::optional<QString> &modeName, const QList<AIMode> &modes)
+{
+    if (modeName) {
+        for (const AIMode &mode : modes) {
+            if (mode.name == *modeName)
+                return mode.symbol;
+        }
+    }
+    return QStringLiteral("sparkles");
+}
+
+std::optional<QString> recordingPath(const DictationRecord &record, const QString &folder)
+{
+    if (!record.audioFileName)
+        return std::nullopt;
+    const QString path = QDir(folder).filePath(*record.audioFileName);
+    if (!QFileInfo(path).isFile())
+        return std::nullopt;
+    return path;
+}
+
+QString timeText(const QDateTime &createdAt)
+{
+    return createdAt.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
+QStringList metadata(const DictationRecord &record)
+{
+    QStringList parts;
+    if (record.modelName)
+        parts.append(CSV::modelTitle(*record.modelName));
+    if (record.transcriptionMs)
+        parts.append(tr("STT %1 ms").arg(*record.transcriptionMs));
+    if (record.language)
+        parts.append(record.language->toUpper());
+    return parts;
+}
+
+} // namespace HistoryRowRules
+
+// MARK: summary
+
+HistoryRowSummary::HistoryRowSummary(const HistoryRowContext &context, QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_clicks(ClickCounter::fromStyleHints())
+{
+    setMouseTracking(true);
+    QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void HistoryRowSummary::setState(const HistoryRowState &state)
+{
+    m_state = state;
+    m_status = HistoryAIStatus::of(state.record);
+    m_laid = Laid();
+    m_heights.clear();
+    if (state.isBusy && !m_spinner) {
+        m_spinner = new ToolSpinner(10, this);
+        m_spinner->show();
+    } else if (!state.isBusy && m_spinner) {
+        delete m_spinner;
+        m_spinner = nullptr;
+    }
+    setCursor(state.isBusy ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    updateGeometry();
+    placeSpinner();
+    update();
+}
+
+void HistoryRowSummary::setHovered(bool hovered)
+{
+    if (m_hovered == hovered)
+        return;
+    m_hovered = hovered;
+    update();
+}
+
+bool HistoryRowSummary::circleVisible() const
+{
+    return m_state.isSelected || m_state.isSelecting || m_hovered;
+}
+
+bool HistoryRowSummary::copyVisible() const
+{
+    return m_hovered && !m_state.isExpanded;
+}
+
+QList<HistoryRowSummary::Block> HistoryRowSummary::blocks() const
+{
+    using K = Block::Kind;
+    const DictationRecord &record = m_state.record;
+    const bool failed = record.status == DictationStatus::failed;
+    const QString preview = HistoryRowRules::previewText(record);
+    QList<Block> list;
+    if (failed)
+        list.append({K::failure, record.errorMessage.value_or(tr("Transkrypcja nie powiodła się.")),
+                     inter(14), GlassColor::destructive, 2, 0,
+                     QStringLiteral("exclamationmark.triangle.fill"), GlassColor::destructive, 13});
+    const Block previewBlock{K::preview,
+                             preview,
+                             inter(14),
+                             failed ? GlassColor::textSecondary : GlassColor::textPrimary,
+                             2,
+                             2,
+                             std::nullopt,
+                             QColor()};
+    if (!failed && m_state.isExpanded) {
+        const auto icon = HistoryAIStatusLine::icon(
+            m_status, HistoryRowRules::symbol(record.enhancementMode, m_context.aiModes));
+        list.append({K::statusLine, m_status.line(), inter(12),
+                     m_status.kind == HistoryAIStatus::Kind::none ? GlassColor::textSecondary
+                                                                  : GlassColor::textPrimary,
+                     2, 0, icon.symbol, icon.color, 11, 1});
+    } else if (!preview.isEmpty()) {
+        list.append(previewBlock);
+        if (!failed && m_status.kind == HistoryAIStatus::Kind::skipped) {
+            const auto icon = HistoryAIStatusLine::icon(m_status, QStringLiteral("sparkles"));
+            list.append({K::statusLine, m_status.line(), inter(12), GlassColor::textPrimary, 1, 0,
+                         icon.symbol, icon.color, 11});
+        }
+    } else if (!failed) {
+        list.append({K::empty, tr("(pusty tekst)"), inter(14), GlassColor::textSecondary, 1, 0,
+                     std::nullopt, QColor()});
+    }
+    if (m_state.isBusy) {
+        list.append({K::busy, tr("Transkrybuję ponownie..."), inter(12), GlassColor::textSecondary,
+                     1, 0, std::nullopt, QColor(), 10});
+    } else if (m_state.message) {
+        const auto look = ToolStatusLine::look(InlineStatus::Tone::error);
+        list.append({K::message, *m_state.message, inter(12), look.textColor, 0, 0, look.symbol,
+                     look.symbolColor, 11});
+    }
+    return list;
+}
+
+HistoryRowSummary::Geometry HistoryRowSummary::geometry(int width) const
+{
+    return laid(width).geometry;
+}
+
+const HistoryRowSummary::Laid &HistoryRowSummary::laid(int width) const
+{
+    if (m_laid.width != width)
+        m_laid = layOut(width);
+    return m_laid;
+}
+
+HistoryRowSummary::Laid HistoryRowSummary::layOut(int width) const
+{
+    Laid l;
+    l.width = width;
+    Geometry &g = l.geometry;
+    g.circle = QRectF(0, 0, circleFrame, circleFrame);
+    const QFontMetricsF timeMetrics(GlassFont::ui(13, QFont::DemiBold));
+    const QFontMetricsF durationMetrics(inter(12));
+    g.time = QRectF(timeX, 0, timeWidth, timeMetrics.height());
+    g.duration = QRectF(timeX, g.time.bottom() + 5, timeWidth, durationMetrics.height());
+    double right = width;
+    g.chevron = QRectF(right - buttonSide, 0, buttonSide, buttonSide);
+    right = g.chevron.left() - accessoryGap;
+    if (!m_state.isExpanded && m_status.kind != HistoryAIStatus::Kind::none) {
+        const QSize chip = HistoryAIChip::idealSize(m_status);
+        g.chip = QRectF(right - chip.width(), (buttonSide - chip.height()) / 2, chip.width(),
+                        chip.height());
+        right = g.chip->left() - accessoryGap;
+    }
+    if (!HistoryRowRules::previewText(m_state.record).isEmpty()) {
+        g.copy = QRectF(right - buttonSide, 0, buttonSide, buttonSide);
+        right = g.copy->left() - accessoryGap;
+    }
+    const double textWidth = std::max(40.0, right + accessoryGap - 12 - textX);
+    double textHeight = 0;
+    l.blocks = blocks();
+    for (qsizetype i = 0; i < l.blocks.size(); ++i) {
+        const Block &block = l.blocks[i];
+        const double lineWidth =
+            block.symbolSize > 0 ? textWidth - block.symbolSize - symbolGap : textWidth;
+        l.lines.append(wrap(block.text, block.font, lineWidth, block.maxLines));
+        const double count = std::max<double>(1, double(l.lines.last().size()));
+        const double height = block.topPadding + count * QFontMetricsF(block.font).height() +
+                              (count - 1) * block.lineSpacing;
+        l.heights.append(height);
+        textHeight += (i > 0 ? blockGap : 0) + height;
+    }
+    g.textColumn = QRectF(textX, 0, textWidth, textHeight);
+    g.height = int(std::ceil(std::max({circleFrame, g.duration.bottom(), textHeight, buttonSide})));
+    return l;
+}
+
+int HistoryRowSummary::heightForWidth(int width) const
+{
+    if (m_laid.width == width)
+        return m_laid.geometry.height;
+    // Layouts ask at more than one width each pass.
+    if (const auto known = m_heights.constFind(width); known != m_heights.cend())
+        return *known;
+    const int height = layOut(width).geometry.height;
+    m_heights.insert(width, height);
+    return height;
+}
+
+QSize HistoryRowSummary::sizeHint() const
+{
+    return {480, heightForWidth(480)};
+}
+
+void HistoryRowSummary::resizeEvent(QResizeEvent *)
+{
+    placeSpinner();
+}
+
+void HistoryRowSummary::placeSpinner()
+{
+    if (!m_spinner)
+        return;
+    const Laid &l = laid(width());
+    double y = 0;
+    for (qsizetype i = 0; i < l.blocks.size(); ++i) {
+        const double h = l.heights[i];
+        if (l.blocks[i].kind == Block::Kind::busy) {
+            const QSize size = m_spinner->sizeHint();
+            m_spinner->setGeometry(int(textX), int(y + (h - size.height()) / 2), size.width(),
+                                   size.height());
+        }
+        y += h + blockGap;
+    }
+}
+
+void HistoryRowSummary::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::TextAntialiasing);
+    const Laid &l = laid(width());
+    const Geometry &g = l.geometry;
+    const DictationRecord &record = m_state.record;
+    if (m_state.isBusy)
+        painter.setOpacity(0.6);
+
+    if (circleVisible()) {
+        const QRectF circle = g.circle.adjusted(1, 1, -1, -1);
+        if (m_state.isSelected) {
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(GlassColor::accent);
+            painter.drawEllipse(circle);
+            GlassSymbols::paint(painter, QStringLiteral("checkmark"), circle.adjusted(4, 4, -4, -4),
+                                10, Qt::white);
+        } else {
+            painter.setPen(QPen(whiteAt(0.55), 1.5));
+            painter.setBrush(Qt::NoBrush);
+            painter.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
+        }
+    }
+
+    painter.setFont(monospacedDigits(GlassFont::ui(13, QFont::DemiBold)));
+    painter.setPen(GlassColor::textPrimary);
+    painter.drawText(g.time, Qt::AlignLeft | Qt::AlignVCenter,
+                     HistoryRowRules::timeText(record.createdAt));
+    painter.setFont(monospacedDigits(inter(12)));
+    painter.setPen(GlassColor::textSecondary);
+    const QString duration = MeetingTime::clock(record.audioDuration);
+    painter.drawText(g.duration, Qt::AlignLeft | Qt::AlignVCenter, duration);
+    if (record.source == DictationSource::file) {
+        const double x =
+            g.duration.left() + QFontMetricsF(painter.font()).horizontalAdvance(duration) + 6;
+        GlassSymbols::paint(painter, QStringLiteral("doc"),
+                            QRectF(x, g.duration.center().y() - 5, 10, 10), 10,
+                            GlassColor::textSecondary);
+    }
+
+    double y = 0;
+    for (qsizetype b = 0; b < l.blocks.size(); ++b) {
+        const Block &block = l.blocks[b];
+        y += block.topPadding;
+        double x = g.textColumn.left();
+        double textWidth = g.textColumn.width();
+        const QFontMetricsF metrics(block.font);
+        if (block.symbol && block.symbolSize > 0) {
+            GlassSymbols::paint(painter, *block.symbol,
+                                QRectF(x, y + (metrics.height() - block.symbolSize) / 2,
+                                       block.symbolSize, block.symbolSize),
+                                block.symbolSize, block.symbolColor);
+        }
+        if (block.symbolSize > 0) {
+            x += block.symbolSize + symbolGap;
+            textWidth -= block.symbolSize + symbolGap;
+        }
+        painter.setFont(block.font);
+        painter.setPen(block.color);
+        for (const QString &line : l.lines[b]) {
+            painter.drawText(QRectF(x, y, textWidth, metrics.height()),
+                             Qt::AlignLeft | Qt::AlignVCenter, line);
+            y += metrics.height() + block.lineSpacing;
+        }
+        y += blockGap - block.lineSpacing;
+    }
+
+    const auto iconButton = [&](const QRectF &box, const QString &symbol, Part part,
+                                double rotation) {
+        const bool hovered = m_pointer == part;
+        const bool pressed = m_pressed == part && hovered;
+        painter.save();
+        if (m_state.isBusy)
+            painter.setOpacity(0.4);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(whiteAt(pressed ? 0.24 : hovered ? 0.16 : 0.08));
+        painter.drawEllipse(box);
+        GlassSurface::paintRim(painter, box, GlassShape::circle(), GlassColor::rim(0.3, 0.05));
+        painter.translate(box.center());
+        painter.rotate(rotation);
+        GlassSymbols::paint(painter, symbol, QRectF(-6, -6, 12, 12), 12,
+                            whiteAt(hovered ? 0.95 : 0.75));
+        painter.restore();
+    };
+    if (g.copy && copyVisible())
+        iconButton(*g.copy, QStringLiteral("doc.on.doc"), Part::copy, 0);
+    if (g.chip)
+        HistoryAIChip::paint(painter, *g.chip, m_status);
+    iconButton(g.chevron, QStringLiteral("chevron.right"), Part::chevron,
+               m_state.isExpanded ? 90 : 0);
+}
+
+HistoryRowSummary::Part HistoryRowSummary::partAt(const QPointF &point) const
+{
+    const Geometry g = geometry(width());
+    if (circleVisible() && g.circle.contains(point))
+        return Part::circle;
+    if (g.copy && copyVisible() && QRectF(*g.copy).contains(point))
+        return Part::copy;
+    if (g.chevron.contains(point))
+        return Part::chevron;
+    return Part::summary;
+}
+
+void HistoryRowSummary::mousePressEvent(QMouseEvent *event)
+{
+    if (m_state.isBusy || event->button() != Qt::LeftButton) {
+        event->ignore();
+        return;
+    }
+    m_pressed = partAt(event->position());
+    if (m_pressed == Part::summary) {
+        const int count = m_clicks.press(event->timestamp(), event->globalPosition().toPoint());
+        if (m_context.onClick)
+            m_context.onClick(m_state.record.id, QGuiApplication::queryKeyboardModifiers(), count);
+    }
+    update();
+}
+
+void HistoryRowSummary::mouseReleaseEvent(QMouseEvent *event)
+{
+    const Part pressed = std::exchange(m_pressed, Part::none);
+    update();
+    if (m_state.isBusy || pressed == Part::summary || pressed != partAt(event->position()))
+        return;
+    const QUuid id = m_state.record.id;
+    switch (pressed) {
+    case Part::circle:
+        m_context.onToggleSelection(id);
+        break;
+    case Part::copy:
+        m_context.onCopy(HistoryRowRules::previewText(m_state.record));
+        break;
+    case Part::chevron:
+        m_context.onToggle(id);
+        break;
+    default:
+        break;
+    }
+}
+
+void HistoryRowSummary::mouseMoveEvent(QMouseEvent *event)
+{
+    const Part part = partAt(event->position());
+    if (part != m_pointer) {
+        m_pointer = part;
+        update();
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+// MARK: row
+
+HistoryRow::HistoryRow(const HistoryRowContext &context, const HistoryRowState &state,
+                       QWidget *parent)
+    : QWidget(parent)
+    , m_context(context)
+    , m_column(new QVBoxLayout(this))
+    , m_summary(new HistoryRowSummary(context, this))
+{
+    m_column->setContentsMargins(margin, margin, margin, margin);
+    m_column->setSpacing(14);
+    m_column->addWidget(m_summary);
+    setAttribute(Qt::WA_Hover);
+    setState(state);
+}
+
+void HistoryRow::setState(const HistoryRowState &state)
+{
+    const bool detailsChange =
+        !m_details || state.record != m_state.record || state.isExpanded != m_state.isExpanded ||
+        state.aiRunMode != m_state.aiRunMode || state.aiMessage != m_state.aiMessage ||
+        state.isBusy != m_state.isBusy;
+    m_state = state;
+    m_summary->setState(state);
+    if (detailsChange) {
+        delete m_details;
+        if (state.isExpanded) {
+            m_details = buildDetails();
+            m_column->addWidget(m_details);
+            // Shown once in the layout, so that every part counts in its height.
+            m_details->show();
+            m_details->updateGeometry();
+        }
+    }
+    setAccessibleDescription(state.isSelected ? tr("Zaznaczono") : QString());
+    update();
+}
+
+QWidget *HistoryRow::buildDetails()
+{
+    const DictationRecord &record = m_state.record;
+    const QUuid id = record.id;
+    auto *details = new QWidget(this);
+    details->setEnabled(!m_state.isBusy);
+    auto *column = new QVBoxLayout(details);
+    column->setContentsMargins(int(textX), 0, 0, 0);
+    column->setSpacing(12);
+    const auto symbolOf = [this](const std::optional<QString> &name) {
+        return HistoryRowRules::symbol(name, m_context.aiModes);
+    };
+    if (!record.text.isEmpty()) {
+        const QString symbol =
+            m_state.aiRunMode ? symbolOf(m_state.aiRunMode) : symbolOf(record.enhancementMode);
+        column->addWidget(new HistoryVersionCards(
+            {record.text, record.enhancedText, record.enhancementMode, symbol, m_state.aiRunMode},
+            m_context.onCopy, details));
+    }
+    if (m_state.aiMessage && !m_state.aiRunMode)
+        column->addWidget(
+            new ToolStatusLine(*m_state.aiMessage, InlineStatus::Tone::error, details));
+    const std::optional<QString> recording =
+        HistoryRowRules::recordingPath(record, m_context.recordingsFolder);
+    if (recording) {
+        auto *player = new AudioPlayerView(*recording, nullptr, details);
+        player->setObjectName(QStringLiteral("historyPlayer"));
+        column->addWidget(player);
+        column->addSpacing(4);
+    }
+    QList<QWidget *> group;
+    if (HistoryRowRules::canReprocess(record)) {
+        auto *menu = new HistoryReprocessMenu(
+            tr("Przetwórz przez AI"), tr("Przetwórz oryginał wybranym trybem AI"),
+            [this, id](const AIMode &mode) { m_context.onReprocess(id, mode); }, details);
+        menu->setModes(m_context.aiModes);
+        menu->setProcessing(m_state.aiRunMode.has_value());
+        group.append(menu);
+    }
+    const GlassButtonStyle small = GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral);
+    if (record.audioFileName && recording) {
+        auto *reveal = new GlassButton(tr("Pokaż w menedżerze plików"), QStringLiteral("folder"),
+                                       small, details);
+        connect(reveal, &QAbstractButton::clicked, this,
+                [this, name = *record.audioFileName] { m_context.onReveal(name); });
+        auto *again = new GlassButton(tr("Transkrybuj ponownie"), QStringLiteral("arrow.clockwise"),
+                                      small, details);
+        again->setEnabled(!m_state.aiRunMode);
+        connect(again, &QAbstractButton::clicked, this,
+                [this, id] { m_context.onRetranscribe(id); });
+        group.append({reveal, again});
+    }
+    auto *remove = new GlassButton(tr("Usuń"), QStringLiteral("trash"), small, details);
+    remove->setSymbolColor(GlassColor::destructive);
+    remove->setObjectName(QStringLiteral("rowDelete"));
+    connect(remove, &QAbstractButton::clicked, this, [this, id] { m_context.onDelete(id); });
+    column->addWidget(new ActionsRow(group, remove, details));
+
+    const QStringList parts = HistoryRowRules::metadata(record);
+    if (!parts.isEmpty()) {
+        auto *line = new QWidget(details);
+        auto *row = new QHBoxLayout(line);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(12);
+        for (const QString &part : parts)
+            row->addWidget(new GlassLabel(part, monospacedDigits(GlassFont::ui(11, QFont::Normal)),
+                                          GlassColor::textTertiary, line));
+        row->addStretch(1);
+        line->setObjectName(QStringLiteral("historyMetadata"));
+        column->addWidget(line);
+    }
+    return details;
+}
+
+void HistoryRow::paintEvent(QPaintEvent *)
+{
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const GlassShape shape = GlassShape::roundedRectangle(14);
+    const QRectF box = QRectF(rect());
+    if (m_state.isSelected) {
+        painter.fillPath(shape.path(box), withOpacity(GlassColor::accent, 0.26));
+        painter.setPen(QPen(withOpacity(GlassColor::accent, 0.7), 1));
+        painter.drawPath(shape.path(box.adjusted(0.5, 0.5, -0.5, -0.5)));
+    } else if (m_hovered) {
+        painter.fillPath(shape.path(box), whiteAt(0.06));
+    }
+}
+
+void HistoryRow::enterEvent(QEnterEvent *event)
+{
+    m_hovered = true;
+    m_summary->setHovered(true);
+    update();
+    QWidget::enterEvent(event);
+}
+
+void HistoryRow::leaveEvent(QEvent *event)
+{
+    m_hovered = false;
+    m_summary->setHovered(false);
+    update();
+    QWidget::leaveEvent(event);
+}

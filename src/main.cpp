@@ -1,6 +1,0 @@
-#include "App/VelmoraMain.h"
-
-int main(int argc, char *argv[])
-{
-    return VelmoraMain::main(argc, argv);
-}

@@ -1,0 +1,178 @@
+// The design preview as a process: what it leaves on disk, the manifest's
+// rows and each page's shots rendered offscreen.
+
+#include "App/DesignPreview/DesignPreviewData.h"
+#include "App/DesignPreview/DesignPreviewRunner.h"
+#include "Platform/Keychain/QtKeychainStorage.h"
+
+#include "DesignPreviewShots.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QSet>
+
+#include <variant>
+
+#include <gtest/gtest.h>
+
+#include <map>
+
+namespace {
+
+using DesignPreviewShots::PreviewHome;
+using DesignPreviewShots::Shot;
+
+// Every file below `root` with its bytes.
+std::map<QString, QByteArray> snapshot(const QString &root)
+{
+    std::map<QString, QByteArray> files;
+    QDirIterator it(root, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files[QDir(root).relativeFilePath(path)] =
+            it.fileInfo().isFile() ? TestSupport::readFile(path) : QByteArray("<dir>");
+    }
+    return files;
+}
+
+bool isOneFlatColour(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+} // namespace
+
+TEST(DesignPreviewProcessTest, ARunLeavesTheUsersFilesAndSecretsAsTheyWere)
+{
+    PreviewHome home;
+    TestSupport::writeFile(home.config + QStringLiteral("/Velmora/com.velmora.app.json"),
+                           R"({"dashboard.range": 7, "ui.panelSmoke": 33})");
+    TestSupport::writeFile(home.data + QStringLiteral("/dictionary.json"),
+                           R"({"version":1,"vocabulary":["moje"]})");
+    TestSupport::writeFile(home.data + QStringLiteral("/learning.json"), R"({"version":1})");
+    TestSupport::writeFile(home.data + QStringLiteral("/Velmora.store"), "not touched");
+    TestSupport::writeFile(home.data + QStringLiteral("/Recordings/take.wav"), "RIFF");
+    const auto dataBefore = snapshot(home.data);
+    const QByteArray settingsBefore =
+        TestSupport::readFile(home.config + QStringLiteral("/Velmora/com.velmora.app.json"));
+
+    const bool secrets = qEnvironmentVariableIsSet("DBUS_SESSION_BUS_ADDRESS");
+    QtKeychainStorage keychain(std::chrono::seconds(10));
+    const QString userKey =
+        QStringLiteral("uzytkownika-%1").arg(QCoreApplication::applicationPid());
+    if (secrets) {
+        ASSERT_EQ(
+            keychain.write(QStringLiteral("com.velmora.app"), QStringLiteral("openrouter"), userKey)
+                .status,
+            SecretStatus::success);
+    }
+
+    QProcessEnvironment env = home.environment();
+    env.insert(QStringLiteral("VELMORA_PREVIEW_SHOT"),
+               home.scratch.file(QStringLiteral("shot.png")));
+    const auto result = ProcessRunner::run(
+        QStringLiteral(VELMORA_BINARY),
+        {QStringLiteral("--design-preview"), QStringLiteral("main-slownik")}, env, 120000);
+    ASSERT_TRUE(result.finished);
+    ASSERT_EQ(result.exitCode, 0) << result.err.toStdString();
+
+    EXPECT_EQ(snapshot(home.data), dataBefore) << "nothing changed or created in the data folder";
+    EXPECT_EQ(TestSupport::readFile(home.config + QStringLiteral("/Velmora/com.velmora.app.json")),
+              settingsBefore);
+    // The sample files and audio lived in a private folder of the runtime
+    // folder, gone with the run; nothing went to the temporary folder.
+    EXPECT_TRUE(QDir(home.runtime)
+                    .entryList({QStringLiteral("velmora-design-preview-*")}, QDir::Dirs)
+                    .isEmpty());
+    EXPECT_TRUE(QDir(home.temp).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+    EXPECT_FALSE(QFile::exists(home.config + QStringLiteral("/autostart")));
+    if (secrets) {
+        EXPECT_EQ(
+            keychain.read(QStringLiteral("com.velmora.app"), QStringLiteral("openrouter")).value,
+            userKey);
+        EXPECT_EQ(keychain
+                      .read(QString::fromLatin1(DesignPreviewData::suiteName),
+                            QStringLiteral("openrouter"))
+                      .status,
+                  SecretStatus::notFound);
+        keychain.remove(QStringLiteral("com.velmora.app"), QStringLiteral("openrouter"));
+    }
+}
+
+TEST(DesignPreviewProcessTest, ManifestCoversEveryPageAndNamesFollowTargets)
+{
+    const QList<Shot> shots = DesignPreviewShots::manifest();
+    QSet<QString> targets;
+    QSet<QString> names;
+    for (const Shot &shot : shots) {
+        SCOPED_TRACE(shot.name.toStdString());
+        targets.insert(shot.target);
+        EXPECT_FALSE(names.contains(shot.name)) << "each shot has a name of its own";
+        names.insert(shot.name);
+        EXPECT_TRUE(shot.name.startsWith(shot.target.section(QLatin1Char('-'), 1, 1)) ||
+                    shot.target == QLatin1String("glass-gallery") ||
+                    shot.name.startsWith(QStringLiteral("historia")));
+        for (const QString &pair : shot.vars)
+            EXPECT_GT(pair.indexOf(QLatin1Char('=')), 0) << pair.toStdString();
+        EXPECT_TRUE(
+            std::holds_alternative<DesignPreviewTarget>(DesignPreviewRunner::parse(shot.target)));
+    }
+    for (const char *needed :
+         {"main-pulpit", "main-spotkania", "main-notatki", "main-historia", "main-plik",
+          "main-slownik", "main-modele", "main-ustawienia", "glass-gallery"})
+        EXPECT_TRUE(targets.contains(QString::fromLatin1(needed))) << needed;
+}
+
+// Run by CTest once per page prefix (VELMORA_SHOT_PREFIX).
+TEST(DesignPreviewShotsTest, RowsRenderOffscreen)
+{
+    const QList<Shot> shots = DesignPreviewShots::selected();
+    ASSERT_FALSE(shots.isEmpty()) << "no row of "
+                                  << qPrintable(qEnvironmentVariable("VELMORA_SHOT_PREFIX"));
+    for (const Shot &shot : shots) {
+        SCOPED_TRACE(shot.name.toStdString());
+        const PreviewHome home;
+        const auto [result, image] = DesignPreviewShots::render(shot, home, home.environment());
+        ASSERT_TRUE(result.finished);
+        ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+        EXPECT_TRUE(result.out.contains("WINDOW_FRAME=")) << result.out.toStdString();
+        EXPECT_TRUE(result.out.contains("WINDOW_ID="));
+        ASSERT_FALSE(image.isNull());
+        // The floating panels' pictures and the shortcut control's window
+        // take the size of what they show.
+        const QProcessEnvironment vars = shot.variables();
+        const DesignPreviewTargets::Kind kind = DesignPreviewTargets::kind(
+            std::get<DesignPreviewTarget>(DesignPreviewRunner::parse(shot.target)));
+        const bool replaced = vars.value(QStringLiteral("VELMORA_PREVIEW_STATE"))
+                                  .startsWith(QLatin1String("shortcut"));
+        if (std::holds_alternative<DesignPreviewTargets::Main>(kind))
+            EXPECT_EQ(image.size(), DesignPreviewRunner::requestedMainWindowSize(vars));
+        else if (std::holds_alternative<DesignPreviewTargets::GlassGallery>(kind) && !replaced)
+            EXPECT_EQ(image.size(), DesignPreviewRunner::gallerySize);
+        else
+            EXPECT_GE(image.width() * image.height(), 200 * 150);
+        EXPECT_FALSE(isOneFlatColour(image));
+    }
+}
+
+TEST(DesignPreviewProcessTest, UnknownStagingStepEndsWith64)
+{
+    PreviewHome home;
+    QProcessEnvironment env = home.environment();
+    env.insert(QStringLiteral("VELMORA_PREVIEW_STATE"), QStringLiteral("no-such-step"));
+    const auto result = ProcessRunner::run(
+        QStringLiteral(VELMORA_BINARY),
+        {QStringLiteral("--design-preview"), QStringLiteral("main-pulpit")}, env, 120000);
+    ASSERT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 64);
+    EXPECT_TRUE(result.out.startsWith(R"({"error":"unknown state no-such-step; expected one of: )"))
+        << result.out.toStdString();
+}
