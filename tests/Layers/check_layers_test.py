@@ -87,6 +87,15 @@ class CheckLayersTest(unittest.TestCase):
         add_line(self.src / "Audio" / "AudioCapture.cpp", '#include "Platform/Audio/NewBackend.h"')
         self.assertIn("(platform) from the domain layer", self.check().stderr)
 
+    def test_a_table_line_naming_a_file_fails(self):
+        # A whole file, the start of a file's name, a folder without its slash.
+        for prefix in ("Audio/AudioCapture.h", "Audio/AudioCapture.", "Audio"):
+            with self.subTest(prefix=prefix), \
+                    Added(self.src / "Layers.txt", f"domain    {prefix}") as line:
+                result = self.check()
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(f"Layers.txt:{line}: '{prefix}' is not a folder", result.stderr)
+
     def test_a_file_outside_every_listed_folder_fails(self):
         (self.src / "Elsewhere").mkdir()
         (self.src / "Elsewhere" / "Stray.cpp").write_text("\n")
