@@ -270,6 +270,68 @@ TEST_F(WhisperDecodingTest, GenerationConfigWithATokenOutsideTheVocabularyIsReje
     }
 }
 
+TEST_F(WhisperDecodingTest, GenerationConfigNumbersAreBoundByTheModel)
+{
+    const QJsonObject config =
+        QJsonDocument::fromJson(TestSupport::readFile(scratch.file("model/generation_config.json")))
+            .object();
+    struct Case
+    {
+        const char *name;
+        const char *key;
+        QJsonValue value;
+        bool accepted;
+    };
+    const Case cases[] = {
+        {"first timestamp only", "max_initial_timestamp_index", 0, true},
+        {"last timestamp", "max_initial_timestamp_index", 1500, true},
+        {"past the timestamps", "max_initial_timestamp_index", 1501, false},
+        {"negative", "max_initial_timestamp_index", -1, false},
+        {"2^31 - 1", "max_initial_timestamp_index", 2147483647.0, false},
+        {"2^63 - 1", "max_initial_timestamp_index", 9223372036854775807.0, false},
+        {"text", "max_initial_timestamp_index", "50", false},
+        {"no limit", "max_initial_timestamp_index", QJsonValue::Null, true},
+        {"heads as pairs", "alignment_heads", QJsonArray{QJsonArray{1, 0}}, true},
+        {"a head of one index", "alignment_heads", QJsonArray{QJsonArray{1}}, false},
+        {"a head as text", "alignment_heads", QJsonArray{QJsonArray{"1", "0"}}, false},
+        {"a negative head", "alignment_heads", QJsonArray{QJsonArray{-1, 0}}, false},
+        {"heads not a list", "alignment_heads", 3, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QJsonObject changed = config;
+        changed.insert(QLatin1String(c.key), c.value);
+        const QString path = scratch.file("changed.json");
+        TestSupport::writeFile(path, QJsonDocument(changed).toJson());
+        std::vector<std::pair<int, int>> heads;
+        try {
+            SpecialTokens::from(*tokenizer, path, TinyWhisper::vocabularySize(), &heads);
+            EXPECT_TRUE(c.accepted) << "accepted";
+        } catch (const Error &error) {
+            EXPECT_FALSE(c.accepted) << error.what();
+            EXPECT_EQ(error.localizedDescription(),
+                      "Plik konfiguracji generowania jest nieprawidłowy.");
+        }
+    }
+}
+
+TEST_F(WhisperDecodingTest, TheFirstTimestampLimitStaysInsideTheLogits)
+{
+    // Limits at and past the last timestamp leave every timestamp open, and
+    // nothing outside the logits is written.
+    for (const int latest :
+         {special.timestampCount - 1, special.timestampCount, std::numeric_limits<int>::max()}) {
+        SCOPED_TRACE(latest);
+        SpecialTokens limited = special;
+        limited.maxInitialTimestampIndex = latest;
+        std::vector<float> logits = flat(0.0f);
+        applyTimestampRules(logits, {}, limited);
+        EXPECT_EQ(logits.size(), vocab);
+        EXPECT_NE(logits[static_cast<std::size_t>(ts(special.timestampCount - 1))], forbidden);
+        EXPECT_NE(logits[static_cast<std::size_t>(ts(0))], forbidden);
+    }
+}
+
 TEST_F(WhisperDecodingTest, TemperatureFallsBackOnRepetitionOrLowLikelihood)
 {
     struct Case

@@ -7,6 +7,8 @@
 
 #include <stdexcept>
 
+#include <sys/stat.h>
+
 namespace TestSupport {
 
 bool waitUntil(const std::function<bool()> &done, int timeoutMs)
@@ -49,3 +51,9 @@ void writeFile(const QString &path, const QByteArray &content)
 }
 
 } // namespace TestSupport
+
+void TestSupport::makeFifo(const QString &path)
+{
+    if (::mkfifo(QFile::encodeName(path).constData(), 0600) != 0)
+        throw std::runtime_error("mkfifo failed for " + path.toStdString());
+}

@@ -27,6 +27,8 @@ private:
 
 QByteArray readFile(const QString &path);
 void writeFile(const QString &path, const QByteArray &content);
+// A FIFO no one writes to, standing where a reader expects a file.
+void makeFifo(const QString &path);
 
 } // namespace TestSupport
 

@@ -1,17 +1,17 @@
 #include "Transcription/Whisper/SafetensorsFile.h"
 
+#include "Support/RegularFile.h"
 #include "Transcription/Whisper/WhisperError.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <cmath>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/mman.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace Whisper {
@@ -22,6 +22,12 @@ Error malformed(const QString &path, const std::string &why)
     return Error(QCoreApplication::translate("Whisper", "Plik modelu jest uszkodzony (%1).")
                      .arg(QString::fromStdString(why)),
                  "Malformed safetensors file " + path.toStdString() + ": " + why);
+}
+
+// A JSON number that can stand for a size: whole and not negative.
+bool isCount(double value)
+{
+    return value >= 0 && value == std::floor(value) && value < 9.0e15;
 }
 
 std::size_t dtypeSize(const std::string &dtype)
@@ -42,19 +48,15 @@ std::size_t dtypeSize(const std::string &dtype)
 SafetensorsFile::SafetensorsFile(const QString &path)
     : m_path(path)
 {
-    const QByteArray local = QFile::encodeName(path);
-    m_fd = ::open(local.constData(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0)
+    // A FIFO or a folder in the file's place is refused, never waited on.
+    RegularFile file(path);
+    if (!file.isOpen())
         throw Error(QCoreApplication::translate("Whisper", "Nie można otworzyć pliku modelu."),
-                    "Cannot open " + path.toStdString());
-    struct stat info
-    {};
-    if (::fstat(m_fd, &info) != 0 || info.st_size < 8) {
-        ::close(m_fd);
-        m_fd = -1;
+                    "Cannot open " + path.toStdString() + " as a regular file");
+    if (file.size() < 8)
         throw malformed(path, "file shorter than its header");
-    }
-    m_size = static_cast<std::size_t>(info.st_size);
+    m_size = static_cast<std::size_t>(file.size());
+    m_fd = file.release();
     void *mapped = ::mmap(nullptr, m_size, PROT_READ, MAP_SHARED, m_fd, 0);
     if (mapped == MAP_FAILED) {
         ::close(m_fd);
@@ -97,27 +99,32 @@ void SafetensorsFile::parseHeader()
         if (it.key() == QLatin1String("__metadata__"))
             continue;
         const std::string name = it.key().toStdString();
+        if (!it.value().isObject())
+            throw malformed(m_path, "entry of " + name + " is not an object");
         const QJsonObject entry = it.value().toObject();
         Tensor tensor;
         tensor.dtype = entry.value("dtype").toString().toStdString();
         const std::size_t elementSize = dtypeSize(tensor.dtype);
         if (elementSize == 0)
             throw malformed(m_path, "unknown dtype of " + name);
+        // Checked before multiplying, so that no product can wrap around.
+        constexpr std::uint64_t mostElements = std::uint64_t(1) << 40;
+        const QJsonValue shape = entry.value("shape");
+        if (!shape.isArray())
+            throw malformed(m_path, "bad shape of " + name);
         std::uint64_t count = 1;
-        for (const QJsonValue dim : entry.value("shape").toArray()) {
+        for (const QJsonValue dim : shape.toArray()) {
             const double value = dim.toDouble(-1);
-            if (value < 0 || value > 1e12)
+            if (!isCount(value) || (value > 0 && double(count) > double(mostElements) / value))
                 throw malformed(m_path, "bad shape of " + name);
             tensor.shape.push_back(static_cast<std::int64_t>(value));
             count *= static_cast<std::uint64_t>(value);
-            if (count > (std::uint64_t(1) << 40))
-                throw malformed(m_path, "bad shape of " + name);
         }
         const QJsonArray offsets = entry.value("data_offsets").toArray();
         if (offsets.size() != 2)
             throw malformed(m_path, "bad offsets of " + name);
         const double begin = offsets.at(0).toDouble(-1), end = offsets.at(1).toDouble(-1);
-        if (begin < 0 || end < begin || end > static_cast<double>(dataSize))
+        if (!isCount(begin) || !isCount(end) || end < begin || end > static_cast<double>(dataSize))
             throw malformed(m_path, "offsets of " + name + " outside the file");
         tensor.byteSize = static_cast<std::size_t>(end) - static_cast<std::size_t>(begin);
         if (tensor.byteSize != count * elementSize)

@@ -1,9 +1,9 @@
 #include "Transcription/Whisper/WhisperDecoding.h"
 
+#include "Transcription/Whisper/ModelJson.h"
 #include "Transcription/Whisper/WhisperError.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -24,6 +24,13 @@ Error mismatch(const std::string &why)
 {
     return Error(QCoreApplication::translate("Whisper", "Tokenizer nie pasuje do modelu."),
                  "Tokenizer does not match the model: " + why);
+}
+
+Error badGenerationConfig(const std::string &why)
+{
+    return Error(
+        QCoreApplication::translate("Whisper", "Plik konfiguracji generowania jest nieprawidłowy."),
+        "Invalid generation configuration: " + why);
 }
 
 // The log of the softmax's denominator, in double for stable sums: a
@@ -127,11 +134,14 @@ SpecialTokens SpecialTokens::from(const WhisperTokenizer &tokenizer,
         special.timestampBegin + special.timestampCount > vocabSize)
         throw mismatch("timestamp tokens out of place");
 
-    QFile file(generationConfigPath);
-    if (!file.open(QIODevice::ReadOnly))
+    bool missing = false;
+    const std::optional<QJsonObject> read = readModelJson(generationConfigPath, &missing);
+    if (missing)
         throw Error(QCoreApplication::translate("Whisper", "Brak pliku konfiguracji generowania."),
                     "Cannot open " + generationConfigPath.toStdString());
-    const QJsonObject config = QJsonDocument::fromJson(file.readAll()).object();
+    if (!read)
+        throw badGenerationConfig("not a JSON object");
+    const QJsonObject &config = *read;
     const auto expect = [&](const char *key, int id) {
         if (config.contains(QLatin1String(key)) && config.value(QLatin1String(key)).toInt(-1) != id)
             throw mismatch(std::string("id of ") + key);
@@ -164,18 +174,26 @@ SpecialTokens SpecialTokens::from(const WhisperTokenizer &tokenizer,
     };
     special.suppressed = tokenList("suppress_tokens");
     special.suppressedAtBegin = tokenList("begin_suppress_tokens");
-    if (!config.value(QLatin1String("max_initial_timestamp_index")).isUndefined() &&
-        !config.value(QLatin1String("max_initial_timestamp_index")).isNull()) {
-        const int index = config.value(QLatin1String("max_initial_timestamp_index")).toInt(-1);
-        if (index < 0)
-            throw mismatch("max_initial_timestamp_index");
+    const QJsonValue initial = config.value(QLatin1String("max_initial_timestamp_index"));
+    if (!initial.isUndefined() && !initial.isNull()) {
+        // An index past the timestamps would mask outside them.
+        const int index = initial.toInt(-1);
+        if (index < 0 || index >= special.timestampCount)
+            throw badGenerationConfig("max_initial_timestamp_index outside the timestamps");
         special.maxInitialTimestampIndex = index;
     }
     if (alignmentHeads) {
         alignmentHeads->clear();
-        for (const QJsonValue pair : config.value("alignment_heads").toArray())
-            alignmentHeads->emplace_back(pair.toArray().at(0).toInt(),
-                                         pair.toArray().at(1).toInt());
+        const QJsonValue heads = config.value(QLatin1String("alignment_heads"));
+        if (!heads.isUndefined() && !heads.isArray())
+            throw badGenerationConfig("alignment_heads is not a list");
+        for (const QJsonValue pair : heads.toArray()) {
+            const QJsonArray both = pair.toArray();
+            const int layer = both.at(0).toInt(-1), head = both.at(1).toInt(-1);
+            if (both.size() != 2 || layer < 0 || head < 0)
+                throw badGenerationConfig("alignment head is not two indices");
+            alignmentHeads->emplace_back(layer, head);
+        }
     }
     return special;
 }
@@ -223,9 +241,9 @@ std::optional<double> applyTimestampRules(std::vector<float> &logits,
     }
     if (n == 0) { // a window begins with a timestamp, and not a late one
         std::fill(logits.begin(), begin, masked);
-        if (special.maxInitialTimestampIndex >= 0 &&
-            special.maxInitialTimestampIndex + 1 < special.timestampCount)
-            std::fill(begin + special.maxInitialTimestampIndex + 1, end, masked);
+        const int latest = special.maxInitialTimestampIndex;
+        if (latest >= 0 && latest < special.timestampCount - 1)
+            std::fill(begin + latest + 1, end, masked);
     }
 
     if (refine)

@@ -1,9 +1,9 @@
 #include "Transcription/Whisper/WhisperModel.h"
 
+#include "Transcription/Whisper/ModelJson.h"
 #include "Transcription/Whisper/WhisperError.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 
@@ -173,12 +173,11 @@ void addInPlace(float *x, const float *y, std::size_t count)
 
 ModelDimensions ModelDimensions::load(const QString &configPath)
 {
-    QFile file(configPath);
-    if (!file.open(QIODevice::ReadOnly))
-        throw badConfig("cannot open " + configPath.toStdString());
-    const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+    const std::optional<QJsonObject> json = readModelJson(configPath);
+    if (!json)
+        throw badConfig("cannot read " + configPath.toStdString());
     auto value = [&](const char *key, int largest) {
-        const double number = json.value(QLatin1String(key)).toDouble(-1);
+        const double number = json->value(QLatin1String(key)).toDouble(-1);
         if (number < 1 || number > largest || number != std::floor(number))
             throw badConfig(std::string("bad value of ") + key);
         return static_cast<int>(number);
@@ -208,6 +207,60 @@ WhisperModel::WhisperModel(const ModelDimensions &dims, const QString &weightsPa
     , m_pool(std::make_unique<ComputePool>(threads, isa))
 {
     loadWeights();
+}
+
+std::vector<std::pair<std::string, std::vector<std::int64_t>>>
+WhisperModel::tensorShapes(const ModelDimensions &dims)
+{
+    const std::int64_t d = dims.dModel;
+    std::vector<std::pair<std::string, std::vector<std::int64_t>>> shapes;
+    const auto add = [&](std::string name, std::vector<std::int64_t> shape) {
+        shapes.emplace_back(std::move(name), std::move(shape));
+    };
+    const auto norm = [&](const std::string &prefix) {
+        add(prefix + ".weight", {d});
+        add(prefix + ".bias", {d});
+    };
+    const auto attention = [&](const std::string &prefix) {
+        for (const char *projection : {".q_proj", ".k_proj", ".v_proj", ".out_proj"})
+            add(prefix + projection + ".weight", {d, d});
+        for (const char *projection : {".q_proj", ".v_proj", ".out_proj"})
+            add(prefix + projection + ".bias", {d});
+    };
+    const auto block = [&](const char *stack, int i, int ffn, bool cross) {
+        norm(layerName(stack, i, "self_attn_layer_norm"));
+        attention(layerName(stack, i, "self_attn"));
+        if (cross) {
+            norm(layerName(stack, i, "encoder_attn_layer_norm"));
+            attention(layerName(stack, i, "encoder_attn"));
+        }
+        norm(layerName(stack, i, "final_layer_norm"));
+        add(layerName(stack, i, "fc1.weight"), {ffn, d});
+        add(layerName(stack, i, "fc1.bias"), {ffn});
+        add(layerName(stack, i, "fc2.weight"), {d, ffn});
+        add(layerName(stack, i, "fc2.bias"), {d});
+    };
+    add("model.encoder.conv1.weight", {d, dims.melBins, 3});
+    add("model.encoder.conv1.bias", {d});
+    add("model.encoder.conv2.weight", {d, d, 3});
+    add("model.encoder.conv2.bias", {d});
+    add("model.encoder.embed_positions.weight", {dims.sourcePositions, d});
+    for (int i = 0; i < dims.encoderLayers; ++i)
+        block("encoder", i, dims.encoderFfn, false);
+    norm("model.encoder.layer_norm");
+    add("model.decoder.embed_tokens.weight", {dims.vocabSize, d});
+    add("model.decoder.embed_positions.weight", {dims.targetPositions, d});
+    for (int i = 0; i < dims.decoderLayers; ++i)
+        block("decoder", i, dims.decoderFfn, true);
+    norm("model.decoder.layer_norm");
+    return shapes;
+}
+
+void WhisperModel::checkWeights(const ModelDimensions &dims, const QString &weightsPath)
+{
+    const SafetensorsFile file(weightsPath);
+    for (const auto &[name, shape] : tensorShapes(dims))
+        file.halfTensor(name, shape); // checks presence, type, shape and alignment only
 }
 
 std::vector<float> WhisperModel::widened(const std::string &name,

@@ -79,6 +79,13 @@ public:
     WhisperModel(const ModelDimensions &dims, const QString &weightsPath, int threads = 0,
                  Isa isa = bestIsa(), Arithmetic arithmetic = Arithmetic::exact());
 
+    // Every tensor the network loads, by name, with its shape.
+    static std::vector<std::pair<std::string, std::vector<std::int64_t>>>
+    tensorShapes(const ModelDimensions &dims);
+    // Checks the file's header against tensorShapes without reading any
+    // weight; throws the Whisper::Error loading would.
+    static void checkWeights(const ModelDimensions &dims, const QString &weightsPath);
+
     const ModelDimensions &dims() const { return m_dims; }
     const Arithmetic &arithmetic() const { return m_arithmetic; }
     ComputePool &pool() const { return *m_pool; }

@@ -100,25 +100,51 @@ std::vector<float> alignmentMatrix(const std::vector<const std::vector<float> *>
     return matrix;
 }
 
+// The model's small files, read and checked against one another.
+struct ModelConfiguration
+{
+    WhisperTokenizer tokenizer;
+    ModelDimensions dims;
+    SpecialTokens special;
+    std::vector<std::pair<int, int>> alignmentHeads;
+};
+
+ModelConfiguration readConfiguration(const PipelineConfiguration &configuration)
+{
+    const QDir folder(configuration.modelFolder);
+    ModelConfiguration read{WhisperTokenizer::load(configuration.tokenizerFile),
+                            ModelDimensions::load(folder.filePath("config.json")),
+                            {},
+                            {}};
+    const ModelDimensions &dims = read.dims;
+    read.special = SpecialTokens::from(read.tokenizer, folder.filePath("generation_config.json"),
+                                       dims.vocabSize, &read.alignmentHeads);
+    for (const auto &[layer, head] : read.alignmentHeads)
+        if (layer < 0 || layer >= dims.decoderLayers || head < 0 || head >= dims.decoderHeads)
+            throw Error(QCoreApplication::translate(
+                            "Whisper", "Plik konfiguracji generowania jest nieprawidłowy."),
+                        "Alignment head outside the decoder");
+    if (dims.sourcePositions * 2 != windowFrames)
+        throw Error(
+            QCoreApplication::translate("Whisper", "Plik konfiguracji modelu jest nieprawidłowy."),
+            "The encoder does not take 30 s windows");
+    return read;
+}
+
 class ModelPipeline : public Pipeline
 {
 public:
     explicit ModelPipeline(const PipelineConfiguration &configuration)
-        : m_tokenizer(WhisperTokenizer::load(configuration.tokenizerFile))
+        : ModelPipeline(configuration, readConfiguration(configuration))
+    {}
+
+    ModelPipeline(const PipelineConfiguration &configuration, ModelConfiguration read)
+        : m_tokenizer(std::move(read.tokenizer))
+        , m_special(std::move(read.special))
+        , m_alignmentHeads(std::move(read.alignmentHeads))
     {
+        const ModelDimensions &dims = read.dims;
         const QDir folder(configuration.modelFolder);
-        const ModelDimensions dims = ModelDimensions::load(folder.filePath("config.json"));
-        m_special = SpecialTokens::from(m_tokenizer, folder.filePath("generation_config.json"),
-                                        dims.vocabSize, &m_alignmentHeads);
-        for (const auto &[layer, head] : m_alignmentHeads)
-            if (layer < 0 || layer >= dims.decoderLayers || head < 0 || head >= dims.decoderHeads)
-                throw Error(QCoreApplication::translate(
-                                "Whisper", "Plik konfiguracji generowania jest nieprawidłowy."),
-                            "Alignment head outside the decoder");
-        if (dims.sourcePositions * 2 != windowFrames)
-            throw Error(QCoreApplication::translate("Whisper",
-                                                    "Plik konfiguracji modelu jest nieprawidłowy."),
-                        "The encoder does not take 30 s windows");
         const Arithmetic arithmetic = Arithmetic::chosen();
         m_model = std::make_unique<WhisperModel>(dims, folder.filePath("model.safetensors"),
                                                  configuration.threads, bestIsa(), arithmetic);
@@ -357,6 +383,13 @@ private:
 std::unique_ptr<Pipeline> createPipeline(const PipelineConfiguration &configuration)
 {
     return std::make_unique<ModelPipeline>(configuration);
+}
+
+void checkModelFiles(const PipelineConfiguration &configuration)
+{
+    const ModelConfiguration read = readConfiguration(configuration);
+    WhisperModel::checkWeights(read.dims,
+                               QDir(configuration.modelFolder).filePath("model.safetensors"));
 }
 
 std::vector<std::pair<std::size_t, std::size_t>> chunkAtSilences(std::span<const float> samples,

@@ -57,6 +57,9 @@ public:
 
 // Loads the model files; throws Whisper::Error with a Polish message.
 std::unique_ptr<Pipeline> createPipeline(const PipelineConfiguration &configuration);
+// Reads the model's files as loading does, the weights' header but none of
+// the weights; throws the Whisper::Error that loading would.
+void checkModelFiles(const PipelineConfiguration &configuration);
 
 // Splits audio longer than `longest` samples at its quietest moments, each
 // chunk at most `longest` long. Ranges are [begin, end).

@@ -1,9 +1,9 @@
 #include "Transcription/Whisper/WhisperTokenizer.h"
 
+#include "Transcription/Whisper/ModelJson.h"
 #include "Transcription/Whisper/WhisperError.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -33,12 +33,14 @@ const QRegularExpression &pretokenPattern()
 
 WhisperTokenizer WhisperTokenizer::load(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    bool missing = false;
+    const std::optional<QJsonObject> root = readModelJson(path, &missing);
+    if (missing)
         throw Error(QCoreApplication::translate("Whisper", "Brak pliku tokenizera."),
                     "Cannot open tokenizer " + path.toStdString());
-    const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
-    const QJsonObject model = doc.object().value("model").toObject();
+    if (!root)
+        throw unreadable("not a JSON object");
+    const QJsonObject model = root->value("model").toObject();
     if (model.value("type").toString() != QLatin1String("BPE"))
         throw unreadable("not a BPE model");
 
@@ -56,7 +58,7 @@ WhisperTokenizer WhisperTokenizer::load(const QString &path)
     int largest = -1;
     for (auto it = vocab.begin(); it != vocab.end(); ++it)
         largest = std::max(largest, it.value().toInt(-1));
-    const QJsonArray added = doc.object().value("added_tokens").toArray();
+    const QJsonArray added = root->value("added_tokens").toArray();
     for (const QJsonValue entry : added)
         largest = std::max(largest, entry.toObject().value("id").toInt(-1));
     if (largest < 0 || largest > 10'000'000)
