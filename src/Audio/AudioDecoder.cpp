@@ -3,6 +3,8 @@
 #include "App/Base/Log.h"
 #include "Audio/AudioLog.h"
 #include "Audio/OnQueue.h"
+#include "Support/Cancellation.h"
+#include "Support/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -21,6 +23,8 @@ extern "C" {
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <new>
+#include <stdexcept>
 
 namespace AudioDecoder {
 
@@ -156,6 +160,40 @@ void trimPadding(std::vector<float> &samples, const AVStream &stream)
         samples.resize(stated);
 }
 
+// Room for the samples a header announces, but never more than the file's
+// bytes could hold: a cut or lying header may announce any number.
+std::size_t reservation(double announcedSamples, qint64 fileBytes)
+{
+    constexpr double samplesPerByte = 64;
+    const double bound = double(std::max<qint64>(fileBytes, 0)) * samplesPerByte;
+    if (!std::isfinite(announcedSamples) || announcedSamples <= 0)
+        return 0;
+    return std::size_t(std::min(announcedSamples, bound)) + 1024;
+}
+
+qint64 fileSize(const QString &path)
+{
+    return QFileInfo(path).size();
+}
+
+// The media reader asks this between its reads; true ends the read.
+int interrupted(void *stop)
+{
+    return static_cast<const std::stop_token *>(stop)->stop_requested() ? 1 : 0;
+}
+
+// What was decoded before a damaged or cut part is kept; with nothing
+// decoded the error stands.
+bool keepsDecodedPart(const std::vector<float> &samples, const QString &path, const QString &why)
+{
+    if (samples.empty())
+        return false;
+    qCWarning(Log::audio(), "%s is damaged after %.2f s (%s); its first part is used",
+              qUtf8Printable(QFileInfo(path).fileName()), double(samples.size()) / targetRate,
+              qUtf8Printable(why));
+    return true;
+}
+
 } // namespace
 
 const QStringList &supportedExtensions()
@@ -171,19 +209,25 @@ const QStringList &oggExtensions()
     return extensions;
 }
 
-std::vector<float> readWithMediaReader(const QString &path)
+std::vector<float> readWithMediaReader(const QString &path, std::stop_token stop)
 {
     // Damaged input is reported through our errors; the library's own
     // warnings about it would only clutter standard error.
     static const bool quiet = (av_log_set_level(AV_LOG_ERROR), true);
     Q_UNUSED(quiet);
-    AVFormatContext *rawFormat = nullptr;
+    AVFormatContext *rawFormat = avformat_alloc_context();
+    if (!rawFormat)
+        throw std::bad_alloc();
+    rawFormat->interrupt_callback = {interrupted, &stop};
     const QByteArray name = QFile::encodeName(path);
+    // On failure the library frees the context itself.
     int status = avformat_open_input(&rawFormat, name.constData(), nullptr, nullptr);
+    throwIfStopped(stop);
     if (status < 0)
         throw AudioDecoderError(Kind::CannotRead, averror(status));
     std::unique_ptr<AVFormatContext, FormatCloser> format(rawFormat);
     status = avformat_find_stream_info(format.get(), nullptr);
+    throwIfStopped(stop);
     if (status < 0)
         throw AudioDecoderError(Kind::CannotRead, averror(status));
 
@@ -204,8 +248,8 @@ std::vector<float> readWithMediaReader(const QString &path)
 
     std::vector<float> samples;
     if (stream->duration > 0 && stream->time_base.den > 0)
-        samples.reserve(size_t(double(stream->duration) * av_q2d(stream->time_base) * targetRate) +
-                        1024);
+        samples.reserve(reservation(
+            double(stream->duration) * av_q2d(stream->time_base) * targetRate, fileSize(path)));
     std::unique_ptr<AVPacket, PacketFreer> packet(av_packet_alloc());
     std::unique_ptr<AVFrame, FrameFreer> frame(av_frame_alloc());
     std::unique_ptr<MonoResampler> resampler;
@@ -217,7 +261,8 @@ std::vector<float> readWithMediaReader(const QString &path)
         }
         av_packet_unref(packet.get());
     }
-    if (status != AVERROR_EOF)
+    throwIfStopped(stop);
+    if (status != AVERROR_EOF && !keepsDecodedPart(samples, path, averror(status)))
         throw AudioDecoderError(Kind::CannotRead, averror(status));
     avcodec_send_packet(codec.get(), nullptr);
     drainDecoder(codec.get(), frame.get(), resampler, samples);
@@ -228,11 +273,16 @@ std::vector<float> readWithMediaReader(const QString &path)
     return samples;
 }
 
-std::vector<float> readWithAudioFile(const QString &path)
+std::vector<float> readWithAudioFile(const QString &path, std::stop_token stop)
 {
+    RegularFile source(path);
+    if (!source.isOpen())
+        throw AudioDecoderError(source.problem() == RegularFile::Problem::missing ? Kind::Missing
+                                                                                  : Kind::NotAFile);
+    const qint64 bytes = source.size();
     SF_INFO info{};
     std::unique_ptr<SNDFILE, SndfileCloser> file(
-        sf_open(QFile::encodeName(path).constData(), SFM_READ, &info));
+        sf_open_fd(source.release(), SFM_READ, &info, SF_TRUE));
     if (!file)
         throw AudioDecoderError(Kind::CannotRead, QString::fromUtf8(sf_strerror(nullptr)));
     if (info.channels < 1 || info.samplerate < 1)
@@ -243,19 +293,20 @@ std::vector<float> readWithAudioFile(const QString &path)
     av_channel_layout_uninit(&layout);
 
     std::vector<float> samples;
-    samples.reserve(size_t(double(targetRate) / info.samplerate *
-                           double(std::max<sf_count_t>(info.frames, 0))) +
-                    1024);
+    // A cut Ogg file announces the largest count there is.
+    samples.reserve(reservation(double(targetRate) / info.samplerate * double(info.frames), bytes));
     std::vector<float> chunk(size_t(chunkFrames) * size_t(info.channels));
     while (true) {
+        throwIfStopped(stop);
         const sf_count_t frames = sf_readf_float(file.get(), chunk.data(), chunkFrames);
         if (frames <= 0)
             break;
         const auto *data = reinterpret_cast<const uint8_t *>(chunk.data());
         resampler.append(&data, static_cast<int>(frames), samples);
     }
-    if (sf_error(file.get()) != SF_ERR_NO_ERROR)
-        throw AudioDecoderError(Kind::CannotRead, QString::fromUtf8(sf_strerror(file.get())));
+    const QString error = QString::fromUtf8(sf_strerror(file.get()));
+    if (sf_error(file.get()) != SF_ERR_NO_ERROR && !keepsDecodedPart(samples, path, error))
+        throw AudioDecoderError(Kind::CannotRead, error);
     resampler.finish(samples);
     sanitize(samples);
     return samples;
@@ -277,23 +328,23 @@ void sanitize(std::vector<float> &samples)
 
 namespace {
 
-std::vector<float> readOgg(const QString &path)
+std::vector<float> readOgg(const QString &path, std::stop_token stop)
 {
     try {
-        return readWithAudioFile(path);
+        return readWithAudioFile(path, stop);
     } catch (const AudioDecoderError &e) {
         qCCritical(Log::audio(), "Ogg decode failed: %s", qUtf8Printable(e.message()));
         throw AudioDecoderError(Kind::UnsupportedBySystem);
     }
 }
 
-std::vector<float> readOther(const QString &path)
+std::vector<float> readOther(const QString &path, std::stop_token stop)
 {
     try {
-        return readWithMediaReader(path);
+        return readWithMediaReader(path, stop);
     } catch (const AudioDecoderError &mediaError) {
         try {
-            auto samples = readWithAudioFile(path);
+            auto samples = readWithAudioFile(path, stop);
             qCInfo(Log::audio(), "Media reader failed, decoded with the file reader instead");
             return samples;
         } catch (const AudioDecoderError &) {
@@ -305,14 +356,29 @@ std::vector<float> readOther(const QString &path)
 
 } // namespace
 
-Decoded decode16kMonoBlocking(const QString &path)
+Decoded decode16kMonoBlocking(const QString &path, std::stop_token stop)
 {
+    throwIfStopped(stop);
+    // Only a regular file is read: a FIFO would keep the reader waiting for
+    // a writer, a device for ever.
+    {
+        const RegularFile source(path);
+        if (!source.isOpen())
+            throw AudioDecoderError(
+                source.problem() == RegularFile::Problem::missing ? Kind::Missing : Kind::NotAFile);
+    }
     const std::optional<QString> format = formatExtension(path);
     if (!format)
         throw AudioDecoderError(Kind::UnsupportedFormat, QFileInfo(path).suffix().toLower());
     Log::Interval interval("DecodeFile");
-    std::vector<float> samples =
-        oggExtensions().contains(*format) ? readOgg(path) : readOther(path);
+    std::vector<float> samples;
+    try {
+        samples = oggExtensions().contains(*format) ? readOgg(path, stop) : readOther(path, stop);
+    } catch (const std::bad_alloc &) {
+        throw AudioDecoderError(Kind::TooLarge);
+    } catch (const std::length_error &) {
+        throw AudioDecoderError(Kind::TooLarge);
+    }
     if (samples.empty())
         throw AudioDecoderError(Kind::EmptyAudio);
     Decoded decoded{std::move(samples), 0};
@@ -323,9 +389,9 @@ Decoded decode16kMonoBlocking(const QString &path)
     return decoded;
 }
 
-QCoro::Task<Decoded> decode16kMono(QString path)
+QCoro::Task<Decoded> decode16kMono(QString path, std::stop_token stop)
 {
-    auto task = onQueue(decoderQueue(), [path] { return decode16kMonoBlocking(path); });
+    auto task = onQueue(decoderQueue(), [path, stop] { return decode16kMonoBlocking(path, stop); });
     co_return co_await task;
 }
 
@@ -334,10 +400,8 @@ std::optional<QString> formatExtension(const QString &path)
     const QString extension = QFileInfo(path).suffix().toLower();
     if (supportedExtensions().contains(extension))
         return extension;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray head = file.read(12);
+    const RegularFile file(path);
+    const QByteArray head = file.head(12);
     if (head.isEmpty())
         return std::nullopt;
     return sniffedExtension(head);

@@ -11,6 +11,7 @@
 
 #include <optional>
 #include <span>
+#include <stop_token>
 #include <vector>
 
 // Decodes audio and video files to 16 kHz mono float samples, tells supported
@@ -29,13 +30,15 @@ const QStringList &supportedExtensions();
 // The Ogg family, read by the file reader only.
 const QStringList &oggExtensions();
 
-// Decodes on the decoder queue, one file at a time.
-QCoro::Task<Decoded> decode16kMono(QString path);
+// Decodes on the decoder queue, one file at a time. Only regular files are
+// read; of a damaged or cut file the part before the damage is kept. A stop
+// request ends the decoding with CancelledError.
+QCoro::Task<Decoded> decode16kMono(QString path, std::stop_token stop = {});
 // The same, blocking the calling thread (tools and benchmarks).
-Decoded decode16kMonoBlocking(const QString &path);
+Decoded decode16kMonoBlocking(const QString &path, std::stop_token stop = {});
 
 // The lower-cased extension when supported, else the one guessed from the
-// file's first 12 bytes, else nothing.
+// first 12 bytes of a regular file, else nothing.
 std::optional<QString> formatExtension(const QString &path);
 // The extension guessed from the first (at most 12) bytes of a file.
 std::optional<QString> sniffedExtension(QByteArrayView bytes);
@@ -49,8 +52,8 @@ QByteArray wavHeader16k(qint64 sampleCount);
 QByteArray wavData16k(std::span<const float> samples);
 
 // Reading paths, exposed for tests.
-std::vector<float> readWithMediaReader(const QString &path);
-std::vector<float> readWithAudioFile(const QString &path);
+std::vector<float> readWithMediaReader(const QString &path, std::stop_token stop = {});
+std::vector<float> readWithAudioFile(const QString &path, std::stop_token stop = {});
 // Replaces NaN and infinities by silence.
 void sanitize(std::vector<float> &samples);
 

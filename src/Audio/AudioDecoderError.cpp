@@ -26,6 +26,12 @@ QString AudioDecoderError::message() const
         return tr("Plik audio jest pusty.");
     case Kind::UnsupportedBySystem:
         return tr("Ten format nie jest obsługiwany przez system Linux na tym komputerze.");
+    case Kind::Missing:
+        return tr("Nie znaleziono pliku audio.");
+    case Kind::NotAFile:
+        return tr("To nie jest plik z nagraniem, tylko folder, kolejka lub urządzenie.");
+    case Kind::TooLarge:
+        return tr("Plik audio jest za duży, by go odczytać.");
     }
     return {};
 }
@@ -45,6 +51,12 @@ QString AudioDecoderError::logName() const
         return QStringLiteral("emptyAudio");
     case Kind::UnsupportedBySystem:
         return QStringLiteral("unsupportedBySystem");
+    case Kind::Missing:
+        return QStringLiteral("missing");
+    case Kind::NotAFile:
+        return QStringLiteral("notAFile");
+    case Kind::TooLarge:
+        return QStringLiteral("tooLarge");
     }
     return {};
 }

@@ -19,6 +19,9 @@ public:
         NoAudioTrack,
         EmptyAudio,
         UnsupportedBySystem,
+        Missing,
+        NotAFile, // a folder, a FIFO or a device
+        TooLarge,
     };
 
     explicit AudioDecoderError(Kind kind, QString payload = {});

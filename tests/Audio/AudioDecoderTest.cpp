@@ -1,4 +1,5 @@
 #include "Audio/AudioDecoder.h"
+#include "Support/Cancellation.h"
 
 #include "AudioTestSupport.h"
 #include "support/Await.h"
@@ -6,12 +7,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
+#include <stop_token>
 
 using namespace AudioTestSupport;
 using Kind = AudioDecoderError::Kind;
@@ -214,7 +217,39 @@ protected:
         TestSupport::writeFile(file("broken.ogg"), "OggS but nothing an Ogg reader accepts");
         TestSupport::writeFile(file("notes.txt"), "plain text");
         TestSupport::writeFile(file("unknown"), "no recognisable bytes");
+        return made && makeCutFiles() && makeHostileFiles();
+    }
+
+    // Copies that stopped part way: 60 % of each file's bytes.
+    static bool makeCutFiles()
+    {
+        const bool made =
+            // Short pages, as a long recording has many: a page cut short is lost whole.
+            ffmpeg({"-i", file("source-48k-stereo.wav"), "-c:a", "libvorbis", "-page_duration",
+                    "100000", file("whole-vorbis.ogg")}) &&
+            ffmpeg({"-i", file("source-32k-mono.wav"), "-c:a", "aac", "-movflags", "+faststart",
+                    file("whole-faststart.m4a")});
+        if (!made)
+            return false;
+        const std::pair<const char *, const char *> cuts[] = {
+            {"whole-vorbis.ogg", "cut-vorbis.ogg"}, {"48k-stereo.opus", "cut-opus.opus"},
+            {"44k-stereo.mp3", "cut.mp3"},          {"16k-mono.flac", "cut.flac"},
+            {"whole-faststart.m4a", "cut.m4a"},     {"s16-44k-stereo.wav", "cut.wav"},
+        };
+        for (const auto &[whole, cut] : cuts) {
+            const QByteArray bytes = TestSupport::readFile(file(whole));
+            TestSupport::writeFile(file(cut), bytes.first(bytes.size() * 6 / 10));
+        }
         return true;
+    }
+
+    // Things that are not files, in a file's place.
+    static bool makeHostileFiles()
+    {
+        TestSupport::makeFifo(file("fifo.wav"));
+        TestSupport::makeFifo(file("fifo-without-extension"));
+        return QDir().mkpath(file("folder.mp3")) &&
+               QFile::link(QStringLiteral("/dev/zero"), file("device.wav"));
     }
 
     static inline TestSupport::ScratchDir *dir = nullptr;
@@ -288,6 +323,131 @@ TEST_F(AudioDecoderFileTest, FileReaderServesAsFallback)
     const auto viaMedia = AudioDecoder::readWithMediaReader(file("s24-48k-mono.wav"));
     EXPECT_NEAR(double(viaFile.size()), double(viaMedia.size()), 160);
     EXPECT_NEAR(rms(viaFile), rms(viaMedia), 0.01);
+}
+
+TEST_F(AudioDecoderFileTest, CutFilesGiveTheirFirstPart)
+{
+    // Each copy holds the first 60 % of the bytes of two seconds of tone;
+    // what exists of it is decoded (less a cut Ogg page and the headers),
+    // never more, and at the tone's level.
+    for (const char *name :
+         {"cut-vorbis.ogg", "cut-opus.opus", "cut.mp3", "cut.flac", "cut.m4a", "cut.wav"}) {
+        SCOPED_TRACE(name);
+        try {
+            const auto decoded = TestAwait::run(AudioDecoder::decode16kMono(file(name)));
+            EXPECT_GT(decoded.samples.size(), 16000u / 2);
+            EXPECT_LT(decoded.samples.size(), 16000u * 14 / 10);
+            EXPECT_NEAR(rms(decoded.samples), 0.354, 0.06);
+        } catch (const AudioDecoderError &e) {
+            ADD_FAILURE() << e.what();
+        }
+    }
+}
+
+TEST_F(AudioDecoderFileTest, WhatIsNotAFileIsRefusedAtOnce)
+{
+    // A FIFO no one writes to would block a reader for ever, a device read
+    // for ever: both are refused before any reader opens them.
+    const std::pair<const char *, Kind> cases[] = {
+        {"fifo.wav", Kind::NotAFile},   {"fifo-without-extension", Kind::NotAFile},
+        {"folder.mp3", Kind::NotAFile}, {"device.wav", Kind::NotAFile},
+        {"absent.wav", Kind::Missing},
+    };
+    for (const auto &[name, kind] : cases) {
+        SCOPED_TRACE(name);
+        try {
+            const auto decoded = TestAwait::run(AudioDecoder::decode16kMono(file(name)));
+            ADD_FAILURE() << "decoded " << decoded.samples.size() << " samples";
+        } catch (const AudioDecoderError &e) {
+            EXPECT_EQ(e.kind(), kind) << e.what();
+        }
+        EXPECT_FALSE(AudioDecoder::formatExtension(file(name)).has_value() &&
+                     !QFileInfo(file(name)).suffix().isEmpty() &&
+                     !AudioDecoder::supportedExtensions().contains(QFileInfo(name).suffix()));
+    }
+    EXPECT_EQ(AudioDecoderError(Kind::NotAFile).message(),
+              "To nie jest plik z nagraniem, tylko folder, kolejka lub urządzenie.");
+}
+
+TEST_F(AudioDecoderFileTest, StopRequestEndsEveryReader)
+{
+    std::stop_source stop;
+    stop.request_stop();
+    EXPECT_THROW(AudioDecoder::readWithMediaReader(file("44k-stereo.mp3"), stop.get_token()),
+                 CancelledError);
+    EXPECT_THROW(AudioDecoder::readWithAudioFile(file("44k-stereo.ogg"), stop.get_token()),
+                 CancelledError);
+    EXPECT_THROW(
+        TestAwait::run(AudioDecoder::decode16kMono(file("44k-stereo.ogg"), stop.get_token())),
+        CancelledError);
+}
+
+// --- WAV headers that lie --------------------------------------------------
+
+class AudioDecoderWavHeaderTest : public ::testing::Test
+{
+protected:
+    // One second of a -6 dB tone, 16-bit mono 16 kHz, with one header field
+    // (a 16- or 32-bit value at `offset`) replaced.
+    QString wavWith(int offset, int width, quint32 value) const
+    {
+        std::vector<float> samples(16000);
+        for (std::size_t i = 0; i < samples.size(); ++i)
+            samples[i] = 0.5f * float(std::sin(2 * M_PI * 440 * double(i) / 16000));
+        QByteArray bytes = AudioDecoder::wavData16k(samples);
+        if (width == 2)
+            qToLittleEndian(quint16(value), bytes.data() + offset);
+        else if (width == 4)
+            qToLittleEndian(value, bytes.data() + offset);
+        const QString path = scratch.file(QStringLiteral("%1-%2.wav").arg(offset).arg(value));
+        TestSupport::writeFile(path, bytes);
+        return path;
+    }
+
+    TestSupport::ScratchDir scratch;
+};
+
+TEST_F(AudioDecoderWavHeaderTest, LyingFieldsGiveAnErrorOrNoMoreThanTheFileHolds)
+{
+    struct Case
+    {
+        const char *name;
+        int offset;
+        int width;
+        quint32 value;
+        bool decodes; // else a clear error
+    };
+    const Case cases[] = {
+        {"sound header", 0, 0, 0, true},
+        {"RIFF size 0", 4, 4, 0, true},
+        {"RIFF size 2^31 - 1", 4, 4, 0x7FFFFFFF, true},
+        {"RIFF size 2^32 - 1", 4, 4, 0xFFFFFFFF, true},
+        {"format chunk size 0", 16, 4, 0, false},
+        {"format chunk size 2^31 - 1", 16, 4, 0x7FFFFFFF, false},
+        {"unknown coding", 20, 2, 0x7777, false},
+        {"no channels", 22, 2, 0, false},
+        {"65535 channels", 22, 2, 0xFFFF, false},
+        {"sample rate 0", 24, 4, 0, false},
+        {"sample rate 2^31 - 1", 24, 4, 0x7FFFFFFF, false},
+        {"sample rate 2^32 - 1", 24, 4, 0xFFFFFFFF, false},
+        {"0 bits", 34, 2, 0, false},
+        {"data size 2^31 - 1", 40, 4, 0x7FFFFFFF, true},
+        {"data size 2^32 - 1", 40, 4, 0xFFFFFFFF, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = wavWith(c.offset, c.width, c.value);
+        try {
+            const auto decoded = TestAwait::run(AudioDecoder::decode16kMono(path));
+            EXPECT_TRUE(c.decodes) << "decoded " << decoded.samples.size() << " samples";
+            // Never more than the file's one second, whatever the header says.
+            EXPECT_NEAR(double(decoded.samples.size()), 16000, 160);
+        } catch (const AudioDecoderError &e) {
+            EXPECT_FALSE(c.decodes) << e.what();
+            EXPECT_FALSE(e.message().isEmpty());
+            EXPECT_NE(e.kind(), Kind::TooLarge) << e.what();
+        }
+    }
 }
 
 } // namespace

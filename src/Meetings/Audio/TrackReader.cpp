@@ -1,8 +1,9 @@
 #include "Meetings/Audio/TrackReader.h"
 
+#include "Audio/AudioDecoder.h"
 #include "Meetings/Audio/TrackUploadEncoder.h"
+#include "Support/RegularFile.h"
 
-#include <QFile>
 #include <QFileInfo>
 
 extern "C" {
@@ -12,6 +13,7 @@ extern "C" {
 
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -23,21 +25,47 @@ constexpr int64_t sourceBlock = 16384;
     throw TrackUploadError(what.toStdString());
 }
 
+// Formats whose header the sound file library reads with an exact length.
+const QStringList &streamedFormats()
+{
+    static const QStringList formats{"wav", "caf", "aiff", "aif", "flac"};
+    return formats;
+}
+
 } // namespace
 
 TrackReader::TrackReader(const QString &path)
 {
+    if (openStream(path))
+        return;
+    try {
+        m_decoded = AudioDecoder::decode16kMonoBlocking(path).samples;
+    } catch (const AudioDecoderError &error) {
+        fail(QStringLiteral("cannot read %1: %2").arg(QFileInfo(path).fileName(), error.what()));
+    }
+    m_frames = static_cast<int64_t>(m_decoded.size());
+}
+
+bool TrackReader::openStream(const QString &path)
+{
+    const std::optional<QString> format = AudioDecoder::formatExtension(path);
+    if (!format || !streamedFormats().contains(*format))
+        return false;
+    RegularFile source(path);
+    if (!source.isOpen())
+        return false;
     SF_INFO info{};
-    m_file = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    m_file = sf_open_fd(source.release(), SFM_READ, &info, SF_TRUE);
     if (!m_file)
-        fail(QStringLiteral("cannot read %1: %2")
-                 .arg(QFileInfo(path).fileName(), QString::fromUtf8(sf_strerror(nullptr))));
+        return false;
+    // A header without a rate or a length cannot be read in blocks.
+    if (info.samplerate <= 0 || info.frames < 0 || info.frames == SF_COUNT_MAX) {
+        sf_close(m_file);
+        m_file = nullptr;
+        return false;
+    }
     m_sourceRate = info.samplerate;
     m_channels = std::max(1, info.channels);
-    if (m_sourceRate <= 0) {
-        sf_close(m_file);
-        fail(QStringLiteral("no sample rate"));
-    }
     m_frames = m_sourceRate == rate
                    ? info.frames
                    : static_cast<int64_t>(std::llround(double(info.frames) * rate / m_sourceRate));
@@ -48,19 +76,28 @@ TrackReader::TrackReader(const QString &path)
             swr_init(m_resampler) < 0) {
             swr_free(&m_resampler);
             sf_close(m_file);
+            m_file = nullptr;
             fail(QStringLiteral("cannot resample from %1 Hz").arg(m_sourceRate));
         }
     }
+    return true;
 }
 
 TrackReader::~TrackReader()
 {
     swr_free(&m_resampler);
-    sf_close(m_file);
+    if (m_file)
+        sf_close(m_file);
 }
 
 void TrackReader::seek(int64_t frame)
 {
+    // Past the end reads nothing, in either way of reading.
+    frame = std::clamp<int64_t>(frame, 0, m_frames);
+    if (!m_file) {
+        m_position = static_cast<std::size_t>(frame);
+        return;
+    }
     const int64_t source =
         m_resampler ? static_cast<int64_t>(std::llround(double(frame) * m_sourceRate / rate))
                     : frame;
@@ -76,6 +113,14 @@ void TrackReader::seek(int64_t frame)
 
 int64_t TrackReader::read(std::vector<float> &samples, int64_t count)
 {
+    if (!m_file) {
+        const auto from = m_decoded.begin() + static_cast<std::ptrdiff_t>(m_position);
+        const auto handed = static_cast<std::ptrdiff_t>(
+            std::clamp<int64_t>(count, 0, static_cast<int64_t>(m_decoded.size() - m_position)));
+        samples.assign(from, from + handed);
+        m_position += static_cast<std::size_t>(handed);
+        return handed;
+    }
     while (static_cast<int64_t>(m_pending.size()) < count && refill(count))
         ;
     const int64_t handed = std::min<int64_t>(count, static_cast<int64_t>(m_pending.size()));

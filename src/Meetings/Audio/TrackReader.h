@@ -8,10 +8,12 @@
 typedef struct sf_private_tag SNDFILE;
 struct SwrContext;
 
-// Reads a track file (or any file libsndfile knows) as 16 kHz mono floats,
-// block by block, so that memory does not grow with the file: channels are
-// averaged and another rate is resampled. Throws TrackUploadError. One
-// thread at a time.
+// Reads a track file as 16 kHz mono floats. The uncompressed formats the
+// recorder writes (and FLAC) are read block by block, so that memory does
+// not grow with the file: channels are averaged and another rate is
+// resampled. Any other file the audio decoder takes is decoded whole by it,
+// so a track reads here as it read on import. Only regular files are
+// opened. Throws TrackUploadError. One thread at a time.
 class TrackReader
 {
 public:
@@ -29,6 +31,8 @@ public:
     int64_t read(std::vector<float> &samples, int64_t count);
 
 private:
+    // Opens the block-by-block reading; false when the file is not for it.
+    bool openStream(const QString &path);
     // Converts more of the source into m_pending; false at its end.
     bool refill(int64_t wanted);
 
@@ -40,5 +44,7 @@ private:
     std::vector<float> m_interleaved;
     std::vector<float> m_source;
     std::vector<float> m_pending; // resampled, not yet handed out
+    std::vector<float> m_decoded; // the whole track, when not read block by block
+    std::size_t m_position = 0;   // in m_decoded
     bool m_flushed = false;
 };
