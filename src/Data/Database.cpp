@@ -1,5 +1,7 @@
 #include "Data/Database.h"
 
+#include <sqlite3.h>
+
 #include "Data/Base/DataLog.h"
 #include "Data/CSV.h"
 #include "Data/DatabaseError.h"
@@ -318,6 +320,29 @@ QFuture<int> Database::count()
             qCWarning(Log::data(), "Counting history entries failed: %s", error.what());
             return 0;
         }
+    });
+}
+
+QFuture<Database::Health> Database::health()
+{
+    return m_executor.run([this] {
+        Health health;
+        sqlite3 *handle = db().handle();
+        health.readOnly = sqlite3_db_readonly(handle, "main") == 1;
+        sqlite3_stmt *statement = nullptr;
+        int status = sqlite3_prepare_v2(handle, "PRAGMA quick_check(1)", -1, &statement, nullptr);
+        if (status == SQLITE_OK)
+            status = sqlite3_step(statement);
+        if (status == SQLITE_ROW) {
+            const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(statement, 0));
+            const QString finding = QString::fromUtf8(text ? text : "");
+            if (finding != QLatin1String("ok"))
+                health.damage = finding;
+        } else {
+            health.damage = QString::fromUtf8(sqlite3_errmsg(handle));
+        }
+        sqlite3_finalize(statement);
+        return health;
     });
 }
 

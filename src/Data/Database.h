@@ -71,6 +71,14 @@ public:
     QFuture<std::optional<QString>> lastCompletedText();
     QFuture<QList<DictationRecord>> history(QString query, int limit);
     QFuture<int> count();
+
+    struct Health
+    {
+        QString damage;        // SQLite's quick check's first finding; empty when every page reads
+        bool readOnly = false; // the file could be opened for reading only
+    };
+    // Reads every page of the store without changing it.
+    QFuture<Health> health();
     QFuture<DashboardSnapshot> dashboard(int days, QDateTime now, Calendar calendar);
     QFuture<QString> csv(QList<QUuid> ids);
 

@@ -51,26 +51,15 @@ bool isLocalPath(const QString &path)
 
 bool isAccepted(const QString &path)
 {
-    if (!isLocalPath(path)) {
-        return false;
-    }
-    const QString extension = QFileInfo(path).suffix().toLower();
-    if (AudioDecoder::supportedExtensions().contains(extension)) {
-        return true;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        return false;
-    }
-    const QByteArray head = file.read(12);
-    return !head.isEmpty() && AudioDecoder::sniffedExtension(head).has_value();
+    return isLocalPath(path) && AudioDecoder::formatExtension(path).has_value();
 }
 
 } // namespace
 
-QCoro::Task<AudioDecoder::Decoded> FileTranscriptionQueue::Services::defaultDecode(QString path)
+QCoro::Task<AudioDecoder::Decoded>
+FileTranscriptionQueue::Services::defaultDecode(QString path, std::stop_token stop)
 {
-    auto decoding = AudioDecoder::decode16kMono(path);
+    auto decoding = AudioDecoder::decode16kMono(path, std::move(stop));
     AudioDecoder::Decoded decoded = co_await decoding;
     co_return decoded;
 }
@@ -271,7 +260,7 @@ QCoro::Task<> FileTranscriptionQueue::process(Item item, std::stop_token cancel)
     std::exception_ptr failure;
     try {
         setStatus(Status::of(Status::Kind::decoding), item.id);
-        auto decoding = m_services.decode(item.url);
+        auto decoding = m_services.decode(item.url, cancel);
         decoded = co_await decoding;
         throwIfStopped(cancel);
         auto write = m_writer.run([write = m_services.writeWAV, samples = decoded.samples,

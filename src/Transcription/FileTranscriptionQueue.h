@@ -45,7 +45,9 @@ public:
 
     struct Services
     {
-        std::function<QCoro::Task<AudioDecoder::Decoded>(QString)> decode = defaultDecode;
+        // Ends with CancelledError once the stop is requested.
+        std::function<QCoro::Task<AudioDecoder::Decoded>(QString, std::stop_token)> decode =
+            defaultDecode;
         // Any thread.
         std::function<void(const std::vector<float> &, const QString &)> writeWAV = defaultWriteWAV;
         // Any thread.
@@ -62,7 +64,7 @@ public:
         std::function<void()> didSave;
         std::function<bool()> saveHistory;
 
-        static QCoro::Task<AudioDecoder::Decoded> defaultDecode(QString path);
+        static QCoro::Task<AudioDecoder::Decoded> defaultDecode(QString path, std::stop_token stop);
         static void defaultWriteWAV(const std::vector<float> &samples, const QString &path);
         static QString defaultRecordingURL(QUuid id);
     };

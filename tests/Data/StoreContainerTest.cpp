@@ -5,7 +5,10 @@
 #include "support/Await.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <random>
 
 namespace {
 
@@ -118,6 +121,40 @@ TEST(StoreContainerTest, ReadOnlyOpeningNeedsAFileAndNeverWrites)
     EXPECT_THROW(TestAwait::run(reader.deleteDictations({r.id})), StoreError);
     EXPECT_EQ(TestAwait::run(reader.count()), 1);
     EXPECT_EQ(readFile(path), before);
+}
+
+TEST(StoreContainerTest, HealthTellsADamagedPageAndAFileOpenedForReadingOnly)
+{
+    TestSupport::ScratchDir scratch;
+    const QString path = scratch.file(QStringLiteral("Velmora.store"));
+    {
+        Database writer(Store::openContainer(path));
+        for (int i = 0; i < 200; ++i)
+            TestAwait::run(writer.save(sample()));
+        const Database::Health health = TestAwait::run(writer.health());
+        EXPECT_TRUE(health.damage.isEmpty()) << qPrintable(health.damage);
+        EXPECT_FALSE(health.readOnly);
+    }
+    {
+        Database reader(Store::openReadOnlyContainer(path));
+        const Database::Health health = TestAwait::run(reader.health());
+        EXPECT_TRUE(health.damage.isEmpty()) << qPrintable(health.damage);
+        EXPECT_TRUE(health.readOnly);
+    }
+    // Random bytes over the pages after the first: found, and nothing written.
+    QByteArray bytes = readFile(path);
+    ASSERT_GT(bytes.size(), 4 * 4096);
+    std::mt19937 random(9);
+    for (qsizetype i = 2 * 4096; i < 4 * 4096; ++i)
+        bytes[i] = static_cast<char>(random());
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    Database damaged(Store::openContainer(path));
+    EXPECT_FALSE(TestAwait::run(damaged.health()).damage.isEmpty());
+    EXPECT_EQ(readFile(path), bytes);
 }
 
 } // namespace

@@ -15,12 +15,15 @@
 #include "Support/Settings/UserDefaults.h"
 #include "Text/DictionaryStore.h"
 #include "Transcription/LocalModelStore.h"
+#include "Transcription/Whisper/WhisperError.h"
+#include "Transcription/Whisper/WhisperPipeline.h"
 #include "Transcription/WhisperEngine.h"
 
 #include <QCoreApplication>
 #include <QCoroFuture>
 #include <QGuiApplication>
 #include <QJsonArray>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 
@@ -143,6 +146,46 @@ QJsonObject pathsReport()
     };
 }
 
+// The installed model's files read as loading reads them, without the
+// weights: the loader's own words when they would fail, else nothing.
+std::optional<QString> modelFileProblem()
+{
+    if (!WhisperEngine::isDownloaded())
+        return std::nullopt;
+    try {
+        Whisper::checkModelFiles({WhisperEngine::modelFolder(), WhisperEngine::tokenizerFile()});
+    } catch (const Whisper::Error &error) {
+        qCWarning(Log::app(), "--check: the model's files fail to load: %s", error.what());
+        return error.localizedDescription();
+    }
+    return std::nullopt;
+}
+
+QJsonObject storeReport(const Database::Health &health, bool fallback)
+{
+    const auto tr = [](const char *text) {
+        return QCoreApplication::translate("DebugRunner", text);
+    };
+    QString state = QStringLiteral("ok");
+    QString message = tr("Baza danych jest w porządku.");
+    if (fallback) {
+        state = QStringLiteral("unavailable");
+        message =
+            tr("Nie udało się otworzyć bazy danych; zmiany z tej sesji nie zostaną zapisane.");
+    } else if (!health.damage.isEmpty()) {
+        state = QStringLiteral("damaged");
+        message = tr("Baza danych jest uszkodzona; aplikacja nie zmieni jej pliku, ale część "
+                     "danych może być nieczytelna.");
+    } else if (health.readOnly) {
+        state = QStringLiteral("readOnly");
+        message = tr("Plik bazy danych jest tylko do odczytu: nowe nagrania i zmiany nie zostaną "
+                     "zapisane.");
+    }
+    return {{QStringLiteral("state"), state},
+            {QStringLiteral("message"), message},
+            {QStringLiteral("detail"), health.damage}};
+}
+
 } // namespace
 
 QCoro::Task<int> DebugRunner::check()
@@ -153,6 +196,13 @@ QCoro::Task<int> DebugRunner::check()
     } catch (const std::exception &error) {
         qCWarning(Log::app(), "--check: history count failed: %s", error.what());
     }
+    Database::Health health;
+    try {
+        health = co_await m_state.database().health();
+    } catch (const std::exception &error) {
+        health.damage = QString::fromUtf8(error.what());
+    }
+    const std::optional<QString> modelProblem = co_await QtConcurrent::run(modelFileProblem);
     // Presence only: the secret itself never leaves this function.
     KeyStore &keys = m_state.keyStore();
     const KeyPresence openRouter =
@@ -184,7 +234,9 @@ QCoro::Task<int> DebugRunner::check()
          QJsonObject{{QStringLiteral("directory"), WhisperEngine::modelFolder()},
                      {QStringLiteral("installed"), WhisperEngine::isDownloaded()},
                      {QStringLiteral("legacyParakeet"), models.hasLegacyParakeet()},
-                     {QStringLiteral("status"), modelStatusText(models.status())}}},
+                     {QStringLiteral("status"), modelProblem
+                                                    ? QStringLiteral("failed: ") + *modelProblem
+                                                    : modelStatusText(models.status())}}},
         {QStringLiteral("oldAppRunning"), !m_state.oldAppDetector().running().isEmpty()},
         {QStringLiteral("paths"), pathsReport()},
         {QStringLiteral("permissions"),
@@ -192,6 +244,7 @@ QCoro::Task<int> DebugRunner::check()
              {QStringLiteral("accessibility"), m_state.accessibility().isTrusted()},
              {QStringLiteral("microphone"), microphoneText(m_state.permissions().microphone())}}},
         {QStringLiteral("settings"), settingsReport(m_state)},
+        {QStringLiteral("store"), storeReport(health, m_state.storeIsFallback())},
         {QStringLiteral("storeFallback"), m_state.storeIsFallback()},
         {QStringLiteral("version"), QCoreApplication::applicationVersion()},
     });

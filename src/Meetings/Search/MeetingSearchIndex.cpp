@@ -548,8 +548,12 @@ void MeetingSearchIndex::write(std::function<void(SQLiteConnection &)> body)
         try {
             runTransaction(*db, body);
         } catch (const std::exception &error) {
+            m_writeFailed.store(true);
             qCCritical(Log::data(), "Search index write failed: %s",
                        qUtf8Printable(describe(error)));
+        }
+        if (m_aside) {
+            m_aside->write(body);
         }
     });
 }
@@ -851,18 +855,53 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
     }
     QElapsedTimer clock;
     clock.start();
-    setReady(false);
-    auto clearing = withConnection([](SQLiteConnection &db) {
-        runTransaction(db, [](SQLiteConnection &inner) {
-            inner.execute(
-                QStringLiteral("DELETE FROM entries; DELETE FROM keys; DELETE FROM owners; DELETE "
-                               "FROM meta;"));
-        });
-    });
-    co_await clearing;
+    const std::optional<QString> asidePath =
+        m_path ? std::optional(*m_path + QStringLiteral(".rebuilding")) : std::nullopt;
+    auto aside = std::make_shared<MeetingSearchIndex>(asidePath, false);
+    aside->removeFiles(); // what a rebuild cut short left
+    auto starting = withConnection([this, aside](SQLiteConnection &) { m_aside = aside; });
+    co_await starting;
+    std::exception_ptr failure;
+    Rebuild result;
+    try {
+        auto filling = fill(aside, database);
+        co_await filling;
+        auto finishing =
+            aside->withConnection([&result](SQLiteConnection &db) { result = finish(db); });
+        co_await finishing;
+        auto adopting = withConnection([this, &aside](SQLiteConnection &) { adopt(*aside); });
+        co_await adopting;
+    } catch (...) {
+        failure = std::current_exception();
+    }
+    if (failure) {
+        auto stopping = withConnection([this](SQLiteConnection &) { m_aside.reset(); });
+        try {
+            co_await stopping;
+        } catch (const std::exception &) {
+        }
+        aside.reset();
+        if (asidePath) {
+            for (const char *suffix : {"", "-wal", "-shm"}) {
+                QFile::remove(*asidePath + QLatin1String(suffix));
+            }
+        }
+        std::rethrow_exception(failure);
+    }
+    setReady(true);
+    result.ms = clock.elapsed();
+    qCInfo(Log::data(), "Search index rebuilt: %lld meetings, %lld rows in %lld ms",
+           static_cast<long long>(result.meetings), static_cast<long long>(result.rows),
+           static_cast<long long>(result.ms));
+    co_return result;
+}
+
+QCoro::Task<> MeetingSearchIndex::fill(std::shared_ptr<MeetingSearchIndex> aside,
+                                       Database &database)
+{
     const QList<QUuid> meetingIDs = co_await database.meetingIDs();
     for (const QUuid &id : meetingIDs) {
-        auto reindexing = database.reindexMeeting(id, shared_from_this());
+        auto reindexing = database.reindexMeeting(id, aside);
         co_await reindexing;
     }
     const QList<QUuid> noteIDs = co_await database.noteIDs();
@@ -870,37 +909,66 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
         auto fetching = database.note(id);
         const std::optional<NoteRecord> note = co_await fetching;
         if (note) {
-            indexNote(*note);
-        } else {
-            removeNote(id);
+            aside->indexNote(*note);
         }
     }
+}
+
+MeetingSearchIndex::Rebuild MeetingSearchIndex::finish(SQLiteConnection &db)
+{
     Rebuild result;
-    auto finishing = withConnection([this, &result](SQLiteConnection &db) {
-        result.meetings =
-            db.integer(QStringLiteral("SELECT count(*) FROM keys WHERE kind = 'title'"));
-        result.rows = db.integer(QStringLiteral("SELECT count(*) FROM keys"));
-        runTransaction(db, [&result](SQLiteConnection &inner) {
-            const QString sql =
-                QStringLiteral("INSERT OR REPLACE INTO meta(key, value) VALUES (?, ?)");
-            const std::pair<QString, QString> rows[] = {
-                {QStringLiteral("meetings"), QString::number(result.meetings)},
-                {QStringLiteral("builtAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
-            };
-            for (const auto &[key, value] : rows) {
-                SQLiteStatement &statement = inner.statement(sql);
-                statement.bind(1, key);
-                statement.bind(2, value);
-                statement.step();
-            }
-        });
-        m_needsRebuild = false;
+    result.meetings = db.integer(QStringLiteral("SELECT count(*) FROM keys WHERE kind = 'title'"));
+    result.rows = db.integer(QStringLiteral("SELECT count(*) FROM keys"));
+    runTransaction(db, [&result](SQLiteConnection &inner) {
+        const QString sql = QStringLiteral("INSERT OR REPLACE INTO meta(key, value) VALUES (?, ?)");
+        const std::pair<QString, QString> rows[] = {
+            {QStringLiteral("meetings"), QString::number(result.meetings)},
+            {QStringLiteral("builtAt"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate)},
+        };
+        for (const auto &[key, value] : rows) {
+            SQLiteStatement &statement = inner.statement(sql);
+            statement.bind(1, key);
+            statement.bind(2, value);
+            statement.step();
+        }
     });
-    co_await finishing;
-    setReady(true);
-    result.ms = clock.elapsed();
-    qCInfo(Log::data(), "Search index rebuilt: %lld meetings, %lld rows in %lld ms",
-           static_cast<long long>(result.meetings), static_cast<long long>(result.rows),
-           static_cast<long long>(result.ms));
-    co_return result;
+    return result;
+}
+
+void MeetingSearchIndex::adopt(MeetingSearchIndex &aside)
+{
+    m_aside.reset();
+    // The writes passed on to it land first; none comes after.
+    aside.m_queue->run([] {}).waitForFinished();
+    if (aside.m_writeFailed.load() || !aside.m_connection) {
+        throw std::runtime_error("A write to the rebuilt search index failed");
+    }
+    if (!m_path) {
+        m_connection = std::move(aside.m_connection);
+    } else {
+        // Closed, the new file holds everything; copied in one transaction,
+        // the old rows stay until the new ones are all in.
+        aside.m_connection.reset();
+        SQLiteConnection &db = *m_connection;
+        SQLiteStatement &attach = db.statement(QStringLiteral("ATTACH DATABASE ? AS fresh"));
+        attach.bind(1, *aside.m_path);
+        attach.step();
+        try {
+            runTransaction(db, [](SQLiteConnection &inner) {
+                inner.execute(QStringLiteral(
+                    "DELETE FROM entries; DELETE FROM keys; DELETE FROM owners; DELETE FROM meta;"
+                    "INSERT INTO entries(rowid, body, meeting, segment, kind, start, track) "
+                    "SELECT rowid, body, meeting, segment, kind, start, track FROM fresh.entries;"
+                    "INSERT INTO keys SELECT * FROM fresh.keys;"
+                    "INSERT INTO owners SELECT * FROM fresh.owners;"
+                    "INSERT INTO meta SELECT * FROM fresh.meta;"));
+            });
+        } catch (...) {
+            db.execute(QStringLiteral("DETACH DATABASE fresh"));
+            throw;
+        }
+        db.execute(QStringLiteral("DETACH DATABASE fresh"));
+    }
+    m_needsRebuild = false;
+    m_writeFailed.store(false);
 }

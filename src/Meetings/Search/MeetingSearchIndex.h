@@ -86,7 +86,10 @@ public:
     QCoro::Task<std::optional<QList<NoteHit>>> noteHits(QStringList terms, bool all, int limit,
                                                         Cancel cancelled = {});
 
-    // The start-up comparison with the store, and the full rebuild.
+    // The start-up comparison with the store, and the full rebuild. The new
+    // index is built aside (writes that come meanwhile go to both) and takes
+    // the old one's place only when whole: a failed rebuild leaves the old
+    // index as it was.
     QCoro::Task<Preparation> prepare(Database &database);
     QCoro::Task<Rebuild> rebuild(Database &database);
 
@@ -107,6 +110,11 @@ private:
     bool runQuery(const QString &sql, const std::function<void(SQLiteStatement &)> &bindAndRead,
                   const Cancel &cancelled);
     void setReady(bool ready) { m_ready.store(ready); }
+    // The rebuild's steps: the store's meetings and notes into `aside`, its
+    // summary rows, and on the executor its taking this index's place.
+    static QCoro::Task<> fill(std::shared_ptr<MeetingSearchIndex> aside, Database &database);
+    static Rebuild finish(SQLiteConnection &db);
+    void adopt(MeetingSearchIndex &aside);
 
     std::optional<QString> m_path;
     bool m_readOnly;
@@ -115,6 +123,9 @@ private:
     std::unique_ptr<SQLiteConnection> m_connection;
     bool m_openAttempted = false;
     bool m_needsRebuild = false;
+    // The index a rebuild fills, which every write also goes to meanwhile.
+    std::shared_ptr<MeetingSearchIndex> m_aside;
+    std::atomic<bool> m_writeFailed = false;
     // Declared last: it is stopped, running what is queued, before the
     // connection goes away.
     std::unique_ptr<SerialExecutor> m_queue;

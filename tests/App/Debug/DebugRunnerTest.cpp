@@ -10,6 +10,7 @@
 #include "Data/NoteRecord.h"
 #include "Data/Store.h"
 #include "Networking/ServiceBase.h"
+#include "Transcription/WhisperEngine.h"
 #include "support/Await.h"
 #include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
@@ -17,6 +18,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -27,6 +29,8 @@
 
 #include <cmath>
 #include <cstdlib>
+
+#include <random>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -245,7 +249,8 @@ TEST_F(DebugRunnerProcess, CheckReportsTheDefaultsAndChangesNothing)
     ASSERT_TRUE(result.finished);
     EXPECT_EQ(result.exitCode, 0);
     const QJsonObject report = reply(result);
-    EXPECT_EQ(report.keys().size(), 15);
+    EXPECT_EQ(report.keys().size(), 16);
+    EXPECT_EQ(report.value("store").toObject().value("state"), QJsonValue("ok"));
     EXPECT_EQ(report.value("hotkey"), QJsonValue("Prawy Alt"));
     EXPECT_EQ(report.value("bundle"), QJsonValue("com.velmora.app"));
     EXPECT_EQ(report.value("dataDirectoryOverride"), QJsonValue(false));
@@ -275,6 +280,46 @@ TEST_F(DebugRunnerProcess, CheckReportsTheDefaultsAndChangesNothing)
     EXPECT_EQ(reply(second).value("hotkey"), QJsonValue("Prawy Alt"));
     EXPECT_EQ(TestSupport::readFile(settingsFile()),
               QByteArray(R"({"language": "auto", "hotkey": 7})"));
+}
+
+TEST_F(DebugRunnerProcess, CheckReadsTheModelsFilesAndTheStoresPages)
+{
+    // A model whose files fail to load: one tensor's name spoilt in the
+    // shared model's header, the file's size kept, put back afterwards.
+    useModel();
+    const QString weights = QDir(WhisperEngine::modelFolder()).filePath("model.safetensors");
+    const QByteArray sound = TestSupport::readFile(weights);
+    QByteArray spoilt = sound;
+    spoilt.replace("model.decoder.layer_norm.bias", "model.decoder.layer_norm.xxxx");
+    ASSERT_EQ(spoilt.size(), sound.size());
+    TestSupport::writeFile(weights, spoilt);
+    QJsonObject report = reply(run({"--check"}));
+    TestSupport::writeFile(weights, sound);
+    EXPECT_EQ(report.value("model").toObject().value("status").toString(),
+              "failed: W pliku modelu brakuje tensora model.decoder.layer_norm.bias.");
+    EXPECT_EQ(report.value("store").toObject().value("state").toString(), "ok");
+    EXPECT_EQ(reply(run({"--check"})).value("model").toObject().value("status").toString(),
+              "ready");
+
+    // Random bytes over the store's pages after the first: reported, and
+    // the file is left as it was.
+    // In a data folder of its own, made by a first run.
+    const QString home = scratch.file("home");
+    environment.insert(QStringLiteral("VELMORA_DATA_DIR"), home);
+    ASSERT_EQ(run({"--check"}).exitCode, 0);
+    const QString store = home + "/Velmora.store";
+    QByteArray bytes = TestSupport::readFile(store);
+    ASSERT_GT(bytes.size(), 3 * 4096);
+    std::mt19937 random(3);
+    for (qsizetype i = 4096 + 200; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(random());
+    TestSupport::writeFile(store, bytes);
+    report = reply(run({"--check"}));
+    const QJsonObject health = report.value("store").toObject();
+    EXPECT_EQ(health.value("state").toString(), "damaged")
+        << qPrintable(health.value("detail").toString());
+    EXPECT_TRUE(health.value("message").toString().startsWith("Baza danych jest uszkodzona"));
+    EXPECT_EQ(TestSupport::readFile(store), bytes);
 }
 
 TEST_F(DebugRunnerProcess, CheckFollowsTheDataFolderOverride)

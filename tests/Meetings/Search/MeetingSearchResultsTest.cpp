@@ -8,8 +8,12 @@
 #include "support/TestSupport.h"
 
 #include <QCoroTask>
+#include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
+
+#include <random>
 
 namespace {
 
@@ -265,6 +269,72 @@ TEST_F(SearchWithStoreTest, FileIndexIsRebuiltFromTheStoreAndThenTrusted)
     const auto notes = QCoro::waitFor(reader.noteHits({QStringLiteral("zakup")}, true, 5));
     ASSERT_TRUE(notes.has_value());
     EXPECT_EQ(notes->size(), 1);
+}
+
+TEST_F(SearchWithStoreTest, FailedRebuildLeavesTheOldIndexWhole)
+{
+    TestSupport::ScratchDir dir;
+    const QString storePath = dir.file(QStringLiteral("Velmora.store"));
+    database = std::make_unique<Database>(Store::openContainer(storePath), nullptr);
+    index = std::make_shared<MeetingSearchIndex>(dir.file(QStringLiteral("Search.sqlite")), false);
+    std::mt19937 random(5);
+    const auto words = [&random](int count) {
+        QStringList text;
+        for (int i = 0; i < count; ++i)
+            text << QString::number(random(), 36);
+        return text.join(QLatin1Char(' '));
+    };
+    for (int m = 0; m < 30; ++m) {
+        QStringList segments;
+        for (int s = 0; s < 20; ++s)
+            segments << words(40);
+        addMeeting(QStringLiteral("Spotkanie %1").arg(m), QString(),
+                   QDateTime::currentDateTimeUtc(), segments);
+    }
+    const auto built = QCoro::waitFor(index->prepare(*database));
+    ASSERT_EQ(built.outcome, MeetingSearchIndex::Preparation::Outcome::rebuilt);
+    const auto contents = [this] {
+        std::pair<qint64, qint64> rowsAndMeta;
+        index
+            ->withConnection([&rowsAndMeta](SQLiteConnection &db) {
+                rowsAndMeta = {db.integer(QStringLiteral("SELECT count(*) FROM keys")),
+                               db.integer(QStringLiteral("SELECT count(*) FROM meta"))};
+            })
+            .waitForFinished();
+        return rowsAndMeta;
+    };
+    const auto before = contents();
+    ASSERT_EQ(before.first, built.rebuild->rows);
+    ASSERT_GT(before.second, 0);
+
+    // Random bytes over pages in the middle of the store, where its segments lie.
+    database.reset();
+    QFile store(storePath);
+    ASSERT_TRUE(store.open(QIODevice::ReadWrite));
+    const qint64 pages = store.size() / 4096;
+    ASSERT_GT(pages, 20);
+    QByteArray noise(3 * 4096, Qt::Uninitialized);
+    for (char &byte : noise)
+        byte = static_cast<char>(random());
+    store.seek(pages / 2 * 4096);
+    store.write(noise);
+    store.close();
+    database = std::make_unique<Database>(Store::openContainer(storePath), nullptr);
+
+    const auto rebuilt = [this]() -> QCoro::Task<bool> {
+        try {
+            auto rebuilding = index->rebuild(*database);
+            co_await rebuilding;
+        } catch (const std::exception &) {
+            co_return false;
+        }
+        co_return true;
+    };
+    EXPECT_FALSE(QCoro::waitFor(rebuilt()));
+    EXPECT_EQ(contents(), before);
+    EXPECT_TRUE(index->isReady());
+    EXPECT_EQ(load(QStringLiteral("spotkanie"))->meetings.size(), 30);
+    EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("Search.sqlite.rebuilding"))));
 }
 
 // A file of the earlier layout (rows numbered in order of writing, no
