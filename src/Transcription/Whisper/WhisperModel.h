@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Transcription/Whisper/ModelDimensions.h"
 #include "Transcription/Whisper/SafetensorsFile.h"
 #include "Transcription/Whisper/ScreenedProjection.h"
 #include "Transcription/Whisper/WeightForms.h"
@@ -15,25 +16,6 @@
 #include <vector>
 
 namespace Whisper {
-
-// The dimensions of config.json.
-struct ModelDimensions
-{
-    int dModel = 0;
-    int encoderLayers = 0;
-    int decoderLayers = 0;
-    int encoderHeads = 0;
-    int decoderHeads = 0;
-    int encoderFfn = 0;
-    int decoderFfn = 0;
-    int melBins = 0;
-    int vocabSize = 0;
-    int sourcePositions = 0;
-    int targetPositions = 0;
-
-    // Throws Whisper::Error when the file is missing or a value is absent or absurd.
-    static ModelDimensions load(const QString &configPath);
-};
 
 // The weights of one attention: q, k (no bias), v and out projections.
 struct AttentionWeights
