@@ -699,6 +699,18 @@
         <source>Ten format nie jest obsługiwany przez system Linux na tym komputerze.</source>
         <translation>This format is not supported by Linux on this computer.</translation>
     </message>
+    <message>
+        <source>Nie znaleziono pliku audio.</source>
+        <translation>The audio file was not found.</translation>
+    </message>
+    <message>
+        <source>To nie jest plik z nagraniem, tylko folder, kolejka lub urządzenie.</source>
+        <translation>This is not a recording file but a folder, a queue or a device.</translation>
+    </message>
+    <message>
+        <source>Plik audio jest za duży, by go odczytać.</source>
+        <translation>The audio file is too large to read.</translation>
+    </message>
 </context>
 <context>
     <name>AudioPlayerModel</name>
@@ -888,6 +900,25 @@
     <message>
         <source>Nie znaleziono wpisu w historii.</source>
         <translation>The history entry was not found.</translation>
+    </message>
+</context>
+<context>
+    <name>DebugRunner</name>
+    <message>
+        <source>Baza danych jest w porządku.</source>
+        <translation>The database is fine.</translation>
+    </message>
+    <message>
+        <source>Baza danych jest uszkodzona; aplikacja nie zmieni jej pliku, ale część danych może być nieczytelna.</source>
+        <translation>The database is damaged; the app will not change its file, but some data may be unreadable.</translation>
+    </message>
+    <message>
+        <source>Nie udało się otworzyć bazy danych; zmiany z tej sesji nie zostaną zapisane.</source>
+        <translation>The database could not be opened; this session's changes will not be saved.</translation>
+    </message>
+    <message>
+        <source>Plik bazy danych jest tylko do odczytu: nowe nagrania i zmiany nie zostaną zapisane.</source>
+        <translation>The database file is read-only: new recordings and changes will not be saved.</translation>
     </message>
 </context>
 <context>

@@ -177,7 +177,7 @@ qint64 fileSize(const QString &path)
 }
 
 // The media reader asks this between its reads; true ends the read.
-int interrupted(void *stop)
+int askedToStop(void *stop)
 {
     return static_cast<const std::stop_token *>(stop)->stop_requested() ? 1 : 0;
 }
@@ -218,7 +218,7 @@ std::vector<float> readWithMediaReader(const QString &path, std::stop_token stop
     AVFormatContext *rawFormat = avformat_alloc_context();
     if (!rawFormat)
         throw std::bad_alloc();
-    rawFormat->interrupt_callback = {interrupted, &stop};
+    rawFormat->interrupt_callback = {askedToStop, &stop};
     const QByteArray name = QFile::encodeName(path);
     // On failure the library frees the context itself.
     int status = avformat_open_input(&rawFormat, name.constData(), nullptr, nullptr);

@@ -11,7 +11,7 @@ AudioDecoderError::AudioDecoderError(Kind kind, QString payload)
 QString AudioDecoderError::message() const
 {
     const auto tr = [](const char *text) {
-        return QCoreApplication::translate("AudioDecoder", text);
+        return QCoreApplication::translate("AudioDecoderError", text);
     };
     switch (m_kind) {
     case Kind::UnsupportedFormat:

@@ -5,6 +5,7 @@
 #include "Data/NoteRecord.h"
 #include "Data/Store.h"
 #include "Dictation/DictationError.h"
+#include "Support/Cancellation.h"
 #include "Support/Settings/UserDefaults.h"
 #include "UI/Main/Files/FileTranscriptionWiring.h"
 #include "support/ListeningPeer.h"
@@ -14,6 +15,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QPromise>
 #include <QUrl>
 
 #include "support/Await.h"
@@ -312,6 +314,46 @@ TEST(FileQueue, cancelRemovesTheRunningItemAndLeavesNothing)
     // Cancelling a finished item removes it like remove().
     f.queue->cancel(waiting);
     EXPECT_TRUE(f.queue->items().isEmpty());
+}
+
+TEST(FileQueue, cancelWhileDecodingStopsTheDecoder)
+{
+    // The decoder is handed the item's stop: cancelled while it decodes, it
+    // ends with CancelledError, and the item goes without a failure.
+    Fixture f;
+    auto services = FileTranscriptionWiring::history(
+        f.settings, f.router, [] { return QStringList{}; },
+        [](const QString &text, const std::optional<QString> &) { return text; }, f.database, [] {},
+        true);
+    services.recordingURL = [&f](QUuid id) { return f.copyOf(id); };
+    bool decoding = false;
+    bool cancelled = false;
+    services.decode = [&](QString path,
+                          std::stop_token stop) -> QCoro::Task<AudioDecoder::Decoded> {
+        decoding = true;
+        QPromise<void> stopped;
+        QFuture<void> heard = stopped.future();
+        stopped.start();
+        const std::stop_callback onStop(stop, [&stopped] { stopped.finish(); });
+        co_await heard;
+        try {
+            auto decoded = AudioDecoder::decode16kMono(path, stop);
+            co_return co_await decoded;
+        } catch (const CancelledError &) {
+            cancelled = true;
+            throw;
+        }
+    };
+    f.queue = std::make_unique<FileTranscriptionQueue>(std::move(services));
+    f.queue->add({f.audioFile(QStringLiteral("a.wav"))});
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return decoding; }, 10000));
+    const QUuid id = f.item(0).id;
+    f.queue->cancel(id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return cancelled; }, 10000));
+    EXPECT_TRUE(f.queue->items().isEmpty());
+    EXPECT_EQ(f.router->seen.size(), 0u);
+    EXPECT_EQ(TestAwait::run(f.database->record(id)), std::nullopt);
+    EXPECT_FALSE(QFileInfo::exists(f.copyOf(id)));
 }
 
 TEST(FileQueue, intoNotes)

@@ -163,23 +163,23 @@ std::optional<QString> modelFileProblem()
 
 QJsonObject storeReport(const Database::Health &health, bool fallback)
 {
-    const auto tr = [](const char *text) {
-        return QCoreApplication::translate("DebugRunner", text);
-    };
     QString state = QStringLiteral("ok");
-    QString message = tr("Baza danych jest w porządku.");
+    QString message = QCoreApplication::translate("DebugRunner", "Baza danych jest w porządku.");
     if (fallback) {
         state = QStringLiteral("unavailable");
-        message =
-            tr("Nie udało się otworzyć bazy danych; zmiany z tej sesji nie zostaną zapisane.");
+        message = QCoreApplication::translate(
+            "DebugRunner",
+            "Nie udało się otworzyć bazy danych; zmiany z tej sesji nie zostaną zapisane.");
     } else if (!health.damage.isEmpty()) {
         state = QStringLiteral("damaged");
-        message = tr("Baza danych jest uszkodzona; aplikacja nie zmieni jej pliku, ale część "
-                     "danych może być nieczytelna.");
+        message = QCoreApplication::translate(
+            "DebugRunner", "Baza danych jest uszkodzona; aplikacja nie zmieni jej pliku, ale "
+                           "część danych może być nieczytelna.");
     } else if (health.readOnly) {
         state = QStringLiteral("readOnly");
-        message = tr("Plik bazy danych jest tylko do odczytu: nowe nagrania i zmiany nie zostaną "
-                     "zapisane.");
+        message = QCoreApplication::translate(
+            "DebugRunner", "Plik bazy danych jest tylko do odczytu: nowe nagrania i zmiany nie "
+                           "zostaną zapisane.");
     }
     return {{QStringLiteral("state"), state},
             {QStringLiteral("message"), message},
