@@ -15,6 +15,7 @@
 #include <QCoroTimer>
 #include <QDir>
 #include <QFileInfo>
+#include <QProcess>
 #include <QPromise>
 #include <QUrl>
 
@@ -354,6 +355,43 @@ TEST(FileQueue, cancelWhileDecodingStopsTheDecoder)
     EXPECT_EQ(f.router->seen.size(), 0u);
     EXPECT_EQ(TestAwait::run(f.database->record(id)), std::nullopt);
     EXPECT_FALSE(QFileInfo::exists(f.copyOf(id)));
+}
+
+TEST(FileQueue, aCutOggRecordingGivesItsFirstPartOnTheFilePageAndInANote)
+{
+    // Ten seconds recorded, 60 % of the file's bytes copied: the first part
+    // is transcribed and kept, in the history and as a note alike.
+    for (const bool notes : {false, true}) {
+        SCOPED_TRACE(notes ? "note" : "file page");
+        Fixture f(notes);
+        f.router->script = {{QStringLiteral("początek nagrania")}};
+        const QString whole = f.scratch.file(QStringLiteral("whole.ogg"));
+        QProcess ffmpeg;
+        ffmpeg.start("ffmpeg", {"-loglevel", "error", "-y", "-i", f.audioFile("speech.wav", 10.0),
+                                "-c:a", "libvorbis", "-page_duration", "100000", whole});
+        ASSERT_TRUE(ffmpeg.waitForFinished(60000) && ffmpeg.exitCode() == 0);
+        const QByteArray bytes = TestSupport::readFile(whole);
+        const QString cut = f.scratch.file(QStringLiteral("cut.ogg"));
+        TestSupport::writeFile(cut, bytes.first(bytes.size() * 6 / 10));
+
+        f.queue->add({cut});
+        ASSERT_TRUE(f.waitSettled());
+        const QUuid id = f.item(0).id;
+        EXPECT_EQ(f.item(0).status.kind, Kind::done) << qPrintable(f.item(0).status.text);
+        const double kept = AudioDecoder::decode16kMonoBlocking(f.copyOf(id)).duration;
+        EXPECT_GT(kept, 3.0);
+        EXPECT_LT(kept, 7.0);
+        if (notes) {
+            const auto note = TestAwait::run(f.database->note(id));
+            ASSERT_TRUE(note);
+            EXPECT_EQ(note->body, QStringLiteral("początek nagrania"));
+        } else {
+            const auto record = TestAwait::run(f.database->record(id));
+            ASSERT_TRUE(record);
+            EXPECT_EQ(record->text, QStringLiteral("początek nagrania"));
+            EXPECT_NEAR(record->audioDuration, kept, 0.01);
+        }
+    }
 }
 
 TEST(FileQueue, intoNotes)

@@ -81,6 +81,23 @@ TEST(WhisperFilesTest, DamagedFilesFailWithAClearMessage)
     }
 }
 
+namespace {
+
+// A safetensors file of `header` and `dataBytes` bytes of data.
+QString writeSafetensors(const TestSupport::ScratchDir &scratch, const QByteArray &header,
+                         qsizetype dataBytes)
+{
+    QByteArray bytes(8, '\0');
+    const quint64 length = static_cast<quint64>(header.size());
+    memcpy(bytes.data(), &length, 8);
+    bytes += header + QByteArray(dataBytes, '\x01');
+    const QString path = scratch.file("m.safetensors");
+    TestSupport::writeFile(path, bytes);
+    return path;
+}
+
+} // namespace
+
 TEST(WhisperFilesTest, HeaderLiesAreCaughtBeforeAnyRead)
 {
     // Hand-made files whose header points outside the data or overflows.
@@ -101,12 +118,8 @@ TEST(WhisperFilesTest, HeaderLiesAreCaughtBeforeAnyRead)
     };
     for (const Case &c : cases) {
         TestSupport::ScratchDir scratch;
-        QByteArray bytes(8, '\0');
-        const quint64 length = static_cast<quint64>(c.header.size());
-        memcpy(bytes.data(), &length, 8);
-        bytes += c.header + QByteArray(c.dataBytes, '\x01');
-        TestSupport::writeFile(scratch.file("m.safetensors"), bytes);
-        EXPECT_THROW(SafetensorsFile file(scratch.file("m.safetensors")), Error) << c.name;
+        EXPECT_THROW(SafetensorsFile file(writeSafetensors(scratch, c.header, c.dataBytes)), Error)
+            << c.name;
     }
     TestSupport::ScratchDir scratch;
     QByteArray liar(8, '\0');
@@ -302,13 +315,8 @@ TEST(WhisperFilesTest, SafetensorsHeaderNumbersAreCheckedBeforeUse)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TestSupport::ScratchDir scratch;
-        QByteArray bytes(8, '\0');
-        const quint64 length = static_cast<quint64>(c.header.size());
-        memcpy(bytes.data(), &length, 8);
-        bytes += c.header + QByteArray(c.dataBytes, '\x01');
-        TestSupport::writeFile(scratch.file("m.safetensors"), bytes);
         try {
-            const SafetensorsFile file(scratch.file("m.safetensors"));
+            const SafetensorsFile file(writeSafetensors(scratch, c.header, c.dataBytes));
             EXPECT_TRUE(c.accepted) << "accepted";
         } catch (const Error &error) {
             EXPECT_FALSE(c.accepted) << error.what();

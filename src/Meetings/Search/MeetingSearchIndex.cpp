@@ -530,6 +530,9 @@ void MeetingSearchIndex::openReadOnly()
 
 void MeetingSearchIndex::removeFiles() const
 {
+    if (!m_path) {
+        return;
+    }
     for (const char *suffix : {"", "-wal", "-shm"}) {
         QFile::remove(*m_path + QLatin1String(suffix));
     }
@@ -880,12 +883,16 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
             co_await stopping;
         } catch (const std::exception &) {
         }
-        aside.reset();
-        if (asidePath) {
-            for (const char *suffix : {"", "-wal", "-shm"}) {
-                QFile::remove(*asidePath + QLatin1String(suffix));
-            }
-        }
+    }
+    // Closed for good before its file goes: a write still on its way to it
+    // must not open it again.
+    auto closing = aside->m_queue->run([target = aside.get()] {
+        target->m_connection.reset();
+        target->m_openAttempted = true;
+    });
+    co_await closing;
+    aside->removeFiles();
+    if (failure) {
         std::rethrow_exception(failure);
     }
     setReady(true);

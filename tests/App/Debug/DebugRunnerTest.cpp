@@ -535,6 +535,67 @@ TEST_F(DebugRunnerProcess, TranscribeOnTheLocalModel)
               QStringList());
 }
 
+TEST_F(DebugRunnerProcess, CutAndHostileFilesThroughTheCommands)
+{
+    useModel();
+    // Ten seconds of tone as a recording that stopped part way (Ogg Vorbis
+    // and Opus), as M4A, and a FIFO no one writes to.
+    writeTone(scratch.file("speech.wav"), 10.0, 0.3f);
+    const auto ffmpeg = [&](const QStringList &arguments) {
+        QProcess process;
+        process.start("ffmpeg",
+                      QStringList{"-loglevel", "error", "-y", "-i", scratch.file("speech.wav")} +
+                          arguments);
+        return process.waitForFinished(60000) && process.exitCode() == 0;
+    };
+    ASSERT_TRUE(
+        ffmpeg({"-c:a", "libvorbis", "-page_duration", "100000", scratch.file("whole.ogg")}));
+    ASSERT_TRUE(
+        ffmpeg({"-c:a", "libopus", "-page_duration", "100000", scratch.file("whole.opus")}));
+    ASSERT_TRUE(ffmpeg({"-c:a", "aac", scratch.file("speech.m4a")}));
+    for (const char *name : {"whole.ogg", "whole.opus"}) {
+        const QByteArray bytes = TestSupport::readFile(scratch.file(name));
+        TestSupport::writeFile(scratch.file(QStringLiteral("cut-%1").arg(name)),
+                               bytes.first(bytes.size() * 6 / 10));
+    }
+    TestSupport::makeFifo(scratch.file("fifo.wav"));
+
+    for (const char *name : {"cut-whole.ogg", "cut-whole.opus"}) {
+        SCOPED_TRACE(name);
+        const auto result = run({"--transcribe", scratch.file(name), "--engine", "local"});
+        ASSERT_TRUE(result.finished);
+        ASSERT_EQ(result.exitCode, 0) << result.out.toStdString();
+        const double seconds = reply(result).value("durationSeconds").toDouble();
+        EXPECT_GT(seconds, 3.0);
+        EXPECT_LT(seconds, 7.0);
+        const auto benchmark = run({"--benchmark", scratch.file(name)});
+        EXPECT_EQ(benchmark.exitCode, 0) << benchmark.out.toStdString();
+    }
+    // Either track may be any format the file page takes.
+    const auto meeting = run(
+        {"--meeting-from-files", scratch.file("speech.wav"), scratch.file("speech.m4a")}, 300000);
+    EXPECT_EQ(meeting.exitCode, 0) << meeting.out.toStdString();
+    EXPECT_EQ(reply(meeting).value("ok"), QJsonValue(true));
+    // A FIFO is refused at once, in the user's words, by every command.
+    const QString refused =
+        QStringLiteral("To nie jest plik z nagraniem, tylko folder, kolejka lub urządzenie.");
+    const QStringList fifoCommands[] = {
+        {"--transcribe", scratch.file("fifo.wav"), "--engine", "local"},
+        {"--benchmark", scratch.file("fifo.wav")},
+        {"--meeting-from-files", scratch.file("fifo.wav"), scratch.file("speech.wav")},
+        {"--meeting-from-files", scratch.file("speech.wav"), scratch.file("fifo.wav")},
+    };
+    for (const QStringList &arguments : fifoCommands) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        const auto result = run(arguments);
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_TRUE(result.out.contains(refused.toUtf8())) << result.out.toStdString();
+    }
+    EXPECT_EQ(QDir(scratch.file("tmp")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
+              QStringList());
+}
+
 TEST_F(DebugRunnerProcess, BenchmarkOnTheTinyModel)
 {
     useModel();

@@ -10,6 +10,7 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -333,7 +334,14 @@ TEST_F(SearchWithStoreTest, FailedRebuildLeavesTheOldIndexWhole)
     EXPECT_FALSE(QCoro::waitFor(rebuilt()));
     EXPECT_EQ(contents(), before);
     EXPECT_TRUE(index->isReady());
-    EXPECT_EQ(load(QStringLiteral("spotkanie"))->meetings.size(), 30);
+    // The index alone answers: the damaged store is not asked.
+    const auto hits =
+        QCoro::waitFor(index->meetingHits({QStringLiteral("spotkanie")}, true, 100, 1));
+    ASSERT_TRUE(hits.has_value());
+    QSet<QUuid> meetings;
+    for (const SearchHit &hit : *hits)
+        meetings.insert(hit.meetingID);
+    EXPECT_EQ(meetings.size(), 30);
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("Search.sqlite.rebuilding"))));
 }
 
