@@ -469,10 +469,11 @@ QCoro::Task<> EditWatcher::end(Token token, const char *why)
             co_return;
     }
     const std::optional<QString> last = read ? *read : std::nullopt;
-    qCDebug(Log::learning(), "Watch ends: %s (last read: %s)", why,
+    qCDebug(Log::learning(), "Watch ends: %s (last read: %s, %lld units)", why,
             !read   ? "no answer in time"
             : !last ? "the field cannot be read"
-                    : "read");
+                    : "read",
+            static_cast<long long>(last ? last->size() : 0));
     const Watch watch = *m_watch;
     finish(watch, reportedValue(watch, last));
 }

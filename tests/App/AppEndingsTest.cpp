@@ -281,15 +281,6 @@ private:
     LocalServer m_server;
 };
 
-// Accessibility on in the private session's accessibility bus, for the
-// length of a test.
-class AccessibilityOn
-{
-public:
-    AccessibilityOn() { TestSupport::setAccessibilityBus(true); }
-    ~AccessibilityOn() { TestSupport::setAccessibilityBus(false); }
-};
-
 // The window the window manager calls active, or 0.
 quint64 activeWindow()
 {
@@ -536,7 +527,7 @@ TEST_F(ProgramTest, TermInsideTheRestoreWindowLeavesTheUsersClipboard)
     if (!servicesPresent())
         GTEST_SKIP() << "needs scripts/with-test-services";
     const QByteArray users = QStringLiteral("schowek użytkownika").toUtf8();
-    const AccessibilityOn accessibility;
+    const TestSupport::AccessibilityBusSwitch accessibility(true);
     const FakeRelay relay;
     const ClipboardManagerStandIn manager;
     const auto stored =

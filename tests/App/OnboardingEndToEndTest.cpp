@@ -148,15 +148,6 @@ private:
     TestSupport::ScratchDir m_dir;
 };
 
-// The accessibility bus off for the test, on again after it (as the harness
-// leaves it).
-class AccessibilityOff
-{
-public:
-    AccessibilityOff() { TestSupport::setAccessibilityBus(false); }
-    ~AccessibilityOff() { TestSupport::setAccessibilityBus(true); }
-};
-
 class OnboardingEndToEndTest : public ::testing::Test
 {
 protected:
@@ -219,7 +210,9 @@ TEST_F(OnboardingEndToEndTest, ANewUserWalksFromWelcomeToAFirstDictation)
 {
     const QByteArray words = AudioTestSupport::speechPcm(QStringLiteral("dzień dobry"));
     ASSERT_FALSE(words.isEmpty()) << "espeak-ng or sox failed";
-    const AccessibilityOff accessibility;
+    // The user has not turned accessibility on yet.
+    const TestSupport::AccessibilityBusSwitch accessibility(false);
+    ASSERT_TRUE(accessibility.isSet());
     WindowPlan plan;
 
     Running app(binary, {}, environment);
@@ -256,7 +249,7 @@ TEST_F(OnboardingEndToEndTest, ANewUserWalksFromWelcomeToAFirstDictation)
         << app.err().toStdString();
     ASSERT_TRUE(TestSupport::setAccessibilityBus(true));
     ASSERT_TRUE(app.waitForOutput(
-        QStringLiteral("Onboarding permissions: microphone granted, accessibility bus on"), 3000))
+        QStringLiteral("Onboarding permissions: microphone granted, accessibility bus on"), 30000))
         << app.err().toStdString();
 
     // The model: the transcription language first, then the download.

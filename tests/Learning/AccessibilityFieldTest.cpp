@@ -7,6 +7,7 @@
 #include "Learning/WordChecker.h"
 #include "LearningFixture.h"
 #include "Platform/Accessibility/AtspiWorker.h"
+#include "support/AccessibilityBus.h"
 #include "support/Await.h"
 #include "support/TestSupport.h"
 
@@ -23,6 +24,10 @@
 namespace {
 
 using namespace std::chrono_literals;
+
+// A read over the bus waits this long for the field's answer: a busy
+// machine was seen to take over 2 s.
+constexpr std::chrono::milliseconds readBound = 10s;
 
 QString u8(const char *text)
 {
@@ -42,7 +47,7 @@ std::optional<AXElementRef> focusedField(AtspiWorker &on, qint64 pid)
     timer.start();
     while (timer.elapsed() < 20000) {
         const auto found = TestAwait::run(on.offMain<std::optional<AXElementRef>>(
-            2000ms, [&on, pid] { return on.text().focusedElement(pid); }));
+            readBound, [&on, pid] { return on.text().focusedElement(pid); }));
         if (found && *found)
             return *found;
         TestSupport::waitUntil([] { return false; }, 200);
@@ -63,16 +68,18 @@ protected:
     AXTextSnapshot snapshot(const AXElementRef &element) { return snapshot(worker, element); }
     static AXTextSnapshot snapshot(AtspiWorker &on, const AXElementRef &element)
     {
-        return TestAwait::run(on.offMain<AXTextSnapshot>(
-                                  2000ms, [&on, element] { return on.text().snapshot(element); }))
+        return TestAwait::run(
+                   on.offMain<AXTextSnapshot>(
+                       readBound, [&on, element] { return on.text().snapshot(element); }))
             .value_or(AXTextSnapshot{});
     }
     // The element `on` knows focused from the focus events alone, without
     // a search of the tree.
     static std::optional<AXElementRef> trackedFocus(AtspiWorker &on)
     {
-        return TestAwait::run(on.offMain<std::optional<AXElementRef>>(
-                                  2000ms, [&on] { return on.text().focusedChild(std::nullopt); }))
+        return TestAwait::run(
+                   on.offMain<std::optional<AXElementRef>>(
+                       readBound, [&on] { return on.text().focusedChild(std::nullopt); }))
             .value_or(std::nullopt);
     }
     // The focus goes to the window's other field and back to `element`;
@@ -87,14 +94,17 @@ protected:
                         const auto tracked = trackedFocus(on);
                         return tracked && *tracked != element;
                     },
-                    2000);
+                    10000);
                 field.focus();
                 return away &&
-                       TestSupport::waitUntil([&] { return trackedFocus(on) == element; }, 2000);
+                       TestSupport::waitUntil([&] { return trackedFocus(on) == element; }, 10000);
             },
-            30000);
+            60000);
     }
 
+    // The desktop's accessibility switch on (a Qt field reads it as it
+    // starts), whatever an earlier test left.
+    const TestSupport::AccessibilityBusSwitch accessibilityOn{true};
     AtspiWorker worker;
 };
 
@@ -120,7 +130,7 @@ TEST_P(AccessibilityFieldTest, ValueAndSelectionInUtf16UnitsAfterEmojiAndMarks)
     EXPECT_EQ(seen.value, text);
     EXPECT_EQ(seen.length, text.size());
     const auto selected = TestAwait::run(worker.offMain<std::optional<QString>>(
-        2000ms, [&] { return worker.text().selectedText(*element); }));
+        readBound, [&] { return worker.text().selectedText(*element); }));
     ASSERT_TRUE(selected);
     EXPECT_EQ(*selected, u8("akme"));
 }
@@ -138,7 +148,7 @@ TEST_P(AccessibilityFieldTest, APasswordFieldGivesNoValueAndNoSelection)
     EXPECT_FALSE(seen.value.has_value());
     EXPECT_FALSE(seen.selection.has_value());
     const auto reads = TestAwait::run(
-        worker.offMain<std::pair<std::optional<QString>, std::optional<QString>>>(2000ms, [&] {
+        worker.offMain<std::pair<std::optional<QString>, std::optional<QString>>>(readBound, [&] {
             return std::make_pair(worker.text().value(*element),
                                   worker.text().selectedText(*element));
         }));
@@ -249,6 +259,8 @@ protected:
         return TestSupport::waitUntil([&] { return !data().learned.isEmpty(); }, 30000);
     }
 
+    // The desktop's accessibility switch on, whatever an earlier test left.
+    const TestSupport::AccessibilityBusSwitch accessibilityOn{true};
     AtspiWorker worker;
     UserKeyboard keyboard;
     std::optional<qint64> pid;
@@ -288,7 +300,7 @@ TEST_P(RealEditTest, AFixedNameIsLearnedAndUndoneByTheToast)
     ASSERT_TRUE(TestSupport::waitUntil(
         [&] {
             const auto seen = TestAwait::run(worker.offMain<AXTextSnapshot>(
-                2000ms, [&] { return worker.text().snapshot(*element); }));
+                readBound, [&] { return worker.text().snapshot(*element); }));
             return seen && seen->selection == TextRange{fixed.indexOf(u8("Acme")), 4};
         },
         10000));

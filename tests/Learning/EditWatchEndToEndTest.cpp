@@ -5,6 +5,7 @@
 // scripts/with-test-services.
 #include "FieldWindow.h"
 #include "Platform/Desktop/X11WindowFocus.h"
+#include "support/AccessibilityBus.h"
 #include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
 #include "support/WindowManager.h"
@@ -196,6 +197,8 @@ protected:
 
     std::string log() const { return m_log.toStdString(); }
 
+    // The desktop's accessibility switch on, whatever an earlier test left.
+    const TestSupport::AccessibilityBusSwitch accessibilityOn{true};
     TestSupport::ScratchDir runtime;
     QProcessEnvironment environment = ProcessRunner::appEnvironment(runtime.path());
 

@@ -73,7 +73,11 @@ std::optional<QString> wholeText(AtspiAccessible *accessible, std::optional<int>
     // Code points never outnumber UTF-16 units: above the limit no read.
     if (characters > AXText::valueLimit)
         return std::nullopt;
-    gchar *content = atspi_text_get_text(text.get(), 0, characters, &error);
+    // A count whose request timed out comes back as 0 with no error, as an
+    // empty field's does: the text is then asked for to its end, which
+    // reports a timeout as an error. (A busy field was read as empty, and
+    // the watch took the user's edit for a deletion.)
+    gchar *content = atspi_text_get_text(text.get(), 0, characters > 0 ? characters : -1, &error);
     if (error) {
         g_error_free(error);
         g_free(content);

@@ -2,6 +2,7 @@
 // display with its sound server and accessibility bus: the widget demo, the
 // accessibility probe and watch-paste.
 #include "../../Learning/FieldWindow.h"
+#include "support/AccessibilityBus.h"
 #include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
 #include "support/WindowManager.h"
@@ -58,6 +59,8 @@ protected:
         environment.insert(QStringLiteral("XDG_DATA_HOME"), scratch.file("data"));
     }
 
+    // The desktop's accessibility switch on, whatever an earlier test left.
+    const TestSupport::AccessibilityBusSwitch accessibilityOn{true};
     TestSupport::ScratchDir scratch;
     TestSupport::ScratchDir runtime;
     QProcessEnvironment environment = ProcessRunner::appEnvironment(runtime.path());

@@ -466,10 +466,12 @@ TEST_F(MeetingAudioTest, VoiceProcessingCancelsAgainstTheOutputAndSaysSo)
     capture.start(
         [&samples](const std::vector<float> &block) { samples += int64_t(block.size()); });
     PacedMic mic({speechPcm("echo")});
-    QTest::qWait(1500);
+    // Half a second of the microphone comes through the canceller; a busy
+    // machine delivers it late.
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return samples.load() > 8000; }, 30000))
+        << samples.load() << " samples";
     capture.stop();
     mic.stop();
     EXPECT_EQ(LogCapture::count("Meeting mic voice processing: on"), 1);
-    EXPECT_GT(samples.load(), 8000);
     EXPECT_EQ(capture.level(), 0.0f);
 }

@@ -265,14 +265,42 @@ TEST(MeetingsPageLoad, ALoadOvertakenByTypingAppliesNothing)
     ModelFixture fixture;
     fixture.store.add("Budżet", base, {"Omawiamy budżet"});
     fixture.store.add("Retro", base.addDays(1), {"Sprint"});
-    fixture.loadAndWait();
-    const int version = fixture.model->listVersion();
-    // Each key starts a load at once; only the newest may apply.
-    fixture.model->setQuery(QStringLiteral("r"));
-    fixture.model->setQuery(QStringLiteral("re"));
-    fixture.model->setQuery(QStringLiteral("budżet"));
+    fixture.store.add("Raport", base.addDays(2));
+    const QStringList keys{QStringLiteral("r"), QStringLiteral("re"), QStringLiteral("budżet")};
+    // What each query lists alone. The lists differ, so a list applied for a
+    // query the user has already typed past shows.
+    QHash<QString, QStringList> alone;
+    for (const QString &query : keys) {
+        fixture.model->setQuery(query);
+        fixture.settle();
+        alone.insert(query, fixture.titles());
+    }
+    ASSERT_NE(alone.value(keys[0]), alone.value(keys[1]));
+    ASSERT_NE(alone.value(keys[1]), alone.value(keys[2]));
+    ASSERT_EQ(alone.value(keys[2]), QStringList({"Budżet"}));
+    fixture.model->setQuery({});
     fixture.settle();
-    EXPECT_EQ(fixture.model->listVersion(), version + 1);
+
+    QList<std::pair<QString, QStringList>> applied;
+    QObject::connect(fixture.model.get(), &MeetingsPageModel::listChanged, fixture.model.get(),
+                     [&] {
+                         applied.append({fixture.model->query(), fixture.titles()});
+                     });
+    const int version = fixture.model->listVersion();
+    // Each key starts a load at once. One may end before the next key (the
+    // store answers at once on a busy machine); one a newer key overtook
+    // applies nothing.
+    for (const QString &query : keys)
+        fixture.model->setQuery(query);
+    fixture.settle();
+    ASSERT_FALSE(applied.isEmpty());
+    for (const auto &[query, titles] : applied)
+        EXPECT_EQ(titles, alone.value(query)) << query.toStdString();
+    EXPECT_EQ(applied.last().first, keys[2]);
+    EXPECT_EQ(std::count_if(applied.begin(), applied.end(),
+                            [&](const auto &list) { return list.first == keys[2]; }),
+              1);
+    EXPECT_EQ(fixture.model->listVersion(), version + applied.size());
     EXPECT_EQ(fixture.titles(), QStringList({"Budżet"}));
 }
 
