@@ -17,8 +17,10 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <random>
+#include <sched.h>
 #include <thread>
 
 using namespace Whisper;
@@ -594,6 +596,58 @@ TEST(ComputePoolTest, EveryTaskAndRangeRunsOnceAcrossSpinningAndSleepingWorkers)
         ASSERT_FALSE(badWorker.load());
         if (round % 50 == 0) // long enough for the workers to stop spinning and sleep
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+// Eight threads on one processor: most regions start while their workers
+// wait for the processor, and some workers join a region only after the
+// others did its work. Every task still runs once, each worker index has
+// one thread at a time, and nothing a late worker does leaks into the next
+// region.
+TEST(ComputePoolTest, RegionsCompleteAndStayApartWhenTheWorkersHardlyRun)
+{
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &original)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const std::unique_ptr<cpu_set_t, void (*)(cpu_set_t *)> restore(
+        &original, [](cpu_set_t *set) { sched_setaffinity(0, sizeof *set, set); });
+    {
+        ComputePool pool(8); // its workers inherit the single processor
+        std::vector<std::atomic<int>> busy(static_cast<std::size_t>(pool.threads()));
+        std::atomic<bool> shared{false};
+        for (int round = 0; round < 1000; ++round) {
+            const std::size_t count = 2 + static_cast<std::size_t>(round % 61);
+            std::vector<std::atomic<int>> runs(count);
+            pool.runTasks(count, [&](std::size_t task, int worker) {
+                if (busy[static_cast<std::size_t>(worker)].fetch_add(1) != 0)
+                    shared = true;
+                runs[task].fetch_add(1);
+                if (task % 7 == 0)
+                    std::this_thread::yield(); // let another thread in mid-region
+                busy[static_cast<std::size_t>(worker)].fetch_sub(1);
+            });
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_EQ(runs[i].load(), 1) << "round " << round << " task " << i;
+            std::vector<int> covered(count * 1000, 0);
+            pool.parallelFor(
+                covered.size(),
+                [&](std::size_t b, std::size_t e) {
+                    for (std::size_t i = b; i < e; ++i)
+                        ++covered[i];
+                },
+                100);
+            ASSERT_EQ(std::count(covered.begin(), covered.end(), 1),
+                      static_cast<std::ptrdiff_t>(covered.size()))
+                << "round " << round;
+        }
+        EXPECT_FALSE(shared.load()) << "two threads ran with one worker index";
     }
 }
 

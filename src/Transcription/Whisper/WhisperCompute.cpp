@@ -15,6 +15,16 @@ using Clock = std::chrono::steady_clock;
 // short enough not to hold cores through the decoding logic between steps.
 constexpr auto spinTime = std::chrono::microseconds(200);
 
+// The pool's state word: a region's generation in the high half, whether it
+// is closed, and the workers inside it.
+constexpr std::uint64_t closedFlag = std::uint64_t(1) << 31;
+constexpr std::uint64_t insideMask = closedFlag - 1;
+
+std::uint32_t generationOf(std::uint64_t state)
+{
+    return static_cast<std::uint32_t>(state >> 32);
+}
+
 void relax()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -174,6 +184,7 @@ ComputePool::ComputePool(int threads, Isa isa)
     : m_kernels(Whisper::kernels(isaSupported(isa) ? isa : bestIsa()))
 {
     const int total = threads > 0 ? threads : defaultThreads();
+    m_shares = std::make_unique<Share[]>(static_cast<std::size_t>(total));
     // The mel spectrogram's small products stay on one thread: the library's
     // own threads spinning beside the pool would only compete for the cores.
     openblas_set_num_threads(1);
@@ -184,7 +195,7 @@ ComputePool::ComputePool(int threads, Isa isa)
 ComputePool::~ComputePool()
 {
     m_stopping.store(true);
-    m_generation.fetch_add(1);
+    m_state.store((std::uint64_t(generationOf(m_state.load()) + 1) << 32) | closedFlag);
     wakeSleepers();
     for (auto &worker : m_workers)
         worker.join();
@@ -204,7 +215,7 @@ void ComputePool::parallelFor(std::size_t count,
     m_ranges = &body;
     m_tasks = nullptr;
     m_count = count;
-    run();
+    run(std::min(count, static_cast<std::size_t>(threads())));
 }
 
 void ComputePool::runTasks(std::size_t count, const std::function<void(std::size_t, int)> &body)
@@ -219,27 +230,41 @@ void ComputePool::runTasks(std::size_t count, const std::function<void(std::size
     m_ranges = nullptr;
     m_tasks = &body;
     m_count = count;
-    m_nextTask.store(0, std::memory_order_relaxed);
-    run();
+    run(count);
 }
 
-void ComputePool::run()
+void ComputePool::run(std::size_t tasks)
 {
-    m_pending.store(static_cast<int>(m_workers.size()), std::memory_order_relaxed);
-    m_generation.fetch_add(1);
+    const auto parts = static_cast<std::size_t>(threads());
+    for (std::size_t i = 0; i < parts; ++i) {
+        m_shares[i].next.store(tasks * i / parts, std::memory_order_relaxed);
+        m_shares[i].end = tasks * (i + 1) / parts;
+    }
+    m_done.store(0, std::memory_order_relaxed);
+    const std::uint32_t generation = generationOf(m_state.load(std::memory_order_relaxed)) + 1;
+    // Sequentially consistent, as the sleepers' count read next: a worker
+    // about to sleep either sees this region or is counted and woken.
+    m_state.store(std::uint64_t(generation) << 32);
     wakeSleepers();
-    runShare(0);
+    claim(0);
+    // Over once every task has run and no worker is inside; closed, so
+    // that none enters late and reads the next region's state as its own.
     const auto deadline = Clock::now() + spinTime;
-    for (unsigned spin = 0; m_pending.load(std::memory_order_acquire) != 0; ++spin) {
+    std::uint64_t state = m_state.load(std::memory_order_acquire);
+    for (unsigned spin = 0;; ++spin) {
+        if (m_done.load(std::memory_order_acquire) == tasks && (state & insideMask) == 0 &&
+            m_state.compare_exchange_weak(state, state | closedFlag, std::memory_order_acq_rel))
+            return;
         if (spin % 256 == 255 && Clock::now() > deadline)
             std::this_thread::yield();
         else
             relax();
+        state = m_state.load(std::memory_order_acquire);
     }
 }
 
-// The generation moved on before this looks for sleepers, and a sleeper
-// counts itself before it looks at the generation, so none is missed.
+// The region moved on before this looks for sleepers, and a sleeper counts
+// itself before it looks at the region, so none is missed.
 void ComputePool::wakeSleepers()
 {
     if (m_sleepers.load() == 0)
@@ -250,19 +275,25 @@ void ComputePool::wakeSleepers()
     m_wake.notify_all();
 }
 
-void ComputePool::runShare(int worker)
+void ComputePool::claim(int worker)
 {
-    if (m_ranges) {
-        const auto parts = static_cast<std::size_t>(threads());
-        const auto index = static_cast<std::size_t>(worker);
-        const std::size_t begin = m_count * index / parts, end = m_count * (index + 1) / parts;
-        if (begin < end)
-            (*m_ranges)(begin, end);
-        return;
+    const int parts = threads();
+    std::size_t done = 0;
+    for (int k = 0; k < parts; ++k) {
+        Share &share = m_shares[static_cast<std::size_t>((worker + k) % parts)];
+        for (std::size_t task = share.next.fetch_add(1, std::memory_order_relaxed);
+             task < share.end; task = share.next.fetch_add(1, std::memory_order_relaxed)) {
+            if (m_ranges) {
+                const std::size_t ranges = std::min(m_count, static_cast<std::size_t>(parts));
+                (*m_ranges)(m_count * task / ranges, m_count * (task + 1) / ranges);
+            } else {
+                (*m_tasks)(task, worker);
+            }
+            ++done;
+        }
     }
-    for (std::size_t task = m_nextTask.fetch_add(1, std::memory_order_relaxed); task < m_count;
-         task = m_nextTask.fetch_add(1, std::memory_order_relaxed))
-        (*m_tasks)(task, worker);
+    if (done > 0)
+        m_done.fetch_add(done, std::memory_order_release);
 }
 
 void ComputePool::workerLoop(int index)
@@ -271,21 +302,29 @@ void ComputePool::workerLoop(int index)
     std::uint32_t seen = 0;
     for (;;) {
         const auto deadline = Clock::now() + spinTime;
-        for (unsigned spin = 0; m_generation.load(std::memory_order_acquire) == seen; ++spin) {
+        std::uint64_t state = m_state.load(std::memory_order_acquire);
+        for (unsigned spin = 0; generationOf(state) == seen; ++spin) {
             if (spin % 256 == 255 && Clock::now() > deadline) {
                 std::unique_lock lock(m_sleepMutex);
                 m_sleepers.fetch_add(1);
-                m_wake.wait(lock, [&] { return m_generation.load() != seen; });
+                m_wake.wait(lock, [&] { return generationOf(m_state.load()) != seen; });
                 m_sleepers.fetch_sub(1);
             } else {
                 relax();
             }
+            state = m_state.load(std::memory_order_acquire);
         }
-        seen = m_generation.load(std::memory_order_acquire);
         if (m_stopping.load())
             return;
-        runShare(index);
-        m_pending.fetch_sub(1, std::memory_order_release);
+        // Into the newest region unless it is closed: then its work is done.
+        bool inside = false;
+        while (!inside && (state & closedFlag) == 0)
+            inside = m_state.compare_exchange_weak(state, state + 1, std::memory_order_acq_rel);
+        seen = generationOf(state);
+        if (inside) {
+            claim(index);
+            m_state.fetch_sub(1, std::memory_order_release);
+        }
     }
 }
 
