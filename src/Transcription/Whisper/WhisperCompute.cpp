@@ -15,16 +15,6 @@ using Clock = std::chrono::steady_clock;
 // short enough not to hold cores through the decoding logic between steps.
 constexpr auto spinTime = std::chrono::microseconds(200);
 
-// The pool's state word: a region's generation in the high half, whether it
-// is closed, and the workers inside it.
-constexpr std::uint64_t closedFlag = std::uint64_t(1) << 31;
-constexpr std::uint64_t insideMask = closedFlag - 1;
-
-std::uint32_t generationOf(std::uint64_t state)
-{
-    return static_cast<std::uint32_t>(state >> 32);
-}
-
 void relax()
 {
 #if defined(__x86_64__) || defined(__i386__)
@@ -185,6 +175,7 @@ ComputePool::ComputePool(int threads, Isa isa)
 {
     const int total = threads > 0 ? threads : defaultThreads();
     m_shares = std::make_unique<Share[]>(static_cast<std::size_t>(total));
+    m_presence = std::make_unique<Presence[]>(static_cast<std::size_t>(total));
     // The mel spectrogram's small products stay on one thread: the library's
     // own threads spinning beside the pool would only compete for the cores.
     openblas_set_num_threads(1);
@@ -195,7 +186,7 @@ ComputePool::ComputePool(int threads, Isa isa)
 ComputePool::~ComputePool()
 {
     m_stopping.store(true);
-    m_state.store((std::uint64_t(generationOf(m_state.load()) + 1) << 32) | closedFlag);
+    m_state.store(((m_state.load() >> 1) + 1) << 1 | 1);
     wakeSleepers();
     for (auto &worker : m_workers)
         worker.join();
@@ -240,26 +231,25 @@ void ComputePool::run(std::size_t tasks)
         m_shares[i].next.store(tasks * i / parts, std::memory_order_relaxed);
         m_shares[i].end = tasks * (i + 1) / parts;
     }
-    m_done.store(0, std::memory_order_relaxed);
-    const std::uint32_t generation = generationOf(m_state.load(std::memory_order_relaxed)) + 1;
+    const std::uint64_t generation = (m_state.load(std::memory_order_relaxed) >> 1) + 1;
     // Sequentially consistent, as the sleepers' count read next: a worker
     // about to sleep either sees this region or is counted and woken.
-    m_state.store(std::uint64_t(generation) << 32);
+    m_state.store(generation << 1);
     wakeSleepers();
     claim(0);
-    // Over once every task has run and no worker is inside; closed, so
-    // that none enters late and reads the next region's state as its own.
-    const auto deadline = Clock::now() + spinTime;
-    std::uint64_t state = m_state.load(std::memory_order_acquire);
-    for (unsigned spin = 0;; ++spin) {
-        if (m_done.load(std::memory_order_acquire) == tasks && (state & insideMask) == 0 &&
-            m_state.compare_exchange_weak(state, state | closedFlag, std::memory_order_acq_rel))
-            return;
-        if (spin % 256 == 255 && Clock::now() > deadline)
-            std::this_thread::yield();
-        else
-            relax();
-        state = m_state.load(std::memory_order_acquire);
+    // Every task is claimed: closed, then over once the workers inside have
+    // finished theirs. A worker marks itself inside, then looks at the
+    // state; this closes, then looks at the marks (all sequentially
+    // consistent): a worker either sees it closed or is seen and waited for.
+    m_state.store(generation << 1 | 1);
+    for (std::size_t w = 1; w < parts; ++w) {
+        const auto deadline = Clock::now() + spinTime;
+        for (unsigned spin = 0; m_presence[w].generation.load() == generation; ++spin) {
+            if (spin % 256 == 255 && Clock::now() > deadline)
+                std::this_thread::yield();
+            else
+                relax();
+        }
     }
 }
 
@@ -278,7 +268,6 @@ void ComputePool::wakeSleepers()
 void ComputePool::claim(int worker)
 {
     const int parts = threads();
-    std::size_t done = 0;
     for (int k = 0; k < parts; ++k) {
         Share &share = m_shares[static_cast<std::size_t>((worker + k) % parts)];
         for (std::size_t task = share.next.fetch_add(1, std::memory_order_relaxed);
@@ -289,25 +278,23 @@ void ComputePool::claim(int worker)
             } else {
                 (*m_tasks)(task, worker);
             }
-            ++done;
         }
     }
-    if (done > 0)
-        m_done.fetch_add(done, std::memory_order_release);
 }
 
 void ComputePool::workerLoop(int index)
 {
+    std::atomic<std::uint64_t> &presence = m_presence[static_cast<std::size_t>(index)].generation;
     // Nothing has run before the workers exist, however late this one starts.
-    std::uint32_t seen = 0;
+    std::uint64_t seen = 0;
     for (;;) {
         const auto deadline = Clock::now() + spinTime;
         std::uint64_t state = m_state.load(std::memory_order_acquire);
-        for (unsigned spin = 0; generationOf(state) == seen; ++spin) {
+        for (unsigned spin = 0; state >> 1 == seen; ++spin) {
             if (spin % 256 == 255 && Clock::now() > deadline) {
                 std::unique_lock lock(m_sleepMutex);
                 m_sleepers.fetch_add(1);
-                m_wake.wait(lock, [&] { return generationOf(m_state.load()) != seen; });
+                m_wake.wait(lock, [&] { return m_state.load() >> 1 != seen; });
                 m_sleepers.fetch_sub(1);
             } else {
                 relax();
@@ -316,15 +303,13 @@ void ComputePool::workerLoop(int index)
         }
         if (m_stopping.load())
             return;
-        // Into the newest region unless it is closed: then its work is done.
-        bool inside = false;
-        while (!inside && (state & closedFlag) == 0)
-            inside = m_state.compare_exchange_weak(state, state + 1, std::memory_order_acq_rel);
-        seen = generationOf(state);
-        if (inside) {
+        seen = state >> 1;
+        if (state & 1) // closed: its work is done
+            continue;
+        presence.store(seen);
+        if (m_state.load() == state)
             claim(index);
-            m_state.fetch_sub(1, std::memory_order_release);
-        }
+        presence.store(0, std::memory_order_release);
     }
 }
 

@@ -73,10 +73,16 @@ private:
         std::size_t end = 0;
     };
     std::unique_ptr<Share[]> m_shares;
-    // The region's generation (high half), whether it is closed to late
-    // workers (closedFlag) and the workers inside it (the bits below).
+    // The region's generation times two, plus one once it is closed: every
+    // task claimed, no worker may enter it any more.
     std::atomic<std::uint64_t> m_state{0};
-    alignas(64) std::atomic<std::size_t> m_done{0}; // tasks of the region finished
+    // Per worker, on a line of its own: the generation of the region it is
+    // inside, or 0. A region is over once it is closed and no worker is in it.
+    struct alignas(64) Presence
+    {
+        std::atomic<std::uint64_t> generation{0};
+    };
+    std::unique_ptr<Presence[]> m_presence;
     std::atomic<bool> m_stopping{false};
     // Workers that stopped spinning wait here.
     std::mutex m_sleepMutex;
