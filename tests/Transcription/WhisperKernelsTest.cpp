@@ -579,11 +579,14 @@ TEST(ComputePoolTest, EveryTaskAndRangeRunsOnceAcrossSpinningAndSleepingWorkers)
         const std::size_t count = 1 + static_cast<std::size_t>(round * 7 % 97);
         std::vector<std::atomic<int>> runs(count);
         std::atomic<bool> badWorker{false};
-        pool.runTasks(count, [&](std::size_t task, int worker) {
-            runs[task].fetch_add(1);
-            if (worker < 0 || worker >= pool.threads())
-                badWorker = true;
-        });
+        pool.runTasks(
+            count,
+            [&](std::size_t task, int worker) {
+                runs[task].fetch_add(1);
+                if (worker < 0 || worker >= pool.threads())
+                    badWorker = true;
+            },
+            round % 2 ? ComputePool::Shares::contiguous : ComputePool::Shares::interleaved);
         std::vector<std::atomic<int>> covered(count * 1000);
         pool.parallelFor(count * 1000, [&](std::size_t b, std::size_t e) {
             for (std::size_t i = b; i < e; ++i)
@@ -625,14 +628,17 @@ TEST(ComputePoolTest, RegionsCompleteAndStayApartWhenTheWorkersHardlyRun)
         for (int round = 0; round < 1000; ++round) {
             const std::size_t count = 2 + static_cast<std::size_t>(round % 61);
             std::vector<std::atomic<int>> runs(count);
-            pool.runTasks(count, [&](std::size_t task, int worker) {
-                if (busy[static_cast<std::size_t>(worker)].fetch_add(1) != 0)
-                    shared = true;
-                runs[task].fetch_add(1);
-                if (task % 7 == 0)
-                    std::this_thread::yield(); // let another thread in mid-region
-                busy[static_cast<std::size_t>(worker)].fetch_sub(1);
-            });
+            pool.runTasks(
+                count,
+                [&](std::size_t task, int worker) {
+                    if (busy[static_cast<std::size_t>(worker)].fetch_add(1) != 0)
+                        shared = true;
+                    runs[task].fetch_add(1);
+                    if (task % 7 == 0)
+                        std::this_thread::yield(); // let another thread in mid-region
+                    busy[static_cast<std::size_t>(worker)].fetch_sub(1);
+                },
+                round % 2 ? ComputePool::Shares::contiguous : ComputePool::Shares::interleaved);
             for (std::size_t i = 0; i < count; ++i)
                 ASSERT_EQ(runs[i].load(), 1) << "round " << round << " task " << i;
             std::vector<int> covered(count * 1000, 0);

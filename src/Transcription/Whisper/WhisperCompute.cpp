@@ -115,10 +115,13 @@ void forRowChunks(ComputePool &pool, int rows, const std::function<void(int, int
     // per thread, a chunk of the output layer took about 0.1 ms).
     const int chunk = std::max(16, rows / (pool.threads() * 32)) / 4 * 4;
     const int chunks = (rows + chunk - 1) / chunk;
-    pool.runTasks(static_cast<std::size_t>(chunks), [&](std::size_t task, int) {
-        const int begin = static_cast<int>(task) * chunk;
-        body(begin, std::min(rows, begin + chunk));
-    });
+    pool.runTasks(
+        static_cast<std::size_t>(chunks),
+        [&](std::size_t task, int) {
+            const int begin = static_cast<int>(task) * chunk;
+            body(begin, std::min(rows, begin + chunk));
+        },
+        ComputePool::Shares::contiguous);
 }
 
 float halfToFloat(std::uint16_t h)
@@ -206,10 +209,11 @@ void ComputePool::parallelFor(std::size_t count,
     m_ranges = &body;
     m_tasks = nullptr;
     m_count = count;
-    run(std::min(count, static_cast<std::size_t>(threads())));
+    run(std::min(count, static_cast<std::size_t>(threads())), Shares::contiguous);
 }
 
-void ComputePool::runTasks(std::size_t count, const std::function<void(std::size_t, int)> &body)
+void ComputePool::runTasks(std::size_t count, const std::function<void(std::size_t, int)> &body,
+                           Shares shares)
 {
     if (count == 0)
         return;
@@ -221,15 +225,24 @@ void ComputePool::runTasks(std::size_t count, const std::function<void(std::size
     m_ranges = nullptr;
     m_tasks = &body;
     m_count = count;
-    run(count);
+    run(count, shares);
 }
 
-void ComputePool::run(std::size_t tasks)
+void ComputePool::run(std::size_t tasks, Shares shares)
 {
     const auto parts = static_cast<std::size_t>(threads());
     for (std::size_t i = 0; i < parts; ++i) {
-        m_shares[i].next.store(tasks * i / parts, std::memory_order_relaxed);
-        m_shares[i].end = tasks * (i + 1) / parts;
+        Share &share = m_shares[i];
+        share.next.store(0, std::memory_order_relaxed);
+        if (shares == Shares::contiguous) {
+            share.first = tasks * i / parts;
+            share.size = tasks * (i + 1) / parts - share.first;
+            share.step = 1;
+        } else {
+            share.first = i;
+            share.size = i < tasks ? (tasks - i + parts - 1) / parts : 0;
+            share.step = parts;
+        }
     }
     const std::uint64_t generation = (m_state.load(std::memory_order_relaxed) >> 1) + 1;
     // Sequentially consistent, as the sleepers' count read next: a worker
@@ -270,8 +283,9 @@ void ComputePool::claim(int worker)
     const int parts = threads();
     for (int k = 0; k < parts; ++k) {
         Share &share = m_shares[static_cast<std::size_t>((worker + k) % parts)];
-        for (std::size_t task = share.next.fetch_add(1, std::memory_order_relaxed);
-             task < share.end; task = share.next.fetch_add(1, std::memory_order_relaxed)) {
+        for (std::size_t i = share.next.fetch_add(1, std::memory_order_relaxed); i < share.size;
+             i = share.next.fetch_add(1, std::memory_order_relaxed)) {
+            const std::size_t task = share.first + i * share.step;
             if (m_ranges) {
                 const std::size_t ranges = std::min(m_count, static_cast<std::size_t>(parts));
                 (*m_ranges)(m_count * task / ranges, m_count * (task + 1) / ranges);

@@ -44,14 +44,20 @@ public:
     // runs on the caller alone.
     void parallelFor(std::size_t count, const std::function<void(std::size_t, std::size_t)> &body,
                      std::size_t itemCost = 1);
+    // How the tasks of a region are shared out. Each thread takes those of
+    // its own share one at a time, in order, then helps with the others'.
+    enum class Shares {
+        interleaved, // thread w's are w, w + threads(), ...: neighbouring
+                     // tasks run at the same time (tiles that share panels)
+        contiguous,  // one range each (rows streamed from memory)
+    };
     // Runs `body(task, worker)` for every task in [0, count); `worker` is in
-    // [0, threads()) and no two threads run with the same one. Each thread
-    // takes the tasks of its own contiguous share one at a time, in order,
-    // then helps with the shares of the others.
-    void runTasks(std::size_t count, const std::function<void(std::size_t, int)> &body);
+    // [0, threads()) and no two threads run with the same one.
+    void runTasks(std::size_t count, const std::function<void(std::size_t, int)> &body,
+                  Shares shares = Shares::interleaved);
 
 private:
-    void run(std::size_t tasks);
+    void run(std::size_t tasks, Shares shares);
     void claim(int worker);
     void workerLoop(int index);
     void wakeSleepers();
@@ -69,8 +75,8 @@ private:
     // that).
     struct alignas(64) Share
     {
-        std::atomic<std::size_t> next{0};
-        std::size_t end = 0;
+        std::atomic<std::size_t> next{0}; // tasks first + i * step for i < size
+        std::size_t size = 0, first = 0, step = 1;
     };
     std::unique_ptr<Share[]> m_shares;
     // The region's generation times two, plus one once it is closed: every
@@ -122,7 +128,7 @@ void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, con
                   const float *bias, float *y, std::vector<float> &scratch, Epilogue epilogue);
 
 // Runs `body(begin, end)` over [0, rows) in chunks of a multiple of four
-// rows, many per thread.
+// rows, many per thread, each thread's chunks one range of rows.
 void forRowChunks(ComputePool &pool, int rows, const std::function<void(int, int)> &body);
 
 // y[n x W.rows] = x[n x W.cols] * W^T + bias, finished by `epilogue`. Up to
