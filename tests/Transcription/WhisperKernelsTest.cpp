@@ -3,6 +3,7 @@
 #include "KernelChoices.h"
 #include "support/TinyWhisperModel.h"
 
+#include "Transcription/Whisper/HugePages.h"
 #include "Transcription/Whisper/OneDnnProducts.h"
 #include "Transcription/Whisper/WeightForms.h"
 #include "Transcription/Whisper/WhisperCompute.h"
@@ -14,6 +15,7 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstdint>
 #include <chrono>
 #include <cmath>
 #include <limits>
@@ -655,6 +657,32 @@ TEST(ComputePoolTest, RegionsCompleteAndStayApartWhenTheWorkersHardlyRun)
         }
         EXPECT_FALSE(shared.load()) << "two threads ran with one worker index";
     }
+}
+
+// Arrays grown across the 2 MB threshold and back: each on the allocation
+// its size asks for (the sanitizer build checks each is freed as it was
+// made), the large ones on a page boundary, every value kept.
+TEST(HugePageAllocatorTest, ArraysKeepTheirValuesAcrossTheThresholdAndLargeOnesAreAligned)
+{
+    constexpr std::size_t page = HugePageAllocator<std::int8_t>::pageBytes;
+    StreamedArray<std::int8_t> values;
+    for (const std::size_t size :
+         {std::size_t(1000), page - 1, page, 3 * page + 17, std::size_t(5)}) {
+        SCOPED_TRACE(size);
+        const std::size_t kept = std::min(size, values.size());
+        values.resize(size);
+        for (std::size_t i = 0; i < kept; ++i)
+            ASSERT_EQ(values[i], static_cast<std::int8_t>(i * 7)) << i;
+        for (std::size_t i = 0; i < size; ++i)
+            values[i] = static_cast<std::int8_t>(i * 7);
+        if (values.capacity() >= page) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(values.data()) % page, 0u);
+        }
+        StreamedArray<std::int8_t> copy = values;
+        ASSERT_TRUE(std::equal(copy.begin(), copy.end(), values.begin()));
+    }
+    values.shrink_to_fit();
+    EXPECT_EQ(values.size(), 5u);
 }
 
 // The BF16 products of the encoder paths against plain sums in double: each
