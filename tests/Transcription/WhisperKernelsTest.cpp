@@ -3,6 +3,7 @@
 #include "KernelChoices.h"
 #include "support/TinyWhisperModel.h"
 
+#include "Transcription/Whisper/HugePages.h"
 #include "Transcription/Whisper/OneDnnProducts.h"
 #include "Transcription/Whisper/WeightForms.h"
 #include "Transcription/Whisper/WhisperCompute.h"
@@ -14,11 +15,14 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
+#include <cstdint>
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <random>
+#include <sched.h>
 #include <thread>
 
 using namespace Whisper;
@@ -577,11 +581,14 @@ TEST(ComputePoolTest, EveryTaskAndRangeRunsOnceAcrossSpinningAndSleepingWorkers)
         const std::size_t count = 1 + static_cast<std::size_t>(round * 7 % 97);
         std::vector<std::atomic<int>> runs(count);
         std::atomic<bool> badWorker{false};
-        pool.runTasks(count, [&](std::size_t task, int worker) {
-            runs[task].fetch_add(1);
-            if (worker < 0 || worker >= pool.threads())
-                badWorker = true;
-        });
+        pool.runTasks(
+            count,
+            [&](std::size_t task, int worker) {
+                runs[task].fetch_add(1);
+                if (worker < 0 || worker >= pool.threads())
+                    badWorker = true;
+            },
+            round % 2 ? ComputePool::Shares::contiguous : ComputePool::Shares::interleaved);
         std::vector<std::atomic<int>> covered(count * 1000);
         pool.parallelFor(count * 1000, [&](std::size_t b, std::size_t e) {
             for (std::size_t i = b; i < e; ++i)
@@ -595,6 +602,87 @@ TEST(ComputePoolTest, EveryTaskAndRangeRunsOnceAcrossSpinningAndSleepingWorkers)
         if (round % 50 == 0) // long enough for the workers to stop spinning and sleep
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
+}
+
+// Eight threads on one processor: most regions start while their workers
+// wait for the processor, and some workers join a region only after the
+// others did its work. Every task still runs once, each worker index has
+// one thread at a time, and nothing a late worker does leaks into the next
+// region.
+TEST(ComputePoolTest, RegionsCompleteAndStayApartWhenTheWorkersHardlyRun)
+{
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+        if (CPU_ISSET(cpu, &original)) {
+            CPU_SET(cpu, &one);
+            break;
+        }
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const std::unique_ptr<cpu_set_t, void (*)(cpu_set_t *)> restore(
+        &original, [](cpu_set_t *set) { sched_setaffinity(0, sizeof *set, set); });
+    {
+        ComputePool pool(8); // its workers inherit the single processor
+        std::vector<std::atomic<int>> busy(static_cast<std::size_t>(pool.threads()));
+        std::atomic<bool> shared{false};
+        for (int round = 0; round < 1000; ++round) {
+            const std::size_t count = 2 + static_cast<std::size_t>(round % 61);
+            std::vector<std::atomic<int>> runs(count);
+            pool.runTasks(
+                count,
+                [&](std::size_t task, int worker) {
+                    if (busy[static_cast<std::size_t>(worker)].fetch_add(1) != 0)
+                        shared = true;
+                    runs[task].fetch_add(1);
+                    if (task % 7 == 0)
+                        std::this_thread::yield(); // let another thread in mid-region
+                    busy[static_cast<std::size_t>(worker)].fetch_sub(1);
+                },
+                round % 2 ? ComputePool::Shares::contiguous : ComputePool::Shares::interleaved);
+            for (std::size_t i = 0; i < count; ++i)
+                ASSERT_EQ(runs[i].load(), 1) << "round " << round << " task " << i;
+            std::vector<int> covered(count * 1000, 0);
+            pool.parallelFor(
+                covered.size(),
+                [&](std::size_t b, std::size_t e) {
+                    for (std::size_t i = b; i < e; ++i)
+                        ++covered[i];
+                },
+                100);
+            ASSERT_EQ(std::count(covered.begin(), covered.end(), 1),
+                      static_cast<std::ptrdiff_t>(covered.size()))
+                << "round " << round;
+        }
+        EXPECT_FALSE(shared.load()) << "two threads ran with one worker index";
+    }
+}
+
+// Arrays grown across the 2 MB threshold and back: each on the allocation
+// its size asks for (the sanitizer build checks each is freed as it was
+// made), the large ones on a page boundary, every value kept.
+TEST(HugePageAllocatorTest, ArraysKeepTheirValuesAcrossTheThresholdAndLargeOnesAreAligned)
+{
+    constexpr std::size_t page = HugePageAllocator<std::int8_t>::pageBytes;
+    StreamedArray<std::int8_t> values;
+    for (const std::size_t size :
+         {std::size_t(1000), page - 1, page, 3 * page + 17, std::size_t(5)}) {
+        SCOPED_TRACE(size);
+        const std::size_t kept = std::min(size, values.size());
+        values.resize(size);
+        for (std::size_t i = 0; i < kept; ++i)
+            ASSERT_EQ(values[i], static_cast<std::int8_t>(i * 7)) << i;
+        for (std::size_t i = 0; i < size; ++i)
+            values[i] = static_cast<std::int8_t>(i * 7);
+        if (values.capacity() >= page) {
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(values.data()) % page, 0u);
+        }
+        StreamedArray<std::int8_t> copy = values;
+        ASSERT_TRUE(std::equal(copy.begin(), copy.end(), values.begin()));
+    }
+    values.shrink_to_fit();
+    EXPECT_EQ(values.size(), 5u);
 }
 
 // The BF16 products of the encoder paths against plain sums in double: each

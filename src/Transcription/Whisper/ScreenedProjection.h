@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Transcription/Whisper/HugePages.h"
 #include "Transcription/Whisper/WhisperCompute.h"
 
 #include <cstddef>
@@ -28,7 +29,7 @@ public:
 
 private:
     HalfMatrix m_weights;
-    std::vector<std::int8_t> m_values;
+    StreamedArray<std::int8_t> m_values;
     std::vector<float> m_scales;
     std::vector<float> m_errors;
     std::vector<float> m_largest;

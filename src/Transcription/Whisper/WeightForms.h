@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Transcription/Whisper/HugePages.h"
 #include "Transcription/Whisper/OneDnnProducts.h"
 #include "Transcription/Whisper/WhisperCompute.h"
 
@@ -33,7 +34,7 @@ struct BlockMatrix
     int rows = 0;
     int cols = 0;
     int blocks = 0; // per row; the values past `cols` are zero
-    std::vector<std::int8_t> values;
+    StreamedArray<std::int8_t> values;
     std::vector<float> scales;
     std::vector<int> nonFiniteRows; // ascending
 

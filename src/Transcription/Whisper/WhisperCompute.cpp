@@ -115,10 +115,13 @@ void forRowChunks(ComputePool &pool, int rows, const std::function<void(int, int
     // per thread, a chunk of the output layer took about 0.1 ms).
     const int chunk = std::max(16, rows / (pool.threads() * 32)) / 4 * 4;
     const int chunks = (rows + chunk - 1) / chunk;
-    pool.runTasks(static_cast<std::size_t>(chunks), [&](std::size_t task, int) {
-        const int begin = static_cast<int>(task) * chunk;
-        body(begin, std::min(rows, begin + chunk));
-    });
+    pool.runTasks(
+        static_cast<std::size_t>(chunks),
+        [&](std::size_t task, int) {
+            const int begin = static_cast<int>(task) * chunk;
+            body(begin, std::min(rows, begin + chunk));
+        },
+        ComputePool::Shares::contiguous);
 }
 
 float halfToFloat(std::uint16_t h)
@@ -174,6 +177,8 @@ ComputePool::ComputePool(int threads, Isa isa)
     : m_kernels(Whisper::kernels(isaSupported(isa) ? isa : bestIsa()))
 {
     const int total = threads > 0 ? threads : defaultThreads();
+    m_shares = std::make_unique<Share[]>(static_cast<std::size_t>(total));
+    m_presence = std::make_unique<Presence[]>(static_cast<std::size_t>(total));
     // The mel spectrogram's small products stay on one thread: the library's
     // own threads spinning beside the pool would only compete for the cores.
     openblas_set_num_threads(1);
@@ -184,7 +189,7 @@ ComputePool::ComputePool(int threads, Isa isa)
 ComputePool::~ComputePool()
 {
     m_stopping.store(true);
-    m_generation.fetch_add(1);
+    m_state.store(((m_state.load() >> 1) + 1) << 1 | 1);
     wakeSleepers();
     for (auto &worker : m_workers)
         worker.join();
@@ -204,10 +209,11 @@ void ComputePool::parallelFor(std::size_t count,
     m_ranges = &body;
     m_tasks = nullptr;
     m_count = count;
-    run();
+    run(std::min(count, static_cast<std::size_t>(threads())), Shares::contiguous);
 }
 
-void ComputePool::runTasks(std::size_t count, const std::function<void(std::size_t, int)> &body)
+void ComputePool::runTasks(std::size_t count, const std::function<void(std::size_t, int)> &body,
+                           Shares shares)
 {
     if (count == 0)
         return;
@@ -219,27 +225,49 @@ void ComputePool::runTasks(std::size_t count, const std::function<void(std::size
     m_ranges = nullptr;
     m_tasks = &body;
     m_count = count;
-    m_nextTask.store(0, std::memory_order_relaxed);
-    run();
+    run(count, shares);
 }
 
-void ComputePool::run()
+void ComputePool::run(std::size_t tasks, Shares shares)
 {
-    m_pending.store(static_cast<int>(m_workers.size()), std::memory_order_relaxed);
-    m_generation.fetch_add(1);
+    const auto parts = static_cast<std::size_t>(threads());
+    for (std::size_t i = 0; i < parts; ++i) {
+        Share &share = m_shares[i];
+        share.next.store(0, std::memory_order_relaxed);
+        if (shares == Shares::contiguous) {
+            share.first = tasks * i / parts;
+            share.size = tasks * (i + 1) / parts - share.first;
+            share.step = 1;
+        } else {
+            share.first = i;
+            share.size = i < tasks ? (tasks - i + parts - 1) / parts : 0;
+            share.step = parts;
+        }
+    }
+    const std::uint64_t generation = (m_state.load(std::memory_order_relaxed) >> 1) + 1;
+    // Sequentially consistent, as the sleepers' count read next: a worker
+    // about to sleep either sees this region or is counted and woken.
+    m_state.store(generation << 1);
     wakeSleepers();
-    runShare(0);
-    const auto deadline = Clock::now() + spinTime;
-    for (unsigned spin = 0; m_pending.load(std::memory_order_acquire) != 0; ++spin) {
-        if (spin % 256 == 255 && Clock::now() > deadline)
-            std::this_thread::yield();
-        else
-            relax();
+    claim(0);
+    // Every task is claimed: closed, then over once the workers inside have
+    // finished theirs. A worker marks itself inside, then looks at the
+    // state; this closes, then looks at the marks (all sequentially
+    // consistent): a worker either sees it closed or is seen and waited for.
+    m_state.store(generation << 1 | 1);
+    for (std::size_t w = 1; w < parts; ++w) {
+        const auto deadline = Clock::now() + spinTime;
+        for (unsigned spin = 0; m_presence[w].generation.load() == generation; ++spin) {
+            if (spin % 256 == 255 && Clock::now() > deadline)
+                std::this_thread::yield();
+            else
+                relax();
+        }
     }
 }
 
-// The generation moved on before this looks for sleepers, and a sleeper
-// counts itself before it looks at the generation, so none is missed.
+// The region moved on before this looks for sleepers, and a sleeper counts
+// itself before it looks at the region, so none is missed.
 void ComputePool::wakeSleepers()
 {
     if (m_sleepers.load() == 0)
@@ -250,42 +278,52 @@ void ComputePool::wakeSleepers()
     m_wake.notify_all();
 }
 
-void ComputePool::runShare(int worker)
+void ComputePool::claim(int worker)
 {
-    if (m_ranges) {
-        const auto parts = static_cast<std::size_t>(threads());
-        const auto index = static_cast<std::size_t>(worker);
-        const std::size_t begin = m_count * index / parts, end = m_count * (index + 1) / parts;
-        if (begin < end)
-            (*m_ranges)(begin, end);
-        return;
+    const int parts = threads();
+    for (int k = 0; k < parts; ++k) {
+        Share &share = m_shares[static_cast<std::size_t>((worker + k) % parts)];
+        for (std::size_t i = share.next.fetch_add(1, std::memory_order_relaxed); i < share.size;
+             i = share.next.fetch_add(1, std::memory_order_relaxed)) {
+            const std::size_t task = share.first + i * share.step;
+            if (m_ranges) {
+                const std::size_t ranges = std::min(m_count, static_cast<std::size_t>(parts));
+                (*m_ranges)(m_count * task / ranges, m_count * (task + 1) / ranges);
+            } else {
+                (*m_tasks)(task, worker);
+            }
+        }
     }
-    for (std::size_t task = m_nextTask.fetch_add(1, std::memory_order_relaxed); task < m_count;
-         task = m_nextTask.fetch_add(1, std::memory_order_relaxed))
-        (*m_tasks)(task, worker);
 }
 
 void ComputePool::workerLoop(int index)
 {
+    std::atomic<std::uint64_t> &presence = m_presence[static_cast<std::size_t>(index)].generation;
     // Nothing has run before the workers exist, however late this one starts.
-    std::uint32_t seen = 0;
+    std::uint64_t seen = 0;
     for (;;) {
         const auto deadline = Clock::now() + spinTime;
-        for (unsigned spin = 0; m_generation.load(std::memory_order_acquire) == seen; ++spin) {
+        std::uint64_t state = m_state.load(std::memory_order_acquire);
+        for (unsigned spin = 0; state >> 1 == seen; ++spin) {
             if (spin % 256 == 255 && Clock::now() > deadline) {
                 std::unique_lock lock(m_sleepMutex);
                 m_sleepers.fetch_add(1);
-                m_wake.wait(lock, [&] { return m_generation.load() != seen; });
+                m_wake.wait(lock, [&] { return m_state.load() >> 1 != seen; });
                 m_sleepers.fetch_sub(1);
             } else {
                 relax();
             }
+            state = m_state.load(std::memory_order_acquire);
         }
-        seen = m_generation.load(std::memory_order_acquire);
         if (m_stopping.load())
             return;
-        runShare(index);
-        m_pending.fetch_sub(1, std::memory_order_release);
+        seen = state >> 1;
+        if (state & 1) // closed: its work is done
+            continue;
+        presence.store(seen);
+        if (m_state.load() == state)
+            claim(index);
+        presence.store(0, std::memory_order_release);
     }
 }
 

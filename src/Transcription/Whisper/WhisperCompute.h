@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -21,8 +22,11 @@ void widenHalf(const std::uint16_t *src, float *dst, std::size_t count);
 
 // A fixed set of worker threads and the kernels they run. Workers spin a
 // little after each parallel region before they sleep, so the many short
-// regions of one decoder step do not pay for a wake-up each. One thread at a
-// time hands it work.
+// regions of one decoder step do not pay for a wake-up each. A region ends
+// when its work is done, by whichever threads took part: a worker the
+// system has not run yet is never waited for, so that an oversubscribed
+// machine slows a region by its share of the work, not by a time slice.
+// One thread at a time hands it work.
 class ComputePool
 {
 public:
@@ -40,25 +44,51 @@ public:
     // runs on the caller alone.
     void parallelFor(std::size_t count, const std::function<void(std::size_t, std::size_t)> &body,
                      std::size_t itemCost = 1);
-    // Runs `body(task, worker)` for every task in [0, count), handed out one
-    // at a time to whichever thread is free; `worker` is in [0, threads()).
-    void runTasks(std::size_t count, const std::function<void(std::size_t, int)> &body);
+    // How the tasks of a region are shared out. Each thread takes those of
+    // its own share one at a time, in order, then helps with the others'.
+    enum class Shares {
+        interleaved, // thread w's are w, w + threads(), ...: neighbouring
+                     // tasks run at the same time (tiles that share panels)
+        contiguous,  // one range each (rows streamed from memory)
+    };
+    // Runs `body(task, worker)` for every task in [0, count); `worker` is in
+    // [0, threads()) and no two threads run with the same one.
+    void runTasks(std::size_t count, const std::function<void(std::size_t, int)> &body,
+                  Shares shares = Shares::interleaved);
 
 private:
-    void run();
-    void runShare(int worker);
+    void run(std::size_t tasks, Shares shares);
+    void claim(int worker);
     void workerLoop(int index);
     void wakeSleepers();
 
     const Kernels &m_kernels;
     std::vector<std::thread> m_workers;
-    // The region being run; written before m_generation moves on.
+    // The region being run; written while no worker is inside one.
     const std::function<void(std::size_t, std::size_t)> *m_ranges = nullptr;
     const std::function<void(std::size_t, int)> *m_tasks = nullptr;
     std::size_t m_count = 0;
-    std::atomic<std::size_t> m_nextTask{0};
-    std::atomic<std::uint32_t> m_generation{0};
-    std::atomic<int> m_pending{0};
+    // One share of the tasks per thread, each counter on a cache line of its
+    // own: a thread claims its own tasks without contending with the others
+    // (a short product of a decoder step takes a few dozen microseconds, and
+    // one shared counter's line moving between the cores cost a good part of
+    // that).
+    struct alignas(64) Share
+    {
+        std::atomic<std::size_t> next{0}; // tasks first + i * step for i < size
+        std::size_t size = 0, first = 0, step = 1;
+    };
+    std::unique_ptr<Share[]> m_shares;
+    // The region's generation times two, plus one once it is closed: every
+    // task claimed, no worker may enter it any more.
+    std::atomic<std::uint64_t> m_state{0};
+    // Per worker, on a line of its own: the generation of the region it is
+    // inside, or 0. A region is over once it is closed and no worker is in it.
+    struct alignas(64) Presence
+    {
+        std::atomic<std::uint64_t> generation{0};
+    };
+    std::unique_ptr<Presence[]> m_presence;
     std::atomic<bool> m_stopping{false};
     // Workers that stopped spinning wait here.
     std::mutex m_sleepMutex;
@@ -98,7 +128,7 @@ void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, con
                   const float *bias, float *y, std::vector<float> &scratch, Epilogue epilogue);
 
 // Runs `body(begin, end)` over [0, rows) in chunks of a multiple of four
-// rows, many per thread.
+// rows, many per thread, each thread's chunks one range of rows.
 void forRowChunks(ComputePool &pool, int rows, const std::function<void(int, int)> &body);
 
 // y[n x W.rows] = x[n x W.cols] * W^T + bias, finished by `epilogue`. Up to

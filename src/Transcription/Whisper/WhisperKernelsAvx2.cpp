@@ -88,8 +88,9 @@ namespace Whisper {
 namespace {
 
 // 8-bit rows against 16-bit integers by integer multiply-adds: exact sums,
-// carried into float every 256 columns, before a lane could overflow
-// (16 pair sums of at most 2 * 127 * 32,767 each).
+// carried into float every 1,024 columns, before a lane could overflow
+// (64 pair sums of at most 2 * 127 * 32,767 each). A cache line of each row
+// a step, asked for ahead as the other kernels do.
 template<int R>
 void dotRowsInt8(const std::int16_t *x, int cols, const std::int8_t *q, const float *scales,
                  float xScale, int r, float *y)
@@ -98,35 +99,54 @@ void dotRowsInt8(const std::int16_t *x, int cols, const std::int8_t *q, const fl
     __m256i acc[R];
     __m256 total[R];
     const std::int8_t *rows[R];
+#pragma GCC unroll 8
     for (int i = 0; i < R; ++i) {
         acc[i] = _mm256_setzero_si256();
         total[i] = _mm256_setzero_ps();
         rows[i] = q + static_cast<std::size_t>(r + i) * cols;
     }
-    int c = 0, blocks = 0;
-    for (; c + 16 <= cols; c += 16) {
+    const auto step = [&](int c) {
         const __m256i xv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(x + c));
+#pragma GCC unroll 8
         for (int i = 0; i < R; ++i) {
             const __m256i wv = _mm256_cvtepi8_epi16(
                 _mm_loadu_si128(reinterpret_cast<const __m128i *>(rows[i] + c)));
             acc[i] = _mm256_add_epi32(acc[i], _mm256_madd_epi16(wv, xv));
         }
-        if (++blocks == carryEvery) {
-            blocks = 0;
-            for (int i = 0; i < R; ++i) {
-                total[i] = _mm256_add_ps(total[i], _mm256_cvtepi32_ps(acc[i]));
-                acc[i] = _mm256_setzero_si256();
-            }
+    };
+    const auto carry = [&] {
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            total[i] = _mm256_add_ps(total[i], _mm256_cvtepi32_ps(acc[i]));
+            acc[i] = _mm256_setzero_si256();
+        }
+    };
+    int c = 0, lines = 0;
+    for (; c + 64 <= cols; c += 64) {
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i)
+            prefetchAhead(rows[i] + c);
+        step(c);
+        step(c + 16);
+        step(c + 32);
+        step(c + 48);
+        if (++lines == carryEvery) {
+            lines = 0;
+            carry();
         }
     }
+    for (; c + 16 <= cols; c += 16)
+        step(c);
+    carry();
     long tail[R] = {};
     for (; c < cols; ++c)
+#pragma GCC unroll 8
         for (int i = 0; i < R; ++i)
             tail[i] += static_cast<long>(rows[i][c]) * x[c];
-    for (int i = 0; i < R; ++i) {
-        const __m256 sum = _mm256_add_ps(total[i], _mm256_cvtepi32_ps(acc[i]));
-        y[r + i] = scales[r + i] * xScale * (Avx2::sumLanes(sum) + static_cast<float>(tail[i]));
-    }
+#pragma GCC unroll 8
+    for (int i = 0; i < R; ++i)
+        y[r + i] =
+            scales[r + i] * xScale * (Avx2::sumLanes(total[i]) + static_cast<float>(tail[i]));
 }
 
 void matvecInt8(const std::int16_t *x, const float *, int cols, const std::int8_t *q,
@@ -150,6 +170,8 @@ __m256i blockDots(__m256i absX, __m256i x, __m256i w)
 
 // Rows of blocks against x in the interleaved groups of blockValueIndex:
 // each 32-bit lane gathers the sum of one block, eight blocks per vector.
+// A full group of 16 blocks is 64 bytes a step, read without masks; the
+// last group of a row may be shorter.
 struct BlockRows
 {
     template<int R>
@@ -157,7 +179,6 @@ struct BlockRows
                     const float *scales, int r, float *y, bool accumulate)
     {
         const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
-        const auto words = [](const std::int8_t *p) { return reinterpret_cast<const int *>(p); };
         const std::int8_t *rows[R];
         __m256 acc[R];
 #pragma GCC unroll 8
@@ -167,42 +188,59 @@ struct BlockRows
         }
         for (int first = 0; first < blocks; first += blockGroup) {
             const int size = blocks - first < blockGroup ? blocks - first : blockGroup;
-            const __m256i low = Avx2::mask(size), high = Avx2::mask(size - 8);
-            const std::size_t offset = static_cast<std::size_t>(first) * blockSize;
-            __m256i sums[R][2];
-#pragma GCC unroll 8
-            for (int i = 0; i < R; ++i)
-                sums[i][0] = sums[i][1] = _mm256_setzero_si256();
-#pragma GCC unroll 8
-            for (int step = 0; step < blockSize / 4; ++step) {
-                const std::size_t at = offset + static_cast<std::size_t>(4 * size * step);
-                const __m256i x0 = _mm256_maskload_epi32(words(x + at), low);
-                const __m256i x1 = _mm256_maskload_epi32(words(x + at) + 8, high);
-                const __m256i abs0 = _mm256_sign_epi8(x0, x0), abs1 = _mm256_sign_epi8(x1, x1);
-#pragma GCC unroll 8
-                for (int i = 0; i < R; ++i) {
-                    const __m256i w0 = _mm256_maskload_epi32(words(rows[i] + at), low);
-                    const __m256i w1 = _mm256_maskload_epi32(words(rows[i] + at) + 8, high);
-                    sums[i][0] = _mm256_add_epi32(sums[i][0], blockDots(abs0, x0, w0));
-                    sums[i][1] = _mm256_add_epi32(sums[i][1], blockDots(abs1, x1, w1));
-                }
-            }
-            const __m256 xs0 = _mm256_maskload_ps(xScales + first, low);
-            const __m256 xs1 = _mm256_maskload_ps(xScales + first + 8, high);
-#pragma GCC unroll 8
-            for (int i = 0; i < R; ++i) {
-                const float *ws = scales + static_cast<std::size_t>(r + i) * blocks + first;
-                acc[i] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(sums[i][0]),
-                                         _mm256_mul_ps(_mm256_maskload_ps(ws, low), xs0), acc[i]);
-                acc[i] =
-                    _mm256_fmadd_ps(_mm256_cvtepi32_ps(sums[i][1]),
-                                    _mm256_mul_ps(_mm256_maskload_ps(ws + 8, high), xs1), acc[i]);
-            }
+            if (size == blockGroup)
+                group<R, true>(x, xScales, blocks, rows, scales, r, first, size, acc);
+            else
+                group<R, false>(x, xScales, blocks, rows, scales, r, first, size, acc);
         }
 #pragma GCC unroll 8
         for (int i = 0; i < R; ++i) {
             const float dot = Avx2::sumLanes(acc[i]);
             y[r + i] = accumulate ? y[r + i] + dot : dot;
+        }
+    }
+
+    template<int R, bool Full>
+    static void group(const std::int8_t *x, const float *xScales, int blocks,
+                      const std::int8_t *const *rows, const float *scales, int r, int first,
+                      int size, __m256 *acc)
+    {
+        const auto words = [](const std::int8_t *p) { return reinterpret_cast<const int *>(p); };
+        const __m256i low = Avx2::mask(size), high = Avx2::mask(size - 8);
+        const auto load = [&](const std::int8_t *p, int half) {
+            if constexpr (Full)
+                return _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p) + half);
+            else
+                return _mm256_maskload_epi32(words(p) + 8 * half, half ? high : low);
+        };
+        const std::size_t offset = static_cast<std::size_t>(first) * blockSize;
+        __m256i sums[R][2];
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i)
+            sums[i][0] = sums[i][1] = _mm256_setzero_si256();
+#pragma GCC unroll 8
+        for (int step = 0; step < blockSize / 4; ++step) {
+            const std::size_t at = offset + static_cast<std::size_t>(4 * size * step);
+            const __m256i x0 = load(x + at, 0), x1 = load(x + at, 1);
+            const __m256i abs0 = _mm256_sign_epi8(x0, x0), abs1 = _mm256_sign_epi8(x1, x1);
+#pragma GCC unroll 8
+            for (int i = 0; i < R; ++i) {
+                prefetchAhead(rows[i] + at);
+                sums[i][0] =
+                    _mm256_add_epi32(sums[i][0], blockDots(abs0, x0, load(rows[i] + at, 0)));
+                sums[i][1] =
+                    _mm256_add_epi32(sums[i][1], blockDots(abs1, x1, load(rows[i] + at, 1)));
+            }
+        }
+        const __m256 xs0 = _mm256_maskload_ps(xScales + first, low);
+        const __m256 xs1 = _mm256_maskload_ps(xScales + first + 8, high);
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            const float *ws = scales + static_cast<std::size_t>(r + i) * blocks + first;
+            acc[i] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(sums[i][0]),
+                                     _mm256_mul_ps(_mm256_maskload_ps(ws, low), xs0), acc[i]);
+            acc[i] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(sums[i][1]),
+                                     _mm256_mul_ps(_mm256_maskload_ps(ws + 8, high), xs1), acc[i]);
         }
     }
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Transcription/Whisper/HugePages.h"
 #include "Transcription/Whisper/ModelDimensions.h"
 #include "Transcription/Whisper/SafetensorsFile.h"
 #include "Transcription/Whisper/ScreenedProjection.h"
@@ -43,7 +44,7 @@ struct BlockWeights
 // Rows of 8-bit values with a scale each.
 struct Int8Rows
 {
-    std::vector<std::int8_t> values;
+    StreamedArray<std::int8_t> values;
     std::vector<float> scales;
 };
 
