@@ -57,7 +57,8 @@ public:
         , m_channels(format.channelCount())
         , m_asFloat(format.sampleFormat() == QAudioFormat::Float)
     {
-        open(QIODevice::ReadOnly);
+        // Unbuffered: what a stopped stream left unread must not reach the next.
+        open(QIODevice::ReadOnly | QIODevice::Unbuffered);
     }
 
     bool isSequential() const override { return true; }
@@ -99,11 +100,7 @@ private:
 class StreamingPlayback final : public AudioPlayback
 {
 public:
-    ~StreamingPlayback() override
-    {
-        if (m_sink)
-            m_sink->stop();
-    }
+    ~StreamingPlayback() override { stopStream(); }
 
     void open(const QString &path) override
     {
@@ -209,15 +206,16 @@ private:
             Q_EMIT bufferingChanged();
     }
 
+    // A stream of its own for every start: one stopped while suspended
+    // stays silent when started again.
     void startStream()
     {
-        if (!m_sink) {
-            m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), m_format, this);
-            m_sink->setBufferSize(
-                qsizetype(m_format.bytesForDuration(qint64(streamBufferSeconds * 1e6))));
-            connect(m_sink, &QAudioSink::stateChanged, this,
-                    [this](QAudio::State state) { streamStateChanged(state); });
-        }
+        stopStream();
+        m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), m_format, this);
+        m_sink->setBufferSize(
+            qsizetype(m_format.bytesForDuration(qint64(streamBufferSeconds * 1e6))));
+        connect(m_sink, &QAudioSink::stateChanged, this,
+                [this](QAudio::State state) { streamStateChanged(state); });
         m_streamStarted = true;
         m_sink->start(m_device.get());
         if (m_sink->error() != QAudio::NoError)
@@ -226,10 +224,14 @@ private:
 
     void stopStream()
     {
-        if (!m_sink || !m_streamStarted)
-            return;
         m_streamStarted = false;
+        if (!m_sink)
+            return;
+        m_sink->disconnect(this);
         m_sink->stop();
+        // It may be the sender of the signal being handled.
+        m_sink->deleteLater();
+        m_sink = nullptr;
     }
 
     void streamStateChanged(QAudio::State state)
@@ -246,7 +248,7 @@ private:
             qCWarning(Log::ui(), "Audio player output stopped: %d", int(m_sink->error()));
             m_anchor = position();
             m_playing = false;
-            m_streamStarted = false;
+            stopStream();
         }
     }
 
