@@ -237,6 +237,7 @@ void AudioPlayerView::refresh()
     m_play->setEnabled(loaded);
     m_scrubber->setEnabled(loaded);
     m_rate->setEnabled(loaded);
+    m_scrubber->setDuration(model.duration());
     if (!m_scrubber->isDragging())
         m_scrubber->setProgress(model.progress());
     m_time->setText(MeetingTime::clock(model.currentTime()) + QStringLiteral(" / ") +
