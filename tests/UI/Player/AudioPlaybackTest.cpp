@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include "UI/Player/PlayThrough.h"
 #include "support/SinkRecorder.h"
 #include "support/TestSupport.h"
 
@@ -16,9 +17,6 @@
 #include <sys/stat.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <numbers>
 
 namespace {
 
@@ -27,36 +25,11 @@ using namespace TestSupport;
 constexpr double toneSeconds = 3.0;
 constexpr double toneHz = 1000.0;
 
-// Qt Multimedia's sound engine can abort at static destruction: the
-// program ends as the application's window runs do.
-class ExitWithoutStaticDestruction : public ::testing::EmptyTestEventListener
-{
-    void OnTestProgramEnd(const ::testing::UnitTest &unit) override
-    {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(unit.Passed() ? 0 : 1);
-    }
-};
-
-const bool listening = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ExitWithoutStaticDestruction);
-    return true;
-}();
-
 QStringList loggedLines;
 
 void collect(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     loggedLines.append(message);
-}
-
-std::vector<float> sine(double hz, double seconds, int rate)
-{
-    std::vector<float> samples(size_t(seconds * rate));
-    for (size_t i = 0; i < samples.size(); ++i)
-        samples[i] = 0.5f * float(std::sin(2 * std::numbers::pi * hz * double(i) / rate));
-    return samples;
 }
 
 class AudioPlayback : public ::testing::Test
@@ -66,8 +39,9 @@ protected:
 
     void SetUp() override
     {
-        if (!qEnvironmentVariableIsSet("VELMORA_TEST_SERVICES"))
+        if (!PlayThrough::haveSoundServer())
             GTEST_SKIP() << "needs the test sound server (scripts/with-test-services)";
+        PlayThrough::exitWithoutStaticDestruction();
     }
 
     // A tone written by sox: `tones` holds one frequency a channel.
@@ -135,7 +109,7 @@ TEST_F(AudioPlayback, AToneKeepsItsPitchAndLastsAsLongAsTheSpeedSays)
 {
     const std::vector<QString> files{
         soxTone(QStringLiteral("tone48k.wav"), 48000, {toneHz}),
-        trackFile(QStringLiteral("tone.caf"), sine(toneHz, toneSeconds, 16000))};
+        trackFile(QStringLiteral("tone.caf"), PlayThrough::tone(toneSeconds, toneHz))};
     for (const QString &path : files) {
         for (int rateIndex = 0; rateIndex < 3; ++rateIndex) {
             const double rate = AudioPlayerModel::rates[size_t(rateIndex)];
@@ -190,9 +164,9 @@ TEST_F(AudioPlayback, A48kStereoFileReachesTheSinkAs48kStereoWithItsTwoChannels)
 TEST_F(AudioPlayback, AfterASeekWhilePausedTheFirstSoundIsFromTheNewPlace)
 {
     // A low tone, a pause, then a high marker at 4 s.
-    std::vector<float> samples = sine(600, 3.5, 16000);
+    std::vector<float> samples = PlayThrough::tone(3.5, 600);
     samples.resize(size_t(4.0 * 16000), 0.0f);
-    const std::vector<float> marker = sine(1500, 1.0, 16000);
+    const std::vector<float> marker = PlayThrough::tone(1.0, 1500);
     samples.insert(samples.end(), marker.begin(), marker.end());
     samples.resize(size_t(6.0 * 16000), 0.0f);
     const QString path = trackFile(QStringLiteral("marker.caf"), samples);
