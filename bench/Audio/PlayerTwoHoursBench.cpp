@@ -9,13 +9,11 @@
 #include "Meetings/Audio/TrackFileWriter.h"
 #include "UI/Main/Player/AudioPlayerModel.h"
 
-#include <QAudioDevice>
-#include <QAudioSource>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
-#include <QMediaDevices>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -81,27 +79,29 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs)
     return true;
 }
 
-// Listens to the null sink's monitor and notes when sound first arrives.
+// Listens to the null sink's monitor (parec, 10 ms pieces: its own delay is
+// in the figure) and notes when sound first arrives.
 class MonitorEar
 {
 public:
     MonitorEar()
     {
-        QAudioFormat format;
-        format.setSampleRate(rate);
-        format.setChannelCount(1);
-        format.setSampleFormat(QAudioFormat::Int16);
-        for (const QAudioDevice &device : QMediaDevices::audioInputs()) {
-            if (device.id() == QByteArrayLiteral("velmora_null.monitor"))
-                m_source.emplace(device, format);
-        }
-        if (!m_source)
-            return;
-        m_source->setBufferSize(format.bytesForDuration(10'000));
-        m_input = m_source->start();
-        QObject::connect(m_input, &QIODevice::readyRead, [this] { listen(); });
+        m_parec.start(QStringLiteral("parec"),
+                      {QStringLiteral("-d"), QStringLiteral("velmora_null.monitor"),
+                       QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
+                       QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"),
+                       QStringLiteral("--latency-msec=10")});
+        QObject::connect(&m_parec, &QProcess::readyReadStandardOutput, [this] { listen(); });
+        m_parec.waitForStarted(5000);
+        // Listening once data flows.
+        waitFor([this] { return m_bytes > 0; }, 5000);
     }
-    bool isListening() const { return m_input != nullptr; }
+    ~MonitorEar()
+    {
+        m_parec.terminate();
+        m_parec.waitForFinished(5000);
+    }
+    bool isListening() const { return m_bytes > 0; }
     // From now on, the next sound is timed from `since`.
     void arm(const QElapsedTimer *since)
     {
@@ -113,7 +113,8 @@ public:
 private:
     void listen()
     {
-        const QByteArray bytes = m_input->readAll();
+        const QByteArray bytes = m_parec.readAllStandardOutput();
+        m_bytes += bytes.size();
         if (!m_since || m_heardAfterMs)
             return;
         const auto *pcm = reinterpret_cast<const qint16 *>(bytes.constData());
@@ -125,8 +126,8 @@ private:
         }
     }
 
-    std::optional<QAudioSource> m_source;
-    QIODevice *m_input = nullptr;
+    QProcess m_parec;
+    qint64 m_bytes = 0;
     const QElapsedTimer *m_since = nullptr;
     std::optional<qint64> m_heardAfterMs;
 };
@@ -157,12 +158,12 @@ int main(int argc, char **argv)
                  {"an hour in, 2x", 3600, 2},
                  {"near the end, 1.5x", hours * 3600 - 30, 1}};
     int failures = 0;
+    const long before = statusField("VmRSS:");
+    resetPeakMemory();
     for (const auto &c : cases) {
         AudioPlayerModel model;
         for (int i = 0; i < c.rateIndex; ++i)
             model.cycleRate();
-        const long before = statusField("VmRSS:");
-        resetPeakMemory();
         QElapsedTimer clock;
         clock.start();
         model.load(path);
@@ -179,16 +180,17 @@ int main(int argc, char **argv)
         const bool heard = waitFor([&] { return ear.heardAfterMs().has_value(); }, 5000);
         // Play on for a while, so that the read-ahead settles at its size.
         waitFor([] { return false; }, 8000);
-        const long peak = statusField("VmHWM:");
-        std::printf("%-20s length %.0f s known after %lld ms; first sound %s ms after play; "
-                    "peak memory +%.1f MB over %.1f MB\n",
+        std::printf("%-20s length %.0f s known after %lld ms; first sound %s ms after play\n",
                     c.name, model.duration(), static_cast<long long>(loadedMs),
-                    heard ? QByteArray::number(*ear.heardAfterMs()).constData() : "never",
-                    double(peak - before) / 1024, double(before) / 1024);
+                    heard ? QByteArray::number(*ear.heardAfterMs()).constData() : "never");
         if (!heard)
             ++failures;
         model.stop();
+        // The stream's tail fades from the monitor before the next case.
+        waitFor([] { return false; }, 1000);
     }
+    std::printf("peak memory while playing: +%.1f MB over %.1f MB before the first player\n",
+                double(statusField("VmHWM:") - before) / 1024, double(before) / 1024);
     std::fflush(stdout);
     // Qt Multimedia's engine may abort at static destruction.
     std::_Exit(failures == 0 ? 0 : 1);
