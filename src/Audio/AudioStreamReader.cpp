@@ -2,33 +2,23 @@
 
 #include "Audio/AudioDecoder.h"
 #include "Audio/AudioLog.h"
+#include "Audio/MediaHandles.h"
 
 #include <QFile>
 #include <QFileInfo>
 
 extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
 #include <libavutil/channel_layout.h>
-#include <libavutil/error.h>
 #include <libswresample/swresample.h>
 }
-
-#include <sndfile.h>
 
 #include <algorithm>
 #include <cmath>
 
 namespace {
 
-using Kind = AudioDecoderError::Kind;
-
-QString errorText(int code)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
-}
+using Failure = AudioDecoderError::Kind;
+using MediaHandles::errorText;
 
 // Any layout, sample format and rate to interleaved float frames of the
 // output's rate and channel count.
@@ -52,7 +42,7 @@ public:
         av_channel_layout_uninit(&in);
         av_channel_layout_uninit(&out);
         if (status < 0 || swr_init(m_swr) < 0)
-            throw AudioDecoderError(Kind::CannotRead, QStringLiteral("resampler"));
+            throw AudioDecoderError(Failure::CannotRead, QStringLiteral("resampler"));
     }
     ~FrameConverter() { swr_free(&m_swr); }
     FrameConverter(const FrameConverter &) = delete;
@@ -69,7 +59,7 @@ public:
             swr_convert(m_swr, &target, room, const_cast<const uint8_t **>(data), frames);
         out.resize(start + size_t(std::max(produced, 0)) * size_t(m_outChannels));
         if (produced < 0)
-            throw AudioDecoderError(Kind::CannotRead, errorText(produced));
+            throw AudioDecoderError(Failure::CannotRead, errorText(produced));
         return produced;
     }
     void finish(std::vector<float> &out)
@@ -151,23 +141,6 @@ private:
     double m_skipTo = -1;
 };
 
-struct FormatCloser
-{
-    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
-};
-struct CodecFreer
-{
-    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
-};
-struct PacketFreer
-{
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-struct FrameFreer
-{
-    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
-};
-
 int interruptRequested(void *flag)
 {
     const auto *interrupted = static_cast<const std::atomic_bool *>(flag);
@@ -228,29 +201,30 @@ private:
         m_format.reset();
         AVFormatContext *raw = avformat_alloc_context();
         if (!raw)
-            throw AudioDecoderError(Kind::CannotRead, QStringLiteral("out of memory"));
+            throw AudioDecoderError(Failure::CannotRead, QStringLiteral("out of memory"));
         raw->interrupt_callback.callback = interruptRequested;
         raw->interrupt_callback.opaque = const_cast<std::atomic_bool *>(m_interrupted);
         int status = avformat_open_input(&raw, m_path.constData(), nullptr, nullptr);
         if (status < 0)
-            throw AudioDecoderError(Kind::CannotRead, errorText(status));
+            throw AudioDecoderError(Failure::CannotRead, errorText(status));
         m_format.reset(raw);
         status = avformat_find_stream_info(m_format.get(), nullptr);
         if (status < 0)
-            throw AudioDecoderError(Kind::CannotRead, errorText(status));
+            throw AudioDecoderError(Failure::CannotRead, errorText(status));
         const AVCodec *decoder = nullptr;
         m_stream = av_find_best_stream(m_format.get(), AVMEDIA_TYPE_AUDIO, -1, -1, &decoder, 0);
         if (m_stream == AVERROR_STREAM_NOT_FOUND)
-            throw AudioDecoderError(Kind::NoAudioTrack);
+            throw AudioDecoderError(Failure::NoAudioTrack);
         if (m_stream < 0 || !decoder)
-            throw AudioDecoderError(Kind::CannotRead, QStringLiteral("no decoder for this codec"));
+            throw AudioDecoderError(Failure::CannotRead,
+                                    QStringLiteral("no decoder for this codec"));
         const AVStream *stream = m_format->streams[m_stream];
         m_codec.reset(avcodec_alloc_context3(decoder));
         if (!m_codec || avcodec_parameters_to_context(m_codec.get(), stream->codecpar) < 0 ||
             (status = avcodec_open2(m_codec.get(), decoder, nullptr)) < 0)
-            throw AudioDecoderError(Kind::CannotRead, errorText(status));
+            throw AudioDecoderError(Failure::CannotRead, errorText(status));
         if (m_codec->sample_rate <= 0 || m_codec->ch_layout.nb_channels <= 0)
-            throw AudioDecoderError(Kind::CannotRead, QStringLiteral("invalid format"));
+            throw AudioDecoderError(Failure::CannotRead, QStringLiteral("invalid format"));
         if (fileFormat().sampleRate == 0) {
             Format format;
             format.sampleRate = m_codec->sample_rate;
@@ -309,18 +283,13 @@ private:
 
     QByteArray m_path;
     const std::atomic_bool *m_interrupted;
-    std::unique_ptr<AVFormatContext, FormatCloser> m_format;
-    std::unique_ptr<AVCodecContext, CodecFreer> m_codec;
-    std::unique_ptr<AVPacket, PacketFreer> m_packet{av_packet_alloc()};
-    std::unique_ptr<AVFrame, FrameFreer> m_frame{av_frame_alloc()};
+    MediaHandles::Format m_format;
+    MediaHandles::Codec m_codec;
+    MediaHandles::Packet m_packet{av_packet_alloc()};
+    MediaHandles::Frame m_frame{av_frame_alloc()};
     int m_stream = -1;
     bool m_draining = false;
     bool m_finished = false;
-};
-
-struct SndfileCloser
-{
-    void operator()(SNDFILE *file) const { sf_close(file); }
 };
 
 class SoundFileStreamReader final : public ConvertingReader
@@ -383,15 +352,15 @@ private:
     {
         m_file.reset(sf_open(m_path.constData(), SFM_READ, &m_info));
         if (!m_file)
-            throw AudioDecoderError(Kind::CannotRead, QString::fromUtf8(sf_strerror(nullptr)));
+            throw AudioDecoderError(Failure::CannotRead, QString::fromUtf8(sf_strerror(nullptr)));
         if (m_info.channels < 1 || m_info.samplerate < 1)
-            throw AudioDecoderError(Kind::CannotRead, QStringLiteral("invalid format"));
+            throw AudioDecoderError(Failure::CannotRead, QStringLiteral("invalid format"));
         m_chunk.resize(size_t(chunkFrames) * size_t(m_info.channels));
     }
 
     QByteArray m_path;
     SF_INFO m_info{};
-    std::unique_ptr<SNDFILE, SndfileCloser> m_file;
+    MediaHandles::SoundFile m_file;
     AVChannelLayout m_layout{};
     std::vector<float> m_chunk;
     sf_count_t m_position = 0;
@@ -405,10 +374,10 @@ std::unique_ptr<AudioStreamReader> AudioStreamReader::open(const QString &path,
 {
     // A pipe or a device would block the reader until someone writes to it.
     if (!QFileInfo(path).isFile())
-        throw AudioDecoderError(Kind::CannotRead, QStringLiteral("not a regular file"));
+        throw AudioDecoderError(Failure::CannotRead, QStringLiteral("not a regular file"));
     const std::optional<QString> format = AudioDecoder::formatExtension(path);
     if (!format)
-        throw AudioDecoderError(Kind::UnsupportedFormat, QFileInfo(path).suffix().toLower());
+        throw AudioDecoderError(Failure::UnsupportedFormat, QFileInfo(path).suffix().toLower());
     // As the whole-file decoder does: the Ogg family through the file reader.
     if (AudioDecoder::oggExtensions().contains(*format))
         return std::make_unique<SoundFileStreamReader>(path);
