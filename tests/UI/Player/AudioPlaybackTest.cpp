@@ -192,6 +192,65 @@ TEST_F(AudioPlayback, AfterASeekWhilePausedTheFirstSoundIsFromTheNewPlace)
     EXPECT_NEAR(Tone::soundingSpan(heard, monitorRate), 1.0, 0.1);
 }
 
+TEST_F(AudioPlayback, SeeksWhilePlayingGoOnFromTheNewPlace)
+{
+    // As a drag does: several seeks in a row while the sound plays.
+    std::vector<float> samples = PlayThrough::tone(3.5, 600);
+    samples.resize(size_t(4.0 * 16000), 0.0f);
+    const std::vector<float> marker = PlayThrough::tone(1.0, 1500);
+    samples.insert(samples.end(), marker.begin(), marker.end());
+    const QString path = trackFile(QStringLiteral("drag.caf"), samples);
+
+    AudioPlayerModel model;
+    model.load(path);
+    ASSERT_TRUE(waitLoaded(model));
+    SinkRecorder recorder(scratch.file(QStringLiteral("monitor.raw")), monitorRate, 1);
+    ASSERT_TRUE(recorder.waitForMore(0.2));
+    model.togglePlayback();
+    ASSERT_TRUE(waitUntil([&] { return model.currentTime() > 0.3; }, 10000));
+    for (const double to : {1.0, 2.0, 3.8})
+        model.seek(to / model.duration());
+    EXPECT_TRUE(model.isPlaying());
+    ASSERT_TRUE(waitUntil([&] { return !model.isPlaying(); }, 20000));
+    EXPECT_DOUBLE_EQ(model.currentTime(), model.duration());
+    EXPECT_TRUE(recorder.waitForMore(0.4));
+    const std::vector<float> heard = recorder.stop();
+    // The low tone, a short silence where the seek landed, then the marker whole.
+    const qint64 first = Tone::firstLoudFrame(heard, 1, 0);
+    ASSERT_GE(first, 0);
+    const std::vector<float> opening(heard.begin() + qptrdiff(first),
+                                     heard.begin() + qptrdiff(first + monitorRate / 5));
+    EXPECT_NEAR(Tone::peakFrequency(opening, monitorRate, 1, 0, 0, 400, 1800), 600, 15);
+    std::vector<float> tail(heard.end() - qptrdiff(1.6 * monitorRate), heard.end());
+    const qint64 markerStart = Tone::firstLoudFrame(tail, 1, 0);
+    ASSERT_GE(markerStart, 0);
+    EXPECT_NEAR(Tone::peakFrequency(tail, monitorRate, 1, 0, markerStart, 400, 1800), 1500, 30);
+    EXPECT_NEAR(Tone::soundingSpan(tail, monitorRate), 1.0, 0.1);
+}
+
+TEST_F(AudioPlayback, ASeekToTheEndEndsPlaybackAndPlayThenStartsOver)
+{
+    const QString path =
+        trackFile(QStringLiteral("tone.caf"), PlayThrough::tone(toneSeconds, toneHz));
+    for (const double near : {1.0, 0.999}) {
+        SCOPED_TRACE(near);
+        AudioPlayerModel model;
+        model.load(path);
+        ASSERT_TRUE(waitLoaded(model));
+        model.togglePlayback();
+        ASSERT_TRUE(waitUntil([&] { return model.currentTime() > 0.2; }, 10000));
+        model.seek(near);
+        ASSERT_TRUE(waitUntil([&] { return !model.isPlaying(); }, 10000));
+        EXPECT_DOUBLE_EQ(model.currentTime(), model.duration());
+        model.togglePlayback();
+        EXPECT_TRUE(model.isPlaying());
+        // From the start again, not stuck at the end.
+        EXPECT_TRUE(waitUntil(
+            [&] { return model.currentTime() > 0.3 && model.currentTime() < 2.0; }, 10000));
+        EXPECT_TRUE(model.isPlaying());
+    }
+}
+
 TEST_F(AudioPlayback, UnreadableFilesAreReportedAndLogged)
 {
     const QString garbage = scratch.file(QStringLiteral("garbage.wav"));
