@@ -78,25 +78,46 @@ std::optional<QString> ownStreamSpecification()
 
 namespace Tone {
 
-double soundingSpan(const std::vector<float> &frames, int sampleRate, int channels, int channel)
+namespace {
+
+// Calls `loud` with the index of every 10 ms frame of `channel` louder than
+// -40 dB.
+template<typename Loud>
+void forEachLoudFrame(const std::vector<float> &frames, int sampleRate, int channels, int channel,
+                      Loud loud)
 {
     const qint64 window = sampleRate / 100;
     const qint64 count = qint64(frames.size()) / channels;
-    qint64 first = -1;
-    qint64 last = -1;
     for (qint64 start = 0, index = 0; start + window <= count; start += window, ++index) {
         double sum = 0;
         for (qint64 i = start; i < start + window; ++i) {
             const float s = frames[size_t(i * channels + channel)];
             sum += double(s) * s;
         }
-        if (std::sqrt(sum / double(window)) > 0.01) {
-            if (first < 0)
-                first = index;
-            last = index;
-        }
+        if (std::sqrt(sum / double(window)) > 0.01)
+            loud(index);
     }
+}
+
+} // namespace
+
+double soundingSpan(const std::vector<float> &frames, int sampleRate, int channels, int channel)
+{
+    qint64 first = -1;
+    qint64 last = -1;
+    forEachLoudFrame(frames, sampleRate, channels, channel, [&](qint64 index) {
+        if (first < 0)
+            first = index;
+        last = index;
+    });
     return first < 0 ? 0 : double(last - first + 1) / 100.0;
+}
+
+double loudSeconds(const std::vector<float> &frames, int sampleRate, int channels, int channel)
+{
+    qint64 loud = 0;
+    forEachLoudFrame(frames, sampleRate, channels, channel, [&](qint64) { ++loud; });
+    return double(loud) / 100.0;
 }
 
 qint64 firstLoudFrame(const std::vector<float> &frames, int channels, int channel, float level)

@@ -8,6 +8,8 @@
 #include <QFile>
 #include <QProcess>
 
+#include <functional>
+
 #include "UI/Player/PlayThrough.h"
 #include "support/SinkRecorder.h"
 #include "support/TestSupport.h"
@@ -248,6 +250,56 @@ TEST_F(AudioPlayback, ASeekToTheEndEndsPlaybackAndPlayThenStartsOver)
         EXPECT_TRUE(waitUntil(
             [&] { return model.currentTime() > 0.3 && model.currentTime() < 2.0; }, 10000));
         EXPECT_TRUE(model.isPlaying());
+    }
+}
+
+TEST_F(AudioPlayback, PausesAndSpeedChangesInTheMiddleGoOnFromWhereTheSoundWas)
+{
+    const QString path =
+        trackFile(QStringLiteral("tone.caf"), PlayThrough::tone(toneSeconds, toneHz));
+    const struct
+    {
+        const char *what;
+        std::function<void(AudioPlayerModel &, SinkRecorder &)> act;
+        // Of the tone's 3 s, 1 s plays before the act.
+        double loudSeconds;
+    } cases[] = {
+        {"pause and play",
+         [](AudioPlayerModel &model, SinkRecorder &recorder) {
+             model.togglePlayback();
+             EXPECT_TRUE(recorder.waitForMore(0.5));
+             model.togglePlayback();
+         },
+         toneSeconds},
+        {"to 1.5x", [](AudioPlayerModel &model, SinkRecorder &) { model.cycleRate(); },
+         1 + 2 / 1.5},
+        {"to 2x",
+         [](AudioPlayerModel &model, SinkRecorder &) {
+             model.cycleRate();
+             model.cycleRate();
+         },
+         1 + 2 / 2.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AudioPlayerModel model;
+        model.load(path);
+        ASSERT_TRUE(waitLoaded(model));
+        SinkRecorder recorder(scratch.file(QStringLiteral("monitor.raw")), monitorRate, 1);
+        ASSERT_TRUE(recorder.waitForMore(0.2));
+        model.togglePlayback();
+        ASSERT_TRUE(waitUntil([&] { return model.currentTime() >= 1.0; }, 10000));
+        c.act(model, recorder);
+        ASSERT_TRUE(waitUntil([&] { return !model.isPlaying(); }, 20000));
+        EXPECT_DOUBLE_EQ(model.currentTime(), model.duration());
+        EXPECT_TRUE(recorder.waitForMore(0.4));
+        const std::vector<float> heard = recorder.stop();
+        EXPECT_NEAR(Tone::loudSeconds(heard, monitorRate), c.loudSeconds, c.loudSeconds * 0.1);
+        const qint64 start = Tone::firstLoudFrame(heard, 1, 0);
+        ASSERT_GE(start, 0);
+        EXPECT_NEAR(Tone::peakFrequency(heard, monitorRate, 1, 0, start + qint64(1.5 * monitorRate),
+                                        800, 1200),
+                    toneHz, toneHz * 0.02);
     }
 }
 
