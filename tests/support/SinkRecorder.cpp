@@ -57,7 +57,7 @@ std::vector<float> SinkRecorder::stop()
     return frames;
 }
 
-std::optional<QString> ownStreamSpecification()
+std::optional<QString> ownStreamFormat()
 {
     QProcess pactl;
     pactl.start(QStringLiteral("pactl"), {QStringLiteral("list"), QStringLiteral("sink-inputs")});

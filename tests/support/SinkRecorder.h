@@ -34,9 +34,9 @@ private:
     QProcess m_parec;
 };
 
-// The sample specification of this process's stream on the sound server
+// The sample format of this process's stream on the sound server
 // ("float32le 2ch 48000Hz"), while it plays.
-std::optional<QString> ownStreamSpecification();
+std::optional<QString> ownStreamFormat();
 
 namespace Tone {
 

@@ -138,11 +138,10 @@ TEST_F(AudioPlayback, A48kStereoFileReachesTheSinkAs48kStereoWithItsTwoChannels)
     SinkRecorder recorder(scratch.file(QStringLiteral("monitor.raw")), rate, 2);
     ASSERT_TRUE(recorder.waitForMore(0.2));
     model.togglePlayback();
-    std::optional<QString> specification;
-    EXPECT_TRUE(
-        waitUntil([&] { return (specification = ownStreamSpecification()).has_value(); }, 10000));
-    EXPECT_TRUE(specification && specification->endsWith(QStringLiteral("2ch 48000Hz")))
-        << specification.value_or(QStringLiteral("no stream")).toStdString();
+    std::optional<QString> streamFormat;
+    EXPECT_TRUE(waitUntil([&] { return (streamFormat = ownStreamFormat()).has_value(); }, 10000));
+    EXPECT_TRUE(streamFormat && streamFormat->endsWith(QStringLiteral("2ch 48000Hz")))
+        << streamFormat.value_or(QStringLiteral("no stream")).toStdString();
     EXPECT_TRUE(waitUntil([&] { return !model.isPlaying(); }, 20000));
     EXPECT_TRUE(recorder.waitForMore(0.4));
     const std::vector<float> heard = recorder.stop();
