@@ -2,6 +2,7 @@
 
 #include "App/Base/Log.h"
 #include "Audio/AudioLog.h"
+#include "Audio/MediaHandles.h"
 #include "Audio/OnQueue.h"
 #include "Support/Cancellation.h"
 #include "Support/RegularFile.h"
@@ -43,9 +44,7 @@ SerialExecutor &decoderQueue()
 
 QString averror(int code)
 {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return QString::fromUtf8(text);
+    return MediaHandles::errorText(code);
 }
 
 // Resamples and mixes one stream of any channel layout and sample format down
@@ -108,26 +107,11 @@ private:
     double m_ratio = 1;
 };
 
-struct FormatCloser
-{
-    void operator()(AVFormatContext *context) const { avformat_close_input(&context); }
-};
-struct CodecFreer
-{
-    void operator()(AVCodecContext *context) const { avcodec_free_context(&context); }
-};
-struct PacketFreer
-{
-    void operator()(AVPacket *packet) const { av_packet_free(&packet); }
-};
-struct FrameFreer
-{
-    void operator()(AVFrame *frame) const { av_frame_free(&frame); }
-};
-struct SndfileCloser
-{
-    void operator()(SNDFILE *file) const { sf_close(file); }
-};
+using MediaHandles::CodecFreer;
+using MediaHandles::FormatCloser;
+using MediaHandles::FrameFreer;
+using MediaHandles::PacketFreer;
+using SndfileCloser = MediaHandles::SoundFileCloser;
 
 // Pulls every decoded frame out of the codec into the resampler.
 void drainDecoder(AVCodecContext *codec, AVFrame *frame, std::unique_ptr<MonoResampler> &resampler,

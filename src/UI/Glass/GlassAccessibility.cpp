@@ -1,9 +1,9 @@
 #include "UI/Glass/GlassAccessibility.h"
 
-#include "UI/Glass/GlassSlider.h"
 #include "UI/Glass/GlassSwitchStyle.h"
 
 #include <QAccessibleWidget>
+#include <QWidget>
 
 namespace {
 
@@ -33,11 +33,12 @@ private:
     GlassSwitch *control() const { return static_cast<GlassSwitch *>(widget()); }
 };
 
-class SliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface
+class AdjustableAccessible : public QAccessibleWidget, public QAccessibleValueInterface
 {
 public:
-    explicit SliderAccessible(GlassSlider *control)
+    AdjustableAccessible(QWidget *control, GlassAdjustable *adjustable)
         : QAccessibleWidget(control, QAccessible::Slider)
+        , m_adjustable(adjustable)
     {}
 
     void *interface_cast(QAccessible::InterfaceType type) override
@@ -47,17 +48,42 @@ public:
         return QAccessibleWidget::interface_cast(type);
     }
 
-    QVariant currentValue() const override { return double(control()->value()); }
+    QString text(QAccessible::Text kind) const override
+    {
+        if (kind == QAccessible::Value) {
+            const QString text = m_adjustable->adjustableText();
+            return text.isEmpty() ? QString::number(m_adjustable->adjustableValue()) : text;
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    QVariant currentValue() const override { return m_adjustable->adjustableValue(); }
     void setCurrentValue(const QVariant &value) override
     {
-        control()->setValueFromAccessibility(value.toDouble());
+        if (widget()->isEnabled())
+            m_adjustable->setAdjustableValue(value.toDouble());
     }
-    QVariant maximumValue() const override { return double(control()->upper()); }
-    QVariant minimumValue() const override { return double(control()->lower()); }
-    QVariant minimumStepSize() const override { return double(control()->step()); }
+    QVariant maximumValue() const override { return m_adjustable->adjustableMaximum(); }
+    QVariant minimumValue() const override { return m_adjustable->adjustableMinimum(); }
+    QVariant minimumStepSize() const override { return m_adjustable->adjustableStep(); }
+
+    QStringList actionNames() const override
+    {
+        return QAccessibleWidget::actionNames() << increaseAction() << decreaseAction();
+    }
+    void doAction(const QString &name) override
+    {
+        const double step = m_adjustable->adjustableStep();
+        if (name == increaseAction())
+            setCurrentValue(m_adjustable->adjustableValue() + step);
+        else if (name == decreaseAction())
+            setCurrentValue(m_adjustable->adjustableValue() - step);
+        else
+            QAccessibleWidget::doAction(name);
+    }
 
 private:
-    GlassSlider *control() const { return static_cast<GlassSlider *>(widget()); }
+    GlassAdjustable *m_adjustable;
 };
 
 QAccessibleInterface *factory(const QString &className, QObject *object)
@@ -67,8 +93,9 @@ QAccessibleInterface *factory(const QString &className, QObject *object)
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Heading);
     if (className == QLatin1String("GlassSwitch"))
         return new SwitchAccessible(static_cast<GlassSwitch *>(object));
-    if (className == QLatin1String("GlassSlider"))
-        return new SliderAccessible(static_cast<GlassSlider *>(object));
+    // Asked for the most derived class first.
+    if (auto *adjustable = dynamic_cast<GlassAdjustable *>(object))
+        return new AdjustableAccessible(static_cast<QWidget *>(object), adjustable);
     return nullptr;
 }
 
@@ -81,4 +108,10 @@ void GlassAccessibility::install()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void GlassAccessibility::valueChanged(QWidget *control, double value)
+{
+    QAccessibleValueChangeEvent event(control, value);
+    QAccessible::updateAccessibility(&event);
 }

@@ -90,8 +90,7 @@ void GlassSlider::setValue(qint64 value)
     if (value == m_value)
         return;
     m_value = value;
-    QAccessibleValueChangeEvent event(this, QVariant::fromValue(double(value)));
-    QAccessible::updateAccessibility(&event);
+    GlassAccessibility::valueChanged(this, double(value));
     update();
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Glass/GlassAccessibility.h"
+
 #include <QWidget>
 
 class SpringValue;
@@ -25,7 +27,7 @@ double knobX(double fraction, double width, double knobDiameter);
 
 // A slider over a whole number: thin track, glowing filled part, small
 // knob that grows under the pointer. A click jumps, a drag follows.
-class GlassSlider : public QWidget
+class GlassSlider : public QWidget, public GlassAdjustable
 {
     Q_OBJECT
 
@@ -47,6 +49,12 @@ public:
     void setFraction(double fraction);
     // The assistive-technology write path.
     void setValueFromAccessibility(double value);
+
+    double adjustableValue() const override { return double(m_value); }
+    double adjustableMinimum() const override { return double(m_lower); }
+    double adjustableMaximum() const override { return double(m_upper); }
+    double adjustableStep() const override { return double(m_step); }
+    void setAdjustableValue(double value) override { setValueFromAccessibility(value); }
 
     QSize sizeHint() const override { return {160, 24}; }
     QSize minimumSizeHint() const override { return {24, 24}; }

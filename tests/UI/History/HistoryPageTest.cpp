@@ -2,6 +2,7 @@
 #include "../../Data/HistoryFakes.h"
 
 #include "App/Settings/AppSettings.h"
+#include "Audio/AudioDecoder.h"
 #include "Data/HistoryActions.h"
 #include "Support/Settings/UserDefaults.h"
 #include "Text/DictionaryStore.h"
@@ -13,6 +14,7 @@
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/Tools/ToolSearchField.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
+#include "UI/Player/PlayThrough.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -423,6 +425,25 @@ TEST_F(HistoryPageTest, AnExpandedRowGetsTheHeightItsDetailsNeed)
     ASSERT_NE(row->details(), nullptr);
     QCoreApplication::processEvents();
     fits(row);
+}
+
+TEST_F(HistoryPageTest, AnExpandedRowPlaysItsRecordingToTheEnd)
+{
+    if (!PlayThrough::haveSoundServer())
+        GTEST_SKIP() << "needs the test sound server (scripts/with-test-services)";
+    save(1, 1);
+    DictationRecord record = database->record(fixedID(1)).result().value();
+    record.audioFileName = QStringLiteral("take.wav");
+    TestSupport::writeFile(QDir(recordings()).filePath(*record.audioFileName),
+                           AudioDecoder::wavData16k(PlayThrough::tone(1.5)));
+    database->update(record).waitForFinished();
+    open([](const QList<DictationRecord> &rows) { return rows.first().id; });
+    const auto player = [this] {
+        return view->findChild<AudioPlayerView *>(QStringLiteral("historyPlayer"));
+    };
+    ASSERT_NE(player(), nullptr);
+    PlayThrough::expectPlaysToTheEnd(scratch.file(QStringLiteral("monitor.raw")),
+                                     PlayThrough::pressPlay(*player()), player);
 }
 
 } // namespace

@@ -1,6 +1,8 @@
+#include "App/Base/AppPaths.h"
 #include "App/Settings/AppSettings.h"
 #include "Data/DatabaseFixture.h"
 #include "Meetings/AI/MeetingNotesRuns.h"
+#include "Meetings/Audio/TrackFileWriter.h"
 #include "Meetings/MeetingAskRuns.h"
 #include "Meetings/MeetingExport.h"
 #include "Meetings/MeetingNotesDraft.h"
@@ -21,6 +23,7 @@
 #include "UI/Meetings/MeetingSpeakerChip.h"
 #include "UI/Meetings/MeetingTitleEditor.h"
 #include "UI/Meetings/MeetingTranscriptView.h"
+#include "UI/Player/PlayThrough.h"
 
 #include "UI/Meetings/FakeLiveState.h"
 #include "support/Await.h"
@@ -190,7 +193,7 @@ protected:
                 const std::optional<QString> chosen = chosenFile;
                 co_return chosen;
             },
-            []() -> std::unique_ptr<AudioPlayback> { return std::make_unique<NoPlayback>(); },
+            playback,
             [] { return QDateTime(QDate(2025, 3, 4), QTime(15, 0), Qt::UTC); }};
         MeetingDetailActions actions{
             [this](const QString &text) { copied.append(text); },
@@ -238,6 +241,9 @@ protected:
     QStringList copied;
     QList<QUrl> opened;
     QList<MeetingRecord> renamed;
+    AudioPlayback::Factory playback = []() -> std::unique_ptr<AudioPlayback> {
+        return std::make_unique<NoPlayback>();
+    };
     std::unique_ptr<MeetingDetailView> view;
 };
 
@@ -750,6 +756,46 @@ TEST(MeetingDetailTexts, SourceAndMetaLines)
     MeetingSegmentRecord segment;
     segment.end = 59;
     EXPECT_TRUE(MeetingDetailView::metaText(meeting, {segment}, false, now).endsWith(" · 0:59"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(MeetingDetailTest, BothTracksOfAMeetingPlayToTheirEnd)
+{
+    if (!PlayThrough::haveSoundServer())
+        GTEST_SKIP() << "needs the test sound server (scripts/with-test-services)";
+    const MeetingRecord meeting =
+        addMeeting(QStringLiteral("Dwie ścieżki"),
+                   {line(MeetingTrack::me, 0.5, "ja"), line(MeetingTrack::them, 0.5, "oni")});
+    const struct
+    {
+        MeetingTrack track;
+        double seconds;
+    } tracks[] = {{MeetingTrack::me, 1.5}, {MeetingTrack::them, 2.0}};
+    for (const auto &t : tracks) {
+        TrackFileWriter writer(AppPaths::meetingTrackURL(meeting.id, t.track));
+        writer.append(PlayThrough::tone(t.seconds, t.track == MeetingTrack::me ? 440 : 660));
+        writer.close();
+    }
+    playback = AudioPlayback::makeDefault;
+    make();
+    show(meeting.id);
+    ASSERT_TRUE(waitLoaded(meeting.id));
+    for (const auto &t : tracks) {
+        SCOPED_TRACE(int(t.track));
+        const auto bar = [this] {
+            return view->playbackBar() ? view->playbackBar()->findChild<AudioPlayerView *>()
+                                       : nullptr;
+        };
+        // As a click on a segment starts it: a second before its start.
+        PlayThrough::expectPlaysToTheEnd(
+            scratch.file(QStringLiteral("monitor.raw")), [&] { view->play(t.track, 0.5); }, bar);
+        EXPECT_EQ(view->playback()->track, t.track);
+        EXPECT_EQ(view->player().loadedURL(), AppPaths::meetingTrackURL(meeting.id, t.track));
+        EXPECT_NEAR(view->player().duration(), t.seconds, 0.05);
+    }
 }
 
 } // namespace

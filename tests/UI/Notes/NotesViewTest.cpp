@@ -16,6 +16,7 @@
 #include "UI/Notes/NoteDetailView.h"
 #include "UI/Notes/NoteListView.h"
 #include "UI/Notes/NotesView.h"
+#include "UI/Player/PlayThrough.h"
 #include "support/Await.h"
 
 #include <QApplication>
@@ -626,4 +627,22 @@ TEST_F(NotesViewTest, ANewNoteTakesTheCursorAndAnOpenedOneDoesNot)
         return page->detail() && page->detail()->noteID() != old.id && page->detail()->hasLoaded();
     }));
     EXPECT_TRUE(TestSupport::waitUntil([&] { return page->detail()->editor()->hasFocus(); }));
+}
+
+TEST_F(NotesViewTest, AVoiceNotesRecordingPlaysToItsEndThroughTheDetail)
+{
+    if (!PlayThrough::haveSoundServer())
+        GTEST_SKIP() << "needs the test sound server (scripts/with-test-services)";
+    NoteRecord voice = note(1, QStringLiteral("tekst"));
+    voice.audioFileName = QStringLiteral("V.wav");
+    TestSupport::writeFile(scratch.file(*voice.audioFileName),
+                           AudioDecoder::wavData16k(PlayThrough::tone(1.5)));
+    create(voice);
+    auto page = makePage();
+    NoteDetailView *detail = loadedDetail(*page);
+    ASSERT_NE(detail, nullptr);
+    ASSERT_NE(detail->player(), nullptr);
+    PlayThrough::expectPlaysToTheEnd(scratch.file(QStringLiteral("monitor.raw")),
+                                     PlayThrough::pressPlay(*detail->player()),
+                                     [detail] { return detail->player(); });
 }

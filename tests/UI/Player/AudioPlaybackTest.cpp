@@ -1,45 +1,31 @@
 // The player on the test sound server: what reaches the null sink's
-// monitor is recorded and checked for the tone, its length and its speed.
+// monitor is recorded and checked for the tone, its length, its pitch, its
+// channels and where a seek lands.
 #include "UI/Main/Player/AudioPlayerModel.h"
 
 #include "Meetings/Audio/TrackFileWriter.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
-#include <QThread>
 
+#include <functional>
+
+#include "UI/Player/PlayThrough.h"
+#include "support/SinkRecorder.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <numbers>
 
 namespace {
 
-constexpr int sampleRate = 16000;
+using namespace TestSupport;
+
 constexpr double toneSeconds = 3.0;
 constexpr double toneHz = 1000.0;
-
-// Qt Multimedia's sound engine can abort at static destruction: the
-// program ends as the application's window runs do.
-class ExitWithoutStaticDestruction : public ::testing::EmptyTestEventListener
-{
-    void OnTestProgramEnd(const ::testing::UnitTest &unit) override
-    {
-        std::fflush(stdout);
-        std::fflush(stderr);
-        std::_Exit(unit.Passed() ? 0 : 1);
-    }
-};
-
-const bool listening = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ExitWithoutStaticDestruction);
-    return true;
-}();
 
 QStringList loggedLines;
 
@@ -48,160 +34,271 @@ void collect(QtMsgType, const QMessageLogContext &, const QString &message)
     loggedLines.append(message);
 }
 
-struct Recording
-{
-    std::vector<float> samples;
-
-    // Seconds from the first to the last 10 ms frame louder than -40 dB.
-    double soundingSpan() const
-    {
-        constexpr int frame = sampleRate / 100;
-        int first = -1;
-        int last = -1;
-        for (size_t start = 0, index = 0; start + frame <= samples.size();
-             start += frame, ++index) {
-            double sum = 0;
-            for (int i = 0; i < frame; ++i)
-                sum += samples[start + i] * samples[start + i];
-            if (std::sqrt(sum / frame) > 0.01) {
-                if (first < 0)
-                    first = static_cast<int>(index);
-                last = static_cast<int>(index);
-            }
-        }
-        return first < 0 ? 0 : (last - first + 1) / 100.0;
-    }
-
-    double rms() const
-    {
-        double sum = 0;
-        for (float s : samples)
-            sum += s * s;
-        return samples.empty() ? 0 : std::sqrt(sum / samples.size());
-    }
-
-    // The strongest frequency from 800 to 1200 Hz over the loud part.
-    double peakFrequency() const
-    {
-        // One second from where the tone begins, whole, so that its
-        // waveform is not cut apart.
-        const auto start = std::find_if(samples.begin(), samples.end(),
-                                        [](float s) { return std::abs(s) > 0.02f; });
-        const std::vector<float> loud(start, samples.end());
-        const size_t n = std::min<size_t>(loud.size(), sampleRate);
-        double best = 0;
-        double bestPower = -1;
-        for (double f = 800; f <= 1200; f += 1) {
-            const double w = 2 * std::numbers::pi * f / sampleRate;
-            const double coefficient = 2 * std::cos(w);
-            double s1 = 0, s2 = 0;
-            for (size_t i = 0; i < n; ++i) {
-                const double s0 = loud[i] + coefficient * s1 - s2;
-                s2 = s1;
-                s1 = s0;
-            }
-            const double power = s1 * s1 + s2 * s2 - coefficient * s1 * s2;
-            if (power > bestPower) {
-                bestPower = power;
-                best = f;
-            }
-        }
-        return best;
-    }
-};
-
 class AudioPlayback : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite() { qputenv("QT_MEDIA_BACKEND", "ffmpeg"); }
+    static constexpr int monitorRate = 16000;
 
     void SetUp() override
     {
-        if (!qEnvironmentVariableIsSet("VELMORA_TEST_SERVICES"))
+        if (!PlayThrough::haveSoundServer())
             GTEST_SKIP() << "needs the test sound server (scripts/with-test-services)";
+        PlayThrough::exitWithoutStaticDestruction();
     }
 
-    QString wavTone()
+    // A tone written by sox: `tones` holds one frequency a channel.
+    QString soxTone(const QString &name, int rate, const std::vector<double> &tones)
     {
-        const QString path = scratch.file(QStringLiteral("tone.wav"));
-        const int status = QProcess::execute(
-            QStringLiteral("sox"),
-            {QStringLiteral("-n"), QStringLiteral("-r"), QStringLiteral("48000"),
-             QStringLiteral("-c"), QStringLiteral("1"), QStringLiteral("-b"), QStringLiteral("16"),
-             path, QStringLiteral("synth"), QString::number(toneSeconds), QStringLiteral("sine"),
-             QString::number(toneHz), QStringLiteral("vol"), QStringLiteral("0.5")});
-        EXPECT_EQ(status, 0);
+        const QString path = scratch.file(name);
+        QStringList arguments{QStringLiteral("-n"),          QStringLiteral("-r"),
+                              QString::number(rate),         QStringLiteral("-c"),
+                              QString::number(tones.size()), QStringLiteral("-b"),
+                              QStringLiteral("16"),          path,
+                              QStringLiteral("synth"),       QString::number(toneSeconds)};
+        for (const double hz : tones)
+            arguments << QStringLiteral("sine") << QString::number(hz);
+        arguments << QStringLiteral("vol") << QStringLiteral("0.5");
+        EXPECT_EQ(QProcess::execute(QStringLiteral("sox"), arguments), 0);
         return path;
     }
 
-    // As a meeting writes its tracks.
-    QString cafTone()
+    // As a meeting writes its tracks: 16 kHz mono.
+    QString trackFile(const QString &name, const std::vector<float> &samples)
     {
-        const QString path = scratch.file(QStringLiteral("tone.caf"));
+        const QString path = scratch.file(name);
         TrackFileWriter writer(path);
-        std::vector<float> samples(static_cast<size_t>(toneSeconds * sampleRate));
-        for (size_t i = 0; i < samples.size(); ++i)
-            samples[i] =
-                0.5f * static_cast<float>(std::sin(2 * std::numbers::pi * toneHz * i / sampleRate));
         writer.append(samples);
         writer.close();
         return path;
     }
 
-    // Plays `path` at the rate index and records the monitor meanwhile.
-    Recording playAndRecord(const QString &path, int rateIndex)
+    static bool waitLoaded(AudioPlayerModel &model)
     {
-        const QString raw = scratch.file(QStringLiteral("monitor.raw"));
-        QProcess parec;
-        parec.setStandardOutputFile(raw);
-        parec.start(QStringLiteral("parec"),
-                    {QStringLiteral("-d"), QStringLiteral("velmora_null.monitor"),
-                     QStringLiteral("--raw"), QStringLiteral("--format=s16le"),
-                     QStringLiteral("--rate=16000"), QStringLiteral("--channels=1"),
-                     QStringLiteral("--latency-msec=20")});
-        EXPECT_TRUE(parec.waitForStarted(5000));
-        QThread::msleep(300);
+        return waitUntil([&] { return model.isLoaded(); }, 10000);
+    }
 
+    // Plays from where the model stands to the end while `recorder` runs.
+    static void playToTheEnd(AudioPlayerModel &model, SinkRecorder &recorder)
+    {
+        ASSERT_TRUE(recorder.waitForMore(0.2)) << "the monitor records nothing";
+        model.togglePlayback();
+        EXPECT_TRUE(model.isPlaying());
+        EXPECT_TRUE(waitUntil([&] { return !model.isPlaying(); }, 20000));
+        // The end shows the whole length twice.
+        EXPECT_DOUBLE_EQ(model.currentTime(), model.duration());
+        // The stream's last frames reach the monitor.
+        EXPECT_TRUE(recorder.waitForMore(0.4));
+    }
+
+    // Plays `path` at the rate index, recorded at 16 kHz mono.
+    std::vector<float> playAndRecord(const QString &path, int rateIndex)
+    {
         AudioPlayerModel model;
         for (int i = 0; i < rateIndex; ++i)
             model.cycleRate();
         model.load(path);
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return model.isLoaded(); }, 5000))
-            << "the backend never answered";
+        EXPECT_TRUE(waitLoaded(model)) << "the backend never answered";
         EXPECT_NEAR(model.duration(), toneSeconds, 0.05);
-        model.togglePlayback();
-        EXPECT_TRUE(model.isPlaying());
-        EXPECT_TRUE(TestSupport::waitUntil([&] { return !model.isPlaying(); }, 10000));
-        // The end shows the whole length twice.
-        EXPECT_DOUBLE_EQ(model.currentTime(), model.duration());
-        TestSupport::waitUntil([] { return false; }, 400);
-        parec.terminate();
-        parec.waitForFinished(5000);
-
-        Recording recording;
-        const QByteArray bytes = TestSupport::readFile(raw);
-        const auto *pcm = reinterpret_cast<const qint16 *>(bytes.constData());
-        for (qsizetype i = 0; i < bytes.size() / 2; ++i)
-            recording.samples.push_back(pcm[i] / 32768.0f);
-        return recording;
+        SinkRecorder recorder(scratch.file(QStringLiteral("monitor.raw")), monitorRate, 1);
+        playToTheEnd(model, recorder);
+        return recorder.stop();
     }
 
-    TestSupport::ScratchDir scratch;
+    ScratchDir scratch;
 };
 
-TEST_F(AudioPlayback, ToneReachesTheSinkAtItsPitchAndSpeed)
+TEST_F(AudioPlayback, AToneKeepsItsPitchAndLastsAsLongAsTheSpeedSays)
 {
-    for (const QString &path : {wavTone(), cafTone()}) {
-        SCOPED_TRACE(path.toStdString());
-        const Recording normal = playAndRecord(path, 0);
-        EXPECT_GT(normal.rms(), 0.05);
-        EXPECT_NEAR(normal.peakFrequency(), toneHz, toneHz * 0.02);
-        const double span = normal.soundingSpan();
-        EXPECT_NEAR(span, toneSeconds, toneSeconds * 0.1);
+    const std::vector<QString> files{
+        soxTone(QStringLiteral("tone48k.wav"), 48000, {toneHz}),
+        trackFile(QStringLiteral("tone.caf"), PlayThrough::tone(toneSeconds, toneHz))};
+    for (const QString &path : files) {
+        for (int rateIndex = 0; rateIndex < 3; ++rateIndex) {
+            const double rate = AudioPlayerModel::rates[size_t(rateIndex)];
+            SCOPED_TRACE(path.toStdString() + " at " + std::to_string(rate));
+            const std::vector<float> heard = playAndRecord(path, rateIndex);
+            EXPECT_GT(Tone::rms(heard), 0.05);
+            const qint64 start = Tone::firstLoudFrame(heard, 1, 0);
+            ASSERT_GE(start, 0);
+            EXPECT_NEAR(Tone::peakFrequency(heard, monitorRate, 1, 0, start, 800, 1200), toneHz,
+                        toneHz * 0.02);
+            const double expected = toneSeconds / rate;
+            EXPECT_NEAR(Tone::soundingSpan(heard, monitorRate), expected, expected * 0.1);
+        }
+    }
+}
 
-        const Recording fast = playAndRecord(path, 2);
-        ASSERT_GT(span, 0);
-        EXPECT_NEAR(fast.soundingSpan() / span, 0.5, 0.05);
+TEST_F(AudioPlayback, A48kStereoFileReachesTheSinkAs48kStereoWithItsTwoChannels)
+{
+    constexpr int rate = 48000;
+    const QString path = soxTone(QStringLiteral("stereo.wav"), rate, {1000, 1500});
+    AudioPlayerModel model;
+    model.load(path);
+    ASSERT_TRUE(waitLoaded(model));
+    SinkRecorder recorder(scratch.file(QStringLiteral("monitor.raw")), rate, 2);
+    ASSERT_TRUE(recorder.waitForMore(0.2));
+    model.togglePlayback();
+    std::optional<QString> streamFormat;
+    EXPECT_TRUE(waitUntil([&] { return (streamFormat = ownStreamFormat()).has_value(); }, 10000));
+    EXPECT_TRUE(streamFormat && streamFormat->endsWith(QStringLiteral("2ch 48000Hz")))
+        << streamFormat.value_or(QStringLiteral("no stream")).toStdString();
+    EXPECT_TRUE(waitUntil([&] { return !model.isPlaying(); }, 20000));
+    EXPECT_TRUE(recorder.waitForMore(0.4));
+    const std::vector<float> heard = recorder.stop();
+
+    const struct
+    {
+        int channel;
+        double hz;
+    } channels[] = {{0, 1000}, {1, 1500}};
+    for (const auto &expected : channels) {
+        SCOPED_TRACE(expected.channel);
+        const qint64 start = Tone::firstLoudFrame(heard, 2, expected.channel);
+        ASSERT_GE(start, 0);
+        EXPECT_NEAR(Tone::peakFrequency(heard, rate, 2, expected.channel, start, 700, 1800),
+                    expected.hz, expected.hz * 0.02);
+        EXPECT_NEAR(Tone::soundingSpan(heard, rate, 2, expected.channel), toneSeconds,
+                    toneSeconds * 0.1);
+    }
+}
+
+TEST_F(AudioPlayback, AfterASeekWhilePausedTheFirstSoundIsFromTheNewPlace)
+{
+    // A low tone, a pause, then a high marker at 4 s.
+    std::vector<float> samples = PlayThrough::tone(3.5, 600);
+    samples.resize(size_t(4.0 * 16000), 0.0f);
+    const std::vector<float> marker = PlayThrough::tone(1.0, 1500);
+    samples.insert(samples.end(), marker.begin(), marker.end());
+    samples.resize(size_t(6.0 * 16000), 0.0f);
+    const QString path = trackFile(QStringLiteral("marker.caf"), samples);
+
+    AudioPlayerModel model;
+    model.load(path);
+    ASSERT_TRUE(waitLoaded(model));
+    // The stream fills with the low tone, then pauses.
+    model.togglePlayback();
+    ASSERT_TRUE(waitUntil([&] { return model.currentTime() > 0.5; }, 10000));
+    model.togglePlayback();
+    ASSERT_FALSE(model.isPlaying());
+    model.seek(4.0 / model.duration());
+    EXPECT_NEAR(model.currentTime(), 4.0, 0.01);
+
+    SinkRecorder recorder(scratch.file(QStringLiteral("monitor.raw")), monitorRate, 1);
+    playToTheEnd(model, recorder);
+    const std::vector<float> heard = recorder.stop();
+    const qint64 start = Tone::firstLoudFrame(heard, 1, 0);
+    ASSERT_GE(start, 0);
+    // Only the marker's one second sounds, and it sounds first.
+    EXPECT_NEAR(Tone::peakFrequency(heard, monitorRate, 1, 0, start, 400, 1800), 1500, 30);
+    EXPECT_NEAR(Tone::soundingSpan(heard, monitorRate), 1.0, 0.1);
+}
+
+TEST_F(AudioPlayback, SeeksWhilePlayingGoOnFromTheNewPlace)
+{
+    // As a drag does: several seeks in a row while the sound plays.
+    std::vector<float> samples = PlayThrough::tone(3.5, 600);
+    samples.resize(size_t(4.0 * 16000), 0.0f);
+    const std::vector<float> marker = PlayThrough::tone(1.0, 1500);
+    samples.insert(samples.end(), marker.begin(), marker.end());
+    const QString path = trackFile(QStringLiteral("drag.caf"), samples);
+
+    AudioPlayerModel model;
+    model.load(path);
+    ASSERT_TRUE(waitLoaded(model));
+    SinkRecorder recorder(scratch.file(QStringLiteral("monitor.raw")), monitorRate, 1);
+    ASSERT_TRUE(recorder.waitForMore(0.2));
+    model.togglePlayback();
+    ASSERT_TRUE(waitUntil([&] { return model.currentTime() > 0.3; }, 10000));
+    for (const double to : {1.0, 2.0, 3.8})
+        model.seek(to / model.duration());
+    EXPECT_TRUE(model.isPlaying());
+    ASSERT_TRUE(waitUntil([&] { return !model.isPlaying(); }, 20000));
+    EXPECT_DOUBLE_EQ(model.currentTime(), model.duration());
+    EXPECT_TRUE(recorder.waitForMore(0.4));
+    const std::vector<float> heard = recorder.stop();
+    // The low tone, a short silence where the seek landed, then the marker whole.
+    const qint64 first = Tone::firstLoudFrame(heard, 1, 0);
+    ASSERT_GE(first, 0);
+    const std::vector<float> opening(heard.begin() + qptrdiff(first),
+                                     heard.begin() + qptrdiff(first + monitorRate / 5));
+    EXPECT_NEAR(Tone::peakFrequency(opening, monitorRate, 1, 0, 0, 400, 1800), 600, 15);
+    std::vector<float> tail(heard.end() - qptrdiff(1.6 * monitorRate), heard.end());
+    const qint64 markerStart = Tone::firstLoudFrame(tail, 1, 0);
+    ASSERT_GE(markerStart, 0);
+    EXPECT_NEAR(Tone::peakFrequency(tail, monitorRate, 1, 0, markerStart, 400, 1800), 1500, 30);
+    EXPECT_NEAR(Tone::soundingSpan(tail, monitorRate), 1.0, 0.1);
+}
+
+TEST_F(AudioPlayback, ASeekToTheEndEndsPlaybackAndPlayThenStartsOver)
+{
+    const QString path =
+        trackFile(QStringLiteral("tone.caf"), PlayThrough::tone(toneSeconds, toneHz));
+    for (const double near : {1.0, 0.999}) {
+        SCOPED_TRACE(near);
+        AudioPlayerModel model;
+        model.load(path);
+        ASSERT_TRUE(waitLoaded(model));
+        model.togglePlayback();
+        ASSERT_TRUE(waitUntil([&] { return model.currentTime() > 0.2; }, 10000));
+        model.seek(near);
+        ASSERT_TRUE(waitUntil([&] { return !model.isPlaying(); }, 10000));
+        EXPECT_DOUBLE_EQ(model.currentTime(), model.duration());
+        model.togglePlayback();
+        EXPECT_TRUE(model.isPlaying());
+        // From the start again, not stuck at the end.
+        EXPECT_TRUE(waitUntil(
+            [&] { return model.currentTime() > 0.3 && model.currentTime() < 2.0; }, 10000));
+        EXPECT_TRUE(model.isPlaying());
+    }
+}
+
+TEST_F(AudioPlayback, PausesAndSpeedChangesInTheMiddleGoOnFromWhereTheSoundWas)
+{
+    const QString path =
+        trackFile(QStringLiteral("tone.caf"), PlayThrough::tone(toneSeconds, toneHz));
+    const struct
+    {
+        const char *what;
+        std::function<void(AudioPlayerModel &, SinkRecorder &)> act;
+        // Of the tone's 3 s, 1 s plays before the act.
+        double loudSeconds;
+    } cases[] = {
+        {"pause and play",
+         [](AudioPlayerModel &model, SinkRecorder &recorder) {
+             model.togglePlayback();
+             EXPECT_TRUE(recorder.waitForMore(0.5));
+             model.togglePlayback();
+         },
+         toneSeconds},
+        {"to 1.5x", [](AudioPlayerModel &model, SinkRecorder &) { model.cycleRate(); },
+         1 + 2 / 1.5},
+        {"to 2x",
+         [](AudioPlayerModel &model, SinkRecorder &) {
+             model.cycleRate();
+             model.cycleRate();
+         },
+         1 + 2 / 2.0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        AudioPlayerModel model;
+        model.load(path);
+        ASSERT_TRUE(waitLoaded(model));
+        SinkRecorder recorder(scratch.file(QStringLiteral("monitor.raw")), monitorRate, 1);
+        ASSERT_TRUE(recorder.waitForMore(0.2));
+        model.togglePlayback();
+        ASSERT_TRUE(waitUntil([&] { return model.currentTime() >= 1.0; }, 10000));
+        c.act(model, recorder);
+        ASSERT_TRUE(waitUntil([&] { return !model.isPlaying(); }, 20000));
+        EXPECT_DOUBLE_EQ(model.currentTime(), model.duration());
+        EXPECT_TRUE(recorder.waitForMore(0.4));
+        const std::vector<float> heard = recorder.stop();
+        EXPECT_NEAR(Tone::loudSeconds(heard, monitorRate), c.loudSeconds, c.loudSeconds * 0.1);
+        const qint64 start = Tone::firstLoudFrame(heard, 1, 0);
+        ASSERT_GE(start, 0);
+        EXPECT_NEAR(Tone::peakFrequency(heard, monitorRate, 1, 0, start + qint64(1.5 * monitorRate),
+                                        800, 1200),
+                    toneHz, toneHz * 0.02);
     }
 }
 
@@ -211,22 +308,25 @@ TEST_F(AudioPlayback, UnreadableFilesAreReportedAndLogged)
     QByteArray noise(8192, '\0');
     for (qsizetype i = 0; i < noise.size(); ++i)
         noise[i] = static_cast<char>((i * 7919) % 251);
-    TestSupport::writeFile(garbage, noise);
+    writeFile(garbage, noise);
     const QString truncated = scratch.file(QStringLiteral("truncated.wav"));
-    TestSupport::writeFile(truncated, TestSupport::readFile(wavTone()).left(20));
+    writeFile(truncated, readFile(soxTone(QStringLiteral("whole.wav"), 48000, {toneHz})).left(20));
+    // Nobody ever writes into it: a reader that opened it would wait for good.
+    const QString pipe = scratch.file(QStringLiteral("pipe.wav"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
 
-    for (const QString &path : {garbage, truncated}) {
+    for (const QString &path : {garbage, truncated, pipe}) {
         SCOPED_TRACE(path.toStdString());
         loggedLines.clear();
         const QtMessageHandler previous = qInstallMessageHandler(collect);
         AudioPlayerModel model;
         model.load(path);
-        const bool answered =
-            TestSupport::waitUntil([&] { return model.errorText().has_value(); }, 5000);
+        const bool answered = waitUntil([&] { return model.errorText().has_value(); }, 10000);
         qInstallMessageHandler(previous);
         ASSERT_TRUE(answered);
         EXPECT_EQ(*model.errorText(), QStringLiteral("Nie udało się otworzyć nagrania."));
         EXPECT_FALSE(model.isLoaded());
+        EXPECT_FALSE(model.isBuffering());
         EXPECT_TRUE(std::any_of(loggedLines.begin(), loggedLines.end(), [](const QString &line) {
             return line.startsWith(QLatin1String("Audio player load failed: "));
         })) << loggedLines.join(QLatin1Char('\n')).toStdString();

@@ -4,7 +4,10 @@
 
 #include "UI/Glass/GlassLabel.h"
 
+#include "UI/Main/Tools/ToolSpinner.h"
+
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
@@ -58,6 +61,12 @@ public:
     void play() override { playing = true; }
     void pause() override { playing = false; }
     bool isPlaying() const override { return playing; }
+    bool isBuffering() const override { return buffering; }
+    void setBuffering(bool value)
+    {
+        buffering = value;
+        Q_EMIT bufferingChanged();
+    }
 
     // The sound reached the end by itself.
     void finish()
@@ -68,6 +77,7 @@ public:
 
     double rate_ = 0;
     bool playing = false;
+    bool buffering = false;
     double m_position = 0;
 
 private:
@@ -87,7 +97,8 @@ struct Player
     {
         files.durations = {{QStringLiteral("/a.wav"), 10.0},
                            {QStringLiteral("/b.wav"), 4.0},
-                           {QStringLiteral("/tiny.wav"), 0.03}};
+                           {QStringLiteral("/tiny.wav"), 0.03},
+                           {QStringLiteral("/long.wav"), 120.0}};
     }
     FakeFiles files;
     FakePlayback *last = nullptr;
@@ -341,6 +352,87 @@ TEST(AudioPlayerView, DraggingTheScrubberSeeksWhilePlaying)
     EXPECT_FALSE(scrubber->isDragging());
     EXPECT_TRUE(bar.player.model.isPlaying());
     EXPECT_NEAR(bar.player.last->position(), 7.5, 0.1);
+}
+
+TEST(AudioPlayerView, ThePlayButtonSpinsWhileTheSoundIsDecoded)
+{
+    Bar bar;
+    bar.window.show();
+    ASSERT_TRUE(bar.player.model.isLoaded());
+    EXPECT_FALSE(bar.view->playSpinner()->isVisible());
+    for (const bool buffering : {true, false, true}) {
+        SCOPED_TRACE(buffering);
+        bar.player.last->setBuffering(buffering);
+        EXPECT_EQ(bar.player.model.isBuffering(), buffering);
+        EXPECT_EQ(bar.view->playSpinner()->isVisible(), buffering);
+    }
+    // A stopped player has nothing to decode.
+    bar.player.model.stop();
+    EXPECT_FALSE(bar.view->playSpinner()->isVisible());
+}
+
+struct LongBar : Bar
+{
+    LongBar()
+    {
+        view->setPath(QStringLiteral("/long.wav"));
+        window.show();
+        player.model.seek(0.5);
+    }
+    double seconds() const { return player.model.currentTime(); }
+};
+
+TEST(AudioPlayerView, KeysMoveTheScrubberByAStepAPageOrToAnEnd)
+{
+    const struct
+    {
+        Qt::Key key;
+        double seconds;
+    } cases[] = {
+        {Qt::Key_Right, 65},  {Qt::Key_Up, 65},       {Qt::Key_Left, 55}, {Qt::Key_Down, 55},
+        {Qt::Key_PageUp, 90}, {Qt::Key_PageDown, 30}, {Qt::Key_Home, 0},  {Qt::Key_End, 120},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(QKeySequence(c.key).toString().toStdString());
+        LongBar bar;
+        ASSERT_TRUE(bar.player.model.isLoaded());
+        ASSERT_DOUBLE_EQ(bar.seconds(), 60);
+        QTest::keyClick(bar.view->scrubber(), c.key);
+        EXPECT_NEAR(bar.seconds(), c.seconds, 1e-6);
+    }
+    LongBar bar;
+    EXPECT_TRUE(bar.view->scrubber()->focusPolicy() & Qt::TabFocus);
+}
+
+TEST(AudioPlayerView, AssistiveTechnologySeesAndMovesTheScrubberAsASlider)
+{
+    LongBar bar;
+    QAccessibleInterface *slider = QAccessible::queryAccessibleInterface(bar.view->scrubber());
+    ASSERT_NE(slider, nullptr);
+    EXPECT_EQ(slider->role(), QAccessible::Slider);
+    EXPECT_EQ(slider->text(QAccessible::Name), QStringLiteral("Pozycja odtwarzania"));
+    EXPECT_EQ(slider->text(QAccessible::Value), QStringLiteral("1:00 / 2:00"));
+    QAccessibleValueInterface *value = slider->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), 0);
+    EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 1);
+    EXPECT_DOUBLE_EQ(value->minimumStepSize().toDouble(), 5.0 / 120);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 0.5);
+
+    value->setCurrentValue(0.25);
+    EXPECT_DOUBLE_EQ(bar.seconds(), 30);
+    EXPECT_EQ(slider->text(QAccessible::Value), QStringLiteral("0:30 / 2:00"));
+    QAccessibleActionInterface *actions = slider->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_NEAR(bar.seconds(), 35, 1e-6);
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_NEAR(bar.seconds(), 30, 1e-6);
+
+    // While nothing is loaded the slider cannot be moved.
+    bar.player.model.stop();
+    value->setCurrentValue(0.75);
+    EXPECT_DOUBLE_EQ(bar.seconds(), 0);
 }
 
 } // namespace

@@ -7,7 +7,8 @@
 #include <memory>
 
 // One opened recording as the player model drives it. Opening answers
-// later, with `opened` or `failed`; times are seconds.
+// later, with `opened` or `failed`; times are seconds. While the sound at
+// the current position is still being decoded, `isBuffering` is true.
 class AudioPlayback : public QObject
 {
     Q_OBJECT
@@ -23,12 +24,14 @@ public:
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual bool isPlaying() const = 0;
+    virtual bool isBuffering() const { return false; }
 
     using Factory = std::function<std::unique_ptr<AudioPlayback>()>;
-    // Qt Multimedia on the default sound output.
+    // Decodes as it plays, into a stream on the default sound output.
     static std::unique_ptr<AudioPlayback> makeDefault();
 
 Q_SIGNALS:
     void opened();
     void failed(const QString &description);
+    void bufferingChanged();
 };

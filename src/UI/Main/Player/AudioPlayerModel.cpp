@@ -37,6 +37,8 @@ void AudioPlayerModel::load(const QString &path)
     m_openingURL = path;
     connect(m_player.get(), &AudioPlayback::opened, this, &AudioPlayerModel::opened);
     connect(m_player.get(), &AudioPlayback::failed, this, &AudioPlayerModel::failed);
+    connect(m_player.get(), &AudioPlayback::bufferingChanged, this,
+            &AudioPlayerModel::readBuffering);
     m_player->open(path);
 }
 
@@ -59,8 +61,12 @@ void AudioPlayerModel::failed(const QString &description)
     m_player->disconnect(this);
     m_player.release()->deleteLater();
     m_openingURL.reset();
+    m_loadedURL.reset();
     m_playWhenOpened.reset();
+    setPlaying(false);
+    m_poll.stop();
     setLoaded(false);
+    readBuffering();
     setErrorText(
         QCoreApplication::translate("AudioPlayerModel", "Nie udało się otworzyć nagrania."));
 }
@@ -133,6 +139,7 @@ void AudioPlayerModel::stop()
     m_playWhenOpened.reset();
     setPlaying(false);
     setLoaded(false);
+    readBuffering();
     setCurrentTime(0);
 }
 
@@ -159,6 +166,13 @@ void AudioPlayerModel::poll()
 void AudioPlayerModel::setLoaded(bool value)
 {
     if (std::exchange(m_isLoaded, value) != value)
+        Q_EMIT changed();
+}
+
+void AudioPlayerModel::readBuffering()
+{
+    const bool value = m_player && m_player->isBuffering();
+    if (std::exchange(m_isBuffering, value) != value)
         Q_EMIT changed();
 }
 

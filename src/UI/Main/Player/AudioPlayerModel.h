@@ -13,7 +13,7 @@
 // The player of one recording file, shared by the bar and a page that
 // drives playback itself. Opening is asynchronous: `isLoaded` turns true
 // when the backend answers. `changed` fires only when an observed value
-// (the first six getters) takes a new value. Main thread only.
+// (the first six getters and `isBuffering`) takes a new value. Main thread only.
 class AudioPlayerModel : public QObject
 {
     Q_OBJECT
@@ -34,6 +34,9 @@ public:
     double duration() const { return m_duration; }
     int rateIndex() const { return m_rateIndex; }
     std::optional<QString> errorText() const { return m_errorText; }
+    // The sound at the position is still being decoded (the play button
+    // spins meanwhile).
+    bool isBuffering() const { return m_isBuffering; }
 
     // 0 without a duration, else the position's fraction clamped to 0...1.
     double progress() const;
@@ -63,6 +66,7 @@ private:
     void startPolling();
     void poll();
     void setLoaded(bool value);
+    void readBuffering();
     void setPlaying(bool value);
     void setCurrentTime(double value);
     void setDuration(double value);
@@ -78,6 +82,7 @@ private:
     QTimer m_poll;
 
     bool m_isLoaded = false;
+    bool m_isBuffering = false;
     bool m_isPlaying = false;
     double m_currentTime = 0;
     double m_duration = 0;

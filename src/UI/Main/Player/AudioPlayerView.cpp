@@ -6,6 +6,7 @@
 #include "UI/Glass/GlassSymbols.h"
 #include "UI/Main/Player/AudioPlayerModel.h"
 #include "UI/Main/Player/GlassScrubber.h"
+#include "UI/Main/Tools/ToolSpinner.h"
 
 #include <QAbstractButton>
 #include <QHBoxLayout>
@@ -14,7 +15,8 @@
 
 namespace {
 
-// The round accent button with the play or pause symbol.
+// The round accent button with the play or pause symbol, or a spinner in
+// its place while the sound is being decoded.
 class PlayButton : public QAbstractButton
 {
 public:
@@ -22,10 +24,25 @@ public:
 
     explicit PlayButton(QWidget *parent)
         : QAbstractButton(parent)
+        , m_spinner(new ToolSpinner(14, this))
     {
         setFixedSize(side + 8, side + 8);
         setCursor(Qt::PointingHandCursor);
+        const QSize spinner = m_spinner->sizeHint();
+        m_spinner->setGeometry((width() - spinner.width()) / 2,
+                               (height() - spinner.height()) / 2 - 1, spinner.width(),
+                               spinner.height());
+        m_spinner->hide();
     }
+
+    void setBusy(bool busy)
+    {
+        if (m_spinner->isVisibleTo(this) == busy)
+            return;
+        m_spinner->setVisible(busy);
+        update();
+    }
+    ToolSpinner *spinner() const { return m_spinner; }
 
     void setPlaying(bool playing)
     {
@@ -63,6 +80,8 @@ protected:
         painter.setBrush(Qt::NoBrush);
         painter.setPen(QPen(QBrush(rim.gradient(circle)), 1));
         painter.drawEllipse(circle.adjusted(0.5, 0.5, -0.5, -0.5));
+        if (m_spinner->isVisibleTo(this))
+            return;
         const QString symbol =
             m_playing ? QStringLiteral("pause.fill") : QStringLiteral("play.fill");
         GlassSymbols::paint(painter, symbol, circle, 12, Qt::white);
@@ -76,6 +95,7 @@ protected:
 
 private:
     bool m_playing = true;
+    ToolSpinner *m_spinner;
 };
 
 // The speed title on a small track capsule.
@@ -164,6 +184,11 @@ AudioPlayerView::~AudioPlayerView()
     delete m_error;
 }
 
+ToolSpinner *AudioPlayerView::playSpinner() const
+{
+    return static_cast<PlayButton *>(m_play)->spinner();
+}
+
 void AudioPlayerView::setPath(const QString &path)
 {
     if (path == m_path)
@@ -206,10 +231,13 @@ void AudioPlayerView::refresh()
 {
     const AudioPlayerModel &model = *m_model;
     const bool loaded = model.isLoaded();
-    static_cast<PlayButton *>(m_play)->setPlaying(model.isPlaying());
+    auto *play = static_cast<PlayButton *>(m_play);
+    play->setPlaying(model.isPlaying());
+    play->setBusy(model.isBuffering());
     m_play->setEnabled(loaded);
     m_scrubber->setEnabled(loaded);
     m_rate->setEnabled(loaded);
+    m_scrubber->setDuration(model.duration());
     if (!m_scrubber->isDragging())
         m_scrubber->setProgress(model.progress());
     m_time->setText(MeetingTime::clock(model.currentTime()) + QStringLiteral(" / ") +

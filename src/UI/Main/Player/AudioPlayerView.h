@@ -8,6 +8,7 @@ class AudioPlayerModel;
 class GlassLabel;
 class GlassScrubber;
 class QAbstractButton;
+class ToolSpinner;
 
 // The playback bar of one recording: play/pause, the scrubber, the elapsed
 // and total time and the speed. It loads its file when it comes on screen
@@ -32,6 +33,8 @@ public:
     AudioPlayerModel &model() const { return *m_model; }
 
     QAbstractButton *playButton() const { return m_play; }
+    // Shown in the play button while the sound is being decoded.
+    ToolSpinner *playSpinner() const;
     QAbstractButton *rateButton() const { return m_rate; }
     GlassScrubber *scrubber() const { return m_scrubber; }
     GlassLabel *timeLabel() const { return m_time; }

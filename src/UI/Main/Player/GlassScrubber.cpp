@@ -1,5 +1,6 @@
 #include "UI/Main/Player/GlassScrubber.h"
 
+#include "Meetings/MeetingTime.h"
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassShape.h"
 #include "UI/Glass/GlassTokens.h"
@@ -33,6 +34,7 @@ GlassScrubber::GlassScrubber(QWidget *parent)
     : QWidget(parent)
     , m_emphasis(new SpringValue(0, kitSpring, this))
 {
+    GlassAccessibility::install();
     setFocusPolicy(Qt::TabFocus);
     setAttribute(Qt::WA_Hover);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
@@ -46,7 +48,34 @@ void GlassScrubber::setProgress(double progress)
     if (clamped == m_progress)
         return;
     m_progress = clamped;
+    GlassAccessibility::valueChanged(this, m_progress);
     update();
+}
+
+void GlassScrubber::setDuration(double seconds)
+{
+    m_duration = std::max(seconds, 0.0);
+}
+
+double GlassScrubber::stepFraction() const
+{
+    return m_duration > 0 ? std::min(stepSeconds / m_duration, 1.0) : 0.05;
+}
+
+double GlassScrubber::pageFraction() const
+{
+    return m_duration > 0 ? std::min(pageSeconds / m_duration, 1.0) : 0.25;
+}
+
+void GlassScrubber::setAdjustableValue(double value)
+{
+    write(std::clamp(value, 0.0, 1.0));
+}
+
+QString GlassScrubber::adjustableText() const
+{
+    return MeetingTime::clock(m_progress * m_duration) + QStringLiteral(" / ") +
+           MeetingTime::clock(m_duration);
 }
 
 double GlassScrubber::fillWidth(double width, double progress)
@@ -129,12 +158,28 @@ void GlassScrubber::mouseReleaseEvent(QMouseEvent *event)
 
 void GlassScrubber::keyPressEvent(QKeyEvent *event)
 {
-    constexpr double step = 0.05;
-    if (event->key() == Qt::Key_Left || event->key() == Qt::Key_Down) {
-        write(std::max(m_progress - step, 0.0));
-    } else if (event->key() == Qt::Key_Right || event->key() == Qt::Key_Up) {
-        write(std::min(m_progress + step, 1.0));
-    } else {
+    switch (event->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        write(std::max(m_progress - stepFraction(), 0.0));
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        write(std::min(m_progress + stepFraction(), 1.0));
+        break;
+    case Qt::Key_PageDown:
+        write(std::max(m_progress - pageFraction(), 0.0));
+        break;
+    case Qt::Key_PageUp:
+        write(std::min(m_progress + pageFraction(), 1.0));
+        break;
+    case Qt::Key_Home:
+        write(0);
+        break;
+    case Qt::Key_End:
+        write(1);
+        break;
+    default:
         QWidget::keyPressEvent(event);
     }
 }
@@ -152,6 +197,7 @@ void GlassScrubber::leaveEvent(QEvent *)
 void GlassScrubber::write(double progress)
 {
     m_progress = progress;
+    GlassAccessibility::valueChanged(this, progress);
     update();
     Q_EMIT progressWritten(progress);
 }
