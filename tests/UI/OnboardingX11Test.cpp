@@ -5,6 +5,7 @@
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Hotkeys/HotkeyCaptureModel.h"
 #include "UI/Hotkeys/HotkeyRecorderView.h"
+#include "UI/Onboarding/OnboardingView.h"
 #include "UI/Onboarding/ShortcutStep.h"
 
 #include "OnboardingFixture.h"
@@ -57,6 +58,49 @@ TEST(OnboardingX11Test, AChordPressedInTheShortcutStepIsStoredAndReachesTheTap)
     EXPECT_EQ(stored.displayName(), QStringLiteral("Ctrl+Shift+F5"));
     EXPECT_EQ(fixture.tapped, stored);
     EXPECT_EQ(step->recorder()->badgeText(), stored.displayName());
+}
+
+// While the recorder captures, Return is the capture's: the window's Return
+// that moves to the next step does not take it first. Without a capture it
+// still moves on.
+TEST(OnboardingX11Test, ReturnDuringCaptureStaysWithTheCapture)
+{
+    if (!qEnvironmentVariableIsSet("VELMORA_TEST_SERVICES") || !WindowManager::isOffered())
+        GTEST_SKIP() << "needs scripts/with-test-services with openbox";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(WindowManager::waitUntilManaging());
+
+    OnboardingFixture fixture;
+    OnboardingModel model(fixture.services());
+    model.jump(OnboardingStep::shortcut);
+    OnboardingView view(model);
+    view.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 10000));
+    X11WindowFocus focus;
+    const auto id = WindowFocus::WindowId(view.winId());
+    focus.requestActivation(id);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return focus.activeWindow() == id; }, 10000));
+    auto *step = qobject_cast<ShortcutStep *>(view.stepView());
+    ASSERT_NE(step, nullptr);
+
+    HotkeyCaptureModel &capture = step->recorder()->capture();
+    step->recorder()->changeButton()->click();
+    ASSERT_TRUE(capture.isCapturing());
+    bool captured = false;
+    QObject::connect(&capture, &HotkeyCaptureModel::changed, &view, [&] {
+        if (capture.preview() || capture.errorText() || !capture.isCapturing())
+            captured = true;
+    });
+    UserKeyboard keyboard;
+    keyboard.tap(keyboard.code(XK_Return));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return captured; }, 10000));
+    EXPECT_EQ(model.step(), OnboardingStep::shortcut);
+
+    // No capture: Return moves on.
+    capture.end();
+    keyboard.tap(keyboard.code(XK_Return));
+    EXPECT_TRUE(
+        TestSupport::waitUntil([&] { return model.step() == OnboardingStep::tryIt; }, 10000));
 }
 
 } // namespace
