@@ -24,6 +24,18 @@
 
 namespace {
 
+// Shows `window` and makes it the active one, as the user's click would.
+bool showActive(QWidget &window)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window, 10000))
+        return false;
+    X11WindowFocus focus;
+    const auto id = WindowFocus::WindowId(window.winId());
+    focus.requestActivation(id);
+    return TestSupport::waitUntil([&] { return focus.activeWindow() == id; }, 10000);
+}
+
 TEST(OnboardingX11Test, AChordPressedInTheShortcutStepIsStoredAndReachesTheTap)
 {
     if (!qEnvironmentVariableIsSet("VELMORA_TEST_SERVICES") || !WindowManager::isOffered())
@@ -38,12 +50,7 @@ TEST(OnboardingX11Test, AChordPressedInTheShortcutStepIsStoredAndReachesTheTap)
     auto *step = new ShortcutStep(model, &window);
     layout->addWidget(step);
     window.resize(640, 420);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
-    X11WindowFocus focus;
-    const auto id = WindowFocus::WindowId(window.winId());
-    focus.requestActivation(id);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return focus.activeWindow() == id; }, 10000));
+    ASSERT_TRUE(showActive(window));
 
     step->recorder()->changeButton()->click();
     ASSERT_TRUE(step->recorder()->capture().isCapturing());
@@ -74,12 +81,7 @@ TEST(OnboardingX11Test, ReturnDuringCaptureStaysWithTheCapture)
     OnboardingModel model(fixture.services());
     model.jump(OnboardingStep::shortcut);
     OnboardingView view(model);
-    view.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view, 10000));
-    X11WindowFocus focus;
-    const auto id = WindowFocus::WindowId(view.winId());
-    focus.requestActivation(id);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return focus.activeWindow() == id; }, 10000));
+    ASSERT_TRUE(showActive(view));
     auto *step = qobject_cast<ShortcutStep *>(view.stepView());
     ASSERT_NE(step, nullptr);
 

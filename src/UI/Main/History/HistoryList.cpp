@@ -106,11 +106,11 @@ void HistoryDayPanel::build(const HistoryRowContext &context, const StateOf &sta
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     m_panel->setSizePolicy(policy);
-    auto *header = new GlassSectionHeader(m_title, QStringLiteral("calendar"), nullptr, m_panel);
+    m_header = new GlassSectionHeader(m_title, QStringLiteral("calendar"), nullptr, m_panel);
     auto *headerBox = new QWidget(m_panel);
     auto *headerRow = new QVBoxLayout(headerBox);
     headerRow->setContentsMargins(12, 6, 12, 8);
-    headerRow->addWidget(header);
+    headerRow->addWidget(m_header);
     m_panel->addRow(headerBox);
     for (const DictationRecord &record : std::as_const(m_records))
         m_rows.append(new HistoryRow(context, stateOf(record), m_panel));
@@ -121,12 +121,19 @@ void HistoryDayPanel::build(const HistoryRowContext &context, const StateOf &sta
 }
 
 void HistoryDayPanel::setRecords(QList<DictationRecord> records, const HistoryRowContext &context,
-                                 const StateOf &stateOf)
+                                 const StateOf &stateOf, const QDateTime &now,
+                                 const Calendar &calendar)
 {
     m_records = std::move(records);
     if (!m_built) {
         setFixedHeight(estimatedHeight(m_records.size()));
         return;
+    }
+    // "Dzisiaj" becomes "Wczoraj" when the page stays open past midnight.
+    const QString title = HistoryDays::title(m_day, now, calendar, AppLocale::current());
+    if (title != m_title) {
+        m_title = title;
+        m_header->titleLabel()->setText(title);
     }
     QHash<QUuid, HistoryRow *> listed;
     for (HistoryRow *row : std::as_const(m_rows))
@@ -283,6 +290,7 @@ void HistoryList::merge()
     const auto days = HistoryDays::group<DictationRecord>(
         m_rows, [](const DictationRecord &record) { return record.createdAt; }, calendar);
     const auto stateOf = [this](const DictationRecord &record) { return this->stateOf(record); };
+    const QDateTime now = QDateTime::currentDateTime();
     QHash<QDateTime, HistoryDayPanel *> listed;
     for (HistoryDayPanel *panel : std::as_const(m_panels))
         listed.insert(panel->day(), panel);
@@ -292,7 +300,7 @@ void HistoryList::merge()
     for (const auto &day : days) {
         HistoryDayPanel *panel = listed.take(day.id);
         if (panel)
-            panel->setRecords(day.items, m_rowContext, stateOf);
+            panel->setRecords(day.items, m_rowContext, stateOf, now, calendar);
         else
             panel = new HistoryDayPanel(day.id, day.items, m_content);
         for (const DictationRecord &record : day.items)

@@ -15,6 +15,7 @@
 
 class GlassButton;
 class GlassPanel;
+class GlassSectionHeader;
 class QVBoxLayout;
 class ToolStatusLine;
 class HistoryDayPanel;
@@ -130,7 +131,7 @@ public:
     // The day's entries now: a listed entry keeps its row (repainted when it
     // changed), a new one gets one, a gone one's row goes.
     void setRecords(QList<DictationRecord> records, const HistoryRowContext &context,
-                    const StateOf &stateOf);
+                    const StateOf &stateOf, const QDateTime &now, const Calendar &calendar);
     QString title() const { return m_title; }
     const QList<DictationRecord> &records() const { return m_records; }
     const QList<HistoryRow *> &rows() const { return m_rows; }
@@ -149,6 +150,7 @@ private:
     QDateTime m_day;
     QList<DictationRecord> m_records;
     GlassPanel *m_panel = nullptr;
+    GlassSectionHeader *m_header = nullptr;
     QList<QWidget *> m_separators;
     QList<HistoryRow *> m_rows;
     QString m_title;
