@@ -770,7 +770,8 @@ TEST_F(MeetingDetailTest, BackgroundJobsAndReloadsKeepEditsAndFocus)
     const auto reload = [&] {
         QSignalSpy loads(view.get(), &MeetingDetailView::loaded);
         show(a.id, ++token, MeetingDetailTab::notes);
-        ASSERT_TRUE(loads.wait(5000));
+        // The load may finish inside show() when the store answers at once.
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return loads.count() > 0; }));
     };
     const auto runJob = [&](auto &runs, auto signal, auto start) {
         QSignalSpy changes(&runs, signal);
