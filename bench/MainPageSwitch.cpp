@@ -1,7 +1,7 @@
 // Switching the main window's eight pages on the design preview's sample
 // data at 1120 x 720: the time from the switch to the new page's first
-// paint, p50 and p95 over every switch. Plain program; prints one line per
-// figure. Usage: bench_MainPageSwitch [rounds]
+// paint, p50 and p95 over every switch and per page. Plain program; prints
+// one line per figure. Usage: bench_MainPageSwitch [rounds]
 
 #include "PageBench.h"
 
@@ -18,30 +18,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <vector>
-
-namespace {
-
-// Notes the first paint of the page shown or any of its children.
-class FirstPaint : public QObject
-{
-public:
-    QPointer<QWidget> page;
-    bool painted = false;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (!painted && page && event->type() == QEvent::Paint) {
-            auto *widget = qobject_cast<QWidget *>(watched);
-            if (widget && (widget == page || page->isAncestorOf(widget)))
-                painted = true;
-        }
-        return false;
-    }
-};
-
-} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -76,9 +54,10 @@ int main(int argc, char *argv[])
     runner.window()->resize(1120, 720);
     QCoreApplication::processEvents();
 
-    FirstPaint watcher;
+    PageBench::FirstPaint watcher;
     bench.application().installEventFilter(&watcher);
     std::vector<double> samples;
+    std::map<MainSection, std::vector<double>> perPage;
     QElapsedTimer clock;
     const auto sections = allCases<MainSection>();
     for (int round = 0; round < rounds; ++round) {
@@ -90,12 +69,20 @@ int main(int argc, char *argv[])
             watcher.painted = false;
             while (!watcher.painted && clock.elapsed() < 5000)
                 QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            samples.push_back(double(clock.nsecsElapsed()) / 1e6);
+            const double ms = double(clock.nsecsElapsed()) / 1e6;
+            samples.push_back(ms);
+            perPage[next].push_back(ms);
         }
     }
     std::printf("page switches: %zu at 1120x720 (build to first paint)\n", samples.size());
     std::printf("p50_ms: %.2f\n", PageBench::percentile(samples, 0.50));
     std::printf("p95_ms: %.2f\n", PageBench::percentile(samples, 0.95));
     std::printf("max_ms: %.2f\n", *std::max_element(samples.begin(), samples.end()));
+    for (const auto &[section, times] : perPage) {
+        std::printf("%s p50_ms: %.2f p95_ms: %.2f max_ms: %.2f\n",
+                    qUtf8Printable(rawValue(section)), PageBench::percentile(times, 0.50),
+                    PageBench::percentile(times, 0.95),
+                    *std::max_element(times.begin(), times.end()));
+    }
     return 0;
 }

@@ -6,7 +6,9 @@
 #include "UI/Glass/GlassTokens.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QWidget>
 
 #include <algorithm>
 #include <cstddef>
@@ -50,6 +52,26 @@ private:
 
     Home m_home;
     QApplication m_application;
+};
+
+// Notes the first paint of `page` or any of its children once installed on
+// the application.
+class FirstPaint : public QObject
+{
+public:
+    QPointer<QWidget> page;
+    bool painted = false;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (!painted && page && event->type() == QEvent::Paint) {
+            auto *widget = qobject_cast<QWidget *>(watched);
+            if (widget && (widget == page || page->isAncestorOf(widget)))
+                painted = true;
+        }
+        return false;
+    }
 };
 
 // The value at `fraction` (0 to 1) of the sorted samples, to the nearest rank.

@@ -2410,6 +2410,12 @@ Best regards</translation>
 <context>
     <name>MeetingConsentCard</name>
     <message>
+        <source>Dla wygody robię notatki z tej rozmowy w Velmora.
+I&apos;m taking notes of this call with Velmora.</source>
+        <translation>Dla wygody robię notatki z tej rozmowy w Velmora.
+I&apos;m taking notes of this call with Velmora.</translation>
+    </message>
+    <message>
         <source>Dla wygody robię notatki z tej rozmowy w Velmora, nagranie zostaje na moim komputerze.
 I&apos;m taking notes of this call with Velmora; the recording stays on my computer.</source>
         <translation>Dla wygody robię notatki z tej rozmowy w Velmora, nagranie zostaje na moim komputerze.
@@ -4454,6 +4460,10 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Dźwięki</source>
         <translation>Sounds</translation>
+    </message>
+    <message>
+        <source>Gdy przeliterujesz słowo na głos albo poprawisz wklejony tekst, Velmora zapamięta poprawną wersję. Przy poprawianiu przez AI nauczone słowa i próbki Twojego stylu idą razem z tekstem do AI. Nauczone słowa zobaczysz i cofniesz w Słowniku.</source>
+        <translation>When you spell a word aloud or correct pasted text, Velmora remembers the right version. With AI correction, learned words and samples of your style go to the AI along with the text. You can see and undo learned words in the Dictionary.</translation>
     </message>
     <message>
         <source>Gdy przeliterujesz słowo na głos albo poprawisz wklejony tekst, Velmora zapamięta poprawną wersję. Wszystko zostaje na tym komputerze, a nauczone słowa zobaczysz i cofniesz w Słowniku.</source>

@@ -30,6 +30,7 @@
 #include "support/Await.h"
 #include "support/TestSupport.h"
 
+#include <QApplication>
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QMainWindow>
@@ -403,6 +404,55 @@ TEST(MainBannersTest, ButtonsActOnTheirOwners)
     banners.banners()[0]->actions()[0]->click();
     EXPECT_EQ(router.selection(), MainSection::modele);
     EXPECT_TRUE(banners.banners().isEmpty());
+}
+
+// A download's ticks and a change beside it leave every banner the same
+// object (a pointer held over it, a focused button keeps its focus); only a
+// banner that comes or goes, or a button that does, builds the stack again.
+TEST(MainBannersTest, DownloadTicksUpdateTheBannerInPlace)
+{
+    ShellFixture f;
+    MainRouter router(f.selection);
+    QWidget window;
+    auto *column = new QVBoxLayout(&window);
+    auto *banners = new MainBanners(
+        {f.settings, f.accessibility, f.permissions, f.detector, f.modelStore, {}}, router);
+    column->addWidget(banners);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    f.setTrusted(false);
+    f.modelStore.pinStatus(LocalModelStore::Status::downloading(0.10));
+    ASSERT_EQ(banners->banners().size(), 2);
+    const QPointer<MainBanner> trust = banners->banners()[0];
+    const QPointer<MainBanner> model = banners->banners()[1];
+    GlassButton *request = trust->actions()[0];
+    request->setFocus();
+    QSignalSpy signatures(banners, &MainBanners::signatureChanged);
+    for (const double fraction : {0.11, 0.5, 0.995}) {
+        SCOPED_TRACE(fraction);
+        f.modelStore.pinStatus(LocalModelStore::Status::downloading(fraction));
+        ASSERT_EQ(banners->banners().size(), 2);
+        EXPECT_EQ(banners->banners()[0], trust.data());
+        EXPECT_EQ(banners->banners()[1], model.data());
+        EXPECT_EQ(model->text(),
+                  QStringLiteral("Pobieram model... %1%").arg(ModelBanner::percentOf(fraction)));
+        EXPECT_EQ(model->accessibleName(), model->text());
+        EXPECT_EQ(QApplication::focusWidget(), request);
+    }
+    router.select(MainSection::historia);
+    EXPECT_EQ(banners->banners()[1], model.data()) << "another page with the banner shown";
+    EXPECT_EQ(signatures.count(), 0);
+
+    // A failed download turns it into the missing banner with its button.
+    f.modelStore.pinStatus(LocalModelStore::Status::failed(QStringLiteral("network")));
+    ASSERT_EQ(banners->banners().size(), 2);
+    EXPECT_EQ(banners->banners()[1]->text(), missingText);
+    EXPECT_EQ(buttonTitles(*banners->banners()[1]),
+              QStringList{QStringLiteral("Przejdź do Modele")});
+    EXPECT_EQ(signatures.count(), 0) << "the same banners show";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(model.isNull());
 }
 
 TEST(ModelBannerTest, DownloadPercentRoundsHalvesUpAndIgnoresNotANumber)

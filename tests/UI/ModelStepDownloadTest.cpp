@@ -9,6 +9,8 @@
 #include "OnboardingFixture.h"
 #include "support/TinyWhisperModel.h"
 
+#include <QPointer>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -37,8 +39,13 @@ TEST(ModelStepDownloadTest, PressingDownloadShowsProgressThenReady)
         if (step.statusLabel())
             lines.append(step.statusLabel()->text());
     });
-    step.actionButton()->click();
+    // The button goes once its own click has returned.
+    const QPointer<GlassButton> download = step.actionButton();
+    download->click();
+    EXPECT_TRUE(download) << "deleted inside its own click";
     EXPECT_EQ(step.actionButton(), nullptr) << "no second download from the row";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(download.isNull());
     ASSERT_TRUE(TestSupport::waitUntil([&] { return step.readyBadge() != nullptr; }, 120000))
         << lines.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(sawTrack);

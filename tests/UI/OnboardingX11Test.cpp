@@ -5,6 +5,7 @@
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Hotkeys/HotkeyCaptureModel.h"
 #include "UI/Hotkeys/HotkeyRecorderView.h"
+#include "UI/Onboarding/OnboardingView.h"
 #include "UI/Onboarding/ShortcutStep.h"
 
 #include "OnboardingFixture.h"
@@ -23,6 +24,18 @@
 
 namespace {
 
+// Shows `window` and makes it the active one, as the user's click would.
+bool showActive(QWidget &window)
+{
+    window.show();
+    if (!QTest::qWaitForWindowExposed(&window, 10000))
+        return false;
+    X11WindowFocus focus;
+    const auto id = WindowFocus::WindowId(window.winId());
+    focus.requestActivation(id);
+    return TestSupport::waitUntil([&] { return focus.activeWindow() == id; }, 10000);
+}
+
 TEST(OnboardingX11Test, AChordPressedInTheShortcutStepIsStoredAndReachesTheTap)
 {
     if (!qEnvironmentVariableIsSet("VELMORA_TEST_SERVICES") || !WindowManager::isOffered())
@@ -37,12 +50,7 @@ TEST(OnboardingX11Test, AChordPressedInTheShortcutStepIsStoredAndReachesTheTap)
     auto *step = new ShortcutStep(model, &window);
     layout->addWidget(step);
     window.resize(640, 420);
-    window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window, 10000));
-    X11WindowFocus focus;
-    const auto id = WindowFocus::WindowId(window.winId());
-    focus.requestActivation(id);
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return focus.activeWindow() == id; }, 10000));
+    ASSERT_TRUE(showActive(window));
 
     step->recorder()->changeButton()->click();
     ASSERT_TRUE(step->recorder()->capture().isCapturing());
@@ -57,6 +65,44 @@ TEST(OnboardingX11Test, AChordPressedInTheShortcutStepIsStoredAndReachesTheTap)
     EXPECT_EQ(stored.displayName(), QStringLiteral("Ctrl+Shift+F5"));
     EXPECT_EQ(fixture.tapped, stored);
     EXPECT_EQ(step->recorder()->badgeText(), stored.displayName());
+}
+
+// While the recorder captures, Return is the capture's: the window's Return
+// that moves to the next step does not take it first. Without a capture it
+// still moves on.
+TEST(OnboardingX11Test, ReturnDuringCaptureStaysWithTheCapture)
+{
+    if (!qEnvironmentVariableIsSet("VELMORA_TEST_SERVICES") || !WindowManager::isOffered())
+        GTEST_SKIP() << "needs scripts/with-test-services with openbox";
+    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+    ASSERT_TRUE(WindowManager::waitUntilManaging());
+
+    OnboardingFixture fixture;
+    OnboardingModel model(fixture.services());
+    model.jump(OnboardingStep::shortcut);
+    OnboardingView view(model);
+    ASSERT_TRUE(showActive(view));
+    auto *step = qobject_cast<ShortcutStep *>(view.stepView());
+    ASSERT_NE(step, nullptr);
+
+    HotkeyCaptureModel &capture = step->recorder()->capture();
+    step->recorder()->changeButton()->click();
+    ASSERT_TRUE(capture.isCapturing());
+    bool captured = false;
+    QObject::connect(&capture, &HotkeyCaptureModel::changed, &view, [&] {
+        if (capture.preview() || capture.errorText() || !capture.isCapturing())
+            captured = true;
+    });
+    UserKeyboard keyboard;
+    keyboard.tap(keyboard.code(XK_Return));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return captured; }, 10000));
+    EXPECT_EQ(model.step(), OnboardingStep::shortcut);
+
+    // No capture: Return moves on.
+    capture.end();
+    keyboard.tap(keyboard.code(XK_Return));
+    EXPECT_TRUE(
+        TestSupport::waitUntil([&] { return model.step() == OnboardingStep::tryIt; }, 10000));
 }
 
 } // namespace

@@ -156,6 +156,12 @@ void HotkeyCaptureModel::handle(const Event &event)
 
 bool HotkeyCaptureModel::eventFilter(QObject *watched, QEvent *event)
 {
+    // While capturing every key is the capture's: a window's shortcut (the
+    // onboarding's Return) would otherwise take it before it is pressed.
+    if (m_isCapturing && event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return true;
+    }
     const bool press = event->type() == QEvent::KeyPress;
     if (!m_isCapturing || (!press && event->type() != QEvent::KeyRelease))
         return QObject::eventFilter(watched, event);

@@ -53,6 +53,14 @@ QString MainBanner::text() const
     return m_label->text();
 }
 
+void MainBanner::setText(const QString &text)
+{
+    if (text == m_label->text())
+        return;
+    m_label->setText(text);
+    setAccessibleName(text);
+}
+
 GlassButton *MainBanner::button(const QString &title)
 {
     return new GlassButton(title, GlassButtonStyle{GlassButtonStyle::Kind::neutral,
@@ -103,14 +111,14 @@ MainBanners::MainBanners(Sources sources, MainRouter &router, QWidget *parent)
 {
     m_stack->setContentsMargins(0, 0, 0, 0);
     m_stack->setSpacing(8);
-    const auto again = [this] { rebuild(); };
+    const auto again = [this] { refresh(); };
     connect(&m_sources.accessibility, &AccessibilityWatcher::trustedChanged, this, again);
     connect(&m_sources.permissions, &Permissions::suggestsRelaunchChanged, this, again);
     connect(&m_sources.oldApps, &OldAppDetector::runningChanged, this, again);
     connect(&m_sources.settings, &AppSettings::sttEngineChanged, this, again);
     connect(&m_sources.modelStore, &LocalModelStore::statusChanged, this, again);
     connect(&m_router, &MainRouter::selectionChanged, this, again);
-    rebuild();
+    refresh();
 }
 
 std::optional<ModelBanner> MainBanners::modelBanner() const
@@ -126,6 +134,30 @@ BannerSignature MainBanners::signature() const
             modelBanner().has_value()};
 }
 
+MainBanners::Shape MainBanners::shape() const
+{
+    Shape shape;
+    shape.accessibility = !m_sources.accessibility.isTrusted();
+    shape.relaunch = shape.accessibility && m_sources.permissions.suggestsRelaunch();
+    shape.oldApp = !m_sources.oldApps.running().isEmpty();
+    if (const auto model = modelBanner())
+        shape.model = model->kind;
+    return shape;
+}
+
+void MainBanners::refresh()
+{
+    const Shape now = shape();
+    if (m_shape == now) {
+        if (m_modelBanner)
+            if (const auto model = modelBanner())
+                m_modelBanner->setText(model->text());
+        return;
+    }
+    m_shape = now;
+    rebuild();
+}
+
 void MainBanners::rebuild()
 {
     // Later: the click that caused the rebuild may still be running in a banner.
@@ -135,6 +167,7 @@ void MainBanners::rebuild()
         banner->deleteLater();
     }
     m_banners.clear();
+    m_modelBanner = nullptr;
     const auto tr = [](const char *text) {
         return QCoreApplication::translate("MainBanners", text);
     };
@@ -177,8 +210,10 @@ void MainBanners::rebuild()
                     [this] { m_router.select(MainSection::modele); });
             actions.append(go);
         }
-        add(new MainBanner(QStringLiteral("arrow.down.circle"), MainBanner::Tone::warning,
-                           model->text(), GlassSurfaceKind::panel, actions, this));
+        m_modelBanner =
+            new MainBanner(QStringLiteral("arrow.down.circle"), MainBanner::Tone::warning,
+                           model->text(), GlassSurfaceKind::panel, actions, this);
+        add(m_modelBanner);
     }
     setVisible(!m_banners.isEmpty());
     const BannerSignature now = signature();

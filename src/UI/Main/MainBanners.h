@@ -33,6 +33,7 @@ public:
 
     Tone tone() const { return m_tone; }
     QString text() const;
+    void setText(const QString &text);
     const QList<GlassButton *> &actions() const { return m_actions; }
     GlassLabel *label() const { return m_label; }
     // Buttons of a banner, in the look every banner uses.
@@ -69,8 +70,10 @@ struct BannerSignature
     bool operator==(const BannerSignature &) const = default;
 };
 
-// The stack of banners above every page. Rebuilt whenever one of the
-// watched values changes. Main thread only; every source must outlive it.
+// The stack of banners above every page, brought up to date whenever one
+// of the watched values changes: built again when banners or their buttons
+// come or go, else only the model banner's text follows the download. Main
+// thread only; every source must outlive it.
 class MainBanners : public QWidget
 {
     Q_OBJECT
@@ -96,9 +99,23 @@ Q_SIGNALS:
     void signatureChanged(BannerSignature signature);
 
 private:
+    // What the banners and their buttons are, leaving out what a banner
+    // updates in place (the download's percent).
+    struct Shape
+    {
+        bool accessibility = false;
+        bool relaunch = false;
+        bool oldApp = false;
+        std::optional<ModelBanner::Kind> model;
+        bool operator==(const Shape &) const = default;
+    };
+    Shape shape() const;
+    void refresh();
     void rebuild();
 
     Sources m_sources;
+    std::optional<Shape> m_shape;
+    MainBanner *m_modelBanner = nullptr;
     MainRouter &m_router;
     QVBoxLayout *m_stack;
     QList<MainBanner *> m_banners;

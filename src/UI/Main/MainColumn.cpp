@@ -2,6 +2,7 @@
 
 #include "UI/Glass/DuskBackground.h"
 #include "UI/Glass/DuskWindowModifier.h"
+#include "UI/Glass/GlassSurface.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -32,6 +33,17 @@ namespace {
 
 constexpr int topFade = 14;
 constexpr int bottomFade = 24;
+
+// Between the backdrop and the content only the glass surfaces and the
+// widgets that fill their background draw anything; the rest are containers
+// (the pages, their holders, frameless scroll areas). Rendering one anyway
+// costs a walk over its whole subtree, a page's thousands of rows, on every
+// paint of the fade.
+bool drawsBehindContent(const QWidget *widget)
+{
+    return widget->autoFillBackground() || widget->testAttribute(Qt::WA_StyledBackground) ||
+           qobject_cast<const GlassSurfaceWidget *>(widget) != nullptr;
+}
 
 // Paints `widget` alone (no children) where it lies under `area` (window
 // coordinates) into `painter`, whose origin is the area's top left.
@@ -112,8 +124,10 @@ protected:
                 QList<QWidget *> between;
                 for (QWidget *w = m_area; w && w != dressing; w = w->parentWidget())
                     between.prepend(w);
-                for (QWidget *w : std::as_const(between))
-                    paintOwn(layer, w, area);
+                for (QWidget *w : std::as_const(between)) {
+                    if (drawsBehindContent(w))
+                        paintOwn(layer, w, area);
+                }
             } else {
                 layer.fillRect(QRect(QPoint(0, 0), size()), palette().window());
             }

@@ -13,4 +13,14 @@ QWidget *inset(QWidget *child, int left, int right, int bottom)
     return frame;
 }
 
+void retire(QLayout *layout, QWidget *widget)
+{
+    if (!widget)
+        return;
+    if (layout)
+        layout->removeWidget(widget);
+    widget->hide();
+    widget->deleteLater();
+}
+
 } // namespace PageLayout

@@ -9,6 +9,10 @@ namespace PageLayout {
 // `child` in a frame of its own with the given margins (a row's text inset).
 QWidget *inset(QWidget *child, int left, int right = 0, int bottom = 0);
 
+// Takes `widget` out of `layout` and off the screen now and deletes it
+// later: it may be in the middle of its own button's click.
+void retire(QLayout *layout, QWidget *widget);
+
 // Puts `fresh` where `current` stands in `layout` (at `index` while there is
 // none) and makes it current. The old widget goes later: it may be in the
 // middle of its own button's click.

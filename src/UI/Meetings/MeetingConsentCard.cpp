@@ -12,11 +12,15 @@
 
 namespace {
 
-// Copied as it stands; the tooltip is its translation.
-const char *const consentSentence = QT_TRANSLATE_NOOP(
+// Copied as it stands; the tooltip is its translation. The recording stays
+// here unless the meeting goes to the cloud to be transcribed again.
+const char *const localSentence = QT_TRANSLATE_NOOP(
     "MeetingConsentCard", "Dla wygody robię notatki z tej rozmowy w Velmora, nagranie zostaje na "
                           "moim komputerze.\nI'm taking notes of this call with Velmora; the "
                           "recording stays on my computer.");
+const char *const cloudSentence =
+    QT_TRANSLATE_NOOP("MeetingConsentCard", "Dla wygody robię notatki z tej rozmowy w Velmora.\n"
+                                            "I'm taking notes of this call with Velmora.");
 
 // A text button without chrome, in one fixed font and colour.
 class PlainTextButton : public QAbstractButton
@@ -82,7 +86,7 @@ MeetingConsentCard::MeetingConsentCard(std::function<void()> onCopy,
     m_copy = new GlassButton(tr("Skopiuj informację"), QStringLiteral("doc.on.doc"),
                              GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral), this);
     m_copy->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-    m_copy->setToolTip(tr(consentSentence));
+    setRecordingStaysLocal(true);
     connect(m_copy, &QAbstractButton::clicked, this, [this] {
         if (m_onCopy)
             m_onCopy();
@@ -113,9 +117,14 @@ MeetingConsentCard::MeetingConsentCard(std::function<void()> onCopy,
 
 MeetingConsentCard::~MeetingConsentCard() = default;
 
-QString MeetingConsentCard::sentence()
+QString MeetingConsentCard::sentence(bool recordingStaysLocal)
 {
-    return QString::fromUtf8(consentSentence);
+    return QString::fromUtf8(recordingStaysLocal ? localSentence : cloudSentence);
+}
+
+void MeetingConsentCard::setRecordingStaysLocal(bool local)
+{
+    m_copy->setToolTip(tr(local ? localSentence : cloudSentence));
 }
 
 bool MeetingConsentCard::isShowingCopied() const

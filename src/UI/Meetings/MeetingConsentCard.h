@@ -25,8 +25,10 @@ public:
     ~MeetingConsentCard() override;
 
     // The sentence the host copies: Polish and English, one line each,
-    // whatever the interface language.
-    static QString sentence();
+    // whatever the interface language. It says the recording stays on this
+    // computer only when it does.
+    static QString sentence(bool recordingStaysLocal);
+    void setRecordingStaysLocal(bool local);
 
     bool isShowingCopied() const;
     GlassButton *copyButton() const { return m_copy; }

@@ -24,6 +24,7 @@
 #include "UI/Glass/GlassSegmentedPicker.h"
 #include "UI/Glass/GlassSymbols.h"
 #include "UI/Glass/GlassTokens.h"
+#include "UI/Main/PageLayout.h"
 #include "UI/Main/Player/AudioPlayerModel.h"
 #include "UI/Main/Player/AudioPlayerView.h"
 #include "UI/Main/Tools/ToolIconButton.h"
@@ -43,6 +44,7 @@
 #include "UI/Meetings/MeetingTranscriptView.h"
 #include "UI/Meetings/MeetingViewKit.h"
 
+#include <QApplication>
 #include <QBoxLayout>
 #include <QGraphicsOpacityEffect>
 #include <QHideEvent>
@@ -222,10 +224,8 @@ void MeetingDetailView::meetingChanged()
     m_playback.reset();
     m_jumpTimer.stop();
     // The previous meeting's open title edit is saved for that meeting.
-    if (m_titleEditor) {
-        m_titleEditor->commit();
-        delete m_titleEditor;
-    }
+    dropHeader();
+    m_runs.reset();
     delete m_aiNotes;
     m_aiNotes = nullptr;
     delete m_ask;
@@ -257,10 +257,18 @@ QCoro::Task<void> MeetingDetailView::load(QUuid meetingID, quint64 generation)
     }
     if (!self || self->m_loadGeneration != generation)
         co_return;
+    // A reload that finds what is shown leaves the pane as it stands.
+    if (self->isShowingMeeting() && record && self->m_meeting == record &&
+        self->m_segments == segments) {
+        Q_EMIT self->loaded();
+        co_return;
+    }
     const bool hadAudio =
         self->m_meeting && self->m_meeting->id == meetingID && self->m_meeting->hasAudio;
     self->m_meeting = record;
     self->m_segments = segments;
+    if (record)
+        self->m_savedTitle = std::pair(record->id, record->title);
     if (record) {
         if (self->m_services.notesDraft)
             self->m_services.notesDraft->show(*record);
@@ -276,19 +284,18 @@ QCoro::Task<void> MeetingDetailView::load(QUuid meetingID, quint64 generation)
 void MeetingDetailView::clearBody()
 {
     // The editors keep their state across a redraw of the same meeting.
-    for (QWidget *kept :
-         std::initializer_list<QWidget *>{m_titleEditor.data(), m_notesEditor, m_aiNotes, m_ask}) {
+    for (QWidget *kept : std::initializer_list<QWidget *>{m_notesEditor, m_aiNotes, m_ask}) {
         if (kept) {
             kept->hide();
             kept->setParent(this);
         }
     }
-    if (m_body) {
-        m_body->hide();
-        m_panel->removeWidget(m_body);
-        m_body->deleteLater();
-    }
+    PageLayout::retire(m_panel, m_top);
+    m_top = nullptr;
+    PageLayout::retire(m_panel, m_body);
     m_body = nullptr;
+    m_pickerRow = nullptr;
+    m_transcriptBar = nullptr;
     m_noticeLine = nullptr;
     m_picker = nullptr;
     m_scroll = nullptr;
@@ -312,32 +319,52 @@ void MeetingDetailView::render()
     m_wasLive = isLive();
     const int scrollValue = m_scroll ? m_scroll->verticalScrollBar()->value() : 0;
     const bool sameTab = m_scroll != nullptr;
+    // The kept editors move into the new body: the one being typed in keeps
+    // the keyboard.
+    QPointer<QWidget> focused = QApplication::focusWidget();
+    const auto inKept = [this](QWidget *widget) {
+        for (QWidget *kept : std::initializer_list<QWidget *>{m_notesEditor, m_aiNotes, m_ask}) {
+            if (kept && (widget == kept || kept->isAncestorOf(widget)))
+                return true;
+        }
+        return false;
+    };
+    if (focused && !inKept(focused))
+        focused = nullptr;
     clearBody();
     m_body = new QWidget;
     m_panel->addWidget(m_body, 1);
     QBoxLayout *column = MeetingViewKit::column(14, m_body);
     if (!isShowingMeeting()) {
+        dropHeader();
         column->addStretch(1);
         return;
     }
     const MeetingRecord &meeting = *m_meeting;
+    m_runs = runs();
     const bool live = isLive();
-    if (live)
-        column->addWidget(liveSection());
-    column->addWidget(header(meeting));
+    if (live) {
+        m_top = liveSection();
+        m_panel->insertWidget(0, m_top);
+    }
+    showHeader(meeting);
     m_noticeLine = new ToolStatusLine(QString(), InlineStatus::Tone::neutral);
     column->addWidget(m_noticeLine);
     refreshNotice();
     if (live)
         column->addWidget(liveLayout(meeting), 1);
     if (!isLive()) {
-        column->addWidget(tabPickerRow());
+        m_pickerRow = tabPickerRow();
+        column->addWidget(m_pickerRow);
         column->addWidget(tabContent(meeting), 1);
         m_playbackHolder = new QWidget;
         MeetingViewKit::column(0, m_playbackHolder)->setContentsMargins(0, 0, 0, 6);
         column->addWidget(m_playbackHolder);
         refreshPlaybackBar();
     }
+    m_body->show();
+    if (focused && focused->isVisible())
+        focused->setFocus(Qt::OtherFocusReason);
     if (m_scroll && sameTab)
         QTimer::singleShot(0, m_scroll, [scroll = QPointer<QScrollArea>(m_scroll), scrollValue] {
             if (scroll)
@@ -346,30 +373,59 @@ void MeetingDetailView::render()
     checkJump();
 }
 
-QWidget *MeetingDetailView::header(const MeetingRecord &meeting)
+void MeetingDetailView::showHeader(const MeetingRecord &meeting)
 {
-    auto *row = new QWidget;
-    QBoxLayout *layout = MeetingViewKit::row(12, row);
-    QBoxLayout *titles = MeetingViewKit::column(6);
     const int lineLimit = isLive() ? 1 : 2;
-    if (!m_titleEditor) {
+    if (!m_header) {
+        m_header = new QWidget;
+        m_headerRow = MeetingViewKit::row(12, m_header);
+        m_headerTitles = MeetingViewKit::column(6);
         const QUuid id = meeting.id;
-        const QString from = meeting.title;
         QPointer<MeetingDetailView> self(this);
         m_titleEditor = new MeetingTitleEditor(
             meeting.title, lineLimit, {m_inputs.startsEditingTitle, meeting.title},
-            [self, id, from](const QString &text) {
+            [self, id](const QString &text) {
                 if (self)
-                    self->rename(id, from, text);
+                    self->rename(id, text);
             },
-            this);
+            m_header);
+        m_headerTitles->addWidget(m_titleEditor);
+        m_headerRow->addLayout(m_headerTitles, 1);
+        m_headerRow->addSpacing(8);
+        m_panel->insertWidget(m_top ? 1 : 0, m_header);
     } else {
         m_titleEditor->setTitle(meeting.title);
         m_titleEditor->setLineLimit(lineLimit);
     }
-    titles->addWidget(m_titleEditor);
-    m_titleEditor->show();
-    QBoxLayout *metaRow = MeetingViewKit::row(8);
+    PageLayout::replace(m_headerTitles, m_headerMeta, metaRow(meeting), 1);
+    QWidget *exporting = exportButton(meeting);
+    if (m_headerExport)
+        PageLayout::replace(m_headerRow, m_headerExport, exporting);
+    else
+        m_headerRow->addWidget(m_headerExport = exporting, 0, Qt::AlignTop);
+    m_headerMeta->show();
+    m_headerExport->show();
+    m_header->show();
+}
+
+void MeetingDetailView::dropHeader()
+{
+    if (m_titleEditor)
+        m_titleEditor->commit();
+    PageLayout::retire(m_panel, m_header);
+    m_header = nullptr;
+    m_headerRow = nullptr;
+    m_headerTitles = nullptr;
+    m_headerMeta = nullptr;
+    m_headerExport = nullptr;
+    m_titleEditor = nullptr;
+    m_exportMenu = nullptr;
+}
+
+QWidget *MeetingDetailView::metaRow(const MeetingRecord &meeting)
+{
+    auto *holder = new QWidget;
+    QBoxLayout *metaRow = MeetingViewKit::row(8, holder);
     QBoxLayout *meta = MeetingViewKit::row(0);
     const QFont metaFont = GlassFont::ui(12, QFont::Normal);
     QString text = metaText(meeting, m_segments, isLive(), m_services.now());
@@ -395,11 +451,7 @@ QWidget *MeetingDetailView::header(const MeetingRecord &meeting)
         metaRow->addWidget(badge);
     }
     metaRow->addStretch(1);
-    titles->addLayout(metaRow);
-    layout->addLayout(titles, 1);
-    layout->addSpacing(8);
-    layout->addWidget(exportButton(meeting), 0, Qt::AlignTop);
-    return row;
+    return holder;
 }
 
 QString MeetingDetailView::metaText(const MeetingRecord &meeting,
@@ -455,8 +507,9 @@ QWidget *MeetingDetailView::tabPickerRow()
     QBoxLayout *row = MeetingViewKit::row(0, holder);
     const QVariant selection = QVariant::fromValue(int(m_tab));
     auto *full = new GlassSegmentedPicker(tabSegments(true), selection, false);
-    const int available = width() - 44;
-    if (available > 0 && full->sizeHint().width() > available) {
+    m_fullTabsWidth = full->sizeHint().width();
+    m_pickerCompact = picksCompactTabs();
+    if (m_pickerCompact) {
         delete full;
         m_picker = new GlassSegmentedPicker(tabSegments(false), selection, false);
     } else {
@@ -467,6 +520,13 @@ QWidget *MeetingDetailView::tabPickerRow()
     row->addWidget(m_picker);
     row->addStretch(1);
     return holder;
+}
+
+// Titles only when the full picker would not fit the pane's width.
+bool MeetingDetailView::picksCompactTabs() const
+{
+    const int available = width() - 44;
+    return available > 0 && m_fullTabsWidth > available;
 }
 
 void MeetingDetailView::selectTab(MeetingDetailTab tab)
@@ -622,6 +682,7 @@ QWidget *MeetingDetailView::transcriptBar(const MeetingRecord &meeting)
 {
     auto *bar = new QWidget;
     bar->setObjectName(QStringLiteral("transcriptBar"));
+    m_transcriptBar = bar;
     QBoxLayout *column = MeetingViewKit::column(6, bar);
     QBoxLayout *row = MeetingViewKit::row(10);
     const auto running = m_services.transcriptRuns.running();
@@ -672,11 +733,46 @@ QWidget *MeetingDetailView::transcriptBar(const MeetingRecord &meeting)
     return bar;
 }
 
+MeetingDetailView::Runs MeetingDetailView::runs() const
+{
+    Runs runs;
+    if (!m_meeting)
+        return runs;
+    const QUuid id = m_meeting->id;
+    const auto transcript = m_services.transcriptRuns.running();
+    if (transcript.contains(id))
+        runs.transcript = transcript.value(id);
+    runs.notes = m_services.notesRuns.running().contains(id);
+    if (m_services.askRuns.pending().contains(id))
+        runs.question = m_services.askRuns.pending().value(id);
+    return runs;
+}
+
+// Another meeting's job changes nothing here; this meeting's updates the
+// parts that show it and leaves the rest, editors included, as it is.
 void MeetingDetailView::refreshRuns()
 {
     if (!isShowingMeeting() || isLive())
         return;
-    render();
+    const Runs now = runs();
+    if (m_runs == now || !m_header)
+        return;
+    m_runs = now;
+    const MeetingRecord &meeting = *m_meeting;
+    QWidget *exporting = exportButton(meeting);
+    PageLayout::replace(m_headerRow, m_headerExport, exporting);
+    m_headerExport->show();
+    if (m_transcriptBar) {
+        auto *column = qobject_cast<QBoxLayout *>(m_transcriptBar->parentWidget()->layout());
+        QWidget *current = m_transcriptBar;
+        QWidget *fresh = transcriptBar(meeting);
+        PageLayout::replace(column, current, fresh);
+        fresh->show();
+    }
+    if (m_aiNotes && m_tab == MeetingDetailTab::aiNotes)
+        m_aiNotes->setState(meeting, meeting.status == MeetingStatus::processing, now.notes);
+    if (m_ask && m_tab == MeetingDetailTab::ask)
+        m_ask->setState(meeting, meeting.status == MeetingStatus::recording, now.question);
 }
 
 QWidget *MeetingDetailView::liveSection()
@@ -716,7 +812,8 @@ void MeetingDetailView::refreshConsentCard()
             m_consentCard = new MeetingConsentCard(
                 [this] {
                     if (m_actions.onCopy)
-                        m_actions.onCopy(consentSentence());
+                        m_actions.onCopy(
+                            consentSentence(m_services.settings.meetingsCloudTranscript()));
                 },
                 [this] {
                     m_services.settings.setMeetingsConsentReminder(false);
@@ -726,6 +823,7 @@ void MeetingDetailView::refreshConsentCard()
             auto *effect = new QGraphicsOpacityEffect(m_consentCard);
             effect->setOpacity(animated ? 0 : 1);
             m_consentCard->setGraphicsEffect(effect);
+            m_consentCard->setRecordingStaysLocal(!m_services.settings.meetingsCloudTranscript());
             m_consentHolder->layout()->addWidget(m_consentCard);
             m_cardOpacity->setTarget(animated ? 0 : 1, false);
         }
@@ -869,18 +967,22 @@ double MeetingDetailView::liveNotesWidth(double width)
     return notes;
 }
 
-QString MeetingDetailView::consentSentence()
+QString MeetingDetailView::consentSentence(bool cloudTranscript)
 {
-    return QStringLiteral("Dla wygody robię notatki z tej rozmowy w Velmora, nagranie zostaje na "
-                          "moim komputerze.\nI'm taking notes of this call with Velmora; the "
-                          "recording stays on my computer.");
+    return MeetingConsentCard::sentence(!cloudTranscript);
 }
 
 void MeetingDetailView::resizeEvent(QResizeEvent *event)
 {
     MeetingDetailPane::resizeEvent(event);
-    if (!isLive())
+    if (!isLive()) {
+        if (m_pickerRow && picksCompactTabs() != m_pickerCompact) {
+            auto *column = qobject_cast<QBoxLayout *>(m_body->layout());
+            PageLayout::replace(column, m_pickerRow, tabPickerRow());
+            m_pickerRow->show();
+        }
         return;
+    }
     m_liveWidth = std::max(0, this->width() - 44);
     applyLiveWidth();
 }
@@ -908,8 +1010,10 @@ void MeetingDetailView::refreshNotice()
     m_noticeLine->setVisible(m_notice.has_value());
 }
 
-void MeetingDetailView::rename(QUuid id, const QString &from, const QString &to)
+void MeetingDetailView::rename(QUuid id, const QString &to)
 {
+    const QString from =
+        m_savedTitle && m_savedTitle->first == id ? m_savedTitle->second : QString();
     const std::optional<QString> title = MeetingRecord::editedTitle(to, from);
     if (!title)
         return;
@@ -919,7 +1023,7 @@ void MeetingDetailView::rename(QUuid id, const QString &from, const QString &to)
             m_titleEditor->setTitle(*title);
     }
     auto renaming = [](QPointer<MeetingDetailView> self, std::shared_ptr<Database> database,
-                       QUuid id, QString from, QString title) -> QCoro::Task<void> {
+                       QUuid id, QString title) -> QCoro::Task<void> {
         std::optional<MeetingRecord> saved;
         try {
             auto writing = FutureResult::await(database->modifyMeeting(
@@ -930,10 +1034,12 @@ void MeetingDetailView::rename(QUuid id, const QString &from, const QString &to)
                        qUtf8Printable(errorLogText(std::current_exception())));
             if (!self)
                 co_return;
-            if (self->m_meeting && self->m_meeting->id == id) {
-                self->m_meeting->title = from;
+            // Back to what the store holds: the last title that was saved.
+            if (self->m_meeting && self->m_meeting->id == id && self->m_savedTitle &&
+                self->m_savedTitle->first == id) {
+                self->m_meeting->title = self->m_savedTitle->second;
                 if (self->m_titleEditor)
-                    self->m_titleEditor->setTitle(from);
+                    self->m_titleEditor->setTitle(self->m_savedTitle->second);
             }
             self->setNotice(tr("Nie udało się zapisać tytułu."), InlineStatus::Tone::error);
             co_return;
@@ -941,12 +1047,13 @@ void MeetingDetailView::rename(QUuid id, const QString &from, const QString &to)
         if (!self || !saved)
             co_return;
         if (self->m_meeting && self->m_meeting->id == saved->id) {
+            self->m_savedTitle = std::pair(saved->id, saved->title);
             self->m_meeting = saved;
             self->render();
         }
         if (self->m_actions.onRenamed)
             self->m_actions.onRenamed(*saved);
-    }(this, m_services.database, id, from, *title);
+    }(this, m_services.database, id, *title);
     Q_UNUSED(renaming);
 }
 

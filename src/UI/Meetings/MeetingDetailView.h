@@ -118,7 +118,8 @@ public:
 
     // Actions, as the controls run them.
     void setNotice(const QString &text, InlineStatus::Tone tone);
-    void rename(QUuid id, const QString &from, const QString &to);
+    // Compares with, and on a failure restores, the title last saved.
+    void rename(QUuid id, const QString &to);
     void renameSpeaker(const QString &key, const QString &name);
     void copyMarkdown();
     void save(MeetingDetailServices::ExportFormat format);
@@ -139,7 +140,9 @@ public:
                             const QDateTime &now);
     static QString sourceText(const MeetingRecord &meeting);
     static QString runningText(MeetingTranscriptRuns::Kind kind);
-    static QString consentSentence();
+    // What the consent card copies: whether the recording stays here
+    // depends on the cloud re-transcription.
+    static QString consentSentence(bool cloudTranscript);
 
     // Parts on screen now (null when not shown).
     MeetingTitleEditor *titleEditor() const;
@@ -179,12 +182,27 @@ private:
         bool operator==(const JumpKey &) const = default;
     };
 
+    // The runs of the shown meeting, as the pane shows them.
+    struct Runs
+    {
+        std::optional<MeetingTranscriptRuns::Kind> transcript;
+        bool notes = false;
+        std::optional<QString> question;
+        bool operator==(const Runs &) const = default;
+    };
+
     QCoro::Task<void> load(QUuid meetingID, quint64 generation);
     void startLoad();
     void meetingChanged();
     void render();
     void clearBody();
-    QWidget *header(const MeetingRecord &meeting);
+    Runs runs() const;
+    // The title and what stands beside it, kept while the same meeting
+    // shows, so that an open title edit survives a redraw.
+    void showHeader(const MeetingRecord &meeting);
+    void dropHeader();
+    QWidget *metaRow(const MeetingRecord &meeting);
+    bool picksCompactTabs() const;
     QWidget *exportButton(const MeetingRecord &meeting);
     QWidget *transcriptBar(const MeetingRecord &meeting);
     QWidget *tabPickerRow();
@@ -230,8 +248,21 @@ private:
     SpringValue *m_scrollSpring;
 
     QBoxLayout *m_panel;
+    QWidget *m_top = nullptr;
+    QWidget *m_header = nullptr;
+    QBoxLayout *m_headerRow = nullptr;
+    QBoxLayout *m_headerTitles = nullptr;
+    QWidget *m_headerMeta = nullptr;
+    QWidget *m_headerExport = nullptr;
     QWidget *m_body = nullptr;
     QPointer<MeetingTitleEditor> m_titleEditor;
+    // The shown meeting's title as the store holds it.
+    std::optional<std::pair<QUuid, QString>> m_savedTitle;
+    std::optional<Runs> m_runs;
+    QWidget *m_pickerRow = nullptr;
+    bool m_pickerCompact = false;
+    int m_fullTabsWidth = 0;
+    QWidget *m_transcriptBar = nullptr;
     ToolStatusLine *m_noticeLine = nullptr;
     GlassSegmentedPicker *m_picker = nullptr;
     QScrollArea *m_scroll = nullptr;

@@ -128,6 +128,7 @@ void MeetingTranscriptView::rebuild()
     qDeleteAll(m_built);
     m_built.clear();
     m_laidOutWidth = -1;
+    m_laidOut.clear();
     const std::optional<QString> text = caption();
     if (text) {
         if (!m_caption)
@@ -166,6 +167,11 @@ void MeetingTranscriptView::layoutRows(int width) const
     if (width == m_laidOutWidth)
         return;
     m_laidOutWidth = width;
+    if (const auto known = m_laidOut.constFind(width); known != m_laidOut.cend()) {
+        m_rows = known->rows;
+        m_totalHeight = known->totalHeight;
+        return;
+    }
     m_rows.clear();
     const int textWidth = std::max(40, width - m_stampWidth - columnSpacing);
     int y = 0;
@@ -187,6 +193,10 @@ void MeetingTranscriptView::layoutRows(int width) const
             chipHeight + chipGap + textHeight(m_inputs.partials.value(track), textWidth, true));
     }
     m_totalHeight = y;
+    // A few widths at once: a pass asks at the hint's width and the real one.
+    if (m_laidOut.size() >= 4)
+        m_laidOut.clear();
+    m_laidOut.insert(width, {m_rows, m_totalHeight});
 }
 
 int MeetingTranscriptView::heightForWidth(int width) const

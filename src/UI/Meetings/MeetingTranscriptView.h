@@ -105,6 +105,14 @@ private:
     mutable QList<Row> m_rows;
     mutable int m_laidOutWidth = -1;
     mutable int m_totalHeight = 0;
+    // The rows at each width a layout pass asked for: every line is measured
+    // once per width, not once per question.
+    struct LaidOut
+    {
+        QList<Row> rows;
+        int totalHeight = 0;
+    };
+    mutable QHash<int, LaidOut> m_laidOut;
     QHash<QString, QWidget *> m_built;
     // The line lit now and the one fading out.
     QString m_litLine;

@@ -9,6 +9,7 @@
 #include "UI/Glass/GlassSymbolView.h"
 #include "UI/Main/ConfirmAlert.h"
 #include "UI/Main/PageContext.h"
+#include "UI/Main/PageLayout.h"
 #include "UI/Main/Tools/ToolIconButton.h"
 #include "UI/Main/Tools/ToolSearchField.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
@@ -320,7 +321,11 @@ void MeetingsView::refresh()
              upcomingEvents(), m_model->recordEventAction(), buildCalendarCard()});
         m_faces->addWidget(m_empty);
         m_faces->setCurrentWidget(m_empty);
-        delete old;
+        // Later: perhaps from inside its own record button's click.
+        if (old) {
+            m_faces->removeWidget(old);
+            old->deleteLater();
+        }
         return;
     }
     m_faces->setCurrentWidget(m_populated);
@@ -368,13 +373,15 @@ void MeetingsView::refreshHeader()
 
 void MeetingsView::refreshCalendarAndUpcoming()
 {
-    delete m_calendarCard;
+    // The old card and strip go later: the click of one of their buttons
+    // may be what brought this about.
+    PageLayout::retire(m_calendarSlot, m_calendarCard);
     m_calendarCard = buildCalendarCard();
     if (m_calendarCard)
         m_calendarSlot->addWidget(m_calendarCard);
     m_calendarSlot->parentWidget()->parentWidget()->setVisible(m_calendarCard != nullptr);
 
-    delete m_upcoming;
+    PageLayout::retire(m_upcomingSlot, m_upcoming);
     m_upcoming = nullptr;
     const QList<CalendarEvent> events = upcomingEvents();
     if (!events.isEmpty()) {
@@ -386,7 +393,7 @@ void MeetingsView::refreshCalendarAndUpcoming()
 
     // The start failure, at the column's right edge.
     while (QLayoutItem *item = m_failureSlot->takeAt(0)) {
-        delete item->widget();
+        PageLayout::retire(nullptr, item->widget());
         delete item;
     }
     const std::optional<QString> failure = m_model->startFailure();

@@ -16,6 +16,7 @@
 #include "UI/Glass/GlassToggleRow.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/MainBanners.h"
+#include "UI/Main/PageLayout.h"
 #include "UI/Onboarding/OnboardingModel.h"
 #include "UI/Onboarding/OnboardingPieces.h"
 #include "UI/Recorder/RecorderLanguageOptions.h"
@@ -197,7 +198,9 @@ void ModelStep::showStatus()
 {
     const LocalModelStore::Status status = m_model.services().modelStore.status();
     using Kind = LocalModelStore::Status::Kind;
-    delete m_statusView;
+    // The old parts go later: the download button's click may have brought
+    // this about.
+    PageLayout::retire(m_statusSlot, m_statusView);
     m_statusView = new QWidget(this);
     m_statusText = nullptr;
     m_progress = nullptr;
@@ -260,7 +263,7 @@ void ModelStep::showStatus()
         view->addWidget(m_statusText);
     m_statusSlot->addWidget(m_statusView);
 
-    delete m_action;
+    PageLayout::retire(m_actionSlot->layout(), m_action);
     m_action = nullptr;
     if (const auto title = actionTitle(status)) {
         const QString symbol = status.kind == Kind::missing ? QStringLiteral("arrow.down.circle")

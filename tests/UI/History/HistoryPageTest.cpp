@@ -11,14 +11,19 @@
 #include "UI/Main/Dashboard/DashboardView.h"
 #include "UI/Main/History/HistoryList.h"
 #include "UI/Main/History/HistoryView.h"
+#include "UI/Main/MainColumn.h"
 #include "UI/Main/MainRouter.h"
+#include "UI/Main/Player/AudioPlayerModel.h"
+#include "UI/Main/Player/AudioPlayerView.h"
 #include "UI/Main/Tools/ToolSearchField.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 #include "UI/Player/PlayThrough.h"
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPromise>
+#include <QScrollBar>
 #include <QTest>
 
 #include "support/SilentToasts.h"
@@ -484,6 +489,272 @@ TEST_F(HistoryPageTest, ASavedDictationAppearsInTheOpenPageAndTheDashboard)
     EXPECT_EQ(dashboard.hero()->figures()[1].second,
               DashboardView::integer(dashboard.snapshot().activity.last().words));
     EXPECT_GE(dashboard.snapshot().activity.last().words, 4);
+}
+
+} // namespace
+
+namespace {
+
+// What the user holds in the open page, taken before a background change
+// and compared after it: the same objects with the same values.
+struct HeldState
+{
+    QPointer<HistoryRow> expanded;
+    QPointer<AudioPlayerView> player;
+    int rateIndex = 0;
+    QPointer<HistoryRow> hovered;
+    QSet<QUuid> selection;
+    int scroll = 0;
+};
+
+class HistoryInPlaceTest : public HistoryPageTest
+{
+protected:
+    static AudioPlayerView *playerOf(const HistoryRow *row)
+    {
+        return row && row->details() ? row->details()->findChild<AudioPlayerView *>() : nullptr;
+    }
+    // Forty entries over several days, the first with a recording.
+    void seed()
+    {
+        for (int n = 1; n <= 40; ++n)
+            save(n, n * 90);
+        DictationRecord first = database->record(fixedID(1)).result().value();
+        first.audioFileName = QStringLiteral("take.wav");
+        writeTake(QDir(recordings()).filePath(*first.audioFileName), 16000);
+        database->update(first).waitForFinished();
+    }
+    // The first entry selected and expanded by the keys, its player sped up,
+    // the second hovered, the list scrolled a little.
+    HeldState hold()
+    {
+        view->list()->setFocus();
+        QTest::keyClick(view->list(), Qt::Key_Down);
+        QTest::keyClick(view->list(), Qt::Key_Return);
+        QCoreApplication::processEvents();
+        HeldState held;
+        held.expanded = view->list()->row(fixedID(1));
+        EXPECT_TRUE(held.expanded && held.expanded->state().isExpanded);
+        held.player = playerOf(held.expanded);
+        EXPECT_TRUE(held.player);
+        if (held.player) {
+            held.player->model().cycleRate();
+            held.rateIndex = held.player->model().rateIndex();
+        }
+        held.hovered = view->list()->row(fixedID(2));
+        QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
+        QApplication::sendEvent(held.hovered, &enter);
+        EXPECT_TRUE(held.hovered->summary()->copyVisible());
+        view->list()->verticalScrollBar()->setValue(40);
+        held.scroll = view->list()->verticalScrollBar()->value();
+        held.selection = view->selection().selected();
+        return held;
+    }
+    void expectKept(const HeldState &held)
+    {
+        ASSERT_TRUE(held.expanded);
+        EXPECT_EQ(view->list()->row(fixedID(1)), held.expanded.data());
+        EXPECT_TRUE(held.expanded->state().isExpanded);
+        ASSERT_TRUE(held.player);
+        EXPECT_EQ(playerOf(held.expanded), held.player.data());
+        EXPECT_TRUE(held.player->isVisible());
+        EXPECT_EQ(held.player->model().rateIndex(), held.rateIndex);
+        ASSERT_TRUE(held.hovered);
+        EXPECT_EQ(view->list()->row(fixedID(2)), held.hovered.data());
+        EXPECT_TRUE(held.hovered->summary()->copyVisible());
+        EXPECT_EQ(view->selection().selected(), held.selection);
+        EXPECT_EQ(view->selection().expanded(), fixedID(1));
+        EXPECT_EQ(view->list()->verticalScrollBar()->value(), held.scroll);
+    }
+    void bump()
+    {
+        loading([&] { stats.setVersion(stats.version() + 1); });
+    }
+};
+
+TEST_F(HistoryInPlaceTest, BackgroundChangesKeepTheRowsAndWhatTheUserHolds)
+{
+    seed();
+    open();
+    const HeldState held = hold();
+    const QPointer<HistoryRow> third = view->list()->row(fixedID(3));
+
+    struct Step
+    {
+        const char *name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"a reload that finds nothing new", [&] { bump(); }},
+        {"a new dictation elsewhere",
+         [&] {
+             DictationRecord record;
+             record.id = fixedID(99);
+             record.createdAt = clock.now();
+             record.text = QStringLiteral("nowe dyktowanie");
+             record.wordCount = 2;
+             record.audioDuration = 1;
+             database->save(record).waitForFinished();
+             bump();
+         }},
+        {"an AI run starts on the expanded entry",
+         [&] {
+             HistoryMarks marks;
+             marks.aiRuns.insert(fixedID(1), QStringLiteral("Lista zadań"));
+             view->showMarks(marks);
+         }},
+        {"its AI version lands",
+         [&] {
+             DictationRecord first = database->record(fixedID(1)).result().value();
+             first.enhancedText = QStringLiteral("- wpis numer 1");
+             first.enhancementMode = QStringLiteral("Lista zadań");
+             database->update(first).waitForFinished();
+             view->showMarks(HistoryMarks());
+             bump();
+         }},
+        {"a re-transcription runs on it",
+         [&] {
+             HistoryMarks marks;
+             marks.busy.insert(fixedID(1));
+             view->showMarks(marks);
+         }},
+        {"the re-transcription ends with a new text",
+         [&] {
+             DictationRecord first = database->record(fixedID(1)).result().value();
+             first.text = QStringLiteral("wpis numer jeden");
+             database->update(first).waitForFinished();
+             view->showMarks(HistoryMarks());
+             bump();
+         }},
+    };
+    for (const Step &step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        expectKept(held);
+        EXPECT_EQ(view->list()->row(fixedID(3)), third.data());
+    }
+    // The new entry came in first; the changed one repainted.
+    EXPECT_EQ(ids().first(), fixedID(99));
+    ASSERT_NE(view->list()->row(fixedID(99)), nullptr);
+    EXPECT_EQ(held.expanded->state().record.text, QStringLiteral("wpis numer jeden"));
+    EXPECT_EQ(held.expanded->state().record.enhancedText, QStringLiteral("- wpis numer 1"));
+
+    // A deleted entry's row leaves; the others stay.
+    database->deleteDictations({fixedID(3)}).waitForFinished();
+    bump();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(third.isNull());
+    EXPECT_EQ(view->list()->row(fixedID(3)), nullptr);
+    expectKept(held);
+}
+
+// A button of the expanded details outlives its own click, whatever the
+// click brings about on the row.
+TEST_F(HistoryInPlaceTest, ADetailsButtonOutlivesItsOwnClick)
+{
+    seed();
+    open();
+    hold();
+    HistoryRow *row = view->list()->row(fixedID(1));
+    QPointer<GlassButton> again;
+    for (GlassButton *button : row->details()->findChildren<GlassButton *>()) {
+        if (button->text() == QStringLiteral("Transkrybuj ponownie"))
+            again = button;
+    }
+    ASSERT_TRUE(again);
+    bool alive = false;
+    QObject::connect(
+        again, &QAbstractButton::clicked, view.get(), [&] { alive = !again.isNull(); },
+        Qt::DirectConnection);
+    flow([&] {
+        again->click();
+        EXPECT_TRUE(again) << "deleted inside its click";
+    });
+    EXPECT_TRUE(alive);
+}
+
+// Clicks nobody handles keep the selection; only a left click on the
+// list's own empty space clears it. The page keys scroll.
+TEST_F(HistoryInPlaceTest, UnhandledClicksKeepTheSelectionAndPageKeysScroll)
+{
+    seed();
+    open();
+    hold();
+    QTest::keyClick(view->list(), Qt::Key_Down, Qt::ShiftModifier);
+    const QSet<QUuid> selected = view->selection().selected();
+    ASSERT_EQ(selected.size(), 2);
+    HistoryRow *expanded = view->list()->row(fixedID(1));
+    HistoryRow *plain = view->list()->row(fixedID(4));
+    HistoryRow *busy = view->list()->row(fixedID(5));
+    HistoryMarks marks;
+    marks.busy.insert(fixedID(5));
+    view->showMarks(marks);
+    QCoreApplication::processEvents();
+    const auto press = [](QWidget *target, QPoint at, Qt::MouseButton button) {
+        QMouseEvent event(QEvent::MouseButtonPress, QPointF(at), target->mapToGlobal(QPointF(at)),
+                          button, button, Qt::NoModifier);
+        QApplication::sendEvent(target, &event);
+        QMouseEvent release(QEvent::MouseButtonRelease, QPointF(at),
+                            target->mapToGlobal(QPointF(at)), button, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(target, &release);
+    };
+    struct Click
+    {
+        const char *name;
+        QWidget *target;
+        QPoint at;
+        Qt::MouseButton button;
+    };
+    const QWidget *details = expanded->details();
+    ASSERT_NE(details, nullptr);
+    auto *frame = qobject_cast<MainColumnFrame *>(view->list()->widget());
+    ASSERT_NE(frame, nullptr);
+    QWidget *content = frame->content();
+    const Click clicks[] = {
+        {"a row's margin", plain, {3, 3}, Qt::LeftButton},
+        {"a right click on a summary", plain->summary(), {200, 8}, Qt::RightButton},
+        {"empty details",
+         expanded->details(),
+         {details->width() - 4, details->height() - 2},
+         Qt::LeftButton},
+        {"a busy row", busy->summary(), {200, 8}, Qt::LeftButton},
+        {"a right click on the empty space",
+         content,
+         {content->width() / 2, content->height() - 4},
+         Qt::RightButton},
+    };
+    for (const Click &click : clicks) {
+        SCOPED_TRACE(click.name);
+        press(click.target, click.at, click.button);
+        EXPECT_EQ(view->selection().selected(), selected);
+    }
+
+    QScrollBar *bar = view->list()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 2 * bar->pageStep());
+    bar->setValue(0);
+    struct Key
+    {
+        Qt::Key key;
+        std::function<int()> expected;
+    };
+    const Key keys[] = {
+        {Qt::Key_PageDown, [&] { return bar->pageStep(); }},
+        {Qt::Key_PageDown, [&] { return 2 * bar->pageStep(); }},
+        {Qt::Key_PageUp, [&] { return bar->pageStep(); }},
+        {Qt::Key_End, [&] { return bar->maximum(); }},
+        {Qt::Key_Home, [] { return 0; }},
+    };
+    for (const Key &key : keys) {
+        SCOPED_TRACE(QKeySequence(key.key).toString().toStdString());
+        QTest::keyClick(view->list(), key.key);
+        EXPECT_EQ(bar->value(), key.expected());
+    }
+    EXPECT_EQ(view->selection().selected(), selected);
+
+    // The list's own empty space: the selection goes.
+    press(content, {content->width() / 2, content->height() - 4}, Qt::LeftButton);
+    EXPECT_TRUE(view->selection().selected().isEmpty());
 }
 
 } // namespace

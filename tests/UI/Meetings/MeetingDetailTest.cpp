@@ -34,8 +34,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSignalSpy>
 #include <QTest>
 
 #include <qcoro/qcorotimer.h>
@@ -361,8 +363,8 @@ TEST_F(MeetingDetailTest, TitleRenameNormalisesAndReportsTheSavedRecord)
     make();
     show(a.id);
     ASSERT_TRUE(waitLoaded(a.id));
-    view->rename(a.id, QStringLiteral("Stary"), QStringLiteral("  Stary "));
-    view->rename(a.id, QStringLiteral("Stary"), QStringLiteral("   "));
+    view->rename(a.id, QStringLiteral("  Stary "));
+    view->rename(a.id, QStringLiteral("   "));
     TestSupport::waitUntil([] { return false; }, 100);
     EXPECT_TRUE(renamed.isEmpty());
     view->titleEditor()->heading()->click();
@@ -383,7 +385,7 @@ TEST_F(MeetingDetailTest, AFailedTitleSaveBringsTheOldTitleBackWithANotice)
     ASSERT_TRUE(waitLoaded(a.id));
     peek()->execute("CREATE TRIGGER refuse BEFORE UPDATE ON meetings BEGIN SELECT RAISE(ABORT, "
                     "'no'); END");
-    view->rename(a.id, QStringLiteral("Stary"), QStringLiteral("Nowy"));
+    view->rename(a.id, QStringLiteral("Nowy"));
     EXPECT_EQ(view->meeting()->title, QStringLiteral("Nowy"));
     ASSERT_TRUE(TestSupport::waitUntil([&] { return view->notice().has_value(); }));
     EXPECT_EQ(view->notice()->text, QStringLiteral("Nie udało się zapisać tytułu."));
@@ -391,6 +393,40 @@ TEST_F(MeetingDetailTest, AFailedTitleSaveBringsTheOldTitleBackWithANotice)
     EXPECT_EQ(view->meeting()->title, QStringLiteral("Stary"));
     EXPECT_EQ(view->titleEditor()->title(), QStringLiteral("Stary"));
     EXPECT_TRUE(renamed.isEmpty());
+}
+
+// The title last saved is what a rename compares with and what a failed
+// one brings back, not the title the editor first showed.
+TEST_F(MeetingDetailTest, RenamesCompareWithAndRestoreTheLastSavedTitle)
+{
+    const MeetingRecord a = addMeeting(QStringLiteral("Pierwszy"));
+    make();
+    show(a.id);
+    ASSERT_TRUE(waitLoaded(a.id));
+    const auto renameByEditor = [&](const QString &text) {
+        const qsizetype before = renamed.size();
+        view->titleEditor()->heading()->click();
+        view->titleEditor()->field()->setText(text);
+        QTest::keyClick(view->titleEditor()->field(), Qt::Key_Return);
+        return before;
+    };
+    const qsizetype first = renameByEditor(QStringLiteral("Drugi"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return renamed.size() == first + 1; }));
+    // Back to the title the editor was made with: a real change.
+    const qsizetype second = renameByEditor(QStringLiteral("Pierwszy"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return renamed.size() == second + 1; }));
+    EXPECT_EQ(storedTitle(a.id), QStringLiteral("Pierwszy"));
+    const qsizetype third = renameByEditor(QStringLiteral("Drugi"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return renamed.size() == third + 1; }));
+
+    // A failing save goes back to the last saved title, "Drugi".
+    peek()->execute("CREATE TRIGGER refuse BEFORE UPDATE ON meetings BEGIN SELECT RAISE(ABORT, "
+                    "'no'); END");
+    renameByEditor(QStringLiteral("Trzeci"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return view->notice().has_value(); }));
+    EXPECT_EQ(view->meeting()->title, QStringLiteral("Drugi"));
+    EXPECT_EQ(view->titleEditor()->title(), QStringLiteral("Drugi"));
+    EXPECT_EQ(storedTitle(a.id), QStringLiteral("Drugi"));
 }
 
 TEST_F(MeetingDetailTest, ASpeakerNameRelabelsEveryLineAndAnEmptyOneRemovesIt)
@@ -672,8 +708,8 @@ TEST_F(MeetingDetailTest, TheConsentCardNeedsBothFlagsAndItsActionsChangeThem)
     // Copy: the bilingual sentence, as it stands.
     view->consentCard()->copyButton()->click();
     ASSERT_EQ(copied.size(), 1);
-    EXPECT_EQ(copied.first(), MeetingConsentCard::sentence());
-    EXPECT_EQ(copied.first(), MeetingDetailView::consentSentence());
+    EXPECT_EQ(copied.first(), MeetingConsentCard::sentence(true));
+    EXPECT_EQ(copied.first(), MeetingDetailView::consentSentence(false));
 
     // Dismiss: gone for this recording only.
     view->consentCard()->closeButton()->click();
@@ -690,6 +726,163 @@ TEST_F(MeetingDetailTest, TheConsentCardNeedsBothFlagsAndItsActionsChangeThem)
     EXPECT_FALSE(view->consentCard());
     live->setShowsConsentReminder(true);
     EXPECT_FALSE(view->consentCard());
+}
+
+// The copied sentence says the recording stays on this computer only while
+// no cloud re-transcription sends it away.
+TEST_F(MeetingDetailTest, TheConsentSentenceClaimsALocalRecordingOnlyWhenItIs)
+{
+    const MeetingRecord a = addMeeting(QStringLiteral("A"));
+    live->bar.phaseValue = MeetingRecorder::Phase::recording(a.id, at(4));
+    live->reminder = true;
+    settings.setMeetingsConsentReminder(true);
+    make();
+    GlassEnvironment::install(view.get())->overrideReduceMotion(true);
+    show(a.id);
+    ASSERT_TRUE(waitLoaded(a.id));
+    const QString stays = QStringLiteral("recording stays on my computer");
+    const QString staysPl = QStringLiteral("nagranie zostaje na moim komputerze");
+    for (const bool cloud : {false, true}) {
+        SCOPED_TRACE(cloud ? "cloud transcript" : "on this computer");
+        settings.setMeetingsCloudTranscript(cloud);
+        copied.clear();
+        // A card of this recording made afresh, as the next meeting gets.
+        view->consentCard()->closeButton()->click();
+        live->setShowsConsentReminder(true);
+        ASSERT_TRUE(view->consentCard());
+        view->consentCard()->copyButton()->click();
+        ASSERT_EQ(copied.size(), 1);
+        EXPECT_EQ(copied.first().contains(stays), !cloud);
+        EXPECT_EQ(copied.first().contains(staysPl), !cloud);
+        EXPECT_TRUE(copied.first().startsWith(QStringLiteral("Dla wygody robię notatki")));
+        EXPECT_EQ(view->consentCard()->copyButton()->toolTip().contains(stays), !cloud);
+    }
+}
+
+// Jobs of this or another meeting and reloads of the page leave an open
+// title edit open with its draft and the keyboard, and the notes editor
+// with its focus and caret.
+TEST_F(MeetingDetailTest, BackgroundJobsAndReloadsKeepEditsAndFocus)
+{
+    const MeetingRecord a =
+        addMeeting(QStringLiteral("Planowanie"), {line(MeetingTrack::me, 1, "x")});
+    const MeetingRecord b = addMeeting(QStringLiteral("Inne"));
+    make();
+    view->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.get()));
+    show(a.id, 0, MeetingDetailTab::notes);
+    ASSERT_TRUE(waitLoaded(a.id));
+    int token = 0;
+    const auto reload = [&] {
+        QSignalSpy loads(view.get(), &MeetingDetailView::loaded);
+        show(a.id, ++token, MeetingDetailTab::notes);
+        // The load may finish inside show() when the store answers at once.
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return loads.count() > 0; }));
+    };
+    const auto runJob = [&](auto &runs, auto signal, auto start) {
+        QSignalSpy changes(&runs, signal);
+        start();
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return changes.count() >= 2; }));
+    };
+    using Kind = MeetingTranscriptRuns::Kind;
+    const std::pair<const char *, std::function<void()>> events[] = {
+        {"another meeting's transcript job",
+         [&] {
+             runJob(transcriptRuns, &MeetingTranscriptRuns::runningChanged,
+                    [&] { transcriptRuns.start(Kind::cloud, b.id); });
+         }},
+        {"this meeting's transcript job",
+         [&] {
+             runJob(transcriptRuns, &MeetingTranscriptRuns::runningChanged,
+                    [&] { transcriptRuns.start(Kind::aiFix, a.id); });
+         }},
+        {"this meeting's notes job",
+         [&] {
+             runJob(notesRuns, &MeetingNotesRuns::runningChanged,
+                    [&] { notesRuns.regenerate(a.id, std::nullopt); });
+         }},
+        {"a question on another meeting",
+         [&] {
+             runJob(askRuns, &MeetingAskRuns::pendingChanged,
+                    [&] { askRuns.ask(b.id, QStringLiteral("Co dalej?")); });
+         }},
+        {"a reload that finds the same meeting", reload},
+        {"a reload after its post-processing changed it",
+         [&] {
+             TestAwait::run(database->modifyMeeting(a.id, [](MeetingRecord &m) {
+                 m.duration = 420;
+                 m.transcriptAIModel = QStringLiteral("model-x");
+             }));
+             reload();
+         }},
+    };
+
+    // An open title edit, half typed.
+    view->titleEditor()->heading()->click();
+    const QPointer<QLineEdit> field = view->titleEditor()->field();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return field->hasFocus(); }));
+    QTest::keyClicks(field, QStringLiteral(" Q3"));
+    const QString draft = field->text();
+    ASSERT_EQ(draft, QStringLiteral("Planowanie Q3"));
+    for (const auto &[name, event] : events) {
+        SCOPED_TRACE(name);
+        event();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(field);
+        EXPECT_EQ(view->titleEditor()->field(), field.data());
+        EXPECT_TRUE(view->titleEditor()->edit().isOpen);
+        EXPECT_EQ(field->text(), draft);
+        EXPECT_EQ(QApplication::focusWidget(), field.data());
+        EXPECT_TRUE(renamed.isEmpty()) << "committed half typed";
+    }
+    EXPECT_EQ(storedTitle(a.id), QStringLiteral("Planowanie"));
+    view->titleEditor()->cancel();
+
+    // The notes editor, focused with its caret inside the text.
+    QPlainTextEdit *editor = view->notesEditor()->editor();
+    editor->setFocus();
+    QTest::keyClicks(editor, QStringLiteral("pierwsza linia"));
+    QTextCursor caret = editor->textCursor();
+    caret.setPosition(5);
+    editor->setTextCursor(caret);
+    for (const auto &[name, event] : events) {
+        SCOPED_TRACE(name);
+        event();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(view->notesEditor());
+        EXPECT_EQ(view->notesEditor()->editor(), editor);
+        EXPECT_EQ(QApplication::focusWidget(), editor);
+        EXPECT_EQ(editor->textCursor().position(), 5);
+        EXPECT_EQ(editor->toPlainText(), QStringLiteral("pierwsza linia"));
+    }
+}
+
+// The tab picker drops its symbols when the pane is too narrow for them and
+// takes them back when it widens again, not only on the first draw.
+TEST_F(MeetingDetailTest, TheTabPickerFollowsTheWidth)
+{
+    const MeetingRecord a = addMeeting(QStringLiteral("A"));
+    make();
+    // A column of the page, which may be narrower than the pane's own minimum.
+    QWidget page;
+    view->setParent(&page);
+    const auto handBack = qScopeGuard([&] { view->setParent(nullptr); });
+    page.resize(800, 640);
+    page.show();
+    view->show();
+    show(a.id);
+    ASSERT_TRUE(waitLoaded(a.id));
+    const auto hasSymbols = [&] {
+        return view->tabPicker()->segments().first().systemImage.has_value();
+    };
+    const std::pair<int, bool> widths[] = {{720, true}, {260, false}, {720, true}, {260, false}};
+    for (const auto &[width, symbols] : widths) {
+        SCOPED_TRACE(width);
+        view->resize(width, 640);
+        QCoreApplication::processEvents();
+        ASSERT_NE(view->tabPicker(), nullptr);
+        EXPECT_EQ(hasSymbols(), symbols);
+    }
 }
 
 TEST_F(MeetingDetailTest, TheCardFadesOutAndTheBarStopsWithoutWaiting)

@@ -327,12 +327,12 @@ struct CardFixture
 
 TEST(MeetingConsentCardCopy, TheSentenceIsBothLanguagesOnTwoLines)
 {
-    EXPECT_EQ(MeetingConsentCard::sentence(),
+    EXPECT_EQ(MeetingConsentCard::sentence(true),
               QStringLiteral("Dla wygody robię notatki z tej rozmowy w Velmora, nagranie zostaje "
                              "na moim komputerze.\nI'm taking notes of this call with Velmora; "
                              "the recording stays on my computer."));
     CardFixture fixture;
-    EXPECT_EQ(fixture.card->copyButton()->toolTip(), MeetingConsentCard::sentence());
+    EXPECT_EQ(fixture.card->copyButton()->toolTip(), MeetingConsentCard::sentence(true));
 }
 
 TEST(MeetingConsentCardCopy, ConfirmsForTwoSecondsNotExtendedByASecondCopy)

@@ -58,8 +58,12 @@ public:
     {
         ++starts;
         startedWith = std::move(event);
+        if (onStart)
+            onStart();
         co_return;
     }
+    // Runs inside start(), as a recorder that reports its start at once.
+    std::function<void()> onStart;
     QCoro::Task<void> stop() override
     {
         ++stops;
@@ -672,6 +676,60 @@ TEST(MeetingsPageFaces, EmptyThenPopulatedThenNoResults)
                              QStringLiteral("Nic nie pasuje do „zzzqqq”.")));
     EXPECT_EQ(MeetingsView::noResultsTexts("ab", true).second,
               QStringLiteral("Żadne spotkanie nie pasuje do „ab”, ale pasują notatki powyżej."));
+}
+
+// A click whose outcome builds the empty state or the calendar card anew
+// leaves the clicked button alive until the click has returned.
+TEST(MeetingsPageFaces, AButtonOutlivesTheClickThatReplacesIt)
+{
+    struct Case
+    {
+        const char *name;
+        bool populated;
+        std::function<QAbstractButton *(MeetingsView &)> button;
+        std::function<QWidget *(MeetingsView &)> replaced;
+    };
+    const auto cardButton = [](QWidget *in) -> QAbstractButton * {
+        auto *card = qobject_cast<CalendarConnectRow *>(in);
+        if (!card && in)
+            card = in->findChild<CalendarConnectRow *>();
+        return card && !card->buttons().isEmpty() ? card->buttons().last() : nullptr;
+    };
+    const Case cases[] = {
+        {"the empty state's record button", false,
+         [](MeetingsView &view) -> QAbstractButton * {
+             auto *empty = qobject_cast<MeetingsEmptyState *>(view.emptyState());
+             return empty ? empty->recordButton()->button() : nullptr;
+         },
+         [](MeetingsView &view) { return view.emptyState(); }},
+        {"the empty state's calendar card", false,
+         [&](MeetingsView &view) { return cardButton(view.emptyState()); },
+         [](MeetingsView &view) { return view.emptyState(); }},
+        {"the page's calendar card", true,
+         [&](MeetingsView &view) { return cardButton(view.calendarCard()); },
+         [](MeetingsView &view) { return view.calendarCard(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PageFixture fixture;
+        fixture.settings.setMeetingsCalendarPromptDismissed(false);
+        if (c.populated)
+            fixture.store.add("Planowanie", base, {"Omawiamy budżet"});
+        fixture.recorder.onStart = [&] {
+            fixture.recorder.set([](FakePageRecorder &recorder) { recorder.starting = true; });
+        };
+        fixture.build();
+        ASSERT_EQ(fixture.view->face(),
+                  c.populated ? MeetingsView::Face::populated : MeetingsView::Face::empty);
+        const QPointer<QAbstractButton> button = c.button(*fixture.view);
+        ASSERT_TRUE(button);
+        const QPointer<QWidget> before = c.replaced(*fixture.view);
+        button->click();
+        EXPECT_TRUE(button) << "deleted inside its own click";
+        EXPECT_NE(c.replaced(*fixture.view), before.data());
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(button.isNull());
+    }
 }
 
 TEST(MeetingsPageDetail, TheHostHandsTheSelectionAndActsForThePane)

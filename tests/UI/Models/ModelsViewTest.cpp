@@ -5,6 +5,7 @@
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassRow.h"
+#include "UI/Glass/GlassSecureField.h"
 #include "UI/Glass/GlassSegmentedPicker.h"
 #include "UI/Main/Models/KeySections.h"
 #include "UI/Main/Models/LocalModelSection.h"
@@ -12,11 +13,17 @@
 #include "UI/Main/Models/ModelsView.h"
 #include "UI/Main/Models/SourcePicker.h"
 #include "UI/Main/Tools/ToolCaption.h"
+#include "UI/Main/Tools/ToolSearchField.h"
+
+#include "support/Await.h"
 
 #include <QDir>
 #include <QGraphicsOpacityEffect>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -284,4 +291,70 @@ TEST_F(ModelsViewTest, SigningInOffersTheRelayEntryAtTheAdvancedLevel)
     EXPECT_TRUE(page->modelPicker()->inputs().relayGiven);
     EXPECT_FALSE(page->modelPicker()->inputs().showsModels) << "no own AI key";
     EXPECT_EQ(page->modelPicker()->row()->subtitleLabel()->text(), "Velmora AI");
+}
+
+// Signing in, a usage refresh and signing out update the shown level in
+// place: what is typed, searched and open on it stays, the same objects
+// with the same text and focus.
+TEST_F(ModelsViewTest, AccountChangesKeepWhatIsTypedAndOpen)
+{
+    cacheModels({alpha()});
+    ModelsPageServices withPanel = services();
+    QPointer<QLineEdit> draft;
+    withPanel.aiModesPanel = [&draft](QWidget *parent) {
+        auto *panel = new QWidget(parent);
+        draft = new QLineEdit(panel);
+        return panel;
+    };
+    ModelsView *page = makePage(withPanel);
+    page->window()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(page->window()));
+    const std::pair<const char *, std::function<void()>> changes[] = {
+        {"sign in", [&] { signIn(); }},
+        {"usage refresh", [&] { TestAwait::run(account->refresh()); }},
+        {"sign out", [&] { TestAwait::run(account->signOut()); }},
+    };
+
+    // Basic level: an open editor of the modes panel with its draft.
+    ASSERT_TRUE(draft);
+    const QPointer<QWidget> panel = page->aiModesPanel();
+    draft->setText(QStringLiteral("Mój nowy tryb"));
+    draft->setFocus();
+    for (const auto &[name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(draft);
+        EXPECT_EQ(page->aiModesPanel(), panel.data());
+        EXPECT_EQ(draft->text(), QStringLiteral("Mój nowy tryb"));
+        EXPECT_TRUE(draft->isVisible());
+        EXPECT_TRUE(draft->hasFocus());
+    }
+
+    // Advanced level: a typed, unsaved key and a model search.
+    page->setLevel(SettingsLevel::advanced);
+    QCoreApplication::processEvents();
+    auto *key = page->content()->findChild<ElevenLabsSection *>();
+    ASSERT_NE(key, nullptr);
+    const QPointer<QLineEdit> entry = key->field()->field()->entry();
+    entry->setText(QStringLiteral("sk-nie-zapisany"));
+    const QPointer<ModelPicker> picker = page->modelPicker();
+    picker->searchField()->setText(QStringLiteral("alp"));
+    entry->setFocus();
+    for (const auto &[name, change] : changes) {
+        SCOPED_TRACE(name);
+        change();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_TRUE(entry);
+        ASSERT_TRUE(picker);
+        EXPECT_EQ(page->modelPicker(), picker.data());
+        EXPECT_EQ(entry->text(), QStringLiteral("sk-nie-zapisany"));
+        EXPECT_TRUE(entry->hasFocus());
+        EXPECT_EQ(picker->searchField()->text(), QStringLiteral("alp"));
+        const bool relay = account->state().kind == AccountStore::State::Kind::signedIn;
+        EXPECT_EQ(page->sourcePicker()->isVisible(), relay);
+        EXPECT_EQ(picker->inputs().relayGiven, relay);
+    }
 }

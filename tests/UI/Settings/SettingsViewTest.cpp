@@ -215,6 +215,25 @@ TEST_F(SettingsViewTest, LearningOffGreysTheAdvancedGroupButNotTheShortcuts)
     EXPECT_FALSE(page->learningOffNotice()->isVisibleTo(page));
 }
 
+// The learning switch says everything stays on this computer only while the
+// AI, which gets the learned words and the style samples, is off.
+TEST_F(SettingsViewTest, TheLearningSubtitleSaysWhereWhatItLearnsGoes)
+{
+    settings.setAiEnabled(false);
+    SettingsView *page = makePage();
+    GlassToggleRow *row = page->toggle(QStringLiteral("Ucz się z moich poprawek"));
+    ASSERT_NE(row, nullptr);
+    const QString local = QStringLiteral("Wszystko zostaje na tym komputerze");
+    for (const bool ai : {false, true, false}) {
+        SCOPED_TRACE(ai ? "AI on" : "AI off");
+        settings.setAiEnabled(ai);
+        const QString subtitle = row->subtitleLabel()->text();
+        EXPECT_EQ(subtitle, SettingsView::learningSubtitle(ai));
+        EXPECT_EQ(subtitle.contains(local), !ai);
+        EXPECT_EQ(subtitle.contains(QStringLiteral("do AI")), ai);
+    }
+}
+
 TEST_F(SettingsViewTest, BothLevelsEndWithTheFooterAndOnlyBasicHasTheAccount)
 {
     accountPanel = [](QWidget *parent) { return standIn(QStringLiteral("Konto"), parent); };

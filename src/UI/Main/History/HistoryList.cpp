@@ -13,10 +13,12 @@
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/History/HistoryDays.h"
 #include "UI/Main/MainColumn.h"
+#include "UI/Main/PageLayout.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QScrollBar>
 #include <QVBoxLayout>
 
@@ -90,8 +92,7 @@ void HistoryDayPanel::resizeEvent(QResizeEvent *event)
     m_placed = true;
 }
 
-void HistoryDayPanel::build(const HistoryRowContext &context,
-                            const std::function<HistoryRowState(const DictationRecord &)> &stateOf,
+void HistoryDayPanel::build(const HistoryRowContext &context, const StateOf &stateOf,
                             const QDateTime &now, const Calendar &calendar)
 {
     if (m_built)
@@ -100,33 +101,86 @@ void HistoryDayPanel::build(const HistoryRowContext &context,
     m_title = HistoryDays::title(m_day, now, calendar, AppLocale::current());
     auto *column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
-    auto *panel = new GlassPanel({10, 28, std::nullopt, Qt::AlignLeft, 0}, this);
+    m_panel = new GlassPanel({10, 28, std::nullopt, Qt::AlignLeft, 0}, this);
     // The kit's panels keep to their hint; a day's rows wrap and expand.
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
-    panel->setSizePolicy(policy);
-    auto *header = new GlassSectionHeader(m_title, QStringLiteral("calendar"), nullptr, panel);
-    auto *headerBox = new QWidget(panel);
+    m_panel->setSizePolicy(policy);
+    m_header = new GlassSectionHeader(m_title, QStringLiteral("calendar"), nullptr, m_panel);
+    auto *headerBox = new QWidget(m_panel);
     auto *headerRow = new QVBoxLayout(headerBox);
     headerRow->setContentsMargins(12, 6, 12, 8);
-    headerRow->addWidget(header);
-    panel->addRow(headerBox);
-    for (qsizetype i = 0; i < m_records.size(); ++i) {
+    headerRow->addWidget(m_header);
+    m_panel->addRow(headerBox);
+    for (const DictationRecord &record : std::as_const(m_records))
+        m_rows.append(new HistoryRow(context, stateOf(record), m_panel));
+    placeRows();
+    column->addWidget(m_panel);
+    setMinimumHeight(0);
+    setMaximumHeight(QWIDGETSIZE_MAX);
+}
+
+void HistoryDayPanel::setRecords(QList<DictationRecord> records, const HistoryRowContext &context,
+                                 const StateOf &stateOf, const QDateTime &now,
+                                 const Calendar &calendar)
+{
+    m_records = std::move(records);
+    if (!m_built) {
+        setFixedHeight(estimatedHeight(m_records.size()));
+        return;
+    }
+    // "Dzisiaj" becomes "Wczoraj" when the page stays open past midnight.
+    const QString title = HistoryDays::title(m_day, now, calendar, AppLocale::current());
+    if (title != m_title) {
+        m_title = title;
+        m_header->titleLabel()->setText(title);
+    }
+    QHash<QUuid, HistoryRow *> listed;
+    for (HistoryRow *row : std::as_const(m_rows))
+        listed.insert(row->state().record.id, row);
+    QList<HistoryRow *> rows;
+    rows.reserve(m_records.size());
+    for (const DictationRecord &record : std::as_const(m_records)) {
+        const HistoryRowState state = stateOf(record);
+        HistoryRow *row = listed.take(record.id);
+        if (!row) {
+            row = new HistoryRow(context, state, m_panel);
+        } else if (!(state == row->state())) {
+            row->setState(state);
+        }
+        rows.append(row);
+    }
+    for (HistoryRow *gone : std::as_const(listed))
+        PageLayout::retire(m_panel->rows(), gone);
+    if (rows == m_rows)
+        return;
+    m_rows = std::move(rows);
+    placeRows();
+}
+
+// The header, then each row with a separator before all but the first.
+void HistoryDayPanel::placeRows()
+{
+    QVBoxLayout *layout = m_panel->rows();
+    for (QWidget *separator : std::as_const(m_separators))
+        PageLayout::retire(layout, separator);
+    m_separators.clear();
+    for (HistoryRow *row : std::as_const(m_rows))
+        layout->removeWidget(row);
+    for (qsizetype i = 0; i < m_rows.size(); ++i) {
         if (i > 0) {
-            auto *separator = new GlassRowSeparator(0, panel);
-            auto *box = new QWidget(panel);
+            auto *separator = new GlassRowSeparator(0, m_panel);
+            auto *box = new QWidget(m_panel);
             auto *line = new QVBoxLayout(box);
             line->setContentsMargins(12, 0, 12, 0);
             line->addWidget(separator);
-            panel->addRow(box);
+            m_panel->addRow(box);
+            box->show();
+            m_separators.append(box);
         }
-        auto *row = new HistoryRow(context, stateOf(m_records[i]), panel);
-        m_rows.append(row);
-        panel->addRow(row);
+        m_panel->addRow(m_rows[i]);
+        m_rows[i]->show();
     }
-    column->addWidget(panel);
-    setMinimumHeight(0);
-    setMaximumHeight(QWIDGETSIZE_MAX);
 }
 
 // MARK: list
@@ -216,7 +270,7 @@ void HistoryList::apply(QList<DictationRecord> rows)
         m_selection.setExpanded(m_sampleRow(m_rows));
     m_loaded = true;
     m_failed = false;
-    rebuild();
+    merge();
     Q_EMIT loadFinished();
 }
 
@@ -229,24 +283,42 @@ void HistoryList::failed(const QString &description)
     Q_EMIT loadFinished();
 }
 
-void HistoryList::rebuild()
+void HistoryList::merge()
 {
-    for (HistoryDayPanel *panel : std::as_const(m_panels))
-        delete panel;
-    m_panels.clear();
-    m_panelOf.clear();
+    showState();
     const Calendar calendar;
     const auto days = HistoryDays::group<DictationRecord>(
         m_rows, [](const DictationRecord &record) { return record.createdAt; }, calendar);
-    const int firstPanel = 1;
-    for (qsizetype i = 0; i < days.size(); ++i) {
-        auto *panel = new HistoryDayPanel(days[i].id, days[i].items, m_content);
-        m_column->insertWidget(firstPanel + int(i), panel);
-        for (const DictationRecord &record : days[i].items)
+    const auto stateOf = [this](const DictationRecord &record) { return this->stateOf(record); };
+    const QDateTime now = QDateTime::currentDateTime();
+    QHash<QDateTime, HistoryDayPanel *> listed;
+    for (HistoryDayPanel *panel : std::as_const(m_panels))
+        listed.insert(panel->day(), panel);
+    QList<HistoryDayPanel *> panels;
+    panels.reserve(days.size());
+    m_panelOf.clear();
+    for (const auto &day : days) {
+        HistoryDayPanel *panel = listed.take(day.id);
+        if (panel)
+            panel->setRecords(day.items, m_rowContext, stateOf, now, calendar);
+        else
+            panel = new HistoryDayPanel(day.id, day.items, m_content);
+        for (const DictationRecord &record : day.items)
             m_panelOf.insert(record.id, panel);
-        m_panels.append(panel);
+        panels.append(panel);
     }
-    showState();
+    for (HistoryDayPanel *gone : std::as_const(listed))
+        PageLayout::retire(m_column, gone);
+    // The panels stand first in the column, after the failure line.
+    const int firstPanel = 1;
+    for (qsizetype i = 0; i < panels.size(); ++i) {
+        if (m_column->indexOf(panels[i]) == firstPanel + int(i))
+            continue;
+        m_column->removeWidget(panels[i]);
+        m_column->insertWidget(firstPanel + int(i), panels[i]);
+        panels[i]->show();
+    }
+    m_panels = std::move(panels);
     buildVisiblePanels();
 }
 
@@ -391,6 +463,18 @@ void HistoryList::keyPressEvent(QKeyEvent *event)
             return;
         }
         break;
+    case Qt::Key_PageUp:
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepSub);
+        return;
+    case Qt::Key_PageDown:
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderPageStepAdd);
+        return;
+    case Qt::Key_Home:
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMinimum);
+        return;
+    case Qt::Key_End:
+        verticalScrollBar()->triggerAction(QAbstractSlider::SliderToMaximum);
+        return;
     default:
         break;
     }
@@ -405,7 +489,13 @@ void HistoryList::resizeEvent(QResizeEvent *event)
 
 bool HistoryList::eventFilter(QObject *watched, QEvent *event)
 {
+    // Only a left click on the list's own empty space clears the selection;
+    // a click that a row or a panel left unhandled comes here too.
     if (watched == m_content && event->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() != Qt::LeftButton ||
+            m_content->childAt(press->position().toPoint()) != nullptr)
+            return true;
         m_selection.clear();
         changed();
         return true;

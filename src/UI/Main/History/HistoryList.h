@@ -14,6 +14,8 @@
 #include <optional>
 
 class GlassButton;
+class GlassPanel;
+class GlassSectionHeader;
 class QVBoxLayout;
 class ToolStatusLine;
 class HistoryDayPanel;
@@ -79,7 +81,9 @@ private:
     void reload();
     void apply(QList<DictationRecord> rows);
     void failed(const QString &description);
-    void rebuild();
+    // Brings the panels to the rows: a day's panel and an entry's row stay
+    // the same objects while they are listed, whatever the user holds in them.
+    void merge();
     void showState();
     HistoryRowState stateOf(const DictationRecord &record) const;
     void changed();
@@ -117,11 +121,17 @@ class HistoryDayPanel : public QWidget
 public:
     HistoryDayPanel(QDateTime day, QList<DictationRecord> records, QWidget *parent);
 
+    using StateOf = std::function<HistoryRowState(const DictationRecord &)>;
+
     bool isBuilt() const { return m_built; }
+    QDateTime day() const { return m_day; }
     // Builds the panel with one row per record, in order.
-    void build(const HistoryRowContext &context,
-               const std::function<HistoryRowState(const DictationRecord &)> &stateOf,
-               const QDateTime &now, const Calendar &calendar);
+    void build(const HistoryRowContext &context, const StateOf &stateOf, const QDateTime &now,
+               const Calendar &calendar);
+    // The day's entries now: a listed entry keeps its row (repainted when it
+    // changed), a new one gets one, a gone one's row goes.
+    void setRecords(QList<DictationRecord> records, const HistoryRowContext &context,
+                    const StateOf &stateOf, const QDateTime &now, const Calendar &calendar);
     QString title() const { return m_title; }
     const QList<DictationRecord> &records() const { return m_records; }
     const QList<HistoryRow *> &rows() const { return m_rows; }
@@ -135,8 +145,13 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void placeRows();
+
     QDateTime m_day;
     QList<DictationRecord> m_records;
+    GlassPanel *m_panel = nullptr;
+    GlassSectionHeader *m_header = nullptr;
+    QList<QWidget *> m_separators;
     QList<HistoryRow *> m_rows;
     QString m_title;
     bool m_built = false;

@@ -10,6 +10,7 @@
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/History/HistoryReprocessMenu.h"
 #include "UI/Main/History/HistoryVersionCards.h"
+#include "UI/Main/PageLayout.h"
 #include "UI/Main/Player/AudioPlayerView.h"
 #include "UI/Main/Tools/ToolSpinner.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
@@ -584,34 +585,74 @@ HistoryRow::HistoryRow(const HistoryRowContext &context, const HistoryRowState &
 
 void HistoryRow::setState(const HistoryRowState &state)
 {
-    const bool detailsChange =
-        !m_details || state.record != m_state.record || state.isExpanded != m_state.isExpanded ||
-        state.aiRunMode != m_state.aiRunMode || state.aiMessage != m_state.aiMessage ||
-        state.isBusy != m_state.isBusy;
+    const bool contentChange = state.record != m_state.record ||
+                               state.aiRunMode != m_state.aiRunMode ||
+                               state.aiMessage != m_state.aiMessage;
     m_state = state;
     m_summary->setState(state);
-    if (detailsChange) {
-        delete m_details;
-        if (state.isExpanded) {
-            m_details = buildDetails();
-            m_column->addWidget(m_details);
-            // Shown once in the layout, so that every part counts in its height.
-            m_details->show();
-            m_details->updateGeometry();
-        }
-    }
+    if (!state.isExpanded)
+        closeDetails();
+    else if (!m_details)
+        openDetails();
+    else if (contentChange)
+        fillDetails();
+    if (m_details)
+        m_details->setEnabled(!state.isBusy);
     setAccessibleDescription(state.isSelected ? tr("Zaznaczono") : QString());
     update();
 }
 
-QWidget *HistoryRow::buildDetails()
+void HistoryRow::openDetails()
+{
+    m_details = new QWidget(this);
+    m_detailsColumn = new QVBoxLayout(m_details);
+    m_detailsColumn->setContentsMargins(int(textX), 0, 0, 0);
+    m_detailsColumn->setSpacing(12);
+    m_playerSlot = new QWidget(m_details);
+    auto *slot = new QVBoxLayout(m_playerSlot);
+    slot->setContentsMargins(0, 0, 0, 4);
+    m_detailsColumn->addWidget(m_playerSlot);
+    fillDetails();
+    m_column->addWidget(m_details);
+    // Shown once in the layout, so that every part counts in its height.
+    m_details->show();
+    m_details->updateGeometry();
+}
+
+void HistoryRow::closeDetails()
+{
+    PageLayout::retire(m_column, m_details);
+    m_details = nullptr;
+    m_detailsColumn = nullptr;
+    m_versions = nullptr;
+    m_playerSlot = nullptr;
+    m_player = nullptr;
+    m_actions = nullptr;
+}
+
+// Everything but the player is built again; the player stays while its
+// recording does, so that a playback goes on through an AI run or a new
+// transcript.
+void HistoryRow::fillDetails()
+{
+    const std::optional<QString> recording =
+        HistoryRowRules::recordingPath(m_state.record, m_context.recordingsFolder);
+    PageLayout::retire(m_detailsColumn, m_versions);
+    m_versions = buildVersions();
+    m_detailsColumn->insertWidget(0, m_versions);
+    placePlayer(recording);
+    PageLayout::retire(m_detailsColumn, m_actions);
+    m_actions = buildActions(recording.has_value());
+    m_detailsColumn->addWidget(m_actions);
+    m_actions->show();
+}
+
+QWidget *HistoryRow::buildVersions()
 {
     const DictationRecord &record = m_state.record;
-    const QUuid id = record.id;
-    auto *details = new QWidget(this);
-    details->setEnabled(!m_state.isBusy);
-    auto *column = new QVBoxLayout(details);
-    column->setContentsMargins(int(textX), 0, 0, 0);
+    auto *versions = new QWidget(m_details);
+    auto *column = new QVBoxLayout(versions);
+    column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(12);
     const auto symbolOf = [this](const std::optional<QString> &name) {
         return HistoryRowRules::symbol(name, m_context.aiModes);
@@ -621,50 +662,69 @@ QWidget *HistoryRow::buildDetails()
             m_state.aiRunMode ? symbolOf(m_state.aiRunMode) : symbolOf(record.enhancementMode);
         column->addWidget(new HistoryVersionCards(
             {record.text, record.enhancedText, record.enhancementMode, symbol, m_state.aiRunMode},
-            m_context.onCopy, details));
+            m_context.onCopy, versions));
     }
     if (m_state.aiMessage && !m_state.aiRunMode)
         column->addWidget(
-            new ToolStatusLine(*m_state.aiMessage, InlineStatus::Tone::error, details));
-    const std::optional<QString> recording =
-        HistoryRowRules::recordingPath(record, m_context.recordingsFolder);
-    if (recording) {
-        auto *player = new AudioPlayerView(*recording, nullptr, details);
-        player->setObjectName(QStringLiteral("historyPlayer"));
-        column->addWidget(player);
-        column->addSpacing(4);
+            new ToolStatusLine(*m_state.aiMessage, InlineStatus::Tone::error, versions));
+    versions->setVisible(column->count() > 0);
+    return versions;
+}
+
+void HistoryRow::placePlayer(const std::optional<QString> &recording)
+{
+    if (m_player && (!recording || m_player->path() != *recording)) {
+        PageLayout::retire(m_playerSlot->layout(), m_player);
+        m_player = nullptr;
     }
+    if (recording && !m_player) {
+        m_player = new AudioPlayerView(*recording, nullptr, m_playerSlot);
+        m_player->setObjectName(QStringLiteral("historyPlayer"));
+        m_playerSlot->layout()->addWidget(m_player);
+        m_player->show();
+    }
+    m_playerSlot->setVisible(m_player != nullptr);
+}
+
+QWidget *HistoryRow::buildActions(bool hasRecording)
+{
+    const DictationRecord &record = m_state.record;
+    const QUuid id = record.id;
+    auto *actions = new QWidget(m_details);
+    auto *column = new QVBoxLayout(actions);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(12);
     QList<QWidget *> group;
     if (HistoryRowRules::canReprocess(record)) {
         auto *menu = new HistoryReprocessMenu(
             tr("Przetwórz przez AI"), tr("Przetwórz oryginał wybranym trybem AI"),
-            [this, id](const AIMode &mode) { m_context.onReprocess(id, mode); }, details);
+            [this, id](const AIMode &mode) { m_context.onReprocess(id, mode); }, actions);
         menu->setModes(m_context.aiModes);
         menu->setProcessing(m_state.aiRunMode.has_value());
         group.append(menu);
     }
     const GlassButtonStyle small = GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral);
-    if (record.audioFileName && recording) {
+    if (record.audioFileName && hasRecording) {
         auto *reveal = new GlassButton(tr("Pokaż w menedżerze plików"), QStringLiteral("folder"),
-                                       small, details);
+                                       small, actions);
         connect(reveal, &QAbstractButton::clicked, this,
                 [this, name = *record.audioFileName] { m_context.onReveal(name); });
         auto *again = new GlassButton(tr("Transkrybuj ponownie"), QStringLiteral("arrow.clockwise"),
-                                      small, details);
+                                      small, actions);
         again->setEnabled(!m_state.aiRunMode);
         connect(again, &QAbstractButton::clicked, this,
                 [this, id] { m_context.onRetranscribe(id); });
         group.append({reveal, again});
     }
-    auto *remove = new GlassButton(tr("Usuń"), QStringLiteral("trash"), small, details);
+    auto *remove = new GlassButton(tr("Usuń"), QStringLiteral("trash"), small, actions);
     remove->setSymbolColor(GlassColor::destructive);
     remove->setObjectName(QStringLiteral("rowDelete"));
     connect(remove, &QAbstractButton::clicked, this, [this, id] { m_context.onDelete(id); });
-    column->addWidget(new ActionsRow(group, remove, details));
+    column->addWidget(new ActionsRow(group, remove, actions));
 
     const QStringList parts = HistoryRowRules::metadata(record);
     if (!parts.isEmpty()) {
-        auto *line = new QWidget(details);
+        auto *line = new QWidget(actions);
         auto *row = new QHBoxLayout(line);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
@@ -675,7 +735,7 @@ QWidget *HistoryRow::buildDetails()
         line->setObjectName(QStringLiteral("historyMetadata"));
         column->addWidget(line);
     }
-    return details;
+    return actions;
 }
 
 void HistoryRow::paintEvent(QPaintEvent *)

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class AudioPlayerView;
 class QVBoxLayout;
 class ToolSpinner;
 
@@ -168,12 +169,23 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    QWidget *buildDetails();
+    void openDetails();
+    void closeDetails();
+    void fillDetails();
+    QWidget *buildVersions();
+    QWidget *buildActions(bool hasRecording);
+    void placePlayer(const std::optional<QString> &recording);
 
     const HistoryRowContext &m_context;
     HistoryRowState m_state;
     QVBoxLayout *m_column;
     HistoryRowSummary *m_summary;
     QPointer<QWidget> m_details;
+    QVBoxLayout *m_detailsColumn = nullptr;
+    QPointer<QWidget> m_versions;
+    QPointer<QWidget> m_playerSlot;
+    // Lives as long as the row stays expanded on the same recording.
+    QPointer<AudioPlayerView> m_player;
+    QPointer<QWidget> m_actions;
     bool m_hovered = false;
 };

@@ -54,8 +54,15 @@ KeySection::KeySection(Provider provider, KeyStore &keyStore, bool relayAvailabl
     captionColumn->addWidget(m_caption);
     column->addWidget(m_captionFrame);
     m_captionFrame->setVisible(false);
-    m_field->setRemoveMessage(m_relayAvailable ? m_provider.removeToRelayMessage
-                                               : m_provider.removeMessage);
+    setRelayAvailable(relayAvailable);
+}
+
+void KeySection::setRelayAvailable(bool available)
+{
+    m_relayAvailable = available;
+    m_field->setRemoveMessage(available ? m_provider.removeToRelayMessage
+                                        : m_provider.removeMessage);
+    m_captionFrame->setVisible(available && m_isSaved);
 }
 
 void KeySection::showEvent(QShowEvent *event)

@@ -50,6 +50,10 @@ public:
                KeyPresence onKeyPresence, std::function<void(const QUrl &)> openUrl,
                QWidget *parent = nullptr);
 
+    // Signing in or out: what a removal says and whether the caption shows;
+    // the typed text and the last outcome stay.
+    void setRelayAvailable(bool available);
+
     bool isSaved() const { return m_isSaved; }
     bool isChecking() const { return m_isChecking; }
     const std::optional<InlineStatus> &status() const { return m_status; }

@@ -150,7 +150,7 @@ ModelsView::ModelsView(const PageContext &context, ModelsPageServices services, 
     connect(&m_services.modelStore, &LocalModelStore::hasLegacyParakeetChanged, this,
             &ModelsView::sync);
     // Signing in or out changes what both levels offer.
-    connect(&m_services.account, &AccountStore::stateChanged, this, &ModelsView::build);
+    connect(&m_services.account, &AccountStore::stateChanged, this, &ModelsView::accountChanged);
     build();
 }
 
@@ -254,6 +254,8 @@ void ModelsView::build()
     m_sourceSeparator = nullptr;
     m_localCaption = nullptr;
     m_modelPicker = nullptr;
+    m_cloudKey = nullptr;
+    m_aiKey = nullptr;
     m_cloudSummary = nullptr;
     m_aiSummary = nullptr;
     if (m_content) {
@@ -262,6 +264,18 @@ void ModelsView::build()
     }
     m_content = m_level == SettingsLevel::basic ? buildBasic() : buildAdvanced();
     m_page->addSection(m_content);
+    sync();
+}
+
+void ModelsView::accountChanged()
+{
+    if (m_level == SettingsLevel::advanced) {
+        const bool relay = relayAvailable();
+        m_sourcePicker->setVisible(relay);
+        m_sourceSeparator->setVisible(relay);
+        m_cloudKey->setRelayAvailable(relay);
+        m_aiKey->setRelayAvailable(relay);
+    }
     sync();
 }
 
@@ -353,26 +367,28 @@ QWidget *ModelsView::buildAdvanced()
     cloud->addRow(m_sourceSeparator);
     m_sourcePicker->setVisible(relay);
     m_sourceSeparator->setVisible(relay);
-    cloud->addRow(new ElevenLabsSection(
+    m_cloudKey = new ElevenLabsSection(
         m_services.keyStore, m_services.elevenLabs, settings, relay,
         [this](bool has) {
             m_hasOwnCloudKey = has;
             sync();
         },
-        m_openUrl));
+        m_openUrl);
+    cloud->addRow(m_cloudKey);
     m_localCaption = new ToolCaption(
         tr("Teraz dyktujesz lokalnie. Chmurę włączysz w zakładce Podstawowe, w Silniku mowy."));
     cloud->addRow(PageLayout::inset(m_localCaption, textInset));
     column->addWidget(cloud);
 
     GlassPanel *ai = panel(tr("Klucz i model AI"), QStringLiteral("sparkles"));
-    ai->addRow(new OpenRouterKeySection(
+    m_aiKey = new OpenRouterKeySection(
         m_services.keyStore, m_services.enhancer, m_services.openRouterModels, settings, relay,
         [this](bool has) {
             m_hasOwnAIKey = has;
             sync();
         },
-        m_openUrl));
+        m_openUrl);
+    ai->addRow(m_aiKey);
     ai->addRow(new GlassRowSeparator);
     m_modelPicker =
         new ModelPicker(m_services.openRouterModels, settings, relay, !relay || m_hasOwnAIKey);

@@ -13,12 +13,14 @@
 #include <QUrl>
 #include <QWidget>
 
+class ElevenLabsSection;
 class GlassRow;
 class GlassSegmentedPicker;
 class GlassToggleRow;
 class LegacyParakeetRow;
 class LocalModelSection;
 class ModelPicker;
+class OpenRouterKeySection;
 class QVBoxLayout;
 class SourcePicker;
 class ToolCaption;
@@ -119,6 +121,9 @@ protected:
 private:
     static QCoro::Task<> checkKeys(QPointer<ModelsView> self, KeyStore &keyStore);
     void build();
+    // Signing in or out: the shown level follows in place, keeping what is
+    // typed, chosen or open on it.
+    void accountChanged();
     QWidget *buildBasic();
     QWidget *buildAdvanced();
     void sync();
@@ -160,4 +165,6 @@ private:
     QWidget *m_sourceSeparator = nullptr;
     ToolCaption *m_localCaption = nullptr;
     ModelPicker *m_modelPicker = nullptr;
+    ElevenLabsSection *m_cloudKey = nullptr;
+    OpenRouterKeySection *m_aiKey = nullptr;
 };

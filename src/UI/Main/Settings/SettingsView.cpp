@@ -375,13 +375,14 @@ GlassPanel *SettingsView::historyPanel()
     history->addRow(m_retention);
     history->addRow(separator());
     history->addRow(sectionHeader(tr("Nauka"), QStringLiteral("brain")));
-    history->addRow(toggle(
-        tr("Ucz się z moich poprawek"),
-        tr("Gdy przeliterujesz słowo na głos albo poprawisz wklejony tekst, Velmora zapamięta "
-           "poprawną wersję. Wszystko zostaje na tym komputerze, a nauczone słowa zobaczysz i "
-           "cofniesz w Słowniku."),
-        QStringLiteral("sparkles"), &AppSettings::learningEnabled, &AppSettings::setLearningEnabled,
-        &AppSettings::learningEnabledChanged));
+    GlassToggleRow *learning =
+        toggle(tr("Ucz się z moich poprawek"), learningSubtitle(m_settings.aiEnabled()),
+               QStringLiteral("sparkles"), &AppSettings::learningEnabled,
+               &AppSettings::setLearningEnabled, &AppSettings::learningEnabledChanged);
+    connect(&m_settings, &AppSettings::aiEnabledChanged, learning, [this, learning] {
+        learning->subtitleLabel()->setText(learningSubtitle(m_settings.aiEnabled()));
+    });
+    history->addRow(learning);
     history->addRow(toggle(
         tr("Popraw zaznaczony tekst: %1").arg(m_services.fixSelectionChord),
         tr("Zaznacz źle rozpoznane słowo w dowolnej aplikacji, naciśnij skrót i wpisz poprawną "
@@ -440,6 +441,19 @@ void SettingsView::addMeetingsPanel(QLayout *column, QWidget *content)
     m_meetingsPanel = m_services.meetingsPanel(m_level, content);
     if (m_meetingsPanel)
         column->addWidget(m_meetingsPanel);
+}
+
+QString SettingsView::learningSubtitle(bool aiEnabled)
+{
+    // With the AI on, the learned words and the style samples go with the text.
+    if (aiEnabled)
+        return tr("Gdy przeliterujesz słowo na głos albo poprawisz wklejony tekst, Velmora "
+                  "zapamięta poprawną wersję. Przy poprawianiu przez AI nauczone słowa i próbki "
+                  "Twojego stylu idą razem z tekstem do AI. Nauczone słowa zobaczysz i cofniesz "
+                  "w Słowniku.");
+    return tr("Gdy przeliterujesz słowo na głos albo poprawisz wklejony tekst, Velmora zapamięta "
+              "poprawną wersję. Wszystko zostaje na tym komputerze, a nauczone słowa zobaczysz i "
+              "cofniesz w Słowniku.");
 }
 
 GlassToggleRow *SettingsView::toggle(const QString &title, std::optional<QString> subtitle,

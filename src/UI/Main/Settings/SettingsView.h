@@ -50,6 +50,8 @@ public:
     GlassToggleRow *toggle(const QString &title) const;
     // Whether `widget` is drawn greyed out (disabled, half transparent).
     static bool isDimmed(const QWidget *widget);
+    // The learning switch's subtitle: where what it learns goes.
+    static QString learningSubtitle(bool aiEnabled);
 
     // Basic level (null at the advanced level).
     QWidget *accountAnchor() const { return m_accountAnchor; }
