@@ -4,6 +4,7 @@
 #include "UI/Glass/GlassSwitchStyle.h"
 
 #include <QAccessibleWidget>
+#include <QHash>
 
 namespace {
 
@@ -60,8 +61,18 @@ private:
     GlassSlider *control() const { return static_cast<GlassSlider *>(widget()); }
 };
 
+QHash<QString, GlassAccessibility::Maker> &registered()
+{
+    static QHash<QString, GlassAccessibility::Maker> makers;
+    return makers;
+}
+
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
+    if (const auto make = registered().value(className); make && object->isWidgetType()) {
+        if (QAccessibleInterface *made = make(static_cast<QWidget *>(object)))
+            return made;
+    }
     // A section header is announced as a heading; its children stay reachable.
     if (className == QLatin1String("GlassSectionHeader"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Heading);
@@ -81,4 +92,10 @@ void GlassAccessibility::install()
         return true;
     }();
     Q_UNUSED(installed);
+}
+
+void GlassAccessibility::registerClass(const char *className, Maker make)
+{
+    install();
+    registered().insert(QString::fromLatin1(className), make);
 }

@@ -201,7 +201,8 @@ public:
         if (badge != MeetingListView::Badge::recording && meeting.duration > 0) {
             auto *length =
                 new GlassLabel(MeetingTime::clock(meeting.duration),
-                               GlassFont::ui(13, QFont::Medium), GlassColor::textSecondary, header);
+                               GlassFont::tabularDigits(GlassFont::ui(13, QFont::Medium)),
+                               GlassColor::textSecondary, header);
             length->setSingleLine(Qt::ElideNone);
             first->addWidget(length);
         }

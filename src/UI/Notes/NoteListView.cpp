@@ -166,7 +166,7 @@ void NoteListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
 
     int titleRight = first.right();
     if (const std::optional<QString> length = lengthText(note)) {
-        const QFont font = GlassFont::ui(13, QFont::Medium);
+        const QFont font = GlassFont::tabularDigits(GlassFont::ui(13, QFont::Medium));
         painter->setFont(font);
         painter->setPen(GlassColor::textSecondary);
         const int width = QFontMetrics(font).horizontalAdvance(*length);

@@ -50,12 +50,6 @@ QFont inter(double size)
     return GlassFont::face(QStringLiteral("Inter-Regular"), size);
 }
 
-// Inter's digits are of one width already; Qt 6.4 cannot ask for the feature.
-QFont monospacedDigits(QFont font)
-{
-    return font;
-}
-
 QStringList wrap(const QString &text, const QFont &font, double width, int maxLines)
 {
     QString cut = text.left(previewCharacters);
@@ -439,11 +433,11 @@ void HistoryRowSummary::paintEvent(QPaintEvent *)
         }
     }
 
-    painter.setFont(monospacedDigits(GlassFont::ui(13, QFont::DemiBold)));
+    painter.setFont(GlassFont::tabularDigits(GlassFont::ui(13, QFont::DemiBold)));
     painter.setPen(GlassColor::textPrimary);
     painter.drawText(g.time, Qt::AlignLeft | Qt::AlignVCenter,
                      HistoryRowRules::timeText(record.createdAt));
-    painter.setFont(monospacedDigits(inter(12)));
+    painter.setFont(GlassFont::tabularDigits(inter(12)));
     painter.setPen(GlassColor::textSecondary);
     const QString duration = MeetingTime::clock(record.audioDuration);
     painter.drawText(g.duration, Qt::AlignLeft | Qt::AlignVCenter, duration);
@@ -669,8 +663,9 @@ QWidget *HistoryRow::buildDetails()
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
         for (const QString &part : parts)
-            row->addWidget(new GlassLabel(part, monospacedDigits(GlassFont::ui(11, QFont::Normal)),
-                                          GlassColor::textTertiary, line));
+            row->addWidget(
+                new GlassLabel(part, GlassFont::tabularDigits(GlassFont::ui(11, QFont::Normal)),
+                               GlassColor::textTertiary, line));
         row->addStretch(1);
         line->setObjectName(QStringLiteral("historyMetadata"));
         column->addWidget(line);
