@@ -17,8 +17,10 @@
 #include <atspi/atspi.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <future>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -36,6 +38,7 @@ struct Control
     std::string path;
     std::string role;
     std::string name;
+    std::string parent;
 };
 
 bool isControl(AtspiRole role)
@@ -74,7 +77,8 @@ bool showing(AtspiAccessible *accessible)
     return result;
 }
 
-void collect(AtspiAccessible *accessible, std::vector<Control> &controls, int depth)
+void collect(AtspiAccessible *accessible, const std::string &parent, std::vector<Control> &controls,
+             int depth)
 {
     if (depth > 60 || !showing(accessible))
         return;
@@ -82,12 +86,12 @@ void collect(AtspiAccessible *accessible, std::vector<Control> &controls, int de
     if (isControl(role)) {
         controls.push_back({pathOf(accessible),
                             take(atspi_accessible_get_role_name(accessible, nullptr)),
-                            take(atspi_accessible_get_name(accessible, nullptr))});
+                            take(atspi_accessible_get_name(accessible, nullptr)), parent});
     }
     const int count = atspi_accessible_get_child_count(accessible, nullptr);
     for (int i = 0; i < count; ++i) {
         if (AtspiAccessible *child = atspi_accessible_get_child_at_index(accessible, i, nullptr)) {
-            collect(child, controls, depth + 1);
+            collect(child, pathOf(accessible), controls, depth + 1);
             g_object_unref(child);
         }
     }
@@ -112,7 +116,7 @@ std::optional<std::vector<Control>> controlsOf(qint64 pid)
                 for (int w = 0; w < windows; ++w) {
                     if (AtspiAccessible *window =
                             atspi_accessible_get_child_at_index(app, w, nullptr)) {
-                        collect(window, controls, 0);
+                        collect(window, std::string(), controls, 0);
                         g_object_unref(window);
                     }
                 }
@@ -170,6 +174,11 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_paths.size();
     }
+    std::vector<std::string> paths()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_paths;
+    }
 
 private:
     int m_id = 0;
@@ -197,15 +206,19 @@ public:
         XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
         XSync(m_display, False);
     }
-    void tab()
+    void tab() { type(XK_Tab); }
+    void down() { type(XK_Down); }
+    void up() { type(XK_Up); }
+
+private:
+    void type(KeySym key)
     {
-        const KeyCode code = XKeysymToKeycode(m_display, XK_Tab);
+        const KeyCode code = XKeysymToKeycode(m_display, key);
         XTestFakeKeyEvent(m_display, code, True, CurrentTime);
         XTestFakeKeyEvent(m_display, code, False, CurrentTime);
         XSync(m_display, False);
     }
 
-private:
     Display *m_display;
 };
 
@@ -290,23 +303,64 @@ TEST_P(DesignPreviewAccessibilityTest, EveryControlIsNamedAndTabReachesIt)
     // Tab until the focus comes back to where the first press put it.
     FocusLog focus(preview.pid());
     keyboard.focus(*window);
-    std::set<std::string> reached;
     std::optional<std::string> first;
+    std::vector<std::string> cycle;
     const size_t limit = controls.size() * 3 + 40;
     for (size_t press = 0; press < limit; ++press) {
         const size_t seen = focus.size();
         keyboard.tab();
         const auto now = focus.waitPast(seen, std::chrono::seconds(10));
-        ASSERT_TRUE(now) << "Tab moved the focus nowhere after " << reached.size()
+        ASSERT_TRUE(now) << "Tab moved the focus nowhere after " << cycle.size()
                          << " stops (a field that keeps Tab?)";
         if (first && *now == *first)
             break;
         if (!first)
             first = now;
-        reached.insert(*now);
+        cycle.push_back(*now);
+    }
+    std::set<std::string> reached;
+    for (const std::string &path : focus.paths())
+        reached.insert(path);
+
+    // A group that is one Tab stop (the sidebar's pages) hands the focus on
+    // with the arrow keys: from the member Tab reaches, Down and Up must
+    // reach the others. Only a group Tab enters counts.
+    std::map<std::string, std::vector<std::string>> groups;
+    for (const Control &control : controls)
+        groups[control.parent].push_back(control.path);
+    for (const auto &[parent, members] : groups) {
+        const auto entered = std::find_if(members.begin(), members.end(),
+                                          [&](const std::string &m) { return reached.count(m); });
+        const bool incomplete =
+            std::any_of(members.begin(), members.end(),
+                        [&](const std::string &m) { return !reached.count(m); });
+        if (entered == members.end() || !incomplete)
+            continue;
+        // Back to the entered member, then along the group both ways. A
+        // press may bring more than one notice (the group, then its member).
+        const auto press = [&](void (Keyboard::*key)()) {
+            const size_t seen = focus.size();
+            (keyboard.*key)();
+            if (!focus.waitPast(seen, std::chrono::seconds(5)))
+                return std::vector<std::string>();
+            while (focus.waitPast(focus.size(), std::chrono::milliseconds(300))) {
+            }
+            const auto all = focus.paths();
+            return std::vector<std::string>(all.begin() + qsizetype(seen), all.end());
+        };
+        for (size_t step = 0; step <= cycle.size(); ++step) {
+            const auto notices = press(&Keyboard::tab);
+            if (std::find(notices.begin(), notices.end(), *entered) != notices.end())
+                break;
+        }
+        for (size_t step = 0; step < 3 * members.size(); ++step)
+            press(step < members.size() ? &Keyboard::down : &Keyboard::up);
+        for (const std::string &path : focus.paths())
+            reached.insert(path);
     }
     for (const Control &control : controls)
-        EXPECT_TRUE(reached.count(control.path)) << "Tab never reaches " << describe(control);
+        EXPECT_TRUE(reached.count(control.path))
+            << "the keyboard never reaches " << describe(control);
 }
 
 // Every page of the main window and every step of the onboarding.
