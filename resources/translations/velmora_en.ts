@@ -2059,6 +2059,10 @@ Best regards</translation>
         <source>Pobrany model jest niekompletny. Spróbuj ponownie.</source>
         <translation>The downloaded model is incomplete. Try again.</translation>
     </message>
+    <message>
+        <source>Nie udało się usunąć folderu %1.</source>
+        <translation>The folder %1 could not be removed.</translation>
+    </message>
 </context>
 <context>
     <name>MCPServer</name>
@@ -2590,6 +2594,10 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
 </context>
 <context>
     <name>MeetingListView</name>
+    <message>
+        <source>Spotkania</source>
+        <translation>Meetings</translation>
+    </message>
     <message>
         <source>Nagrywam</source>
         <translation>Recording</translation>
@@ -5073,6 +5081,13 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Sprawdź teraz</source>
         <translation>Check now</translation>
+    </message>
+</context>
+<context>
+    <name>MiddleElidedLabel</name>
+    <message>
+        <source>Kopiuj</source>
+        <translation>Copy</translation>
     </message>
 </context>
 <context>

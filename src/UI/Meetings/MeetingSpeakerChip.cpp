@@ -1,5 +1,6 @@
 #include "UI/Meetings/MeetingSpeakerChip.h"
 
+#include "UI/Glass/GlassAccessibility.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassSurface.h"
@@ -7,6 +8,7 @@
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Meetings/MeetingViewKit.h"
 
+#include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -117,6 +119,13 @@ MeetingSpeakerChip::MeetingSpeakerChip(const QString &label, std::optional<int> 
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
+    // A chip that renames nothing is a label to assistive technologies.
+    GlassAccessibility::registerClass("MeetingSpeakerChip", [](QWidget *widget) {
+        return static_cast<MeetingSpeakerChip *>(widget)->isEditable()
+                   ? nullptr
+                   : static_cast<QAccessibleInterface *>(
+                         new QAccessibleWidget(widget, QAccessible::StaticText));
+    });
 }
 
 QColor MeetingSpeakerChip::color(std::optional<int> slot)

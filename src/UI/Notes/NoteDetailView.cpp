@@ -119,6 +119,8 @@ QWidget *NoteDetailView::buildContent()
     auto *editorLayout = new QVBoxLayout(m_editorSurface);
     editorLayout->setContentsMargins(8, 10, 8, 10);
     m_editor = new QPlainTextEdit(m_editorSurface);
+    // Tab moves on to the next control, as everywhere else on the page.
+    m_editor->setTabChangesFocus(true);
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setBackgroundVisible(false);

@@ -39,6 +39,8 @@ struct Control
     std::string role;
     std::string name;
     std::string parent;
+    // A disabled control is named but takes no focus.
+    bool enabled = true;
 };
 
 bool isControl(AtspiRole role)
@@ -68,10 +70,10 @@ std::string take(gchar *text)
     return result;
 }
 
-bool showing(AtspiAccessible *accessible)
+bool hasState(AtspiAccessible *accessible, AtspiStateType state)
 {
     AtspiStateSet *states = atspi_accessible_get_state_set(accessible);
-    const bool result = states && atspi_state_set_contains(states, ATSPI_STATE_SHOWING);
+    const bool result = states && atspi_state_set_contains(states, state);
     if (states)
         g_object_unref(states);
     return result;
@@ -80,13 +82,14 @@ bool showing(AtspiAccessible *accessible)
 void collect(AtspiAccessible *accessible, const std::string &parent, std::vector<Control> &controls,
              int depth)
 {
-    if (depth > 60 || !showing(accessible))
+    if (depth > 60 || !hasState(accessible, ATSPI_STATE_SHOWING))
         return;
     const AtspiRole role = atspi_accessible_get_role(accessible, nullptr);
     if (isControl(role)) {
         controls.push_back({pathOf(accessible),
                             take(atspi_accessible_get_role_name(accessible, nullptr)),
-                            take(atspi_accessible_get_name(accessible, nullptr)), parent});
+                            take(atspi_accessible_get_name(accessible, nullptr)), parent,
+                            hasState(accessible, ATSPI_STATE_SENSITIVE)});
     }
     const int count = atspi_accessible_get_child_count(accessible, nullptr);
     for (int i = 0; i < count; ++i) {
@@ -327,7 +330,8 @@ TEST_P(DesignPreviewAccessibilityTest, EveryControlIsNamedAndTabReachesIt)
     // reach the others. Only a group Tab enters counts.
     std::map<std::string, std::vector<std::string>> groups;
     for (const Control &control : controls)
-        groups[control.parent].push_back(control.path);
+        if (control.enabled)
+            groups[control.parent].push_back(control.path);
     for (const auto &[parent, members] : groups) {
         const auto entered = std::find_if(members.begin(), members.end(),
                                           [&](const std::string &m) { return reached.count(m); });
@@ -359,7 +363,7 @@ TEST_P(DesignPreviewAccessibilityTest, EveryControlIsNamedAndTabReachesIt)
             reached.insert(path);
     }
     for (const Control &control : controls)
-        EXPECT_TRUE(reached.count(control.path))
+        EXPECT_TRUE(!control.enabled || reached.count(control.path))
             << "the keyboard never reaches " << describe(control);
 }
 

@@ -17,7 +17,6 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -39,12 +38,14 @@ QWidget *actionsRow(const QList<QWidget *> &buttons)
 
 // The reader as one pressable element: its name is the rule, its action
 // opens the editor.
+// The reader's mark: it is made before it has a row to sit in.
+const char *const readerProperty = "replacementReader";
+
 class ReaderAccessible : public QAccessibleWidget
 {
 public:
-    ReaderAccessible(QWidget *reader, ReplacementRow *row)
+    explicit ReaderAccessible(QWidget *reader)
         : QAccessibleWidget(reader, QAccessible::Button)
-        , m_row(row)
     {}
 
     QStringList actionNames() const override { return {editAction()}; }
@@ -54,21 +55,19 @@ public:
     }
     void doAction(const QString &name) override
     {
-        if (name == editAction() && m_row)
-            m_row->beginEditing();
+        if (name != editAction())
+            return;
+        if (auto *row = qobject_cast<ReplacementRow *>(widget()->parentWidget()))
+            row->beginEditing();
     }
 
     static QString editAction() { return QStringLiteral("Edytuj regułę"); }
-
-private:
-    QPointer<ReplacementRow> m_row;
 };
 
 QAccessibleInterface *readerAccessible(QWidget *widget)
 {
-    auto *row = qobject_cast<ReplacementRow *>(widget->parentWidget());
-    if (row && row->reader() == widget)
-        return new ReaderAccessible(widget, row);
+    if (widget->property(readerProperty).toBool())
+        return new ReaderAccessible(widget);
     return nullptr;
 }
 
@@ -118,15 +117,16 @@ QWidget *ReplacementRow::buildReader()
     auto *trash = new ToolIconButton(QStringLiteral("trash"), tr("Usuń regułę"), iconSize);
     connect(m_edit, &QAbstractButton::clicked, this, &ReplacementRow::beginEditing);
     connect(trash, &QAbstractButton::clicked, this, &ReplacementRow::remove);
+    GlassAccessibility::registerClass("ReplacementColumns", readerAccessible);
     auto *reader =
         new ReplacementColumns(m_heardLabel, m_targetLabel, actionsRow({m_edit, trash}), true);
+    reader->setProperty(readerProperty, true);
     reader->setToolTip(tr("Kliknij, aby edytować"));
     reader->setAccessibleDescription(tr("Edytuj regułę"));
     reader->setCursor(Qt::PointingHandCursor);
     reader->setAttribute(Qt::WA_Hover);
     reader->setFocusPolicy(Qt::StrongFocus);
     reader->installEventFilter(this);
-    GlassAccessibility::registerClass("ReplacementColumns", readerAccessible);
     // The pencil keeps its room while it is away, and fades in and out.
     m_pencil = new GlassSpring(this, 0, {0.22, 0.7});
     auto *fade = new QGraphicsOpacityEffect(m_edit);
