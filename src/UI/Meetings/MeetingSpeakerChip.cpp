@@ -108,6 +108,13 @@ MeetingSpeakerChip::MeetingSpeakerChip(const QString &label, std::optional<int> 
     , m_name(name)
     , m_rename(std::move(rename))
 {
+    // A chip that renames nothing is a label to assistive technologies.
+    GlassAccessibility::registerClass("MeetingSpeakerChip", [](QWidget *widget) {
+        return static_cast<MeetingSpeakerChip *>(widget)->isEditable()
+                   ? nullptr
+                   : static_cast<QAccessibleInterface *>(
+                         new QAccessibleWidget(widget, QAccessible::StaticText));
+    });
     setText(label);
     setAccessibleName(label);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
@@ -119,13 +126,6 @@ MeetingSpeakerChip::MeetingSpeakerChip(const QString &label, std::optional<int> 
         setFocusPolicy(Qt::NoFocus);
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
-    // A chip that renames nothing is a label to assistive technologies.
-    GlassAccessibility::registerClass("MeetingSpeakerChip", [](QWidget *widget) {
-        return static_cast<MeetingSpeakerChip *>(widget)->isEditable()
-                   ? nullptr
-                   : static_cast<QAccessibleInterface *>(
-                         new QAccessibleWidget(widget, QAccessible::StaticText));
-    });
 }
 
 QColor MeetingSpeakerChip::color(std::optional<int> slot)
