@@ -1596,6 +1596,34 @@ Best regards</translation>
         <translation>(empty text)</translation>
     </message>
     <message>
+        <source>Z pliku</source>
+        <translation>From a file</translation>
+    </message>
+    <message>
+        <source>Zaznaczono</source>
+        <translation>Selected</translation>
+    </message>
+    <message>
+        <source>Zaznacz</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>Odznacz</source>
+        <translation>Deselect</translation>
+    </message>
+    <message>
+        <source>Kopiuj tekst</source>
+        <translation>Copy text</translation>
+    </message>
+    <message>
+        <source>Zwiń</source>
+        <translation>Collapse</translation>
+    </message>
+    <message>
+        <source>Rozwiń</source>
+        <translation>Expand</translation>
+    </message>
+    <message>
         <source>Transkrybuję ponownie...</source>
         <translation>Transcribing again...</translation>
     </message>

@@ -229,3 +229,73 @@ TEST(HistoryVersionCards, TwoColumnsFrom510AndOneTallRow)
 }
 
 } // namespace
+
+TEST(HistoryRowSummary, PaintedPartsHaveTheirHelpAndAreNamedActions)
+{
+    QUuid toggled, selected;
+    QStringList copied;
+    HistoryRowContext context;
+    context.onToggle = [&](QUuid id) { toggled = id; };
+    context.onToggleSelection = [&](QUuid id) { selected = id; };
+    context.onCopy = [&](const QString &text) { copied << text; };
+    DictationRecord record;
+    record.id = QUuid::createUuid();
+    record.text = QStringLiteral("Spotkanie o dziesiątej");
+    record.enhancedText = QStringLiteral("Spotkanie o 10:00.");
+    record.enhancementMode = QStringLiteral("Uporządkuj");
+    record.audioDuration = 12;
+    record.source = DictationSource::file;
+    HistoryRowSummary summary(context, nullptr);
+    summary.resize(640, 60);
+    summary.setState({record, false, true, false});
+    summary.resize(640, summary.heightForWidth(640));
+    summary.setHovered(true);
+
+    const HistoryRowSummary::Geometry g = summary.geometry(summary.width());
+    ASSERT_TRUE(g.copy);
+    ASSERT_TRUE(g.chip);
+    const struct
+    {
+        const char *what;
+        QPointF at;
+        std::optional<QString> help;
+    } parts[] = {
+        {"circle", g.circle.center(), QStringLiteral("Zaznacz")},
+        {"copy", g.copy->center(), QStringLiteral("Kopiuj tekst")},
+        {"chevron", g.chevron.center(), QStringLiteral("Rozwiń")},
+        {"chip", g.chip->center(), HistoryAIStatus::of(record).line()},
+        {"text", g.textColumn.topLeft() + QPointF(4, 4), std::nullopt},
+    };
+    for (const auto &part : parts) {
+        SCOPED_TRACE(part.what);
+        EXPECT_EQ(summary.toolTipAt(part.at), part.help);
+    }
+    // The file mark beside the length.
+    bool fileMarkFound = false;
+    for (double x = g.duration.left(); x < g.textColumn.left() && !fileMarkFound; x += 1)
+        fileMarkFound =
+            summary.toolTipAt({x, g.duration.center().y()}) == QStringLiteral("Z pliku");
+    EXPECT_TRUE(fileMarkFound);
+    EXPECT_TRUE(summary.accessibleDescription().contains(QStringLiteral("Z pliku")));
+
+    EXPECT_EQ(summary.actionNames(),
+              (QStringList{QStringLiteral("Rozwiń"), QStringLiteral("Zaznacz"),
+                           QStringLiteral("Kopiuj tekst")}));
+    summary.doAction(QStringLiteral("Rozwiń"));
+    EXPECT_EQ(toggled, record.id);
+    summary.doAction(QStringLiteral("Zaznacz"));
+    EXPECT_EQ(selected, record.id);
+    summary.doAction(QStringLiteral("Kopiuj tekst"));
+    EXPECT_EQ(copied, QStringList{QStringLiteral("Spotkanie o 10:00.")}) << "the AI version";
+    summary.doAction(QStringLiteral("Zwiń"));
+    EXPECT_EQ(copied.size(), 1) << "an action the row does not offer now does nothing";
+
+    // Expanded and selected, the names turn round.
+    summary.setState({record, true, true, true});
+    EXPECT_EQ(summary.toolTipAt(g.chevron.center()), QStringLiteral("Zwiń"));
+    EXPECT_EQ(summary.actionNames().mid(0, 2),
+              (QStringList{QStringLiteral("Zwiń"), QStringLiteral("Odznacz")}));
+    // Busy: nothing to do.
+    summary.setState({record, false, false, false, true});
+    EXPECT_TRUE(summary.actionNames().isEmpty());
+}

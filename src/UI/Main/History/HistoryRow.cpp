@@ -2,6 +2,7 @@
 
 #include "Data/CSV.h"
 #include "Meetings/MeetingTime.h"
+#include "UI/Glass/GlassAccessibility.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassShape.h"
@@ -14,6 +15,7 @@
 #include "UI/Main/Tools/ToolSpinner.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -21,6 +23,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -218,6 +221,26 @@ QStringList metadata(const DictationRecord &record)
 
 // MARK: summary
 
+namespace {
+
+// A row of the history as one list item whose painted parts are its actions.
+class SummaryAccessible : public QAccessibleWidget
+{
+public:
+    explicit SummaryAccessible(HistoryRowSummary *summary)
+        : QAccessibleWidget(summary, QAccessible::ListItem)
+    {}
+
+    QStringList actionNames() const override { return summary()->actionNames(); }
+    QString localizedActionName(const QString &name) const override { return name; }
+    void doAction(const QString &name) override { summary()->doAction(name); }
+
+private:
+    HistoryRowSummary *summary() const { return static_cast<HistoryRowSummary *>(widget()); }
+};
+
+} // namespace
+
 HistoryRowSummary::HistoryRowSummary(const HistoryRowContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
@@ -227,6 +250,10 @@ HistoryRowSummary::HistoryRowSummary(const HistoryRowContext &context, QWidget *
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    GlassAccessibility::registerClass("HistoryRowSummary", [](QWidget *widget) {
+        return static_cast<QAccessibleInterface *>(
+            new SummaryAccessible(static_cast<HistoryRowSummary *>(widget)));
+    });
 }
 
 void HistoryRowSummary::setState(const HistoryRowState &state)
@@ -243,9 +270,94 @@ void HistoryRowSummary::setState(const HistoryRowState &state)
         m_spinner = nullptr;
     }
     setCursor(state.isBusy ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    updateAccessibleTexts();
     updateGeometry();
     placeSpinner();
     update();
+}
+
+void HistoryRowSummary::updateAccessibleTexts()
+{
+    const DictationRecord &record = m_state.record;
+    setAccessibleName(HistoryRowRules::timeText(record.createdAt) + QStringLiteral(", ") +
+                      HistoryRowRules::previewText(record));
+    QStringList about;
+    if (record.source == DictationSource::file)
+        about << tr("Z pliku");
+    if (m_status.kind != HistoryAIStatus::Kind::none)
+        about << m_status.line();
+    if (m_state.isSelected)
+        about << tr("Zaznaczono");
+    setAccessibleDescription(about.join(QStringLiteral(", ")));
+}
+
+std::optional<QRectF> HistoryRowSummary::fileMarkRect() const
+{
+    if (m_state.record.source != DictationSource::file)
+        return std::nullopt;
+    const Geometry g = geometry(width());
+    const QFont font = GlassFont::tabularDigits(inter(12));
+    const double x =
+        g.duration.left() +
+        QFontMetricsF(font).horizontalAdvance(MeetingTime::clock(m_state.record.audioDuration)) + 6;
+    return QRectF(x, g.duration.center().y() - 5, 10, 10);
+}
+
+std::optional<QString> HistoryRowSummary::toolTipAt(const QPointF &point) const
+{
+    const Geometry g = geometry(width());
+    switch (partAt(point)) {
+    case Part::circle:
+        return m_state.isSelected ? tr("Odznacz") : tr("Zaznacz");
+    case Part::copy:
+        return tr("Kopiuj tekst");
+    case Part::chevron:
+        return m_state.isExpanded ? tr("Zwiń") : tr("Rozwiń");
+    default:
+        break;
+    }
+    if (g.chip && g.chip->contains(point) && m_status.kind != HistoryAIStatus::Kind::none)
+        return m_status.line();
+    if (const auto mark = fileMarkRect(); mark && mark->adjusted(-3, -3, 3, 3).contains(point))
+        return tr("Z pliku");
+    return std::nullopt;
+}
+
+QStringList HistoryRowSummary::actionNames() const
+{
+    if (m_state.isBusy)
+        return {};
+    QStringList names{m_state.isExpanded ? tr("Zwiń") : tr("Rozwiń"),
+                      m_state.isSelected ? tr("Odznacz") : tr("Zaznacz")};
+    if (!HistoryRowRules::previewText(m_state.record).isEmpty())
+        names << tr("Kopiuj tekst");
+    return names;
+}
+
+void HistoryRowSummary::doAction(const QString &name)
+{
+    if (!actionNames().contains(name))
+        return;
+    const QUuid id = m_state.record.id;
+    if (name == tr("Zwiń") || name == tr("Rozwiń"))
+        m_context.onToggle(id);
+    else if (name == tr("Kopiuj tekst"))
+        m_context.onCopy(HistoryRowRules::previewText(m_state.record));
+    else
+        m_context.onToggleSelection(id);
+}
+
+bool HistoryRowSummary::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (const auto text = toolTipAt(help->pos()))
+            QToolTip::showText(help->globalPos(), *text, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void HistoryRowSummary::setHovered(bool hovered)
@@ -441,13 +553,8 @@ void HistoryRowSummary::paintEvent(QPaintEvent *)
     painter.setPen(GlassColor::textSecondary);
     const QString duration = MeetingTime::clock(record.audioDuration);
     painter.drawText(g.duration, Qt::AlignLeft | Qt::AlignVCenter, duration);
-    if (record.source == DictationSource::file) {
-        const double x =
-            g.duration.left() + QFontMetricsF(painter.font()).horizontalAdvance(duration) + 6;
-        GlassSymbols::paint(painter, QStringLiteral("doc"),
-                            QRectF(x, g.duration.center().y() - 5, 10, 10), 10,
-                            GlassColor::textSecondary);
-    }
+    if (const auto mark = fileMarkRect())
+        GlassSymbols::paint(painter, QStringLiteral("doc"), *mark, 10, GlassColor::textSecondary);
 
     double y = 0;
     for (qsizetype b = 0; b < l.blocks.size(); ++b) {
