@@ -22,8 +22,10 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QScopeGuard>
 #include <QScrollBar>
@@ -325,6 +327,42 @@ TEST_F(NotesViewTest, TheImportLineFollowsTheQueue)
               QStringLiteral("Ten plik nie jest nagraniem: notes.txt"));
     page->hideStatusButton()->click();
     EXPECT_FALSE(page->statusLine()->isVisible());
+}
+
+TEST_F(NotesViewTest, AFileDroppedOnTheTitleOrBodyIsImportedNotPasted)
+{
+    create(note(1, QStringLiteral("treść notatki")));
+    auto page = makePage();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return page->detail()->noteID() == fixedID(1); }));
+    const QString file = scratch.file(QStringLiteral("notes.txt"));
+    TestSupport::writeFile(file, "zwykły tekst");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    data.setText(file);
+    NoteDetailView *detail = page->detail();
+    const struct
+    {
+        const char *what;
+        QWidget *target;
+    } targets[] = {{"body", detail->editor()->viewport()}, {"title", detail->titleField()}};
+    for (const auto &target : targets) {
+        SCOPED_TRACE(target.what);
+        page->hideStatusButton()->click();
+        const QString title = detail->titleField()->text();
+        const QString body = detail->editor()->toPlainText();
+        const QPoint at = target.target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target.target, &enter);
+        EXPECT_TRUE(enter.isAccepted()) << "the page takes the drag";
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target.target, &drop);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return page->statusLine()->isVisible(); }));
+        EXPECT_EQ(page->statusLine()->label()->text(),
+                  QStringLiteral("Ten plik nie jest nagraniem: notes.txt"))
+            << "it went to the import";
+        EXPECT_EQ(detail->titleField()->text(), title);
+        EXPECT_EQ(detail->editor()->toPlainText(), body) << "no path pasted";
+    }
 }
 
 TEST_F(NotesViewTest, ANarrowAreaStacksTheListAboveTheDetail)
