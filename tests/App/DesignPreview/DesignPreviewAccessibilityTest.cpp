@@ -27,8 +27,8 @@
 #include <vector>
 
 // Last: Xlib's macros (None, Bool, Status) break the headers above.
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
+#include "support/UserKeyboard.h"
+
 #include <X11/keysym.h>
 
 namespace {
@@ -190,39 +190,28 @@ private:
     std::vector<std::string> m_paths;
 };
 
+// The keys a user presses, into the preview's window.
 class Keyboard
 {
 public:
-    Keyboard()
-        : m_display(XOpenDisplay(nullptr))
-    {}
-    ~Keyboard()
+    // Raises the window and gives it the input focus.
+    static bool focus(unsigned long window)
     {
-        if (m_display)
-            XCloseDisplay(m_display);
+        Display *display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        XRaiseWindow(display, window);
+        XSetInputFocus(display, window, RevertToParent, CurrentTime);
+        XSync(display, False);
+        XCloseDisplay(display);
+        return true;
     }
-    bool isOpen() const { return m_display; }
-
-    void focus(unsigned long window)
-    {
-        XRaiseWindow(m_display, window);
-        XSetInputFocus(m_display, window, RevertToParent, CurrentTime);
-        XSync(m_display, False);
-    }
-    void tab() { type(XK_Tab); }
-    void down() { type(XK_Down); }
-    void up() { type(XK_Up); }
+    void tab() { m_keys.tap(m_keys.code(XK_Tab)); }
+    void down() { m_keys.tap(m_keys.code(XK_Down)); }
+    void up() { m_keys.tap(m_keys.code(XK_Up)); }
 
 private:
-    void type(KeySym key)
-    {
-        const KeyCode code = XKeysymToKeycode(m_display, key);
-        XTestFakeKeyEvent(m_display, code, True, CurrentTime);
-        XTestFakeKeyEvent(m_display, code, False, CurrentTime);
-        XSync(m_display, False);
-    }
-
-    Display *m_display;
+    UserKeyboard m_keys;
 };
 
 QProcessEnvironment previewEnvironment(const TestSupport::ScratchDir &scratch)
@@ -268,7 +257,6 @@ TEST_P(DesignPreviewAccessibilityTest, EveryControlIsNamedAndTabReachesIt)
         GTEST_SKIP() << "needs the X server and accessibility bus of scripts/with-test-services";
     ASSERT_TRUE(AtspiBus::shared().isAvailable());
     Keyboard keyboard;
-    ASSERT_TRUE(keyboard.isOpen());
 
     TestSupport::ScratchDir scratch;
     ProcessRunner::Running preview(
@@ -305,7 +293,7 @@ TEST_P(DesignPreviewAccessibilityTest, EveryControlIsNamedAndTabReachesIt)
 
     // Tab until the focus comes back to where the first press put it.
     FocusLog focus(preview.pid());
-    keyboard.focus(*window);
+    ASSERT_TRUE(Keyboard::focus(*window));
     std::optional<std::string> first;
     std::vector<std::string> cycle;
     const size_t limit = controls.size() * 3 + 40;
