@@ -72,6 +72,11 @@ TEST(GlassMotion, SpringReachesItsEndOrJumpsThereUnderReducedMotion)
 TEST(GlassMotion, SpringFollowsTheEnvironmentOfItsView)
 {
     MotionWindow w(false);
+    QWidget hidden(&w.window);
+    hidden.hide();
+    GlassSpring offscreen(&hidden, 0, {0.22, 0.7});
+    offscreen.setTarget(1);
+    EXPECT_DOUBLE_EQ(offscreen.value(), 1) << "a view not on screen jumps";
     GlassSpring spring(&w.window, 0, {0.22, 0.7});
     spring.setTarget(1);
     EXPECT_TRUE(spring.isMoving());

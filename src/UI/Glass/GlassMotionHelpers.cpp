@@ -19,7 +19,8 @@ GlassSpring::GlassSpring(QWidget *view, double initial, SpringParameters spring)
 
 void GlassSpring::setTarget(double target)
 {
-    m_value.setTarget(target, m_view && glassAnimates(m_view));
+    // A view not on screen has nothing to show moving.
+    m_value.setTarget(target, m_view && m_view->isVisible() && glassAnimates(m_view));
 }
 
 void GlassSpring::jumpTo(double target)

@@ -14,8 +14,9 @@ bool glassAnimates(const QWidget *widget);
 
 // One number of a view under a spring (response, damping fraction as the
 // designs give them), e.g. a height, a scale or an opacity. A new target
-// springs from where the value is, keeping its speed; under reduced motion
-// the value jumps there. `changed` fires on every step.
+// springs from where the value is, keeping its speed; under reduced motion,
+// or while the view is not on screen, the value jumps there. `changed`
+// fires on every step.
 class GlassSpring : public QObject
 {
     Q_OBJECT

@@ -1,6 +1,8 @@
 #include "Data/CSV.h"
 #include "Enhancement/AIMode.h"
 #include "Meetings/MeetingTime.h"
+#include "UI/Glass/GlassAnimator.h"
+#include "UI/Glass/GlassEnvironment.h"
 #include "UI/Main/History/HistoryAIStatus.h"
 #include "UI/Main/History/HistoryDays.h"
 #include "UI/Main/History/HistoryRow.h"
@@ -8,6 +10,7 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -298,4 +301,45 @@ TEST(HistoryRowSummary, PaintedPartsHaveTheirHelpAndAreNamedActions)
     // Busy: nothing to do.
     summary.setState({record, false, false, false, true});
     EXPECT_TRUE(summary.actionNames().isEmpty());
+}
+
+TEST(HistoryRowSummary, TheCircleAndTheCopyButtonFadeOrJumpUnderReducedMotion)
+{
+    GlassAnimator::shared().setManual(true);
+    const auto manual = qScopeGuard([] { GlassAnimator::shared().setManual(false); });
+    HistoryRowContext context;
+    DictationRecord record;
+    record.id = QUuid::createUuid();
+    record.text = QStringLiteral("Tekst");
+    for (const bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion);
+        QWidget window;
+        GlassEnvironment::install(&window)->overrideReduceMotion(reduceMotion);
+        auto *summary = new HistoryRowSummary(context, &window);
+        summary->setState({record});
+        window.resize(640, 80);
+        summary->resize(640, 60);
+        window.show();
+        EXPECT_DOUBLE_EQ(summary->circleOpacity(), 0);
+        summary->setHovered(true);
+        if (reduceMotion) {
+            EXPECT_DOUBLE_EQ(summary->circleOpacity(), 1);
+            EXPECT_DOUBLE_EQ(summary->copyOpacity(), 1);
+        } else {
+            EXPECT_LT(summary->circleOpacity(), 1);
+            GlassAnimator::shared().advance(0.05);
+            EXPECT_GT(summary->circleOpacity(), 0);
+            for (int i = 0; i < 200 && GlassAnimator::shared().isRunning(); ++i)
+                GlassAnimator::shared().advance(1.0 / 60.0);
+            EXPECT_DOUBLE_EQ(summary->circleOpacity(), 1);
+            EXPECT_DOUBLE_EQ(summary->copyOpacity(), 1);
+        }
+        // Selecting keeps the circle; leaving takes the copy button away.
+        summary->setState({record, true, true});
+        summary->setHovered(false);
+        for (int i = 0; i < 200 && GlassAnimator::shared().isRunning(); ++i)
+            GlassAnimator::shared().advance(1.0 / 60.0);
+        EXPECT_DOUBLE_EQ(summary->circleOpacity(), 1);
+        EXPECT_DOUBLE_EQ(summary->copyOpacity(), 0);
+    }
 }

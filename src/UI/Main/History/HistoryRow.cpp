@@ -5,6 +5,7 @@
 #include "UI/Glass/GlassAccessibility.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassMotionHelpers.h"
 #include "UI/Glass/GlassShape.h"
 #include "UI/Glass/GlassSurface.h"
 #include "UI/Glass/GlassSymbols.h"
@@ -244,9 +245,13 @@ private:
 HistoryRowSummary::HistoryRowSummary(const HistoryRowContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
+    , m_circle(new GlassSpring(this, 0, kitSpring))
+    , m_copy(new GlassSpring(this, 0, kitSpring))
     , m_clicks(ClickCounter::fromStyleHints())
 {
     setMouseTracking(true);
+    for (GlassSpring *mark : {m_circle, m_copy})
+        connect(mark, &GlassSpring::changed, this, qOverload<>(&QWidget::update));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -270,6 +275,7 @@ void HistoryRowSummary::setState(const HistoryRowState &state)
         m_spinner = nullptr;
     }
     setCursor(state.isBusy ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    showMarks();
     updateAccessibleTexts();
     updateGeometry();
     placeSpinner();
@@ -365,7 +371,25 @@ void HistoryRowSummary::setHovered(bool hovered)
     if (m_hovered == hovered)
         return;
     m_hovered = hovered;
+    showMarks();
     update();
+}
+
+void HistoryRowSummary::showMarks()
+{
+    // The selection circle and the copy button fade in and out.
+    m_circle->setTarget(circleVisible() ? 1 : 0);
+    m_copy->setTarget(copyVisible() ? 1 : 0);
+}
+
+double HistoryRowSummary::circleOpacity() const
+{
+    return m_circle->value();
+}
+
+double HistoryRowSummary::copyOpacity() const
+{
+    return m_copy->value();
 }
 
 bool HistoryRowSummary::circleVisible() const
@@ -530,8 +554,10 @@ void HistoryRowSummary::paintEvent(QPaintEvent *)
     if (m_state.isBusy)
         painter.setOpacity(0.6);
 
-    if (circleVisible()) {
+    if (m_circle->value() > 0) {
         const QRectF circle = g.circle.adjusted(1, 1, -1, -1);
+        painter.save();
+        painter.setOpacity(painter.opacity() * m_circle->value());
         if (m_state.isSelected) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(GlassColor::accent);
@@ -543,6 +569,7 @@ void HistoryRowSummary::paintEvent(QPaintEvent *)
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
         }
+        painter.restore();
     }
 
     painter.setFont(GlassFont::tabularDigits(GlassFont::ui(13, QFont::DemiBold)));
@@ -600,8 +627,12 @@ void HistoryRowSummary::paintEvent(QPaintEvent *)
                             whiteAt(hovered ? 0.95 : 0.75));
         painter.restore();
     };
-    if (g.copy && copyVisible())
+    if (g.copy && m_copy->value() > 0) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * m_copy->value());
         iconButton(*g.copy, QStringLiteral("doc.on.doc"), Part::copy, 0);
+        painter.restore();
+    }
     if (g.chip)
         HistoryAIChip::paint(painter, *g.chip, m_status);
     iconButton(g.chevron, QStringLiteral("chevron.right"), Part::chevron,

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 
+class GlassSpring;
 class QVBoxLayout;
 class ToolSpinner;
 
@@ -90,6 +91,9 @@ public:
     Geometry geometry(int width) const;
     bool circleVisible() const;
     bool copyVisible() const;
+    // How much of each shows now, 0 to 1, as they fade.
+    double circleOpacity() const;
+    double copyOpacity() const;
     // The hover help of the painted part at `point` (the selection circle,
     // the copy button, the chevron, the AI chip, the file mark), if any.
     std::optional<QString> toolTipAt(const QPointF &point) const;
@@ -145,11 +149,15 @@ private:
     // The "doc" mark of an entry made from a file, beside its length.
     std::optional<QRectF> fileMarkRect() const;
     void updateAccessibleTexts();
+    void showMarks();
 
     const HistoryRowContext &m_context;
     HistoryRowState m_state;
     HistoryAIStatus m_status;
     bool m_hovered = false;
+    // How much of the selection circle and of the copy button shows.
+    GlassSpring *m_circle;
+    GlassSpring *m_copy;
     Part m_pressed = Part::none;
     Part m_pointer = Part::none;
     ToolSpinner *m_spinner = nullptr;
