@@ -291,6 +291,10 @@ TEST_P(DesignPreviewAccessibilityTest, EveryControlIsNamedAndTabReachesIt)
     for (const Control &control : controls)
         EXPECT_FALSE(control.name.empty()) << "unnamed: " << describe(control);
 
+    std::set<std::string> paths;
+    for (const Control &control : controls)
+        paths.insert(control.path);
+
     // Tab until the focus comes back to where the first press put it.
     FocusLog focus(preview.pid());
     ASSERT_TRUE(Keyboard::focus(*window));
@@ -303,6 +307,9 @@ TEST_P(DesignPreviewAccessibilityTest, EveryControlIsNamedAndTabReachesIt)
         const auto now = focus.waitPast(seen, std::chrono::seconds(10));
         ASSERT_TRUE(now) << "Tab moved the focus nowhere after " << cycle.size()
                          << " stops (a field that keeps Tab?)";
+        // A stop that is no control (a group) may name its member next.
+        if (!paths.count(*now))
+            focus.waitPast(focus.size(), std::chrono::milliseconds(500));
         if (first && *now == *first)
             break;
         if (!first)
