@@ -95,17 +95,18 @@ protected:
     }
 
 private:
-    // The first measurement is taken as it is; later ones spring.
     void follow()
     {
         const int height = contentHeight();
         if (height == qRound(m_height.target()))
             return;
+        // The first measurement is taken as it is: the panel opens at its
+        // height; later ones spring.
         if (m_measured)
             m_height.setTarget(height);
         else
             m_height.jumpTo(height);
-        m_measured = isVisible();
+        m_measured = height > 0;
         updateGeometry();
     }
 
