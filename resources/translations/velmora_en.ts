@@ -1627,6 +1627,34 @@ Best regards</translation>
         <translation>(empty text)</translation>
     </message>
     <message>
+        <source>Z pliku</source>
+        <translation>From a file</translation>
+    </message>
+    <message>
+        <source>Zaznaczono</source>
+        <translation>Selected</translation>
+    </message>
+    <message>
+        <source>Zaznacz</source>
+        <translation>Select</translation>
+    </message>
+    <message>
+        <source>Odznacz</source>
+        <translation>Deselect</translation>
+    </message>
+    <message>
+        <source>Kopiuj tekst</source>
+        <translation>Copy text</translation>
+    </message>
+    <message>
+        <source>Zwiń</source>
+        <translation>Collapse</translation>
+    </message>
+    <message>
+        <source>Rozwiń</source>
+        <translation>Expand</translation>
+    </message>
+    <message>
         <source>Transkrybuję ponownie...</source>
         <translation>Transcribing again...</translation>
     </message>
@@ -2089,6 +2117,10 @@ Best regards</translation>
     <message>
         <source>Pobrany model jest niekompletny. Spróbuj ponownie.</source>
         <translation>The downloaded model is incomplete. Try again.</translation>
+    </message>
+    <message>
+        <source>Nie udało się usunąć folderu %1.</source>
+        <translation>The folder %1 could not be removed.</translation>
     </message>
 </context>
 <context>
@@ -2627,6 +2659,10 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
 </context>
 <context>
     <name>MeetingListView</name>
+    <message>
+        <source>Spotkania</source>
+        <translation>Meetings</translation>
+    </message>
     <message>
         <source>Nagrywam</source>
         <translation>Recording</translation>
@@ -5114,6 +5150,13 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Sprawdź teraz</source>
         <translation>Check now</translation>
+    </message>
+</context>
+<context>
+    <name>MiddleElidedLabel</name>
+    <message>
+        <source>Kopiuj</source>
+        <translation>Copy</translation>
     </message>
 </context>
 <context>

@@ -1,6 +1,7 @@
 #include "Transcription/LocalModelStore.h"
 
 #include "Transcription/TranscriptionLog.h"
+#include "Transcription/Whisper/WhisperError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -187,7 +188,10 @@ void LocalModelStore::deleteLegacyParakeet()
 {
     QDir folder(m_legacyFolder);
     if (folder.exists() && !folder.removeRecursively())
-        throw std::runtime_error("Cannot remove " + m_legacyFolder.toStdString());
+        throw Whisper::Error(
+            QCoreApplication::translate("LocalModelStore", "Nie udało się usunąć folderu %1.")
+                .arg(QDir::toNativeSeparators(m_legacyFolder)),
+            "Cannot remove " + m_legacyFolder.toStdString());
     setHasLegacyParakeet(false);
     qCInfo(Log::transcription(), "Legacy Parakeet model deleted from %s",
            qUtf8Printable(m_legacyFolder));

@@ -63,7 +63,8 @@ public:
     QCoro::Task<void> prewarm();
     QCoro::Task<void> download();
     QCoro::Task<void> deleteModel();
-    // Throws std::runtime_error when the folder cannot be removed.
+    // Throws a user error (the folder named in the interface language) when
+    // the folder cannot be removed.
     void deleteLegacyParakeet();
 
     static QString defaultLegacyParakeetFolder();

@@ -13,6 +13,7 @@
 #include "UI/Main/Tools/ToolIconButton.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 
+#include <QAccessible>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -136,6 +137,59 @@ TEST(AIModeDeadlineStepper, ButtonsAndKeysWriteTheValue)
     QTest::keyClick(&stepper, Qt::Key_Up);
     EXPECT_DOUBLE_EQ(stepper.seconds(), 20);
     EXPECT_FALSE(stepper.plusButton()->isEnabled());
+}
+
+TEST(AIModeDeadlineStepper, IsOneAdjustableValueToAssistiveTechnologies)
+{
+    AIModeDeadlineStepper stepper(6);
+    QList<double> written;
+    QObject::connect(&stepper, &AIModeDeadlineStepper::secondsWritten,
+                     [&](double s) { written.append(s); });
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&stepper);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->role(), QAccessible::SpinBox);
+    EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("Limit czasu"));
+    EXPECT_EQ(accessible->text(QAccessible::Value),
+              AIModeTexts::secondsLabel(6, AppLocale::current()));
+    EXPECT_EQ(accessible->childCount(), 0) << "the buttons are the stepper's own";
+    QAccessibleValueInterface *value = accessible->valueInterface();
+    ASSERT_NE(value, nullptr);
+    EXPECT_DOUBLE_EQ(value->currentValue().toDouble(), 6);
+    EXPECT_DOUBLE_EQ(value->minimumValue().toDouble(), 1);
+    EXPECT_DOUBLE_EQ(value->maximumValue().toDouble(), 20);
+    QAccessibleActionInterface *actions = accessible->actionInterface();
+    ASSERT_NE(actions, nullptr);
+
+    const struct
+    {
+        const char *what;
+        std::function<void()> adjust;
+        double expected;
+    } steps[] = {
+        {"increase", [&] { actions->doAction(QAccessibleActionInterface::increaseAction()); }, 7},
+        {"decrease", [&] { actions->doAction(QAccessibleActionInterface::decreaseAction()); }, 6},
+        {"value set higher", [&] { value->setCurrentValue(15.0); }, 7}, // one step, as a button
+        {"value set lower", [&] { value->setCurrentValue(0.0); }, 6},
+        {"same value", [&] { value->setCurrentValue(6.0); }, 6},
+        {"another action", [&] { actions->doAction(QAccessibleActionInterface::pressAction()); },
+         6},
+    };
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.what);
+        step.adjust();
+        EXPECT_DOUBLE_EQ(stepper.seconds(), step.expected);
+        EXPECT_EQ(accessible->text(QAccessible::Value),
+                  AIModeTexts::secondsLabel(step.expected, AppLocale::current()));
+    }
+    EXPECT_EQ(written, (QList<double>{7, 6, 7, 6}));
+
+    // At the ends an adjustment leaves the value where it is.
+    stepper.setSeconds(20);
+    actions->doAction(QAccessibleActionInterface::increaseAction());
+    EXPECT_DOUBLE_EQ(stepper.seconds(), 20);
+    stepper.setSeconds(1);
+    actions->doAction(QAccessibleActionInterface::decreaseAction());
+    EXPECT_DOUBLE_EQ(stepper.seconds(), 1);
 }
 
 TEST(AIModeSymbols, OptionsLabelsAndTheGrid)

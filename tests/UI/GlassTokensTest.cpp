@@ -1,5 +1,8 @@
 #include "UI/Glass/GlassTokens.h"
 
+#include <QFontInfo>
+#include <QFontMetricsF>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -99,6 +102,45 @@ TEST(GlassTokens, FontsKeepTheirPixelSizeAndFace)
     EXPECT_EQ(label.family(), QStringLiteral("Inter"));
     EXPECT_EQ(label.weight(), QFont::DemiBold) << "bold asks map to the semibold cut";
     EXPECT_EQ(label.pixelSize(), 13);
+}
+
+TEST(GlassTokens, TabularDigitsAreOfOneWidthInEveryFace)
+{
+    ASSERT_TRUE(GlassFont::registerFaces().isEmpty()) << "font packages or tabular faces missing";
+    const struct
+    {
+        QFont font;
+        const char *tabularFamily;
+    } cases[] = {
+        {GlassFont::ui(12, QFont::Normal), "Inter Tabular"},
+        {GlassFont::ui(13, QFont::Medium), "Inter Tabular"},
+        {GlassFont::ui(11, QFont::DemiBold), "Inter Tabular"},
+        {GlassFont::display(22, QFont::DemiBold), "Manrope Tabular"},
+        {GlassFont::display(96, QFont::ExtraBold), "Manrope Tabular"},
+        {GlassFont::display(16, QFont::Bold), "Manrope Tabular"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.font.family().toStdString() + " " + std::to_string(int(c.font.weight())));
+        // The plain faces set proportional digits: the check below can tell.
+        const QFontMetricsF plain(c.font);
+        EXPECT_NE(plain.horizontalAdvance(QStringLiteral("111")),
+                  plain.horizontalAdvance(QStringLiteral("888")));
+
+        const QFont tabular = GlassFont::tabularDigits(c.font);
+        EXPECT_EQ(tabular.family(), QLatin1String(c.tabularFamily));
+        EXPECT_EQ(tabular.weight(), c.font.weight());
+        EXPECT_EQ(tabular.pixelSize(), c.font.pixelSize());
+        EXPECT_EQ(QFontInfo(tabular).family(), QLatin1String(c.tabularFamily))
+            << "the generated face is the one drawn";
+        const QFontMetricsF metrics(tabular);
+        EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QStringLiteral("111")),
+                         metrics.horizontalAdvance(QStringLiteral("888")));
+        EXPECT_DOUBLE_EQ(metrics.horizontalAdvance(QStringLiteral("0:58")),
+                         metrics.horizontalAdvance(QStringLiteral("1:11")));
+    }
+    const QFont system(QStringLiteral("DejaVu Sans"));
+    EXPECT_EQ(GlassFont::tabularDigits(system).family(), system.family())
+        << "a face the kit has no tabular cut of stays as it is";
 }
 
 TEST(GlassTokens, FallbackSwitchAcceptsOnlyExactlyOne)

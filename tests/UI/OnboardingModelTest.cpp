@@ -1,7 +1,10 @@
 // The onboarding's steps, its model and its saved progress, and the
 // window's content: which buttons each step offers and where they lead.
+#include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassMotionHelpers.h"
 #include "UI/Glass/GlassSegmentedPicker.h"
 #include "UI/Onboarding/OnboardingPieces.h"
 #include "UI/Onboarding/OnboardingView.h"
@@ -10,6 +13,8 @@
 #include "../Account/LogCapture.h"
 #include "OnboardingFixture.h"
 
+#include <QScopeGuard>
+#include <QScrollArea>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -215,6 +220,55 @@ TEST(OnboardingViewTest, WelcomeStandsAloneAndReturnStarts)
     view.primaryButton()->click();
     EXPECT_TRUE(finished);
     EXPECT_TRUE(fixture.settings.onboardingDone());
+}
+
+TEST(OnboardingViewTest, StepsCrossFadeAndThePanelSpringsToItsHeightOrJump)
+{
+    GlassAnimator::shared().setManual(true);
+    const auto manual = qScopeGuard([] { GlassAnimator::shared().setManual(false); });
+    const auto settle = [] {
+        for (int i = 0; i < 400 && GlassAnimator::shared().isRunning(); ++i)
+            GlassAnimator::shared().advance(1.0 / 60.0);
+    };
+    for (const bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion);
+        OnboardingFixture fixture;
+        fixture.settings.setOnboardingStep(QStringLiteral("permissions"));
+        OnboardingModel model(fixture.services());
+        OnboardingView view(model);
+        view.environment()->overrideReduceMotion(reduceMotion);
+        view.show();
+        QCoreApplication::processEvents();
+        settle();
+        QCoreApplication::processEvents();
+        // The height the panel asks for, which its layout then gives it.
+        const int before = view.stepPanel()->sizeHint().height();
+
+        view.primaryButton()->click(); // on to the model step, of another height
+        QCoreApplication::processEvents();
+        const auto fades = view.stepPanel()->viewport()->findChildren<GlassCrossFade *>(
+            QString(), Qt::FindDirectChildrenOnly);
+        if (reduceMotion) {
+            EXPECT_TRUE(fades.isEmpty()) << "the new step is there at once";
+        } else {
+            ASSERT_EQ(fades.size(), 1) << "the old step fades over the new one";
+            EXPECT_DOUBLE_EQ(fades.first()->opacity(), 1);
+        }
+        GlassAnimator::shared().advance(0.06);
+        QCoreApplication::processEvents();
+        const int early = view.stepPanel()->sizeHint().height();
+        settle();
+        QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(view.stepPanel()->viewport()->findChildren<GlassCrossFade *>().isEmpty());
+        const int after = view.stepPanel()->sizeHint().height();
+        ASSERT_NE(after, before) << "the two steps differ in height";
+        if (reduceMotion)
+            EXPECT_EQ(early, after) << "the panel takes its height at once";
+        else
+            EXPECT_TRUE(early != after && (early - before) * (after - before) > 0)
+                << "on its way: " << before << " -> " << early << " -> " << after;
+    }
 }
 
 TEST(OnboardingViewTest, ASkipFromTheMiddleFinishes)

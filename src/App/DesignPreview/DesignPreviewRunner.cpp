@@ -10,6 +10,7 @@
 #include "App/Settings/AppSettings.h"
 #include "Audio/SoundCue.h"
 #include "Enhancement/BuiltInAIModes.h"
+#include "Meetings/Calendar/MeetingCalendar.h"
 #include "Platform/Accessibility/AccessibilityWatcher.h"
 #include "Platform/Desktop/OldAppDetector.h"
 #include "Platform/Desktop/Permissions.h"
@@ -490,6 +491,11 @@ QCoro::Task<int> DesignPreviewRunner::run(DesignPreviewTarget target)
     auto populating = DesignPreviewData::populate(app.database(), QDateTime::currentDateTimeUtc(),
                                                   m_environment, m_state.sampleFolderIsDataFolder);
     co_await populating;
+    // The sample events reach every screen, whatever the staged state.
+    if (DesignPreviewData::calendarRequested(m_environment)) {
+        auto refreshing = app.meetingCalendar().refresh();
+        co_await refreshing;
+    }
     app.stats().setVersion(app.stats().version() + 1);
     hideSceneWindows();
 

@@ -1,10 +1,8 @@
 #include "UI/Glass/DuskPhotoBackdrop.h"
 
+#include "UI/Glass/GeneratedAssets.h"
 #include "UI/Glass/GlassTokens.h"
 
-#include <QCoreApplication>
-#include <QDir>
-#include <QFile>
 #include <QMediaPlayer>
 #include <QPainter>
 #include <QVideoFrame>
@@ -12,40 +10,15 @@
 #include <QWidget>
 
 namespace DuskAssets {
-namespace {
-
-QStringList searchDirectories()
-{
-    QStringList dirs;
-    const QString appDir = QCoreApplication::applicationDirPath();
-    dirs << QDir(appDir).filePath(QStringLiteral("../share/velmora"))
-         << QDir(appDir).filePath(QStringLiteral("resources"));
-#ifdef VELMORA_GENERATED_ASSETS_DIR
-    dirs << QStringLiteral(VELMORA_GENERATED_ASSETS_DIR);
-#endif
-    return dirs;
-}
-
-std::optional<QString> find(const QString &name)
-{
-    for (const QString &dir : searchDirectories()) {
-        const QString path = QDir(dir).filePath(name);
-        if (QFile::exists(path))
-            return QDir::cleanPath(path);
-    }
-    return std::nullopt;
-}
-
-} // namespace
 
 std::optional<QString> wallpaperPath()
 {
-    return find(QStringLiteral("DuskWallpaper.png"));
+    return GeneratedAssets::find(QStringLiteral("DuskWallpaper.png"));
 }
 
 std::optional<QString> videoURL()
 {
-    return find(QStringLiteral("dusk-loop.mp4"));
+    return GeneratedAssets::find(QStringLiteral("dusk-loop.mp4"));
 }
 
 const QImage &wallpaper()

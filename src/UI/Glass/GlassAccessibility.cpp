@@ -4,6 +4,7 @@
 
 #include <QAccessibleWidget>
 #include <QWidget>
+#include <QHash>
 
 namespace {
 
@@ -86,8 +87,18 @@ private:
     GlassAdjustable *m_adjustable;
 };
 
+QHash<QString, GlassAccessibility::Maker> &registered()
+{
+    static QHash<QString, GlassAccessibility::Maker> makers;
+    return makers;
+}
+
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
+    if (const auto make = registered().value(className); make && object->isWidgetType()) {
+        if (QAccessibleInterface *made = make(static_cast<QWidget *>(object)))
+            return made;
+    }
     // A section header is announced as a heading; its children stay reachable.
     if (className == QLatin1String("GlassSectionHeader"))
         return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Heading);
@@ -114,4 +125,10 @@ void GlassAccessibility::valueChanged(QWidget *control, double value)
 {
     QAccessibleValueChangeEvent event(control, value);
     QAccessible::updateAccessibility(&event);
+}
+
+void GlassAccessibility::registerClass(const char *className, Maker make)
+{
+    install();
+    registered().insert(QString::fromLatin1(className), make);
 }

@@ -33,9 +33,6 @@ QColor desaturated(const QColor &color, double saturation)
     return result;
 }
 
-constexpr double labelIconSize = 14;
-constexpr double iconGap = 10;
-
 } // namespace
 
 GlassButtonStyle::Metrics GlassButtonStyle::metrics(Size size)
@@ -134,7 +131,7 @@ QSize GlassButton::sizeHint() const
     const auto metrics = GlassButtonStyle::metrics(m_style.size);
     double width = QFontMetricsF(labelFont(m_style.size)).horizontalAdvance(text());
     if (!m_systemImage.isEmpty())
-        width += labelIconSize + iconGap;
+        width += m_symbolSize + m_symbolGap;
     return {int(std::ceil(width + 2 * metrics.horizontalPadding)), int(metrics.height)};
 }
 
@@ -170,6 +167,14 @@ bool GlassButton::hitButton(const QPoint &pos) const
     return m_style.outline().path(rect()).contains(pos);
 }
 
+void GlassButton::setSymbolMetrics(double size, double gap)
+{
+    m_symbolSize = size;
+    m_symbolGap = gap;
+    updateGeometry();
+    update();
+}
+
 void GlassButton::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
@@ -201,14 +206,14 @@ void GlassButton::paintEvent(QPaintEvent *)
     const QRectF content =
         bounds.adjusted(metrics.horizontalPadding, 0, -metrics.horizontalPadding, 0);
     const bool hasIcon = !m_systemImage.isEmpty();
-    const double iconPart = hasIcon ? labelIconSize + iconGap : 0;
+    const double iconPart = hasIcon ? m_symbolSize + m_symbolGap : 0;
     const QString title = QFontMetricsF(font).elidedText(text(), Qt::ElideRight,
                                                          std::max(0.0, content.width() - iconPart));
     const double textWidth = QFontMetricsF(font).horizontalAdvance(title);
     double x = content.center().x() - (iconPart + textWidth) / 2.0;
     if (hasIcon) {
         GlassSymbols::paint(painter, m_systemImage,
-                            QRectF(x, bounds.top(), labelIconSize, bounds.height()), labelIconSize,
+                            QRectF(x, bounds.top(), m_symbolSize, bounds.height()), m_symbolSize,
                             m_symbolColor && isEnabled() ? *m_symbolColor : foreground);
         x += iconPart;
     }

@@ -81,6 +81,10 @@ public:
     // The symbol in its own colour (the label's while disabled); none: the label's.
     void setSymbolColor(std::optional<QColor> color);
     std::optional<QColor> symbolColor() const { return m_symbolColor; }
+    // The symbol's size and its gap to the title (14 and 10 by default).
+    void setSymbolMetrics(double size, double gap);
+    double symbolSize() const { return m_symbolSize; }
+    double symbolGap() const { return m_symbolGap; }
     bool isHovered() const { return m_hovered; }
     double pressScale() const;
     GlassButtonStyle::State currentState() const;
@@ -101,6 +105,8 @@ private:
     GlassButtonStyle m_style;
     QString m_systemImage;
     std::optional<QColor> m_symbolColor;
+    double m_symbolSize = 14;
+    double m_symbolGap = 10;
     bool m_hovered = false;
     SpringValue *m_scale;
     GlassShadowCaster *m_glow = nullptr;

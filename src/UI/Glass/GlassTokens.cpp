@@ -1,5 +1,7 @@
 #include "UI/Glass/GlassTokens.h"
 
+#include "UI/Glass/GeneratedAssets.h"
+
 #include <QDir>
 #include <QFontDatabase>
 #include <QHash>
@@ -49,6 +51,30 @@ constexpr Face faces[] = {
     {"Inter-Medium", "Inter", QFont::Medium, "opentype/inter/Inter-Medium.otf"},
     {"Inter-SemiBold", "Inter", QFont::DemiBold, "opentype/inter/Inter-SemiBold.otf"},
 };
+
+// The faces of the same families with tabular digits, written at build time
+// (tools/tabular-faces) because Qt 6.4 cannot switch the digit feature on.
+struct TabularFace
+{
+    const char *family;
+    const char *tabularFamily;
+    const char *file;
+};
+
+constexpr TabularFace tabularFaces[] = {
+    {"Inter", "Inter Tabular", "InterTabular-Regular.otf"},
+    {"Inter", "Inter Tabular", "InterTabular-Medium.otf"},
+    {"Inter", "Inter Tabular", "InterTabular-SemiBold.otf"},
+    {"Manrope", "Manrope Tabular", "ManropeTabular-SemiBold.ttf"},
+    {"Manrope", "Manrope Tabular", "ManropeTabular-Bold.ttf"},
+    {"Manrope", "Manrope Tabular", "ManropeTabular-ExtraBold.ttf"},
+};
+
+QHash<QString, bool> &registeredFaces()
+{
+    static QHash<QString, bool> registered;
+    return registered;
+}
 
 const Face *findFace(const QString &name)
 {
@@ -103,9 +129,22 @@ QFont ui(double size, QFont::Weight weight)
     return face(uiFaceName(weight), size);
 }
 
+QFont tabularDigits(QFont font)
+{
+    const QString family = font.family();
+    for (const TabularFace &face : tabularFaces) {
+        if (family == QLatin1String(face.family) &&
+            registeredFaces().value(QString::fromLatin1(face.file))) {
+            font.setFamily(QString::fromLatin1(face.tabularFamily));
+            return font;
+        }
+    }
+    return font;
+}
+
 QStringList registerFaces()
 {
-    static QHash<QString, bool> registered;
+    QHash<QString, bool> &registered = registeredFaces();
     QStringList missing;
     const QStringList roots{QStringLiteral("/usr/share/fonts"),
                             QStringLiteral("/usr/local/share/fonts")};
@@ -124,6 +163,16 @@ QStringList registerFaces()
         // Installed elsewhere, fontconfig still knows the family.
         if (!found)
             found = QFontDatabase::families().contains(QString::fromLatin1(face.family));
+        registered.insert(name, found);
+        if (!found)
+            missing << name;
+    }
+    for (const TabularFace &face : tabularFaces) {
+        const QString name = QString::fromLatin1(face.file);
+        if (registered.value(name))
+            continue;
+        const auto path = GeneratedAssets::find(name);
+        const bool found = path && QFontDatabase::addApplicationFont(*path) >= 0;
         registered.insert(name, found);
         if (!found)
             missing << name;

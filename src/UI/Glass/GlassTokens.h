@@ -82,8 +82,14 @@ QFont ui(double size, QFont::Weight weight);
 // The font of a face name, e.g. face("Inter-SemiBold", 14).
 QFont face(const QString &faceName, double size);
 
-// Registers the six faces from the installed font packages. Safe to call
-// more than once; returns the faces that could not be found.
+// The same font in the kit's face whose digits are all of one width
+// (durations, counters, figures that change in place); the font unchanged
+// when that face is not registered.
+QFont tabularDigits(QFont font);
+
+// Registers the six faces from the installed font packages and their
+// tabular-digit faces written at build time. Safe to call more than once;
+// returns the faces that could not be found.
 QStringList registerFaces();
 
 } // namespace GlassFont

@@ -12,6 +12,7 @@
 #include "UI/Main/MainRouter.h"
 #include "UI/Onboarding/BrandWordmark.h"
 
+#include <QAccessible>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -19,6 +20,7 @@
 #include <QPainter>
 #include <QShortcut>
 #include <QTimeZone>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -173,6 +175,22 @@ void SidebarItemColumn::follow(MainSection section, bool animated)
     const bool moves = animated && !GlassEnvironment::of(this).reduceMotion() && isVisible();
     m_pillPosition->setTarget(position(section), moves);
     update();
+    announceSelected();
+}
+
+void SidebarItemColumn::focusInEvent(QFocusEvent *event)
+{
+    QWidget::focusInEvent(event);
+    // After the column's own focus notice, which follows this event.
+    QTimer::singleShot(0, this, &SidebarItemColumn::announceSelected);
+}
+
+void SidebarItemColumn::announceSelected()
+{
+    if (!hasFocus() || !QAccessible::isActive())
+        return;
+    QAccessibleEvent focus(m_items[position(m_router.selection())], QAccessible::Focus);
+    QAccessible::updateAccessibility(&focus);
 }
 
 QRectF SidebarItemColumn::pillRect() const

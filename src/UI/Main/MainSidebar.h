@@ -62,11 +62,16 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void follow(MainSection section, bool animated);
+    // While the column holds the focus, assistive technologies are told
+    // that the selected item has it, so that they name the page the arrow
+    // keys move to.
+    void announceSelected();
     int position(MainSection section) const;
 
     MainRouter &m_router;

@@ -202,8 +202,11 @@ void MeetingDetailView::setInputs(const MeetingDetailInputs &inputs)
     m_hasInputs = true;
     const bool otherMeeting = first || previous.meetingID != inputs.meetingID;
     const bool tabChanged = first || previous.tab != inputs.tab;
-    if (tabChanged)
+    if (tabChanged) {
+        if (!first)
+            leaveTab();
         m_tab = inputs.tab;
+    }
     if (otherMeeting)
         meetingChanged();
     if (otherMeeting || previous.reloadToken != inputs.reloadToken)
@@ -212,6 +215,19 @@ void MeetingDetailView::setInputs(const MeetingDetailInputs &inputs)
         render();
     else
         checkJump();
+}
+
+void MeetingDetailView::leaveTab()
+{
+    // What a tab holds of its own (the question typed, the template picked)
+    // lasts while it is shown.
+    if (m_tab == MeetingDetailTab::ask) {
+        delete m_ask;
+        m_ask = nullptr;
+    } else if (m_tab == MeetingDetailTab::aiNotes) {
+        delete m_aiNotes;
+        m_aiNotes = nullptr;
+    }
 }
 
 void MeetingDetailView::meetingChanged()
@@ -533,6 +549,7 @@ void MeetingDetailView::selectTab(MeetingDetailTab tab)
 {
     if (tab == m_tab)
         return;
+    leaveTab();
     m_tab = tab;
     m_inputs.tab = tab;
     if (m_actions.onTabChanged)

@@ -193,6 +193,8 @@ private:
 
     QCoro::Task<void> load(QUuid meetingID, quint64 generation);
     void startLoad();
+    // Drops the state of the tab being left.
+    void leaveTab();
     void meetingChanged();
     void render();
     void clearBody();

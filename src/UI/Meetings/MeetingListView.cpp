@@ -3,10 +3,15 @@
 #include "Meetings/MeetingDateText.h"
 #include "Meetings/MeetingTime.h"
 #include "UI/Glass/GlassBadge.h"
+#include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassRowSeparator.h"
+#include "UI/Glass/GlassShape.h"
+#include "UI/Glass/GlassSurface.h"
 #include "UI/Glass/GlassSymbols.h"
 #include "UI/Glass/GlassTokens.h"
 
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -34,6 +39,62 @@ QList<std::pair<qsizetype, qsizetype>> utf16Ranges(const MeetingSearchSnippet &s
             ranges.append({boundaries[start], boundaries[end]});
     }
     return ranges;
+}
+
+namespace {
+
+// The natural width of `text` set with `formats` on one line.
+double formattedWidth(const QString &text, const QList<QTextLayout::FormatRange> &formats,
+                      const QFont &font)
+{
+    QTextLayout layout(text, font);
+    layout.setFormats(formats);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setNumColumns(int(text.size()));
+    layout.endLayout();
+    return line.naturalTextWidth();
+}
+
+} // namespace
+
+std::pair<QString, QList<QTextLayout::FormatRange>>
+cutLine(const QString &text, const QList<QTextLayout::FormatRange> &formats, qsizetype from,
+        double width, const QFont &font)
+{
+    const QString ellipsis(QChar(0x2026));
+    const auto shifted = [&](qsizetype length) {
+        QList<QTextLayout::FormatRange> kept;
+        for (const QTextLayout::FormatRange &range : formats) {
+            const qsizetype start = std::max<qsizetype>(range.start, from);
+            const qsizetype end = std::min<qsizetype>(range.start + range.length, from + length);
+            if (end > start)
+                kept.append({int(start - from), int(end - start), range.format});
+        }
+        // The ellipsis takes the look of the character before it.
+        if (!kept.isEmpty() && kept.last().start + kept.last().length == length)
+            kept.last().length += int(ellipsis.size());
+        return kept;
+    };
+    const auto head = [&](qsizetype length) {
+        QString kept = text.mid(from, length);
+        while (!kept.isEmpty() && kept.back().isSpace())
+            kept.chop(1);
+        return kept;
+    };
+    // The longest start of the rest that fits with the ellipsis.
+    qsizetype low = 0;
+    qsizetype high = text.size() - from;
+    while (low < high) {
+        const qsizetype mid = (low + high + 1) / 2;
+        const QString kept = head(mid);
+        if (formattedWidth(kept + ellipsis, shifted(kept.size()), font) <= width)
+            low = mid;
+        else
+            high = mid - 1;
+    }
+    const QString kept = head(low);
+    return {kept + ellipsis, shifted(kept.size())};
 }
 
 } // namespace MeetingSnippetText
@@ -143,12 +204,18 @@ void MeetingSearchHitLineButton::paintEvent(QPaintEvent *)
     painter.setPen(GlassColor::textSecondary);
     for (int i = 0; i < built.size(); ++i) {
         if (i == built.size() - 1 && cut) {
-            // The last line ends in an ellipsis; its matched words keep no emphasis.
-            const QString rest = text.mid(built[i].textStart());
-            painter.setFont(GlassFont::face(QStringLiteral("Inter-Regular"), 12));
-            const QString shown =
-                QFontMetricsF(painter.font()).elidedText(rest, Qt::ElideRight, width);
-            painter.drawText(QPointF(x, built[i].position().y() + built[i].ascent()), shown);
+            // The last line ends in an ellipsis and keeps its matched words bold.
+            const auto [shown, shownFormats] =
+                MeetingSnippetText::cutLine(text, formats, built[i].textStart(), width,
+                                            GlassFont::face(QStringLiteral("Inter-Regular"), 12));
+            QTextLayout last(shown, GlassFont::face(QStringLiteral("Inter-Regular"), 12));
+            last.setFormats(shownFormats);
+            last.beginLayout();
+            QTextLine line = last.createLine();
+            line.setLineWidth(width + 1);
+            line.setPosition(built[i].position());
+            last.endLayout();
+            last.draw(&painter, QPointF(x, 0));
         } else {
             built[i].draw(&painter, QPointF(x, 0));
         }
@@ -201,7 +268,8 @@ public:
         if (badge != MeetingListView::Badge::recording && meeting.duration > 0) {
             auto *length =
                 new GlassLabel(MeetingTime::clock(meeting.duration),
-                               GlassFont::ui(13, QFont::Medium), GlassColor::textSecondary, header);
+                               GlassFont::tabularDigits(GlassFont::ui(13, QFont::Medium)),
+                               GlassColor::textSecondary, header);
             length->setSingleLine(Qt::ElideNone);
             first->addWidget(length);
         }
@@ -342,9 +410,10 @@ MeetingListView::MeetingListView(QWidget *parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
     m_layout->setContentsMargins(6, 6, 6, 6);
-    m_layout->setSpacing(1);
+    m_layout->setSpacing(0);
     m_layout->addStretch(1);
     setWidget(m_rows);
+    setAccessibleName(tr("Spotkania"));
     // Rows stand on the page's glass, not on a window fill.
     viewport()->setAutoFillBackground(false);
     m_rows->setAutoFillBackground(false);
@@ -374,8 +443,19 @@ void MeetingListView::rebuild()
     for (QWidget *row : std::as_const(m_rowWidgets))
         delete row;
     m_rowWidgets.clear();
+    qDeleteAll(m_separators);
+    m_separators.clear();
     int at = 0;
     for (const MeetingRecord &meeting : std::as_const(m_meetings)) {
+        if (at > 0) {
+            auto *separator = new QWidget(m_rows);
+            auto *line = new QHBoxLayout(separator);
+            line->setContentsMargins(14, 0, 14, 0);
+            line->addWidget(new GlassRowSeparator(0, separator));
+            separator->setFixedHeight(1);
+            m_layout->insertWidget(at++, separator);
+            m_separators.append(separator);
+        }
         auto *row = new MeetingRow(meeting, badge(meeting, m_phase), m_rows);
         const QUuid id = meeting.id;
         connect(row, &QAbstractButton::clicked, this, [this, id] {
@@ -396,6 +476,20 @@ void MeetingListView::rebuild()
         m_layout->insertWidget(at++, row);
         m_rowWidgets.insert(id, row);
     }
+}
+
+void MeetingListView::paintEvent(QPaintEvent *)
+{
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    const GlassEnvironment &environment = GlassEnvironment::of(this);
+    const GlassLook look =
+        GlassSurface::look({GlassSurfaceKind::panel, std::nullopt, false,
+                            environment.reduceTransparency(), environment.windowTone()});
+    const QRectF box = QRectF(viewport()->rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const GlassShape shape = GlassShape::roundedRectangle(28);
+    GlassSurface::paintBackground(painter, box, shape, look);
+    GlassSurface::paintRim(painter, box, shape, look.rim);
 }
 
 QList<QAbstractButton *> MeetingListView::rowButtons() const

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QHash>
 #include <QScrollArea>
+#include <QTextLayout>
 
 #include <functional>
 #include <optional>
@@ -19,6 +20,12 @@ class QVBoxLayout;
 namespace MeetingSnippetText {
 
 QList<std::pair<qsizetype, qsizetype>> utf16Ranges(const MeetingSearchSnippet &snippet);
+
+// The line of `text` from `from` on, cut to `width` with an ellipsis, and
+// the formats that fall on it (a matched word stays bold up to the cut).
+std::pair<QString, QList<QTextLayout::FormatRange>>
+cutLine(const QString &text, const QList<QTextLayout::FormatRange> &formats, qsizetype from,
+        double width, const QFont &font);
 
 } // namespace MeetingSnippetText
 
@@ -90,6 +97,8 @@ Q_SIGNALS:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // The list stands on its own glass panel (radius 28).
+    void paintEvent(QPaintEvent *event) override;
 
 private:
     void rebuild();
@@ -101,4 +110,6 @@ private:
     QWidget *m_rows;
     QVBoxLayout *m_layout;
     QHash<QUuid, QWidget *> m_rowWidgets;
+    // The hairlines between rows, made with them.
+    QList<QWidget *> m_separators;
 };

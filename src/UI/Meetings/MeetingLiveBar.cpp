@@ -298,9 +298,10 @@ QWidget *MeetingLiveBar::buildRecordingStrip()
     auto *title = new GlassLabel(tr("Nagrywam spotkanie"), GlassFont::ui(12, QFont::Medium),
                                  GlassColor::textSecondary, group);
     title->setSingleLine(Qt::ElideNone);
-    m_clock =
-        new GlassLabel(MeetingTime::clock(0), GlassFont::face(QStringLiteral("Manrope-Bold"), 17),
-                       GlassColor::textPrimary, group);
+    m_clock = new GlassLabel(
+        MeetingTime::clock(0),
+        GlassFont::tabularDigits(GlassFont::face(QStringLiteral("Manrope-Bold"), 17)),
+        GlassColor::textPrimary, group);
     m_clock->setSingleLine(Qt::ElideNone);
     column->addWidget(title);
     column->addWidget(m_clock);

@@ -4,6 +4,7 @@
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassShape.h"
 #include "UI/Glass/GlassTokens.h"
+#include "UI/Main/Tools/ToolTextArea.h"
 #include "UI/Meetings/MeetingViewKit.h"
 
 #include <QBoxLayout>
@@ -24,6 +25,8 @@ MeetingNotesEditor::MeetingNotesEditor(MeetingNotesDraft &draft, std::function<d
     layout->setContentsMargins(8, 10, 8, 10);
     layout->addWidget(m_editor);
     m_editor->setFrameShape(QFrame::NoFrame);
+    // Tab moves on to the next control instead of typing a tab.
+    m_editor->setTabChangesFocus(true);
     m_editor->setFont(GlassFont::ui(14, QFont::Normal));
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setAutoFillBackground(false);
@@ -43,6 +46,9 @@ MeetingNotesEditor::MeetingNotesEditor(MeetingNotesDraft &draft, std::function<d
         m_draft.edit(m_editor->toPlainText(), m_elapsed ? m_elapsed() : 0.0);
     });
     connect(&m_draft, &MeetingNotesDraft::textChanged, this, &MeetingNotesEditor::showDraft);
+    m_showing = true;
+    ToolTextArea::spaceLines(m_editor);
+    m_showing = false;
     showDraft();
 }
 
@@ -51,6 +57,7 @@ void MeetingNotesEditor::showDraft()
     if (m_editor->toPlainText() != m_draft.text()) {
         m_showing = true;
         m_editor->setPlainText(m_draft.text());
+        ToolTextArea::spaceLines(m_editor);
         m_showing = false;
     }
     m_hint->setVisible(m_draft.text().isEmpty());

@@ -1,5 +1,6 @@
 #include "UI/Meetings/MeetingSpeakerChip.h"
 
+#include "UI/Glass/GlassAccessibility.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassSurface.h"
@@ -7,6 +8,7 @@
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Meetings/MeetingViewKit.h"
 
+#include <QAccessibleWidget>
 #include <QBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -106,6 +108,13 @@ MeetingSpeakerChip::MeetingSpeakerChip(const QString &label, std::optional<int> 
     , m_name(name)
     , m_rename(std::move(rename))
 {
+    // A chip that renames nothing is a label to assistive technologies.
+    GlassAccessibility::registerClass("MeetingSpeakerChip", [](QWidget *widget) {
+        return static_cast<MeetingSpeakerChip *>(widget)->isEditable()
+                   ? nullptr
+                   : static_cast<QAccessibleInterface *>(
+                         new QAccessibleWidget(widget, QAccessible::StaticText));
+    });
     setText(label);
     setAccessibleName(label);
     setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

@@ -37,7 +37,7 @@ MeetingStampButton::MeetingStampButton(const QString &stamp, QWidget *parent)
 
 QFont MeetingStampButton::stampFont()
 {
-    return GlassFont::ui(12, QFont::Medium);
+    return GlassFont::tabularDigits(GlassFont::ui(12, QFont::Medium));
 }
 
 QString MeetingStampButton::stampText(double seconds)

@@ -6,6 +6,7 @@
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassCard.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassShadow.h"
 #include "UI/Meetings/MeetingParticipantsLabel.h"
 
 #include <QHBoxLayout>
@@ -62,6 +63,13 @@ UpcomingMeetingsStrip::UpcomingMeetingsStrip(const QList<CalendarEvent> &events,
     row->setSpacing(12);
     for (const CalendarEvent &event : visible(events, now)) {
         auto *card = new GlassCard({GlassCard::Style::inset, 14, 18, 6}, this);
+        // Its own small shadow: black at 25 %, 4 pt, 1 pt down.
+        new GlassShadowCaster(
+            card,
+            [] {
+                return GlassShadowSpec{blackAt(0.25), 4, 1};
+            },
+            [] { return GlassShape::roundedRectangle(18); });
         auto *top = new QHBoxLayout;
         top->setSpacing(8);
         auto *start =
@@ -83,8 +91,14 @@ UpcomingMeetingsStrip::UpcomingMeetingsStrip(const QList<CalendarEvent> &events,
         card->addRow(name);
         auto *bottom = new QHBoxLayout;
         bottom->setSpacing(10);
-        if (!event.participants.isEmpty())
-            bottom->addWidget(new MeetingParticipantsLabel(event.participants, card));
+        if (!event.participants.isEmpty()) {
+            auto *participants = new MeetingParticipantsLabel(event.participants, card);
+            participants->setFont(GlassFont::face(QStringLiteral("Inter-Regular"), 12));
+            QPalette palette = participants->palette();
+            palette.setColor(QPalette::WindowText, GlassColor::textSecondary);
+            participants->setPalette(palette);
+            bottom->addWidget(participants);
+        }
         bottom->addStretch(1);
         auto *record =
             new GlassButton(tr("Nagraj"), QStringLiteral("record.circle"),

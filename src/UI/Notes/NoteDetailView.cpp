@@ -20,10 +20,12 @@
 #include "UI/Main/Tools/ToolStatusLine.h"
 
 #include <QCoreApplication>
+#include <QDropEvent>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
 #include <QTimeZone>
@@ -84,6 +86,7 @@ QWidget *NoteDetailView::buildContent()
     m_title->setAccessibleName(tr("Tytuł"));
     paintText(m_title, GlassFont::display(19, QFont::DemiBold), GlassColor::textPrimary);
     m_title->setStyleSheet(QStringLiteral("QLineEdit { background: transparent; }"));
+    m_title->installEventFilter(this);
     m_date = new GlassLabel(QString(), GlassFont::ui(12, QFont::Normal), GlassColor::textSecondary,
                             content);
     titleRow->addWidget(m_title);
@@ -119,6 +122,9 @@ QWidget *NoteDetailView::buildContent()
     auto *editorLayout = new QVBoxLayout(m_editorSurface);
     editorLayout->setContentsMargins(8, 10, 8, 10);
     m_editor = new QPlainTextEdit(m_editorSurface);
+    // Tab moves on to the next control, as everywhere else on the page.
+    m_editor->setTabChangesFocus(true);
+    m_editor->viewport()->installEventFilter(this);
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setBackgroundVisible(false);
@@ -491,4 +497,23 @@ QCoro::Task<> NoteDetailView::leaveTask(std::shared_ptr<NoteDraft> draft, NoteAc
     auto leaving =
         actions->leave(id, draft->wasEdited(), draft->hasUnsavedChanges() || keepForDictation);
     co_await leaving;
+}
+
+bool NoteDetailView::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool field = watched == m_title || watched == m_editor->viewport();
+    switch (event->type()) {
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+        if (field && static_cast<QDropEvent *>(event)->mimeData()->hasUrls()) {
+            // Ignored, the event goes on to the page.
+            event->ignore();
+            return true;
+        }
+        break;
+    default:
+        break;
+    }
+    return GlassPanel::eventFilter(watched, event);
 }

@@ -103,6 +103,11 @@ public:
     void showRunningAI() { setRunningAI(true); }
     void showDictating(bool dictating);
 
+protected:
+    // A file dragged over the title or the body is left to the page, which
+    // imports it, instead of being pasted there as its path.
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QWidget *buildContent();
     QCoro::Task<> load(quint64 generation);

@@ -127,9 +127,10 @@ NoteListDelegate::Marker NoteListDelegate::marker(const NoteRecord &note)
     return Marker::none;
 }
 
-QSize NoteListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &) const
+QSize NoteListDelegate::sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const
 {
-    return {option.rect.width(), rowHeight};
+    // Every row after the first carries the hairline above it.
+    return {option.rect.width(), rowHeight + (index.row() > 0 ? separatorHeight : 0)};
 }
 
 void NoteListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &option,
@@ -144,7 +145,15 @@ void NoteListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->save();
     painter->setRenderHint(QPainter::Antialiasing);
 
-    const QRectF shape = QRectF(option.rect).adjusted(0.5, 0.5, -0.5, -0.5);
+    QRect rowRect = option.rect;
+    if (index.row() > 0) {
+        // The separator: 1 pt, inset 14 pt on both sides.
+        painter->fillRect(QRectF(rowRect.left() + 14, rowRect.top(),
+                                 std::max(0, rowRect.width() - 28), separatorHeight),
+                          GlassColor::separator);
+        rowRect.setTop(rowRect.top() + separatorHeight);
+    }
+    const QRectF shape = QRectF(rowRect).adjusted(0.5, 0.5, -0.5, -0.5);
     QPainterPath outline;
     outline.addRoundedRect(shape, 14, 14);
     if (selected) {
@@ -159,14 +168,14 @@ void NoteListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         painter->fillPath(outline, whiteAt(0.06));
     }
 
-    const QRect content = option.rect.adjusted(12, 0, -12, 0);
+    const QRect content = rowRect.adjusted(12, 0, -12, 0);
     // Two lines of 20 and 22 points, 4 apart, centred in the 64-point row.
     const QRect first(content.left(), content.top() + 9, content.width(), 20);
     const QRect second(content.left(), first.bottom() + 1 + 4, content.width(), 22);
 
     int titleRight = first.right();
     if (const std::optional<QString> length = lengthText(note)) {
-        const QFont font = GlassFont::ui(13, QFont::Medium);
+        const QFont font = GlassFont::tabularDigits(GlassFont::ui(13, QFont::Medium));
         painter->setFont(font);
         painter->setPen(GlassColor::textSecondary);
         const int width = QFontMetrics(font).horizontalAdvance(*length);
@@ -219,6 +228,7 @@ NoteListView::NoteListView(QWidget *parent)
     : GlassPanel({0, 28, std::nullopt, Qt::AlignLeft, 0}, parent)
     , m_model(new NoteListModel(this))
     , m_list(new QListView(this))
+    , m_scroll(new GlassSpring(this, 0, {0.3, 0.82}))
 {
     setAccessibleName(listText("Notatki"));
     m_list->setModel(m_model);
@@ -226,7 +236,6 @@ NoteListView::NoteListView(QWidget *parent)
     m_list->setFrameShape(QFrame::NoFrame);
     m_list->setMouseTracking(true);
     m_list->setSelectionMode(QAbstractItemView::NoSelection);
-    m_list->setUniformItemSizes(true);
     m_list->setSpacing(0);
     m_list->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     m_list->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -237,6 +246,8 @@ NoteListView::NoteListView(QWidget *parent)
     rows()->setContentsMargins(6, 6, 6, 6);
     m_list->installEventFilter(this);
     rows()->addWidget(m_list);
+    connect(m_scroll, &GlassSpring::changed, this,
+            [this](double value) { m_list->verticalScrollBar()->setValue(qRound(value)); });
     connect(m_list, &QListView::pressed, this, [this](const QModelIndex &index) {
         m_list->setFocus(Qt::MouseFocusReason);
         Q_EMIT selectionRequested(m_model->notes().at(index.row()).id);
@@ -273,10 +284,32 @@ void NoteListView::move(int step)
     const std::optional<int> target = stepTarget(m_model->notes(), m_model->selection(), step);
     if (!target)
         return;
-    // The smallest scroll that shows the row; animated scrolling is not
-    // offered by the list, so it moves at once either way.
-    m_list->scrollTo(m_model->index(*target), QAbstractItemView::EnsureVisible);
+    scrollToShow(*target);
     Q_EMIT selectionRequested(m_model->notes().at(*target).id);
+}
+
+int NoteListView::scrollShowing(int value, int top, int bottom, int viewportHeight)
+{
+    if (top < 0)
+        return value + top;
+    if (bottom > viewportHeight)
+        return value + std::min(top, bottom - viewportHeight);
+    return value;
+}
+
+void NoteListView::scrollToShow(int row)
+{
+    // The smallest scroll that shows the row, under the list's spring.
+    QScrollBar *bar = m_list->verticalScrollBar();
+    const QRect rect = m_list->visualRect(m_model->index(row));
+    const int current = m_scroll->isMoving() ? qRound(m_scroll->target()) : bar->value();
+    const int target = std::clamp(scrollShowing(current, rect.top() - (current - bar->value()),
+                                                rect.bottom() + 1 - (current - bar->value()),
+                                                m_list->viewport()->height()),
+                                  bar->minimum(), bar->maximum());
+    if (!m_scroll->isMoving())
+        m_scroll->jumpTo(bar->value());
+    m_scroll->setTarget(target);
 }
 
 bool NoteListView::eventFilter(QObject *watched, QEvent *event)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Data/NoteRecord.h"
+#include "UI/Glass/GlassMotionHelpers.h"
 #include "UI/Glass/GlassPanel.h"
 
 #include <QAbstractListModel>
@@ -44,6 +45,7 @@ class NoteListDelegate : public QStyledItemDelegate
 
 public:
     static constexpr int rowHeight = 64;
+    static constexpr int separatorHeight = 1;
 
     explicit NoteListDelegate(QObject *parent = nullptr);
     ~NoteListDelegate() override;
@@ -81,6 +83,9 @@ public:
     // selection, else one step on, clamped; nothing for an empty list.
     static std::optional<int> stepTarget(const QList<NoteRecord> &notes,
                                          const std::optional<QUuid> &selection, int step);
+    // The scroll value that shows a row at `top`...`bottom` of a viewport
+    // `viewportHeight` high, scrolled to `value`, by the smallest move.
+    static int scrollShowing(int value, int top, int bottom, int viewportHeight);
 
 Q_SIGNALS:
     void selectionRequested(QUuid id);
@@ -90,7 +95,10 @@ protected:
 
 private:
     void move(int step);
+    // Springs the list to show `row` (0.3 s, 0.82); at once under reduced motion.
+    void scrollToShow(int row);
 
     NoteListModel *m_model;
     QListView *m_list;
+    GlassSpring *m_scroll;
 };

@@ -58,6 +58,7 @@ void NoteMatchesStrip::setNotes(const QList<NoteRecord> &notes)
         auto *chip = new GlassButton(
             metrics.elidedText(title, Qt::ElideRight, maximumTitleWidth), chipSymbol(note),
             GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral), m_row->parentWidget());
+        chip->setSymbolMetrics(10, 5);
         chip->setToolTip(tr("Otwórz notatkę"));
         chip->setAccessibleName(title);
         chip->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);

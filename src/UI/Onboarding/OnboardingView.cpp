@@ -5,6 +5,7 @@
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassMotionHelpers.h"
 #include "UI/Glass/GlassPanel.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Onboarding/ModelStep.h"
@@ -41,12 +42,14 @@ QFont textButtonFont()
 constexpr int stepPadding = 24;
 
 // The step panel's scroll area: as tall as its content at its width, so
-// the panel follows the step and scrolls only when the room runs out.
+// the panel follows the step and scrolls only when the room runs out. The
+// height springs from the old step's to the new one's.
 class StepScrollArea : public QScrollArea
 {
 public:
     explicit StepScrollArea(QWidget *parent)
         : QScrollArea(parent)
+        , m_height(this, 0, {0.38, 0.85})
     {
         setFrameShape(QFrame::NoFrame);
         setWidgetResizable(true);
@@ -55,6 +58,12 @@ public:
         setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         viewport()->setAutoFillBackground(false);
         setStyleSheet(QStringLiteral("QScrollArea { background: transparent; }"));
+        connect(&m_height, &GlassSpring::changed, this, [this] {
+            // No scroll bar flashes up while the panel grows to its content.
+            setVerticalScrollBarPolicy(m_height.isMoving() ? Qt::ScrollBarAlwaysOff
+                                                           : Qt::ScrollBarAsNeeded);
+            updateGeometry();
+        });
     }
 
     int contentHeight() const
@@ -67,21 +76,42 @@ public:
             return content->layout()->totalHeightForWidth(width);
         return content->sizeHint().height();
     }
-    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), contentHeight()}; }
+    // The height the panel shows now, on its way to contentHeight().
+    int shownHeight() const { return qRound(m_height.value()); }
+    QSize sizeHint() const override { return {QScrollArea::sizeHint().width(), shownHeight()}; }
     QSize minimumSizeHint() const override { return {0, 60}; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
         if (watched == widget() && event->type() == QEvent::LayoutRequest)
-            updateGeometry();
+            follow();
         return QScrollArea::eventFilter(watched, event);
     }
     void resizeEvent(QResizeEvent *event) override
     {
         QScrollArea::resizeEvent(event);
+        follow();
+    }
+
+private:
+    void follow()
+    {
+        const int height = contentHeight();
+        if (height == qRound(m_height.target()))
+            return;
+        // The first measurement is taken as it is: the panel opens at its
+        // height; later ones spring.
+        if (m_measured)
+            m_height.setTarget(height);
+        else
+            m_height.jumpTo(height);
+        m_measured = height > 0;
         updateGeometry();
     }
+
+    GlassSpring m_height;
+    bool m_measured = false;
 };
 
 } // namespace
@@ -189,8 +219,9 @@ QWidget *OnboardingView::makeFlow(QWidget *parent)
     header->setContentsMargins(40, 34, 40, 0);
     header->setSpacing(10);
     auto *line = new QHBoxLayout;
-    m_counter = new GlassLabel(QString(), GlassFont::ui(12, QFont::Medium), GlassColor::textPrimary,
-                               progress);
+    m_counter =
+        new GlassLabel(QString(), GlassFont::tabularDigits(GlassFont::ui(12, QFont::Medium)),
+                       GlassColor::textPrimary, progress);
     m_counter->setShadow(0.35, 6, 1);
     m_title = new GlassLabel(QString(), GlassFont::ui(12, QFont::Medium), GlassColor::textPrimary,
                              progress);
@@ -249,6 +280,14 @@ QWidget *OnboardingView::makeFlow(QWidget *parent)
 
 void OnboardingView::showStep(OnboardingStep step)
 {
+    // Entering or leaving the welcome step fades the whole window's content;
+    // between the later steps only the panel's content fades.
+    const bool wasWelcome = !m_stepView || m_pages->currentWidget() == m_welcomeSlot;
+    if (m_stepView) {
+        GlassCrossFade::begin(wasWelcome || step == OnboardingStep::welcome
+                                  ? m_pages->parentWidget()
+                                  : m_scroll->viewport());
+    }
     // A step may be left from inside its own button's click.
     if (m_stepView) {
         m_stepView->hide();

@@ -33,7 +33,9 @@ PasteOnlyTextView::PasteOnlyTextView(const QString &placeholder, bool focusesOnA
 {
     setUndoRedoEnabled(false);
     setAcceptDrops(false);
-    setTabChangesFocus(false);
+    // Tab types nothing here but moves the focus on, so the keyboard is
+    // never caught in the field.
+    setTabChangesFocus(true);
     setFrameShape(QFrame::NoFrame);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

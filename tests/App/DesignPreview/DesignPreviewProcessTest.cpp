@@ -176,3 +176,28 @@ TEST(DesignPreviewProcessTest, UnknownStagingStepEndsWith64)
     EXPECT_TRUE(result.out.startsWith(R"({"error":"unknown state no-such-step; expected one of: )"))
         << result.out.toStdString();
 }
+
+TEST(DesignPreviewProcessTest, TheCalendarSwitchShowsItsEventsWhateverTheState)
+{
+    // The meetings page's calendar card and its upcoming events, staged
+    // with a step that is not the calendar's own.
+    for (const bool calendar : {true, false}) {
+        SCOPED_TRACE(calendar);
+        const PreviewHome home;
+        QProcessEnvironment environment = home.environment();
+        const QString textsPath = home.scratch.file(QStringLiteral("texts.tsv"));
+        environment.insert(QStringLiteral("VELMORA_PREVIEW_TEXTS"), textsPath);
+        Shot shot{QStringLiteral("spotkania-kalendarz-nagrywanie"),
+                  QStringLiteral("main-spotkania"),
+                  {QStringLiteral("VELMORA_PREVIEW_STATE=meetings-recording")}};
+        if (calendar)
+            shot.vars.append(QStringLiteral("VELMORA_PREVIEW_CALENDAR=1"));
+        const auto [result, image] = DesignPreviewShots::render(shot, home, environment);
+        ASSERT_TRUE(result.finished);
+        ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+        QFile file(textsPath);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QString texts = QString::fromUtf8(file.readAll());
+        EXPECT_EQ(texts.contains(QStringLiteral("Przegląd sprintu")), calendar);
+    }
+}

@@ -1,5 +1,6 @@
 #include "Learning/LearningFixture.h"
 #include "Support/TextCharacters.h"
+#include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
@@ -24,12 +25,15 @@
 #include "support/Await.h"
 #include "support/TestSupport.h"
 
+#include <QAccessible>
 #include <QCoroTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGraphicsOpacityEffect>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -264,6 +268,86 @@ TEST_F(DictionaryPageTest, RulesAreAddedWithTheStoresMessages)
     EXPECT_EQ(panel->rows().first()->rule(), jotSon);
     EXPECT_EQ(panel->badge()->title(), QStringLiteral("2"));
     EXPECT_EQ(panel->triggersField()->text(), QString());
+}
+
+TEST_F(DictionaryPageTest, TheRuleReaderOpensByKeyboardAndByItsAccessibleAction)
+{
+    addRule({QStringLiteral("jot son")}, QStringLiteral("JSON"));
+    open();
+    ReplacementRow *row = view->replacementsPanel()->rows().first();
+    QWidget *reader = row->reader();
+    EXPECT_NE(reader->focusPolicy() & Qt::TabFocus, 0) << "Tab reaches the reader";
+    EXPECT_EQ(reader->accessibleName(), QStringLiteral("jot son → JSON"));
+    EXPECT_FALSE(row->editButton()->isVisible()) << "the pencil waits for the pointer or focus";
+
+    // The focus on the reader brings the pencil, as the pointer does.
+    reader->setFocus(Qt::TabFocusReason);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(row->editButton()->isVisible());
+
+    const struct
+    {
+        const char *what;
+        std::function<void()> open;
+    } ways[] = {
+        {"Return", [&] { QTest::keyClick(reader, Qt::Key_Return); }},
+        {"Space", [&] { QTest::keyClick(reader, Qt::Key_Space); }},
+        {"accessible action",
+         [&] {
+             QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(reader);
+             ASSERT_NE(accessible, nullptr);
+             EXPECT_EQ(accessible->role(), QAccessible::Button);
+             EXPECT_EQ(accessible->text(QAccessible::Name), QStringLiteral("jot son → JSON"));
+             QAccessibleActionInterface *actions = accessible->actionInterface();
+             ASSERT_NE(actions, nullptr);
+             ASSERT_EQ(actions->actionNames(), QStringList{QStringLiteral("Edytuj regułę")});
+             actions->doAction(QStringLiteral("Edytuj regułę"));
+         }},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.what);
+        reader->setFocus(Qt::TabFocusReason);
+        way.open();
+        ASSERT_TRUE(row->isEditing());
+        ASSERT_TRUE(TestSupport::waitUntil([row] { return row->triggersField()->hasFocus(); }));
+        row->finish();
+        EXPECT_FALSE(row->isEditing());
+    }
+}
+
+TEST_F(DictionaryPageTest, ThePencilFadesInAndOutOrJumpsUnderReducedMotion)
+{
+    addRule({QStringLiteral("jot son")}, QStringLiteral("JSON"));
+    GlassAnimator::shared().setManual(true);
+    const auto manual = qScopeGuard([] { GlassAnimator::shared().setManual(false); });
+    for (const bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion);
+        open();
+        GlassEnvironment::install(view)->overrideReduceMotion(reduceMotion);
+        ReplacementRow *row = view->replacementsPanel()->rows().first();
+        ToolIconButton *pencil = row->editButton();
+        const auto opacity = [pencil] {
+            return static_cast<QGraphicsOpacityEffect *>(pencil->graphicsEffect())->opacity();
+        };
+        const int width = pencil->parentWidget()->sizeHint().width();
+        row->reader()->setFocus(Qt::TabFocusReason);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(pencil->isVisible());
+        if (reduceMotion) {
+            EXPECT_DOUBLE_EQ(opacity(), 1);
+        } else {
+            EXPECT_LT(opacity(), 1);
+            for (int i = 0; i < 200 && GlassAnimator::shared().isRunning(); ++i)
+                GlassAnimator::shared().advance(1.0 / 60.0);
+            EXPECT_DOUBLE_EQ(opacity(), 1);
+        }
+        view->replacementsPanel()->triggersField()->setFocus();
+        QCoreApplication::processEvents();
+        for (int i = 0; i < 200 && GlassAnimator::shared().isRunning(); ++i)
+            GlassAnimator::shared().advance(1.0 / 60.0);
+        EXPECT_FALSE(pencil->isVisible()) << "gone once faded out";
+        EXPECT_EQ(pencil->parentWidget()->sizeHint().width(), width) << "its room stays";
+    }
 }
 
 TEST_F(DictionaryPageTest, ARowEditsInPlaceAndCommitsOnlyWhenFocusLeavesBothFields)

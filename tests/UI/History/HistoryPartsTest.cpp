@@ -1,6 +1,8 @@
 #include "Data/CSV.h"
 #include "Enhancement/AIMode.h"
 #include "Meetings/MeetingTime.h"
+#include "UI/Glass/GlassAnimator.h"
+#include "UI/Glass/GlassEnvironment.h"
 #include "UI/Main/History/HistoryAIStatus.h"
 #include "UI/Main/History/HistoryDays.h"
 #include "UI/Main/History/HistoryRow.h"
@@ -8,6 +10,7 @@
 
 #include <QLabel>
 #include <QLocale>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -229,3 +232,114 @@ TEST(HistoryVersionCards, TwoColumnsFrom510AndOneTallRow)
 }
 
 } // namespace
+
+TEST(HistoryRowSummary, PaintedPartsHaveTheirHelpAndAreNamedActions)
+{
+    QUuid toggled, selected;
+    QStringList copied;
+    HistoryRowContext context;
+    context.onToggle = [&](QUuid id) { toggled = id; };
+    context.onToggleSelection = [&](QUuid id) { selected = id; };
+    context.onCopy = [&](const QString &text) { copied << text; };
+    DictationRecord record;
+    record.id = QUuid::createUuid();
+    record.text = QStringLiteral("Spotkanie o dziesiątej");
+    record.enhancedText = QStringLiteral("Spotkanie o 10:00.");
+    record.enhancementMode = QStringLiteral("Uporządkuj");
+    record.audioDuration = 12;
+    record.source = DictationSource::file;
+    HistoryRowSummary summary(context, nullptr);
+    summary.resize(640, 60);
+    summary.setState({record, false, true, false});
+    summary.resize(640, summary.heightForWidth(640));
+    summary.setHovered(true);
+
+    const HistoryRowSummary::Geometry g = summary.geometry(summary.width());
+    ASSERT_TRUE(g.copy);
+    ASSERT_TRUE(g.chip);
+    const struct
+    {
+        const char *what;
+        QPointF at;
+        std::optional<QString> help;
+    } parts[] = {
+        {"circle", g.circle.center(), QStringLiteral("Zaznacz")},
+        {"copy", g.copy->center(), QStringLiteral("Kopiuj tekst")},
+        {"chevron", g.chevron.center(), QStringLiteral("Rozwiń")},
+        {"chip", g.chip->center(), HistoryAIStatus::of(record).line()},
+        {"text", g.textColumn.topLeft() + QPointF(4, 4), std::nullopt},
+    };
+    for (const auto &part : parts) {
+        SCOPED_TRACE(part.what);
+        EXPECT_EQ(summary.toolTipAt(part.at), part.help);
+    }
+    // The file mark beside the length.
+    bool fileMarkFound = false;
+    for (double x = g.duration.left(); x < g.textColumn.left() && !fileMarkFound; x += 1)
+        fileMarkFound =
+            summary.toolTipAt({x, g.duration.center().y()}) == QStringLiteral("Z pliku");
+    EXPECT_TRUE(fileMarkFound);
+    EXPECT_TRUE(summary.accessibleDescription().contains(QStringLiteral("Z pliku")));
+
+    EXPECT_EQ(summary.actionNames(),
+              (QStringList{QStringLiteral("Rozwiń"), QStringLiteral("Zaznacz"),
+                           QStringLiteral("Kopiuj tekst")}));
+    summary.doAction(QStringLiteral("Rozwiń"));
+    EXPECT_EQ(toggled, record.id);
+    summary.doAction(QStringLiteral("Zaznacz"));
+    EXPECT_EQ(selected, record.id);
+    summary.doAction(QStringLiteral("Kopiuj tekst"));
+    EXPECT_EQ(copied, QStringList{QStringLiteral("Spotkanie o 10:00.")}) << "the AI version";
+    summary.doAction(QStringLiteral("Zwiń"));
+    EXPECT_EQ(copied.size(), 1) << "an action the row does not offer now does nothing";
+
+    // Expanded and selected, the names turn round.
+    summary.setState({record, true, true, true});
+    EXPECT_EQ(summary.toolTipAt(g.chevron.center()), QStringLiteral("Zwiń"));
+    EXPECT_EQ(summary.actionNames().mid(0, 2),
+              (QStringList{QStringLiteral("Zwiń"), QStringLiteral("Odznacz")}));
+    // Busy: nothing to do.
+    summary.setState({record, false, false, false, true});
+    EXPECT_TRUE(summary.actionNames().isEmpty());
+}
+
+TEST(HistoryRowSummary, TheCircleAndTheCopyButtonFadeOrJumpUnderReducedMotion)
+{
+    GlassAnimator::shared().setManual(true);
+    const auto manual = qScopeGuard([] { GlassAnimator::shared().setManual(false); });
+    HistoryRowContext context;
+    DictationRecord record;
+    record.id = QUuid::createUuid();
+    record.text = QStringLiteral("Tekst");
+    for (const bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion);
+        QWidget window;
+        GlassEnvironment::install(&window)->overrideReduceMotion(reduceMotion);
+        auto *summary = new HistoryRowSummary(context, &window);
+        summary->setState({record});
+        window.resize(640, 80);
+        summary->resize(640, 60);
+        window.show();
+        EXPECT_DOUBLE_EQ(summary->circleOpacity(), 0);
+        summary->setHovered(true);
+        if (reduceMotion) {
+            EXPECT_DOUBLE_EQ(summary->circleOpacity(), 1);
+            EXPECT_DOUBLE_EQ(summary->copyOpacity(), 1);
+        } else {
+            EXPECT_LT(summary->circleOpacity(), 1);
+            GlassAnimator::shared().advance(0.05);
+            EXPECT_GT(summary->circleOpacity(), 0);
+            for (int i = 0; i < 200 && GlassAnimator::shared().isRunning(); ++i)
+                GlassAnimator::shared().advance(1.0 / 60.0);
+            EXPECT_DOUBLE_EQ(summary->circleOpacity(), 1);
+            EXPECT_DOUBLE_EQ(summary->copyOpacity(), 1);
+        }
+        // Selecting keeps the circle; leaving takes the copy button away.
+        summary->setState({record, true, true});
+        summary->setHovered(false);
+        for (int i = 0; i < 200 && GlassAnimator::shared().isRunning(); ++i)
+            GlassAnimator::shared().advance(1.0 / 60.0);
+        EXPECT_DOUBLE_EQ(summary->circleOpacity(), 1);
+        EXPECT_DOUBLE_EQ(summary->copyOpacity(), 0);
+    }
+}

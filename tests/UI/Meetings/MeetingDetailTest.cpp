@@ -1,6 +1,7 @@
 #include "App/Base/AppPaths.h"
 #include "App/Settings/AppSettings.h"
 #include "Data/DatabaseFixture.h"
+#include "Meetings/AI/BuiltInMeetingTemplates.h"
 #include "Meetings/AI/MeetingNotesRuns.h"
 #include "Meetings/Audio/TrackFileWriter.h"
 #include "Meetings/MeetingAskRuns.h"
@@ -12,8 +13,11 @@
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassSegmentedPicker.h"
+#include "UI/Glass/GlassTextFieldStyle.h"
 #include "UI/Main/Player/AudioPlayerModel.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
+#include "UI/Meetings/MeetingAINotesView.h"
+#include "UI/Meetings/MeetingAskView.h"
 #include "UI/Meetings/MeetingConsentCard.h"
 #include "UI/Meetings/MeetingDetailLive.h"
 #include "UI/Meetings/MeetingDetailLoader.h"
@@ -274,6 +278,36 @@ TEST_F(MeetingDetailTest, SwitchingMeetingsDropsTheOldLoadAndWhatBelongedToIt)
     loader->released.insert(aTicket);
     TestSupport::waitUntil([] { return false; }, 100);
     EXPECT_EQ(view->meeting()->id, b.id);
+}
+
+TEST_F(MeetingDetailTest, LeavingATabDropsTheQuestionTypedAndTheTemplatePicked)
+{
+    const MeetingRecord a = addMeeting(QStringLiteral("A"), {line(MeetingTrack::them, 10, "a")});
+    make();
+    show(a.id, 0, MeetingDetailTab::ask);
+    ASSERT_TRUE(waitLoaded(a.id));
+    ASSERT_NE(view->askView(), nullptr);
+    view->askView()->field()->setText(QStringLiteral("Kto prowadzi?"));
+    show(a.id, 1, MeetingDetailTab::ask); // a reload on the same tab keeps it
+    ASSERT_TRUE(waitLoaded(a.id));
+    EXPECT_EQ(view->askView()->field()->text(), QStringLiteral("Kto prowadzi?"));
+    show(a.id, 1, MeetingDetailTab::transcript);
+    show(a.id, 1, MeetingDetailTab::ask);
+    ASSERT_NE(view->askView(), nullptr);
+    EXPECT_EQ(view->askView()->field()->text(), QString()) << "a new question field";
+
+    show(a.id, 1, MeetingDetailTab::aiNotes);
+    ASSERT_NE(view->aiNotesView(), nullptr);
+    const QString first = view->aiNotesView()->currentTemplate().id;
+    const auto &templates = BuiltInMeetingTemplates::all();
+    const auto other = std::find_if(templates.begin(), templates.end(),
+                                    [&](const MeetingTemplate &t) { return t.id != first; });
+    ASSERT_NE(other, templates.end());
+    view->aiNotesView()->chooseTemplate(other->id);
+    EXPECT_EQ(view->aiNotesView()->currentTemplate().id, other->id);
+    show(a.id, 1, MeetingDetailTab::notes);
+    show(a.id, 1, MeetingDetailTab::aiNotes);
+    EXPECT_EQ(view->aiNotesView()->currentTemplate().id, first) << "the pick went with the tab";
 }
 
 TEST_F(MeetingDetailTest, AReloadKeepsNoticePlaybackAndUnsavedNotes)

@@ -9,6 +9,7 @@
 #include "Support/Settings/UserDefaults.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassEnvironment.h"
+#include "UI/Glass/GlassTokens.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/PageContext.h"
 #include "UI/Main/Tools/ToolIconButton.h"
@@ -23,6 +24,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -488,6 +490,51 @@ TEST(MeetingSnippetHighlights, MapUserCharactersToUtf16)
     for (const auto &[start, end] : button.emphasized())
         EXPECT_FALSE(text.mid(start, end - start).contains(QStringLiteral("🙂")));
     EXPECT_EQ(text.mid(button.emphasized()[2].first, 6), QStringLiteral("budżet"));
+}
+
+TEST(MeetingSnippetHighlights, ACutLineKeepsItsMatchedWordsBold)
+{
+    const QFont font = GlassFont::face(QStringLiteral("Inter-Regular"), 12);
+    QTextCharFormat plain;
+    plain.setFont(font);
+    QTextCharFormat strong;
+    strong.setFont(GlassFont::ui(12, QFont::DemiBold));
+    const QString text = QStringLiteral("Ja: omawiamy budżet na kwartał i budżet roczny zespołu");
+    const qsizetype second = text.lastIndexOf(QStringLiteral("budżet"));
+    const QList<QTextLayout::FormatRange> formats{
+        {0, int(text.size()), plain}, {13, 6, strong}, {int(second), 6, strong}};
+    const qsizetype from = 13; // the last shown line starts at the first match
+    const double wide = QFontMetricsF(strong.font()).horizontalAdvance(text) * 2;
+    const struct
+    {
+        double width;
+        const char *starts; // what the shown line begins with
+        bool endsCut;
+    } cases[] = {
+        {wide, "budżet na kwartał i budżet roczny zespołu", true},
+        {QFontMetricsF(font).horizontalAdvance(QStringLiteral("budżet na kwartał i bu…")) + 2,
+         "budżet na kwartał", true},
+        {0, "", true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        const auto [shown, kept] = MeetingSnippetText::cutLine(text, formats, from, c.width, font);
+        EXPECT_TRUE(shown.startsWith(QString::fromUtf8(c.starts))) << shown.toStdString();
+        EXPECT_EQ(shown.endsWith(QChar(0x2026)), c.endsCut);
+        EXPECT_FALSE(shown.contains(QStringLiteral(" …"))) << "no space before the ellipsis";
+        // Every bold range on the line covers a matched word's characters.
+        int bold = 0;
+        for (const QTextLayout::FormatRange &range : kept) {
+            if (range.format.font().weight() != QFont::DemiBold)
+                continue;
+            ++bold;
+            EXPECT_TRUE(QStringLiteral("budżet").startsWith(
+                shown.mid(range.start, range.length).remove(QChar(0x2026))))
+                << shown.mid(range.start, range.length).toStdString();
+        }
+        if (shown.size() > 6)
+            EXPECT_GE(bold, 1) << "the match on the cut line stays bold";
+    }
 }
 
 TEST(MeetingListRules, HeightsBadgesAndKeys)

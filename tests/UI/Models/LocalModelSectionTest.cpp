@@ -457,6 +457,10 @@ TEST_F(LocalModelSectionTest, ThePreviousModelRowDeletesOnlyItsFolder)
     buttonIn(row, QStringLiteral("Usuń"))->click();
     answerAlert(row, QStringLiteral("Usuń"));
     ASSERT_TRUE(row->deleteErrorLine()->status());
+    EXPECT_EQ(row->deleteErrorLine()->status()->text,
+              QStringLiteral("Nie udało się usunąć modelu: Nie udało się usunąć folderu %1.")
+                  .arg(QDir::toNativeSeparators(legacy)))
+        << "one sentence in the interface language";
     EXPECT_TRUE(store->hasLegacyParakeet());
 
     stuck.lift();

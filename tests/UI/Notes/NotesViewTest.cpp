@@ -5,7 +5,9 @@
 #include "App/Settings/AppSettings.h"
 #include "Dictation/RecorderCoordinator.h"
 #include "Notes/NoteActions.h"
+#include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassShadow.h"
 #include "UI/Main/Files/FileTranscriptionWiring.h"
@@ -21,9 +23,12 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QDropEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QPlainTextEdit>
+#include <QScopeGuard>
 #include <QScrollBar>
 
 using namespace std::chrono_literals;
@@ -325,6 +330,42 @@ TEST_F(NotesViewTest, TheImportLineFollowsTheQueue)
     EXPECT_FALSE(page->statusLine()->isVisible());
 }
 
+TEST_F(NotesViewTest, AFileDroppedOnTheTitleOrBodyIsImportedNotPasted)
+{
+    create(note(1, QStringLiteral("treść notatki")));
+    auto page = makePage();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return page->detail()->noteID() == fixedID(1); }));
+    const QString file = scratch.file(QStringLiteral("notes.txt"));
+    TestSupport::writeFile(file, "zwykły tekst");
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(file)});
+    data.setText(file);
+    NoteDetailView *detail = page->detail();
+    const struct
+    {
+        const char *what;
+        QWidget *target;
+    } targets[] = {{"body", detail->editor()->viewport()}, {"title", detail->titleField()}};
+    for (const auto &target : targets) {
+        SCOPED_TRACE(target.what);
+        page->hideStatusButton()->click();
+        const QString title = detail->titleField()->text();
+        const QString body = detail->editor()->toPlainText();
+        const QPoint at = target.target->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target.target, &enter);
+        EXPECT_TRUE(enter.isAccepted()) << "the page takes the drag";
+        QDropEvent drop(QPointF(at), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(target.target, &drop);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return page->statusLine()->isVisible(); }));
+        EXPECT_EQ(page->statusLine()->label()->text(),
+                  QStringLiteral("Ten plik nie jest nagraniem: notes.txt"))
+            << "it went to the import";
+        EXPECT_EQ(detail->titleField()->text(), title);
+        EXPECT_EQ(detail->editor()->toPlainText(), body) << "no path pasted";
+    }
+}
+
 TEST_F(NotesViewTest, ANarrowAreaStacksTheListAboveTheDetail)
 {
     create(note(1, QStringLiteral("jest")));
@@ -370,6 +411,62 @@ TEST_F(NotesViewTest, ArrowKeysMoveTheSelectionWithoutWrapping)
     QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
     QApplication::sendEvent(empty.list(), &up);
     EXPECT_TRUE(up.isAccepted());
+}
+
+TEST_F(NotesViewTest, TheArrowKeysScrollToTheRowUnderASpringOrAtOnce)
+{
+    QList<NoteRecord> rows;
+    for (int n = 1; n <= 30; ++n)
+        rows.append(note(n, QStringLiteral("notatka %1").arg(n)));
+    GlassAnimator::shared().setManual(true);
+    const auto manual = qScopeGuard([] { GlassAnimator::shared().setManual(false); });
+    for (const bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion);
+        QWidget host;
+        GlassEnvironment::install(&host)->overrideReduceMotion(reduceMotion);
+        auto *list = new NoteListView(&host);
+        list->resize(300, 300);
+        host.resize(300, 300);
+        host.show();
+        list->setNotes(rows);
+        QApplication::processEvents();
+        QListView *view = list->list();
+        // Rows after the first carry their 1-pt hairline.
+        EXPECT_EQ(view->visualRect(list->model()->index(0)).height(), NoteListDelegate::rowHeight);
+        EXPECT_EQ(view->visualRect(list->model()->index(1)).height(),
+                  NoteListDelegate::rowHeight + NoteListDelegate::separatorHeight);
+
+        list->setSelection(rows[10].id);
+        QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+        QApplication::sendEvent(view, &down);
+        const auto shown = [&] {
+            const QRect rect = view->visualRect(list->model()->index(11));
+            return rect.top() >= 0 && rect.bottom() < view->viewport()->height();
+        };
+        if (reduceMotion) {
+            EXPECT_TRUE(shown()) << "the list jumps to the row";
+        } else {
+            EXPECT_EQ(view->verticalScrollBar()->value(), 0) << "the scroll springs";
+            GlassAnimator::shared().advance(0.05);
+            EXPECT_GT(view->verticalScrollBar()->value(), 0);
+            EXPECT_FALSE(shown());
+            for (int i = 0; i < 200 && GlassAnimator::shared().isRunning(); ++i)
+                GlassAnimator::shared().advance(1.0 / 60.0);
+            EXPECT_TRUE(shown());
+        }
+        // The smallest move: the row ends at the bottom edge.
+        EXPECT_EQ(view->visualRect(list->model()->index(11)).bottom() + 1,
+                  view->viewport()->height());
+    }
+    const struct
+    {
+        int value, top, bottom, height, expected;
+    } moves[] = {{100, -20, 44, 300, 80},
+                 {100, 250, 314, 300, 114},
+                 {100, 10, 74, 300, 100},
+                 {0, 290, 700, 300, 290}};
+    for (const auto &m : moves)
+        EXPECT_EQ(NoteListView::scrollShowing(m.value, m.top, m.bottom, m.height), m.expected);
 }
 
 TEST_F(NotesViewTest, ANewSelectionOrASavedRowKeepsTheListWhereItIsScrolled)

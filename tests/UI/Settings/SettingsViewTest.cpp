@@ -24,6 +24,8 @@
 #include "UI/Main/Tools/ToolPage.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QScopeGuard>
@@ -523,6 +525,15 @@ TEST_F(SettingsViewTest, TheFooterShowsTheVersionLineAndCutsALongPathInTheMiddle
     EXPECT_TRUE(data->text().startsWith("Dane: /home")) << data->text().toStdString();
     EXPECT_TRUE(data->text().endsWith("/Velmora")) << data->text().toStdString();
     EXPECT_TRUE(data->text().contains(u'…')) << data->text().toStdString();
+
+    // A copy of the shortened line is the whole folder, never its "…" form.
+    QGuiApplication::clipboard()->clear();
+    data->setSelection(0, int(data->text().size()));
+    QTest::keySequence(data, QKeySequence::Copy);
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), dataDirectory);
+    QGuiApplication::clipboard()->clear();
+    data->copyFull(); // the context menu's one action
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), dataDirectory);
 }
 
 TEST_F(SettingsViewTest, TheUpdatesRowFollowsTheCheckerInItsFourStates)

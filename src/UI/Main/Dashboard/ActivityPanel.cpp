@@ -39,12 +39,15 @@ ActivityCell::ActivityCell(DayBucket day, double intensity, bool isToday, QWidge
     , m_day(std::move(day))
     , m_intensity(intensity)
     , m_today(isToday)
+    , m_scale(this, 1, {0.2, 0.8})
 {
-    setFixedHeight(32);
+    // The tile is 32 high; the cell keeps room around it to grow by 6 %.
+    setFixedHeight(32 + 2 * growRoom);
     setMinimumWidth(10);
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
     setToolTip(tooltipOf(m_day));
     setAccessibleName(toolTip());
+    connect(&m_scale, &GlassSpring::changed, this, qOverload<>(&QWidget::update));
 }
 
 QColor ActivityCell::fill(int words, double intensity)
@@ -63,7 +66,13 @@ void ActivityCell::setHovered(bool hovered)
     if (m_hovered == hovered)
         return;
     m_hovered = hovered;
+    m_scale.setTarget(hovered ? 1.06 : 1);
     update();
+}
+
+QRectF ActivityCell::tileRect() const
+{
+    return QRectF(rect()).adjusted(growRoom, growRoom, -growRoom, -growRoom);
 }
 
 void ActivityCell::enterEvent(QEnterEvent *event)
@@ -82,14 +91,10 @@ void ActivityCell::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    QRectF box = QRectF(rect());
-    if (m_hovered) {
-        // 1.06 about the centre, inside the tile's own frame.
-        const double dx = box.width() * 0.03, dy = box.height() * 0.03;
-        box = box.adjusted(-dx, -dy, dx, dy).intersected(QRectF(rect()));
-    } else {
-        box = box.adjusted(1, 1, -1, -1);
-    }
+    const QRectF tile = tileRect();
+    const double grow = (m_scale.value() - 1) / 2;
+    const QRectF box = tile.adjusted(-tile.width() * grow, -tile.height() * grow,
+                                     tile.width() * grow, tile.height() * grow);
     const GlassShape shape = GlassShape::roundedRectangle(8);
     painter.fillPath(shape.path(box), fill(m_day.words, m_intensity));
     if (m_today || m_hovered) {
@@ -123,8 +128,11 @@ void ActivityDayDetail::setDay(const std::optional<DayBucket> &day)
     auto *row = static_cast<QHBoxLayout *>(layout());
     while (QLayoutItem *item = row->takeAt(0))
         delete item;
-    const auto add = [&](const QString &text, const QString &face, const QColor &color) {
-        auto *label = new GlassLabel(text, GlassFont::face(face, 12), color, this);
+    const auto add = [&](const QString &text, const QString &face, const QColor &color,
+                         bool figures = false) {
+        const QFont font = GlassFont::face(face, 12);
+        auto *label =
+            new GlassLabel(text, figures ? GlassFont::tabularDigits(font) : font, color, this);
         label->setSingleLine(Qt::ElideRight);
         m_parts.append(label);
         return label;
@@ -144,7 +152,7 @@ void ActivityDayDetail::setDay(const std::optional<DayBucket> &day)
         auto *pair = new QHBoxLayout;
         pair->setSpacing(4);
         pair->addWidget(add(caption, QStringLiteral("Inter-Medium"), GlassColor::textTertiary));
-        pair->addWidget(add(value, QStringLiteral("Inter-Medium"), GlassColor::textPrimary));
+        pair->addWidget(add(value, QStringLiteral("Inter-Medium"), GlassColor::textPrimary, true));
         row->addLayout(pair);
     };
     figure(tr("Słowa"), DashboardView::integer(day->words));
@@ -171,8 +179,9 @@ ActivityPanel::ActivityPanel(QWidget *parent)
     auto *holder = new QVBoxLayout(m_headerHolder);
     holder->setContentsMargins(0, 0, 0, 0);
     addRow(m_headerHolder);
-    m_grid->setHorizontalSpacing(6);
-    m_grid->setVerticalSpacing(6);
+    // The cells hold the 6 pt between tiles as room to grow into.
+    m_grid->setHorizontalSpacing(6 - 2 * ActivityCell::growRoom);
+    m_grid->setVerticalSpacing(6 - 2 * ActivityCell::growRoom);
     m_grid->setContentsMargins(0, 0, 0, 0);
     const QStringList headings = weekdaySymbols(AppLocale::current(), Qt::Monday);
     for (int column = 0; column < 7; ++column) {
@@ -180,6 +189,7 @@ ActivityPanel::ActivityPanel(QWidget *parent)
             new GlassLabel(headings[column], GlassFont::face(QStringLiteral("Inter-Medium"), 11),
                            GlassColor::textTertiary, this);
         heading->setAlignment(Qt::AlignHCenter);
+        heading->setContentsMargins(0, 0, 0, ActivityCell::growRoom);
         m_grid->addWidget(heading, 0, column);
         m_grid->setColumnStretch(column, 1);
         m_grid->setColumnMinimumWidth(column, 10);

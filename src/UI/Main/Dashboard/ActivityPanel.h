@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Data/Stats.h"
+#include "UI/Glass/GlassMotionHelpers.h"
 #include "UI/Glass/GlassPanel.h"
 
 #include <QColor>
@@ -18,6 +19,10 @@ class ActivityCell : public QWidget
     Q_OBJECT
 
 public:
+    // Room on every side of the tile for its hover scale (1.06 of a tile
+    // up to 50 wide needs 1.5).
+    static constexpr int growRoom = 3;
+
     ActivityCell(DayBucket day, double intensity, bool isToday, QWidget *parent);
 
     // The tint for a day's words at its share of the busiest day.
@@ -25,6 +30,9 @@ public:
     const DayBucket &day() const { return m_day; }
     void setHovered(bool hovered);
     bool isHovered() const { return m_hovered; }
+    // The tile at rest, inside the room it grows into, and its scale now.
+    QRectF tileRect() const;
+    double scale() const { return m_scale.value(); }
 
 Q_SIGNALS:
     void entered(const QDateTime &date);
@@ -40,6 +48,7 @@ private:
     double m_intensity;
     bool m_today;
     bool m_hovered = false;
+    GlassSpring m_scale;
 };
 
 // The last five weeks, a tile per day tinted by its words, Monday first,

@@ -109,7 +109,7 @@ void SavedTimeHero::show(const DashboardSnapshot &snapshot, std::optional<double
         column->addSpacing(2);
         auto *big = new QHBoxLayout;
         big->setSpacing(10);
-        QFont number = face("Manrope-ExtraBold", 96);
+        QFont number = GlassFont::tabularDigits(face("Manrope-ExtraBold", 96));
         number.setLetterSpacing(QFont::AbsoluteSpacing, -4);
         GlassLabel *figure = label(parts->number, number, GlassColor::textPrimary);
         figure->setMinimumScale(0.5);
@@ -147,8 +147,9 @@ void SavedTimeHero::show(const DashboardSnapshot &snapshot, std::optional<double
         auto *stack = new QVBoxLayout(figure);
         stack->setContentsMargins(0, 0, 0, 0);
         stack->setSpacing(3);
-        stack->addWidget(
-            label(m_figures[i].second, face("Manrope-Bold", 22), GlassColor::textPrimary));
+        stack->addWidget(label(m_figures[i].second,
+                               GlassFont::tabularDigits(face("Manrope-Bold", 22)),
+                               GlassColor::textPrimary));
         stack->addWidget(
             label(m_figures[i].first, face("Inter-Regular", 12), GlassColor::textSecondary));
         if (i == 3)

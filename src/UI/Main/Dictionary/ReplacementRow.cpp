@@ -1,16 +1,21 @@
 #include "UI/Main/Dictionary/ReplacementRow.h"
 
 #include "Text/DictionaryStore.h"
+#include "UI/Glass/GlassAccessibility.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassMotionHelpers.h"
 #include "UI/Glass/GlassTextFieldStyle.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/Dictionary/ReplacementsPanel.h"
 #include "UI/Main/OptionalStatusLine.h"
 #include "UI/Main/Tools/ToolIconButton.h"
 
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QEvent>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -29,6 +34,41 @@ QWidget *actionsRow(const QList<QWidget *> &buttons)
     for (QWidget *button : buttons)
         row->addWidget(button, 0, Qt::AlignVCenter);
     return frame;
+}
+
+// The reader as one pressable element: its name is the rule, its action
+// opens the editor.
+// The reader's mark: it is made before it has a row to sit in.
+const char *const readerProperty = "replacementReader";
+
+class ReaderAccessible : public QAccessibleWidget
+{
+public:
+    explicit ReaderAccessible(QWidget *reader)
+        : QAccessibleWidget(reader, QAccessible::Button)
+    {}
+
+    QStringList actionNames() const override { return {editAction()}; }
+    QString localizedActionName(const QString &name) const override
+    {
+        return name == editAction() ? ReplacementRow::tr("Edytuj regułę") : QString();
+    }
+    void doAction(const QString &name) override
+    {
+        if (name != editAction())
+            return;
+        if (auto *row = qobject_cast<ReplacementRow *>(widget()->parentWidget()))
+            row->beginEditing();
+    }
+
+    static QString editAction() { return QStringLiteral("Edytuj regułę"); }
+};
+
+QAccessibleInterface *readerAccessible(QWidget *widget)
+{
+    if (widget->property(readerProperty).toBool())
+        return new ReaderAccessible(widget);
+    return nullptr;
 }
 
 GlassLabel *readerText(const QColor &color, bool semibold)
@@ -77,14 +117,31 @@ QWidget *ReplacementRow::buildReader()
     auto *trash = new ToolIconButton(QStringLiteral("trash"), tr("Usuń regułę"), iconSize);
     connect(m_edit, &QAbstractButton::clicked, this, &ReplacementRow::beginEditing);
     connect(trash, &QAbstractButton::clicked, this, &ReplacementRow::remove);
+    GlassAccessibility::registerClass("ReplacementColumns", readerAccessible);
     auto *reader =
         new ReplacementColumns(m_heardLabel, m_targetLabel, actionsRow({m_edit, trash}), true);
+    reader->setProperty(readerProperty, true);
     reader->setToolTip(tr("Kliknij, aby edytować"));
     reader->setAccessibleDescription(tr("Edytuj regułę"));
     reader->setCursor(Qt::PointingHandCursor);
     reader->setAttribute(Qt::WA_Hover);
+    reader->setFocusPolicy(Qt::StrongFocus);
     reader->installEventFilter(this);
+    // The pencil keeps its room while it is away, and fades in and out.
+    m_pencil = new GlassSpring(this, 0, {0.22, 0.7});
+    auto *fade = new QGraphicsOpacityEffect(m_edit);
+    fade->setOpacity(0);
+    m_edit->setGraphicsEffect(fade);
+    QSizePolicy policy = m_edit->sizePolicy();
+    policy.setRetainSizeWhenHidden(true);
+    m_edit->setSizePolicy(policy);
+    m_edit->installEventFilter(this);
     m_edit->setVisible(false);
+    connect(m_pencil, &GlassSpring::changed, this, [this, fade](double opacity) {
+        fade->setOpacity(opacity);
+        if (opacity <= 0 && m_pencil->target() <= 0)
+            m_edit->setVisible(false);
+    });
     return reader;
 }
 
@@ -107,14 +164,25 @@ QWidget *ReplacementRow::buildEditor()
 
 bool ReplacementRow::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == m_edit &&
+        (event->type() == QEvent::FocusIn || event->type() == QEvent::FocusOut))
+        showPencil();
     if (watched == m_reader) {
         switch (event->type()) {
         case QEvent::Enter:
-            m_edit->setVisible(true);
-            break;
         case QEvent::Leave:
-            m_edit->setVisible(false);
+        case QEvent::FocusIn:
+        case QEvent::FocusOut:
+            showPencil();
             break;
+        case QEvent::KeyPress: {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Return || key == Qt::Key_Enter || key == Qt::Key_Space) {
+                beginEditing();
+                return true;
+            }
+            break;
+        }
         case QEvent::MouseButtonRelease:
             if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
                 beginEditing();
@@ -126,6 +194,15 @@ bool ReplacementRow::eventFilter(QObject *watched, QEvent *event)
         }
     }
     return QWidget::eventFilter(watched, event);
+}
+
+void ReplacementRow::showPencil()
+{
+    const bool shown = !m_editing && (m_reader->testAttribute(Qt::WA_UnderMouse) ||
+                                      m_reader->hasFocus() || m_edit->hasFocus());
+    if (shown)
+        m_edit->setVisible(true);
+    m_pencil->setTarget(shown ? 1 : 0);
 }
 
 void ReplacementRow::setRule(const ReplacementRule &rule)
@@ -141,6 +218,7 @@ void ReplacementRow::showRule()
     const QString heard = joined(m_rule.triggers);
     m_heardLabel->setText(heard);
     m_targetLabel->setText(m_rule.replacement);
+    m_reader->setAccessibleName(heard + QStringLiteral(" → ") + m_rule.replacement);
     m_triggersField->setText(heard);
     m_replacementField->setText(m_rule.replacement);
 }
@@ -213,8 +291,7 @@ void ReplacementRow::setEditing(bool editing)
     m_editing = editing;
     m_reader->setVisible(!editing);
     m_editor->setVisible(editing);
-    if (!editing)
-        m_edit->setVisible(m_reader->underMouse());
+    showPencil();
 }
 
 void ReplacementRow::setError(std::optional<QString> error)

@@ -8,11 +8,13 @@
 
 class DictionaryStore;
 class GlassLabel;
+class GlassSpring;
 class GlassTextField;
 class OptionalStatusLine;
 class ToolIconButton;
 
-// One replacement rule, read or edited in place. A click opens the editor;
+// One replacement rule, read or edited in place. A click on the reader, or
+// Return or Space while it has the keyboard focus, opens the editor;
 // Return, the checkmark or the focus leaving both fields writes the change
 // through the store, which checks it like a new rule. A refusal keeps the
 // editor open with the message; there is no cancel.
@@ -38,6 +40,7 @@ public:
     void commit();
     void finish();
 
+    // Focusable; its accessible action "Edytuj regułę" opens the editor.
     QWidget *reader() const { return m_reader; }
     QWidget *editor() const { return m_editor; }
     GlassLabel *heardLabel() const { return m_heardLabel; }
@@ -60,6 +63,8 @@ private:
     void setEditing(bool editing);
     void setError(std::optional<QString> error);
     void showRule();
+    // The pencil shows while the pointer or the keyboard focus is on the reader.
+    void showPencil();
 
     ReplacementRule m_rule;
     DictionaryStore &m_dictionary;
@@ -70,6 +75,7 @@ private:
     GlassLabel *m_heardLabel = nullptr;
     GlassLabel *m_targetLabel = nullptr;
     ToolIconButton *m_edit = nullptr;
+    GlassSpring *m_pencil = nullptr;
     GlassTextField *m_triggersField = nullptr;
     GlassTextField *m_replacementField = nullptr;
     OptionalStatusLine *m_errorLine;

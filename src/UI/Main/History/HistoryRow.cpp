@@ -2,8 +2,10 @@
 
 #include "Data/CSV.h"
 #include "Meetings/MeetingTime.h"
+#include "UI/Glass/GlassAccessibility.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassMotionHelpers.h"
 #include "UI/Glass/GlassShape.h"
 #include "UI/Glass/GlassSurface.h"
 #include "UI/Glass/GlassSymbols.h"
@@ -15,6 +17,7 @@
 #include "UI/Main/Tools/ToolSpinner.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 
+#include <QAccessibleWidget>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -22,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -49,12 +53,6 @@ constexpr int previewCharacters = 600;
 QFont inter(double size)
 {
     return GlassFont::face(QStringLiteral("Inter-Regular"), size);
-}
-
-// Inter's digits are of one width already; Qt 6.4 cannot ask for the feature.
-QFont monospacedDigits(QFont font)
-{
-    return font;
 }
 
 QStringList wrap(const QString &text, const QFont &font, double width, int maxLines)
@@ -225,15 +223,43 @@ QStringList metadata(const DictationRecord &record)
 
 // MARK: summary
 
+namespace {
+
+// A row of the history as one list item whose painted parts are its actions.
+class SummaryAccessible : public QAccessibleWidget
+{
+public:
+    explicit SummaryAccessible(HistoryRowSummary *summary)
+        : QAccessibleWidget(summary, QAccessible::ListItem)
+    {}
+
+    QStringList actionNames() const override { return summary()->actionNames(); }
+    QString localizedActionName(const QString &name) const override { return name; }
+    void doAction(const QString &name) override { summary()->doAction(name); }
+
+private:
+    HistoryRowSummary *summary() const { return static_cast<HistoryRowSummary *>(widget()); }
+};
+
+} // namespace
+
 HistoryRowSummary::HistoryRowSummary(const HistoryRowContext &context, QWidget *parent)
     : QWidget(parent)
     , m_context(context)
+    , m_circle(new GlassSpring(this, 0, kitSpring))
+    , m_copy(new GlassSpring(this, 0, kitSpring))
     , m_clicks(ClickCounter::fromStyleHints())
 {
     setMouseTracking(true);
+    for (GlassSpring *mark : {m_circle, m_copy})
+        connect(mark, &GlassSpring::changed, this, qOverload<>(&QWidget::update));
     QSizePolicy policy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    GlassAccessibility::registerClass("HistoryRowSummary", [](QWidget *widget) {
+        return static_cast<QAccessibleInterface *>(
+            new SummaryAccessible(static_cast<HistoryRowSummary *>(widget)));
+    });
 }
 
 void HistoryRowSummary::setState(const HistoryRowState &state)
@@ -250,9 +276,95 @@ void HistoryRowSummary::setState(const HistoryRowState &state)
         m_spinner = nullptr;
     }
     setCursor(state.isBusy ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    showMarks();
+    updateAccessibleTexts();
     updateGeometry();
     placeSpinner();
     update();
+}
+
+void HistoryRowSummary::updateAccessibleTexts()
+{
+    const DictationRecord &record = m_state.record;
+    setAccessibleName(HistoryRowRules::timeText(record.createdAt) + QStringLiteral(", ") +
+                      HistoryRowRules::previewText(record));
+    QStringList about;
+    if (record.source == DictationSource::file)
+        about << tr("Z pliku");
+    if (m_status.kind != HistoryAIStatus::Kind::none)
+        about << m_status.line();
+    if (m_state.isSelected)
+        about << tr("Zaznaczono");
+    setAccessibleDescription(about.join(QStringLiteral(", ")));
+}
+
+std::optional<QRectF> HistoryRowSummary::fileMarkRect() const
+{
+    if (m_state.record.source != DictationSource::file)
+        return std::nullopt;
+    const Geometry g = geometry(width());
+    const QFont font = GlassFont::tabularDigits(inter(12));
+    const double x =
+        g.duration.left() +
+        QFontMetricsF(font).horizontalAdvance(MeetingTime::clock(m_state.record.audioDuration)) + 6;
+    return QRectF(x, g.duration.center().y() - 5, 10, 10);
+}
+
+std::optional<QString> HistoryRowSummary::toolTipAt(const QPointF &point) const
+{
+    const Geometry g = geometry(width());
+    switch (partAt(point)) {
+    case Part::circle:
+        return m_state.isSelected ? tr("Odznacz") : tr("Zaznacz");
+    case Part::copy:
+        return tr("Kopiuj tekst");
+    case Part::chevron:
+        return m_state.isExpanded ? tr("Zwiń") : tr("Rozwiń");
+    default:
+        break;
+    }
+    if (g.chip && g.chip->contains(point) && m_status.kind != HistoryAIStatus::Kind::none)
+        return m_status.line();
+    if (const auto mark = fileMarkRect(); mark && mark->adjusted(-3, -3, 3, 3).contains(point))
+        return tr("Z pliku");
+    return std::nullopt;
+}
+
+QStringList HistoryRowSummary::actionNames() const
+{
+    if (m_state.isBusy)
+        return {};
+    QStringList names{m_state.isExpanded ? tr("Zwiń") : tr("Rozwiń"),
+                      m_state.isSelected ? tr("Odznacz") : tr("Zaznacz")};
+    if (!HistoryRowRules::previewText(m_state.record).isEmpty())
+        names << tr("Kopiuj tekst");
+    return names;
+}
+
+void HistoryRowSummary::doAction(const QString &name)
+{
+    if (!actionNames().contains(name))
+        return;
+    const QUuid id = m_state.record.id;
+    if (name == tr("Zwiń") || name == tr("Rozwiń"))
+        m_context.onToggle(id);
+    else if (name == tr("Kopiuj tekst"))
+        m_context.onCopy(HistoryRowRules::previewText(m_state.record));
+    else
+        m_context.onToggleSelection(id);
+}
+
+bool HistoryRowSummary::event(QEvent *event)
+{
+    if (event->type() == QEvent::ToolTip) {
+        const auto *help = static_cast<QHelpEvent *>(event);
+        if (const auto text = toolTipAt(help->pos()))
+            QToolTip::showText(help->globalPos(), *text, this);
+        else
+            QToolTip::hideText();
+        return true;
+    }
+    return QWidget::event(event);
 }
 
 void HistoryRowSummary::setHovered(bool hovered)
@@ -260,7 +372,25 @@ void HistoryRowSummary::setHovered(bool hovered)
     if (m_hovered == hovered)
         return;
     m_hovered = hovered;
+    showMarks();
     update();
+}
+
+void HistoryRowSummary::showMarks()
+{
+    // The selection circle and the copy button fade in and out.
+    m_circle->setTarget(circleVisible() ? 1 : 0);
+    m_copy->setTarget(copyVisible() ? 1 : 0);
+}
+
+double HistoryRowSummary::circleOpacity() const
+{
+    return m_circle->value();
+}
+
+double HistoryRowSummary::copyOpacity() const
+{
+    return m_copy->value();
 }
 
 bool HistoryRowSummary::circleVisible() const
@@ -425,8 +555,10 @@ void HistoryRowSummary::paintEvent(QPaintEvent *)
     if (m_state.isBusy)
         painter.setOpacity(0.6);
 
-    if (circleVisible()) {
+    if (m_circle->value() > 0) {
         const QRectF circle = g.circle.adjusted(1, 1, -1, -1);
+        painter.save();
+        painter.setOpacity(painter.opacity() * m_circle->value());
         if (m_state.isSelected) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(GlassColor::accent);
@@ -438,23 +570,19 @@ void HistoryRowSummary::paintEvent(QPaintEvent *)
             painter.setBrush(Qt::NoBrush);
             painter.drawEllipse(circle.adjusted(0.75, 0.75, -0.75, -0.75));
         }
+        painter.restore();
     }
 
-    painter.setFont(monospacedDigits(GlassFont::ui(13, QFont::DemiBold)));
+    painter.setFont(GlassFont::tabularDigits(GlassFont::ui(13, QFont::DemiBold)));
     painter.setPen(GlassColor::textPrimary);
     painter.drawText(g.time, Qt::AlignLeft | Qt::AlignVCenter,
                      HistoryRowRules::timeText(record.createdAt));
-    painter.setFont(monospacedDigits(inter(12)));
+    painter.setFont(GlassFont::tabularDigits(inter(12)));
     painter.setPen(GlassColor::textSecondary);
     const QString duration = MeetingTime::clock(record.audioDuration);
     painter.drawText(g.duration, Qt::AlignLeft | Qt::AlignVCenter, duration);
-    if (record.source == DictationSource::file) {
-        const double x =
-            g.duration.left() + QFontMetricsF(painter.font()).horizontalAdvance(duration) + 6;
-        GlassSymbols::paint(painter, QStringLiteral("doc"),
-                            QRectF(x, g.duration.center().y() - 5, 10, 10), 10,
-                            GlassColor::textSecondary);
-    }
+    if (const auto mark = fileMarkRect())
+        GlassSymbols::paint(painter, QStringLiteral("doc"), *mark, 10, GlassColor::textSecondary);
 
     double y = 0;
     for (qsizetype b = 0; b < l.blocks.size(); ++b) {
@@ -500,8 +628,12 @@ void HistoryRowSummary::paintEvent(QPaintEvent *)
                             whiteAt(hovered ? 0.95 : 0.75));
         painter.restore();
     };
-    if (g.copy && copyVisible())
+    if (g.copy && m_copy->value() > 0) {
+        painter.save();
+        painter.setOpacity(painter.opacity() * m_copy->value());
         iconButton(*g.copy, QStringLiteral("doc.on.doc"), Part::copy, 0);
+        painter.restore();
+    }
     if (g.chip)
         HistoryAIChip::paint(painter, *g.chip, m_status);
     iconButton(g.chevron, QStringLiteral("chevron.right"), Part::chevron,
@@ -729,8 +861,9 @@ QWidget *HistoryRow::buildActions(bool hasRecording)
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(12);
         for (const QString &part : parts)
-            row->addWidget(new GlassLabel(part, monospacedDigits(GlassFont::ui(11, QFont::Normal)),
-                                          GlassColor::textTertiary, line));
+            row->addWidget(
+                new GlassLabel(part, GlassFont::tabularDigits(GlassFont::ui(11, QFont::Normal)),
+                               GlassColor::textTertiary, line));
         row->addStretch(1);
         line->setObjectName(QStringLiteral("historyMetadata"));
         column->addWidget(line);

@@ -15,6 +15,7 @@
 #include <optional>
 
 class AudioPlayerView;
+class GlassSpring;
 class QVBoxLayout;
 class ToolSpinner;
 
@@ -91,12 +92,24 @@ public:
     Geometry geometry(int width) const;
     bool circleVisible() const;
     bool copyVisible() const;
+    // How much of each shows now, 0 to 1, as they fade.
+    double circleOpacity() const;
+    double copyOpacity() const;
+    // The hover help of the painted part at `point` (the selection circle,
+    // the copy button, the chevron, the AI chip, the file mark), if any.
+    std::optional<QString> toolTipAt(const QPointF &point) const;
+
+    // What the row offers assistive technologies, as named actions: expand
+    // or collapse, select or deselect, copy the text (when there is one).
+    QStringList actionNames() const;
+    void doAction(const QString &name);
 
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override;
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
@@ -134,11 +147,18 @@ private:
     void placeSpinner();
     enum class Part { none, circle, copy, chevron, summary };
     Part partAt(const QPointF &point) const;
+    // The "doc" mark of an entry made from a file, beside its length.
+    std::optional<QRectF> fileMarkRect() const;
+    void updateAccessibleTexts();
+    void showMarks();
 
     const HistoryRowContext &m_context;
     HistoryRowState m_state;
     HistoryAIStatus m_status;
     bool m_hovered = false;
+    // How much of the selection circle and of the copy button shows.
+    GlassSpring *m_circle;
+    GlassSpring *m_copy;
     Part m_pressed = Part::none;
     Part m_pointer = Part::none;
     ToolSpinner *m_spinner = nullptr;

@@ -7,6 +7,7 @@
 #include "Text/DictionaryStore.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassMotionHelpers.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/MainColumn.h"
 #include "UI/Main/Tools/ToolSearchField.h"
@@ -155,6 +156,9 @@ void HistoryView::refresh()
 {
     const auto selected = m_selection.selected().size();
     const bool any = selected > 0;
+    // The count and the bulk buttons fade in and out with the selection.
+    if (any != !m_count->isHidden())
+        GlassCrossFade::begin(m_count->parentWidget());
     m_count->setText(tr("Zaznaczono: %1").arg(selected));
     m_count->setVisible(any);
     m_export->setVisible(any);

@@ -23,6 +23,10 @@ public:
     // The value one step from `seconds`: rounded half away from zero (not a
     // number counts as 1), moved by `delta`, kept within 1...20.
     static double stepped(double seconds, int delta);
+    // One step up or down, as the plus and minus buttons and the
+    // accessibility adjustments make it; each writes the value.
+    void increment() { step(+1); }
+    void decrement() { step(-1); }
 
     ToolIconButton *minusButton() const { return m_minus; }
     ToolIconButton *plusButton() const { return m_plus; }

@@ -7,8 +7,14 @@
 #include "UI/Glass/GlassRow.h"
 #include "UI/Glass/GlassTokens.h"
 
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
 #include <QGraphicsDropShadowEffect>
+#include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QMenu>
 #include <QPainter>
 #include <QSvgRenderer>
 #include <QVBoxLayout>
@@ -101,6 +107,29 @@ void MiddleElidedLabel::resizeEvent(QResizeEvent *event)
     setText(fontMetrics().elidedText(m_full, Qt::ElideMiddle, contentsRect().width()));
 }
 
+// The shortened text is no path: a copy of any of it is the whole path.
+void MiddleElidedLabel::copyFull() const
+{
+    QGuiApplication::clipboard()->setText(m_copy.isEmpty() ? m_full : m_copy);
+}
+
+void MiddleElidedLabel::keyPressEvent(QKeyEvent *event)
+{
+    if (event->matches(QKeySequence::Copy) && hasSelectedText()) {
+        copyFull();
+        event->accept();
+        return;
+    }
+    QLabel::keyPressEvent(event);
+}
+
+void MiddleElidedLabel::contextMenuEvent(QContextMenuEvent *event)
+{
+    QMenu menu(this);
+    menu.addAction(tr("Kopiuj"), this, &MiddleElidedLabel::copyFull);
+    menu.exec(event->globalPos());
+}
+
 VersionFooter::VersionFooter(const QString &versionLine, const QString &dataDirectory,
                              QWidget *parent)
     : QWidget(parent)
@@ -127,6 +156,7 @@ VersionFooter::VersionFooter(const QString &versionLine, const QString &dataDire
     line->addSpacing(16);
     line->addStretch(1);
 
+    m_data->setCopyText(QDir::toNativeSeparators(dataDirectory));
     m_data->setFont(GlassFont::ui(11, QFont::Normal));
     QPalette palette = m_data->palette();
     palette.setColor(QPalette::WindowText, GlassColor::textTertiary);

@@ -33,7 +33,7 @@ private:
 };
 
 // One selectable line of text cut in the middle to its width; the whole
-// text is its tooltip.
+// text is its tooltip and what a copy of it takes.
 class MiddleElidedLabel : public QLabel
 {
     Q_OBJECT
@@ -43,12 +43,19 @@ public:
 
     QString fullText() const { return m_full; }
     QSize minimumSizeHint() const override;
+    // What a copy takes, whatever the label shows: the whole text unless
+    // set (the footer copies the bare path).
+    void setCopyText(const QString &text) { m_copy = text; }
+    void copyFull() const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
 
 private:
     QString m_full;
+    QString m_copy;
 };
 
 // The page's last line: the application's icon, name and version, and the

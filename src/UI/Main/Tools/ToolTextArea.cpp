@@ -8,9 +8,7 @@
 
 #include <cmath>
 
-namespace {
-
-void applyLineSpacing(QPlainTextEdit *editor)
+void ToolTextArea::spaceLines(QPlainTextEdit *editor)
 {
     QTextBlockFormat format;
     format.setLineHeight(3, QTextBlockFormat::LineDistanceHeight);
@@ -18,8 +16,6 @@ void applyLineSpacing(QPlainTextEdit *editor)
     cursor.select(QTextCursor::Document);
     cursor.mergeBlockFormat(format);
 }
-
-} // namespace
 
 ToolTextArea::ToolTextArea(double minHeight, double maxHeight, const QString &label,
                            QWidget *parent)
@@ -35,6 +31,8 @@ ToolTextArea::ToolTextArea(double minHeight, double maxHeight, const QString &la
     mono.setPointSizeF(12.5 * 72.0 / 96.0);
     m_editor->setFont(mono);
     m_editor->setFrameShape(QFrame::NoFrame);
+    // Tab moves on to the next control instead of typing a tab.
+    m_editor->setTabChangesFocus(true);
     m_editor->viewport()->setAutoFillBackground(false);
     m_editor->setBackgroundVisible(false);
     QPalette palette = m_editor->palette();
@@ -62,5 +60,5 @@ void ToolTextArea::setText(const QString &text)
     if (text == m_editor->toPlainText())
         return;
     m_editor->setPlainText(text);
-    applyLineSpacing(m_editor);
+    spaceLines(m_editor);
 }

@@ -17,6 +17,9 @@ public:
     QString text() const;
     void setText(const QString &text);
     QPlainTextEdit *editor() const { return m_editor; }
+    // 3 pt between the lines of every paragraph of `editor`, those typed
+    // later included.
+    static void spaceLines(QPlainTextEdit *editor);
 
 Q_SIGNALS:
     void textChanged(const QString &text);
