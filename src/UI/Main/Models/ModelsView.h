@@ -118,6 +118,7 @@ protected:
 
 private:
     static QCoro::Task<> checkKeys(QPointer<ModelsView> self, KeyStore &keyStore);
+    void fetchModelsWhenRouted();
     void build();
     QWidget *buildBasic();
     QWidget *buildAdvanced();
