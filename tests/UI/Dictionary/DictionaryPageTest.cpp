@@ -21,6 +21,9 @@
 #include "UI/Main/Tools/ToolNoticePanel.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 #include "UI/Main/Tools/ToolTextArea.h"
+#include "UI/Main/Tools/ToolPage.h"
+
+#include "../PressInScrolledPage.h"
 #include "support/Await.h"
 #include "support/TestSupport.h"
 
@@ -30,6 +33,8 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -754,3 +759,22 @@ TEST(DictionaryPageCorruptFile, CloseKeepsTheFileAndRevealLeavesTheNotice)
 }
 
 } // namespace
+
+TEST_F(DictionaryPageTest, AddingAWordKeepsThePageInPlaceAndTheFocusInItsPanel)
+{
+    open();
+    window->resize(900, 360); // the page scrolls
+    QCoreApplication::processEvents();
+    QScrollArea &area = *view->page()->scrollArea();
+    ASSERT_GT(area.verticalScrollBar()->maximum(), 0);
+    VocabularyPanel *panel = view->vocabularyPanel();
+    panel->field()->setText(u8("Zefir"));
+    ASSERT_TRUE(panel->addButton()->isEnabled());
+    const PressInScrolledPage pressed = PressInScrolledPage::press(
+        area, *panel->addButton(), [&] { return chipTexts(panel) == QStringList{u8("Zefir")}; });
+    ASSERT_GE(pressed.offsetAfter, 0) << "the word was never added";
+    EXPECT_EQ(pressed.offsetAfter, pressed.offsetBefore) << "the page moved";
+    EXPECT_FALSE(panel->addButton()->isEnabled()) << "the field is empty again";
+    EXPECT_TRUE(pressed.focusOnButtonOr(panel->addButton(), panel))
+        << (pressed.focusAfter ? pressed.focusAfter->metaObject()->className() : "no focus");
+}
