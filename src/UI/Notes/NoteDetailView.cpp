@@ -130,6 +130,10 @@ QWidget *NoteDetailView::buildContent()
     m_editor->setAccessibleName(tr("Treść notatki"));
     editorLayout->addWidget(m_editor);
     m_editorSurface->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Room for a few lines of the body whatever else the detail shows.
+    m_editorSurface->setMinimumHeight(4 * m_editor->fontMetrics().lineSpacing() +
+                                      editorLayout->contentsMargins().top() +
+                                      editorLayout->contentsMargins().bottom());
     m_editorSurface->setGraphicsEffect(new QGraphicsOpacityEffect(m_editorSurface));
     column->addWidget(m_editorSurface, 1);
 
