@@ -1,5 +1,6 @@
 #include "UI/Notes/NoteDetailView.h"
 
+#include "Support/StoredMessage.h"
 #include "App/Base/AppLanguage.h"
 #include "Data/Base/DataLog.h"
 #include "Data/Database.h"
@@ -339,7 +340,7 @@ void NoteDetailView::refresh()
     m_errorRow->setVisible(note.transcriptError.has_value());
     if (note.transcriptError) {
         m_errorLine->setStatus(
-            tr("Nie udało się przepisać nagrania. %1").arg(*note.transcriptError),
+            tr("Nie udało się przepisać nagrania. %1").arg(StoredMessage::text(*note.transcriptError)),
             InlineStatus::Tone::error);
     }
     m_retry->setVisible(!m_isRetrying);
