@@ -48,11 +48,12 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Loaded at run time, so the shared-library scan cannot see them: faces and
 # symbols of the design kit, the media backend Qt Multimedia plays cues
-# through, the accessibility bus, and the spell checker's dictionaries. The
-# speech engine's oneDNN and the player's time stretcher are linked, and
-# named too, so that the package says them even where the scan is off.
+# through, the accessibility bus, the spell checker's dictionaries and Qt's
+# own translations (its dialogs in the interface language). The speech
+# engine's oneDNN and the player's time stretcher are linked, and named too,
+# so that the package says them even where the scan is off.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS
-    "libdnnl2, libsoundtouch1, fonts-inter, fonts-manrope, adwaita-icon-theme, libqt6svg6, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, at-spi2-core, hunspell-pl, hunspell-en-us")
+    "libdnnl2, libsoundtouch1, fonts-inter, fonts-manrope, adwaita-icon-theme, libqt6svg6, gstreamer1.0-plugins-base, gstreamer1.0-plugins-good, at-spi2-core, hunspell-pl, hunspell-en-us, qt6-translations-l10n")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "pulseaudio | pipewire-pulse, gnome-keyring | kwalletmanager")
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
     "Velmora turns speech into text: dictation into any application with a

@@ -3320,6 +3320,10 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
         <source>Model</source>
         <translation>Model</translation>
     </message>
+    <message>
+        <source>Lista modeli nie jest jeszcze pobrana. Kliknij tutaj, żeby ją pobrać z usługi AI.</source>
+        <translation>The model list has not been fetched yet. Click here to fetch it from the AI service.</translation>
+    </message>
 </context>
 <context>
     <name>ModelRow</name>
@@ -3413,6 +3417,18 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Zwinięte</source>
         <translation>Collapsed</translation>
+    </message>
+    <message>
+        <source>Chmura potrzebuje konta Velmora albo własnego klucza ElevenLabs (klucz zrobisz na elevenlabs.io, w ustawieniach konta, w części API Keys). Wklej go tutaj; konto połączysz później w Ustawieniach, w części Konto.</source>
+        <translation>The cloud needs a Velmora account or your own ElevenLabs key (you make one on elevenlabs.io, in the account settings, under API Keys). Paste it here; you can connect the account later under Settings, Account.</translation>
+    </message>
+    <message>
+        <source>Klucz API ElevenLabs</source>
+        <translation>ElevenLabs API key</translation>
+    </message>
+    <message>
+        <source>Zapisz klucz</source>
+        <translation>Save key</translation>
     </message>
 </context>
 <context>
@@ -3967,8 +3983,8 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
         <translation>Unknown state</translation>
     </message>
     <message>
-        <source>Nadal brak dostępu. Skrót działa w sesji X11 z XTest i XInput2; po włączeniu uruchom aplikację ponownie.</source>
-        <translation>Still no access. The shortcut works in an X11 session with XTest and XInput2; after turning it on, restart the app.</translation>
+        <source>Nadal wyłączone. Po włączeniu uruchom aplikację ponownie.</source>
+        <translation>Still off. After turning it on, restart the app.</translation>
     </message>
     <message>
         <source>Włącz ułatwienia dostępu pulpitu, np. gsettings set org.gnome.desktop.interface toolkit-accessibility true, albo czytnik ekranu.</source>
@@ -3991,8 +4007,8 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
         <translation>Two permissions</translation>
     </message>
     <message>
-        <source>Ustawisz je raz. Bez nich Velmora nie usłyszy Cię ani nie wklei tekstu.</source>
-        <translation>You set them once. Without them Velmora can neither hear you nor paste text.</translation>
+        <source>Bez mikrofonu Velmora Cię nie usłyszy. Skrót i wklejanie działają w sesji X11 bez dodatkowych uprawnień.</source>
+        <translation>Without the microphone Velmora cannot hear you. The shortcut and pasting work in an X11 session with no further permission.</translation>
     </message>
     <message>
         <source>Mikrofon</source>
@@ -4007,8 +4023,8 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
         <translation>Accessibility</translation>
     </message>
     <message>
-        <source>Do globalnego skrótu i wklejania tekstu tam, gdzie piszesz. Velmora nie czyta ekranu ani innych aplikacji.</source>
-        <translation>For the global shortcut and for pasting text where you type. Velmora does not read your screen or other apps.</translation>
+        <source>Skrót i wklejanie działają bez niej. Przez szynę dostępności Velmora czyta tekst, który poprawiasz po wklejeniu (żeby uczyć się z poprawek) albo zaznaczasz do poprawy, i znajduje karty rozmów w przeglądarce.</source>
+        <translation>The shortcut and pasting work without it. Through the accessibility bus Velmora reads the text you correct after a paste (to learn from your corrections) or select to fix, and finds call tabs in the browser.</translation>
     </message>
     <message>
         <source>poprzednia aplikacja</source>
@@ -4029,6 +4045,10 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Zamknij starą wersję</source>
         <translation>Quit the old version</translation>
+    </message>
+    <message>
+        <source>Opcjonalne</source>
+        <translation>Optional</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,7 @@
 #include "Notes/NoteTake.h"
 #include "Output/OutputLog.h"
 #include "Support/Cancellation.h"
+#include "Support/StoredMessage.h"
 #include "Text/DictionaryStore.h"
 #include "Text/TextProcessor.h"
 #include "Transcription/ErrorMessage.h"
@@ -464,12 +465,14 @@ QCoro::Task<> DictationController::fail(Session session, DictationRecord record,
         m_env.toasts->showErrorMessage(message);
     finishTake(session.id);
     record.status = DictationStatus::failed;
-    record.errorMessage = message;
+    // Kept as the catalogue's text: it reads in the language of the screen.
+    const QString stored = storedMessage(error);
+    record.errorMessage = stored;
     if (session.destination.kind == TakeDestination::Kind::paste) {
         persist(record, session.filePath);
         co_return;
     }
-    auto saving = saveFailedNote(session, message, record.audioDuration);
+    auto saving = saveFailedNote(session, stored, record.audioDuration);
     co_await saving;
 }
 
@@ -595,7 +598,9 @@ void DictationController::keepUnsavedTake(const char *logLine, const QString &re
         m_env.output->copy(text);
         kept = tr("Nagranie zachowano, a tekst skopiowano do schowka.");
     }
-    m_env.toasts->showErrorMessage(shown.isEmpty() ? kept : shown + QLatin1Char(' ') + kept);
+    const QString reasonShown = StoredMessage::text(shown);
+    m_env.toasts->showErrorMessage(reasonShown.isEmpty() ? kept
+                                                         : reasonShown + QLatin1Char(' ') + kept);
 }
 
 NoteRecord DictationController::audioNote(const Session &session, const QString &body,

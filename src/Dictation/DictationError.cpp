@@ -1,5 +1,7 @@
 #include "Dictation/DictationError.h"
 
+#include "Support/StoredMessage.h"
+
 #include <QCoreApplication>
 
 DictationError::DictationError(Kind kind, qint32 code)
@@ -14,38 +16,63 @@ DictationError::DictationError(STTError error)
     , m_what(logName().toStdString())
 {}
 
-QString DictationError::message() const
+DictationError::Wording DictationError::wording() const
 {
-    const auto tr = [](const char *text) {
-        return QCoreApplication::translate("DictationError", text);
-    };
     switch (m_kind) {
     case Kind::noMicrophone:
-        return m_code ? tr("Nie znaleziono mikrofonu. Pokrywa jest zamknięta, podłącz zewnętrzny "
-                           "mikrofon.")
-                      : tr("Nie znaleziono mikrofonu.");
+        return {m_code ? QT_TRANSLATE_NOOP("DictationError",
+                                           "Nie znaleziono mikrofonu. Pokrywa jest zamknięta, "
+                                           "podłącz zewnętrzny mikrofon.")
+                       : QT_TRANSLATE_NOOP("DictationError", "Nie znaleziono mikrofonu."),
+                {}};
     case Kind::capture:
-        return tr("Błąd nagrywania (kod %d).")
-            .replace(QLatin1String("%d"), QString::number(m_code));
+        return {QT_TRANSLATE_NOOP("DictationError", "Błąd nagrywania (kod %d)."),
+                {QString::number(m_code)}};
     case Kind::stt:
-        return m_stt->message();
+        return {"", {}};
     case Kind::micDenied:
-        return tr("Brak dostępu do mikrofonu. Włącz go w Ustawieniach systemowych.");
+        return {QT_TRANSLATE_NOOP("DictationError",
+                                  "Brak dostępu do mikrofonu. Włącz go w Ustawieniach systemowych."),
+                {}};
     case Kind::accessibilityMissing:
-        return tr("Brak uprawnienia Dostępność. Tekst skopiowano do schowka.");
+        return {QT_TRANSLATE_NOOP("DictationError",
+                                  "Brak uprawnienia Dostępność. Tekst skopiowano do schowka."),
+                {}};
     case Kind::modelNotReady:
-        return tr("Model lokalny nie jest gotowy. Pobierz go w zakładce Modele.");
+        return {QT_TRANSLATE_NOOP("DictationError",
+                                  "Model lokalny nie jest gotowy. Pobierz go w zakładce Modele."),
+                {}};
     case Kind::modelPreparing:
-        return tr("Model lokalny jeszcze się przygotowuje (jednorazowo, do kilku minut). Spróbuj "
-                  "ponownie za chwilę.");
+        return {QT_TRANSLATE_NOOP("DictationError",
+                                  "Model lokalny jeszcze się przygotowuje (jednorazowo, do kilku "
+                                  "minut). Spróbuj ponownie za chwilę."),
+                {}};
     case Kind::tooShort:
-        return tr("Nagranie było za krótkie.");
+        return {QT_TRANSLATE_NOOP("DictationError", "Nagranie było za krótkie."), {}};
     case Kind::emptyResult:
-        return tr("Nic nie usłyszałem.");
+        return {QT_TRANSLATE_NOOP("DictationError", "Nic nie usłyszałem."), {}};
     case Kind::cancelled:
-        return tr("Anulowano.");
+        return {QT_TRANSLATE_NOOP("DictationError", "Anulowano."), {}};
     }
-    return {};
+    return {"", {}};
+}
+
+QString DictationError::message() const
+{
+    if (m_kind == Kind::stt)
+        return m_stt->message();
+    const Wording text = wording();
+    return *text.source ? StoredMessage::words("DictationError", text.source, text.arguments)
+                        : QString();
+}
+
+QString DictationError::storedMessage() const
+{
+    if (m_kind == Kind::stt)
+        return m_stt->storedMessage();
+    const Wording text = wording();
+    return *text.source ? StoredMessage::encode("DictationError", text.source, text.arguments)
+                        : QString();
 }
 
 QString DictationError::logName() const

@@ -4,6 +4,7 @@
 #include "Transcription/STTError.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <exception>
 #include <optional>
@@ -45,6 +46,7 @@ public:
     QString message() const;
     QString errorDescription() const { return message(); }
     QString userMessage() const override { return message(); }
+    QString storedMessage() const override;
     QString logName() const override;
     const char *what() const noexcept override { return m_what.c_str(); }
 
@@ -54,6 +56,13 @@ public:
     }
 
 private:
+    struct Wording
+    {
+        const char *source;
+        QStringList arguments;
+    };
+    Wording wording() const;
+
     DictationError(Kind kind, qint32 code);
     explicit DictationError(STTError error);
 

@@ -13,6 +13,9 @@ public:
 
     virtual QString userMessage() const = 0;
     virtual QString logName() const = 0;
+    // What the store keeps of it (StoredMessage): by default the message's
+    // words; an error whose texts are the catalogue's keeps them as such.
+    virtual QString storedMessage() const { return userMessage(); }
 
 protected:
     UserError() = default;

@@ -17,3 +17,14 @@ QString userMessage(const std::exception_ptr &error)
             .arg(errorLogText(error));
     }
 }
+
+QString storedMessage(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const UserError &e) {
+        return e.storedMessage();
+    } catch (...) {
+        return userMessage(error);
+    }
+}

@@ -3,6 +3,7 @@
 #include "Audio/LevelMeter.h"
 #include "Data/StoreError.h"
 #include "Dictation/DictationError.h"
+#include "Support/StoredMessage.h"
 #include "Support/Settings/UserDefaults.h"
 #include "Text/DictionaryStore.h"
 
@@ -423,7 +424,11 @@ TEST(DictationControllerTest, AnInputThatDeliveredNothingIsAFailedCaptureNotASho
         EXPECT_EQ(f.toasts.errors, QStringList{QStringLiteral("Błąd nagrywania (kod 16).")});
         ASSERT_TRUE(TestSupport::waitUntil([&] { return f.saved.size() == 1; }));
         EXPECT_EQ(f.saved[0].status, DictationStatus::failed);
-        EXPECT_EQ(f.saved[0].errorMessage, QStringLiteral("Błąd nagrywania (kod 16)."));
+        ASSERT_TRUE(f.saved[0].errorMessage);
+        EXPECT_TRUE(StoredMessage::isEncoded(*f.saved[0].errorMessage))
+            << "kept as the catalogue's text, put into words when shown";
+        EXPECT_EQ(StoredMessage::text(*f.saved[0].errorMessage),
+                  QStringLiteral("Błąd nagrywania (kod 16)."));
     }
 }
 

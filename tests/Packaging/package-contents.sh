@@ -20,7 +20,8 @@ done
 check "nothing outside /usr" '! grep -v "^/usr" <<< "$contents" | grep -q .'
 check "no test or tool in it" '! grep -E "_tests$|velmora-gallery|velmora-dusk-assets|bench" <<< "$contents" | grep -q .'
 depends=$(dpkg-deb -f "$deb" Depends)
-for p in libqt6widgets6 libpulse0 libsoundtouch1 fonts-inter adwaita-icon-theme gstreamer1.0-plugins-good at-spi2-core; do
+for p in libqt6widgets6 libpulse0 libsoundtouch1 fonts-inter adwaita-icon-theme gstreamer1.0-plugins-good at-spi2-core \
+         qt6-translations-l10n; do
   check "depends on $p" 'grep -q "$p" <<< "$depends"'
 done
 [ $failures = 0 ]

@@ -16,6 +16,9 @@
 // Last: Xlib defines None, Bool and others as macros.
 #include <X11/XKBlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include "support/UserKeyboard.h"
 
 namespace {
 
@@ -162,4 +165,29 @@ TEST(XkbLayoutTest, KeysTypedTellNoChange)
     XCloseDisplay(display);
     TestSupport::waitUntil([] { return false; }, 500);
     EXPECT_EQ(changed.count(), 0);
+}
+
+TEST(XkbLayoutTest, ABurstOfRemappedKeysIsToldOnceAfterItEnds)
+{
+    if (!displayPresent())
+        GTEST_SKIP() << "needs scripts/with-test-services";
+    const LayoutRestore restore;
+    ASSERT_TRUE(setLayout({QStringLiteral("-layout"), QStringLiteral("us")}));
+    XkbLayoutChanges changes;
+    QSignalSpy changed(&changes, &XkbLayoutChanges::changed);
+    // As typing tools do for letters the layout lacks: a spare key code gets
+    // the letter, is pressed, and is given back, for each letter.
+    UserKeyboard keyboard;
+    const unsigned int spare = keyboard.spareCode();
+    ASSERT_NE(spare, 0u);
+    for (const KeySym letter : {KeySym(XK_oacute), KeySym(0x1000107) /* ć */, KeySym(0x100015b)}) {
+        keyboard.bind(spare, letter);
+        QCoreApplication::processEvents();
+        keyboard.bind(spare, NoSymbol);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(changed.count(), 0) << "nothing is told while the map keeps changing";
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return changed.count() > 0; }));
+    TestSupport::waitUntil([] { return false; }, 2 * int(XkbLayoutChanges::quietInterval.count()));
+    EXPECT_EQ(changed.count(), 1);
 }

@@ -1,9 +1,11 @@
 // The onboarding's steps and pieces: the drawing formulas, the permission
 // rows, the model step's states, the try-it rules and the paste-only field.
+#include "App/Base/AppTranslations.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassMenuValue.h"
+#include "UI/Glass/GlassSecureField.h"
 #include "UI/Glass/GlassToggleRow.h"
 #include "UI/Hotkeys/HotkeyRecorderView.h"
 #include "UI/Onboarding/AccessibilityBusCheck.h"
@@ -156,16 +158,31 @@ TEST(PermissionsStepTest, AccessibilityRows)
 {
     EXPECT_EQ(PermissionsStep::accessibilityStatus(true, true).chip, QStringLiteral("Przyznano"));
     EXPECT_TRUE(PermissionsStep::accessibilityActions(true, true).isEmpty());
+    // Dictation needs no accessibility on X11: the bus is offered, not demanded.
     const PermissionStatus missing = PermissionsStep::accessibilityStatus(false, false);
-    EXPECT_EQ(missing.chip, QStringLiteral("Wymagane"));
-    EXPECT_EQ(missing.tone, GlassBadge::Tone::warning);
+    EXPECT_EQ(missing.chip, QStringLiteral("Opcjonalne"));
+    EXPECT_EQ(missing.tone, GlassBadge::Tone::neutral);
     EXPECT_TRUE(missing.hint->contains(
         QStringLiteral("gsettings set org.gnome.desktop.interface toolkit-accessibility true")));
     EXPECT_EQ(PermissionsStep::accessibilityActions(false, false), QStringList{"Zezwól"});
     EXPECT_TRUE(PermissionsStep::accessibilityStatus(false, true)
-                    .hint->startsWith(QStringLiteral("Nadal brak dostępu.")));
+                    .hint->startsWith(QStringLiteral("Nadal wyłączone.")));
     EXPECT_EQ(PermissionsStep::accessibilityActions(false, true),
               (QStringList{QStringLiteral("Uruchom ponownie"), QStringLiteral("Zezwól")}));
+}
+
+TEST(PermissionsStepTest, TheAccessibilityRowSaysTheSameInEnglish)
+{
+    const auto english = AppTranslations::catalogue(QStringLiteral("en"));
+    ASSERT_NE(english, nullptr);
+    const auto translated = [&](const char *source) {
+        return english->translate("PermissionsStep", source);
+    };
+    EXPECT_EQ(translated("Opcjonalne"), "Optional");
+    EXPECT_TRUE(translated("Skrót i wklejanie działają bez niej. Przez szynę dostępności Velmora "
+                           "czyta tekst, który poprawiasz po wklejeniu (żeby uczyć się z poprawek) "
+                           "albo zaznaczasz do poprawy, i znajduje karty rozmów w przeglądarce.")
+                    .startsWith("The shortcut and pasting work without it."));
 }
 
 TEST(PermissionsStepTest, RowsFollowTheBusTheMicrophoneAndTheOldEdition)
@@ -180,7 +197,11 @@ TEST(PermissionsStepTest, RowsFollowTheBusTheMicrophoneAndTheOldEdition)
     auto rows = step.rows();
     ASSERT_EQ(rows.size(), 3);
     EXPECT_EQ(rows[0].status.chip, QStringLiteral("Odmówiono"));
-    EXPECT_EQ(rows[1].status.chip, QStringLiteral("Wymagane"));
+    EXPECT_EQ(rows[1].status.chip, QStringLiteral("Opcjonalne"));
+    // What the bus is for here: reading the edited text, never the shortcut or the paste.
+    EXPECT_TRUE(rows[1].explanation.startsWith(QStringLiteral("Skrót i wklejanie działają bez niej.")))
+        << rows[1].explanation.toStdString();
+    EXPECT_TRUE(rows[1].explanation.contains(QStringLiteral("czyta tekst, który poprawiasz")));
     EXPECT_TRUE(rows[2].explanation.contains(QStringLiteral("(poprzednia aplikacja)")));
     EXPECT_TRUE(step.isPolling());
 
@@ -326,6 +347,49 @@ TEST(ModelStepTest, LanguageAndCloudWriteTheSettings)
     ModelStep closed(localModel);
     EXPECT_FALSE(closed.isCloudExpanded());
     EXPECT_EQ(closed.keyMessage(), nullptr);
+}
+
+TEST(ModelStepTest, TheCloudSaysWhatItNeedsAndTakesAKeyInPlace)
+{
+    struct Case
+    {
+        const char *name;
+        const char *storedAccount; // none: neither a key nor an account
+        bool asksForAKey;
+    };
+    const Case cases[] = {
+        {"nothing stored", nullptr, true},
+        {"own key", KeyStore::elevenLabsAccount, false},
+        {"signed in", KeyStore::velmoraAccount, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        OnboardingFixture fixture;
+        if (c.storedAccount)
+            fixture.keys->set(QStringLiteral("secret"), QString::fromLatin1(c.storedAccount));
+        OnboardingModel model(fixture.services());
+        ModelStep step(model);
+        step.setCloudExpanded(true);
+        EXPECT_EQ(step.cloudNeeds() != nullptr, c.asksForAKey);
+        EXPECT_EQ(step.cloudToggle()->isEnabled(), !c.asksForAKey)
+            << "the switch waits for an account or a key";
+        if (!c.asksForAKey)
+            continue;
+        EXPECT_TRUE(step.cloudNeeds()->text().contains(QStringLiteral("konta Velmora")));
+        EXPECT_TRUE(step.cloudNeeds()->text().contains(QStringLiteral("klucza ElevenLabs")));
+        EXPECT_FALSE(step.saveKeyButton()->isEnabled());
+        step.keyField()->setText(QStringLiteral("  sk-new \t"));
+        Q_EMIT step.keyField()->textEdited(step.keyField()->text());
+        ASSERT_TRUE(step.saveKeyButton()->isEnabled());
+        step.saveKeyButton()->click();
+        const auto stored = fixture.keys->read(QString::fromLatin1(KeyStore::elevenLabsAccount));
+        ASSERT_TRUE(stored.value);
+        EXPECT_EQ(*stored.value, QStringLiteral("sk-new"));
+        ASSERT_TRUE(step.keyMessage());
+        EXPECT_EQ(step.keyMessage()->text(), QStringLiteral("Klucz jest zapisany w pęku kluczy."));
+        EXPECT_TRUE(step.cloudToggle()->isEnabled());
+        EXPECT_EQ(fixture.settings.sttEngine(), STTEngine::local) << "saving a key turns nothing on";
+    }
 }
 
 TEST(ShortcutStepTest, NamesTheDefaultAndAppliesAChangeAtOnce)

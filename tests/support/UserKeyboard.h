@@ -45,6 +45,32 @@ public:
             XTestFakeKeyEvent(m_display, code(*it), False, CurrentTime);
         XSync(m_display, False);
     }
+    // A key code with no symbol, as typing tools take for a letter the
+    // layout lacks (the highest such); 0 when none is free.
+    unsigned int spareCode() const
+    {
+        int low = 0, high = 0;
+        XDisplayKeycodes(m_display, &low, &high);
+        int perCode = 0;
+        KeySym *map = XGetKeyboardMapping(m_display, KeyCode(low), high - low + 1, &perCode);
+        unsigned int spare = 0;
+        for (int code = high; code >= low && !spare; --code) {
+            bool empty = true;
+            for (int i = 0; i < perCode; ++i)
+                empty = empty && map[(code - low) * perCode + i] == NoSymbol;
+            if (empty)
+                spare = unsigned(code);
+        }
+        XFree(map);
+        return spare;
+    }
+    // Gives `code` the symbol on both levels (NoSymbol takes it away).
+    void bind(unsigned int code, KeySym symbol)
+    {
+        KeySym symbols[2] = {symbol, symbol};
+        XChangeKeyboardMapping(m_display, int(code), 2, symbols, 1);
+        XSync(m_display, False);
+    }
     // Whether this client could grab the key with these modifiers now.
     bool canGrab(KeySym symbol, unsigned int modifiers)
     {

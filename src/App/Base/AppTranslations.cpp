@@ -5,6 +5,7 @@
 #include "Support/Settings/UserDefaults.h"
 
 #include <QCoreApplication>
+#include <QLibraryInfo>
 
 namespace AppTranslations {
 
@@ -29,14 +30,33 @@ std::unique_ptr<QTranslator> catalogue(const QString &code)
     return translator;
 }
 
+std::unique_ptr<QTranslator> toolkitCatalogue(const QString &code)
+{
+    if (code == QLatin1String("en")) {
+        return nullptr;
+    }
+    auto translator = std::make_unique<QTranslator>();
+    const QString folder = QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+    if (!translator->load(QStringLiteral("qtbase_%1").arg(code), folder)) {
+        qCWarning(Log::app(), "No Qt catalogue for \"%s\" in %s", qUtf8Printable(code),
+                  qUtf8Printable(folder));
+        return nullptr;
+    }
+    return translator;
+}
+
 QString install(QCoreApplication &application, const UserDefaults &standard,
                 const QProcessEnvironment &environment)
 {
     const QString code = launchCode(standard, environment);
     AppLanguages::setRunningLocalizations({code});
-    if (auto translator = catalogue(code)) {
-        translator->setParent(&application);
-        QCoreApplication::installTranslator(translator.release());
+    // The one installed last is asked first: ours before Qt's.
+    std::unique_ptr<QTranslator> translators[] = {toolkitCatalogue(code), catalogue(code)};
+    for (auto &translator : translators) {
+        if (translator) {
+            translator->setParent(&application);
+            QCoreApplication::installTranslator(translator.release());
+        }
     }
     QLocale::setDefault(AppLocale::current());
     return code;

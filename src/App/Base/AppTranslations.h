@@ -20,9 +20,15 @@ QString launchCode(const UserDefaults &standard, const QProcessEnvironment &envi
 // The embedded catalogue for `code`, or nothing (Polish, or none built).
 std::unique_ptr<QTranslator> catalogue(const QString &code);
 
+// Qt's own texts (the file chooser, the standard buttons, a line edit's
+// menu) for `code`, from the translations Qt installs, or nothing (English,
+// Qt's own language, or the package missing).
+std::unique_ptr<QTranslator> toolkitCatalogue(const QString &code);
+
 // Decides the language, records it as the running localization, installs
 // its catalogue on `application` (which owns it) and sets the default
-// locale for formatting. Returns the code.
+// locale for formatting. Qt's own catalogue for the language goes in beside
+// ours. Returns the code.
 QString install(QCoreApplication &application, const UserDefaults &standard,
                 const QProcessEnvironment &environment);
 

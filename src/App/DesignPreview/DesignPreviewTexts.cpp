@@ -1,5 +1,7 @@
 #include "App/DesignPreview/DesignPreviewTexts.h"
 
+#include "App/DesignPreview/DesignPreviewLayout.h"
+
 #include <QAbstractButton>
 #include <QLabel>
 #include <QLineEdit>
@@ -152,6 +154,8 @@ bool appendShown(const QString &path, const QList<QWidget *> &windows)
         return false;
     for (const QString &text : shown(windows))
         file.write("shown\t" + escaped(text) + '\n');
+    for (const QString &fault : DesignPreviewLayout::faults(windows))
+        file.write("fault\t" + escaped(fault) + '\n');
     return file.flush();
 }
 

@@ -12,7 +12,9 @@ class QWidget;
 // lookup the interface catalogue left unanswered ("lookup<TAB>context<TAB>
 // source") and every text its windows show ("shown<TAB>text": the widgets'
 // texts and the text each paints, line by line), for the test that checks a
-// screen in another language. Newlines inside a text are written as "\n".
+// screen in another language, and every fault of its layout
+// ("fault<TAB>what", see DesignPreviewLayout). Newlines inside a text are
+// written as "\n".
 namespace DesignPreviewTexts {
 
 // A translator asked last: installed before the catalogue, it hears only

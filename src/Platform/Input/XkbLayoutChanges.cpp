@@ -7,8 +7,12 @@
 XkbLayoutChanges::XkbLayoutChanges(QObject *parent)
     : QObject(parent)
 {
+    // Told once a burst has ended: a tool that types by remapping a spare
+    // key for each letter changes the map twice a letter, and a keymap read
+    // on this thread for each change kept the text fields from reading
+    // theirs in time, so letters went missing.
     m_burst.setSingleShot(true);
-    m_burst.setInterval(0);
+    m_burst.setInterval(quietInterval);
     connect(&m_burst, &QTimer::timeout, this, &XkbLayoutChanges::changed);
 
     int major = XkbMajorVersion, minor = XkbMinorVersion, error = 0, reason = 0;

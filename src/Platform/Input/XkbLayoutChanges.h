@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QTimer>
 
+#include <chrono>
+
 #include <memory>
 
 class QSocketNotifier;
@@ -10,13 +12,16 @@ struct _XDisplay;
 
 // Tells when the display's keyboard layout changes: a new layout list or
 // keymap (setxkbmap, the desktop's keyboard settings) or a switch to
-// another group. A burst of such events is told once. Main thread; a
-// connection of its own, read on the event loop.
+// another group. A burst of such events is told once, when it has been
+// quiet for `quietInterval`. Main thread; a connection of its own, read on
+// the event loop.
 class XkbLayoutChanges : public QObject
 {
     Q_OBJECT
 
 public:
+    static constexpr std::chrono::milliseconds quietInterval{150};
+
     explicit XkbLayoutChanges(QObject *parent = nullptr);
     ~XkbLayoutChanges() override;
 

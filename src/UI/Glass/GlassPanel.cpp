@@ -1,5 +1,8 @@
 #include "UI/Glass/GlassPanel.h"
 
+#include <QResizeEvent>
+
+#include <algorithm>
 #include <cmath>
 
 GlassPanel::GlassPanel(Options options, QWidget *parent)
@@ -13,6 +16,21 @@ GlassPanel::GlassPanel(Options options, QWidget *parent)
     m_rows->setContentsMargins(padding, padding, padding, padding);
     m_rows->setSpacing(int(std::lround(options.spacing)));
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
+}
+
+QSize GlassPanel::sizeHint() const
+{
+    QSize hint = GlassSurfaceWidget::sizeHint();
+    if (hasHeightForWidth() && width() > 0)
+        hint.setHeight(std::max(hint.height(), heightForWidth(width())));
+    return hint;
+}
+
+void GlassPanel::resizeEvent(QResizeEvent *event)
+{
+    GlassSurfaceWidget::resizeEvent(event);
+    if (hasHeightForWidth() && event->oldSize().width() != width())
+        updateGeometry();
 }
 
 void GlassPanel::addRow(QWidget *row)

@@ -29,6 +29,14 @@ public:
     QVBoxLayout *rows() const { return m_rows; }
     Qt::Alignment alignment() const { return m_alignment; }
 
+    // At the width it has, as tall as its wrapped rows need: the panel never
+    // grows past its size hint, which would otherwise be their unwrapped
+    // height and cut them.
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     QVBoxLayout *m_rows;
     Qt::Alignment m_alignment;

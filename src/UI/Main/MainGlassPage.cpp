@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 
 MainGlassPage::MainGlassPage(int spacing, QWidget *parent)
-    : QScrollArea(parent)
+    : PageScrollArea(parent)
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);

@@ -1,12 +1,12 @@
 #pragma once
 
-#include <QScrollArea>
+#include "UI/Main/PageScrollArea.h"
 
 class QVBoxLayout;
 
 // The scrolling page container: one column of the page's children, 16
 // points below the top and 28 above the bottom, fading at both edges.
-class MainGlassPage : public QScrollArea
+class MainGlassPage : public PageScrollArea
 {
     Q_OBJECT
 

@@ -266,15 +266,18 @@ MainSidebar::MainSidebar(AppSettings &settings, MainRouter &router, SupportCard:
     stack->setSpacing(0);
 
     auto *brand = new QHBoxLayout;
-    brand->setContentsMargins(20, 16, 20, 24);
+    brand->setContentsMargins(20, 16, 20, 8);
     brand->addWidget(new BrandWordmark(28, this));
     brand->addStretch(1);
     stack->addLayout(brand);
+    stack->addSpacerItem(new QSpacerItem(0, 16, QSizePolicy::Minimum, QSizePolicy::Preferred));
 
     m_column = new SidebarItemColumn(router, this);
     stack->addWidget(m_column);
     stack->addStretch(1);
-    stack->addSpacing(16);
+    // These two give way when the window is at its smallest: the pages'
+    // list keeps its full height above the card.
+    stack->addSpacerItem(new QSpacerItem(0, 16, QSizePolicy::Minimum, QSizePolicy::Preferred));
 
     m_cardSlot = new QVBoxLayout;
     m_cardSlot->setContentsMargins(12, 0, 12, 14);

@@ -1,5 +1,6 @@
 #include "UI/Meetings/MeetingDetailView.h"
 
+#include "Support/StoredMessage.h"
 #include "App/Base/AppLanguage.h"
 #include "App/Base/AppPaths.h"
 #include "App/Settings/AppSettings.h"
@@ -746,7 +747,8 @@ QWidget *MeetingDetailView::transcriptBar(const MeetingRecord &meeting)
     }
     column->addLayout(row);
     if (!hasJob && meeting.transcriptError)
-        column->addWidget(new ToolStatusLine(*meeting.transcriptError, InlineStatus::Tone::error));
+        column->addWidget(new ToolStatusLine(StoredMessage::text(*meeting.transcriptError),
+                                             InlineStatus::Tone::error));
     return bar;
 }
 

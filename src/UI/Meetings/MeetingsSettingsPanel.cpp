@@ -195,31 +195,38 @@ QWidget *MeetingsSettingsPanel::buildCalendar()
             &MeetingsSettingsPanel::setCalendarLink);
     m_calendarColumn->addWidget(m_calendarToggle);
 
-    auto *trailing = new QWidget(holder);
-    auto *trailingRow = new QHBoxLayout(trailing);
-    trailingRow->setContentsMargins(0, 0, 0, 0);
-    trailingRow->setSpacing(12);
+    // The lead time goes on a line of its own under the row: beside the
+    // switch it left the row's title no room in a narrow window.
+    m_reminderRow = new QWidget(holder);
+    auto *reminderColumn = new QVBoxLayout(m_reminderRow);
+    reminderColumn->setContentsMargins(0, 0, 0, 0);
+    reminderColumn->setSpacing(4);
     QList<GlassSegment> minutes{{0, tr("W chwili startu"), std::nullopt}};
     for (const int lead : {1, 2, 5})
         minutes.append({lead, tr("%1 min").arg(lead), std::nullopt});
     m_reminderMinutes = new GlassSegmentedPicker(
-        minutes, settings.meetingsCalendarReminderMinutes(), false, trailing);
+        minutes, settings.meetingsCalendarReminderMinutes(), false, m_reminderRow);
     m_reminderMinutes->setAccessibleName(tr("Przypominaj przed spotkaniem"));
     connect(m_reminderMinutes, &GlassSegmentedPicker::selectionWritten, this,
             [&settings](const QVariant &value) {
                 settings.setMeetingsCalendarReminderMinutes(value.toInt());
             });
-    auto *reminder = new GlassSwitch(GlassSwitchStyle{}, trailing);
+    auto *reminder = new GlassSwitch(GlassSwitchStyle{});
     reminder->setCheckable(true);
     reminder->setChecked(settings.meetingsCalendarReminder());
     reminder->setAccessibleName(tr("Przypominaj przed spotkaniem"));
     connect(reminder, &QAbstractButton::toggled, this,
             [&settings](bool on) { settings.setMeetingsCalendarReminder(on); });
-    trailingRow->addWidget(m_reminderMinutes, 0, Qt::AlignVCenter);
-    trailingRow->addWidget(reminder, 0, Qt::AlignVCenter);
-    m_reminderRow = new GlassRow(tr("Przypominaj przed spotkaniem"),
-                                 tr("Pokazuje „Nagraj” przed wydarzeniem z linkiem do rozmowy."),
-                                 QStringLiteral("bell"), false, trailing, holder);
+    reminderColumn->addWidget(
+        new GlassRow(tr("Przypominaj przed spotkaniem"),
+                     tr("Pokazuje „Nagraj” przed wydarzeniem z linkiem do rozmowy."),
+                     QStringLiteral("bell"), false, reminder, m_reminderRow));
+    auto *lead = new QWidget;
+    auto *leadRow = new QHBoxLayout(lead);
+    leadRow->setContentsMargins(0, 0, 0, 0);
+    leadRow->addWidget(m_reminderMinutes, 0, Qt::AlignLeft);
+    leadRow->addStretch(1);
+    reminderColumn->addWidget(indented(lead, m_reminderRow));
     m_reminderRow->setGraphicsEffect(new QGraphicsOpacityEffect(m_reminderRow));
     m_calendarColumn->addWidget(m_reminderRow);
 

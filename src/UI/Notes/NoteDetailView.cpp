@@ -1,5 +1,6 @@
 #include "UI/Notes/NoteDetailView.h"
 
+#include "Support/StoredMessage.h"
 #include "App/Base/AppLanguage.h"
 #include "Data/Base/DataLog.h"
 #include "Data/Database.h"
@@ -136,6 +137,10 @@ QWidget *NoteDetailView::buildContent()
     m_editor->setAccessibleName(tr("Treść notatki"));
     editorLayout->addWidget(m_editor);
     m_editorSurface->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    // Room for a few lines of the body whatever else the detail shows.
+    m_editorSurface->setMinimumHeight(4 * m_editor->fontMetrics().lineSpacing() +
+                                      editorLayout->contentsMargins().top() +
+                                      editorLayout->contentsMargins().bottom());
     m_editorSurface->setGraphicsEffect(new QGraphicsOpacityEffect(m_editorSurface));
     column->addWidget(m_editorSurface, 1);
 
@@ -341,7 +346,7 @@ void NoteDetailView::refresh()
     m_errorRow->setVisible(note.transcriptError.has_value());
     if (note.transcriptError) {
         m_errorLine->setStatus(
-            tr("Nie udało się przepisać nagrania. %1").arg(*note.transcriptError),
+            tr("Nie udało się przepisać nagrania. %1").arg(StoredMessage::text(*note.transcriptError)),
             InlineStatus::Tone::error);
     }
     m_retry->setVisible(!m_isRetrying);

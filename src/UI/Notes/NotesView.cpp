@@ -34,6 +34,8 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 GlassPanel *centredPanel(double padding, double spacing, QWidget *parent)
@@ -198,6 +200,9 @@ QWidget *NotesView::buildColumns()
     m_columnsLayout->addWidget(m_list);
     m_columnsLayout->addWidget(m_detailSlot, 1);
     column->addWidget(m_columnsArea, 1);
+    // What the detail needs changes with its rows (an error, the player).
+    m_columnsArea->installEventFilter(this);
+    m_detailSlot->installEventFilter(this);
     connect(m_list, &NoteListView::selectionRequested, this, [this](QUuid id) { select(id); });
 
     auto *panel = centredPanel(32, 12, nullptr);
@@ -531,14 +536,42 @@ void NotesView::arrange(bool stacked)
     if (stacked) {
         m_list->setMinimumWidth(0);
         m_list->setMaximumWidth(QWIDGETSIZE_MAX);
-        m_list->setFixedHeight(271);
+        m_list->setFixedHeight(stackedListMaximum);
         m_list->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+        fitStackedList();
     } else {
         m_list->setMinimumHeight(0);
         m_list->setMaximumHeight(QWIDGETSIZE_MAX);
         m_list->setFixedWidth(300);
         m_list->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Expanding);
     }
+}
+
+void NotesView::fitStackedList()
+{
+    if (!m_stacked)
+        return;
+    // The detail keeps all it needs at this width (its wrapped lines and an
+    // editor of a few lines); the list takes the rest.
+    QLayout *detail = m_detailSlot->layout();
+    const int width = m_columnsArea->width() - m_columnsLayout->contentsMargins().left() -
+                      m_columnsLayout->contentsMargins().right();
+    const int needed = detail->hasHeightForWidth() ? detail->minimumHeightForWidth(width)
+                                                   : detail->minimumSize().height();
+    const QMargins margins = m_columnsLayout->contentsMargins();
+    const int room = m_columnsArea->height() - margins.top() - margins.bottom() -
+                     m_columnsLayout->spacing() - needed;
+    const int height = std::clamp(room, stackedListMinimum, stackedListMaximum);
+    if (height != m_list->height() || m_list->minimumHeight() != height)
+        m_list->setFixedHeight(height);
+}
+
+bool NotesView::eventFilter(QObject *watched, QEvent *event)
+{
+    if ((watched == m_columnsArea && event->type() == QEvent::Resize) ||
+        (watched == m_detailSlot && event->type() == QEvent::LayoutRequest))
+        fitStackedList();
+    return QWidget::eventFilter(watched, event);
 }
 
 void NotesView::resizeEvent(QResizeEvent *event)

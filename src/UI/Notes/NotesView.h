@@ -64,6 +64,10 @@ class NotesView : public QWidget
 public:
     enum class State { blank, empty, columns };
     static constexpr int stackedBelow = 760;
+    // Stacked, the list is as tall as the detail below leaves it room for,
+    // between about two rows and its full height.
+    static constexpr int stackedListMinimum = 140;
+    static constexpr int stackedListMaximum = 271;
     static constexpr int fetchLimit = 200;
 
     explicit NotesView(NotesServices services, QWidget *parent = nullptr);
@@ -115,6 +119,7 @@ protected:
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void hideEvent(QHideEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     QWidget *buildEmptyState();
@@ -127,6 +132,7 @@ private:
     void renderStatus();
     void renderDetail();
     void arrange(bool stacked);
+    void fitStackedList();
     QCoro::Task<> create(NoteRecord note);
     QCoro::Task<> choose();
     static QCoro::Task<> deleteTask(QPointer<NotesView> view, NoteActions *actions, QUuid id,

@@ -12,6 +12,8 @@
 #include "UI/Glass/GlassMenuValue.h"
 #include "UI/Glass/GlassRow.h"
 #include "UI/Glass/GlassRowSeparator.h"
+#include "UI/Glass/GlassSecureField.h"
+#include "UI/Glass/GlassSwitchStyle.h"
 #include "UI/Glass/GlassSymbolView.h"
 #include "UI/Glass/GlassToggleRow.h"
 #include "UI/Glass/GlassTokens.h"
@@ -24,6 +26,7 @@
 #include <QActionGroup>
 #include <QCoreApplication>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QVBoxLayout>
 
@@ -337,11 +340,13 @@ QWidget *ModelStep::makeCloudSection()
         small(), GlassColor::textSecondary, m_cloudContent);
     explanation->setWrapping();
     content->addWidget(explanation);
-    const auto key = services.keyStore.read(QString::fromLatin1(KeyStore::elevenLabsAccount));
-    if (key.value && !key.value->isEmpty()) {
+    const bool hasKey = hasStoredSecret(KeyStore::elevenLabsAccount);
+    if (hasKey) {
         m_keyMessage = new GlassLabel(text("Klucz jest zapisany w pęku kluczy."), small(),
                                       GlassColor::textSecondary, m_cloudContent);
         content->addWidget(m_keyMessage);
+    } else if (!hasStoredSecret(KeyStore::velmoraAccount)) {
+        content->addWidget(makeKeyEntry());
     }
     m_cloudToggle = new GlassToggleRow(text("Transkrybuj w chmurze zamiast lokalnie"), std::nullopt,
                                        std::nullopt, settings.sttEngine() == STTEngine::elevenLabs,
@@ -350,9 +355,60 @@ QWidget *ModelStep::makeCloudSection()
         settings.setSttEngine(on ? STTEngine::elevenLabs : STTEngine::local);
     });
     content->addWidget(m_cloudToggle);
+    // The cloud needs an account or an own key: the switch waits for one.
+    m_cloudToggle->setEnabled(!m_keyEntry || m_cloudToggle->isOn());
     stack->addWidget(m_cloudContent);
     setCloudExpanded(settings.sttEngine() == STTEngine::elevenLabs);
     return section;
+}
+
+bool ModelStep::hasStoredSecret(const char *account) const
+{
+    const auto stored = m_model.services().keyStore.read(QString::fromLatin1(account));
+    return stored.value && !stored.value->trimmed().isEmpty();
+}
+
+QWidget *ModelStep::makeKeyEntry()
+{
+    m_keyEntry = new QWidget(m_cloudContent);
+    auto *stack = new QVBoxLayout(m_keyEntry);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(8);
+    m_cloudNeeds = new GlassLabel(
+        text("Chmura potrzebuje konta Velmora albo własnego klucza ElevenLabs (klucz zrobisz na "
+             "elevenlabs.io, w ustawieniach konta, w części API Keys). Wklej go tutaj; konto "
+             "połączysz później w Ustawieniach, w części Konto."),
+        small(), GlassColor::warning, m_keyEntry);
+    m_cloudNeeds->setWrapping();
+    stack->addWidget(m_cloudNeeds);
+    auto *line = new QHBoxLayout;
+    line->setSpacing(8);
+    m_keyField = new GlassSecureField(text("Klucz API ElevenLabs"), {}, m_keyEntry);
+    line->addWidget(m_keyField, 1);
+    m_saveKey = new GlassButton(text("Zapisz klucz"), smallButton, m_keyEntry);
+    m_saveKey->setEnabled(false);
+    line->addWidget(m_saveKey, 0, Qt::AlignVCenter);
+    stack->addLayout(line);
+    connect(m_keyField, &GlassSecureField::textEdited, this,
+            [this](const QString &typed) { m_saveKey->setEnabled(!typed.trimmed().isEmpty()); });
+    connect(m_keyField->entry(), &QLineEdit::returnPressed, this, &ModelStep::saveCloudKey);
+    connect(m_saveKey, &QAbstractButton::clicked, this, &ModelStep::saveCloudKey);
+    return m_keyEntry;
+}
+
+void ModelStep::saveCloudKey()
+{
+    const QString key = m_keyField->text().trimmed();
+    if (key.isEmpty())
+        return;
+    m_model.services().keyStore.set(key, QString::fromLatin1(KeyStore::elevenLabsAccount));
+    m_keyEntry->hide();
+    m_keyMessage = new GlassLabel(text("Klucz jest zapisany w pęku kluczy."), small(),
+                                  GlassColor::textSecondary, m_cloudContent);
+    auto *content = static_cast<QVBoxLayout *>(m_cloudContent->layout());
+    content->insertWidget(content->indexOf(m_keyEntry), m_keyMessage);
+    m_cloudToggle->setEnabled(true);
+    m_cloudToggle->toggle()->setFocus(Qt::OtherFocusReason);
 }
 
 void ModelStep::setCloudExpanded(bool expanded)

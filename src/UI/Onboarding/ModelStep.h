@@ -11,6 +11,7 @@
 class GlassButton;
 class GlassLabel;
 class GlassMenuValue;
+class GlassSecureField;
 class GlassToggleRow;
 class OnboardingModel;
 class OnboardingProgressTrack;
@@ -18,7 +19,8 @@ class QVBoxLayout;
 
 // The speech step: the on-device model with its live state and the one
 // action it allows, the transcription language, and, folded under "Użyj
-// chmury", the switch to cloud transcription. A download goes on in the
+// chmury", the switch to cloud transcription, which waits for an account
+// or an own key and takes the key in place. A download goes on in the
 // model store after the step is left.
 class ModelStep : public QWidget
 {
@@ -53,11 +55,18 @@ public:
     GlassLabel *keyMessage() const { return m_keyMessage; }
     QWidget *cloudButton() const { return m_cloudButton; }
     QWidget *readyBadge() const { return m_readyBadge; }
+    // With neither an account nor an own key: what the cloud needs, and the key's field.
+    GlassLabel *cloudNeeds() const { return m_cloudNeeds; }
+    GlassSecureField *keyField() const { return m_keyField; }
+    GlassButton *saveKeyButton() const { return m_saveKey; }
 
 private:
     QWidget *makeModelRow();
     QWidget *makeLanguageRow();
     QWidget *makeCloudSection();
+    QWidget *makeKeyEntry();
+    bool hasStoredSecret(const char *account) const;
+    void saveCloudKey();
     void showStatus();
 
     OnboardingModel &m_model;
@@ -74,5 +83,9 @@ private:
     QWidget *m_cloudContent = nullptr;
     GlassLabel *m_keyMessage = nullptr;
     GlassToggleRow *m_cloudToggle = nullptr;
+    QWidget *m_keyEntry = nullptr;
+    GlassLabel *m_cloudNeeds = nullptr;
+    GlassSecureField *m_keyField = nullptr;
+    GlassButton *m_saveKey = nullptr;
     bool m_cloudExpanded = false;
 };

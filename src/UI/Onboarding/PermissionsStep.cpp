@@ -58,13 +58,13 @@ PermissionStatus PermissionsStep::microphoneStatus(MicrophonePermission::Status 
 
 PermissionStatus PermissionsStep::accessibilityStatus(bool enabled, bool suggestsRelaunch)
 {
+    // Dictation works without the bus on X11; only reading the edited text needs it.
     if (enabled)
         return granted();
     if (suggestsRelaunch)
-        return {text("Wymagane"), exclamation, GlassBadge::Tone::warning,
-                text("Nadal brak dostępu. Skrót działa w sesji X11 z XTest i XInput2; po "
-                     "włączeniu uruchom aplikację ponownie.")};
-    return {text("Wymagane"), exclamation, GlassBadge::Tone::warning,
+        return {text("Opcjonalne"), std::nullopt, GlassBadge::Tone::neutral,
+                text("Nadal wyłączone. Po włączeniu uruchom aplikację ponownie.")};
+    return {text("Opcjonalne"), std::nullopt, GlassBadge::Tone::neutral,
             text("Włącz ułatwienia dostępu pulpitu, np. gsettings set "
                  "org.gnome.desktop.interface toolkit-accessibility true, albo czytnik ekranu.")};
 }
@@ -99,7 +99,8 @@ PermissionsStep::PermissionsStep(OnboardingModel &model, QWidget *parent)
     stack->setSpacing(0);
     stack->addWidget(new OnboardingHeader(
         QStringLiteral("lock.shield"), text("Dwa uprawnienia"),
-        text("Ustawisz je raz. Bez nich Velmora nie usłyszy Cię ani nie wklei tekstu."), this));
+        text("Bez mikrofonu Velmora Cię nie usłyszy. Skrót i wklejanie działają w sesji X11 "
+             "bez dodatkowych uprawnień."), this));
     stack->addSpacing(20);
     stack->addWidget(new GlassRowSeparator(0, this));
     stack->addSpacing(8);
@@ -177,8 +178,10 @@ void PermissionsStep::rebuild()
     if (!enabled)
         busActions.append({text("Zezwól"), [&bus] { bus.request(); }});
     m_list->addWidget(makeRow(QStringLiteral("hand.raised"), text("Dostępność"),
-                              text("Do globalnego skrótu i wklejania tekstu tam, gdzie piszesz. "
-                                   "Velmora nie czyta ekranu ani innych aplikacji."),
+                              text("Skrót i wklejanie działają bez niej. Przez szynę dostępności "
+                                   "Velmora czyta tekst, który poprawiasz po wklejeniu (żeby "
+                                   "uczyć się z poprawek) albo zaznaczasz do poprawy, i znajduje "
+                                   "karty rozmów w przeglądarce."),
                               accessibilityStatus(enabled, relaunch), busActions));
 
     qCDebug(Log::ui(), "Onboarding permissions: microphone %s, accessibility bus %s",

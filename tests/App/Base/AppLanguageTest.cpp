@@ -168,6 +168,16 @@ TEST(AppTranslationsTest, EnglishCatalogueIsEmbeddedAndPolishNeedsNone)
     EXPECT_EQ(english->translate("MainSection", "Słownik"), "Dictionary");
 }
 
+TEST(AppTranslationsTest, QtsOwnTextsFollowTheInterfaceLanguage)
+{
+    EXPECT_EQ(AppTranslations::toolkitCatalogue("en"), nullptr) << "Qt speaks English itself";
+    const auto polish = AppTranslations::toolkitCatalogue("pl");
+    ASSERT_NE(polish, nullptr) << "Debian's Qt 6 translations are missing";
+    // The file chooser's and the standard buttons' own texts.
+    EXPECT_EQ(polish->translate("QFileDialog", "Look in:"), "Szukaj w:");
+    EXPECT_EQ(polish->translate("QPlatformTheme", "Cancel"), "Anuluj");
+}
+
 // A whole launch in its own process: the language and locale are fixed once.
 TEST(Child, DISABLED_RunsInTheStoredLanguage)
 {
@@ -176,10 +186,11 @@ TEST(Child, DISABLED_RunsInTheStoredLanguage)
                                 standard);
     const QString code = AppTranslations::install(*QCoreApplication::instance(), standard,
                                                   QProcessEnvironment::systemEnvironment());
-    std::printf("code=%s running=%s locale=%s title=%s system=%s\n", qPrintable(code),
+    std::printf("code=%s running=%s locale=%s title=%s system=%s cancel=%s\n", qPrintable(code),
                 qPrintable(AppLanguages::runningCode()), qPrintable(AppLocale::current().name()),
                 qPrintable(title(MainSection::ustawienia)),
-                qPrintable(AppLanguages::title(AppLanguage::system, "pl")));
+                qPrintable(AppLanguages::title(AppLanguage::system, "pl")),
+                qPrintable(QCoreApplication::translate("QPlatformTheme", "Cancel")));
 }
 
 struct RunCase
@@ -193,11 +204,14 @@ TEST(AppTranslationsTest, LaunchRunsInTheChosenLanguage)
 {
     const RunCase cases[] = {
         {"en", "pl_PL.UTF-8",
-         "code=en running=en locale=en_US title=Settings system=Same as system (Polski)"},
+         "code=en running=en locale=en_US title=Settings system=Same as system (Polski) "
+         "cancel=Cancel"},
         {"pl", "en_US.UTF-8",
-         "code=pl running=pl locale=pl_PL title=Ustawienia system=Jak w systemie (Polski)"},
+         "code=pl running=pl locale=pl_PL title=Ustawienia system=Jak w systemie (Polski) "
+         "cancel=Anuluj"},
         {"system", "en_GB.UTF-8",
-         "code=en running=en locale=en_US title=Settings system=Same as system (Polski)"},
+         "code=en running=en locale=en_US title=Settings system=Same as system (Polski) "
+         "cancel=Cancel"},
     };
     for (const RunCase &c : cases) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

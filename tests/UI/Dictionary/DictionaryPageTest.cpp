@@ -22,6 +22,9 @@
 #include "UI/Main/Tools/ToolNoticePanel.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 #include "UI/Main/Tools/ToolTextArea.h"
+#include "UI/Main/Tools/ToolPage.h"
+
+#include "../PressInScrolledPage.h"
 #include "support/Await.h"
 #include "support/TestSupport.h"
 
@@ -34,6 +37,8 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -838,3 +843,22 @@ TEST(DictionaryPageCorruptFile, CloseKeepsTheFileAndRevealLeavesTheNotice)
 }
 
 } // namespace
+
+TEST_F(DictionaryPageTest, AddingAWordKeepsThePageInPlaceAndTheFocusInItsPanel)
+{
+    open();
+    window->resize(900, 360); // the page scrolls
+    QCoreApplication::processEvents();
+    QScrollArea &area = *view->page()->scrollArea();
+    ASSERT_GT(area.verticalScrollBar()->maximum(), 0);
+    VocabularyPanel *panel = view->vocabularyPanel();
+    panel->field()->setText(u8("Zefir"));
+    ASSERT_TRUE(panel->addButton()->isEnabled());
+    const PressInScrolledPage pressed = PressInScrolledPage::press(
+        area, *panel->addButton(), [&] { return chipTexts(panel) == QStringList{u8("Zefir")}; });
+    ASSERT_GE(pressed.offsetAfter, 0) << "the word was never added";
+    EXPECT_EQ(pressed.offsetAfter, pressed.offsetBefore) << "the page moved";
+    EXPECT_FALSE(panel->addButton()->isEnabled()) << "the field is empty again";
+    EXPECT_TRUE(pressed.focusOnButtonOr(panel->addButton(), panel))
+        << (pressed.focusAfter ? pressed.focusAfter->metaObject()->className() : "no focus");
+}

@@ -1,5 +1,6 @@
 // The whole page over real services and the loopback fakes.
 #include "ModelsPageFixture.h"
+#include "../PressInScrolledPage.h"
 
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassButtonStyle.h"
@@ -12,17 +13,25 @@
 #include "UI/Main/Models/ModelPicker.h"
 #include "UI/Main/Models/ModelsView.h"
 #include "UI/Main/Models/SourcePicker.h"
-#include "UI/Main/Tools/ToolCaption.h"
+#include "Networking/ServiceBase.h"
+#include "UI/Main/Models/TestButtonRow.h"
+#include "UI/Main/OptionalStatusLine.h"
+#include "UI/Main/Tools/ToolPage.h"
 #include "UI/Main/Tools/ToolSearchField.h"
+#include "UI/Main/Tools/ToolCaption.h"
 
 #include "support/Await.h"
 
 #include <QDir>
+#include <QFocusEvent>
+#include <QLineEdit>
 #include <QGraphicsOpacityEffect>
 #include <QLayout>
-#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QScopeGuard>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -357,4 +366,82 @@ TEST_F(ModelsViewTest, AccountChangesKeepWhatIsTypedAndOpen)
         EXPECT_EQ(page->sourcePicker()->isVisible(), relay);
         EXPECT_EQ(picker->inputs().relayGiven, relay);
     }
+
+TEST_F(ModelsViewTest, TheModelListIsFetchedOnlyWithARouteOrWhenOpened)
+{
+    const auto listRequests = [this] {
+        size_t count = 0;
+        for (const FakeChatService::Recorded &request : ai.requests())
+            count += request.path.find("/models") != std::string::npos;
+        return count;
+    };
+    ai.setHandler([](size_t, const httplib::Request &, httplib::Response &res) {
+        res.set_content(modelList({{"acme/alpha", "Alpha"}}), "application/json");
+    });
+    settings.setAiEnabled(false);
+    settings.setOpenRouterModelsCache(std::nullopt);
+
+    // Signed out, no key: neither level asks the AI service anything.
+    ModelsView *page = makePage();
+    page->setLevel(SettingsLevel::advanced);
+    QCoreApplication::processEvents();
+    ASSERT_NE(page->modelPicker(), nullptr);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(listRequests(), 0u);
+    EXPECT_FALSE(page->modelPicker()->errorLine()->status()) << "no network error unasked";
+    ASSERT_FALSE(page->modelPicker()->shownEntries().isEmpty());
+    EXPECT_TRUE(page->modelPicker()->shownEntries().first().message.contains("Kliknij tutaj"));
+
+    // Opening the picker's search asks for the list.
+    QFocusEvent focusIn(QEvent::FocusIn, Qt::MouseFocusReason);
+    QCoreApplication::sendEvent(page->modelPicker()->searchField()->field(), &focusIn);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return models->models().size() == 1; }));
+    EXPECT_EQ(listRequests(), 1u);
+    delete page;
+
+    // An own key is a route: the basic level fetches the list by itself.
+    settings.setOpenRouterModelsCachedAt(QDateTime::currentDateTimeUtc().addDays(-30));
+    keys->set(QStringLiteral("sk-or-own"), QString::fromLatin1(KeyStore::openRouterAccount));
+    makePage();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return listRequests() == 2; }));
+}
+
+TEST_F(ModelsViewTest, APressedButtonKeepsThePageInPlaceAndTheFocusNearIt)
+{
+    // Nothing listens there: the download fails at once.
+    qputenv(ServiceBase::hubVariable, "http://127.0.0.1:1");
+    const auto unset = qScopeGuard([] { qunsetenv(ServiceBase::hubVariable); });
+    settings.setSttEngine(STTEngine::local);
+    ModelsView *page = makePage();
+    window.resize(900, 420); // the page scrolls
+    QCoreApplication::processEvents();
+    QScrollArea &area = *page->page()->scrollArea();
+    ASSERT_GT(area.verticalScrollBar()->maximum(), 0);
+
+    auto *test = page->findChild<TestButtonRow *>();
+    ASSERT_NE(test, nullptr);
+    GlassButton *download = buttonIn(page->localModel(), QStringLiteral("Pobierz"));
+    ASSERT_NE(download, nullptr);
+    struct Case
+    {
+        const char *name;
+        QAbstractButton *button;
+        QWidget *result;
+        std::function<bool()> settled;
+    };
+    const Case cases[] = {
+        {"Testuj", test->button(), test,
+         [test] { return !test->isTesting() && test->result().has_value(); }},
+        {"Pobierz", download, page->localModel(),
+         [this] { return store->status().kind == LocalModelStore::Status::Kind::failed; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const PressInScrolledPage pressed = PressInScrolledPage::press(area, *c.button, c.settled);
+        ASSERT_GE(pressed.offsetAfter, 0) << "the press never settled";
+        EXPECT_EQ(pressed.offsetAfter, pressed.offsetBefore) << "the page moved";
+        EXPECT_TRUE(pressed.focusOnButtonOr(c.button, c.result))
+            << (pressed.focusAfter ? pressed.focusAfter->metaObject()->className() : "no focus");
+    }
+    EXPECT_FALSE(test->result()->text.isEmpty());
 }

@@ -13,6 +13,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -114,20 +115,57 @@ void ActivityCell::paintEvent(QPaintEvent *)
 ActivityDayDetail::ActivityDayDetail(QWidget *parent)
     : QWidget(parent)
 {
-    setFixedHeight(18);
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(14);
+    auto *lines = new QVBoxLayout(this);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(lineSpacing);
     setDay(std::nullopt);
+}
+
+int ActivityDayDetail::oneLineWidth() const
+{
+    // The hint, the longest the line shows, decides for every day: the
+    // panel keeps one height while the pointer moves over the days.
+    const GlassLabel hint(hintText(), GlassFont::face(QStringLiteral("Inter-Regular"), 12),
+                          GlassColor::textTertiary);
+    return hint.sizeHint().width();
+}
+
+QString ActivityDayDetail::hintText()
+{
+    return tr("Najedź na dzień, żeby zobaczyć, ile tego dnia podyktowano.");
 }
 
 void ActivityDayDetail::setDay(const std::optional<DayBucket> &day)
 {
+    m_day = day;
+    rebuild();
+}
+
+void ActivityDayDetail::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if ((width() < oneLineWidth()) != m_twoLines)
+        rebuild();
+}
+
+void ActivityDayDetail::rebuild()
+{
     qDeleteAll(m_parts);
     m_parts.clear();
-    auto *row = static_cast<QHBoxLayout *>(layout());
-    while (QLayoutItem *item = row->takeAt(0))
+    auto *lines = static_cast<QVBoxLayout *>(layout());
+    while (QLayoutItem *item = lines->takeAt(0))
         delete item;
+    m_twoLines = width() > 0 && width() < oneLineWidth();
+    setFixedHeight(m_twoLines ? 2 * lineHeight + lineSpacing : lineHeight);
+    auto *first = new QHBoxLayout;
+    first->setSpacing(14);
+    lines->addLayout(first);
+    QHBoxLayout *second = first;
+    if (m_twoLines) {
+        second = new QHBoxLayout;
+        second->setSpacing(14);
+        lines->addLayout(second);
+    }
     const auto add = [&](const QString &text, const QString &face, const QColor &color,
                          bool figures = false) {
         const QFont font = GlassFont::face(face, 12);
@@ -137,27 +175,30 @@ void ActivityDayDetail::setDay(const std::optional<DayBucket> &day)
         m_parts.append(label);
         return label;
     };
-    if (!day) {
-        row->addWidget(add(tr("Najedź na dzień, żeby zobaczyć, ile tego dnia podyktowano."),
-                           QStringLiteral("Inter-Regular"), GlassColor::textTertiary),
-                       1);
+    if (!m_day) {
+        GlassLabel *hint = add(hintText(), QStringLiteral("Inter-Regular"), GlassColor::textTertiary);
+        if (m_twoLines)
+            hint->setWrapping(2);
+        first->addWidget(hint, 1);
         return;
     }
-    row->addWidget(
-        add(MeetingDateText::bySkeleton(day->date, QStringLiteral("EEEEdMMMM"),
-                                        AppLocale::current(), QTimeZone::systemTimeZone()),
-            QStringLiteral("Inter-SemiBold"), GlassColor::textPrimary));
-    row->addStretch(1);
+    first->addWidget(add(MeetingDateText::bySkeleton(m_day->date, QStringLiteral("EEEEdMMMM"),
+                                                     AppLocale::current(),
+                                                     QTimeZone::systemTimeZone()),
+                         QStringLiteral("Inter-SemiBold"), GlassColor::textPrimary));
+    first->addStretch(1);
     const auto figure = [&](const QString &caption, const QString &value) {
         auto *pair = new QHBoxLayout;
         pair->setSpacing(4);
         pair->addWidget(add(caption, QStringLiteral("Inter-Medium"), GlassColor::textTertiary));
         pair->addWidget(add(value, QStringLiteral("Inter-Medium"), GlassColor::textPrimary, true));
-        row->addLayout(pair);
+        second->addLayout(pair);
     };
-    figure(tr("Słowa"), DashboardView::integer(day->words));
-    figure(tr("Sesje"), DashboardView::integer(day->sessions));
-    figure(tr("Nagrania"), DashboardView::recordedTime(day->minutes * 60));
+    figure(tr("Słowa"), DashboardView::integer(m_day->words));
+    figure(tr("Sesje"), DashboardView::integer(m_day->sessions));
+    figure(tr("Nagrania"), DashboardView::recordedTime(m_day->minutes * 60));
+    if (m_twoLines)
+        second->addStretch(1);
 }
 
 QStringList ActivityDayDetail::texts() const

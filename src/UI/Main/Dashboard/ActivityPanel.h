@@ -99,7 +99,20 @@ public:
     void setDay(const std::optional<DayBucket> &day);
     // The texts shown, in order.
     QStringList texts() const;
+    // Too narrow for the hint on one line, the day's figures go below its date.
+    bool isTwoLines() const { return m_twoLines; }
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
+    static constexpr int lineHeight = 18;
+    static constexpr int lineSpacing = 4;
+    static QString hintText();
+    int oneLineWidth() const;
+    void rebuild();
+
+    std::optional<DayBucket> m_day;
+    bool m_twoLines = false;
     QList<QWidget *> m_parts;
 };

@@ -150,8 +150,11 @@ void SavedTimeHero::show(const DashboardSnapshot &snapshot, std::optional<double
         stack->addWidget(label(m_figures[i].second,
                                GlassFont::tabularDigits(face("Manrope-Bold", 22)),
                                GlassColor::textPrimary));
-        stack->addWidget(
-            label(m_figures[i].first, face("Inter-Regular", 12), GlassColor::textSecondary));
+        GlassLabel *caption =
+            label(m_figures[i].first, face("Inter-Regular", 12), GlassColor::textSecondary);
+        // Narrow, a caption takes two lines rather than losing its end.
+        caption->setWrapping(2);
+        stack->addWidget(caption);
         if (i == 3)
             figure->setToolTip(tr("Ile słów na 100 wklejonych poprawiasz ręcznie (ostatnie 14 "
                                   "dni). Im mniej, tym lepiej Velmora zna Twoje słowa."));

@@ -1,5 +1,6 @@
 #include "UI/Main/History/HistoryRow.h"
 
+#include "Support/StoredMessage.h"
 #include "Data/CSV.h"
 #include "Meetings/MeetingTime.h"
 #include "UI/Glass/GlassAccessibility.h"
@@ -411,7 +412,8 @@ QList<HistoryRowSummary::Block> HistoryRowSummary::blocks() const
     const QString preview = HistoryRowRules::previewText(record);
     QList<Block> list;
     if (failed)
-        list.append({K::failure, record.errorMessage.value_or(tr("Transkrypcja nie powiodła się.")),
+        list.append({K::failure, record.errorMessage ? StoredMessage::text(*record.errorMessage)
+                                                      : tr("Transkrypcja nie powiodła się."),
                      inter(14), GlassColor::destructive, 2, 0,
                      QStringLiteral("exclamationmark.triangle.fill"), GlassColor::destructive, 13});
     const Block previewBlock{K::preview,

@@ -15,6 +15,7 @@
 #include "UI/Main/Tools/ToolSpinner.h"
 
 #include <QAbstractListModel>
+#include <QLineEdit>
 #include <QHBoxLayout>
 #include <QListView>
 #include <QPainter>
@@ -148,8 +149,11 @@ QList<ModelPicker::Entry> ModelPicker::entries(const OpenRouterModels &models, c
     if (found.isEmpty()) {
         Entry entry;
         entry.kind = Entry::Kind::message;
-        entry.message = models.models().isEmpty() ? tr("Lista modeli nie jest jeszcze pobrana.")
-                                                  : tr("Brak modeli pasujących do zapytania.");
+        entry.message = !models.models().isEmpty() ? tr("Brak modeli pasujących do zapytania.")
+                        : inputs.routed
+                            ? tr("Lista modeli nie jest jeszcze pobrana.")
+                            : tr("Lista modeli nie jest jeszcze pobrana. Kliknij tutaj, żeby ją "
+                                 "pobrać z usługi AI.");
         shown.append(entry);
         return shown;
     }
@@ -241,6 +245,8 @@ ModelPicker::ModelPicker(OpenRouterModels &models, AppSettings &settings, bool r
     stack->addWidget(m_caption);
     m_column->addWidget(below);
 
+    m_search->field()->installEventFilter(this);
+    m_list->viewport()->installEventFilter(this);
     connect(m_list, &QListView::clicked, this,
             [this](const QModelIndex &index) { choose(index.row()); });
     connect(m_search, &ToolSearchField::textChanged, this, [this](const QString &text) {
@@ -257,7 +263,7 @@ ModelPicker::ModelPicker(OpenRouterModels &models, AppSettings &settings, bool r
 
 ModelPicker::Inputs ModelPicker::inputs() const
 {
-    return {m_relayGiven, m_settings.aiVelmora(), m_showsModels, m_settings.aiModel()};
+    return {m_relayGiven, m_settings.aiVelmora(), m_showsModels, m_settings.aiModel(), m_routed};
 }
 
 const QList<ModelPicker::Entry> &ModelPicker::shownEntries() const
@@ -274,10 +280,36 @@ void ModelPicker::setAvailability(bool relayGiven, bool showsModels)
     sync();
 }
 
+void ModelPicker::setRouted(bool routed)
+{
+    if (routed == m_routed)
+        return;
+    m_routed = routed;
+    sync();
+    if (routed && isVisible())
+        refresh(false);
+}
+
+void ModelPicker::open()
+{
+    if (m_models.models().isEmpty() && !m_models.isLoading())
+        refresh(false);
+}
+
 void ModelPicker::showEvent(QShowEvent *event)
 {
     QWidget::showEvent(event);
-    refresh(false);
+    // Without a route nothing goes online until the user asks.
+    if (m_routed)
+        refresh(false);
+}
+
+bool ModelPicker::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::FocusIn ||
+        (watched == m_list->viewport() && event->type() == QEvent::MouseButtonRelease))
+        open();
+    return QWidget::eventFilter(watched, event);
 }
 
 void ModelPicker::refresh(bool force)

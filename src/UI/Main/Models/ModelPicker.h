@@ -40,6 +40,9 @@ public:
         bool relayOn = false;    // the "ai.velmora" setting
         bool showsModels = true;
         QString selection; // the "ai.model" setting
+        // An own key or the account: the list is fetched by itself. Without
+        // one it waits until the user opens it.
+        bool routed = true;
     };
 
     static bool relayInEffect(const Inputs &inputs);
@@ -52,6 +55,11 @@ public:
                 QWidget *parent = nullptr);
 
     void setAvailability(bool relayGiven, bool showsModels);
+    // Whether an AI route exists; one appearing while shown fetches the list.
+    void setRouted(bool routed);
+    // The user opened the list (its search field or the list itself): it is
+    // fetched even without a route.
+    void open();
     Inputs inputs() const;
     QString query() const { return m_query; }
 
@@ -71,6 +79,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void sync();
@@ -81,6 +90,7 @@ private:
     AppSettings &m_settings;
     bool m_relayGiven;
     bool m_showsModels;
+    bool m_routed = false;
     QString m_query;
     QVBoxLayout *m_column;
     GlassRow *m_row = nullptr;

@@ -233,7 +233,16 @@ QCoro::Task<> ModelsView::checkKeys(QPointer<ModelsView> self, KeyStore &keyStor
     self->m_hasOwnCloudKey = isSavedKey(cloud.value());
     self->m_hasOwnAIKey = isSavedKey(ai.value());
     self->sync();
+    self->fetchModelsWhenRouted();
     Q_EMIT self->keysChecked();
+}
+
+void ModelsView::fetchModelsWhenRouted()
+{
+    // The AI summary names the chosen model from the list; with no route
+    // to the AI service nothing is fetched unasked.
+    if (m_level == SettingsLevel::basic && aiRoute().kind != CloudSource::Kind::none)
+        detachTask([&models = m_services.openRouterModels] { return models.refresh(false); });
 }
 
 void ModelsView::build()
@@ -340,8 +349,7 @@ QWidget *ModelsView::buildBasic()
     ai->addRow(aiRows);
     ai->addRow(new TestButtonRow(m_services.enhancer, [&settings] { return settings.aiModel(); }));
     column->addWidget(ai);
-    // The AI summary names the chosen model from the list.
-    detachTask([&models = m_services.openRouterModels] { return models.refresh(false); });
+    fetchModelsWhenRouted();
     return content;
 }
 
@@ -409,6 +417,7 @@ void ModelsView::sync()
     m_sourcePicker->setInputs(m_settings.sttVelmora(), m_hasOwnCloudKey);
     m_localCaption->parentWidget()->setVisible(m_settings.sttEngine() == STTEngine::local);
     m_modelPicker->setAvailability(relay, !relay || m_hasOwnAIKey);
+    m_modelPicker->setRouted(relay || m_hasOwnAIKey);
 }
 
 void ModelsView::syncEngine()

@@ -120,6 +120,7 @@ protected:
 
 private:
     static QCoro::Task<> checkKeys(QPointer<ModelsView> self, KeyStore &keyStore);
+    void fetchModelsWhenRouted();
     void build();
     // Signing in or out: the shown level follows in place, keeping what is
     // typed, chosen or open on it.

@@ -3,6 +3,7 @@
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/MainColumn.h"
+#include "UI/Main/PageScrollArea.h"
 
 #include <QHBoxLayout>
 #include <QScrollArea>
@@ -10,7 +11,7 @@
 
 ToolPage::ToolPage(std::optional<QString> subtitle, QWidget *accessory, QWidget *parent)
     : QWidget(parent)
-    , m_scroll(new QScrollArea(this))
+    , m_scroll(new PageScrollArea(this))
     , m_sectionsWidget(new QWidget)
     , m_sections(new QVBoxLayout(m_sectionsWidget))
 {

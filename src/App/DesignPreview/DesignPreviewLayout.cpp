@@ -1,0 +1,145 @@
+#include "App/DesignPreview/DesignPreviewLayout.h"
+
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassSegmentedPicker.h"
+
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
+#include <QLayout>
+#include <QRegion>
+#include <QRegularExpression>
+#include <QWidget>
+
+#include <optional>
+
+namespace DesignPreviewLayout {
+
+namespace {
+
+struct Shown
+{
+    const GlassLabel *label;
+    QRect area; // in the window, as far as it can be seen
+};
+
+QString quoted(const QString &text)
+{
+    return QLatin1Char('"') + text.simplified() + QLatin1Char('"');
+}
+
+QString nameOf(const QWidget &widget)
+{
+    if (const auto *label = qobject_cast<const GlassLabel *>(&widget))
+        return quoted(label->text());
+    if (const auto *button = qobject_cast<const QAbstractButton *>(&widget))
+        return quoted(button->text().isEmpty() ? button->accessibleName() : button->text());
+    return quoted(widget.accessibleName().isEmpty() ? QString::fromLatin1(
+                                                          widget.metaObject()->className())
+                                                    : widget.accessibleName());
+}
+
+bool insideScrollingView(const QWidget &widget, const QWidget &window)
+{
+    for (const QWidget *up = widget.parentWidget(); up && up != &window; up = up->parentWidget()) {
+        if (qobject_cast<const QAbstractScrollArea *>(up))
+            return true;
+    }
+    return false;
+}
+
+// The part of `widget` its ancestors let show, in the window.
+QRect visibleArea(const QWidget &widget, const QWidget &window)
+{
+    QRect area(widget.mapTo(&window, QPoint(0, 0)), widget.size());
+    for (const QWidget *up = widget.parentWidget(); up && up != &window; up = up->parentWidget())
+        area &= QRect(up->mapTo(&window, QPoint(0, 0)), up->size());
+    return area;
+}
+
+std::optional<QString> cutText(const GlassLabel &label)
+{
+    // Lines break at spaces and after a slash or a dash: compare without them.
+    static const QRegularExpression space(QStringLiteral("\\s+"));
+    const QString text = label.text().simplified();
+    const QString drawn = label.visibleLines(label.width()).join(QLatin1Char(' ')).simplified();
+    if (QString(drawn).remove(space) != QString(text).remove(space))
+        return QStringLiteral("cut: %1 shows as %2").arg(quoted(text), quoted(drawn));
+    if (label.hasHeightForWidth() && label.heightForWidth(label.width()) > label.height() + 1)
+        return QStringLiteral("cut: %1 needs %2 px of height, has %3")
+            .arg(quoted(text))
+            .arg(label.heightForWidth(label.width()))
+            .arg(label.height());
+    return std::nullopt;
+}
+
+// Whether `a` and `b` lie in one layout: a widget its parent places by hand
+// (a sheet, a popover) covers what is below it on purpose.
+bool laidOutTogether(const QWidget &a, const QWidget &b)
+{
+    const QWidget *aboveA = &a;
+    for (const QWidget *up = a.parentWidget(); up; aboveA = up, up = up->parentWidget()) {
+        if (!up->isAncestorOf(&b))
+            continue;
+        const QWidget *aboveB = &b;
+        while (aboveB->parentWidget() != up)
+            aboveB = aboveB->parentWidget();
+        const QLayout *layout = up->layout();
+        return layout && layout->indexOf(aboveA) >= 0 && layout->indexOf(aboveB) >= 0;
+    }
+    return false;
+}
+
+} // namespace
+
+QStringList faults(const QList<QWidget *> &windows)
+{
+    QStringList found;
+    for (QWidget *window : windows) {
+        if (!window || !window->isVisible())
+            continue;
+        QList<Shown> labels;
+        for (QWidget *widget : window->findChildren<QWidget *>()) {
+            if (!widget->isVisibleTo(window) || widget->width() <= 0 || widget->height() <= 0)
+                continue;
+            const auto *label = qobject_cast<const GlassLabel *>(widget);
+            const bool control = qobject_cast<const QAbstractButton *>(widget) ||
+                                 qobject_cast<const GlassSegmentedPicker *>(widget);
+            if (!label && !control)
+                continue;
+            if (label && label->text().trimmed().isEmpty())
+                continue;
+            const QRect area = visibleArea(*widget, *window);
+            if (area.isEmpty())
+                continue;
+            const QRect whole(widget->mapTo(window, QPoint(0, 0)), widget->size());
+            if (area != whole && !insideScrollingView(*widget, *window))
+                found.append(QStringLiteral("cut off: %1 shows %2x%3 of %4x%5")
+                                 .arg(nameOf(*widget))
+                                 .arg(area.width())
+                                 .arg(area.height())
+                                 .arg(whole.width())
+                                 .arg(whole.height()));
+            if (!label)
+                continue;
+            if (const auto cut = cutText(*label))
+                found.append(*cut);
+            labels.append({label, area});
+        }
+        for (qsizetype i = 0; i < labels.size(); ++i) {
+            for (qsizetype j = i + 1; j < labels.size(); ++j) {
+                const Shown &a = labels[i];
+                const Shown &b = labels[j];
+                if (a.label->isAncestorOf(b.label) || b.label->isAncestorOf(a.label) ||
+                    !laidOutTogether(*a.label, *b.label))
+                    continue;
+                const QRect both = a.area & b.area;
+                if (both.width() > 1 && both.height() > 1)
+                    found.append(QStringLiteral("overlap: %1 and %2")
+                                     .arg(quoted(a.label->text()), quoted(b.label->text())));
+            }
+        }
+    }
+    return found;
+}
+
+} // namespace DesignPreviewLayout

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// A failure's text kept in the store: the catalogue's context and source
+// text with its arguments, put into words when it is shown, so that it
+// reads in the language of the screen rather than the one it was written
+// in. A text stored before (words already) is shown as it is.
+namespace StoredMessage {
+
+QString encode(const char *context, const char *source, const QStringList &arguments = {});
+// The source in the running language with its arguments: "%1"… in turn,
+// or a "%d" the source has.
+QString words(const char *context, const char *source, const QStringList &arguments = {});
+// The text for the screen: an encoded message in the running language,
+// anything else unchanged.
+QString text(const QString &stored);
+bool isEncoded(const QString &stored);
+
+} // namespace StoredMessage

@@ -1,0 +1,141 @@
+// The layout check of the design preview: what it finds on a made-up
+// screen, and that the pages show nothing cut or overlapping at the main
+// window's smallest size, in Polish and in English.
+#include "App/DesignPreview/DesignPreviewLayout.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassTokens.h"
+
+#include "DesignPreviewShots.h"
+
+#include <QFile>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using DesignPreviewShots::PreviewHome;
+using DesignPreviewShots::Shot;
+
+GlassLabel *label(const QString &text, QWidget *parent)
+{
+    return new GlassLabel(text, GlassFont::ui(13, QFont::Normal), GlassColor::textPrimary, parent);
+}
+
+TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void(QWidget &window)> build;
+        QStringList expected; // the start of each fault line
+    };
+    const QString longText = QStringLiteral("Przypominaj przed spotkaniem z linkiem do rozmowy");
+    const Case cases[] = {
+        {"fits",
+         [&](QWidget &window) {
+             auto *column = new QVBoxLayout(&window);
+             column->addWidget(label(QStringLiteral("Krótko"), &window));
+             GlassLabel *wrapped = label(longText, &window);
+             wrapped->setWrapping();
+             column->addWidget(wrapped);
+         },
+         {}},
+        {"elided",
+         [&](QWidget &window) {
+             GlassLabel *one = label(longText, &window);
+             one->setGeometry(0, 0, 80, 20);
+         },
+         {"cut: \"" + longText + "\" shows as"}},
+        {"wrapped but too short",
+         [&](QWidget &window) {
+             GlassLabel *wrapped = label(longText, &window);
+             wrapped->setWrapping();
+             wrapped->setGeometry(0, 0, 90, 16);
+         },
+         {"cut: \"" + longText + "\" needs"}},
+        {"cut off by its holder",
+         [&](QWidget &window) {
+             auto *holder = new QWidget(&window);
+             holder->setGeometry(0, 0, 200, 10);
+             label(QStringLiteral("Tło"), holder)->setGeometry(0, 0, 100, 20);
+         },
+         {"cut off: \"Tło\" shows 100x10 of 100x20"}},
+        {"overlapping in one layout",
+         [&](QWidget &window) {
+             auto *column = new QVBoxLayout(&window);
+             column->setSpacing(0);
+             auto *a = label(QStringLiteral("Lista"), &window);
+             auto *b = label(QStringLiteral("Edytor"), &window);
+             column->addWidget(a);
+             column->addWidget(b);
+             window.resize(200, 200);
+             column->activate();
+             b->move(a->pos() + QPoint(0, a->height() / 2));
+         },
+         {"overlap: \"Lista\" and \"Edytor\""}},
+        {"a placed sheet covers on purpose",
+         [&](QWidget &window) {
+             auto *column = new QVBoxLayout(&window);
+             column->addWidget(label(QStringLiteral("Pod spodem"), &window));
+             auto *sheet = new QWidget(&window); // placed by hand, not laid out
+             sheet->setGeometry(0, 0, 200, 60);
+             label(QStringLiteral("Arkusz"), sheet)->setGeometry(0, 0, 200, 60);
+         },
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.resize(200, 200);
+        c.build(window);
+        window.show();
+        QCoreApplication::processEvents();
+        const QStringList found = DesignPreviewLayout::faults({&window});
+        ASSERT_EQ(found.size(), c.expected.size()) << found.join('\n').toStdString();
+        for (qsizetype i = 0; i < found.size(); ++i)
+            EXPECT_TRUE(found[i].startsWith(c.expected[i])) << found[i].toStdString();
+    }
+}
+
+// The pages the smallest window was seen to break.
+bool isCheckedPage(const Shot &shot)
+{
+    static const QStringList pages{"pulpit", "notatki", "ustawienia", "modele", "slownik"};
+    return pages.contains(DesignPreviewShots::prefix(shot));
+}
+
+TEST(DesignPreviewLayoutShotsTest, NothingIsCutOrOverlapsInTheSmallestWindow)
+{
+    const QList<Shot> shots = DesignPreviewShots::selected();
+    ASSERT_FALSE(shots.isEmpty());
+    for (const Shot &shot : shots) {
+        if (!isCheckedPage(shot) || shot.variables().contains(QStringLiteral("VELMORA_PREVIEW_SIZE")))
+            continue;
+        for (const char *language : {"pl", "en"}) {
+            SCOPED_TRACE(shot.name.toStdString() + " " + language);
+            const PreviewHome home;
+            QProcessEnvironment environment = home.environment();
+            environment.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(language));
+            environment.insert(QStringLiteral("VELMORA_PREVIEW_SIZE"), QStringLiteral("920x640"));
+            const QString textsPath = home.scratch.file(QStringLiteral("texts.tsv"));
+            environment.insert(QStringLiteral("VELMORA_PREVIEW_TEXTS"), textsPath);
+            const auto [result, image] = DesignPreviewShots::render(shot, home, environment);
+            ASSERT_TRUE(result.finished);
+            ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+            EXPECT_FALSE(image.isNull());
+            QFile file(textsPath);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            int shown = 0;
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                shown += line.startsWith("shown\t");
+                if (line.startsWith("fault\t"))
+                    ADD_FAILURE() << line.mid(6).toStdString();
+            }
+            EXPECT_GT(shown, 0) << "the screen was not looked at";
+        }
+    }
+}
+
+} // namespace
