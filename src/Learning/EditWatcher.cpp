@@ -17,11 +17,6 @@
 
 namespace {
 
-QString shown(const std::optional<QString> &bundleID)
-{
-    return bundleID.value_or(QStringLiteral("?"));
-}
-
 bool cancelled(const std::shared_ptr<bool> &token)
 {
     return !token || *token;
@@ -148,7 +143,7 @@ QCoro::Task<> EditWatcher::willPaste()
         co_return;
     capture->late = true;
     qCDebug(Log::learning(), "Capture in %s still reading after %lld ms, the paste goes ahead",
-            qUtf8Printable(shown(front->bundleID)),
+            qUtf8Printable(Log::application(front->bundleID)),
             static_cast<long long>((now() - capture->started).count()));
 }
 
@@ -197,7 +192,7 @@ void EditWatcher::captured(const Capture &capture, const std::optional<AXElement
     const long long took = static_cast<long long>((now() - capture.started).count());
     if (!element || !snapshot || snapshot->pid != front.pid) {
         qCInfo(Log::learning(), "Capture in %s failed after %lld ms: %s",
-               qUtf8Printable(shown(front.bundleID)), took,
+               qUtf8Printable(Log::application(front.bundleID)), took,
                !answered  ? "the accessibility bus did not answer in time"
                : !element ? "no focused field"
                           : "the focused field belongs to another process");
@@ -207,7 +202,7 @@ void EditWatcher::captured(const Capture &capture, const std::optional<AXElement
     // A password is never read, kept or reported.
     if (snapshot->isSecure) {
         qCDebug(Log::learning(), "Capture in %s: a password field, not watching",
-                qUtf8Printable(shown(front.bundleID)));
+                qUtf8Printable(Log::application(front.bundleID)));
         return;
     }
     if (m_finished && m_finished->pid == front.pid && now() - m_finished->ended < voiceFixWindow &&
@@ -221,7 +216,7 @@ void EditWatcher::captured(const Capture &capture, const std::optional<AXElement
     const QString before = capture.late ? QString() : snapshot->value.value_or(QString());
     if (capture.late)
         qCDebug(Log::learning(), "Capture in %s answered after %lld ms, beside the paste",
-                qUtf8Printable(shown(front.bundleID)), took);
+                qUtf8Printable(Log::application(front.bundleID)), took);
     const Target target{*element, front.pid, snapshot->bundleID, before};
     if (!capture.pasted) {
         m_pending = target;
@@ -303,14 +298,14 @@ QCoro::Task<> EditWatcher::start(Target target, QString delivered, Token token)
                 watch.settledValue = *value;
                 m_watch = std::move(watch);
                 qCDebug(Log::learning(), "Watching a paste in %s",
-                        qUtf8Printable(shown(target.bundleID)));
+                        qUtf8Printable(Log::application(target.bundleID)));
                 auto polling = poll(token);
                 co_await polling;
                 co_return;
             }
         }
         qCDebug(Log::learning(), "Settle read %d in %s: %s", attempt + 1,
-                qUtf8Printable(shown(target.bundleID)),
+                qUtf8Printable(Log::application(target.bundleID)),
                 !read    ? "no answer in time"
                 : !value ? "the field cannot be read"
                          : "the pasted text is not in the field");
@@ -322,9 +317,10 @@ QCoro::Task<> EditWatcher::start(Target target, QString delivered, Token token)
     }
     m_task.reset();
     qCDebug(Log::learning(), "Paste not readable in %s, not watching",
-            qUtf8Printable(shown(target.bundleID)));
+            qUtf8Printable(Log::application(target.bundleID)));
     qCInfo(Log::learning(), "Watch in %s not started: the pasted text was not found in %lld ms",
-           qUtf8Printable(shown(target.bundleID)), static_cast<long long>((now() - began).count()));
+           qUtf8Printable(Log::application(target.bundleID)),
+           static_cast<long long>((now() - began).count()));
     m_learning.noteUnreadable(target.bundleID);
     notifyIfStopped();
 }
@@ -512,7 +508,7 @@ void EditWatcher::finish(Watch watch, QString value)
             qCInfo(Log::learning(),
                    "Watch in %s ends without a report after %lld ms: the pasted text is not "
                    "found in the field",
-                   qUtf8Printable(shown(watch.target.bundleID)),
+                   qUtf8Printable(Log::application(watch.target.bundleID)),
                    static_cast<long long>((now() - watch.started).count()));
             return;
         }
@@ -526,7 +522,7 @@ void EditWatcher::flush()
     cancelTask();
     if (m_capture) {
         qCDebug(Log::learning(), "Capture in %s dropped: a new take began",
-                qUtf8Printable(shown(m_capture->front.bundleID)));
+                qUtf8Printable(Log::application(m_capture->front.bundleID)));
         m_capture.reset();
     }
     if (m_watch)

@@ -21,11 +21,6 @@ struct Seen
     std::optional<Selection> selection;
 };
 
-QString shown(const std::optional<QString> &bundleID)
-{
-    return bundleID.value_or(QStringLiteral("?"));
-}
-
 Seen seeFocused(AXText &ax, qint64 pid)
 {
     const std::optional<AXElementRef> element = ax.focusedElement(pid);
@@ -98,7 +93,7 @@ QCoro::Task<std::optional<Selection>> readWith(SelectionReader::Environment env,
         const std::optional<Seen> seen = co_await reading;
         if (seen && seen->secure) {
             qCInfo(Log::learning(), "Fix selection: a password field is focused in %s",
-                   qUtf8Printable(shown(target.bundleID)));
+                   qUtf8Printable(Log::application(target.bundleID)));
             co_return std::nullopt;
         }
         if (seen && seen->selection && !seen->selection->text.trimmed().isEmpty()) {
@@ -112,7 +107,7 @@ QCoro::Task<std::optional<Selection>> readWith(SelectionReader::Environment env,
     }
     if (SelectionReader::isExcluded(target.bundleID)) {
         qCInfo(Log::learning(), "Fix selection: no copy into %s",
-               qUtf8Printable(shown(target.bundleID)));
+               qUtf8Printable(Log::application(target.bundleID)));
         co_return std::nullopt;
     }
     auto copying = copyWith(std::move(env));
@@ -187,7 +182,7 @@ QCoro::Task<bool> reselectWith(SelectionReader::Environment env, FixTarget targe
     if (copied == selection.text)
         co_return true;
     qCInfo(Log::learning(), "Fix selection: %s no longer has the text selected",
-           qUtf8Printable(shown(target.bundleID)));
+           qUtf8Printable(Log::application(target.bundleID)));
     co_return false;
 }
 
