@@ -700,6 +700,10 @@
         <translation>This format is not supported by Linux on this computer.</translation>
     </message>
     <message>
+        <source>nieobsługiwana częstotliwość próbkowania %1 Hz.</source>
+        <translation>unsupported sample rate %1 Hz.</translation>
+    </message>
+    <message>
         <source>Nie znaleziono pliku audio.</source>
         <translation>The audio file was not found.</translation>
     </message>

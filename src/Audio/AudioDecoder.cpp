@@ -7,6 +7,7 @@
 #include "Support/Cancellation.h"
 #include "Support/RegularFile.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 #include <QtEndian>
@@ -54,6 +55,13 @@ class MonoResampler
 public:
     MonoResampler(const AVChannelLayout &layout, AVSampleFormat format, int rate)
     {
+        // A lying header's rate would make the filter or the output vast.
+        if (rate < lowestSampleRate || rate > highestSampleRate)
+            throw AudioDecoderError(
+                Kind::CannotRead,
+                QCoreApplication::translate("AudioDecoderError",
+                                            "nieobsługiwana częstotliwość próbkowania %1 Hz.")
+                    .arg(rate));
         // Zeroed: the copy below first releases what `in` holds.
         AVChannelLayout in{};
         if (layout.order == AV_CHANNEL_ORDER_UNSPEC || av_channel_layout_check(&layout) == 0)

@@ -43,6 +43,10 @@ std::optional<QString> formatExtension(const QString &path);
 // The extension guessed from the first (at most 12) bytes of a file.
 std::optional<QString> sniffedExtension(QByteArrayView bytes);
 
+// The sample rates read; others are refused as damaged.
+constexpr int lowestSampleRate = 1000;
+constexpr int highestSampleRate = 768000;
+
 // The most samples a WAV header's 32-bit sizes can describe.
 constexpr qint64 maxWavSamples = 2147483629;
 // The 44-byte header for `sampleCount` samples; throws CannotWrite beyond

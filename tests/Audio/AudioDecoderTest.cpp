@@ -428,6 +428,8 @@ TEST_F(AudioDecoderWavHeaderTest, LyingFieldsGiveAnErrorOrNoMoreThanTheFileHolds
         {"no channels", 22, 2, 0, false},
         {"65535 channels", 22, 2, 0xFFFF, false},
         {"sample rate 0", 24, 4, 0, false},
+        {"sample rate 1 Hz", 24, 4, 1, false},
+        {"sample rate 1.6 GHz", 24, 4, 0x5F6E6900, false},
         {"sample rate 2^31 - 1", 24, 4, 0x7FFFFFFF, false},
         {"sample rate 2^32 - 1", 24, 4, 0xFFFFFFFF, false},
         {"0 bits", 34, 2, 0, false},

@@ -59,7 +59,9 @@ bool TrackReader::openStream(const QString &path)
     if (!m_file)
         return false;
     // A header without a rate or a length cannot be read in blocks.
-    if (info.samplerate <= 0 || info.frames < 0 || info.frames == SF_COUNT_MAX) {
+    if (info.samplerate < AudioDecoder::lowestSampleRate ||
+        info.samplerate > AudioDecoder::highestSampleRate || info.frames < 0 ||
+        info.frames == SF_COUNT_MAX) {
         sf_close(m_file);
         m_file = nullptr;
         return false;
