@@ -36,13 +36,21 @@ bool showActive(QWidget &window)
     return TestSupport::waitUntil([&] { return focus.activeWindow() == id; }, 10000);
 }
 
-TEST(OnboardingX11Test, AChordPressedInTheShortcutStepIsStoredAndReachesTheTap)
+// A real display with a window manager, or the tests are skipped.
+class OnboardingX11Test : public ::testing::Test
 {
-    if (!qEnvironmentVariableIsSet("VELMORA_TEST_SERVICES") || !WindowManager::isOffered())
-        GTEST_SKIP() << "needs scripts/with-test-services with openbox";
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    ASSERT_TRUE(WindowManager::waitUntilManaging());
+protected:
+    void SetUp() override
+    {
+        if (!qEnvironmentVariableIsSet("VELMORA_TEST_SERVICES") || !WindowManager::isOffered())
+            GTEST_SKIP() << "needs scripts/with-test-services with openbox";
+        ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
+        ASSERT_TRUE(WindowManager::waitUntilManaging());
+    }
+};
 
+TEST_F(OnboardingX11Test, AChordPressedInTheShortcutStepIsStoredAndReachesTheTap)
+{
     OnboardingFixture fixture;
     OnboardingModel model(fixture.services());
     QWidget window;
@@ -70,13 +78,8 @@ TEST(OnboardingX11Test, AChordPressedInTheShortcutStepIsStoredAndReachesTheTap)
 // While the recorder captures, Return is the capture's: the window's Return
 // that moves to the next step does not take it first. Without a capture it
 // still moves on.
-TEST(OnboardingX11Test, ReturnDuringCaptureStaysWithTheCapture)
+TEST_F(OnboardingX11Test, ReturnDuringCaptureStaysWithTheCapture)
 {
-    if (!qEnvironmentVariableIsSet("VELMORA_TEST_SERVICES") || !WindowManager::isOffered())
-        GTEST_SKIP() << "needs scripts/with-test-services with openbox";
-    ASSERT_EQ(QGuiApplication::platformName(), QStringLiteral("xcb"));
-    ASSERT_TRUE(WindowManager::waitUntilManaging());
-
     OnboardingFixture fixture;
     OnboardingModel model(fixture.services());
     model.jump(OnboardingStep::shortcut);

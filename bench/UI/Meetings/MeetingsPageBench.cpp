@@ -79,7 +79,8 @@ void fill(Database &database, int count)
     const QDateTime now = QDateTime::currentDateTimeUtc();
     for (int i = 0; i < count; ++i) {
         MeetingRecord meeting;
-        meeting.title = QStringLiteral("Spotkanie %1: %2").arg(i).arg(QString::fromUtf8(words[i % 15]));
+        meeting.title =
+            QStringLiteral("Spotkanie %1: %2").arg(i).arg(QString::fromUtf8(words[i % 15]));
         meeting.createdAt = now.addSecs(-qint64(i) * 3600);
         meeting.status = MeetingStatus::completed;
         meeting.duration = 1800;
@@ -135,16 +136,27 @@ int main(int argc, char *argv[])
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     auto *view = new MeetingsView(
-        context,
-        {MeetingsPageModel::Sources{database,
-                                    *index,
-                                    recorder,
-                                    {},
-                                    {},
-                                    {},
-                                    [](QUuid) -> QCoro::Task<bool> { co_return true; },
-                                    false},
-         settings, calendar, {}, {}, {}, {}, {}, {}, {}, std::nullopt, std::nullopt, false, false});
+        context, {MeetingsPageModel::Sources{database,
+                                             *index,
+                                             recorder,
+                                             {},
+                                             {},
+                                             {},
+                                             [](QUuid) -> QCoro::Task<bool> { co_return true; },
+                                             false},
+                  settings,
+                  calendar,
+                  {},
+                  {},
+                  {},
+                  {},
+                  {},
+                  {},
+                  {},
+                  std::nullopt,
+                  std::nullopt,
+                  false,
+                  false});
     layout->addWidget(view);
     window.show();
     QElapsedTimer clock;
@@ -187,8 +199,7 @@ int main(int argc, char *argv[])
     std::printf("{\n  \"meetings\": %lld,\n  \"keys\": %zu,\n  \"stall_max_ms\": %.2f,\n"
                 "  \"stall_p95_ms\": %.2f,\n  \"key_to_result_p50_ms\": %.2f,\n"
                 "  \"key_to_result_p95_ms\": %.2f\n}\n",
-                qlonglong(stored()), stalls.size(),
-                *std::max_element(stalls.begin(), stalls.end()),
+                qlonglong(stored()), stalls.size(), *std::max_element(stalls.begin(), stalls.end()),
                 PageBench::percentile(stalls, 0.95), PageBench::percentile(results, 0.5),
                 PageBench::percentile(results, 0.95));
     return 0;
