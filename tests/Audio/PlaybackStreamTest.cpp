@@ -47,10 +47,13 @@ protected:
     std::unique_ptr<AudioReadAhead> openAhead(const QString &path)
     {
         auto ahead = std::make_unique<AudioReadAhead>();
-        bool primed = false;
-        QObject::connect(ahead.get(), &AudioReadAhead::primed, [&] { primed = true; });
+        // The signal comes from the worker, again after every seek: it is
+        // taken on this thread, and into a flag that outlives this call.
+        auto primed = std::make_shared<bool>(false);
+        QObject::connect(ahead.get(), &AudioReadAhead::primed, ahead.get(),
+                         [primed] { *primed = true; });
         ahead->open(path, {});
-        EXPECT_TRUE(waitUntil([&] { return primed; }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return *primed; }, 10000));
         return ahead;
     }
 
@@ -155,7 +158,8 @@ TEST_F(PlaybackStream, WhatCannotBeReadFailsAtOnce)
     const QString empty = wav16k(QStringLiteral("empty.wav"), {});
     AudioReadAhead ahead;
     std::optional<QString> failure;
-    QObject::connect(&ahead, &AudioReadAhead::failed, [&](const QString &why) { failure = why; });
+    QObject::connect(&ahead, &AudioReadAhead::failed, &ahead,
+                     [&](const QString &why) { failure = why; });
     ahead.open(empty, {});
     EXPECT_TRUE(waitUntil([&] { return failure.has_value(); }, 10000));
 }
