@@ -8,6 +8,9 @@
 #include "AudioTestSupport.h"
 #include "support/TestSupport.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -64,12 +67,14 @@ protected:
         const auto wanted = qint64(seconds * rate16k);
         qint64 got = 0;
         std::vector<float> piece(256 * size_t(channels));
+        const QDeadlineTimer deadline(10000);
         while (got < wanted) {
             const qint64 n = feed.read(piece.data(), std::min<qint64>(256, wanted - got));
             if (n == 0 && feed.atEnd())
                 break;
             if (n == 0) {
-                ASSERT_TRUE(waitUntil([&] { return !feed.atEnd(); }, 5000));
+                ASSERT_FALSE(deadline.hasExpired()) << "the decoder never caught up";
+                QThread::msleep(1);
                 continue;
             }
             out.insert(out.end(), piece.begin(), piece.begin() + qptrdiff(n * channels));
