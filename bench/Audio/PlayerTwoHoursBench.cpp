@@ -145,6 +145,7 @@ int main(int argc, char **argv)
 
     MonitorEar ear;
     if (!ear.isListening()) {
+        dir.remove();
         std::fprintf(stderr, "no velmora_null.monitor: run under scripts/with-test-services\n");
         return 2;
     }
@@ -192,6 +193,7 @@ int main(int argc, char **argv)
     std::printf("peak memory while playing: +%.1f MB over %.1f MB before the first player\n",
                 double(statusField("VmHWM:") - before) / 1024, double(before) / 1024);
     std::fflush(stdout);
+    dir.remove();
     // Qt Multimedia's engine may abort at static destruction.
     std::_Exit(failures == 0 ? 0 : 1);
 }

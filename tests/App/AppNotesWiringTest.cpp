@@ -260,13 +260,16 @@ TEST_F(AppNotesWiringTest, AFailedImportKeepsItsRecordingAndItsRetryRepairsIt)
     ASSERT_TRUE(TestSupport::waitUntil([page] { return page->detail() != nullptr; }));
     NoteDetailView *detail = page->detail();
     ASSERT_TRUE(TestSupport::waitUntil([detail] { return detail->hasLoaded(); }));
-    ASSERT_TRUE(detail->transcriptErrorRow()->isVisible());
+    // A load the store answered at once ends before the new view is shown,
+    // which its layout does from the event loop.
+    ASSERT_TRUE(
+        TestSupport::waitUntil([detail] { return detail->transcriptErrorRow()->isVisible(); }));
     ASSERT_NE(detail->player(), nullptr) << "the kept recording plays";
     detail->retryButton()->click();
     ASSERT_TRUE(TestSupport::waitUntil([this] { return !notes()[0].transcriptError; }, 20000));
     EXPECT_EQ(notes()[0].body, QStringLiteral("kupić mleko chleb masło i jajka"));
     ASSERT_TRUE(TestSupport::waitUntil(
-        [detail] { return !detail->transcriptErrorRow()->isVisible(); }, 5000));
+        [detail] { return !detail->transcriptErrorRow()->isVisible(); }, 20000));
     EXPECT_EQ(detail->editor()->toPlainText(), QStringLiteral("kupić mleko chleb masło i jajka"));
 }
 

@@ -43,6 +43,10 @@ using ProcessRunner::Running;
 
 namespace {
 
+// The model's load and a first dictation on it, in a debug build with every
+// core busy, were seen to take over a minute: a bound, not the expected time.
+constexpr int modelBound = 600000;
+
 const QString binary = QStringLiteral(VELMORA_BINARY);
 
 // The top-level window of process `pid` the window manager lists.
@@ -265,9 +269,9 @@ TEST_F(OnboardingEndToEndTest, ANewUserWalksFromWelcomeToAFirstDictation)
         [&] { return settings().value(QStringLiteral("language")).toString() == "auto"; }, 5000))
         << "the menu's first choice: detect the language";
     click(plan.button(OnboardingStep::model, QStringLiteral("Pobierz model")));
-    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Whisper download finished"), 60000))
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Whisper download finished"), modelBound))
         << app.err().toStdString();
-    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Whisper ready in"), 60000))
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Whisper ready in"), modelBound))
         << app.err().toStdString();
 
     // The dictation key: the default one, right Alt.
@@ -286,7 +290,8 @@ TEST_F(OnboardingEndToEndTest, ANewUserWalksFromWelcomeToAFirstDictation)
         const TestSupport::MicrophonePlayer microphone(words + QByteArray(9600, '\0'));
     }
     keyboard.key(rightAlt, false);
-    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Pasted "), 60000)) << app.err().toStdString();
+    ASSERT_TRUE(app.waitForOutput(QStringLiteral("Pasted "), modelBound))
+        << app.err().toStdString();
     ASSERT_TRUE(app.waitForOutput(QStringLiteral("Try-it succeeded"), 10000))
         << app.err().toStdString();
     const QString log = QString::fromUtf8(app.err());

@@ -8,6 +8,9 @@
 #include "AudioTestSupport.h"
 #include "support/TestSupport.h"
 
+#include <QDeadlineTimer>
+#include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -47,10 +50,13 @@ protected:
     std::unique_ptr<AudioReadAhead> openAhead(const QString &path)
     {
         auto ahead = std::make_unique<AudioReadAhead>();
-        bool primed = false;
-        QObject::connect(ahead.get(), &AudioReadAhead::primed, [&] { primed = true; });
+        // The signal comes from the worker, again after every seek: it is
+        // taken on this thread, and into a flag that outlives this call.
+        auto primed = std::make_shared<bool>(false);
+        QObject::connect(ahead.get(), &AudioReadAhead::primed, ahead.get(),
+                         [primed] { *primed = true; });
         ahead->open(path, {});
-        EXPECT_TRUE(waitUntil([&] { return primed; }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return *primed; }, 10000));
         return ahead;
     }
 
@@ -61,12 +67,14 @@ protected:
         const auto wanted = qint64(seconds * rate16k);
         qint64 got = 0;
         std::vector<float> piece(256 * size_t(channels));
+        const QDeadlineTimer deadline(10000);
         while (got < wanted) {
             const qint64 n = feed.read(piece.data(), std::min<qint64>(256, wanted - got));
             if (n == 0 && feed.atEnd())
                 break;
             if (n == 0) {
-                ASSERT_TRUE(waitUntil([&] { return !feed.atEnd(); }, 5000));
+                ASSERT_FALSE(deadline.hasExpired()) << "the decoder never caught up";
+                QThread::msleep(1);
                 continue;
             }
             out.insert(out.end(), piece.begin(), piece.begin() + qptrdiff(n * channels));
@@ -155,7 +163,8 @@ TEST_F(PlaybackStream, WhatCannotBeReadFailsAtOnce)
     const QString empty = wav16k(QStringLiteral("empty.wav"), {});
     AudioReadAhead ahead;
     std::optional<QString> failure;
-    QObject::connect(&ahead, &AudioReadAhead::failed, [&](const QString &why) { failure = why; });
+    QObject::connect(&ahead, &AudioReadAhead::failed, &ahead,
+                     [&](const QString &why) { failure = why; });
     ahead.open(empty, {});
     EXPECT_TRUE(waitUntil([&] { return failure.has_value(); }, 10000));
 }

@@ -31,12 +31,19 @@ struct Outcome
     std::exception_ptr error;
 };
 
+// The order in which tasks ended; shared with them, since a task may end
+// after a test that gave up on it.
+using Order = std::shared_ptr<std::vector<QString>>;
+
+// A debug build's passes on a machine with every core busy were seen to take
+// minutes: the waits on the engine's work are bounds, never the expected time.
+constexpr int passBound = 300000;
+
 template<typename T>
-std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task, std::vector<QString> *order = nullptr,
-                                  QString name = {})
+std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task, Order order = nullptr, QString name = {})
 {
     auto outcome = std::make_shared<Outcome<T>>();
-    [](QCoro::Task<T> t, std::shared_ptr<Outcome<T>> out, std::vector<QString> *log,
+    [](QCoro::Task<T> t, std::shared_ptr<Outcome<T>> out, Order log,
        QString tag) -> QCoro::Task<void> {
         try {
             out->value = co_await std::move(t);
@@ -50,8 +57,8 @@ std::shared_ptr<Outcome<T>> start(QCoro::Task<T> task, std::vector<QString> *ord
     return outcome;
 }
 
-std::shared_ptr<Outcome<bool>> startVoid(QCoro::Task<void> task,
-                                         std::vector<QString> *order = nullptr, QString name = {})
+std::shared_ptr<Outcome<bool>> startVoid(QCoro::Task<void> task, Order order = nullptr,
+                                         QString name = {})
 {
     return start(
         [](QCoro::Task<void> t) -> QCoro::Task<bool> {
@@ -173,7 +180,7 @@ TEST_F(WhisperEngineTest, ConcurrentLoadsShareOneCreation)
     auto engine = gatedEngine();
     auto first = startVoid(engine->load());
     auto second = startVoid(engine->load());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return first->done && second->done; }, 30000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return first->done && second->done; }, passBound));
     EXPECT_FALSE(first->error);
     EXPECT_FALSE(second->error);
     EXPECT_EQ(creations, 1);
@@ -199,7 +206,7 @@ TEST_F(WhisperEngineTest, PassesAskedForDuringTheLoadWaitForItAndRun)
         auto timed = start(engine->transcribeTimed(std::vector<float>(4801, 0.1f), std::nullopt));
         withdrawn.request_stop();
         ASSERT_TRUE(TestSupport::waitUntil(
-            [&] { return load->done && final->done && cancelled->done && timed->done; }, 30000))
+            [&] { return load->done && final->done && cancelled->done && timed->done; }, passBound))
             << "round " << round;
         EXPECT_FALSE(load->error) << "round " << round;
         EXPECT_FALSE(final->error) << "round " << round;
@@ -217,7 +224,7 @@ TEST_F(WhisperEngineTest, AFailedSharedLoadReachesEveryCallerAndTheNextCallTries
     auto engine = gatedEngine();
     auto first = startVoid(engine->load());
     auto second = startVoid(engine->load());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return first->done && second->done; }, 30000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return first->done && second->done; }, passBound));
     EXPECT_TRUE(failedWith<Whisper::Error>(*first));
     EXPECT_TRUE(failedWith<Whisper::Error>(*second));
     EXPECT_EQ(creations, 1);
@@ -250,7 +257,7 @@ TEST_F(WhisperEngineTest, StatesFollowTheLifecycle)
     EXPECT_EQ(engine->state(), WhisperEngine::State::loading());
     EXPECT_EQ(TestAwait::run(engine->preview(std::vector<float>(8000, 0.1f), std::nullopt)),
               QString());
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return load->done; }, 30000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return load->done; }, passBound));
     EXPECT_EQ(engine->state(), WhisperEngine::State::ready());
 
     TestAwait::run(engine->deleteModel());
@@ -265,19 +272,19 @@ TEST_F(WhisperEngineTest, APreviewStopsEarlyWhenAFinalPassQueues)
     auto engine = gatedEngine();
     TestAwait::run(engine->load());
     gate->hold();
-    std::vector<QString> order;
-    auto preview = start(engine->preview(syllables(3.0), std::nullopt), &order, "preview");
-    ASSERT_TRUE(gate->waitEntered(1));
+    const Order order = std::make_shared<std::vector<QString>>();
+    auto preview = start(engine->preview(syllables(3.0), std::nullopt), order, "preview");
+    ASSERT_TRUE(gate->waitEntered(1, passBound));
     // The slot is taken: another preview answers "" at once without the model.
     EXPECT_EQ(TestAwait::run(engine->preview(syllables(1.0), std::nullopt)), QString());
-    auto final = start(engine->transcribe(syllables(1.0), QStringLiteral("pl")), &order, "final");
+    auto final = start(engine->transcribe(syllables(1.0), QStringLiteral("pl")), order, "final");
     ASSERT_TRUE(TestSupport::waitUntil([&] { return true; }, 10)); // let the final queue
     gate->open();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return preview->done && final->done; }, 60000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return preview->done && final->done; }, passBound));
     EXPECT_TRUE(gate->earlyStopDeclined);
     EXPECT_EQ(preview->value, QString());
     EXPECT_FALSE(final->error);
-    EXPECT_EQ(order, (std::vector<QString>{"preview", "final"}));
+    EXPECT_EQ(*order, (std::vector<QString>{"preview", "final"}));
     EXPECT_EQ(gate->entered, 2);
 }
 
@@ -288,20 +295,20 @@ TEST_F(WhisperEngineTest, FinalPassesAndADeletionRunInTheOrderTheyAsked)
     auto engine = gatedEngine();
     TestAwait::run(engine->load());
     gate->hold();
-    std::vector<QString> order;
+    const Order order = std::make_shared<std::vector<QString>>();
     auto first =
-        start(engine->transcribe(std::vector<float>(4800, 0.1f), std::nullopt), &order, "first");
-    ASSERT_TRUE(gate->waitEntered(1));
+        start(engine->transcribe(std::vector<float>(4800, 0.1f), std::nullopt), order, "first");
+    ASSERT_TRUE(gate->waitEntered(1, passBound));
     auto second =
-        start(engine->transcribe(std::vector<float>(4801, 0.1f), std::nullopt), &order, "second");
-    auto deletion = startVoid(engine->deleteModel(), &order, "delete");
+        start(engine->transcribe(std::vector<float>(4801, 0.1f), std::nullopt), order, "second");
+    auto deletion = startVoid(engine->deleteModel(), order, "delete");
     auto third =
-        start(engine->transcribe(std::vector<float>(4802, 0.1f), std::nullopt), &order, "third");
+        start(engine->transcribe(std::vector<float>(4802, 0.1f), std::nullopt), order, "third");
     TestSupport::waitUntil([] { return false; }, 50);
     EXPECT_FALSE(first->done || second->done || deletion->done || third->done);
     gate->open();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return third->done && deletion->done; }, 30000));
-    EXPECT_EQ(order, (std::vector<QString>{"first", "second", "delete", "third"}));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return third->done && deletion->done; }, passBound));
+    EXPECT_EQ(*order, (std::vector<QString>{"first", "second", "delete", "third"}));
     EXPECT_EQ(gate->sampleCounts, (std::vector<std::size_t>{4800, 4801}));
     EXPECT_FALSE(first->error);
     EXPECT_FALSE(second->error);
@@ -321,17 +328,17 @@ TEST_F(WhisperEngineTest, CancellationIsHonouredWhileWaitingAndWhileDecoding)
     std::stop_source running, waiting;
     auto first =
         start(engine->transcribe(syllables(1.0), QStringLiteral("pl"), running.get_token()));
-    ASSERT_TRUE(gate->waitEntered(1));
+    ASSERT_TRUE(gate->waitEntered(1, passBound));
     auto queued =
         start(engine->transcribe(syllables(1.0), QStringLiteral("pl"), waiting.get_token()));
     waiting.request_stop();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return queued->done; }, 5000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return queued->done; }, passBound));
     EXPECT_TRUE(failedWith<CancelledError>(*queued));
     EXPECT_FALSE(first->done);
 
     running.request_stop();
     gate->open();
-    ASSERT_TRUE(TestSupport::waitUntil([&] { return first->done; }, 30000));
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return first->done; }, passBound));
     EXPECT_TRUE(failedWith<CancelledError>(*first));
     EXPECT_TRUE(gate->earlyStopDeclined);
     // The slot is free again.

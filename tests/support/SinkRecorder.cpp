@@ -101,18 +101,6 @@ void forEachLoudFrame(const std::vector<float> &frames, int sampleRate, int chan
 
 } // namespace
 
-double soundingSpan(const std::vector<float> &frames, int sampleRate, int channels, int channel)
-{
-    qint64 first = -1;
-    qint64 last = -1;
-    forEachLoudFrame(frames, sampleRate, channels, channel, [&](qint64 index) {
-        if (first < 0)
-            first = index;
-        last = index;
-    });
-    return first < 0 ? 0 : double(last - first + 1) / 100.0;
-}
-
 double loudSeconds(const std::vector<float> &frames, int sampleRate, int channels, int channel)
 {
     qint64 loud = 0;
@@ -125,6 +113,16 @@ qint64 firstLoudFrame(const std::vector<float> &frames, int channels, int channe
     for (size_t i = size_t(channel); i < frames.size(); i += size_t(channels)) {
         if (std::abs(frames[i]) > level)
             return qint64(i) / channels;
+    }
+    return -1;
+}
+
+qint64 lastLoudFrame(const std::vector<float> &frames, int channels, int channel, float level)
+{
+    const qint64 count = qint64(frames.size()) / channels;
+    for (qint64 i = count - 1; i >= 0; --i) {
+        if (std::abs(frames[size_t(i * channels + channel)]) > level)
+            return i;
     }
     return -1;
 }

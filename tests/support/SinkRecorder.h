@@ -40,16 +40,15 @@ std::optional<QString> ownStreamFormat();
 
 namespace Tone {
 
-// Seconds from the first to the last 10 ms frame of `channel` louder than
-// -40 dB; 0 when none is.
-double soundingSpan(const std::vector<float> &frames, int sampleRate, int channels = 1,
-                    int channel = 0);
 // Seconds of 10 ms frames of `channel` louder than -40 dB, wherever they lie.
 double loudSeconds(const std::vector<float> &frames, int sampleRate, int channels = 1,
                    int channel = 0);
 // The index of the first frame of `channel` louder than `level`; -1 if none.
 qint64 firstLoudFrame(const std::vector<float> &frames, int channels, int channel,
                       float level = 0.02f);
+// The index of the last frame of `channel` louder than `level`; -1 if none.
+qint64 lastLoudFrame(const std::vector<float> &frames, int channels, int channel,
+                     float level = 0.02f);
 // The strongest frequency of `channel` from `low` to `high` Hz over the
 // second from `startFrame` on.
 double peakFrequency(const std::vector<float> &frames, int sampleRate, int channels, int channel,

@@ -129,7 +129,9 @@ protected:
 
     void useModel() { environment.insert(QStringLiteral("VELMORA_DATA_DIR"), ModelHome::path()); }
 
-    ProcessRunner::Result run(const QStringList &arguments, int timeoutMs = 60000)
+    // A bound: the local model's runs in a debug build with every core busy
+    // were seen to take over a minute.
+    ProcessRunner::Result run(const QStringList &arguments, int timeoutMs = 600000)
     {
         return ProcessRunner::run(binary, arguments, environment, timeoutMs);
     }
@@ -744,7 +746,7 @@ TEST_F(DebugRunnerProcess, MeetingFromTwoFilesGivesTracksEchoesAndVoices)
     TestSupport::writeFile(scratch.file("them.wav"), AudioDecoder::wavData16k(them));
     TestSupport::writeFile(scratch.file("me.wav"), AudioDecoder::wavData16k(me));
     const auto result =
-        run({"--meeting-from-files", scratch.file("me.wav"), scratch.file("them.wav")}, 300000);
+        run({"--meeting-from-files", scratch.file("me.wav"), scratch.file("them.wav")}, 1200000);
     ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
     const QJsonObject report = reply(result);
     EXPECT_EQ(report.keys(), (QStringList{"language", "ms", "ok", "peakMemoryMB", "segments",

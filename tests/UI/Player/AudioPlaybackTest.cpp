@@ -123,7 +123,9 @@ TEST_F(AudioPlayback, AToneKeepsItsPitchAndLastsAsLongAsTheSpeedSays)
             EXPECT_NEAR(Tone::peakFrequency(heard, monitorRate, 1, 0, start, 800, 1200), toneHz,
                         toneHz * 0.02);
             const double expected = toneSeconds / rate;
-            EXPECT_NEAR(Tone::soundingSpan(heard, monitorRate), expected, expected * 0.1);
+            // The sound's own length: a stream starved by a loaded machine
+            // inserts silence, never sound.
+            EXPECT_NEAR(Tone::loudSeconds(heard, monitorRate), expected, expected * 0.1);
         }
     }
 }
@@ -157,7 +159,7 @@ TEST_F(AudioPlayback, A48kStereoFileReachesTheSinkAs48kStereoWithItsTwoChannels)
         ASSERT_GE(start, 0);
         EXPECT_NEAR(Tone::peakFrequency(heard, rate, 2, expected.channel, start, 700, 1800),
                     expected.hz, expected.hz * 0.02);
-        EXPECT_NEAR(Tone::soundingSpan(heard, rate, 2, expected.channel), toneSeconds,
+        EXPECT_NEAR(Tone::loudSeconds(heard, rate, 2, expected.channel), toneSeconds,
                     toneSeconds * 0.1);
     }
 }
@@ -190,7 +192,7 @@ TEST_F(AudioPlayback, AfterASeekWhilePausedTheFirstSoundIsFromTheNewPlace)
     ASSERT_GE(start, 0);
     // Only the marker's one second sounds, and it sounds first.
     EXPECT_NEAR(Tone::peakFrequency(heard, monitorRate, 1, 0, start, 400, 1800), 1500, 30);
-    EXPECT_NEAR(Tone::soundingSpan(heard, monitorRate), 1.0, 0.1);
+    EXPECT_NEAR(Tone::loudSeconds(heard, monitorRate), 1.0, 0.1);
 }
 
 TEST_F(AudioPlayback, SeeksWhilePlayingGoOnFromTheNewPlace)
@@ -209,6 +211,7 @@ TEST_F(AudioPlayback, SeeksWhilePlayingGoOnFromTheNewPlace)
     ASSERT_TRUE(recorder.waitForMore(0.2));
     model.togglePlayback();
     ASSERT_TRUE(waitUntil([&] { return model.currentTime() > 0.3; }, 10000));
+    const double played = model.currentTime();
     for (const double to : {1.0, 2.0, 3.8})
         model.seek(to / model.duration());
     EXPECT_TRUE(model.isPlaying());
@@ -216,17 +219,21 @@ TEST_F(AudioPlayback, SeeksWhilePlayingGoOnFromTheNewPlace)
     EXPECT_DOUBLE_EQ(model.currentTime(), model.duration());
     EXPECT_TRUE(recorder.waitForMore(0.4));
     const std::vector<float> heard = recorder.stop();
-    // The low tone, a short silence where the seek landed, then the marker whole.
+    // The low tone up to the seeks, then the marker whole, and nothing else.
     const qint64 first = Tone::firstLoudFrame(heard, 1, 0);
+    const qint64 last = Tone::lastLoudFrame(heard, 1, 0);
     ASSERT_GE(first, 0);
-    const std::vector<float> opening(heard.begin() + qptrdiff(first),
-                                     heard.begin() + qptrdiff(first + monitorRate / 5));
-    EXPECT_NEAR(Tone::peakFrequency(opening, monitorRate, 1, 0, 0, 400, 1800), 600, 15);
-    std::vector<float> tail(heard.end() - qptrdiff(1.6 * monitorRate), heard.end());
-    const qint64 markerStart = Tone::firstLoudFrame(tail, 1, 0);
-    ASSERT_GE(markerStart, 0);
-    EXPECT_NEAR(Tone::peakFrequency(tail, monitorRate, 1, 0, markerStart, 400, 1800), 1500, 30);
-    EXPECT_NEAR(Tone::soundingSpan(tail, monitorRate), 1.0, 0.1);
+    ASSERT_GT(last, first + monitorRate / 5);
+    const auto fifth = [&](qint64 from) {
+        return std::vector<float>(heard.begin() + qptrdiff(from),
+                                  heard.begin() + qptrdiff(from + monitorRate / 5));
+    };
+    EXPECT_NEAR(Tone::peakFrequency(fifth(first), monitorRate, 1, 0, 0, 400, 1800), 600, 15);
+    EXPECT_NEAR(Tone::peakFrequency(fifth(last - monitorRate / 5), monitorRate, 1, 0, 0, 400, 1800),
+                1500, 30);
+    // What the stream held when the seeks came is heard too, at most its
+    // buffer.
+    EXPECT_NEAR(Tone::loudSeconds(heard, monitorRate), played + 1.0 + 0.05, 0.15);
 }
 
 TEST_F(AudioPlayback, ASeekToTheEndEndsPlaybackAndPlayThenStartsOver)

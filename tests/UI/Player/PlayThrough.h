@@ -71,7 +71,8 @@ inline std::function<void()> pressPlay(AudioPlayerView &bar)
 
 // Runs `start`, which begins playback through a page, then waits until the
 // bar `bar` finds has played its file to the end: the bar shows the whole
-// length twice, and the sound that reached the sink lasts as long.
+// length twice, and the sound that reached the sink lasts as long (silence
+// a starved stream inserts on a loaded machine aside).
 inline void expectPlaysToTheEnd(const QString &monitorFile, const std::function<void()> &start,
                                 const std::function<AudioPlayerView *()> &bar)
 {
@@ -89,7 +90,7 @@ inline void expectPlaysToTheEnd(const QString &monitorFile, const std::function<
     EXPECT_EQ(view->timeLabel()->text(), length + QStringLiteral(" / ") + length);
     EXPECT_TRUE(recorder.waitForMore(0.4));
     const std::vector<float> heard = recorder.stop();
-    EXPECT_NEAR(TestSupport::Tone::soundingSpan(heard, 16000), model.duration(),
+    EXPECT_NEAR(TestSupport::Tone::loudSeconds(heard, 16000), model.duration(),
                 0.1 * model.duration());
 }
 
