@@ -532,8 +532,9 @@ TEST(MeetingSnippetHighlights, ACutLineKeepsItsMatchedWordsBold)
                 shown.mid(range.start, range.length).remove(QChar(0x2026))))
                 << shown.mid(range.start, range.length).toStdString();
         }
-        if (shown.size() > 6)
+        if (shown.size() > 6) {
             EXPECT_GE(bold, 1) << "the match on the cut line stays bold";
+        }
     }
 }
 
