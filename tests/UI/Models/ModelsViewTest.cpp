@@ -366,6 +366,7 @@ TEST_F(ModelsViewTest, AccountChangesKeepWhatIsTypedAndOpen)
         EXPECT_EQ(page->sourcePicker()->isVisible(), relay);
         EXPECT_EQ(picker->inputs().relayGiven, relay);
     }
+}
 
 TEST_F(ModelsViewTest, TheModelListIsFetchedOnlyWithARouteOrWhenOpened)
 {
