@@ -15,9 +15,9 @@
 #include <algorithm>
 #include <atomic>
 #include <bit>
-#include <cstdint>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -588,7 +588,7 @@ TEST(ComputePoolTest, EveryTaskAndRangeRunsOnceAcrossSpinningAndSleepingWorkers)
                 if (worker < 0 || worker >= pool.threads())
                     badWorker = true;
             },
-            round % 2 ? ComputePool::Shares::contiguous : ComputePool::Shares::interleaved);
+            round % 2 ? ComputePool::Shares::contiguous : ComputePool::Shares::ordered);
         std::vector<std::atomic<int>> covered(count * 1000);
         pool.parallelFor(count * 1000, [&](std::size_t b, std::size_t e) {
             for (std::size_t i = b; i < e; ++i)
@@ -640,7 +640,7 @@ TEST(ComputePoolTest, RegionsCompleteAndStayApartWhenTheWorkersHardlyRun)
                         std::this_thread::yield(); // let another thread in mid-region
                     busy[static_cast<std::size_t>(worker)].fetch_sub(1);
                 },
-                round % 2 ? ComputePool::Shares::contiguous : ComputePool::Shares::interleaved);
+                round % 2 ? ComputePool::Shares::contiguous : ComputePool::Shares::ordered);
             for (std::size_t i = 0; i < count; ++i)
                 ASSERT_EQ(runs[i].load(), 1) << "round " << round << " task " << i;
             std::vector<int> covered(count * 1000, 0);

@@ -237,11 +237,9 @@ void ComputePool::run(std::size_t tasks, Shares shares)
         if (shares == Shares::contiguous) {
             share.first = tasks * i / parts;
             share.size = tasks * (i + 1) / parts - share.first;
-            share.step = 1;
-        } else {
-            share.first = i;
-            share.size = i < tasks ? (tasks - i + parts - 1) / parts : 0;
-            share.step = parts;
+        } else { // all in the first
+            share.first = 0;
+            share.size = i == 0 ? tasks : 0;
         }
     }
     const std::uint64_t generation = (m_state.load(std::memory_order_relaxed) >> 1) + 1;
@@ -285,7 +283,7 @@ void ComputePool::claim(int worker)
         Share &share = m_shares[static_cast<std::size_t>((worker + k) % parts)];
         for (std::size_t i = share.next.fetch_add(1, std::memory_order_relaxed); i < share.size;
              i = share.next.fetch_add(1, std::memory_order_relaxed)) {
-            const std::size_t task = share.first + i * share.step;
+            const std::size_t task = share.first + i;
             if (m_ranges) {
                 const std::size_t ranges = std::min(m_count, static_cast<std::size_t>(parts));
                 (*m_ranges)(m_count * task / ranges, m_count * (task + 1) / ranges);

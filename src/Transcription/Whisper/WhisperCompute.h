@@ -44,17 +44,17 @@ public:
     // runs on the caller alone.
     void parallelFor(std::size_t count, const std::function<void(std::size_t, std::size_t)> &body,
                      std::size_t itemCost = 1);
-    // How the tasks of a region are shared out. Each thread takes those of
-    // its own share one at a time, in order, then helps with the others'.
+    // How the tasks of a region are shared out.
     enum class Shares {
-        interleaved, // thread w's are w, w + threads(), ...: neighbouring
-                     // tasks run at the same time (tiles that share panels)
-        contiguous,  // one range each (rows streamed from memory)
+        ordered,    // one queue in order: neighbouring tasks run at the same
+                    // time (tiles that share their panels)
+        contiguous, // one range per thread, each taken in order, then the
+                    // others' helped with (rows streamed from memory)
     };
     // Runs `body(task, worker)` for every task in [0, count); `worker` is in
     // [0, threads()) and no two threads run with the same one.
     void runTasks(std::size_t count, const std::function<void(std::size_t, int)> &body,
-                  Shares shares = Shares::interleaved);
+                  Shares shares = Shares::ordered);
 
 private:
     void run(std::size_t tasks, Shares shares);
@@ -68,15 +68,15 @@ private:
     const std::function<void(std::size_t, std::size_t)> *m_ranges = nullptr;
     const std::function<void(std::size_t, int)> *m_tasks = nullptr;
     std::size_t m_count = 0;
-    // One share of the tasks per thread, each counter on a cache line of its
-    // own: a thread claims its own tasks without contending with the others
-    // (a short product of a decoder step takes a few dozen microseconds, and
-    // one shared counter's line moving between the cores cost a good part of
-    // that).
+    // The queues of a region's tasks, each counter on a cache line of its
+    // own: one for ordered tasks; for contiguous ones one per thread, which
+    // claims its own without contending with the others (a short product of
+    // a decoder step takes a few dozen microseconds, and one shared
+    // counter's line moving between the cores cost a good part of that).
     struct alignas(64) Share
     {
-        std::atomic<std::size_t> next{0}; // tasks first + i * step for i < size
-        std::size_t size = 0, first = 0, step = 1;
+        std::atomic<std::size_t> next{0}; // tasks first + i for i < size
+        std::size_t size = 0, first = 0;
     };
     std::unique_ptr<Share[]> m_shares;
     // The region's generation times two, plus one once it is closed: every
