@@ -98,6 +98,7 @@ QCoro::Task<> DictationController::start(TakeDestination destination)
 
     if (m_env.settings->sttEngine() == STTEngine::local) {
         if (!m_env.isLocalModelInstalled()) {
+            qCInfo(Log::app(), "Dictation not started: the local speech model is not installed");
             m_env.toasts->showError(DictationError::of(DictationError::Kind::modelNotReady));
             m_env.openModels();
             m_isStarting = false;

@@ -31,9 +31,10 @@ DictationError::Wording DictationError::wording() const
     case Kind::stt:
         return {"", {}};
     case Kind::micDenied:
-        return {QT_TRANSLATE_NOOP("DictationError",
-                                  "Brak dostępu do mikrofonu. Włącz go w Ustawieniach systemowych."),
-                {}};
+        return {
+            QT_TRANSLATE_NOOP("DictationError",
+                              "Brak dostępu do mikrofonu. Włącz go w Ustawieniach systemowych."),
+            {}};
     case Kind::accessibilityMissing:
         return {QT_TRANSLATE_NOOP("DictationError",
                                   "Brak uprawnienia Dostępność. Tekst skopiowano do schowka."),

@@ -3,8 +3,8 @@
 #include "Audio/LevelMeter.h"
 #include "Data/StoreError.h"
 #include "Dictation/DictationError.h"
-#include "Support/StoredMessage.h"
 #include "Support/Settings/UserDefaults.h"
+#include "Support/StoredMessage.h"
 #include "Text/DictionaryStore.h"
 
 #include "support/TestSupport.h"

@@ -1,7 +1,7 @@
+#include "App/Base/AppTranslations.h"
 #include "Data/DictationRecord.h"
 #include "Dictation/DictationError.h"
 #include "Enhancement/EnhancementOutcome.h"
-#include "App/Base/AppTranslations.h"
 #include "Support/StoredMessage.h"
 
 #include <QCoreApplication>
@@ -27,15 +27,18 @@ TEST(DictationErrorTest, DescriptionsAndEquality)
 // is shown; a text stored before as words stays as it was.
 TEST(StoredMessageTest, AStoredFailureReadsInTheLanguageShown)
 {
-    const QString notReady = DictationError::of(DictationError::Kind::modelNotReady).storedMessage();
+    const QString notReady =
+        DictationError::of(DictationError::Kind::modelNotReady).storedMessage();
     const QString capture = DictationError::capture(16).storedMessage();
-    const QString before = QStringLiteral("Model lokalny nie jest gotowy. Pobierz go w zakładce Modele.");
+    const QString before =
+        QStringLiteral("Model lokalny nie jest gotowy. Pobierz go w zakładce Modele.");
     EXPECT_TRUE(StoredMessage::isEncoded(notReady));
     EXPECT_FALSE(StoredMessage::isEncoded(before));
     EXPECT_EQ(StoredMessage::text(notReady), before);
     EXPECT_EQ(StoredMessage::text(capture), QStringLiteral("Błąd nagrywania (kod 16)."));
     // An error without catalogue texts keeps its words.
-    EXPECT_EQ(DictationError::stt(STTError::timeout()).storedMessage(), STTError::timeout().message());
+    EXPECT_EQ(DictationError::stt(STTError::timeout()).storedMessage(),
+              STTError::timeout().message());
 
     auto english = AppTranslations::catalogue(QStringLiteral("en"));
     ASSERT_NE(english, nullptr);

@@ -199,7 +199,8 @@ TEST(PermissionsStepTest, RowsFollowTheBusTheMicrophoneAndTheOldEdition)
     EXPECT_EQ(rows[0].status.chip, QStringLiteral("Odmówiono"));
     EXPECT_EQ(rows[1].status.chip, QStringLiteral("Opcjonalne"));
     // What the bus is for here: reading the edited text, never the shortcut or the paste.
-    EXPECT_TRUE(rows[1].explanation.startsWith(QStringLiteral("Skrót i wklejanie działają bez niej.")))
+    EXPECT_TRUE(
+        rows[1].explanation.startsWith(QStringLiteral("Skrót i wklejanie działają bez niej.")))
         << rows[1].explanation.toStdString();
     EXPECT_TRUE(rows[1].explanation.contains(QStringLiteral("czyta tekst, który poprawiasz")));
     EXPECT_TRUE(rows[2].explanation.contains(QStringLiteral("(poprzednia aplikacja)")));
@@ -388,7 +389,8 @@ TEST(ModelStepTest, TheCloudSaysWhatItNeedsAndTakesAKeyInPlace)
         ASSERT_TRUE(step.keyMessage());
         EXPECT_EQ(step.keyMessage()->text(), QStringLiteral("Klucz jest zapisany w pęku kluczy."));
         EXPECT_TRUE(step.cloudToggle()->isEnabled());
-        EXPECT_EQ(fixture.settings.sttEngine(), STTEngine::local) << "saving a key turns nothing on";
+        EXPECT_EQ(fixture.settings.sttEngine(), STTEngine::local)
+            << "saving a key turns nothing on";
     }
 }
 

@@ -33,8 +33,7 @@ constexpr unsigned int altGrCode = 108;
 
 bool setLayout(const QString &layout)
 {
-    return QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layout}) ==
-           0;
+    return QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layout}) == 0;
 }
 
 // The layout for the length of a test, plain US after.
@@ -74,12 +73,12 @@ void typeByRemapping(UserKeyboard &keyboard, const QString &text)
         const KeySym symbol = letter.unicode() < 0x100 ? KeySym(letter.unicode())
                                                        : KeySym(0x01000000 + letter.unicode());
         keyboard.bind(spare, symbol);
-        // Time for the fields to read the new map: Qt reads it when it
-        // handles the change, so a map given back sooner loses the letter
-        // whatever the application does.
-        std::this_thread::sleep_for(40ms);
+        // Time, with a wide margin, for the fields to read the new map: Qt
+        // reads it when it handles the change, so a map given back before
+        // that loses the letter whatever the application does.
+        std::this_thread::sleep_for(150ms);
         keyboard.tap(spare);
-        std::this_thread::sleep_for(40ms);
+        std::this_thread::sleep_for(150ms);
         keyboard.bind(spare, NoSymbol);
     }
 }
@@ -156,13 +155,15 @@ TEST_F(PolishTypingTest, TheLayoutSetAfterTheWindowOpenedTypesEveryLetter)
     ASSERT_TRUE(TestSupport::waitUntil([&] { return lastRole == Hotkey::RightAltRole::altGr; }));
     const QString lower = QString::fromUtf8("zażółć gęślą jaźń zakupów");
     for (const Field &field : fields())
-        typeInto(field, [&] { typeOnPolishLayout(keyboard, lower); }, lower);
+        typeInto(
+            field, [&] { typeOnPolishLayout(keyboard, lower); }, lower);
 }
 
 TEST_F(PolishTypingTest, ALetterOnARemappedKeyArrives)
 {
     UserKeyboard keyboard;
-    const QString text = QString::fromUtf8("zakupów Zadzwoń ść");
+    const QString text = QString::fromUtf8("óćśŻ");
     for (const Field &field : fields())
-        typeInto(field, [&] { typeByRemapping(keyboard, text); }, text);
+        typeInto(
+            field, [&] { typeByRemapping(keyboard, text); }, text);
 }

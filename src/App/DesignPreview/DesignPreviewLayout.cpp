@@ -33,9 +33,9 @@ QString nameOf(const QWidget &widget)
         return quoted(label->text());
     if (const auto *button = qobject_cast<const QAbstractButton *>(&widget))
         return quoted(button->text().isEmpty() ? button->accessibleName() : button->text());
-    return quoted(widget.accessibleName().isEmpty() ? QString::fromLatin1(
-                                                          widget.metaObject()->className())
-                                                    : widget.accessibleName());
+    return quoted(widget.accessibleName().isEmpty()
+                      ? QString::fromLatin1(widget.metaObject()->className())
+                      : widget.accessibleName());
 }
 
 bool insideScrollingView(const QWidget &widget, const QWidget &window)

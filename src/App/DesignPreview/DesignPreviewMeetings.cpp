@@ -29,7 +29,8 @@ std::function<void(DesignPreviewRunner &)> settingsPanel(SettingsLevel level, bo
         MeetingLiveState *recorder = services.recorder;
         auto *panel = new MeetingsSettingsPanel(std::move(services), level);
         recorder->setParent(panel);
-        runner.showAlone(panel, DesignPreviewRunner::defaultMainSize, {32, 32, 32, 32});
+        runner.showAlone(panel, DesignPreviewRunner::requestedMainWindowSize(runner.environment()),
+                         {32, 32, 32, 32});
     };
 }
 

@@ -21,7 +21,8 @@ GlassPanel::GlassPanel(Options options, QWidget *parent)
 QSize GlassPanel::sizeHint() const
 {
     QSize hint = GlassSurfaceWidget::sizeHint();
-    if (hasHeightForWidth() && width() > 0)
+    // Only once shown: before, its width is not yet the one it gets.
+    if (hasHeightForWidth() && isVisible() && width() > 0)
         hint.setHeight(std::max(hint.height(), heightForWidth(width())));
     return hint;
 }

@@ -1,6 +1,5 @@
 #include "UI/Meetings/MeetingDetailView.h"
 
-#include "Support/StoredMessage.h"
 #include "App/Base/AppLanguage.h"
 #include "App/Base/AppPaths.h"
 #include "App/Settings/AppSettings.h"
@@ -17,6 +16,7 @@
 #include "Support/DetachedTask.h"
 #include "Support/ErrorText.h"
 #include "Support/FutureResult.h"
+#include "Support/StoredMessage.h"
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassEnvironment.h"

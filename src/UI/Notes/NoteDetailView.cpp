@@ -1,6 +1,5 @@
 #include "UI/Notes/NoteDetailView.h"
 
-#include "Support/StoredMessage.h"
 #include "App/Base/AppLanguage.h"
 #include "Data/Base/DataLog.h"
 #include "Data/Database.h"
@@ -10,6 +9,7 @@
 #include "Notes/NoteTitles.h"
 #include "Support/ErrorText.h"
 #include "Support/FutureResult.h"
+#include "Support/StoredMessage.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassSurface.h"
@@ -345,9 +345,9 @@ void NoteDetailView::refresh()
 
     m_errorRow->setVisible(note.transcriptError.has_value());
     if (note.transcriptError) {
-        m_errorLine->setStatus(
-            tr("Nie udało się przepisać nagrania. %1").arg(StoredMessage::text(*note.transcriptError)),
-            InlineStatus::Tone::error);
+        m_errorLine->setStatus(tr("Nie udało się przepisać nagrania. %1")
+                                   .arg(StoredMessage::text(*note.transcriptError)),
+                               InlineStatus::Tone::error);
     }
     m_retry->setVisible(!m_isRetrying);
     m_retry->setEnabled(!m_isRetrying);

@@ -100,7 +100,8 @@ PermissionsStep::PermissionsStep(OnboardingModel &model, QWidget *parent)
     stack->addWidget(new OnboardingHeader(
         QStringLiteral("lock.shield"), text("Dwa uprawnienia"),
         text("Bez mikrofonu Velmora Cię nie usłyszy. Skrót i wklejanie działają w sesji X11 "
-             "bez dodatkowych uprawnień."), this));
+             "bez dodatkowych uprawnień."),
+        this));
     stack->addSpacing(20);
     stack->addWidget(new GlassRowSeparator(0, this));
     stack->addSpacing(8);

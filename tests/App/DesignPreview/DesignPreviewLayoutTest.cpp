@@ -111,7 +111,8 @@ TEST(DesignPreviewLayoutShotsTest, NothingIsCutOrOverlapsInTheSmallestWindow)
     const QList<Shot> shots = DesignPreviewShots::selected();
     ASSERT_FALSE(shots.isEmpty());
     for (const Shot &shot : shots) {
-        if (!isCheckedPage(shot) || shot.variables().contains(QStringLiteral("VELMORA_PREVIEW_SIZE")))
+        if (!isCheckedPage(shot) ||
+            shot.variables().contains(QStringLiteral("VELMORA_PREVIEW_SIZE")))
             continue;
         for (const char *language : {"pl", "en"}) {
             SCOPED_TRACE(shot.name.toStdString() + " " + language);

@@ -20,9 +20,9 @@
 #include "UI/Main/Tools/ToolChip.h"
 #include "UI/Main/Tools/ToolIconButton.h"
 #include "UI/Main/Tools/ToolNoticePanel.h"
+#include "UI/Main/Tools/ToolPage.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 #include "UI/Main/Tools/ToolTextArea.h"
-#include "UI/Main/Tools/ToolPage.h"
 
 #include "../PressInScrolledPage.h"
 #include "support/Await.h"

@@ -16,6 +16,18 @@
 
 namespace {
 
+HistoryRowState partsRowState(const DictationRecord &record, bool selected = false,
+                              bool selecting = false, bool expanded = false, bool busy = false)
+{
+    HistoryRowState state;
+    state.record = record;
+    state.isSelected = selected;
+    state.isSelecting = selecting;
+    state.isExpanded = expanded;
+    state.isBusy = busy;
+    return state;
+}
+
 DictationRecord entry(QString text, std::optional<QString> enhanced = std::nullopt)
 {
     DictationRecord record;
@@ -250,7 +262,7 @@ TEST(HistoryRowSummary, PaintedPartsHaveTheirHelpAndAreNamedActions)
     record.source = DictationSource::file;
     HistoryRowSummary summary(context, nullptr);
     summary.resize(640, 60);
-    summary.setState({record, false, true, false});
+    summary.setState(partsRowState(record, false, true, false));
     summary.resize(640, summary.heightForWidth(640));
     summary.setHovered(true);
 
@@ -294,12 +306,12 @@ TEST(HistoryRowSummary, PaintedPartsHaveTheirHelpAndAreNamedActions)
     EXPECT_EQ(copied.size(), 1) << "an action the row does not offer now does nothing";
 
     // Expanded and selected, the names turn round.
-    summary.setState({record, true, true, true});
+    summary.setState(partsRowState(record, true, true, true));
     EXPECT_EQ(summary.toolTipAt(g.chevron.center()), QStringLiteral("Zwiń"));
     EXPECT_EQ(summary.actionNames().mid(0, 2),
               (QStringList{QStringLiteral("Zwiń"), QStringLiteral("Odznacz")}));
     // Busy: nothing to do.
-    summary.setState({record, false, false, false, true});
+    summary.setState(partsRowState(record, false, false, false, true));
     EXPECT_TRUE(summary.actionNames().isEmpty());
 }
 
@@ -316,7 +328,7 @@ TEST(HistoryRowSummary, TheCircleAndTheCopyButtonFadeOrJumpUnderReducedMotion)
         QWidget window;
         GlassEnvironment::install(&window)->overrideReduceMotion(reduceMotion);
         auto *summary = new HistoryRowSummary(context, &window);
-        summary->setState({record});
+        summary->setState(partsRowState(record));
         window.resize(640, 80);
         summary->resize(640, 60);
         window.show();
@@ -335,7 +347,7 @@ TEST(HistoryRowSummary, TheCircleAndTheCopyButtonFadeOrJumpUnderReducedMotion)
             EXPECT_DOUBLE_EQ(summary->copyOpacity(), 1);
         }
         // Selecting keeps the circle; leaving takes the copy button away.
-        summary->setState({record, true, true});
+        summary->setState(partsRowState(record, true, true));
         summary->setHovered(false);
         for (int i = 0; i < 200 && GlassAnimator::shared().isRunning(); ++i)
             GlassAnimator::shared().advance(1.0 / 60.0);

@@ -1,7 +1,8 @@
 // The whole page over real services and the loopback fakes.
-#include "ModelsPageFixture.h"
 #include "../PressInScrolledPage.h"
+#include "ModelsPageFixture.h"
 
+#include "Networking/ServiceBase.h"
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
@@ -13,20 +14,19 @@
 #include "UI/Main/Models/ModelPicker.h"
 #include "UI/Main/Models/ModelsView.h"
 #include "UI/Main/Models/SourcePicker.h"
-#include "Networking/ServiceBase.h"
 #include "UI/Main/Models/TestButtonRow.h"
 #include "UI/Main/OptionalStatusLine.h"
+#include "UI/Main/Tools/ToolCaption.h"
 #include "UI/Main/Tools/ToolPage.h"
 #include "UI/Main/Tools/ToolSearchField.h"
-#include "UI/Main/Tools/ToolCaption.h"
 
 #include "support/Await.h"
 
 #include <QDir>
 #include <QFocusEvent>
-#include <QLineEdit>
 #include <QGraphicsOpacityEffect>
 #include <QLayout>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QScopeGuard>

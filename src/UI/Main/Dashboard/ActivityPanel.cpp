@@ -176,16 +176,17 @@ void ActivityDayDetail::rebuild()
         return label;
     };
     if (!m_day) {
-        GlassLabel *hint = add(hintText(), QStringLiteral("Inter-Regular"), GlassColor::textTertiary);
+        GlassLabel *hint =
+            add(hintText(), QStringLiteral("Inter-Regular"), GlassColor::textTertiary);
         if (m_twoLines)
             hint->setWrapping(2);
         first->addWidget(hint, 1);
         return;
     }
-    first->addWidget(add(MeetingDateText::bySkeleton(m_day->date, QStringLiteral("EEEEdMMMM"),
-                                                     AppLocale::current(),
-                                                     QTimeZone::systemTimeZone()),
-                         QStringLiteral("Inter-SemiBold"), GlassColor::textPrimary));
+    first->addWidget(
+        add(MeetingDateText::bySkeleton(m_day->date, QStringLiteral("EEEEdMMMM"),
+                                        AppLocale::current(), QTimeZone::systemTimeZone()),
+            QStringLiteral("Inter-SemiBold"), GlassColor::textPrimary));
     first->addStretch(1);
     const auto figure = [&](const QString &caption, const QString &value) {
         auto *pair = new QHBoxLayout;

@@ -1,8 +1,8 @@
 #include "UI/Main/History/HistoryRow.h"
 
-#include "Support/StoredMessage.h"
 #include "Data/CSV.h"
 #include "Meetings/MeetingTime.h"
+#include "Support/StoredMessage.h"
 #include "UI/Glass/GlassAccessibility.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
@@ -412,8 +412,9 @@ QList<HistoryRowSummary::Block> HistoryRowSummary::blocks() const
     const QString preview = HistoryRowRules::previewText(record);
     QList<Block> list;
     if (failed)
-        list.append({K::failure, record.errorMessage ? StoredMessage::text(*record.errorMessage)
-                                                      : tr("Transkrypcja nie powiodła się."),
+        list.append({K::failure,
+                     record.errorMessage ? StoredMessage::text(*record.errorMessage)
+                                         : tr("Transkrypcja nie powiodła się."),
                      inter(14), GlassColor::destructive, 2, 0,
                      QStringLiteral("exclamationmark.triangle.fill"), GlassColor::destructive, 13});
     const Block previewBlock{K::preview,

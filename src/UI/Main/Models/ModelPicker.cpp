@@ -15,8 +15,8 @@
 #include "UI/Main/Tools/ToolSpinner.h"
 
 #include <QAbstractListModel>
-#include <QLineEdit>
 #include <QHBoxLayout>
+#include <QLineEdit>
 #include <QListView>
 #include <QPainter>
 #include <QScrollBar>
