@@ -324,30 +324,8 @@ private:
     bool m_set = false;
 };
 
-// The real AltGr key of a PC keyboard and the right Ctrl key, by key code.
-constexpr unsigned int altGrCode = 108;
+// The right Ctrl key of a PC keyboard, by key code.
 constexpr unsigned int rightControlCode = 105;
-
-// Types `text` as a user on the Polish layout does: a Polish letter is AltGr
-// with its Latin key held down.
-void typePolish(UserKeyboard &keyboard, const QString &text)
-{
-    static const QHash<QChar, char> latin{{u'ą', 'a'}, {u'ć', 'c'}, {u'ę', 'e'},
-                                          {u'ł', 'l'}, {u'ń', 'n'}, {u'ó', 'o'},
-                                          {u'ś', 's'}, {u'ź', 'x'}, {u'ż', 'z'}};
-    for (const QChar letter : text) {
-        const auto base = latin.constFind(letter);
-        const KeySym symbol = letter == u' '         ? XK_space
-                              : base != latin.cend() ? KeySym(*base)
-                                                     : KeySym(letter.toLatin1());
-        if (base != latin.cend())
-            keyboard.key(altGrCode, true);
-        keyboard.tap(keyboard.code(symbol));
-        if (base != latin.cend())
-            keyboard.key(altGrCode, false);
-        std::this_thread::sleep_for(30ms);
-    }
-}
 
 // Waits until the copy listens to the keyboard, then brings up the editor,
 // which takes the focus from the copy's first window.
@@ -595,7 +573,7 @@ TEST_F(ProgramTest, OnThePolishLayoutAltGrTypesAndRightCtrlDictates)
 
     UserKeyboard keyboard;
     const QString phrase = QStringLiteral("zażółć gęślą jaźń");
-    typePolish(keyboard, phrase);
+    keyboard.typePolish(phrase, 30ms);
     EXPECT_TRUE(TestSupport::waitUntil([&] { return editor.text() == phrase; }, 10000))
         << editor.text().toStdString();
     EXPECT_EQ(sinkMuted(), false);

@@ -29,8 +29,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr unsigned int altGrCode = 108;
-
 bool setLayout(const QString &layout)
 {
     return QProcess::execute(QStringLiteral("setxkbmap"), {QStringLiteral("-layout"), layout}) == 0;
@@ -43,25 +41,6 @@ struct PolishLayout
     ~PolishLayout() { setLayout(QStringLiteral("us")); }
     bool set = false;
 };
-
-// A Polish letter is AltGr with its Latin key held down.
-void typeOnPolishLayout(UserKeyboard &keyboard, const QString &text)
-{
-    static const QHash<QChar, char> latin{{u'ą', 'a'}, {u'ć', 'c'}, {u'ę', 'e'},
-                                          {u'ł', 'l'}, {u'ń', 'n'}, {u'ó', 'o'},
-                                          {u'ś', 's'}, {u'ź', 'x'}, {u'ż', 'z'}};
-    for (const QChar letter : text) {
-        const auto base = latin.constFind(letter);
-        const KeySym symbol = letter == u' '         ? XK_space
-                              : base != latin.cend() ? KeySym(*base)
-                                                     : KeySym(letter.toLatin1());
-        if (base != latin.cend())
-            keyboard.key(altGrCode, true);
-        keyboard.tap(keyboard.code(symbol));
-        if (base != latin.cend())
-            keyboard.key(altGrCode, false);
-    }
-}
 
 // Types each letter as remapping tools do: a spare key code is given the
 // letter's symbol, pressed, and given back.
@@ -156,7 +135,7 @@ TEST_F(PolishTypingTest, TheLayoutSetAfterTheWindowOpenedTypesEveryLetter)
     const QString lower = QString::fromUtf8("zażółć gęślą jaźń zakupów");
     for (const Field &field : fields())
         typeInto(
-            field, [&] { typeOnPolishLayout(keyboard, lower); }, lower);
+            field, [&] { keyboard.typePolish(lower); }, lower);
 }
 
 TEST_F(PolishTypingTest, ALetterOnARemappedKeyArrives)

@@ -1,13 +1,17 @@
 #pragma once
 
+#include <QHash>
 #include <QPoint>
+#include <QString>
 
 // Last: Xlib defines None, Bool and others as macros.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 
+#include <chrono>
 #include <initializer_list>
 #include <iterator>
+#include <thread>
 
 // Presses keys the way a user would: XTest on a connection of its own, not
 // recorded as the program's own events.
@@ -44,6 +48,29 @@ public:
         for (auto it = std::rbegin(symbols); it != std::rend(symbols); ++it)
             XTestFakeKeyEvent(m_display, code(*it), False, CurrentTime);
         XSync(m_display, False);
+    }
+    // Types `text` as a user on the Polish layout does: a Polish letter is
+    // AltGr (the real key of a PC keyboard, by key code) with its Latin key
+    // held down; `pause` between letters.
+    void typePolish(const QString &text, std::chrono::milliseconds pause = {})
+    {
+        constexpr unsigned int altGrCode = 108;
+        static const QHash<QChar, char> latin{{u'ą', 'a'}, {u'ć', 'c'}, {u'ę', 'e'},
+                                              {u'ł', 'l'}, {u'ń', 'n'}, {u'ó', 'o'},
+                                              {u'ś', 's'}, {u'ź', 'x'}, {u'ż', 'z'}};
+        for (const QChar letter : text) {
+            const auto base = latin.constFind(letter);
+            const KeySym symbol = letter == u' '         ? XK_space
+                                  : base != latin.cend() ? KeySym(*base)
+                                                         : KeySym(letter.toLatin1());
+            if (base != latin.cend())
+                key(altGrCode, true);
+            tap(code(symbol));
+            if (base != latin.cend())
+                key(altGrCode, false);
+            if (pause.count() > 0)
+                std::this_thread::sleep_for(pause);
+        }
     }
     // A key code with no symbol, as typing tools take for a letter the
     // layout lacks (the highest such); 0 when none is free.
