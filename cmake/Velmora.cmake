@@ -108,6 +108,32 @@ function(velmora_add_shot_tests program)
   endforeach()
 endfunction()
 
+# velmora_split_test(<program> CASES <name>... [TIMEOUT seconds])
+# Runs the parameterised cases of <program> whose names end in /<name> as a
+# test each (<program>.<name>), with the program's own environment, locks and
+# labels: each case gets its own time bound. The program's own test is given a
+# filter for the cases not named (velmora_add_test's ARGS).
+function(velmora_split_test program)
+  cmake_parse_arguments(T "" "TIMEOUT" "CASES" ${ARGN})
+  if(NOT T_TIMEOUT)
+    set(T_TIMEOUT 600)
+  endif()
+  set(properties ENVIRONMENT RESOURCE_LOCK RUN_SERIAL LABELS)
+  foreach(property IN LISTS properties)
+    get_test_property(${program} ${property} value_${property})
+  endforeach()
+  foreach(case IN LISTS T_CASES)
+    set(test "${program}.${case}")
+    add_test(NAME ${test} COMMAND ${program} --gtest_filter=*/${case})
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    foreach(property IN LISTS properties)
+      if(value_${property})
+        set_tests_properties(${test} PROPERTIES ${property} "${value_${property}}")
+      endif()
+    endforeach()
+  endforeach()
+endfunction()
+
 # velmora_unity_alone(<list file>)
 # Unity builds (the sanitizer and release presets: a cold build of each is
 # about twice as fast) put a target's files together in batches. The files

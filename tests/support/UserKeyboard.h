@@ -7,6 +7,7 @@
 // Last: Xlib defines None, Bool and others as macros.
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
 
 #include <chrono>
 #include <initializer_list>
