@@ -135,9 +135,16 @@ QCoro::Task<HttpResponse> HttpSession::send(QNetworkRequest request, QByteArray 
 {
     prepare(request, requestTimeout);
     const QString host = hostKey(request.url());
-    // Our own per-host limit: Qt's connection pool has a fixed size.
-    while (m_inFlight.value(host) >= m_profile.connectionsPerHost && !cancel.stop_requested()) {
-        co_await qCoro(this, &HttpSession::slotFreed);
+    // Our own per-host limit: Qt's connection pool has a fixed size. A stop
+    // wakes the wait too (a spurious wake-up of the others costs a check).
+    {
+        const std::stop_callback wake(cancel, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { Q_EMIT slotFreed(); }, Qt::QueuedConnection);
+        });
+        while (m_inFlight.value(host) >= m_profile.connectionsPerHost && !cancel.stop_requested()) {
+            co_await qCoro(this, &HttpSession::slotFreed);
+        }
     }
     if (cancel.stop_requested()) {
         HttpResponse abandoned;
