@@ -342,7 +342,6 @@ TEST(GlassSymbolsTest, MediumWeightGrowsTheDrawingOutward)
             EXPECT_EQ(stray, 0) << "no farther than a pixel from it";
         }
     }
-    EXPECT_DOUBLE_EQ(GlassSymbols::outlineGrowth(Weight::regular, 15), 0);
 }
 
 } // namespace

@@ -232,9 +232,6 @@ void ReplacementRow::showRule()
 
 void ReplacementRow::noteDirty()
 {
-    // Both fields exist only once the editor is built.
-    if (!m_triggersField || !m_replacementField)
-        return;
     if (const bool dirty = isDirty(); dirty != m_wasDirty) {
         m_wasDirty = dirty;
         springNextChange();
