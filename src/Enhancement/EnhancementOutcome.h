@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stop_token>
 #include <variant>
 
 // An answer of the model that was not accepted.
@@ -97,6 +98,9 @@ struct EnhancementJob
     AIModeKind kind = AIModeKind::cleanup;
     // Absent: the enhancer's own default limit.
     std::optional<std::chrono::milliseconds> deadline;
+    // Asked to stop: the request is abandoned and the run throws
+    // CancelledError. Dictation never asks.
+    std::stop_token cancel = {};
 
     bool operator==(const EnhancementJob &) const = default;
 };

@@ -7,6 +7,7 @@
 #include "Networking/HTTP.h"
 #include "Networking/Prewarmer.h"
 #include "Networking/TransportErrorText.h"
+#include "Support/Cancellation.h"
 #include "Support/Clock/ContinuousClock.h"
 #include "Text/TextProcessor.h"
 
@@ -158,15 +159,21 @@ qint64 Enhancer::elapsedMs(std::chrono::nanoseconds start) const
     return std::chrono::duration_cast<std::chrono::milliseconds>(now() - start).count();
 }
 
-QCoro::Task<Enhancer::HTTPReply> Enhancer::send(OpenRouterRequest request, Duration budget)
+QCoro::Task<Enhancer::HTTPReply> Enhancer::send(OpenRouterRequest request, Duration budget,
+                                                std::stop_token cancel)
 {
+    throwIfStopped(cancel);
     if (!m_session) {
         throw TransportError(QNetworkReply::UnknownNetworkError,
                              TransportErrorText::phrase(QNetworkReply::UnknownNetworkError));
     }
     // The session cancels the request when the budget runs out.
-    const HttpResponse response = co_await m_session->send(
-        request.request, request.method, request.body.value_or(QByteArray()), std::nullopt, budget);
+    const HttpResponse response =
+        co_await m_session->send(request.request, request.method,
+                                 request.body.value_or(QByteArray()), std::nullopt, budget, cancel);
+    if (response.cancelled) {
+        throw CancelledError();
+    }
     if (response.exceededBudget) {
         throw EnhancerError::deadline();
     }
@@ -183,7 +190,8 @@ QCoro::Task<Enhancer::HTTPReply> Enhancer::send(OpenRouterRequest request, Durat
 }
 
 QCoro::Task<Enhancer::HTTPReply> Enhancer::sendWithRetry(OpenRouterRequest request, Duration limit,
-                                                         std::chrono::nanoseconds start)
+                                                         std::chrono::nanoseconds start,
+                                                         std::stop_token cancel)
 {
     const auto remaining = [&] {
         return limit - std::chrono::duration_cast<Duration>(now() - start);
@@ -193,7 +201,7 @@ QCoro::Task<Enhancer::HTTPReply> Enhancer::sendWithRetry(OpenRouterRequest reque
     }
     std::optional<TransportError> first;
     try {
-        co_return co_await send(request, remaining());
+        co_return co_await send(request, remaining(), cancel);
     } catch (const TransportError &error) {
         if (!isRetryable(error)) {
             throw;
@@ -206,7 +214,7 @@ QCoro::Task<Enhancer::HTTPReply> Enhancer::sendWithRetry(OpenRouterRequest reque
     }
     qCWarning(Log::enhancement(), "Retrying cleanup after %d with %lld ms left", first->code(),
               static_cast<long long>(left.count()));
-    co_return co_await send(request, left);
+    co_return co_await send(request, left, cancel);
 }
 
 EnhancementOutcome Enhancer::failed(const std::exception_ptr &error, Duration limit,
@@ -250,15 +258,20 @@ QCoro::Task<EnhancementOutcome> Enhancer::enhance(QString text, EnhancementJob j
     HTTPReply reply;
     try {
         reply = co_await sendWithRetry(
-            plan.request(plan.effort, plan.baseBudget + (plan.effort ? 1024 : 0)), limit,
-            startedAt);
+            plan.request(plan.effort, plan.baseBudget + (plan.effort ? 1024 : 0)), limit, startedAt,
+            job.cancel);
         if (!plan.relay() && !plan.effort && isReasoningRejection(reply) &&
             limit - std::chrono::duration_cast<Duration>(now() - startedAt) > minimumRetryWindow) {
             qCWarning(Log::enhancement(), "%s requires reasoning, retrying with minimal effort",
                       qUtf8Printable(plan.model));
-            reply = co_await sendWithRetry(
-                plan.request(QStringLiteral("low"), plan.baseBudget + 1024), limit, startedAt);
+            reply =
+                co_await sendWithRetry(plan.request(QStringLiteral("low"), plan.baseBudget + 1024),
+                                       limit, startedAt, job.cancel);
         }
+    } catch (const CancelledError &) {
+        qCInfo(Log::enhancement(), "AI request abandoned after %lld ms",
+               static_cast<long long>(elapsedMs(startedAt)));
+        throw;
     } catch (...) {
         co_return failed(std::current_exception(), limit, elapsedMs(startedAt));
     }

@@ -78,9 +78,11 @@ private:
     std::chrono::nanoseconds now() const { return m_clock(); }
     qint64 elapsedMs(std::chrono::nanoseconds start) const;
 
-    QCoro::Task<HTTPReply> send(OpenRouterRequest request, Duration budget);
+    // Both throw CancelledError once `cancel` is asked to stop.
+    QCoro::Task<HTTPReply> send(OpenRouterRequest request, Duration budget,
+                                std::stop_token cancel = {});
     QCoro::Task<HTTPReply> sendWithRetry(OpenRouterRequest request, Duration limit,
-                                         std::chrono::nanoseconds start);
+                                         std::chrono::nanoseconds start, std::stop_token cancel);
     EnhancementOutcome judge(const Plan &plan, const HTTPReply &reply, qint64 ms) const;
     EnhancementOutcome failed(const std::exception_ptr &error, Duration limit, qint64 ms) const;
 

@@ -2,12 +2,13 @@
 
 #include "Enhancement/CleanupPrompt.h"
 
-QCoro::Task<ModeTestResult> ModeTester::runDetailed(AIMode mode, QString sample) const
+QCoro::Task<ModeTestResult> ModeTester::runDetailed(AIMode mode, QString sample,
+                                                    std::stop_token cancel) const
 {
     const QStringList terms = vocabulary ? vocabulary() : QStringList();
     const EnhancementJob job{
         CleanupPrompt::system(mode.prompt, terms, LearningPromptContext::none()), mode.kind,
-        std::nullopt};
+        std::nullopt, std::move(cancel)};
     // Keeps the enhancer alive across the wait.
     const std::shared_ptr<TextEnhancing> runner = enhancer;
     const EnhancementOutcome outcome = co_await runner->enhance(sample, job);

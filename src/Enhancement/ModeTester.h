@@ -8,6 +8,7 @@
 
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 // The result of a trial run of an AI mode.
 struct ModeTestResult
@@ -30,6 +31,8 @@ struct ModeTester
     std::function<QStringList()> vocabulary;
 
     // The result, or throws the EnhancementSkip or EnhancementFailure that
-    // ended the run.
-    QCoro::Task<ModeTestResult> runDetailed(AIMode mode, QString sample) const;
+    // ended the run, or CancelledError once `cancel` is asked to stop (the
+    // request is then abandoned, its connection closed).
+    QCoro::Task<ModeTestResult> runDetailed(AIMode mode, QString sample,
+                                            std::stop_token cancel = {}) const;
 };

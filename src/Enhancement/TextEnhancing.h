@@ -7,7 +7,8 @@
 
 // The capability of rewriting a text with one AI mode. Never throws: every
 // failure is an outcome, and the caller keeps the raw text unless the
-// outcome is `enhanced`.
+// outcome is `enhanced`. The one exception is a job whose stop token is
+// asked to stop: that run throws CancelledError.
 class TextEnhancing
 {
 public:

@@ -9,6 +9,8 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
+#include <memory>
+
 using namespace std::chrono_literals;
 
 namespace HTTP {
@@ -128,13 +130,27 @@ void HttpSession::prepare(QNetworkRequest &request,
 QCoro::Task<HttpResponse> HttpSession::send(QNetworkRequest request, QByteArray method,
                                             QByteArray body,
                                             std::optional<std::chrono::milliseconds> requestTimeout,
-                                            std::optional<std::chrono::milliseconds> budget)
+                                            std::optional<std::chrono::milliseconds> budget,
+                                            std::stop_token cancel)
 {
     prepare(request, requestTimeout);
     const QString host = hostKey(request.url());
-    // Our own per-host limit: Qt's connection pool has a fixed size.
-    while (m_inFlight.value(host) >= m_profile.connectionsPerHost) {
-        co_await qCoro(this, &HttpSession::slotFreed);
+    // Our own per-host limit: Qt's connection pool has a fixed size. A stop
+    // wakes the wait too (a spurious wake-up of the others costs a check).
+    {
+        const std::stop_callback wake(cancel, [this] {
+            QMetaObject::invokeMethod(
+                this, [this] { Q_EMIT slotFreed(); }, Qt::QueuedConnection);
+        });
+        while (m_inFlight.value(host) >= m_profile.connectionsPerHost && !cancel.stop_requested()) {
+            co_await qCoro(this, &HttpSession::slotFreed);
+        }
+    }
+    if (cancel.stop_requested()) {
+        HttpResponse abandoned;
+        abandoned.error = QNetworkReply::OperationCanceledError;
+        abandoned.cancelled = true;
+        co_return abandoned;
     }
     ++m_inFlight[host];
 
@@ -159,6 +175,20 @@ QCoro::Task<HttpResponse> HttpSession::send(QNetworkRequest request, QByteArray 
         });
         budgetLimit.start(*budget);
     }
+    // The stop may come from another thread, and after this frame is gone:
+    // the abort runs on the reply's thread and only while the reply lives.
+    const auto stopped = std::make_shared<bool>(false);
+    const std::stop_callback abortOnStop(cancel, [raw, stopped] {
+        QMetaObject::invokeMethod(
+            raw,
+            [raw, stopped] {
+                if (!raw->isRunning())
+                    return;
+                *stopped = true;
+                raw->abort();
+            },
+            Qt::QueuedConnection);
+    });
 
     co_await qCoro(raw).waitForFinished(std::chrono::milliseconds(-1));
     resourceLimit.stop();
@@ -171,7 +201,8 @@ QCoro::Task<HttpResponse> HttpSession::send(QNetworkRequest request, QByteArray 
     response.errorString = raw->errorString();
     response.exceededResourceTimeout = exceeded;
     response.exceededBudget = overBudget;
-    if (response.error != QNetworkReply::NoError && !overBudget)
+    response.cancelled = *stopped;
+    if (response.error != QNetworkReply::NoError && !overBudget && !*stopped)
         qCWarning(Log::app(), "HTTP %s to %s failed: %s (%d)", qUtf8Printable(m_profile.name),
                   qUtf8Printable(request.url().host()), qUtf8Printable(response.errorString),
                   int(response.error));

@@ -13,6 +13,7 @@
 
 #include <chrono>
 #include <optional>
+#include <stop_token>
 
 // One traffic class of HTTP calls: its time-outs and connection limit.
 struct HttpProfile
@@ -56,6 +57,8 @@ struct HttpResponse
     bool exceededResourceTimeout = false;
     // The caller's budget ran out and the request was cancelled.
     bool exceededBudget = false;
+    // The caller asked to stop: the request was aborted, or never sent.
+    bool cancelled = false;
 
     bool isHttp() const { return status > 0; }
     // The Polish phrase for a failed transfer (the whole-transfer limit is
@@ -76,10 +79,12 @@ public:
 
     // Sends one request and waits for the whole answer. `requestTimeout`
     // replaces the profile's stall limit for this request; `budget`, when
-    // given, cancels the request once it has run that long.
+    // given, cancels the request once it has run that long. A stop asked of
+    // `cancel` (from any thread) aborts the transfer, closing its connection.
     QCoro::Task<HttpResponse> send(QNetworkRequest request, QByteArray method, QByteArray body = {},
                                    std::optional<std::chrono::milliseconds> requestTimeout = {},
-                                   std::optional<std::chrono::milliseconds> budget = {});
+                                   std::optional<std::chrono::milliseconds> budget = {},
+                                   std::stop_token cancel = {});
     // Sends a request and throws its answer away; nothing is reported.
     void sendAndForget(QNetworkRequest request);
     // Opens a connection to the request's host ahead of a real request.

@@ -1,11 +1,13 @@
 #include "EnhancerTestSupport.h"
 
 #include "Enhancement/EnhancerError.h"
+#include "Support/Cancellation.h"
 
 #include "support/Await.h"
 #include "support/TestSupport.h"
 
 #include <QCoroTask>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -487,6 +489,43 @@ TEST_F(EnhancerTest, LostConnectionIsRetriedOnlyWithTimeLeft)
                 << outcome.asFailed()->failure.logName().toStdString();
         }
     }
+}
+
+TEST_F(EnhancerTest, AStoppedRunAbandonsItsRequestAndIsNeverRetried)
+{
+    route = Route::stalling;
+    auto enhancer = makeEnhancer(20s);
+    const struct
+    {
+        const char *when;
+        bool beforeSending;
+    } cases[] = {{"before sending", true}, {"while the model thinks", false}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.when);
+        const int sent = stallingPeer.requests();
+        const int closed = stallingPeer.closedByClient();
+        std::stop_source stop;
+        if (c.beforeSending)
+            stop.request_stop();
+        QTimer watch;
+        QObject::connect(&watch, &QTimer::timeout, [&] {
+            if (stallingPeer.requests() > sent)
+                stop.request_stop();
+        });
+        watch.start(10);
+        const EnhancementJob job{QStringLiteral("S"), AIModeKind::cleanup, {}, stop.get_token()};
+        EXPECT_THROW(TestAwait::run(enhancer->enhance(fourWords, job)), CancelledError);
+        watch.stop();
+        EXPECT_EQ(stallingPeer.requests() - sent, c.beforeSending ? 0 : 1);
+        if (!c.beforeSending) {
+            EXPECT_TRUE(TestSupport::waitUntil(
+                [&] { return stallingPeer.closedByClient() == closed + 1; }, 10000))
+                << "the server sees the connection closed";
+        }
+    }
+    // No retry follows an abandoned request.
+    TestSupport::waitUntil([] { return false; }, 200);
+    EXPECT_EQ(stallingPeer.requests(), 1);
 }
 
 TEST_F(EnhancerTest, TimeLimitOfTheRun)

@@ -23,6 +23,8 @@ std::unique_ptr<Enhancer> EnhancerFixture::makeEnhancer(std::chrono::millisecond
             // keeps a test waiting long.
             co_await QCoro::sleepFor(std::min(timeout, Enhancer::Duration(300)));
             co_return KeyLookup<AIRoute>::timedOut();
+        case Route::stalling:
+            co_return KeyLookup<AIRoute>::of(AIRoute{stallingPeer.baseURL(), ownKey(), model});
         case Route::unreachable:
             co_return KeyLookup<AIRoute>::of(
                 AIRoute{QUrl(QStringLiteral("http://127.0.0.1:1/api/v1")), ownKey(), model});

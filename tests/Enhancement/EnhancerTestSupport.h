@@ -1,6 +1,7 @@
 #pragma once
 
 #include "FakeChatService.h"
+#include "support/StallingHttpPeer.h"
 
 #include "Enhancement/Enhancer.h"
 #include "Networking/HTTP.h"
@@ -22,9 +23,11 @@
 class EnhancerFixture : public ::testing::Test
 {
 protected:
-    enum class Route { own, relay, none, emptyKey, timedOut, unreachable };
+    // `stalling`: the own key's route to `stallingPeer`.
+    enum class Route { own, relay, none, emptyKey, timedOut, unreachable, stalling };
 
     FakeChatService service;
+    StallingHttpPeer stallingPeer;
     HttpSession session{HTTP::llmSession()};
     Route route = Route::own;
     QString model = QStringLiteral("test/model");

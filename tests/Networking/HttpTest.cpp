@@ -1,9 +1,12 @@
 #include "Networking/HTTP.h"
 #include "Networking/LocalServer.h"
 #include "Networking/Prewarmer.h"
+#include "support/StallingHttpPeer.h"
 #include "support/TestSupport.h"
 
 #include <QCoroTask>
+
+#include <stop_token>
 
 #include <gtest/gtest.h>
 
@@ -141,6 +144,34 @@ TEST_F(HttpSessionTest, keepsToTheConnectionLimitPerHost)
     }
     EXPECT_EQ(done, 5);
     EXPECT_EQ(most, 2);
+}
+
+// A stop aborts a transfer under way, closing its connection, and a
+// request still waiting for a free connection goes at once, never sent.
+TEST(HttpSessionStop, abortsTheTransferAndSendsNothingMore)
+{
+    StallingHttpPeer peer;
+    HttpSession session({QStringLiteral("test"), 10s, 10s, 1});
+    std::stop_source first;
+    std::stop_source second;
+    auto running =
+        session.send(QNetworkRequest(peer.baseURL()), "GET", {}, {}, {}, first.get_token());
+    auto waiting =
+        session.send(QNetworkRequest(peer.baseURL()), "GET", {}, {}, {}, second.get_token());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return peer.requests() == 1; }));
+    second.request_stop();
+    const HttpResponse abandoned = QCoro::waitFor(waiting);
+    EXPECT_TRUE(abandoned.cancelled);
+    EXPECT_FALSE(abandoned.isHttp());
+    EXPECT_EQ(peer.closedByClient(), 0) << "without waiting for the first to end";
+
+    first.request_stop();
+    const HttpResponse aborted = QCoro::waitFor(running);
+    EXPECT_TRUE(aborted.cancelled);
+    EXPECT_EQ(aborted.error, QNetworkReply::OperationCanceledError);
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return peer.closedByClient() == 1; }, 10000))
+        << "the server sees the connection closed";
+    EXPECT_EQ(peer.requests(), 1);
 }
 
 TEST_F(HttpSessionTest, prewarmerSendsAtMostOncePerInterval)

@@ -26,6 +26,7 @@
 #include <QShortcut>
 #include <QTest>
 
+#include "support/StallingHttpPeer.h"
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
@@ -195,8 +196,9 @@ protected:
     std::shared_ptr<TextEnhancing> enhancer(std::chrono::milliseconds deadline = 15s)
     {
         auto route = [this](Enhancer::Duration) -> QCoro::Task<KeyLookup<AIRoute>> {
-            co_return KeyLookup<AIRoute>::of(
-                AIRoute{service.baseURL(), QStringLiteral("sk-own"), QStringLiteral("test/model")});
+            co_return KeyLookup<AIRoute>::of(AIRoute{baseURL.value_or(service.baseURL()),
+                                                     QStringLiteral("sk-own"),
+                                                     QStringLiteral("test/model")});
         };
         auto reasoning = [](const QString &id) {
             return ReasoningPolicy::lookup(id, std::nullopt);
@@ -227,6 +229,8 @@ protected:
     }
 
     FakeChatService service;
+    // Where the route points instead of the service.
+    std::optional<QUrl> baseURL;
     HttpSession session{HTTP::llmSession()};
     std::atomic<long long> clockNs{1'000'000'000};
 };
@@ -355,6 +359,30 @@ TEST_F(AIModeTestRuns, ASheetClosedMidRunNeverShowsTheResult)
     EXPECT_TRUE(std::holds_alternative<AIModeTestPanel::Idle>(fresh->phase()));
     EXPECT_EQ(fresh->resultCard(), nullptr);
     EXPECT_EQ(fresh->sample(), AIModeTestPanel::builtInSample());
+}
+
+TEST_F(AIModeTestRuns, ClosingTheEditorAbandonsItsRunningRequest)
+{
+    StallingHttpPeer model;
+    baseURL = model.baseURL();
+    auto defaults = std::make_shared<UserDefaults>(
+        QStringLiteral("editor-test-%1").arg(QUuid::createUuid().toString(QUuid::Id128)));
+    AppSettings settings(defaults);
+    QWidget window;
+    AIModesPanel panel(AIModesServices{settings, ModeTester{enhancer(20s), {}}}, &window);
+    panel.addMode();
+    QPointer<AIModeEditorSheet> sheet = panel.editor();
+    ASSERT_TRUE(sheet);
+    sheet->testPanel()->run();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return model.requests() == 1; }));
+    TestSupport::waitUntil([] { return false; }, 100);
+    EXPECT_EQ(model.closedByClient(), 0) << "the model is still answering";
+    sheet->reject();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return sheet.isNull(); }));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return model.closedByClient() == 1; }, 10000))
+        << "the server sees the connection closed";
+    TestSupport::waitUntil([] { return false; }, 200);
+    EXPECT_EQ(model.requests(), 1) << "nothing is sent again";
 }
 
 } // namespace

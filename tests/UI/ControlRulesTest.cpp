@@ -298,4 +298,50 @@ TEST(GlassSymbolsTest, EveryAIModeSymbolHasItsOwnIcon)
     }
 }
 
+// A medium symbol is the regular drawing with its edges moved outward: it
+// covers everything the regular one does, more of it, and nothing farther
+// than a pixel from it (grown, not blurred or shifted).
+TEST(GlassSymbolsTest, MediumWeightGrowsTheDrawingOutward)
+{
+    using GlassSymbols::Weight;
+    for (const char *symbol : {"chart.bar.xaxis", "person.2.wave.2", "note.text",
+                               "clock.arrow.circlepath", "doc.badge.plus", "cpu"}) {
+        for (const double dpr : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << symbol << " @" << dpr);
+            const QString name = QString::fromLatin1(symbol);
+            const QImage regular =
+                GlassSymbols::pixmap(name, 15, Qt::white, dpr, Weight::regular).toImage();
+            const QImage medium =
+                GlassSymbols::pixmap(name, 15, Qt::white, dpr, Weight::medium).toImage();
+            ASSERT_EQ(regular.size(), medium.size());
+            const auto near = [&](int x, int y) {
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx)
+                        if (regular.rect().contains(x + dx, y + dy) &&
+                            qAlpha(regular.pixel(x + dx, y + dy)) > 0)
+                            return true;
+                return false;
+            };
+            double regularInk = 0;
+            double mediumInk = 0;
+            int lost = 0;
+            int stray = 0;
+            for (int y = 0; y < regular.height(); ++y) {
+                for (int x = 0; x < regular.width(); ++x) {
+                    const int a = qAlpha(regular.pixel(x, y));
+                    const int b = qAlpha(medium.pixel(x, y));
+                    regularInk += a;
+                    mediumInk += b;
+                    lost += b + 8 < a;
+                    stray += b > 0 && !near(x, y);
+                }
+            }
+            EXPECT_GT(mediumInk, regularInk * 1.08) << "heavier";
+            EXPECT_LT(mediumInk, regularInk * 1.6) << "medium, not bold";
+            EXPECT_EQ(lost, 0) << "covers the regular drawing";
+            EXPECT_EQ(stray, 0) << "no farther than a pixel from it";
+        }
+    }
+}
+
 } // namespace

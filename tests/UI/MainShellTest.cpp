@@ -19,6 +19,7 @@
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassPlainButton.h"
+#include "UI/Glass/GlassTokens.h"
 #include "UI/Main/MainBanners.h"
 #include "UI/Main/MainColumn.h"
 #include "UI/Main/MainGlassPage.h"
@@ -520,6 +521,33 @@ TEST(MainSidebarTest, ArrowsStopAtTheEndsAndAreConsumed)
     EXPECT_EQ(router.selection(), MainSection::ustawienia);
     EXPECT_EQ(changes.count(), 7);
     EXPECT_FALSE(press(Qt::Key_Left)) << "other keys pass on";
+}
+
+// The selected item's symbol is drawn at medium weight: more ink for its
+// colour than the same symbol unselected.
+TEST(MainSidebarTest, TheSelectedSymbolIsHeavier)
+{
+    const auto symbolInk = [](MainSection section, bool selected) {
+        SidebarItem item(section);
+        item.resize(200, item.sizeHint().height());
+        item.setSelected(selected);
+        QImage drawn(item.size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        item.render(&drawn, QPoint(), QRegion(), QWidget::DrawChildren);
+        // The symbol's frame: 22 points from 12 in.
+        double ink = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 12; x < 34; ++x)
+                ink += qAlpha(drawn.pixel(x, y));
+        const double colourAlpha = selected ? GlassColor::textPrimary.alphaF() : 0.78;
+        return ink / colourAlpha;
+    };
+    for (const MainSection section : allCases<MainSection>()) {
+        SCOPED_TRACE(title(section).toStdString());
+        const double regular = symbolInk(section, false);
+        EXPECT_GT(regular, 0);
+        EXPECT_GT(symbolInk(section, true), regular * 1.08);
+    }
 }
 
 TEST(MainSidebarTest, ControlDigitSelectsFromAnyFocus)

@@ -8,6 +8,7 @@
 #include <QSvgRenderer>
 
 #include <cmath>
+#include <numbers>
 
 namespace GlassSymbols {
 namespace {
@@ -195,7 +196,49 @@ QSvgRenderer *renderer(const QString &file)
     return renderers.object(file);
 }
 
+// The icon's coverage with every edge moved `growth` pixels outward: the
+// largest coverage of the drawing shifted to points of a circle of that
+// radius (and unshifted), which for a growth under a pixel is the grown
+// outline to within antialiasing.
+QImage grownMask(QSvgRenderer &svg, int side, double growth)
+{
+    QImage grown(side, side, QImage::Format_ARGB32_Premultiplied);
+    grown.fill(Qt::transparent);
+    QImage shifted(side, side, QImage::Format_ARGB32_Premultiplied);
+    constexpr int directions = 8;
+    for (int i = 0; i <= directions; ++i) {
+        const double angle = 2 * std::numbers::pi * i / directions;
+        const QPointF offset =
+            i == directions ? QPointF() : QPointF(std::cos(angle), std::sin(angle)) * growth;
+        shifted.fill(Qt::transparent);
+        {
+            QPainter painter(&shifted);
+            painter.setRenderHint(QPainter::Antialiasing);
+            svg.render(&painter, QRectF(offset, QSizeF(side, side)));
+        }
+        for (int y = 0; y < side; ++y) {
+            const auto *from = reinterpret_cast<const QRgb *>(shifted.constScanLine(y));
+            auto *to = reinterpret_cast<QRgb *>(grown.scanLine(y));
+            for (int x = 0; x < side; ++x)
+                to[x] = qRgba(0, 0, 0, std::max(qAlpha(to[x]), qAlpha(from[x])));
+        }
+    }
+    return grown;
+}
+
 } // namespace
+
+double outlineGrowth(Weight weight, double pointSize)
+{
+    // About what a medium cut adds to a regular stroke of 1/8 em.
+    switch (weight) {
+    case Weight::regular:
+        return 0;
+    case Weight::medium:
+        return 0.011 * pointSize;
+    }
+    return 0;
+}
 
 QString themeIconName(const QString &symbol)
 {
@@ -215,11 +258,16 @@ QString iconFile(const QString &symbol)
     return QDir(themeRoot()).filePath(themeIconName(chosen) + QStringLiteral("-symbolic.svg"));
 }
 
-QPixmap pixmap(const QString &symbol, double pointSize, const QColor &color, double dpr)
+QPixmap pixmap(const QString &symbol, double pointSize, const QColor &color, double dpr,
+               Weight weight)
 {
     static QCache<QString, QPixmap> cache(256);
-    const QString key =
-        QStringLiteral("%1/%2/%3/%4").arg(symbol).arg(pointSize).arg(color.rgba()).arg(dpr);
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
+                            .arg(symbol)
+                            .arg(pointSize)
+                            .arg(color.rgba())
+                            .arg(dpr)
+                            .arg(int(weight));
     if (const QPixmap *cached = cache.object(key))
         return *cached;
     const int side = std::max(1, int(std::ceil(pointSize * dpr)));
@@ -228,8 +276,13 @@ QPixmap pixmap(const QString &symbol, double pointSize, const QColor &color, dou
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::Antialiasing);
-        if (QSvgRenderer *svg = renderer(iconFile(symbol)); svg && svg->isValid())
-            svg->render(&painter, QRectF(0, 0, side, side));
+        if (QSvgRenderer *svg = renderer(iconFile(symbol)); svg && svg->isValid()) {
+            const double growth = outlineGrowth(weight, pointSize) * dpr;
+            if (growth > 0)
+                painter.drawImage(0, 0, grownMask(*svg, side, growth));
+            else
+                svg->render(&painter, QRectF(0, 0, side, side));
+        }
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
         painter.fillRect(image.rect(), color);
     }
@@ -240,10 +293,10 @@ QPixmap pixmap(const QString &symbol, double pointSize, const QColor &color, dou
 }
 
 void paint(QPainter &painter, const QString &symbol, const QRectF &box, double pointSize,
-           const QColor &color)
+           const QColor &color, Weight weight)
 {
     const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    const QPixmap image = pixmap(symbol, pointSize, color, dpr);
+    const QPixmap image = pixmap(symbol, pointSize, color, dpr, weight);
     const QSizeF size(pointSize, pointSize);
     const QPointF topLeft(box.center().x() - size.width() / 2,
                           box.center().y() - size.height() / 2);

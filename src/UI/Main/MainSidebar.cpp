@@ -110,7 +110,8 @@ void SidebarItem::paintEvent(QPaintEvent *)
         painter.fillPath(GlassShape::capsule().path(box), whiteAt(0.07));
     const QColor ink = m_selected ? GlassColor::textPrimary : whiteAt(0.78);
     GlassSymbols::paint(painter, symbol(m_section), QRectF(12, (height() - 15) / 2.0, 22, 15), 15,
-                        ink);
+                        ink,
+                        m_selected ? GlassSymbols::Weight::medium : GlassSymbols::Weight::regular);
     painter.setFont(itemFont(m_selected));
     painter.setPen(ink);
     const QRect textBox(12 + 22 + 12, 0, width() - 12 - 22 - 12 - 12, height());

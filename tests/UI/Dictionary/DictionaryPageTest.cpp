@@ -35,6 +35,7 @@
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QScrollArea>
@@ -352,6 +353,117 @@ TEST_F(DictionaryPageTest, ThePencilFadesInAndOutOrJumpsUnderReducedMotion)
             GlassAnimator::shared().advance(1.0 / 60.0);
         EXPECT_FALSE(pencil->isVisible()) << "gone once faded out";
         EXPECT_EQ(pencil->parentWidget()->sizeHint().width(), width) << "its room stays";
+    }
+}
+
+// A rule comes in growing from nothing and goes shrinking to nothing; a
+// kept change springs the row from its old height to its new one. Under
+// reduced motion each takes its end at once.
+TEST_F(DictionaryPageTest, RulesSpringInAndOutAndAKeptChangeSpringsTheRow)
+{
+    GlassAnimator::shared().setManual(true);
+    const auto manual = qScopeGuard([] { GlassAnimator::shared().setManual(false); });
+    const auto settle = [] {
+        for (int i = 0; i < 200 && GlassAnimator::shared().isRunning(); ++i) {
+            GlassAnimator::shared().advance(1.0 / 60.0);
+            QCoreApplication::processEvents();
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCoreApplication::processEvents();
+    };
+    // The height a row asks for now, once the layout has given it.
+    const auto shown = [](ReplacementRow *row) {
+        const int asked = row->shownHeight(row->width());
+        EXPECT_TRUE(TestSupport::waitUntil([&] { return row->height() == asked; }, 2000));
+        return asked;
+    };
+    // At rest a row is exactly as tall as what it shows.
+    const auto atRest = [&](ReplacementRow *row) {
+        return !row->isMoving() && shown(row) == row->content()->height();
+    };
+    for (const bool reduceMotion : {false, true}) {
+        SCOPED_TRACE(reduceMotion);
+        addRule({QStringLiteral("jot son")}, QStringLiteral("JSON"));
+        open();
+        GlassEnvironment::install(view)->overrideReduceMotion(reduceMotion);
+        ReplacementsPanel *panel = view->replacementsPanel();
+        ReplacementRow *first = panel->rows().first();
+        ASSERT_TRUE(atRest(first)) << "the page opens with its rows in place";
+
+        // In: from nothing to its height.
+        addRule({QStringLiteral("noszyn")}, QStringLiteral("Notion"));
+        QCoreApplication::processEvents();
+        ASSERT_EQ(panel->rows().size(), 2);
+        ReplacementRow *added = panel->rows().last();
+        if (reduceMotion) {
+            EXPECT_TRUE(atRest(added));
+        } else {
+            EXPECT_TRUE(added->isMoving());
+            EXPECT_EQ(shown(added), 0) << "from nothing";
+            GlassAnimator::shared().advance(0.05);
+            EXPECT_GT(shown(added), 0) << "growing";
+            EXPECT_LT(shown(added), added->content()->height());
+            settle();
+            EXPECT_TRUE(atRest(added));
+        }
+        EXPECT_GE(added->height(), 46);
+
+        // A refusal shows its message at once; the kept change after it
+        // springs the row back down.
+        first->beginEditing();
+        first->triggersField()->setText(QStringLiteral("NOSZYN"));
+        QCoreApplication::processEvents();
+        returnIn(first->triggersField());
+        ASSERT_TRUE(first->error().has_value());
+        EXPECT_TRUE(atRest(first)) << "the message comes without a spring";
+        const int withMessage = shown(first);
+        first->triggersField()->setText(QStringLiteral("dżej son"));
+        QCoreApplication::processEvents();
+        returnIn(first->triggersField());
+        ASSERT_FALSE(first->isEditing());
+        EXPECT_LT(first->content()->height(), withMessage);
+        if (reduceMotion) {
+            EXPECT_TRUE(atRest(first));
+        } else {
+            EXPECT_TRUE(first->isMoving()) << "the change springs";
+            EXPECT_EQ(shown(first), withMessage) << "from the old height";
+            GlassAnimator::shared().advance(0.05);
+            EXPECT_LT(shown(first), withMessage);
+            EXPECT_GT(shown(first), first->content()->height());
+            settle();
+            EXPECT_TRUE(atRest(first)) << "and rests exactly at the new one";
+        }
+
+        // Out: the list drops the rule at once, the row shrinks, then goes.
+        QPointer<ReplacementRow> leaving = first;
+        const int before = shown(leaving);
+        ToolIconButton *trash = nullptr;
+        for (auto *button : first->reader()->findChildren<ToolIconButton *>()) {
+            if (button->accessibleName() == QStringLiteral("Usuń regułę"))
+                trash = button;
+        }
+        ASSERT_NE(trash, nullptr);
+        trash->click();
+        QCoreApplication::processEvents();
+        ASSERT_EQ(panel->rows().size(), 1);
+        EXPECT_EQ(panel->rows().first(), added);
+        if (reduceMotion) {
+            EXPECT_FALSE(panel->shownRows().contains(leaving.data()));
+        } else {
+            ASSERT_TRUE(leaving);
+            EXPECT_EQ(panel->shownRows(), (QList<ReplacementRow *>{leaving.data(), added}))
+                << "in its place while it goes";
+            GlassAnimator::shared().advance(0.05);
+            EXPECT_LT(shown(leaving), before);
+            EXPECT_GT(shown(leaving), 0);
+        }
+        settle();
+        EXPECT_TRUE(leaving.isNull());
+        EXPECT_EQ(panel->shownRows(), QList<ReplacementRow *>{added});
+
+        dictionary.removeRule(added->rule().id);
+        settle();
+        EXPECT_TRUE(panel->shownRows().isEmpty());
     }
 }
 

@@ -57,8 +57,12 @@ public:
     {
         if (name != editAction())
             return;
-        if (auto *row = qobject_cast<ReplacementRow *>(widget()->parentWidget()))
-            row->beginEditing();
+        for (QWidget *up = widget()->parentWidget(); up; up = up->parentWidget()) {
+            if (auto *row = qobject_cast<ReplacementRow *>(up)) {
+                row->beginEditing();
+                return;
+            }
+        }
     }
 
     static QString editAction() { return QStringLiteral("Edytuj regułę"); }
@@ -85,12 +89,12 @@ GlassLabel *readerText(const QColor &color, bool semibold)
 
 ReplacementRow::ReplacementRow(const ReplacementRule &rule, DictionaryStore &dictionary,
                                QWidget *parent)
-    : QWidget(parent)
+    : GlassSpringBox({0.22, 0.7}, parent)
     , m_rule(rule)
     , m_dictionary(dictionary)
     , m_errorLine(new OptionalStatusLine(4))
 {
-    auto *stack = new QVBoxLayout(this);
+    auto *stack = new QVBoxLayout(content());
     stack->setContentsMargins(0, 6, 0, 6);
     stack->setSpacing(4);
     m_reader = buildReader();
@@ -98,10 +102,12 @@ ReplacementRow::ReplacementRow(const ReplacementRule &rule, DictionaryStore &dic
     stack->addWidget(m_reader);
     stack->addWidget(m_editor);
     stack->addWidget(m_errorLine);
-    setMinimumHeight(46);
+    content()->setMinimumHeight(46);
     showRule();
     setEditing(false);
     connect(qApp, &QApplication::focusChanged, this, &ReplacementRow::focusChanged);
+    connect(m_triggersField, &QLineEdit::textChanged, this, &ReplacementRow::noteDirty);
+    connect(m_replacementField, &QLineEdit::textChanged, this, &ReplacementRow::noteDirty);
 }
 
 QString ReplacementRow::joined(const QStringList &triggers)
@@ -193,7 +199,7 @@ bool ReplacementRow::eventFilter(QObject *watched, QEvent *event)
             break;
         }
     }
-    return QWidget::eventFilter(watched, event);
+    return GlassSpringBox::eventFilter(watched, event);
 }
 
 void ReplacementRow::showPencil()
@@ -221,6 +227,15 @@ void ReplacementRow::showRule()
     m_reader->setAccessibleName(heard + QStringLiteral(" → ") + m_rule.replacement);
     m_triggersField->setText(heard);
     m_replacementField->setText(m_rule.replacement);
+    noteDirty();
+}
+
+void ReplacementRow::noteDirty()
+{
+    if (const bool dirty = isDirty(); dirty != m_wasDirty) {
+        m_wasDirty = dirty;
+        springNextChange();
+    }
 }
 
 bool ReplacementRow::isDirty() const

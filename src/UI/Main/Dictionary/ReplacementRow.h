@@ -1,14 +1,12 @@
 #pragma once
 
 #include "Text/ReplacementRule.h"
-
-#include <QWidget>
+#include "UI/Glass/GlassMotionHelpers.h"
 
 #include <optional>
 
 class DictionaryStore;
 class GlassLabel;
-class GlassSpring;
 class GlassTextField;
 class OptionalStatusLine;
 class ToolIconButton;
@@ -17,8 +15,10 @@ class ToolIconButton;
 // Return or Space while it has the keyboard focus, opens the editor;
 // Return, the checkmark or the focus leaving both fields writes the change
 // through the store, which checks it like a new rule. A refusal keeps the
-// editor open with the message; there is no cancel.
-class ReplacementRow : public QWidget
+// editor open with the message; there is no cancel. What the row shows
+// when its changes are kept or undone (the face, the message) springs to
+// its height; the list springs it in and out.
+class ReplacementRow : public GlassSpringBox
 {
     Q_OBJECT
 
@@ -65,10 +65,13 @@ private:
     void showRule();
     // The pencil shows while the pointer or the keyboard focus is on the reader.
     void showPencil();
+    // A change of the fields being dirty springs the row's next change.
+    void noteDirty();
 
     ReplacementRule m_rule;
     DictionaryStore &m_dictionary;
     bool m_editing = false;
+    bool m_wasDirty = false;
     std::optional<QString> m_error;
     QWidget *m_reader = nullptr;
     QWidget *m_editor = nullptr;

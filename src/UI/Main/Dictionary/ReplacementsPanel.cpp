@@ -153,29 +153,64 @@ void ReplacementsPanel::follow()
         stack->addLayout(m_rowsColumn);
         m_listSlot->addWidget(m_list);
     }
-    m_list->setVisible(!rules.isEmpty());
-
     // Rows are kept by the rule's id, so an open editor survives other
     // rules coming and going.
     QHash<QUuid, ReplacementRow *> kept;
     QList<ReplacementRow *> order;
+    QList<ReplacementRow *> fresh;
     for (const ReplacementRule &rule : rules) {
         ReplacementRow *row = m_rows.take(rule.id);
-        if (row)
+        if (row) {
             row->setRule(rule);
-        else
+        } else {
             row = new ReplacementRow(rule, m_dictionary);
+            fresh.append(row);
+        }
         kept.insert(rule.id, row);
         order.append(row);
     }
-    for (ReplacementRow *gone : std::as_const(m_rows)) {
-        gone->hide();
-        gone->deleteLater();
-    }
+    const QList<ReplacementRow *> leaving = m_rows.values();
     m_rows = kept;
-    if (order == m_order)
-        return;
     m_order = order;
+    layOut(withLeaving(order, leaving));
+    // Springs run only on screen, so after the rows are shown; a row
+    // leaving with nothing to move goes at once.
+    for (ReplacementRow *row : std::as_const(fresh))
+        row->appear();
+    for (ReplacementRow *row : leaving)
+        row->disappear([this, row] { dropLeaving(row); });
+}
+
+QList<ReplacementRow *> ReplacementsPanel::withLeaving(const QList<ReplacementRow *> &order,
+                                                       const QList<ReplacementRow *> &leaving) const
+{
+    QList<ReplacementRow *> shown = order;
+    ReplacementRow *previous = nullptr;
+    for (ReplacementRow *row : m_shown) {
+        if (row->isLeaving() || leaving.contains(row)) {
+            shown.insert(previous ? shown.indexOf(previous) + 1 : 0, row);
+        }
+        if (shown.contains(row))
+            previous = row;
+    }
+    return shown;
+}
+
+void ReplacementsPanel::dropLeaving(ReplacementRow *row)
+{
+    QList<ReplacementRow *> shown = m_shown;
+    shown.removeOne(row);
+    row->hide();
+    row->deleteLater();
+    layOut(shown);
+}
+
+void ReplacementsPanel::layOut(const QList<ReplacementRow *> &shown)
+{
+    m_list->setVisible(!shown.isEmpty());
+    if (shown == m_shown)
+        return;
+    m_shown = shown;
     while (QLayoutItem *item = m_rowsColumn->takeAt(0))
         delete item;
     for (QWidget *separator : std::as_const(m_separators)) {
@@ -183,8 +218,8 @@ void ReplacementsPanel::follow()
         separator->deleteLater();
     }
     m_separators.clear();
-    for (ReplacementRow *row : std::as_const(m_order)) {
-        if (row != m_order.constFirst()) {
+    for (ReplacementRow *row : std::as_const(m_shown)) {
+        if (row != m_shown.constFirst()) {
             auto *separator = new GlassRowSeparator(0);
             m_separators.append(separator);
             m_rowsColumn->addWidget(separator);

@@ -51,12 +51,20 @@ public:
     GlassTextField *replacementField() const { return m_replacement; }
     GlassButton *addButton() const { return m_add; }
     OptionalStatusLine *addErrorLine() const { return m_addError; }
-    // In list order.
+    // In list order; rows on their way out are not among them.
     QList<ReplacementRow *> rows() const { return m_order; }
+    // As laid out now: the rows and those on their way out, in place.
+    QList<ReplacementRow *> shownRows() const { return m_shown; }
     QWidget *emptyState() const { return m_empty; }
 
 private:
     void follow();
+    // The rows of `order` with every leaving row of `m_shown` kept after
+    // the row it followed.
+    QList<ReplacementRow *> withLeaving(const QList<ReplacementRow *> &order,
+                                        const QList<ReplacementRow *> &leaving) const;
+    void layOut(const QList<ReplacementRow *> &shown);
+    void dropLeaving(ReplacementRow *row);
 
     DictionaryStore &m_dictionary;
     CountBadge *m_badge;
@@ -66,6 +74,7 @@ private:
     QVBoxLayout *m_rowsColumn = nullptr;
     QHash<QUuid, ReplacementRow *> m_rows;
     QList<ReplacementRow *> m_order;
+    QList<ReplacementRow *> m_shown;
     QList<QWidget *> m_separators;
     GlassTextField *m_triggers;
     GlassTextField *m_replacement;

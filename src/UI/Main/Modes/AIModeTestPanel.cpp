@@ -107,6 +107,7 @@ AIModeTestPanel::AIModeTestPanel(AIMode mode, ModeTester tester, QWidget *parent
 AIModeTestPanel::~AIModeTestPanel()
 {
     ++m_generation;
+    m_stop.request_stop();
 }
 
 QString AIModeTestPanel::builtInSample()
@@ -153,19 +154,21 @@ void AIModeTestPanel::run()
     if (std::holds_alternative<Running>(m_phase) || sampleIsEmpty())
         return;
     const quint64 generation = ++m_generation;
+    m_stop = std::stop_source();
     setPhase(Running{});
-    detachTask([&] { return test(generation, m_tester, m_mode, sample().trimmed()); });
+    detachTask(
+        [&] { return test(generation, m_tester, m_mode, sample().trimmed(), m_stop.get_token()); });
 }
 
 QCoro::Task<> AIModeTestPanel::test(quint64 generation, ModeTester tester, AIMode mode,
-                                    QString sample)
+                                    QString sample, std::stop_token cancel)
 {
     QPointer<AIModeTestPanel> self(this);
     Phase outcome;
     try {
         // Awaited as a named task: g++ 12 destroys the temporaries of a
         // co_await inside a braced initialiser twice.
-        auto running = tester.runDetailed(mode, sample);
+        auto running = tester.runDetailed(mode, sample, std::move(cancel));
         ModeTestResult result = co_await running;
         outcome = Finished{std::move(result)};
     } catch (...) {

@@ -6,6 +6,7 @@
 
 #include <QCoroTask>
 
+#include <stop_token>
 #include <variant>
 
 class GlassButton;
@@ -15,8 +16,9 @@ class QHBoxLayout;
 
 // Tries a mode, as edited and not yet saved, on a sample dictation through
 // the same rewriting engine dictation uses, and shows the answer, its time,
-// the model and whether dictation would have given up on it. A run that
-// ends after the panel is gone, or after a newer run started, is dropped.
+// the model and whether dictation would have given up on it. The panel's
+// end abandons a running test (its request aborted, its answer dropped);
+// a run that ends after a newer run started is dropped too.
 class AIModeTestPanel : public GlassPanel
 {
     Q_OBJECT
@@ -69,7 +71,8 @@ Q_SIGNALS:
     void phaseChanged();
 
 private:
-    QCoro::Task<> test(quint64 generation, ModeTester tester, AIMode mode, QString sample);
+    QCoro::Task<> test(quint64 generation, ModeTester tester, AIMode mode, QString sample,
+                       std::stop_token cancel);
     void setPhase(Phase phase);
     void refreshControls();
     void refreshResult();
@@ -80,6 +83,8 @@ private:
     // Bumped by every run and by the panel's end: an older run's answer
     // is not shown.
     quint64 m_generation = 0;
+    // Stops the running test's request.
+    std::stop_source m_stop;
     QHBoxLayout *m_headerTrailing;
     GlassButton *m_restoreSample = nullptr;
     GlassMultilineField *m_sampleField;
