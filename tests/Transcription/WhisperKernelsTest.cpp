@@ -822,6 +822,25 @@ INSTANTIATE_TEST_SUITE_P(BothBf16Paths, Bf16ProductTest,
                          ::testing::Values(EncoderArithmetic::bf16, EncoderArithmetic::amx),
                          KernelChoices::pathLabel);
 
+namespace {
+
+// y = x W^T + bias through the engine's product of oneDNN's form, y first
+// filled with `initial`.
+std::vector<float> oneDnnProduct(ComputePool &pool, ProductScratch &scratch, const OneDnnMatrix &m,
+                                 const std::vector<float> &x, int n, const float *bias,
+                                 Epilogue epilogue, float initial)
+{
+    LinearWeights w;
+    w.form = LinearWeights::Form::oneDnn;
+    w.half = {nullptr, m.rows(), m.cols()};
+    w.oneDnn = m;
+    std::vector<float> y(static_cast<std::size_t>(n) * m.rows(), initial);
+    linear(pool, x.data(), n, w, bias, y.data(), scratch, epilogue);
+    return y;
+}
+
+} // namespace
+
 // oneDNN's products as the encoder calls them, against plain sums in double:
 // F32 within the rounding of single precision, BF16 within the rounding of
 // both operands.
@@ -847,17 +866,10 @@ protected:
         }
     }
 
-    // y = x W^T + bias through the engine's product of that form.
     std::vector<float> multiply(const OneDnnMatrix &m, const std::vector<float> &x, int n,
                                 const float *bias, Epilogue epilogue, float initial = 0.0f)
     {
-        LinearWeights w;
-        w.form = LinearWeights::Form::oneDnn;
-        w.half = {nullptr, m.rows(), m.cols()};
-        w.oneDnn = m;
-        std::vector<float> y(static_cast<std::size_t>(n) * m.rows(), initial);
-        linear(pool, x.data(), n, w, bias, y.data(), scratch, epilogue);
-        return y;
+        return oneDnnProduct(pool, scratch, m, x, n, bias, epilogue, initial);
     }
 
     ComputePool pool{4};
@@ -973,13 +985,7 @@ protected:
     std::vector<float> multiply(const OneDnnMatrix &m, const std::vector<float> &x, int n,
                                 const float *bias, Epilogue epilogue, float initial = 0.0f)
     {
-        LinearWeights w;
-        w.form = LinearWeights::Form::oneDnn;
-        w.half = {nullptr, m.rows(), m.cols()};
-        w.oneDnn = m;
-        std::vector<float> y(static_cast<std::size_t>(n) * m.rows(), initial);
-        linear(pool, x.data(), n, w, bias, y.data(), scratch, epilogue);
-        return y;
+        return oneDnnProduct(pool, scratch, m, x, n, bias, epilogue, initial);
     }
 
     ComputePool pool{4};

@@ -186,6 +186,37 @@ void widenAll(ComputePool &pool, const HalfMatrix &w, std::vector<float> &dst)
         static_cast<std::size_t>(w.cols));
 }
 
+// The layout oneDNN asks for the weights of products of `typicalRows` rows
+// in these types.
+memory::desc packedLayout(const HalfMatrix &w, int typicalRows, DataType source, DataType result,
+                          DataType weights)
+{
+    const Shape typical{std::max(1, typicalRows),
+                        w.rows,
+                        w.cols,
+                        w.cols,
+                        w.rows,
+                        source,
+                        result,
+                        Epilogue::store,
+                        false,
+                        memory::desc(dims(w.cols, w.rows), weights, memory::format_tag::any)};
+    return planFor(typical, typical.weights).weights_desc();
+}
+
+// The weights, given row by row in `plainType`, reordered into `layout`.
+memory reorderedWeights(const memory::desc &layout, const HalfMatrix &w, DataType plainType,
+                        void *plain)
+{
+    const dnnl::engine &engine = cpuEngine();
+    memory source(plainWeights(w.rows, w.cols, plainType), engine, plain);
+    memory packed(layout, engine);
+    dnnl::stream stream(engine);
+    dnnl::reorder(source, packed).execute(stream, source, packed);
+    stream.wait();
+    return packed;
+}
+
 // The input's levels: 0 .. inputLevels - 1, so that two products of a level
 // and a weight (at most 127 in magnitude) add up within 16 bits.
 constexpr int inputLevels = 128;
@@ -266,29 +297,13 @@ OneDnnMatrix OneDnnMatrix::prepare(ComputePool &pool, const HalfMatrix &w, Type 
     if (type == Type::int8)
         return prepareInt8(pool, w, typicalRows);
     try {
-        const dnnl::engine &engine = cpuEngine();
         useThreadsOf(pool);
-        const int n = std::max(1, typicalRows);
-        const Shape typical{
-            n,
-            w.rows,
-            w.cols,
-            w.cols,
-            w.rows,
-            DataType::bf16,
-            DataType::f32,
-            Epilogue::store,
-            false,
-            memory::desc(dims(w.cols, w.rows), DataType::bf16, memory::format_tag::any)};
-        const memory::desc layout = planFor(typical, typical.weights).weights_desc();
+        const memory::desc layout =
+            packedLayout(w, typicalRows, DataType::bf16, DataType::f32, DataType::bf16);
         std::vector<float> widened;
         widenAll(pool, w, widened);
-        memory source(plainWeights(w.rows, w.cols, DataType::f32), engine, widened.data());
-        auto packed = std::make_shared<Packed>(Packed{memory(layout, engine), {}, {}});
-        dnnl::stream stream(engine);
-        dnnl::reorder(source, packed->weights).execute(stream, source, packed->weights);
-        stream.wait();
-        m.m_packed = std::move(packed);
+        m.m_packed = std::make_shared<Packed>(
+            Packed{reorderedWeights(layout, w, DataType::f32, widened.data()), {}, {}});
     } catch (const dnnl::error &error) {
         throw failed(error);
     }
@@ -301,20 +316,9 @@ OneDnnMatrix OneDnnMatrix::prepareInt8(ComputePool &pool, const HalfMatrix &w, i
     m.m_type = Type::int8;
     m.m_half = w;
     try {
-        const dnnl::engine &engine = cpuEngine();
         useThreadsOf(pool);
-        const Shape typical{
-            std::max(1, typicalRows),
-            w.rows,
-            w.cols,
-            w.cols,
-            w.rows,
-            DataType::u8,
-            DataType::s32,
-            Epilogue::store,
-            false,
-            memory::desc(dims(w.cols, w.rows), DataType::s8, memory::format_tag::any)};
-        const memory::desc layout = planFor(typical, typical.weights).weights_desc();
+        const memory::desc layout =
+            packedLayout(w, typicalRows, DataType::u8, DataType::s32, DataType::s8);
         std::vector<float> widened;
         widenAll(pool, w, widened);
         auto packed = std::make_shared<Packed>();
@@ -330,11 +334,7 @@ OneDnnMatrix OneDnnMatrix::prepareInt8(ComputePool &pool, const HalfMatrix &w, i
                                           levels.data() + r * w.cols, packed->sums[r]);
             },
             static_cast<std::size_t>(w.cols) * 4);
-        memory source(plainWeights(w.rows, w.cols, DataType::s8), engine, levels.data());
-        packed->weights = memory(layout, engine);
-        dnnl::stream stream(engine);
-        dnnl::reorder(source, packed->weights).execute(stream, source, packed->weights);
-        stream.wait();
+        packed->weights = reorderedWeights(layout, w, DataType::s8, levels.data());
         m.m_packed = std::move(packed);
     } catch (const dnnl::error &error) {
         throw failed(error);
