@@ -1083,7 +1083,7 @@ TEST(IsaCeilingTest, TheCeilingHoldsOurKernelsTheChoiceAndOneDnnOrFailsClearly)
         EXPECT_EQ(ComputePool(2).kernels().isa, Isa::avx2);
     }
     EXPECT_FALSE(isaSupported(Isa::avx512));
-    EXPECT_EQ(Arithmetic::fastest().encoder, EncoderArithmetic::int8) << "no BF16 under AVX2";
+    EXPECT_EQ(Arithmetic::fastest().encoder, EncoderArithmetic::f32) << "no BF16 under AVX2";
     for (const EncoderArithmetic path : {EncoderArithmetic::bf16, EncoderArithmetic::amx}) {
         QString why;
         EXPECT_FALSE(encoderAvailable(path, &why));
@@ -1158,6 +1158,6 @@ TEST(ArithmeticChoiceTest, AForcedPathRunsAsNamedOrFailsClearly)
     EXPECT_EQ(best.decoder, DecoderWeights::int8);
     EXPECT_EQ(encoderInBf16(best.encoder), encoderAvailable(EncoderArithmetic::bf16));
     if (!encoderAvailable(EncoderArithmetic::bf16)) {
-        EXPECT_EQ(best.encoder, EncoderArithmetic::int8) << "8 bits where there is no BF16";
+        EXPECT_EQ(best.encoder, EncoderArithmetic::f32) << "F32 where there is no BF16";
     }
 }

@@ -114,7 +114,6 @@ Arithmetic Arithmetic::fastest()
 {
     Arithmetic a;
     a.decoder = DecoderWeights::int8;
-    a.encoder = EncoderArithmetic::int8;
     for (const EncoderArithmetic path : {EncoderArithmetic::amx, EncoderArithmetic::bf16})
         if (encoderAvailable(path)) {
             a.encoder = path;
