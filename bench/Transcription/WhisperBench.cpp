@@ -7,14 +7,14 @@
 // rate, peak memory; then the encoder's product shapes in the default
 // path's arithmetic through our kernels and through oneDNN.
 //
-//   bench_whisper [--threads=N] [--paths=default,f32,bf16,amx[-ours],...] [--exact-logits]
+//   bench_whisper [--threads=N] [--paths=default,f32,bf16,amx,int8[-ours],...] [--exact-logits]
 //                 [--short-audio] [--encoder-only] [--decoder-only]
 //
-// "default" is what the program runs on this machine; "f32", "bf16" and
-// "amx" the forced paths; "-ours" the same with our kernels in place of
-// oneDNN's. VELMORA_WHISPER_ISA=avx2 caps the engine (ours and oneDNN's
-// dispatch) at AVX2, as on a processor without AVX-512; the kernels the run
-// used are printed first.
+// "default" is what the program runs on this machine; "f32", "bf16", "amx"
+// and "int8" the forced paths; "-ours" the same with our kernels in place of
+// oneDNN's (the 8-bit encoder products are oneDNN's alone). VELMORA_WHISPER_ISA=avx2 caps the
+// engine (ours and oneDNN's dispatch) at AVX2, as on a processor without AVX-512; the kernels the
+// run used are printed first.
 // --exact-logits computes every output row in F16 instead of screening them
 // by the 8-bit copy; --short-audio adds the encoder and decoder over the
 // 300 and 500 positions of 5 s and 10 s of audio (not used by the engine);
@@ -210,6 +210,63 @@ double fmaRateAvx2(double duration)
     return burstRate(duration, double(burstRounds) * 12 * 8 * 2, fmaBurstAvx2);
 }
 
+// vpdpbusd: 16 lanes of four 8-bit products each, 128 operations an
+// instruction.
+__attribute__((target("avx512f,avx512vnni"))) void int8BurstVnni()
+{
+    __m512i acc[16];
+#pragma GCC unroll 16
+    for (int i = 0; i < 16; ++i)
+        acc[i] = _mm512_set1_epi32(i);
+    const __m512i a = _mm512_set1_epi8(3), b = _mm512_set1_epi8(5);
+    for (int r = 0; r < burstRounds; ++r)
+#pragma GCC unroll 16
+        for (int i = 0; i < 16; ++i)
+            acc[i] = _mm512_dpbusd_epi32(acc[i], a, b);
+    __m512i total = acc[0];
+#pragma GCC unroll 16
+    for (int i = 1; i < 16; ++i)
+        total = _mm512_add_epi32(total, acc[i]);
+    __asm__ volatile("" : : "x"(total));
+}
+
+// Without VNNI: vpmaddubsw (pairs into 16 bits), vpmaddwd (into 32 bits),
+// vpaddd: 32 products, 64 operations, the three instructions.
+__attribute__((target("avx2"))) void int8BurstAvx2()
+{
+    __m256i acc[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        acc[i] = _mm256_set1_epi32(i);
+    const __m256i a = _mm256_set1_epi8(3), ones = _mm256_set1_epi16(1);
+    __m256i b[8];
+#pragma GCC unroll 8
+    for (int i = 0; i < 8; ++i)
+        b[i] = _mm256_set1_epi8(static_cast<char>(i + 1));
+    for (int r = 0; r < burstRounds; ++r)
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; ++i) {
+            __asm__ volatile("" : "+x"(b[i])); // a fresh product each round
+            acc[i] =
+                _mm256_add_epi32(acc[i], _mm256_madd_epi16(_mm256_maddubs_epi16(a, b[i]), ones));
+        }
+    __m256i total = acc[0];
+#pragma GCC unroll 8
+    for (int i = 1; i < 8; ++i)
+        total = _mm256_add_epi32(total, acc[i]);
+    __asm__ volatile("" : : "x"(total));
+}
+
+double int8RateVnni(double duration)
+{
+    return burstRate(duration, double(burstRounds) * 16 * 128, int8BurstVnni);
+}
+
+double int8RateAvx2(double duration)
+{
+    return burstRate(duration, double(burstRounds) * 8 * 64, int8BurstAvx2);
+}
+
 double bf16Rate(double duration)
 {
     return burstRate(duration, double(burstRounds) * 16 * 64, bf16Burst);
@@ -292,6 +349,7 @@ struct Probes
     double fma = 0;  // F32 operations per second
     double bf16 = 0; // BF16 dot-product operations per second, 0 when absent
     double amx = 0;
+    double int8 = 0; // 8-bit dot-product operations per second (VNNI or AVX2 pairs)
     double read = 0; // bytes per second
 };
 
@@ -308,6 +366,10 @@ Probes probe(int threads)
         p.bf16 = onAllThreads(threads, [](int) { return bf16Rate(0.5); });
     if (Whisper::encoderAvailable(EncoderArithmetic::amx))
         p.amx = onAllThreads(threads, [](int) { return amxRate(0.5); });
+    const bool vnni = isa == Whisper::Isa::avx512 && __builtin_cpu_supports("avx512vnni");
+    if (isa != Whisper::Isa::portable)
+        p.int8 = onAllThreads(threads,
+                              [vnni](int) { return vnni ? int8RateVnni(0.5) : int8RateAvx2(0.5); });
     p.read = readRate(threads);
     return p;
 }
@@ -381,8 +443,8 @@ struct Options
     bool shortAudio = false;
     bool encoderOnly = false;
     bool decoderOnly = false;
-    std::vector<std::string> paths{"default", "default-ours", "f32", "f32-ours",
-                                   "bf16",    "bf16-ours",    "amx", "amx-ours"};
+    std::vector<std::string> paths{"default",   "default-ours", "f32",      "f32-ours", "bf16",
+                                   "bf16-ours", "amx",          "amx-ours", "int8"};
 };
 
 struct Timing
@@ -468,6 +530,51 @@ void runPath(const BenchPath &path, const QString &modelFolder, const Options &o
     run.rssMiB = peakRssMiB();
 }
 
+// The peak of the instruction the path's encoder products run on.
+double peakOf(EncoderArithmetic path, const Probes &probes)
+{
+    switch (path) {
+    case EncoderArithmetic::bf16:
+        return probes.bf16;
+    case EncoderArithmetic::amx:
+        return probes.amx;
+    case EncoderArithmetic::int8:
+        return probes.int8;
+    case EncoderArithmetic::f32:
+        break;
+    }
+    return probes.fma;
+}
+
+const char *peakNameOf(EncoderArithmetic path)
+{
+    switch (path) {
+    case EncoderArithmetic::bf16:
+        return "BF16 dot-product";
+    case EncoderArithmetic::amx:
+        return "AMX BF16";
+    case EncoderArithmetic::int8:
+        return "8-bit dot-product";
+    case EncoderArithmetic::f32:
+        break;
+    }
+    return "F32 FMA";
+}
+
+const char *productsName(EncoderArithmetic path)
+{
+    switch (path) {
+    case EncoderArithmetic::bf16:
+    case EncoderArithmetic::amx:
+        return "BF16 with F32 sums";
+    case EncoderArithmetic::int8:
+        return "8-bit with integer sums";
+    case EncoderArithmetic::f32:
+        break;
+    }
+    return "F32";
+}
+
 void printPath(const BenchPath &benchPath, const PathRun &run, const Probes &probes,
                const Options &options, double f32EncoderSeconds, double halfTokenMs)
 {
@@ -476,19 +583,14 @@ void printPath(const BenchPath &benchPath, const PathRun &run, const Probes &pro
     const EncoderArithmetic path = benchPath.arithmetic.encoder;
     const bool int8 = benchPath.arithmetic.decoder == Whisper::DecoderWeights::int8;
     const double gflops = encoderFlops(dims, 1500) / full.encoderSeconds / 1e9;
-    const double peak = (path == EncoderArithmetic::f32    ? probes.fma
-                         : path == EncoderArithmetic::bf16 ? probes.bf16
-                                                           : probes.amx) /
-                        1e9;
-    const char *peakName = path == EncoderArithmetic::f32    ? "F32 FMA"
-                           : path == EncoderArithmetic::bf16 ? "BF16 dot-product"
-                                                             : "AMX BF16";
+    const double peak = peakOf(path, probes) / 1e9;
+    const char *peakName = peakNameOf(path);
     const double bytes =
         decoderBytes(dims, int8, options.screened, full.exactRows, 1500, averageVisible);
     const double boundMs = bytes / probes.read * 1e3;
     std::printf("\n== path %s: encoder %s, products by %s, decoder layers %s (load %.1f s, %d "
                 "threads)\n",
-                benchPath.name.c_str(), path == EncoderArithmetic::f32 ? "F32" : "BF16, F32 sums",
+                benchPath.name.c_str(), productsName(path),
                 benchPath.arithmetic.oneDnn ? "oneDNN where it wins" : "our kernels",
                 int8 ? "8-bit blocks, cross-attention 8-bit" : "F16, cross-attention F32",
                 run.loadSeconds, run.threads);
@@ -567,7 +669,11 @@ void runProducts(EncoderArithmetic path, int threads, ProductTimes &times)
     Whisper::ComputePool pool(threads);
     std::mt19937 random(5);
     std::uniform_real_distribution<float> value(-1, 1);
-    const bool bf16 = path != EncoderArithmetic::f32;
+    const bool bf16 = Whisper::encoderInBf16(path);
+    const Whisper::OneDnnMatrix::Type libraryType = bf16 ? Whisper::OneDnnMatrix::Type::bf16
+                                                    : path == EncoderArithmetic::int8
+                                                        ? Whisper::OneDnnMatrix::Type::int8
+                                                        : Whisper::OneDnnMatrix::Type::f32;
     for (int i = 0; i < shapeCount; ++i) {
         const ProductShape &s = encoderShapes[i];
         std::vector<std::uint16_t> w(static_cast<std::size_t>(s.n) * s.k);
@@ -590,9 +696,7 @@ void runProducts(EncoderArithmetic path, int threads, ProductTimes &times)
             Whisper::LinearWeights library;
             library.half = ours.half;
             library.form = Whisper::LinearWeights::Form::oneDnn;
-            library.oneDnn = Whisper::OneDnnMatrix::prepare(
-                pool, library.half,
-                bf16 ? Whisper::OneDnnMatrix::Type::bf16 : Whisper::OneDnnMatrix::Type::f32, s.m);
+            library.oneDnn = Whisper::OneDnnMatrix::prepare(pool, library.half, libraryType, s.m);
             times.library[i] = bestOf(5, [&] {
                 Whisper::linear(pool, x.data(), s.m, library, nullptr, y.data(), scratch);
             });
@@ -604,9 +708,11 @@ void runProducts(EncoderArithmetic path, int threads, ProductTimes &times)
 
 void printProducts(EncoderArithmetic path, const ProductTimes &times, double peak)
 {
-    std::printf("\n== the encoder's products, %s (%s kernels; from F32 input; best of 5)\n",
-                path == EncoderArithmetic::f32 ? "F32" : "BF16 with F32 sums",
-                Whisper::encoderName(path));
+    std::printf("\n== the encoder's products, %s (%s path; ours %s; from F32 input; best of "
+                "5; %% of the %s peak)\n",
+                productsName(path), Whisper::encoderName(path),
+                path == EncoderArithmetic::int8 ? "in F32" : "in the same arithmetic",
+                peakNameOf(path));
     for (int i = 0; i < shapeCount; ++i) {
         const ProductShape &s = encoderShapes[i];
         const double flops = 2.0 * s.m * s.n * s.k;
@@ -662,11 +768,11 @@ bool parse(int argc, char **argv, Options &options)
         }
     }
     if (argc > 1) {
-        std::fprintf(
-            stderr,
-            "usage: %s [--threads=N] [--paths=default,f32,bf16,amx[-ours],...] [--exact-logits] "
-            "[--short-audio] [--encoder-only] [--decoder-only]\n",
-            argv[0]);
+        std::fprintf(stderr,
+                     "usage: %s [--threads=N] [--paths=default,f32,bf16,amx,int8[-ours],...] "
+                     "[--exact-logits] "
+                     "[--short-audio] [--encoder-only] [--decoder-only]\n",
+                     argv[0]);
         return false;
     }
     return true;
@@ -702,8 +808,10 @@ int main(int argc, char **argv)
     Probes probes;
     inChild([&](Probes &p) { p = probe(threads); }, probes);
     std::printf("machine (same run, %d threads): F32 FMA peak %.0f GFLOP/s, BF16 dot-product "
-                "peak %.0f GFLOP/s, AMX BF16 peak %.0f GFLOP/s, memory read %.1f GB/s\n",
-                threads, probes.fma / 1e9, probes.bf16 / 1e9, probes.amx / 1e9, probes.read / 1e9);
+                "peak %.0f GFLOP/s, AMX BF16 peak %.0f GFLOP/s, 8-bit dot-product peak %.0f "
+                "GOP/s, memory read %.1f GB/s\n",
+                threads, probes.fma / 1e9, probes.bf16 / 1e9, probes.amx / 1e9, probes.int8 / 1e9,
+                probes.read / 1e9);
     std::printf("kernels %s, oneDNN %s (VELMORA_WHISPER_ISA=%s); 0 GFLOP/s: the machine lacks "
                 "it\n",
                 Whisper::isaName(Whisper::bestIsa()), Whisper::oneDnnIsa(),
@@ -740,9 +848,7 @@ int main(int argc, char **argv)
         if (options.encoderOnly || options.decoderOnly)
             break;
         ProductTimes times;
-        const double peak = encoder == EncoderArithmetic::amx    ? probes.amx
-                            : encoder == EncoderArithmetic::bf16 ? probes.bf16
-                                                                 : probes.fma;
+        const double peak = peakOf(encoder, probes);
         if (inChild([&](ProductTimes &t) { runProducts(encoder, threads, t); }, times))
             printProducts(encoder, times, peak);
     }

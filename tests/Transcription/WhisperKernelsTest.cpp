@@ -822,6 +822,25 @@ INSTANTIATE_TEST_SUITE_P(BothBf16Paths, Bf16ProductTest,
                          ::testing::Values(EncoderArithmetic::bf16, EncoderArithmetic::amx),
                          KernelChoices::pathLabel);
 
+namespace {
+
+// y = x W^T + bias through the engine's product of oneDNN's form, y first
+// filled with `initial`.
+std::vector<float> oneDnnProduct(ComputePool &pool, ProductScratch &scratch, const OneDnnMatrix &m,
+                                 const std::vector<float> &x, int n, const float *bias,
+                                 Epilogue epilogue, float initial)
+{
+    LinearWeights w;
+    w.form = LinearWeights::Form::oneDnn;
+    w.half = {nullptr, m.rows(), m.cols()};
+    w.oneDnn = m;
+    std::vector<float> y(static_cast<std::size_t>(n) * m.rows(), initial);
+    linear(pool, x.data(), n, w, bias, y.data(), scratch, epilogue);
+    return y;
+}
+
+} // namespace
+
 // oneDNN's products as the encoder calls them, against plain sums in double:
 // F32 within the rounding of single precision, BF16 within the rounding of
 // both operands.
@@ -847,17 +866,10 @@ protected:
         }
     }
 
-    // y = x W^T + bias through the engine's product of that form.
     std::vector<float> multiply(const OneDnnMatrix &m, const std::vector<float> &x, int n,
                                 const float *bias, Epilogue epilogue, float initial = 0.0f)
     {
-        LinearWeights w;
-        w.form = LinearWeights::Form::oneDnn;
-        w.half = {nullptr, m.rows(), m.cols()};
-        w.oneDnn = m;
-        std::vector<float> y(static_cast<std::size_t>(n) * m.rows(), initial);
-        linear(pool, x.data(), n, w, bias, y.data(), scratch, epilogue);
-        return y;
+        return oneDnnProduct(pool, scratch, m, x, n, bias, epilogue, initial);
     }
 
     ComputePool pool{4};
@@ -943,6 +955,124 @@ INSTANTIATE_TEST_SUITE_P(BothTypes, OneDnnProductTest,
                              return info.param == OneDnnMatrix::Type::f32 ? "f32" : "bf16";
                          });
 
+// oneDNN's 8-bit products against plain sums in double, within what the
+// rounding of both operands to their levels allows: a weight row to 255
+// levels of its largest magnitude, an input row to 128 from its least value
+// (or zero) to its largest (or zero). A sum overflowing 16 bits inside the
+// processor's pair products would break the bound by far.
+class Int8ProductTest : public ::testing::Test
+{
+protected:
+    static double int8Bound(const float *x, const std::uint16_t *row, int cols)
+    {
+        double wLargest = 0, low = 0, high = 0;
+        for (int c = 0; c < cols; ++c) {
+            wLargest = std::max(wLargest, std::fabs(static_cast<double>(halfToFloat(row[c]))));
+            low = std::min(low, static_cast<double>(x[c]));
+            high = std::max(high, static_cast<double>(x[c]));
+        }
+        const double wStep = wLargest / 127, xStep = (high - low) / 127;
+        double bound = 0, magnitude = 0;
+        for (int c = 0; c < cols; ++c) {
+            const double w = std::fabs(static_cast<double>(halfToFloat(row[c])));
+            const double v = std::fabs(static_cast<double>(x[c]));
+            bound += 0.501 * (v * wStep + w * xStep) + 0.26 * wStep * xStep;
+            magnitude += (v + xStep) * (w + wStep);
+        }
+        return bound + 4e-6 * magnitude + 1e-6;
+    }
+
+    std::vector<float> multiply(const OneDnnMatrix &m, const std::vector<float> &x, int n,
+                                const float *bias, Epilogue epilogue, float initial = 0.0f)
+    {
+        return oneDnnProduct(pool, scratch, m, x, n, bias, epilogue, initial);
+    }
+
+    ComputePool pool{4};
+    ProductScratch scratch;
+    std::mt19937 random{29};
+};
+
+TEST_F(Int8ProductTest, ProductsAndTheirEpiloguesStayWithinTheRoundingOfTheirLevels)
+{
+    for (const ProductShape &s : oddShapes()) {
+        SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in);
+        auto [w, x, bias] = operandsOf(s, random);
+        if (s.n > 2) // one-sided rows too, as after GELU
+            for (int c = 0; c < s.in; ++c)
+                x[static_cast<std::size_t>(s.in) + c] = std::fabs(x[c]) + 0.25f;
+        const OneDnnMatrix m = OneDnnMatrix::prepare(
+            pool, {w.data(), s.out, s.in}, OneDnnMatrix::Type::int8, s.n == 1 ? 1500 : s.n);
+        ASSERT_EQ(m.type(), OneDnnMatrix::Type::int8);
+        for (const Epilogue epilogue : {Epilogue::store, Epilogue::gelu, Epilogue::addTo}) {
+            SCOPED_TRACE(static_cast<int>(epilogue));
+            const float initial = epilogue == Epilogue::addTo ? 0.5f : 0.0f;
+            const std::vector<float> y = multiply(m, x, s.n, bias.data(), epilogue, initial);
+            for (const auto &[i, o] : checkedEntries(s, random)) {
+                const float *xi = x.data() + static_cast<std::size_t>(i) * s.in;
+                const std::uint16_t *row = w.data() + static_cast<std::size_t>(o) * s.in;
+                double expected = referenceDot(xi, row, s.in, bias[o] + initial).value;
+                if (epilogue == Epilogue::gelu)
+                    expected = geluReference(expected);
+                ASSERT_NEAR(y[static_cast<std::size_t>(i) * s.out + o], expected,
+                            (epilogue == Epilogue::gelu ? 1.2 : 1.0) * int8Bound(xi, row, s.in))
+                    << "at " << i << ", " << o;
+            }
+        }
+    }
+}
+
+TEST_F(Int8ProductTest, TheLargestLevelsSumExactly)
+{
+    // Every input at the top level times every weight at +-127: the sums of
+    // pairs the processor forms reach 2 * 127 * 127, just inside 16 bits.
+    const int in = 1283, out = 3;
+    std::vector<std::uint16_t> w(static_cast<std::size_t>(out) * in, halfFromFloat(1.0f));
+    std::fill(w.begin() + in, w.begin() + 2 * in, halfFromFloat(-2.0f));
+    for (int c = 0; c < in; ++c) // alternating signs: the pairs cancel
+        w[2 * static_cast<std::size_t>(in) + c] = halfFromFloat(c % 2 ? 0.5f : -0.5f);
+    const OneDnnMatrix m =
+        OneDnnMatrix::prepare(pool, {w.data(), out, in}, OneDnnMatrix::Type::int8, 4);
+    const std::vector<float> x(static_cast<std::size_t>(2) * in, 3.0f);
+    const std::vector<float> y = multiply(m, x, 2, nullptr, Epilogue::store);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_FLOAT_EQ(y[i * out + 0], 3.0f * in);
+        EXPECT_FLOAT_EQ(y[i * out + 1], -6.0f * in);
+        EXPECT_NEAR(y[i * out + 2], -1.5f, 1e-4f);
+    }
+}
+
+TEST_F(Int8ProductTest, SpecialsGiveNaNAndZeroRowsTheBias)
+{
+    const int in = 21, out = static_cast<int>(std::size(specialRows)) + 30;
+    const std::vector<std::uint16_t> w = withSpecialRows(out, in, random);
+    const std::vector<float> bias = floatValues(static_cast<std::size_t>(out), random);
+    const OneDnnMatrix m =
+        OneDnnMatrix::prepare(pool, {w.data(), out, in}, OneDnnMatrix::Type::int8, 17);
+    const int n = 4;
+    std::vector<float> x = floatValues(static_cast<std::size_t>(n) * in, random, 0.5f, 2.0f);
+    std::fill(x.begin() + in, x.begin() + 2 * in, 0.0f); // row 1: zeros
+    x[2 * in + 5] = std::numeric_limits<float>::quiet_NaN();
+    x[3 * in + 7] = -std::numeric_limits<float>::infinity();
+    const std::vector<float> y = multiply(m, x, n, bias.data(), Epilogue::store);
+    // Subnormal rows keep their sign (their own scale is tiny, not zero);
+    // a row holding inf or NaN has no levels: NaN.
+    EXPECT_GT(y[0] - bias[0], 0.0f);
+    EXPECT_GT(y[1] - bias[1], 0.0f);
+    EXPECT_LT(y[2] - bias[2], 0.0f);
+    for (const int o : {3, 4, 5})
+        EXPECT_TRUE(std::isnan(y[o])) << "row " << o;
+    EXPECT_NEAR(y[6], referenceDot(x.data(), w.data() + 6 * in, in, bias[6]).value,
+                int8Bound(x.data(), w.data() + 6 * in, in));
+    for (int o = 0; o < out; ++o) {
+        if (o < 3 || o > 5) {
+            EXPECT_EQ(y[out + o], bias[o]) << "a zero row gives the bias alone, at " << o;
+        }
+        EXPECT_TRUE(std::isnan(y[2 * out + o])) << "an input row holding NaN, at " << o;
+        EXPECT_TRUE(std::isnan(y[3 * out + o])) << "an input row holding inf, at " << o;
+    }
+}
+
 TEST(IsaCeilingTest, TheCeilingHoldsOurKernelsTheChoiceAndOneDnnOrFailsClearly)
 {
     const QByteArray saved = qgetenv("VELMORA_WHISPER_ISA");
@@ -1000,6 +1130,7 @@ TEST(ArithmeticChoiceTest, AForcedPathRunsAsNamedOrFailsClearly)
         {"f32", Arithmetic::exact()},
         {" bf16 ", forced(EncoderArithmetic::bf16)},
         {"amx", forced(EncoderArithmetic::amx)},
+        {"int8", forced(EncoderArithmetic::int8)},
         {"avx9", std::nullopt},
         {"BF16", std::nullopt},
     };
@@ -1025,7 +1156,8 @@ TEST(ArithmeticChoiceTest, AForcedPathRunsAsNamedOrFailsClearly)
     const Arithmetic best = Arithmetic::fastest();
     EXPECT_TRUE(encoderAvailable(best.encoder));
     EXPECT_EQ(best.decoder, DecoderWeights::int8);
-    if (encoderAvailable(EncoderArithmetic::bf16)) {
-        EXPECT_NE(best.encoder, EncoderArithmetic::f32);
+    EXPECT_EQ(encoderInBf16(best.encoder), encoderAvailable(EncoderArithmetic::bf16));
+    if (!encoderAvailable(EncoderArithmetic::bf16)) {
+        EXPECT_EQ(best.encoder, EncoderArithmetic::f32) << "F32 where there is no BF16";
     }
 }

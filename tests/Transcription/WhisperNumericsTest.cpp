@@ -618,6 +618,7 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{{EncoderArithmetic::f32, DecoderWeights::int8}, "f32_int8"},
         PathCase{{EncoderArithmetic::bf16, DecoderWeights::int8}, "bf16_int8"},
         PathCase{{EncoderArithmetic::amx, DecoderWeights::int8}, "amx_int8"},
+        PathCase{{EncoderArithmetic::int8, DecoderWeights::int8}, "int8_int8"},
         PathCase{{EncoderArithmetic::f32, DecoderWeights::int8, false}, "f32_int8_ours"},
         PathCase{{EncoderArithmetic::bf16, DecoderWeights::int8, false}, "bf16_int8_ours"},
         PathCase{{EncoderArithmetic::amx, DecoderWeights::int8, false}, "amx_int8_ours"}),

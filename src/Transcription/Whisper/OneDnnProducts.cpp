@@ -8,6 +8,8 @@
 #include <oneapi/dnnl/dnnl.hpp>
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <mutex>
 #include <utility>
 
@@ -184,11 +186,104 @@ void widenAll(ComputePool &pool, const HalfMatrix &w, std::vector<float> &dst)
         static_cast<std::size_t>(w.cols));
 }
 
+// The layout oneDNN asks for the weights of products of `typicalRows` rows
+// in these types.
+memory::desc packedLayout(const HalfMatrix &w, int typicalRows, DataType source, DataType result,
+                          DataType weights)
+{
+    const Shape typical{std::max(1, typicalRows),
+                        w.rows,
+                        w.cols,
+                        w.cols,
+                        w.rows,
+                        source,
+                        result,
+                        Epilogue::store,
+                        false,
+                        memory::desc(dims(w.cols, w.rows), weights, memory::format_tag::any)};
+    return planFor(typical, typical.weights).weights_desc();
+}
+
+// The weights, given row by row in `plainType`, reordered into `layout`.
+memory reorderedWeights(const memory::desc &layout, const HalfMatrix &w, DataType plainType,
+                        void *plain)
+{
+    const dnnl::engine &engine = cpuEngine();
+    memory source(plainWeights(w.rows, w.cols, plainType), engine, plain);
+    memory packed(layout, engine);
+    dnnl::stream stream(engine);
+    dnnl::reorder(source, packed).execute(stream, source, packed);
+    stream.wait();
+    return packed;
+}
+
+// The input's levels: 0 .. inputLevels - 1, so that two products of a level
+// and a weight (at most 127 in magnitude) add up within 16 bits.
+constexpr int inputLevels = 128;
+constexpr float weightLevels = 127.0f;
+
+// One weight row to integers of at most 127 in magnitude; returns their
+// scale (NaN for a row holding inf or NaN, whose levels are then zero) and
+// leaves the sum of the levels in `sum`.
+float quantizeWeightRow(const float *w, int cols, std::int8_t *q, std::int32_t &sum)
+{
+    float largest = 0;
+    bool finite = true;
+    for (int c = 0; c < cols; ++c) {
+        largest = std::max(largest, std::fabs(w[c]));
+        finite = finite && std::isfinite(w[c]);
+    }
+    sum = 0;
+    if (!finite) {
+        std::fill(q, q + cols, std::int8_t(0));
+        return std::numeric_limits<float>::quiet_NaN();
+    }
+    const float scale = largest / weightLevels, inverse = scale > 0 ? 1.0f / scale : 0.0f;
+    for (int c = 0; c < cols; ++c) {
+        const long level = std::lrint(w[c] * inverse);
+        q[c] = static_cast<std::int8_t>(std::clamp(level, -127L, 127L));
+        sum += q[c];
+    }
+    return scale;
+}
+
+// One input row to levels from its least value (or zero) to its largest (or
+// zero): x ~ scale * (level - zero). A row holding inf or NaN gets a NaN
+// scale.
+void quantizeInputRow(const float *x, int cols, std::uint8_t *levels, float &scale,
+                      std::int32_t &zero)
+{
+    float low = 0, high = 0;
+    bool finite = true;
+    for (int c = 0; c < cols; ++c) {
+        low = std::min(low, x[c]);
+        high = std::max(high, x[c]);
+        finite = finite && std::isfinite(x[c]);
+    }
+    scale = (high - low) / (inputLevels - 1);
+    if (!finite || !(scale > 0)) {
+        std::fill(levels, levels + cols, std::uint8_t(0));
+        zero = 0;
+        scale = finite ? 0.0f : std::numeric_limits<float>::quiet_NaN();
+        return;
+    }
+    const float inverse = 1.0f / scale;
+    zero = std::clamp(static_cast<int>(std::lrint(-low * inverse)), 0, inputLevels - 1);
+    const float offset = static_cast<float>(zero) + 0.5f;
+    for (int c = 0; c < cols; ++c) {
+        const int level = static_cast<int>(std::max(x[c] * inverse + offset, 0.0f));
+        levels[c] = static_cast<std::uint8_t>(std::min(level, inputLevels - 1));
+    }
+}
+
 } // namespace
 
 struct OneDnnMatrix::Packed
 {
     memory weights;
+    // 8-bit: per weight row, its scale and the sum of its levels.
+    std::vector<float> scales;
+    std::vector<std::int32_t> sums;
 };
 
 OneDnnMatrix OneDnnMatrix::prepare(ComputePool &pool, const HalfMatrix &w, Type type,
@@ -199,29 +294,47 @@ OneDnnMatrix OneDnnMatrix::prepare(ComputePool &pool, const HalfMatrix &w, Type 
     m.m_half = w;
     if (type == Type::f32)
         return m;
+    if (type == Type::int8)
+        return prepareInt8(pool, w, typicalRows);
     try {
-        const dnnl::engine &engine = cpuEngine();
         useThreadsOf(pool);
-        const int n = std::max(1, typicalRows);
-        const Shape typical{
-            n,
-            w.rows,
-            w.cols,
-            w.cols,
-            w.rows,
-            DataType::bf16,
-            DataType::f32,
-            Epilogue::store,
-            false,
-            memory::desc(dims(w.cols, w.rows), DataType::bf16, memory::format_tag::any)};
-        const memory::desc layout = planFor(typical, typical.weights).weights_desc();
+        const memory::desc layout =
+            packedLayout(w, typicalRows, DataType::bf16, DataType::f32, DataType::bf16);
         std::vector<float> widened;
         widenAll(pool, w, widened);
-        memory source(plainWeights(w.rows, w.cols, DataType::f32), engine, widened.data());
-        auto packed = std::make_shared<Packed>(Packed{memory(layout, engine)});
-        dnnl::stream stream(engine);
-        dnnl::reorder(source, packed->weights).execute(stream, source, packed->weights);
-        stream.wait();
+        m.m_packed = std::make_shared<Packed>(
+            Packed{reorderedWeights(layout, w, DataType::f32, widened.data()), {}, {}});
+    } catch (const dnnl::error &error) {
+        throw failed(error);
+    }
+    return m;
+}
+
+OneDnnMatrix OneDnnMatrix::prepareInt8(ComputePool &pool, const HalfMatrix &w, int typicalRows)
+{
+    OneDnnMatrix m;
+    m.m_type = Type::int8;
+    m.m_half = w;
+    try {
+        useThreadsOf(pool);
+        const memory::desc layout =
+            packedLayout(w, typicalRows, DataType::u8, DataType::s32, DataType::s8);
+        std::vector<float> widened;
+        widenAll(pool, w, widened);
+        auto packed = std::make_shared<Packed>();
+        packed->scales.resize(static_cast<std::size_t>(w.rows));
+        packed->sums.resize(static_cast<std::size_t>(w.rows));
+        std::vector<std::int8_t> levels(widened.size());
+        pool.parallelFor(
+            static_cast<std::size_t>(w.rows),
+            [&](std::size_t b, std::size_t e) {
+                for (std::size_t r = b; r < e; ++r)
+                    packed->scales[r] =
+                        quantizeWeightRow(widened.data() + r * w.cols, w.cols,
+                                          levels.data() + r * w.cols, packed->sums[r]);
+            },
+            static_cast<std::size_t>(w.cols) * 4);
+        packed->weights = reorderedWeights(layout, w, DataType::s8, levels.data());
         m.m_packed = std::move(packed);
     } catch (const dnnl::error &error) {
         throw failed(error);
@@ -229,16 +342,69 @@ OneDnnMatrix OneDnnMatrix::prepare(ComputePool &pool, const HalfMatrix &w, Type 
     return m;
 }
 
+void OneDnnMatrix::multiplyInt8(ComputePool &pool, const float *x, int n, const float *bias,
+                                float *y, Epilogue epilogue, OneDnnScratch &scratch) const
+{
+    const int out = rows(), in = cols();
+    const auto count = static_cast<std::size_t>(n);
+    scratch.levels.resize(count * in);
+    scratch.rowScales.resize(count);
+    scratch.rowZeros.resize(count);
+    scratch.sums.resize(count * out);
+    pool.parallelFor(
+        count,
+        [&](std::size_t b, std::size_t e) {
+            for (std::size_t i = b; i < e; ++i)
+                quantizeInputRow(x + i * in, in, scratch.levels.data() + i * in,
+                                 scratch.rowScales[i], scratch.rowZeros[i]);
+        },
+        static_cast<std::size_t>(in) * 2);
+    try {
+        run(pool,
+            {n, out, in, in, out, DataType::u8, DataType::s32, Epilogue::store, false,
+             m_packed->weights.get_desc()},
+            m_packed->weights, scratch.levels.data(), nullptr, scratch.sums.data());
+    } catch (const dnnl::error &error) {
+        throw failed(error);
+    }
+    const float *weightScales = m_packed->scales.data();
+    const std::int32_t *weightSums = m_packed->sums.data();
+    const Kernels &k = pool.kernels();
+    pool.parallelFor(
+        count,
+        [&](std::size_t b, std::size_t e) {
+            for (std::size_t i = b; i < e; ++i) {
+                const std::int32_t *sums = scratch.sums.data() + i * out;
+                const float scale = scratch.rowScales[i];
+                const std::int32_t zero = scratch.rowZeros[i];
+                float *row = y + i * out;
+                for (int o = 0; o < out; ++o) {
+                    const float value = static_cast<float>(sums[o] - zero * weightSums[o]) *
+                                            (scale * weightScales[o]) +
+                                        (bias ? bias[o] : 0.0f);
+                    row[o] = epilogue == Epilogue::addTo ? row[o] + value : value;
+                }
+                if (epilogue == Epilogue::gelu)
+                    k.gelu(row, static_cast<std::size_t>(out));
+            }
+        },
+        static_cast<std::size_t>(out) * 2);
+}
+
 void OneDnnMatrix::multiply(ComputePool &pool, const float *x, int n, const float *bias, float *y,
-                            Epilogue epilogue, std::vector<float> &scratch) const
+                            Epilogue epilogue, OneDnnScratch &scratch) const
 {
     if (n <= 0 || rows() <= 0)
         return;
+    if (m_type == Type::int8) {
+        multiplyInt8(pool, x, n, bias, y, epilogue, scratch);
+        return;
+    }
     const HalfMatrix &w = m_half;
-    widenAll(pool, w, scratch);
+    widenAll(pool, w, scratch.widened);
     try {
         const memory::desc layout = plainWeights(w.rows, w.cols, DataType::f32);
-        const memory weights(layout, cpuEngine(), scratch.data());
+        const memory weights(layout, cpuEngine(), scratch.widened.data());
         run(pool,
             {n, w.rows, w.cols, w.cols, w.rows, DataType::f32, DataType::f32, epilogue,
              bias != nullptr, layout},

@@ -326,7 +326,7 @@ void linear(ComputePool &pool, const float *x, int n, const LinearWeights &w, co
             narrowRows(pool, bf16Kernels(), x, n, w.cols(), scratch.narrowed);
             linear(pool, scratch.narrowed.data(), n, w, bias, y, epilogue);
         } else {
-            w.oneDnn.multiply(pool, x, n, bias, y, epilogue, scratch.floats);
+            w.oneDnn.multiply(pool, x, n, bias, y, epilogue, scratch.oneDnn);
         }
         return;
     case LinearWeights::Form::half:

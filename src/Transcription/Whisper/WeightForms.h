@@ -48,6 +48,7 @@ struct ProductScratch
     std::vector<std::uint16_t> narrowed;
     std::vector<std::int8_t> blocks;
     std::vector<float> blockScales;
+    OneDnnScratch oneDnn;
 };
 
 // One projection's weights in the form its path computes with: the F16

@@ -46,6 +46,8 @@ const char *encoderName(EncoderArithmetic path)
         return "bf16";
     case EncoderArithmetic::amx:
         return "amx";
+    case EncoderArithmetic::int8:
+        return "int8";
     case EncoderArithmetic::f32:
         break;
     }
@@ -54,8 +56,8 @@ const char *encoderName(EncoderArithmetic path)
 
 std::optional<EncoderArithmetic> encoderFromName(const QString &name)
 {
-    for (const EncoderArithmetic path :
-         {EncoderArithmetic::f32, EncoderArithmetic::bf16, EncoderArithmetic::amx})
+    for (const EncoderArithmetic path : {EncoderArithmetic::f32, EncoderArithmetic::bf16,
+                                         EncoderArithmetic::amx, EncoderArithmetic::int8})
         if (name == QLatin1String(encoderName(path)))
             return path;
     return std::nullopt;
@@ -68,10 +70,11 @@ bool encoderAvailable(EncoderArithmetic path, QString *why)
             *why = QString::fromLatin1(reason);
         return false;
     };
-    if (path != EncoderArithmetic::f32 && isaCeiling() < Isa::avx512)
+    if (encoderInBf16(path) && isaCeiling() < Isa::avx512)
         return lacking("VELMORA_WHISPER_ISA holds the engine below AVX-512");
     switch (path) {
     case EncoderArithmetic::f32:
+    case EncoderArithmetic::int8: // oneDNN has 8-bit products for every processor
         return true;
     case EncoderArithmetic::bf16:
         if (!isaSupported(Isa::avx512) || !bf16Supported())
@@ -95,6 +98,9 @@ std::string describe(const Arithmetic &arithmetic)
                        ", decoder layers " +
                        (arithmetic.decoder == DecoderWeights::int8 ? "8-bit" : "F16") +
                        ", kernels " + isaName(bestIsa()) + ", encoder products by ";
+    if (arithmetic.encoder == EncoderArithmetic::int8) // no 8-bit encoder kernels of ours
+        return text + "oneDNN (" + oneDnnIsa() + "), conv1 by " +
+               (arithmetic.oneDnn ? "oneDNN where it wins" : "our kernels");
     return text + (arithmetic.oneDnn ? std::string("oneDNN (") + oneDnnIsa() + ") where it wins"
                                      : std::string("our kernels"));
 }
@@ -123,7 +129,7 @@ Arithmetic Arithmetic::chosen()
     if (forced.isEmpty())
         return fastest();
     const std::optional<EncoderArithmetic> path = encoderFromName(forced);
-    QString why = QStringLiteral("unknown name (f32, bf16 or amx)");
+    QString why = QStringLiteral("unknown name (f32, bf16, amx or int8)");
     if (!path || !encoderAvailable(*path, &why))
         throw Error(QCoreApplication::translate(
                         "Whisper", "Wybrana arytmetyka silnika mowy (%1) jest niedostępna: %2.")

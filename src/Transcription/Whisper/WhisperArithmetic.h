@@ -9,9 +9,18 @@ namespace Whisper {
 
 struct Bf16Kernels;
 
-// How the encoder multiplies: F32 throughout, or BF16 with F32 sums by
-// AVX512-BF16 or by AMX tiles.
-enum class EncoderArithmetic { f32, bf16, amx };
+// How the encoder multiplies: F32 throughout; BF16 with F32 sums by
+// AVX512-BF16 or by AMX tiles; or F32 with the query and key projections
+// and conv2 in 8-bit integers with integer sums (oneDNN's product, on any
+// processor), the products whose rounding stays within the accuracy bounds;
+// only when forced, for measuring it on other processors.
+enum class EncoderArithmetic { f32, bf16, amx, int8 };
+
+// Whether the path's encoder products take BF16 input.
+constexpr bool encoderInBf16(EncoderArithmetic path)
+{
+    return path == EncoderArithmetic::bf16 || path == EncoderArithmetic::amx;
+}
 
 // The form of the decoder layers' weights: F16 as stored, or 8-bit blocks.
 enum class DecoderWeights { half, int8 };
@@ -27,11 +36,13 @@ struct Arithmetic
     // The weights of the file multiplied as they are: the plain path.
     static Arithmetic exact() { return {}; }
     // The fastest this process may run: the encoder path from CPUID and the
-    // kernel's permission, 8-bit decoder layers.
+    // kernel's permission, 8-bit decoder layers. Where there is no BF16 the
+    // encoder is F32: the 8-bit path's products (oneDNN without VNNI, on an
+    // AMD EPYC capped at AVX2) were no faster than our F32 kernels.
     static Arithmetic fastest();
     // `fastest()`, unless VELMORA_WHISPER_KERNELS names a path: "f32" the
-    // plain one (`exact()`), "bf16" or "amx" that encoder with 8-bit decoder
-    // layers. Throws Whisper::Error when it names an unknown or unavailable
+    // plain one (`exact()`), "bf16", "amx" or "int8" that encoder with 8-bit
+    // decoder layers. Throws Whisper::Error when it names an unknown or unavailable
     // one: a forced path never falls back. An unknown VELMORA_WHISPER_ISA
     // fails here too (isaCeiling).
     static Arithmetic chosen();

@@ -112,7 +112,8 @@ int crossParts(int threads, int heads, int positions)
 // both on the encoder's shapes (AMD EPYC, AVX512-BF16): in BF16 only the
 // feed-forward products (ours won q/k/v/out and the convolutions); in F32
 // with AVX-512 all of them; capped at AVX2, none. On AMX, where ours have
-// never been measured, oneDNN's.
+// never been measured, oneDNN's. The 8-bit path's F32 products (conv1, the
+// window's keys and values) as the F32 path's.
 bool oneDnnWins(EncoderArithmetic path, Isa isa, const std::string &name)
 {
     switch (path) {
@@ -121,9 +122,23 @@ bool oneDnnWins(EncoderArithmetic path, Isa isa, const std::string &name)
     case EncoderArithmetic::bf16:
         return name.find(".fc1.") != std::string::npos || name.find(".fc2.") != std::string::npos;
     case EncoderArithmetic::f32:
+    case EncoderArithmetic::int8:
         break;
     }
     return isa == Isa::avx512;
+}
+
+// The encoder's products the 8-bit path computes in 8 bits: those whose
+// rounding keeps the encoder's output within 1e-2 relative RMS of the exact
+// one (the query and key projections and conv2, about 7e-3 together on the
+// accuracy test's model). Every product in 8 bits came to 2.2e-2, fc1 alone
+// to 1.2e-2, the values and outputs to 1.5e-2: those stay F32.
+bool inInt8(const std::string &name)
+{
+    for (const char *part : {".conv2.", ".q_proj.", ".k_proj."})
+        if (name.find(part) != std::string::npos)
+            return true;
+    return false;
 }
 
 // One row to 8 bits with the scale of its largest magnitude, returned.
@@ -246,7 +261,15 @@ LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<st
     LinearWeights w;
     w.half = {m_file->halfTensor(name, shape), rows, cols};
     const bool packedLikeEncoder = stack == Stack::encoder || stack == Stack::window;
-    const bool bf16 = m_arithmetic.encoder != EncoderArithmetic::f32;
+    const bool bf16 = encoderInBf16(m_arithmetic.encoder);
+    if (stack == Stack::encoder && m_arithmetic.encoder == EncoderArithmetic::int8 &&
+        inInt8(name)) {
+        w.form = LinearWeights::Form::oneDnn;
+        w.oneDnn = OneDnnMatrix::prepare(*m_pool, w.half, OneDnnMatrix::Type::int8,
+                                         typicalRows > 0 ? typicalRows : m_dims.sourcePositions);
+        m_file->release(name);
+        return w;
+    }
     if (packedLikeEncoder && m_arithmetic.oneDnn &&
         oneDnnWins(m_arithmetic.encoder, m_pool->kernels().isa, name)) {
         w.form = LinearWeights::Form::oneDnn;
@@ -402,9 +425,8 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel) const
 
     float *normed = b.normed.data(), *mixed = b.mixed.data(), *hidden = b.hidden.data();
     float *q = b.qkv.data(), *k = q + rows, *v = k + rows;
-    const Bf16Kernels *bf16 = m_arithmetic.encoder == EncoderArithmetic::f32
-                                  ? nullptr
-                                  : &bf16KernelsFor(m_arithmetic.encoder);
+    const Bf16Kernels *bf16 =
+        encoderInBf16(m_arithmetic.encoder) ? &bf16KernelsFor(m_arithmetic.encoder) : nullptr;
     for (const BlockWeights &block : m_encoderBlocks) {
         layerNorm(pool, x, t, d, block.selfNorm.gamma.data(), block.selfNorm.beta.data(), normed);
         if (bf16) { // the three products share one narrowing of their input

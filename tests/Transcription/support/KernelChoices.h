@@ -38,7 +38,7 @@ inline std::string label(const ::testing::TestParamInfo<Whisper::Isa> &info)
 inline std::vector<Whisper::EncoderArithmetic> encoderPaths()
 {
     return {Whisper::EncoderArithmetic::f32, Whisper::EncoderArithmetic::bf16,
-            Whisper::EncoderArithmetic::amx};
+            Whisper::EncoderArithmetic::amx, Whisper::EncoderArithmetic::int8};
 }
 
 inline std::string pathLabel(const ::testing::TestParamInfo<Whisper::EncoderArithmetic> &info)
