@@ -261,12 +261,18 @@ QSize HistoryDayColumn::sizeHint() const
 
 QSize HistoryDayColumn::minimumSizeHint() const
 {
-    return {0, 0};
+    // As wide as the widest panel needs, as a box layout would keep it.
+    int width = 0;
+    for (const HistoryDayPanel *panel : m_panels) {
+        if (panel->isBuilt())
+            width = std::max(width, panel->minimumSizeHint().width());
+    }
+    return {width, 0};
 }
 
 void HistoryDayColumn::place()
 {
-    const int width = this->width();
+    const int width = std::max(this->width(), minimumSizeHint().width());
     int y = 0;
     for (HistoryDayPanel *panel : std::as_const(m_panels)) {
         const QRect slot(0, y, width, heightOf(panel, width));
