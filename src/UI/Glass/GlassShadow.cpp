@@ -210,6 +210,10 @@ bool GlassShadowCaster::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Move:
+        // The host moving (a scroll) carries the shadow along with it.
+        if (watched != parentWidget())
+            follow();
+        break;
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:
