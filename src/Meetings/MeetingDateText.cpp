@@ -4,7 +4,11 @@
 #include <unicode/smpdtfmt.h>
 #include <unicode/timezone.h>
 
+#include <QHash>
+#include <QMutex>
+
 #include <memory>
+#include <optional>
 
 namespace MeetingDateText {
 
@@ -30,19 +34,43 @@ QString dateText(const QDateTime &date, const QDateTime &now, const QLocale &loc
     return bySkeleton(date, skeleton, locale, zone);
 }
 
+// The best pattern of a skeleton in a locale, found once: building the
+// locale's pattern generator costs milliseconds, and every date of a page
+// asks again.
+std::optional<icu::UnicodeString> bestPattern(const icu::Locale &locale, const QString &skeleton)
+{
+    static QMutex guard;
+    static QHash<QString, icu::UnicodeString> known;
+    const QString key = QString::fromUtf8(locale.getName()) + QLatin1Char('|') + skeleton;
+    {
+        const QMutexLocker lock(&guard);
+        if (const auto found = known.constFind(key); found != known.cend())
+            return *found;
+    }
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<icu::DateTimePatternGenerator> generator(
+        icu::DateTimePatternGenerator::createInstance(locale, status));
+    if (U_FAILURE(status))
+        return std::nullopt;
+    const icu::UnicodeString pattern = generator->getBestPattern(unicode(skeleton), status);
+    if (U_FAILURE(status))
+        return std::nullopt;
+    const QMutexLocker lock(&guard);
+    known.insert(key, pattern);
+    return pattern;
+}
+
 } // namespace
 
 QString bySkeleton(const QDateTime &date, const QString &skeleton, const QLocale &locale,
                    const QTimeZone &zone)
 {
-    UErrorCode status = U_ZERO_ERROR;
     const icu::Locale icuLocale(locale.name().toUtf8().constData());
-    std::unique_ptr<icu::DateTimePatternGenerator> generator(
-        icu::DateTimePatternGenerator::createInstance(icuLocale, status));
-    if (U_FAILURE(status))
+    const std::optional<icu::UnicodeString> pattern = bestPattern(icuLocale, skeleton);
+    if (!pattern)
         return locale.toString(date.toTimeZone(zone), QLocale::ShortFormat);
-    const icu::UnicodeString pattern = generator->getBestPattern(unicode(skeleton), status);
-    icu::SimpleDateFormat format(pattern, icuLocale, status);
+    UErrorCode status = U_ZERO_ERROR;
+    icu::SimpleDateFormat format(*pattern, icuLocale, status);
     if (U_FAILURE(status))
         return locale.toString(date.toTimeZone(zone), QLocale::ShortFormat);
     format.adoptTimeZone(

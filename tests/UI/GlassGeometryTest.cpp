@@ -20,6 +20,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
+#include <vector>
 
 namespace {
 
@@ -121,6 +123,72 @@ TEST(GlassRowGeometry, LongSubtitleGrowsTheRowAndIsNotCut)
     EXPECT_EQ(label->visibleLines(label->width()).join(QLatin1Char(' ')).simplified(),
               subtitle.simplified());
     EXPECT_GE(label->height(), label->heightForWidth(label->width()));
+}
+
+// Measures are kept per label and shared between labels of the same text:
+// each label still shows what its own face, line limit, cut and width and
+// its current text say, whatever was measured before it.
+TEST(GlassLabelMeasures, EachLabelWrapsByItsOwnFaceLimitCutAndText)
+{
+    const QString text = QStringLiteral(
+        "Zażółć gęślą jaźń, a potem jeszcze raz to samo zdanie, żeby na pewno zawinęło się "
+        "w kilka linii przy wąskiej kolumnie.");
+    const QFont regular = GlassFont::face(QStringLiteral("Inter-Regular"), 14);
+    const QFont large = GlassFont::face(QStringLiteral("Inter-Regular"), 20);
+    struct Case
+    {
+        const char *name;
+        QFont font;
+        int maxLines;
+        Qt::TextElideMode cut;
+        int width;
+    };
+    const Case cases[] = {
+        {"unlimited", regular, 0, Qt::ElideRight, 180},
+        {"larger face", large, 0, Qt::ElideRight, 180},
+        {"two lines cut at the end", regular, 2, Qt::ElideRight, 180},
+        {"two lines cut in the middle", regular, 2, Qt::ElideMiddle, 180},
+        {"wider", regular, 0, Qt::ElideRight, 320},
+    };
+    // All measured first, in turn; then each shows its own lines.
+    std::vector<std::unique_ptr<GlassLabel>> labels;
+    for (const Case &c : cases) {
+        auto label = std::make_unique<GlassLabel>(text, c.font, Qt::white);
+        label->setWrapping(c.maxLines, c.cut);
+        label->heightForWidth(c.width);
+        labels.push_back(std::move(label));
+    }
+    QList<QStringList> seen;
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const Case &c = cases[i];
+        const QStringList lines = labels[i]->visibleLines(c.width);
+        seen.append(lines);
+        QFontMetricsF metrics(c.font);
+        for (const QString &line : lines)
+            EXPECT_LE(metrics.horizontalAdvance(line), c.width + 1) << c.name;
+        if (c.maxLines > 0) {
+            EXPECT_EQ(lines.size(), c.maxLines) << c.name;
+            EXPECT_TRUE(lines.join(QString()).contains(QChar(0x2026))) << c.name;
+        } else {
+            EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified(), text.simplified()) << c.name;
+        }
+        EXPECT_EQ(labels[i]->heightForWidth(c.width),
+                  int(std::ceil(double(lines.size()) * std::ceil(metrics.height()))))
+            << c.name;
+    }
+    for (qsizetype i = 0; i < seen.size(); ++i)
+        for (qsizetype j = i + 1; j < seen.size(); ++j)
+            EXPECT_NE(seen[i], seen[j]) << cases[i].name << " / " << cases[j].name;
+
+    // A new text is measured anew, at a width measured before too.
+    GlassLabel &first = *labels.front();
+    const int before = first.heightForWidth(180);
+    first.setText(QStringLiteral("Krótko."));
+    EXPECT_EQ(first.visibleLines(180), QStringList{QStringLiteral("Krótko.")});
+    EXPECT_LT(first.heightForWidth(180), before);
+    EXPECT_EQ(first.sizeHint().width(),
+              int(std::ceil(QFontMetricsF(regular).horizontalAdvance(QStringLiteral("Krótko.")))) +
+                  1);
 }
 
 TEST(GlassRowGeometry, SeparatorInset)

@@ -19,6 +19,7 @@
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassPlainButton.h"
+#include "UI/Glass/GlassSurface.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/MainBanners.h"
 #include "UI/Main/MainColumn.h"
@@ -871,10 +872,11 @@ TEST(MainPagesTest, TheDesignPreviewShowsThePagesOfTheFactory)
 namespace {
 
 // A dressed window of a scroll area over a tall, bright page, scrolled into
-// its middle; with or without the edge fade.
+// its middle; with or without the edge fade; right on the backdrop or on a
+// glass surface between.
 struct FadeWindow
 {
-    explicit FadeWindow(bool faded)
+    explicit FadeWindow(bool faded, bool onGlass)
     {
         GlassEnvironment::install(&window);
         page->setAutoFillBackground(true);
@@ -888,9 +890,21 @@ struct FadeWindow
         area->setWidget(page);
         if (faded)
             applyMainEdgeFade(area);
+        QWidget *content = area;
+        if (onGlass) {
+            content = new QWidget;
+            auto *margins = new QVBoxLayout(content);
+            margins->setContentsMargins(30, 20, 30, 20);
+            auto *glass =
+                new GlassSurfaceWidget(GlassSurfaceKind::card, GlassShape::roundedRectangle(18));
+            auto *inside = new QVBoxLayout(glass);
+            inside->setContentsMargins(0, 0, 0, 0);
+            inside->addWidget(area);
+            margins->addWidget(glass);
+        }
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
-        layout->addWidget(new DuskWindowModifier(WindowBackdropRole::window, false, area));
+        layout->addWidget(new DuskWindowModifier(WindowBackdropRole::window, false, content));
         window.resize(480, 320);
         window.show();
         QCoreApplication::processEvents();
@@ -909,12 +923,21 @@ struct FadeWindow
 
 } // namespace
 
-// The page fades into the backdrop at both edges as under an opacity mask
-// (page x mask + backdrop x (1 - mask)), and is untouched between them.
-TEST(MainEdgeFadeTest, PageFadesIntoTheBackdropAsUnderAMask)
+// The page fades into what lies behind it (the backdrop, a glass surface
+// between) at both edges as under an opacity mask (page x mask + behind x
+// (1 - mask)), and is untouched between them.
+class MainEdgeFadeTest : public ::testing::TestWithParam<bool>
+{};
+
+INSTANTIATE_TEST_SUITE_P(Behind, MainEdgeFadeTest, ::testing::Values(false, true),
+                         [](const auto &info) {
+                             return std::string(info.param ? "onGlass" : "onBackdrop");
+                         });
+
+TEST_P(MainEdgeFadeTest, PageFadesIntoWhatLiesBehindAsUnderAMask)
 {
-    FadeWindow plain(false);
-    FadeWindow faded(true);
+    FadeWindow plain(false, GetParam());
+    FadeWindow faded(true, GetParam());
     const QImage content = plain.picture();
     const QImage shown = faded.picture();
     plain.page->hide();

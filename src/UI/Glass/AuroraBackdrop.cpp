@@ -119,6 +119,11 @@ void AuroraBackdrop::sync()
 void AuroraBackdrop::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paintBackdrop(painter);
+}
+
+void AuroraBackdrop::paintBackdrop(QPainter &painter)
+{
     const QRectF bounds = rect();
     // The sky is soft: its layers are composed at half resolution and scaled
     // up once, which costs about half of composing them at full size.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Glass/BackdropPainting.h"
 #include "UI/Glass/BackdropSupport.h"
 
 #include <QElapsedTimer>
@@ -12,7 +13,7 @@ class AuroraFrames;
 // The aurora sky: three still frames cross-fading, drifting and breathing,
 // under a scrim and an optional vignette. Paused while the window is not
 // active, still (the first frame) with reduce motion.
-class AuroraBackdrop : public QWidget
+class AuroraBackdrop : public QWidget, public BackdropPainting
 {
     Q_OBJECT
 
@@ -43,6 +44,7 @@ public:
     State state() const { return m_state; }
     double animationTime() const;
     BackdropActivity *activity() const { return m_activity; }
+    void paintBackdrop(QPainter &painter) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

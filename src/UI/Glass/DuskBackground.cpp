@@ -145,5 +145,11 @@ void DuskBackground::paintEvent(QPaintEvent *)
     if (m_choice.kind != BackdropChoice::Kind::solidNight)
         return;
     QPainter painter(this);
-    painter.fillRect(rect(), GlassColor::night);
+    paintBackdrop(painter);
+}
+
+void DuskBackground::paintBackdrop(QPainter &painter)
+{
+    if (m_choice.kind == BackdropChoice::Kind::solidNight)
+        painter.fillRect(rect(), GlassColor::night);
 }

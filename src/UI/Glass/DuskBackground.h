@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Settings/WindowBackgroundStyle.h"
+#include "UI/Glass/BackdropPainting.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Glass/WindowBackdropRole.h"
 
@@ -29,7 +30,7 @@ struct BackdropChoice
 
 // Draws the selected backdrop behind a window's content and switches it
 // when the environment changes. Hidden from assistive technologies.
-class DuskBackground : public QWidget
+class DuskBackground : public QWidget, public BackdropPainting
 {
     Q_OBJECT
 
@@ -40,6 +41,8 @@ public:
     QWidget *backdrop() const { return m_backdrop; }
     // Re-reads the environment (also done on every environment change).
     void refresh();
+    // The solid night (the other backdrops are children that paint themselves).
+    void paintBackdrop(QPainter &painter) override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -209,6 +209,11 @@ QPixmap DuskPhotoBackdrop::filled(const QImage &image, const QSize &size)
 void DuskPhotoBackdrop::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paintBackdrop(painter);
+}
+
+void DuskPhotoBackdrop::paintBackdrop(QPainter &painter)
+{
     const QRectF bounds = rect();
     painter.fillRect(bounds, GlassColor::night);
     if (m_photoScaled.size() != size())

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Glass/BackdropPainting.h"
 #include "UI/Glass/BackdropSupport.h"
 
 #include <QImage>
@@ -86,7 +87,7 @@ private:
 
 // The dusk photograph with its looping video, a night-coloured scrim and an
 // optional vignette.
-class DuskPhotoBackdrop : public QWidget
+class DuskPhotoBackdrop : public QWidget, public BackdropPainting
 {
     Q_OBJECT
 
@@ -104,6 +105,7 @@ public:
     void setScrim(double scrim);
     DuskVideoHost *video() const { return m_video; }
     BackdropActivity *activity() const { return m_activity; }
+    void paintBackdrop(QPainter &painter) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

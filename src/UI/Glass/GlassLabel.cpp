@@ -2,12 +2,47 @@
 
 #include "UI/Glass/GlassShadow.h"
 
+#include <QCache>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTextLayout>
 
 #include <cmath>
+
+namespace {
+
+// What texts measure, shared by every label: a page is built again on each
+// visit with the same texts in the same faces, and shaping them is most of
+// its layout. Keyed by everything the measure depends on.
+template<typename Value>
+class SharedMeasures
+{
+public:
+    const Value *find(const QString &key) const { return m_known.object(key); }
+    void insert(const QString &key, Value value)
+    {
+        m_known.insert(key, new Value(std::move(value)));
+    }
+
+private:
+    static constexpr int entriesKept = 8192;
+    QCache<QString, Value> m_known{entriesKept};
+};
+
+SharedMeasures<double> &naturalWidths()
+{
+    static SharedMeasures<double> widths;
+    return widths;
+}
+
+SharedMeasures<QStringList> &measuredLines()
+{
+    static SharedMeasures<QStringList> lines;
+    return lines;
+}
+
+} // namespace
 
 GlassLabel::GlassLabel(const QString &text, const QFont &font, const QColor &color, QWidget *parent)
     : QWidget(parent)
@@ -25,7 +60,7 @@ void GlassLabel::setText(const QString &text)
     if (text == m_text)
         return;
     m_text = text;
-    m_cutWidth = -1;
+    forgetMeasures();
     setAccessibleName(text);
     updateGeometry();
     update();
@@ -40,7 +75,7 @@ void GlassLabel::setColor(const QColor &color)
 void GlassLabel::setLabelFont(const QFont &font)
 {
     m_font = font;
-    m_cutWidth = -1;
+    forgetMeasures();
     updateGeometry();
     update();
 }
@@ -50,6 +85,7 @@ void GlassLabel::setSingleLine(Qt::TextElideMode mode)
     m_wraps = false;
     m_maxLines = 1;
     m_elide = mode;
+    forgetMeasures();
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     updateGeometry();
 }
@@ -59,7 +95,7 @@ void GlassLabel::setWrapping(int maxLines, Qt::TextElideMode cut)
     m_wraps = true;
     m_maxLines = maxLines;
     m_wrapCut = cut;
-    m_cutWidth = -1;
+    forgetMeasures();
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Minimum);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
@@ -75,6 +111,7 @@ void GlassLabel::setLineSpacing(double points)
 void GlassLabel::setMinimumScale(double scale)
 {
     m_minimumScale = std::clamp(scale, 0.1, 1.0);
+    forgetMeasures();
     updateGeometry();
 }
 
@@ -111,11 +148,31 @@ int GlassLabel::shadowMargin() const
     return 0;
 }
 
+void GlassLabel::forgetMeasures()
+{
+    m_natural = -1;
+    m_measured.clear();
+}
+
+double GlassLabel::naturalWidth() const
+{
+    if (m_natural >= 0)
+        return m_natural;
+    const QString key = m_font.key() + QChar(0x1f) + m_text;
+    if (const double *known = naturalWidths().find(key)) {
+        m_natural = *known;
+    } else {
+        m_natural = QFontMetricsF(m_font).horizontalAdvance(m_text);
+        naturalWidths().insert(key, m_natural);
+    }
+    return m_natural;
+}
+
 QFont GlassLabel::fittedFont(int width) const
 {
     if (m_wraps || m_minimumScale >= 1)
         return m_font;
-    const double natural = QFontMetricsF(m_font).horizontalAdvance(m_text);
+    const double natural = naturalWidth();
     if (natural <= width || natural <= 0)
         return m_font;
     const double scale = std::max(m_minimumScale, double(width) / natural);
@@ -147,8 +204,6 @@ QStringList GlassLabel::wrap(const QString &text, int width) const
 
 QStringList GlassLabel::middleCut(int width) const
 {
-    if (width == m_cutWidth)
-        return m_cutLines;
     // The most characters, half from each end around the ellipsis, that
     // still wrap into the lines allowed.
     const QString ellipsis(QChar(0x2026));
@@ -170,9 +225,7 @@ QStringList GlassLabel::middleCut(int width) const
         else
             high = mid - 1;
     }
-    m_cutLines = wrap(candidate(low), width);
-    m_cutWidth = width;
-    return m_cutLines;
+    return wrap(candidate(low), width);
 }
 
 QStringList GlassLabel::wrappedLines(int width) const
@@ -191,6 +244,35 @@ QStringList GlassLabel::wrappedLines(int width) const
 
 QStringList GlassLabel::visibleLines(int width) const
 {
+    constexpr qsizetype widthsKept = 4;
+    for (qsizetype i = 0; i < m_measured.size(); ++i) {
+        if (m_measured[i].first == width) {
+            m_measured.move(i, 0);
+            return m_measured.front().second;
+        }
+    }
+    const QString key = QStringList{m_font.key(),
+                                    QString::number(width),
+                                    QString::number(int(m_wraps)),
+                                    QString::number(m_maxLines),
+                                    QString::number(int(m_elide)),
+                                    QString::number(int(m_wrapCut)),
+                                    QString::number(m_minimumScale),
+                                    m_text}
+                            .join(QChar(0x1f));
+    if (const QStringList *known = measuredLines().find(key)) {
+        m_measured.prepend({width, *known});
+    } else {
+        m_measured.prepend({width, measureLines(width)});
+        measuredLines().insert(key, m_measured.front().second);
+    }
+    if (m_measured.size() > widthsKept)
+        m_measured.removeLast();
+    return m_measured.front().second;
+}
+
+QStringList GlassLabel::measureLines(int width) const
+{
     if (m_wraps)
         return wrappedLines(width);
     const QFont font = fittedFont(width);
@@ -201,8 +283,7 @@ QStringList GlassLabel::visibleLines(int width) const
 
 QSize GlassLabel::sizeHint() const
 {
-    const QFontMetricsF metrics(m_font);
-    const int natural = int(std::ceil(metrics.horizontalAdvance(m_text))) + 1;
+    const int natural = int(std::ceil(naturalWidth())) + 1;
     if (!m_wraps)
         return {natural, int(std::ceil(lineHeight(m_font)))};
     // Layouts that align a wrapped label read its hint, not heightForWidth:
@@ -232,7 +313,7 @@ int GlassLabel::heightForWidth(int width) const
 {
     if (!m_wraps)
         return sizeHint().height();
-    const qsizetype lines = std::max<qsizetype>(1, wrappedLines(width).size());
+    const qsizetype lines = std::max<qsizetype>(1, visibleLines(width).size());
     return int(std::ceil(double(lines) * lineHeight(m_font) - m_lineSpacing));
 }
 

@@ -53,6 +53,9 @@ protected:
 
 private:
     QStringList wrappedLines(int width) const;
+    QStringList measureLines(int width) const;
+    double naturalWidth() const;
+    void forgetMeasures();
     QStringList wrap(const QString &text, int width) const;
     QStringList middleCut(int width) const;
     double lineHeight(const QFont &font) const;
@@ -65,9 +68,13 @@ private:
     int m_maxLines = 1;
     Qt::TextElideMode m_elide = Qt::ElideRight;
     Qt::TextElideMode m_wrapCut = Qt::ElideRight;
-    // The last middle cut, by width: it takes a search to find.
-    mutable int m_cutWidth = -1;
-    mutable QStringList m_cutLines;
+    // What the text measured last, until the text, font or wrapping
+    // changes: shaping it again on every hint, height and paint is most of
+    // a page's layout.
+    // A layout asks at a few widths in turn (its own, the hint's), so the
+    // last few are kept, latest first.
+    mutable double m_natural = -1;
+    mutable QList<std::pair<int, QStringList>> m_measured;
     double m_lineSpacing = 0;
     double m_minimumScale = 1;
     double m_shadowOpacity = 0;

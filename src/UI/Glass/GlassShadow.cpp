@@ -177,20 +177,43 @@ void GlassShadowCaster::follow()
     }
     const QRectF m = margins();
     const QRect geometry(m_surface->mapTo(host, QPoint(0, 0)), m_surface->size());
-    setGeometry(QRect(QPoint(geometry.left() + int(std::floor(m.left())),
-                             geometry.top() + int(std::floor(m.top()))),
-                      QPoint(geometry.right() + int(std::ceil(m.right())),
-                             geometry.bottom() + int(std::ceil(m.bottom())))));
-    setVisible(m_surface->isVisibleTo(host));
-    if (m_branch)
+    const QRect wanted(QPoint(geometry.left() + int(std::floor(m.left())),
+                              geometry.top() + int(std::floor(m.top()))),
+                       QPoint(geometry.right() + int(std::ceil(m.right())),
+                              geometry.bottom() + int(std::ceil(m.bottom()))));
+    const bool visible = m_surface->isVisibleTo(host);
+    // An ancestor's move (a scroll) reaches every caster on the way: one
+    // whose place, visibility and stacking stay is left alone, unpainted.
+    if (wanted == this->geometry() && visible == isVisibleTo(host) &&
+        (!m_branch || isRightUnder(m_branch)))
+        return;
+    setGeometry(wanted);
+    setVisible(visible);
+    if (m_branch && !isRightUnder(m_branch))
         stackUnder(m_branch);
     update();
+}
+
+bool GlassShadowCaster::isRightUnder(const QWidget *above) const
+{
+    const QObjectList &siblings = parentWidget()->children();
+    const qsizetype at = siblings.indexOf(above);
+    for (qsizetype i = at - 1; i >= 0; --i) {
+        if (const auto *widget = qobject_cast<const QWidget *>(siblings[i]);
+            widget && !widget->isWindow())
+            return widget == this;
+    }
+    return false;
 }
 
 bool GlassShadowCaster::eventFilter(QObject *watched, QEvent *event)
 {
     switch (event->type()) {
     case QEvent::Move:
+        // The host moving (a scroll) carries the shadow along with it.
+        if (watched != parentWidget())
+            follow();
+        break;
     case QEvent::Resize:
     case QEvent::Show:
     case QEvent::Hide:

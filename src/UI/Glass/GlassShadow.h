@@ -58,6 +58,8 @@ protected:
 
 private:
     void follow();
+    // Whether this is the widget right below `above` among its siblings.
+    bool isRightUnder(const QWidget *above) const;
     QRectF margins() const;
     QWidget *chooseHost() const;
     void watchPath(QWidget *host);

@@ -258,6 +258,11 @@ void GlassSurfaceWidget::refresh()
 void GlassSurfaceWidget::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paintBackdrop(painter);
+}
+
+void GlassSurfaceWidget::paintBackdrop(QPainter &painter)
+{
     GlassSurface::paintBackground(painter, rect(), m_shape, currentLook());
 }
 

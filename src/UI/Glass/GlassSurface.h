@@ -1,6 +1,7 @@
 #pragma once
 
 #include "App/Settings/WindowBackgroundStyle.h"
+#include "UI/Glass/BackdropPainting.h"
 #include "UI/Glass/GlassShape.h"
 #include "UI/Glass/GlassTokens.h"
 
@@ -87,7 +88,7 @@ class GlassRimOverlay;
 // A widget standing on glass: paints the chosen kind behind its children,
 // casts its shadow onto its parent and strokes its rim above its children,
 // letting the pointer through.
-class GlassSurfaceWidget : public QWidget
+class GlassSurfaceWidget : public QWidget, public BackdropPainting
 {
     Q_OBJECT
 
@@ -108,6 +109,8 @@ public:
 
     // The look as the environment resolves it now.
     GlassLook currentLook() const;
+    // The surface behind the children (without its rim and shadow).
+    void paintBackdrop(QPainter &painter) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -301,6 +301,11 @@ void GrainientFallback::setPalette(const GlassTokens::Grainient::Palette &palett
 void GrainientFallback::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
+    paintBackdrop(painter);
+}
+
+void GrainientFallback::paintBackdrop(QPainter &painter)
+{
     const QRectF bounds = rect();
     QLinearGradient gradient(bounds.topLeft(), bounds.bottomRight());
     gradient.setColorAt(0, GlassTokens::Grainient::color(m_palette.color1));
@@ -311,7 +316,7 @@ void GrainientFallback::paintEvent(QPaintEvent *)
 
 namespace {
 
-class ScrimLayer : public QWidget
+class ScrimLayer : public QWidget, public BackdropPainting
 {
 public:
     explicit ScrimLayer(const double *scrim, QWidget *parent)
@@ -321,13 +326,19 @@ public:
         setAttribute(Qt::WA_TransparentForMouseEvents);
     }
 
+    void paintBackdrop(QPainter &painter) override
+    {
+        if (*m_scrim > 0)
+            painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(std::min(*m_scrim, 1.0))));
+    }
+
 protected:
     void paintEvent(QPaintEvent *) override
     {
         if (*m_scrim <= 0)
             return;
         QPainter painter(this);
-        painter.fillRect(rect(), QColor::fromRgbF(0, 0, 0, float(std::min(*m_scrim, 1.0))));
+        paintBackdrop(painter);
     }
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "UI/Glass/BackdropPainting.h"
 #include "UI/Glass/GlassTokens.h"
 
 #include <QSize>
@@ -50,7 +51,7 @@ bool buildProgramForView(QOpenGLShaderProgram &program, bool gles);
 } // namespace GrainientRenderer
 
 // The still three-colour diagonal gradient shown where no GL exists.
-class GrainientFallback : public QWidget
+class GrainientFallback : public QWidget, public BackdropPainting
 {
     Q_OBJECT
 
@@ -58,6 +59,7 @@ public:
     explicit GrainientFallback(const GlassTokens::Grainient::Palette &palette,
                                QWidget *parent = nullptr);
     void setPalette(const GlassTokens::Grainient::Palette &palette);
+    void paintBackdrop(QPainter &painter) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

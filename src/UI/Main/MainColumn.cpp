@@ -1,8 +1,8 @@
 #include "UI/Main/MainColumn.h"
 
+#include "UI/Glass/BackdropPainting.h"
 #include "UI/Glass/DuskBackground.h"
 #include "UI/Glass/DuskWindowModifier.h"
-#include "UI/Glass/GlassSurface.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -12,6 +12,8 @@
 #include <QOpenGLWidget>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 
 #include <algorithm>
 
@@ -36,28 +38,38 @@ constexpr int bottomFade = 24;
 
 // Between the backdrop and the content only the glass surfaces and the
 // widgets that fill their background draw anything; the rest are containers
-// (the pages, their holders, frameless scroll areas). Rendering one anyway
-// costs a walk over its whole subtree, a page's thousands of rows, on every
-// paint of the fade.
+// (the pages, their holders, frameless scroll areas).
 bool drawsBehindContent(const QWidget *widget)
 {
     return widget->autoFillBackground() || widget->testAttribute(Qt::WA_StyledBackground) ||
-           qobject_cast<const GlassSurfaceWidget *>(widget) != nullptr;
+           dynamic_cast<const BackdropPainting *>(widget) != nullptr;
 }
 
 // Paints `widget` alone (no children) where it lies under `area` (window
-// coordinates) into `painter`, whose origin is the area's top left.
+// coordinates) into `painter`, whose origin is the area's top left. Drawn
+// here, not through QWidget::render: that sends the whole window's pending
+// moves and resizes first, a walk over every page's widgets on each call.
 void paintOwn(QPainter &painter, QWidget *widget, const QRect &area)
 {
-    const QRect local = QRect(widget->mapFrom(widget->window(), area.topLeft()), area.size())
-                            .intersected(widget->rect());
+    if (!drawsBehindContent(widget))
+        return;
+    const QPoint origin = widget->mapTo(widget->window(), QPoint(0, 0));
+    const QRect local = area.translated(-origin).intersected(widget->rect());
     if (local.isEmpty())
         return;
-    const QWidget::RenderFlags flags = widget->autoFillBackground()
-                                           ? QWidget::RenderFlags(QWidget::DrawWindowBackground)
-                                           : QWidget::RenderFlags();
-    widget->render(&painter, widget->mapTo(widget->window(), local.topLeft()) - area.topLeft(),
-                   QRegion(local), flags);
+    painter.save();
+    painter.translate(origin - area.topLeft());
+    painter.setClipRect(local);
+    if (widget->autoFillBackground())
+        painter.fillRect(local, widget->palette().brush(widget->backgroundRole()));
+    if (widget->testAttribute(Qt::WA_StyledBackground)) {
+        QStyleOption option;
+        option.initFrom(widget);
+        widget->style()->drawPrimitive(QStyle::PE_Widget, &option, &painter, widget);
+    }
+    if (auto *backdrop = dynamic_cast<BackdropPainting *>(widget))
+        backdrop->paintBackdrop(painter);
+    painter.restore();
 }
 
 // The widget and everything on it, bottom first, but GL views: their
@@ -124,10 +136,8 @@ protected:
                 QList<QWidget *> between;
                 for (QWidget *w = m_area; w && w != dressing; w = w->parentWidget())
                     between.prepend(w);
-                for (QWidget *w : std::as_const(between)) {
-                    if (drawsBehindContent(w))
-                        paintOwn(layer, w, area);
-                }
+                for (QWidget *w : std::as_const(between))
+                    paintOwn(layer, w, area);
             } else {
                 layer.fillRect(QRect(QPoint(0, 0), size()), palette().window());
             }

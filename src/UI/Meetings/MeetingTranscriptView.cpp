@@ -12,7 +12,6 @@
 #include "UI/Meetings/MeetingViewKit.h"
 
 #include <QAbstractScrollArea>
-#include <QBoxLayout>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
@@ -42,6 +41,63 @@ const MeetingTranscriptLines::Line *lineOf(const MeetingTranscriptLines::Item &i
 {
     return std::get_if<MeetingTranscriptLines::Line>(&item.value);
 }
+
+// A line's row: the stamp column, then the speaker chip over the text,
+// placed by hand at the height the view measured. A box layout would ask the
+// selectable text for its hints first, laying it out at widths of its own
+// before the one paint that needs it.
+class TranscriptRow : public QWidget
+{
+public:
+    TranscriptRow(int stampWidth, int spacing, QWidget *stamp, QWidget *chip, QLabel *text,
+                  QWidget *parent)
+        : QWidget(parent)
+        , m_stampWidth(stampWidth)
+        , m_spacing(spacing)
+        , m_stamp(stamp)
+        , m_chip(chip)
+        , m_text(text)
+    {
+        for (QWidget *part : {stamp, chip, static_cast<QWidget *>(text)})
+            part->setParent(this);
+    }
+
+protected:
+    bool event(QEvent *event) override
+    {
+        // A part's hint changed (the chip became its name editor).
+        if (event->type() == QEvent::LayoutRequest)
+            place();
+        return QWidget::event(event);
+    }
+    void resizeEvent(QResizeEvent *) override { place(); }
+
+private:
+    static QSize hinted(const QWidget *widget, const QSize &room)
+    {
+        return widget->sizeHint()
+            .expandedTo(widget->minimumSize())
+            .boundedTo(widget->maximumSize())
+            .boundedTo(room);
+    }
+
+    void place()
+    {
+        const int x = m_stampWidth + m_spacing;
+        const QSize column(std::max(0, width() - x), height());
+        m_stamp->setGeometry(QRect(QPoint(0, 0), hinted(m_stamp, QSize(m_stampWidth, height()))));
+        const QSize chip = hinted(m_chip, column);
+        m_chip->setGeometry(x, 0, chip.width(), chip.height());
+        const int top = chip.height() + chipGap;
+        m_text->setGeometry(x, top, column.width(), std::max(0, height() - top));
+    }
+
+    int m_stampWidth;
+    int m_spacing;
+    QWidget *m_stamp;
+    QWidget *m_chip;
+    QLabel *m_text;
+};
 
 } // namespace
 
@@ -305,12 +361,8 @@ QWidget *MeetingTranscriptView::stampColumn(std::optional<double> start,
 
 QWidget *MeetingTranscriptView::makeLineRow(const MeetingTranscriptLines::Line &line)
 {
-    auto *row = new QWidget(this);
-    QBoxLayout *layout = MeetingViewKit::row(columnSpacing, row);
     QWidget *stamp = stampColumn(line.start, line.track);
     stamp->setFixedWidth(m_stampWidth);
-    layout->addWidget(stamp, 0, Qt::AlignTop);
-    QBoxLayout *content = MeetingViewKit::column(chipGap);
     std::function<void(const QString &)> rename;
     if (line.speaker && m_inputs.onRename) {
         const QString key = *line.speaker;
@@ -323,29 +375,19 @@ QWidget *MeetingTranscriptView::makeLineRow(const MeetingTranscriptLines::Line &
         MeetingLabel::label(m_inputs.meeting, line.track, line.speaker),
         MeetingTranscriptLines::tintSlot(line.track, line.speaker),
         line.speaker ? m_inputs.meeting.speakerNames.value(*line.speaker) : QString(), rename);
-    content->addWidget(chip, 0, Qt::AlignLeft);
     QLabel *text =
         MeetingViewKit::selectableText(line.text, textFont(false), GlassColor::textPrimary);
-    content->addWidget(text, 1);
-    layout->addLayout(content, 1);
-    return row;
+    return new TranscriptRow(m_stampWidth, columnSpacing, stamp, chip, text, this);
 }
 
 QWidget *MeetingTranscriptView::makePartialRow(MeetingTrack track, const QString &partial)
 {
-    auto *row = new QWidget(this);
-    QBoxLayout *layout = MeetingViewKit::row(columnSpacing, row);
     QWidget *stamp = stampColumn(std::nullopt, std::nullopt);
     stamp->setFixedWidth(m_stampWidth);
-    layout->addWidget(stamp, 0, Qt::AlignTop);
-    QBoxLayout *content = MeetingViewKit::column(chipGap);
-    content->addWidget(
-        new MeetingSpeakerChip(MeetingLabel::defaultLabel(track), std::nullopt, QString(), {}), 0,
-        Qt::AlignLeft);
-    content->addWidget(
-        MeetingViewKit::selectableText(partial, textFont(true), GlassColor::textTertiary), 1);
-    layout->addLayout(content, 1);
-    return row;
+    return new TranscriptRow(
+        m_stampWidth, columnSpacing, stamp,
+        new MeetingSpeakerChip(MeetingLabel::defaultLabel(track), std::nullopt, QString(), {}),
+        MeetingViewKit::selectableText(partial, textFont(true), GlassColor::textTertiary), this);
 }
 
 void MeetingTranscriptView::setHighlightedSegmentID(std::optional<QUuid> id)

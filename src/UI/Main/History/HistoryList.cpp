@@ -81,9 +81,28 @@ int HistoryDayPanel::estimatedHeight(qsizetype entries)
     return 20 + 40 + int(entries) * (rowEstimate + 1);
 }
 
+int HistoryDayPanel::heightAt(int width) const
+{
+    if (!m_built)
+        return estimatedHeight(m_records.size());
+    return hasHeightForWidth() ? heightForWidth(width) : sizeHint().height();
+}
+
 int HistoryDayPanel::knownHeight() const
 {
     return m_placed ? height() : estimatedHeight(m_records.size());
+}
+
+bool HistoryDayPanel::event(QEvent *event)
+{
+    // Its layout has just taken the request: the column hears of the new
+    // height now, not a layout request later.
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) {
+        if (auto *column = qobject_cast<HistoryDayColumn *>(parentWidget()))
+            column->panelChanged(this);
+    }
+    return handled;
 }
 
 void HistoryDayPanel::resizeEvent(QResizeEvent *event)
@@ -183,6 +202,105 @@ void HistoryDayPanel::placeRows()
     }
 }
 
+// MARK: day column
+
+HistoryDayColumn::HistoryDayColumn(int spacing, QWidget *parent)
+    : QWidget(parent)
+    , m_spacing(spacing)
+{
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+}
+
+void HistoryDayColumn::setPanels(const QList<HistoryDayPanel *> &panels)
+{
+    QHash<const QObject *, std::pair<int, int>> heights;
+    for (HistoryDayPanel *panel : panels) {
+        if (panel->parentWidget() != this)
+            panel->setParent(this);
+        heights.insert(panel, m_heights.value(panel, {-1, 0}));
+    }
+    m_heights = std::move(heights);
+    m_panels = panels;
+    for (HistoryDayPanel *panel : std::as_const(m_panels))
+        panel->show();
+    updateGeometry();
+    place();
+}
+
+void HistoryDayColumn::panelChanged(const HistoryDayPanel *panel)
+{
+    if (const auto found = m_heights.find(panel); found != m_heights.end())
+        found->first = -1;
+    updateGeometry();
+    place();
+}
+
+int HistoryDayColumn::heightOf(const HistoryDayPanel *panel, int width) const
+{
+    std::pair<int, int> &known = m_heights[panel];
+    if (known.first != width)
+        known = {width, panel->heightAt(width)};
+    return known.second;
+}
+
+int HistoryDayColumn::heightForWidth(int width) const
+{
+    int total = 0;
+    for (const HistoryDayPanel *panel : m_panels)
+        total += heightOf(panel, width);
+    return total + m_spacing * int(std::max<qsizetype>(0, m_panels.size() - 1));
+}
+
+QSize HistoryDayColumn::sizeHint() const
+{
+    const int width = this->width() > 0 ? this->width() : 600;
+    return {width, heightForWidth(width)};
+}
+
+QSize HistoryDayColumn::minimumSizeHint() const
+{
+    // As wide as the widest panel needs, as a box layout would keep it.
+    int width = 0;
+    for (const HistoryDayPanel *panel : m_panels) {
+        if (panel->isBuilt())
+            width = std::max(width, panel->minimumSizeHint().width());
+    }
+    return {width, 0};
+}
+
+void HistoryDayColumn::place()
+{
+    const int width = std::max(this->width(), minimumSizeHint().width());
+    int y = 0;
+    for (HistoryDayPanel *panel : std::as_const(m_panels)) {
+        const QRect slot(0, y, width, heightOf(panel, width));
+        if (panel->geometry() != slot)
+            panel->setGeometry(slot);
+        y += slot.height() + m_spacing;
+    }
+}
+
+bool HistoryDayColumn::event(QEvent *event)
+{
+    // Some panel's hint changed: each is asked again, which costs a panel
+    // whose own layout still holds its height at this width next to nothing.
+    if (event->type() == QEvent::LayoutRequest) {
+        for (auto &known : m_heights)
+            known.first = -1;
+        updateGeometry();
+        place();
+    }
+    return QWidget::event(event);
+}
+
+void HistoryDayColumn::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    place();
+}
+
 // MARK: list
 
 HistoryList::HistoryList(Fetch fetch, const HistoryRowContext &rows, HistorySelection &selection,
@@ -195,6 +313,7 @@ HistoryList::HistoryList(Fetch fetch, const HistoryRowContext &rows, HistorySele
     , m_sampleRow(std::move(sampleRow))
     , m_content(new QWidget)
     , m_column(new QVBoxLayout(m_content))
+    , m_days(new HistoryDayColumn(20, m_content))
     , m_failure(new ToolStatusLine(failureText(), InlineStatus::Tone::error, m_content))
     , m_showMore(new GlassButton(tr("Pokaż więcej"),
                                  GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral),
@@ -212,6 +331,8 @@ HistoryList::HistoryList(Fetch fetch, const HistoryRowContext &rows, HistorySele
     m_column->setAlignment(Qt::AlignTop);
     m_column->addWidget(m_failure);
     m_failure->hide();
+    m_column->addWidget(m_days);
+    m_days->hide();
     m_column->addSpacing(6 - 20);
     m_column->addWidget(m_showMore, 0, Qt::AlignHCenter);
     m_showMore->hide();
@@ -302,22 +423,15 @@ void HistoryList::merge()
         if (panel)
             panel->setRecords(day.items, m_rowContext, stateOf, now, calendar);
         else
-            panel = new HistoryDayPanel(day.id, day.items, m_content);
+            panel = new HistoryDayPanel(day.id, day.items, m_days);
         for (const DictationRecord &record : day.items)
             m_panelOf.insert(record.id, panel);
         panels.append(panel);
     }
     for (HistoryDayPanel *gone : std::as_const(listed))
-        PageLayout::retire(m_column, gone);
-    // The panels stand first in the column, after the failure line.
-    const int firstPanel = 1;
-    for (qsizetype i = 0; i < panels.size(); ++i) {
-        if (m_column->indexOf(panels[i]) == firstPanel + int(i))
-            continue;
-        m_column->removeWidget(panels[i]);
-        m_column->insertWidget(firstPanel + int(i), panels[i]);
-        panels[i]->show();
-    }
+        PageLayout::retire(nullptr, gone);
+    m_days->setPanels(panels);
+    m_days->setVisible(!panels.isEmpty());
     m_panels = std::move(panels);
     buildVisiblePanels();
 }
@@ -392,10 +506,12 @@ void HistoryList::buildVisiblePanels()
         const int height = panel->knownHeight();
         if (y > bottom)
             break;
-        if (!panel->isBuilt() && y + height >= top)
+        if (!panel->isBuilt() && y + height >= top) {
             panel->build(
                 m_rowContext, [this](const DictationRecord &record) { return stateOf(record); },
                 now, calendar);
+            m_days->panelChanged(panel);
+        }
         y += height + spacing;
     }
 }
@@ -409,6 +525,7 @@ HistoryRow *HistoryList::row(const QUuid &id)
         panel->build(
             m_rowContext, [this](const DictationRecord &record) { return stateOf(record); },
             QDateTime::currentDateTime(), Calendar());
+        m_days->panelChanged(panel);
         m_content->layout()->activate();
     }
     for (HistoryRow *row : panel->rows()) {
@@ -493,8 +610,8 @@ bool HistoryList::eventFilter(QObject *watched, QEvent *event)
     // a click that a row or a panel left unhandled comes here too.
     if (watched == m_content && event->type() == QEvent::MouseButtonPress) {
         const auto *press = static_cast<QMouseEvent *>(event);
-        if (press->button() != Qt::LeftButton ||
-            m_content->childAt(press->position().toPoint()) != nullptr)
+        const QWidget *hit = m_content->childAt(press->position().toPoint());
+        if (press->button() != Qt::LeftButton || (hit != nullptr && hit != m_days))
             return true;
         m_selection.clear();
         changed();

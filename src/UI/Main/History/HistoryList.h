@@ -19,6 +19,7 @@ class GlassSectionHeader;
 class QVBoxLayout;
 class ToolStatusLine;
 class HistoryDayPanel;
+class HistoryDayColumn;
 
 // What the page tracks per entry and shows on its row.
 struct HistoryMarks
@@ -106,6 +107,7 @@ private:
 
     QWidget *m_content;
     QVBoxLayout *m_column;
+    HistoryDayColumn *m_days;
     ToolStatusLine *m_failure;
     QWidget *m_empty = nullptr;
     QList<HistoryDayPanel *> m_panels;
@@ -137,11 +139,14 @@ public:
     const QList<HistoryRow *> &rows() const { return m_rows; }
 
     static int estimatedHeight(qsizetype entries);
+    // The height the panel needs at `width`: until built, the estimate.
+    int heightAt(int width) const;
     // The height the list counts for the panel: its own once the layout
     // has placed it, until then the estimate.
     int knownHeight() const;
 
 protected:
+    bool event(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -156,4 +161,41 @@ private:
     QString m_title;
     bool m_built = false;
     bool m_placed = false;
+};
+
+// The day panels one under another at the column's width, `spacing` apart.
+// A panel's height is asked of it once per width and again only when a
+// panel's hint changed: building one panel lays out that panel alone, not
+// the hundreds of others a box layout would lay out again each time.
+class HistoryDayColumn : public QWidget
+{
+    Q_OBJECT
+
+public:
+    explicit HistoryDayColumn(int spacing, QWidget *parent = nullptr);
+
+    // The panels, top to bottom; each becomes a child shown here.
+    void setPanels(const QList<HistoryDayPanel *> &panels);
+    const QList<HistoryDayPanel *> &panels() const { return m_panels; }
+    // Measures `panel` again (it was built or changed) and places the panels
+    // now rather than when its layout request comes.
+    void panelChanged(const HistoryDayPanel *panel);
+    void place();
+
+    bool hasHeightForWidth() const override { return true; }
+    int heightForWidth(int width) const override;
+    QSize sizeHint() const override;
+    QSize minimumSizeHint() const override;
+
+protected:
+    bool event(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    int heightOf(const HistoryDayPanel *panel, int width) const;
+
+    int m_spacing;
+    QList<HistoryDayPanel *> m_panels;
+    // Each panel's height at the width it was last asked.
+    mutable QHash<const QObject *, std::pair<int, int>> m_heights;
 };
