@@ -6,6 +6,8 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <X11/Xlib.h>
@@ -46,6 +48,20 @@ QString className(Display *display, Window window)
     return name;
 }
 
+// Qt's XEmbed icon, a small top-level widget of its own. Qt deletes it and
+// makes a new one whenever a tray announces itself, which a tray may do
+// after the icon was made, so it is looked up afresh, never held across
+// events.
+QWidget *xembedIcon()
+{
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    const auto found = std::find_if(widgets.begin(), widgets.end(), [](const QWidget *widget) {
+        return QLatin1String(widget->metaObject()->className()) ==
+               QLatin1String("QSystemTrayIconSys");
+    });
+    return found == widgets.end() ? nullptr : *found;
+}
+
 TEST(MenuBarXEmbed, DocksIntoAnXEmbedTray)
 {
     if (qEnvironmentVariableIsEmpty("VELMORA_TEST_SERVICES") ||
@@ -65,21 +81,13 @@ TEST(MenuBarXEmbed, DocksIntoAnXEmbedTray)
 
     MenuBarItem tray([] { return MenuBarMenu::State(); }, MenuBarMenu::Actions());
     tray.show();
-    // Qt's XEmbed icon is a small top-level widget of its own.
-    QWidget *icon = nullptr;
-    ASSERT_TRUE(TestSupport::waitUntil(
-        [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                if (QLatin1String(widget->metaObject()->className()) ==
-                    QLatin1String("QSystemTrayIconSys"))
-                    icon = widget;
-            }
-            return icon != nullptr;
-        },
-        30000));
+    ASSERT_TRUE(TestSupport::waitUntil([] { return xembedIcon() != nullptr; }, 30000));
     EXPECT_TRUE(TestSupport::waitUntil(
         [&] {
             XSync(display, False);
+            QWidget *icon = xembedIcon();
+            if (!icon)
+                return false;
             const QList<Window> chain = ancestors(display, Window(icon->winId()));
             return std::any_of(chain.begin(), chain.end(), [&](Window ancestor) {
                 return className(display, ancestor)

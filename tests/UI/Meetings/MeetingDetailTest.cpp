@@ -1,6 +1,7 @@
 #include "App/Base/AppPaths.h"
 #include "App/Settings/AppSettings.h"
 #include "Data/DatabaseFixture.h"
+#include "Data/Sql.h"
 #include "Meetings/AI/BuiltInMeetingTemplates.h"
 #include "Meetings/AI/MeetingNotesRuns.h"
 #include "Meetings/Audio/TrackFileWriter.h"
@@ -419,8 +420,16 @@ TEST_F(MeetingDetailTest, AFailedTitleSaveBringsTheOldTitleBackWithANotice)
     ASSERT_TRUE(waitLoaded(a.id));
     peek()->execute("CREATE TRIGGER refuse BEFORE UPDATE ON meetings BEGIN SELECT RAISE(ABORT, "
                     "'no'); END");
+    // Another writer holds the store, so the save waits for it: a failing
+    // save that ends at once would otherwise bring the old title back before
+    // the new one could be seen.
+    const std::unique_ptr<Sql::Connection> writer = peek();
+    writer->execute("BEGIN IMMEDIATE");
     view->rename(a.id, QStringLiteral("Nowy"));
     EXPECT_EQ(view->meeting()->title, QStringLiteral("Nowy"));
+    EXPECT_EQ(view->titleEditor()->title(), QStringLiteral("Nowy"));
+    EXPECT_FALSE(view->notice().has_value());
+    writer->execute("ROLLBACK");
     ASSERT_TRUE(TestSupport::waitUntil([&] { return view->notice().has_value(); }));
     EXPECT_EQ(view->notice()->text, QStringLiteral("Nie udało się zapisać tytułu."));
     EXPECT_EQ(view->notice()->tone, InlineStatus::Tone::error);
