@@ -8,6 +8,7 @@
 #include <QLayout>
 #include <QRegion>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <optional>
@@ -38,22 +39,35 @@ QString nameOf(const QWidget &widget)
                       : widget.accessibleName());
 }
 
-bool insideScrollingView(const QWidget &widget, const QWidget &window)
+// The nearest scrolling view holding `widget` inside the window.
+const QAbstractScrollArea *scrollingView(const QWidget &widget, const QWidget &window)
 {
     for (const QWidget *up = widget.parentWidget(); up && up != &window; up = up->parentWidget()) {
-        if (qobject_cast<const QAbstractScrollArea *>(up))
-            return true;
+        if (const auto *view = qobject_cast<const QAbstractScrollArea *>(up))
+            return view;
     }
-    return false;
+    return nullptr;
 }
 
-// The part of `widget` its ancestors let show, in the window.
+// The part of `widget` its ancestors and the window let show, in the window.
 QRect visibleArea(const QWidget &widget, const QWidget &window)
 {
     QRect area(widget.mapTo(&window, QPoint(0, 0)), widget.size());
     for (const QWidget *up = widget.parentWidget(); up && up != &window; up = up->parentWidget())
         area &= QRect(up->mapTo(&window, QPoint(0, 0)), up->size());
-    return area;
+    return area & window.rect();
+}
+
+// A view that scrolls up and down cuts its content at the top and bottom
+// on purpose, never at the sides: what it cannot scroll to sideways is lost.
+bool cutSideways(const QRect &whole, const QAbstractScrollArea &view, const QWidget &window)
+{
+    if (view.horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+        view.horizontalScrollBar()->maximum() > 0)
+        return false;
+    const QWidget *viewport = view.viewport();
+    const QRect shown(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+    return whole.left() < shown.left() || whole.right() > shown.right();
 }
 
 std::optional<QString> cutText(const GlassLabel &label)
@@ -109,10 +123,12 @@ QStringList faults(const QList<QWidget *> &windows)
             if (label && label->text().trimmed().isEmpty())
                 continue;
             const QRect area = visibleArea(*widget, *window);
-            if (area.isEmpty())
-                continue;
             const QRect whole(widget->mapTo(window, QPoint(0, 0)), widget->size());
-            if (area != whole && !insideScrollingView(*widget, *window))
+            const QAbstractScrollArea *view = scrollingView(*widget, *window);
+            const bool sideways = view && cutSideways(whole, *view, *window);
+            if (area.isEmpty() && !sideways)
+                continue;
+            if (area != whole && (!view || sideways))
                 found.append(QStringLiteral("cut off: %1 shows %2x%3 of %4x%5")
                                  .arg(nameOf(*widget))
                                  .arg(area.width())

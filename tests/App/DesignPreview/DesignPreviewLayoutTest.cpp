@@ -9,6 +9,7 @@
 
 #include <QFile>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -62,6 +63,34 @@ TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
              label(QStringLiteral("Tło"), holder)->setGeometry(0, 0, 100, 20);
          },
          {"cut off: \"Tło\" shows 100x10 of 100x20"}},
+        {"past the window's edge",
+         [&](QWidget &window) {
+             label(QStringLiteral("Usuń"), &window)->setGeometry(150, 0, 100, 20);
+         },
+         {"cut off: \"Usuń\" shows 50x20 of 100x20"}},
+        {"wider than the view that scrolls only up and down",
+         [&](QWidget &window) {
+             auto *view = new QScrollArea(&window);
+             view->setGeometry(0, 0, 200, 200);
+             view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+             auto *content = new QWidget;
+             content->resize(400, 600);
+             label(QStringLiteral("Na dole"), content)->setGeometry(0, 190, 100, 20);
+             label(QStringLiteral("Z prawej"), content)->setGeometry(150, 0, 100, 20);
+             label(QStringLiteral("Poza"), content)->setGeometry(300, 40, 80, 20);
+             view->setWidget(content);
+         },
+         {"cut off: \"Z prawej\"", "cut off: \"Poza\" shows 0x0"}},
+        {"wider than a view that scrolls sideways",
+         [&](QWidget &window) {
+             auto *view = new QScrollArea(&window);
+             view->setGeometry(0, 0, 200, 200);
+             auto *content = new QWidget;
+             content->resize(400, 150);
+             label(QStringLiteral("Z prawej"), content)->setGeometry(300, 0, 100, 20);
+             view->setWidget(content);
+         },
+         {}},
         {"overlapping in one layout",
          [&](QWidget &window) {
              auto *column = new QVBoxLayout(&window);
@@ -102,7 +131,8 @@ TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
 // The pages the smallest window was seen to break.
 bool isCheckedPage(const Shot &shot)
 {
-    static const QStringList pages{"pulpit", "notatki", "ustawienia", "modele", "slownik"};
+    static const QStringList pages{"pulpit", "notatki", "ustawienia",
+                                   "modele", "slownik", "historia"};
     return pages.contains(DesignPreviewShots::prefix(shot));
 }
 
