@@ -282,27 +282,43 @@ QList<CalendarEvent> MeetingsView::upcomingEvents() const
 
 QWidget *MeetingsView::buildCalendarCard()
 {
-    const auto kind = CalendarConnectRow::kind(
-        m_services.settings.meetingsCalendar(),
-        m_services.settings.meetingsCalendarPromptDismissed(), m_services.calendar.access());
+    AppSettings &settings = m_services.settings;
+    const CalendarAccess access = m_services.calendar.access();
+    const bool answered = m_connectAnswered && settings.meetingsCalendar();
+    const auto kind =
+        answered ? CalendarConnectRow::afterConnect(access, upcomingEvents().size())
+                 : CalendarConnectRow::kind(settings.meetingsCalendar(),
+                                            settings.meetingsCalendarPromptDismissed(), access);
     if (!kind)
         return nullptr;
-    AppSettings &settings = m_services.settings;
-    QPointer<MeetingCalendar> calendar(&m_services.calendar);
-    return new CalendarConnectRow(
-        *kind,
-        [&settings, calendar] {
-            settings.setMeetingsCalendar(true);
-            [](QPointer<MeetingCalendar> calendar) -> QCoro::Task<void> {
-                if (calendar)
-                    co_await calendar->requestAccess();
-            }(calendar);
-        },
-        [&settings] {
-            settings.setMeetingsCalendar(false);
-            settings.setMeetingsCalendarPromptDismissed(true);
-        },
-        m_services.openCalendarSettings);
+    const QPointer<MeetingsView> self(this);
+    const auto connectCalendar = [self, &settings] {
+        settings.setMeetingsCalendar(true);
+        [](QPointer<MeetingsView> view) -> QCoro::Task<void> {
+            if (!view)
+                co_return;
+            QPointer<MeetingCalendar> calendar(&view->m_services.calendar);
+            co_await calendar->requestAccess();
+            // The card says what came of it, where the button was.
+            if (view && calendar) {
+                view->m_connectAnswered = true;
+                view->refresh();
+            }
+        }(self);
+    };
+    const auto dismiss = [self, &settings,
+                          connected = kind->kind == CalendarConnectRow::Kind::Case::connected] {
+        if (connected) {
+            if (self) {
+                self->m_connectAnswered = false;
+                self->refresh();
+            }
+            return;
+        }
+        settings.setMeetingsCalendar(false);
+        settings.setMeetingsCalendarPromptDismissed(true);
+    };
+    return new CalendarConnectRow(*kind, connectCalendar, dismiss, m_services.openCalendarSettings);
 }
 
 void MeetingsView::refresh()

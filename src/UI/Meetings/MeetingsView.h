@@ -122,6 +122,8 @@ private:
     MeetingRecordButton *m_record;
     QVBoxLayout *m_calendarSlot;
     QWidget *m_calendarCard = nullptr;
+    // "Połącz" was pressed and answered: the card says what came of it.
+    bool m_connectAnswered = false;
     QVBoxLayout *m_upcomingSlot;
     QWidget *m_upcoming = nullptr;
     QWidget *m_failure;

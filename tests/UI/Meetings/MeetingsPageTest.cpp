@@ -645,14 +645,39 @@ public:
     }
 };
 
+// A calendar that gives the answer it is told when asked for access.
+class AnsweringCalendar final : public CalendarEventSource
+{
+public:
+    explicit AnsweringCalendar(CalendarAccess answer)
+        : m_answer(answer)
+    {}
+    CalendarAccess access() override { return m_asked ? m_answer : CalendarAccess::notDetermined; }
+    QCoro::Task<CalendarAccess> requestAccess() override
+    {
+        m_asked = true;
+        co_return m_answer;
+    }
+    QCoro::Task<QList<CalendarEvent>> events(QDateTime, QDateTime) override { co_return {}; }
+    std::unique_ptr<CalendarChanges> changes() override
+    {
+        return std::make_unique<CalendarChanges>();
+    }
+
+private:
+    CalendarAccess m_answer;
+    bool m_asked = false;
+};
+
 struct PageFixture
 {
-    PageFixture()
+    explicit PageFixture(
+        std::unique_ptr<CalendarEventSource> source = std::make_unique<NoCalendar>())
         : settings(
               std::make_shared<UserDefaults>(UserDefaults::atPath(store.scratch.file("s.json"))))
         , router(selection)
         , calendar(
-              std::make_unique<NoCalendar>(), [] { return false; },
+              std::move(source), [this] { return settings.meetingsCalendar(); },
               [] { return QDateTime::currentDateTime(); },
               [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; })
     {
@@ -778,6 +803,56 @@ TEST(MeetingsPageFaces, AButtonOutlivesTheClickThatReplacesIt)
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(button.isNull());
     }
+}
+
+// "Połącz" answers on its card: connected (acknowledged with "OK"), no
+// calendar to read, or no access; the card never just vanishes.
+TEST(MeetingsPageFaces, ConnectingTheCalendarSaysWhatCameOfIt)
+{
+    using Case = CalendarConnectRow::Kind::Case;
+    const struct
+    {
+        const char *name;
+        CalendarAccess answer;
+        Case card;
+        QString text;
+    } cases[] = {
+        {"granted", CalendarAccess::fullAccess, Case::connected,
+         QStringLiteral("Kalendarz połączony. W najbliższych 12 godzinach nie ma w nim spotkań; "
+                        "gdy się pojawią, zobaczysz je tutaj.")},
+        {"no calendar on this computer", CalendarAccess::notDetermined, Case::connect,
+         QStringLiteral("Nie udało się połączyć: na tym komputerze nie ma kalendarza, który "
+                        "Velmora może odczytać. Google i Outlook działają po dodaniu w Kontach "
+                        "online.")},
+        {"refused", CalendarAccess::denied, Case::noAccess,
+         QStringLiteral("Brak dostępu do kalendarza. Zezwól w Ustawieniach systemowych.")},
+    };
+    const auto card = [](MeetingsView &view) {
+        return qobject_cast<CalendarConnectRow *>(view.calendarCard());
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PageFixture fixture(std::make_unique<AnsweringCalendar>(c.answer));
+        fixture.settings.setMeetingsCalendarPromptDismissed(false);
+        fixture.store.add("Planowanie", base, {"Omawiamy budżet"});
+        fixture.build();
+        ASSERT_NE(card(*fixture.view), nullptr);
+        card(*fixture.view)->buttons().last()->click(); // "Połącz"
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
+            CalendarConnectRow *now = card(*fixture.view);
+            return now && now->text() == c.text;
+        })) << (card(*fixture.view) ? card(*fixture.view)->text().toStdString() : "no card");
+        if (c.card != Case::connected)
+            continue;
+        ASSERT_EQ(card(*fixture.view)->buttons().size(), 1);
+        EXPECT_EQ(card(*fixture.view)->buttons()[0]->text(), QStringLiteral("OK"));
+        card(*fixture.view)->buttons()[0]->click();
+        EXPECT_EQ(fixture.view->calendarCard(), nullptr);
+        EXPECT_TRUE(fixture.settings.meetingsCalendar()) << "acknowledged, still connected";
+    }
+    EXPECT_EQ(CalendarConnectRow::afterConnect(CalendarAccess::fullAccess, 2)->text,
+              QStringLiteral("Kalendarz połączony. Nadchodzące spotkania widać na tej stronie, a "
+                             "przed rozmową przypomnę o nagraniu."));
 }
 
 TEST(MeetingsPageDetail, TheHostHandsTheSelectionAndActsForThePane)
