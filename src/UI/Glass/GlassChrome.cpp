@@ -43,8 +43,8 @@ void dress(QWidget &widget)
         widget.setStyleSheet(menuSheet());
 }
 
-// Dresses the pieces of kit windows as they are first polished, before
-// they are drawn.
+// Dresses the pieces of kit windows before they are drawn: when they are
+// polished, or shown (one polished before it was put into a kit window).
 class Dresser : public QObject
 {
 public:
@@ -52,7 +52,7 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() != QEvent::Polish)
+        if (event->type() != QEvent::Polish && event->type() != QEvent::Show)
             return false;
         auto *widget = qobject_cast<QWidget *>(watched);
         if (widget && (qobject_cast<QScrollBar *>(widget) || qobject_cast<QMenu *>(widget)) &&
