@@ -602,10 +602,11 @@ void AppState::relaunchForLanguage()
     if (!mayRelaunch())
         return;
     qCInfo(Log::app(), "Relaunching for a new app language");
-    // The new copy opens where the user was: the language is chosen on a page.
+    // The new copy opens where the user was: the language is chosen on a
+    // page. During the guide it starts the guide again instead.
     const QWidget *main = WindowPresenter::mainWindow();
     AppRelauncher::relaunch(QCoreApplication::applicationFilePath(),
-                            main && main->isVisible()
+                            m_settings.onboardingDone() && main && main->isVisible()
                                 ? AppRelauncher::openingOn(m_windowPresenter->selectedSection())
                                 : QStringList());
 }
