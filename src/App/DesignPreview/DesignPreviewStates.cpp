@@ -808,6 +808,7 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("notatki-import-odrzucone"), DesignPreviewNotes::importRefused},
         {QStringLiteral("notatki-usun"), DesignPreviewNotes::deleteAlert},
         {QStringLiteral("notatki-dyktowanie"), DesignPreviewNotes::dictating},
+        {QStringLiteral("notatki-bez-modelu"), DesignPreviewNotes::dictatingWithoutModel},
         {QStringLiteral("notatki-przepisywanie"), DesignPreviewNotes::rewriting},
         {QStringLiteral("historia-zaznaczenie"), DesignPreviewHistory::selection},
         {QStringLiteral("historia-brak-wynikow"), DesignPreviewHistory::noResults},
