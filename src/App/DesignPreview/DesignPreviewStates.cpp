@@ -785,6 +785,7 @@ const std::map<QString, Step> &steps()
          DesignPreviewMeetings::settingsPanel(SettingsLevel::advanced, true)},
         {QStringLiteral("meetings-empty"), DesignPreviewMeetings::meetingsEmpty},
         {QStringLiteral("meetings-calendar"), DesignPreviewMeetings::meetingsCalendar},
+        {QStringLiteral("meetings-connected"), DesignPreviewMeetings::meetingsConnected},
         {QStringLiteral("meetings-recording"), DesignPreviewMeetings::meetingsRecording},
         {QStringLiteral("meetings-finishing"), DesignPreviewMeetings::meetingsFinishing},
         {QStringLiteral("meetings-start-failed"), DesignPreviewMeetings::meetingsStartFailed},
