@@ -6,6 +6,7 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QLayout>
+#include <QLineEdit>
 #include <QRegion>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -19,8 +20,8 @@ namespace {
 
 struct Shown
 {
-    const GlassLabel *label;
-    QRect area; // in the window, as far as it can be seen
+    const QWidget *widget; // a label, a control or a text field
+    QRect area;            // in the window, as far as it can be seen
 };
 
 QString quoted(const QString &text)
@@ -32,6 +33,8 @@ QString nameOf(const QWidget &widget)
 {
     if (const auto *label = qobject_cast<const GlassLabel *>(&widget))
         return quoted(label->text());
+    if (const auto *field = qobject_cast<const QLineEdit *>(&widget))
+        return quoted(field->text().isEmpty() ? field->placeholderText() : field->text());
     if (const auto *button = qobject_cast<const QAbstractButton *>(&widget))
         return quoted(button->text().isEmpty() ? button->accessibleName() : button->text());
     return quoted(widget.accessibleName().isEmpty()
@@ -49,13 +52,30 @@ const QAbstractScrollArea *scrollingView(const QWidget &widget, const QWidget &w
     return nullptr;
 }
 
+// The part of `widget` its ancestors below `top` let show, in `top`.
+QRect heldArea(const QWidget &widget, const QWidget &top)
+{
+    QRect area(widget.mapTo(&top, QPoint(0, 0)), widget.size());
+    for (const QWidget *up = widget.parentWidget(); up && up != &top; up = up->parentWidget())
+        area &= QRect(up->mapTo(&top, QPoint(0, 0)), up->size());
+    return area;
+}
+
 // The part of `widget` its ancestors and the window let show, in the window.
 QRect visibleArea(const QWidget &widget, const QWidget &window)
 {
-    QRect area(widget.mapTo(&window, QPoint(0, 0)), widget.size());
-    for (const QWidget *up = widget.parentWidget(); up && up != &window; up = up->parentWidget())
-        area &= QRect(up->mapTo(&window, QPoint(0, 0)), up->size());
-    return area & window.rect();
+    return heldArea(widget, window) & window.rect();
+}
+
+// Whether what holds `widget` inside a scrolling view cuts it: a layout
+// squeezed below what it needs, not the view's scrolling.
+bool cutInsideView(const QWidget &widget, const QAbstractScrollArea &view)
+{
+    const QWidget &viewport = *view.viewport();
+    if (!viewport.isAncestorOf(&widget))
+        return false;
+    return heldArea(widget, viewport) !=
+           QRect(widget.mapTo(&viewport, QPoint(0, 0)), widget.size());
 }
 
 // A view that scrolls up and down cuts its content at the top and bottom
@@ -86,6 +106,16 @@ std::optional<QString> cutText(const GlassLabel &label)
     return std::nullopt;
 }
 
+bool holds(const QLayout &layout, const QWidget *widget)
+{
+    for (int i = 0; i < layout.count(); ++i) {
+        QLayoutItem *item = layout.itemAt(i);
+        if (item->widget() == widget || (item->layout() && holds(*item->layout(), widget)))
+            return true;
+    }
+    return false;
+}
+
 // Whether `a` and `b` lie in one layout: a widget its parent places by hand
 // (a sheet, a popover) covers what is below it on purpose.
 bool laidOutTogether(const QWidget &a, const QWidget &b)
@@ -98,7 +128,7 @@ bool laidOutTogether(const QWidget &a, const QWidget &b)
         while (aboveB->parentWidget() != up)
             aboveB = aboveB->parentWidget();
         const QLayout *layout = up->layout();
-        return layout && layout->indexOf(aboveA) >= 0 && layout->indexOf(aboveB) >= 0;
+        return layout && holds(*layout, aboveA) && holds(*layout, aboveB);
     }
     return false;
 }
@@ -111,13 +141,14 @@ QStringList faults(const QList<QWidget *> &windows)
     for (QWidget *window : windows) {
         if (!window || !window->isVisible())
             continue;
-        QList<Shown> labels;
+        QList<Shown> shown;
         for (QWidget *widget : window->findChildren<QWidget *>()) {
             if (!widget->isVisibleTo(window) || widget->width() <= 0 || widget->height() <= 0)
                 continue;
             const auto *label = qobject_cast<const GlassLabel *>(widget);
             const bool control = qobject_cast<const QAbstractButton *>(widget) ||
-                                 qobject_cast<const GlassSegmentedPicker *>(widget);
+                                 qobject_cast<const GlassSegmentedPicker *>(widget) ||
+                                 qobject_cast<const QLineEdit *>(widget);
             if (!label && !control)
                 continue;
             if (label && label->text().trimmed().isEmpty())
@@ -135,23 +166,32 @@ QStringList faults(const QList<QWidget *> &windows)
                                  .arg(area.height())
                                  .arg(whole.width())
                                  .arg(whole.height()));
-            if (!label)
-                continue;
-            if (const auto cut = cutText(*label))
-                found.append(*cut);
-            labels.append({label, area});
+            else if (view && cutInsideView(*widget, *view)) {
+                const QRect held = heldArea(*widget, *view->viewport());
+                found.append(QStringLiteral("cut off: %1 shows %2x%3 of %4x%5 in its view")
+                                 .arg(nameOf(*widget))
+                                 .arg(held.width())
+                                 .arg(held.height())
+                                 .arg(whole.width())
+                                 .arg(whole.height()));
+            }
+            shown.append({widget, area});
+            if (label) {
+                if (const auto cut = cutText(*label))
+                    found.append(*cut);
+            }
         }
-        for (qsizetype i = 0; i < labels.size(); ++i) {
-            for (qsizetype j = i + 1; j < labels.size(); ++j) {
-                const Shown &a = labels[i];
-                const Shown &b = labels[j];
-                if (a.label->isAncestorOf(b.label) || b.label->isAncestorOf(a.label) ||
-                    !laidOutTogether(*a.label, *b.label))
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            for (qsizetype j = i + 1; j < shown.size(); ++j) {
+                const Shown &a = shown[i];
+                const Shown &b = shown[j];
+                if (a.widget->isAncestorOf(b.widget) || b.widget->isAncestorOf(a.widget) ||
+                    !laidOutTogether(*a.widget, *b.widget))
                     continue;
                 const QRect both = a.area & b.area;
                 if (both.width() > 1 && both.height() > 1)
                     found.append(QStringLiteral("overlap: %1 and %2")
-                                     .arg(quoted(a.label->text()), quoted(b.label->text())));
+                                     .arg(nameOf(*a.widget), nameOf(*b.widget)));
             }
         }
     }

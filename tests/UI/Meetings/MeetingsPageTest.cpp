@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -33,6 +35,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -921,6 +925,90 @@ TEST(MeetingsPageDetail, NarrowColumnsStack)
     QCoreApplication::processEvents();
     EXPECT_FALSE(fixture.view->isStacked());
     EXPECT_EQ(fixture.view->list()->width(), MeetingsView::listWidth);
+}
+
+// Stacked in a short window, the list gives the detail the room it needs,
+// down to one row; when even that does not fit, the page scrolls instead of
+// laying the two over each other.
+TEST(MeetingsPageDetail, StackedListLeavesTheDetailItsRoom)
+{
+    enum class List { whole, between, oneRow };
+    struct Case
+    {
+        const char *name;
+        int detailNeeds;
+        List list;
+        bool pageScrolls;
+    };
+    const Case cases[] = {
+        {"room for both", 120, List::whole, false},
+        {"the list gives way", 400, List::between, false},
+        {"the page scrolls", 650, List::oneRow, true},
+    };
+    const int whole = MeetingListView::collapsedHeight({64, 64, 64, 64});
+    const int oneRow = MeetingListView::collapsedHeight({});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PageFixture fixture;
+        for (int day = 0; day < 5; ++day)
+            fixture.store.add(QString::number(day), base.addDays(day));
+        fixture.build({700, 700});
+        ASSERT_TRUE(fixture.view->isStacked());
+        ASSERT_NE(fixture.pane, nullptr);
+        ASSERT_TRUE(fixture.pane->isVisible());
+        fixture.pane->setMinimumHeight(c.detailNeeds);
+        const MeetingListView *list = fixture.view->list();
+        const auto paneTop = [&] { return fixture.pane->mapTo(fixture.view, QPoint(0, 0)).y(); };
+        const auto listBottom = [&] {
+            return list->mapTo(fixture.view, QPoint(0, list->height())).y();
+        };
+        const QList<QScrollArea *> areas = fixture.view->findChildren<QScrollArea *>();
+        const auto pageScrolls = [&] {
+            return std::any_of(areas.cbegin(), areas.cend(), [&](const QScrollArea *area) {
+                return area->isAncestorOf(fixture.pane) && area->verticalScrollBar()->maximum() > 0;
+            });
+        };
+        const auto listFits = [&] {
+            switch (c.list) {
+            case List::whole:
+                return list->height() == whole;
+            case List::between:
+                return list->height() > oneRow && list->height() < whole;
+            case List::oneRow:
+                return list->height() == oneRow;
+            }
+            return false;
+        };
+        // The layouts settle over a few turns of the event loop.
+        TestSupport::waitUntil([&] {
+            return listFits() && fixture.pane->height() >= c.detailNeeds &&
+                   listBottom() <= paneTop() && pageScrolls() == c.pageScrolls;
+        });
+        EXPECT_TRUE(listFits()) << list->height();
+        EXPECT_GE(fixture.pane->height(), c.detailNeeds);
+        EXPECT_LE(listBottom(), paneTop());
+        EXPECT_EQ(pageScrolls(), c.pageScrolls);
+    }
+}
+
+// The search field keeps its width where the header has room and narrows
+// beside the buttons where it has not.
+TEST(MeetingsPageDetail, SearchFieldGivesWayToTheButtons)
+{
+    for (const int width : {560, 1000}) {
+        SCOPED_TRACE(width);
+        PageFixture fixture;
+        fixture.store.add("a", base);
+        fixture.build({width, 700});
+        const ToolSearchField *search = fixture.view->searchField();
+        const QWidget *record = fixture.view->recordButton();
+        const int searchRight = search->mapTo(fixture.view, QPoint(search->width(), 0)).x();
+        EXPECT_LE(searchRight, record->mapTo(fixture.view, QPoint(0, 0)).x());
+        if (width == 1000)
+            EXPECT_EQ(search->width(), MeetingsView::searchWidth);
+        else
+            EXPECT_LT(search->width(), MeetingsView::searchWidth);
+    }
 }
 
 } // namespace
