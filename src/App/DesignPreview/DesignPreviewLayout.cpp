@@ -106,6 +106,16 @@ std::optional<QString> cutText(const GlassLabel &label)
     return std::nullopt;
 }
 
+QString cutOff(const QWidget &widget, QSize shows, QSize whole)
+{
+    return QStringLiteral("cut off: %1 shows %2x%3 of %4x%5")
+        .arg(nameOf(widget))
+        .arg(shows.width())
+        .arg(shows.height())
+        .arg(whole.width())
+        .arg(whole.height());
+}
+
 bool holds(const QLayout &layout, const QWidget *widget)
 {
     for (int i = 0; i < layout.count(); ++i) {
@@ -160,21 +170,11 @@ QStringList faults(const QList<QWidget *> &windows)
             if (area.isEmpty() && !sideways)
                 continue;
             if (area != whole && (!view || sideways))
-                found.append(QStringLiteral("cut off: %1 shows %2x%3 of %4x%5")
-                                 .arg(nameOf(*widget))
-                                 .arg(area.width())
-                                 .arg(area.height())
-                                 .arg(whole.width())
-                                 .arg(whole.height()));
-            else if (view && cutInsideView(*widget, *view)) {
-                const QRect held = heldArea(*widget, *view->viewport());
-                found.append(QStringLiteral("cut off: %1 shows %2x%3 of %4x%5 in its view")
-                                 .arg(nameOf(*widget))
-                                 .arg(held.width())
-                                 .arg(held.height())
-                                 .arg(whole.width())
-                                 .arg(whole.height()));
-            }
+                found.append(cutOff(*widget, area.size(), whole.size()));
+            else if (view && cutInsideView(*widget, *view))
+                found.append(
+                    cutOff(*widget, heldArea(*widget, *view->viewport()).size(), whole.size()) +
+                    QStringLiteral(" in its view"));
             shown.append({widget, area});
             if (label) {
                 if (const auto cut = cutText(*label))
