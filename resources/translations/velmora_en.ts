@@ -684,8 +684,8 @@
         <translation>Could not write the WAV file: </translation>
     </message>
     <message>
-        <source>Nieobsługiwany format pliku (.</source>
-        <translation>Unsupported file format (.</translation>
+        <source>Nieobsługiwany format pliku (.%1).</source>
+        <translation>Unsupported file format (.%1).</translation>
     </message>
     <message>
         <source>Plik audio jest pusty.</source>
@@ -747,6 +747,22 @@
 </context>
 <context>
     <name>CalendarConnectRow</name>
+    <message>
+        <source>Kalendarz połączony. Nadchodzące spotkania widać na tej stronie, a przed rozmową przypomnę o nagraniu.</source>
+        <translation>Calendar connected. Upcoming meetings show on this page, and I will remind you to record before a call.</translation>
+    </message>
+    <message>
+        <source>Kalendarz połączony. W najbliższych 12 godzinach nie ma w nim spotkań; gdy się pojawią, zobaczysz je tutaj.</source>
+        <translation>Calendar connected. It has no meetings in the next 12 hours; when some appear, you will see them here.</translation>
+    </message>
+    <message>
+        <source>Nie udało się połączyć: na tym komputerze nie ma kalendarza, który Velmora może odczytać. Google i Outlook działają po dodaniu w Kontach online.</source>
+        <translation>Could not connect: this computer has no calendar Velmora can read. Google and Outlook work once added in Online Accounts.</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
     <message>
         <source>Brak dostępu do kalendarza. Zezwól w Ustawieniach systemowych.</source>
         <translation>No calendar access. Allow it in System Settings.</translation>
@@ -978,6 +994,10 @@ Best regards</translation>
 </context>
 <context>
     <name>DictationController</name>
+    <message>
+        <source>Model lokalny nie jest gotowy. Wróć przyciskiem „Wstecz” do kroku „Model” i pobierz go.</source>
+        <translation>The local model is not ready. Go back with “Back” to the “Model” step and download it.</translation>
+    </message>
     <message>
         <source>AI pominięte</source>
         <translation>AI skipped</translation>
@@ -2048,6 +2068,17 @@ Best regards</translation>
     <message>
         <source>Otwórz „%1”, %2</source>
         <translation>Open “%1”, %2</translation>
+    </message>
+</context>
+<context>
+    <name>LinkOpening</name>
+    <message>
+        <source>Nie udało się otworzyć przeglądarki. Link: %1</source>
+        <translation>Could not open a browser. The link: %1</translation>
+    </message>
+    <message>
+        <source>Kopiuj link</source>
+        <translation>Copy link</translation>
     </message>
 </context>
 <context>

@@ -13,6 +13,11 @@ void relaunch()
     relaunch(QCoreApplication::applicationFilePath(), {});
 }
 
+QStringList openingOn(MainSection section)
+{
+    return {QStringLiteral("--open-section"), rawValue(section)};
+}
+
 bool relaunch(const QString &program, const QStringList &arguments)
 {
     QProcess process;

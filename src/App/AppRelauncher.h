@@ -1,5 +1,7 @@
 #pragma once
 
+#include "UI/Main/MainSection.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -16,5 +18,8 @@ void relaunch();
 // The same with an explicit program; true when it was started and this
 // copy's quit is queued.
 bool relaunch(const QString &program, const QStringList &arguments);
+
+// The arguments that have the new copy open its main window on `section`.
+QStringList openingOn(MainSection section);
 
 } // namespace AppRelauncher

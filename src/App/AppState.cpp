@@ -9,6 +9,7 @@
 #include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
 #include "App/LaunchAtLogin.h"
+#include "App/LinkOpening.h"
 #include "App/Settings/AppSettings.h"
 #include "App/WindowPresenter.h"
 #include "Audio/AudioCapture.h"
@@ -86,7 +87,6 @@
 #include "UI/Recorder/ToastCenter.h"
 
 #include <QCoreApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QProcessEnvironment>
@@ -356,7 +356,7 @@ void AppState::buildShell()
     AppUpdater::Services updates;
     updates.toasts = m_toasts.get();
     updates.defaults = &m_settings.defaults();
-    updates.openPage = [](const QUrl &page) { QDesktopServices::openUrl(page); };
+    updates.openPage = LinkOpening::opener(*m_toasts);
     m_updater = std::make_unique<AppUpdater>(
         std::move(bundleInfo), !m_isDesignPreview && !isTestHostEnvironment(), std::move(updates));
 }

@@ -36,6 +36,7 @@
 
 #include <QCoreApplication>
 #include <QMessageBox>
+#include <QWidget>
 
 namespace {
 
@@ -601,7 +602,13 @@ void AppState::relaunchForLanguage()
     if (!mayRelaunch())
         return;
     qCInfo(Log::app(), "Relaunching for a new app language");
-    AppRelauncher::relaunch();
+    // The new copy opens where the user was: the language is chosen on a
+    // page. During the guide it starts the guide again instead.
+    const QWidget *main = WindowPresenter::mainWindow();
+    AppRelauncher::relaunch(QCoreApplication::applicationFilePath(),
+                            m_settings.onboardingDone() && main && main->isVisible()
+                                ? AppRelauncher::openingOn(m_windowPresenter->selectedSection())
+                                : QStringList());
 }
 
 void AppState::relaunchForPermission()

@@ -1,9 +1,8 @@
 #include "App/MainPages.h"
 
 #include "App/AppState.h"
+#include "App/LinkOpening.h"
 #include "App/MainPages/MainPageBuilders.h"
-
-#include <QDesktopServices>
 
 namespace {
 
@@ -15,9 +14,8 @@ std::size_t position(MainSection section)
 } // namespace
 
 MainPages::MainPages(AppState &state)
-    : MainPages(
-          state, state.accessibility(), state.permissions(), state.oldAppDetector(),
-          [](const QUrl &url) { QDesktopServices::openUrl(url); }, std::nullopt)
+    : MainPages(state, state.accessibility(), state.permissions(), state.oldAppDetector(),
+                LinkOpening::opener(state.toasts()), std::nullopt)
 {}
 
 MainPages::MainPages(AppState &state, Preview preview)

@@ -11,6 +11,7 @@
 #include "App/DesignPreview/DesignPreviewData.h"
 #include "App/DesignPreview/DesignPreviewRunner.h"
 #include "App/DesignPreview/DesignPreviewTexts.h"
+#include "App/LinkOpening.h"
 #include "App/MainPages.h"
 #include "App/MainWindowCommands.h"
 #include "App/Settings/AppSettings.h"
@@ -29,7 +30,6 @@
 #include "UI/MenuBar/MenuBarItem.h"
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QDir>
 #include <QMainWindow>
 #include <QTimer>
@@ -188,17 +188,16 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
                      [&] { selection.setValue(presenter.selectedSection()); });
     QObject::connect(&selection, &SelectedSection::changed, &presenter,
                      [&](MainSection section) { presenter.setSelectedSection(section); });
-    MainView *view =
-        MainView::install(window, {state.settings(),
-                                   selection,
-                                   state.accessibility(),
-                                   state.permissions(),
-                                   state.oldAppDetector(),
-                                   state.modelStore(),
-                                   [&state] { state.relaunchForPermission(); },
-                                   [](const QUrl &url) { QDesktopServices::openUrl(url); },
-                                   {pages.factory()},
-                                   std::nullopt});
+    MainView *view = MainView::install(window, {state.settings(),
+                                                selection,
+                                                state.accessibility(),
+                                                state.permissions(),
+                                                state.oldAppDetector(),
+                                                state.modelStore(),
+                                                [&state] { state.relaunchForPermission(); },
+                                                LinkOpening::opener(state.toasts()),
+                                                {pages.factory()},
+                                                std::nullopt});
 
     SingleInstanceServer instance;
     if (!isTestHost(environment)) {

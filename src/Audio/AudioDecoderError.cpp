@@ -8,32 +8,50 @@ AudioDecoderError::AudioDecoderError(Kind kind, QString payload)
     , m_what((logName() + QLatin1String(": ") + m_payload).toStdString())
 {}
 
-QString AudioDecoderError::message() const
+StoredMessage::Source AudioDecoderError::wording() const
 {
-    const auto tr = [](const char *text) {
-        return QCoreApplication::translate("AudioDecoderError", text);
+    const auto said = [](const char *text, QStringList arguments = {}) {
+        return StoredMessage::Source{"AudioDecoderError", text, std::move(arguments)};
     };
     switch (m_kind) {
     case Kind::UnsupportedFormat:
-        return tr("Nieobsługiwany format pliku (.") + m_payload + QStringLiteral(").");
+        return said(QT_TRANSLATE_NOOP("AudioDecoderError", "Nieobsługiwany format pliku (.%1)."),
+                    {m_payload});
     case Kind::CannotRead:
-        return tr("Nie udało się odczytać pliku audio: ") + m_payload;
+        return said(QT_TRANSLATE_NOOP("AudioDecoderError", "Nie udało się odczytać pliku audio: "),
+                    {m_payload});
     case Kind::CannotWrite:
-        return tr("Nie udało się zapisać pliku WAV: ") + m_payload;
+        return said(QT_TRANSLATE_NOOP("AudioDecoderError", "Nie udało się zapisać pliku WAV: "),
+                    {m_payload});
     case Kind::NoAudioTrack:
-        return tr("Plik nie zawiera ścieżki audio.");
+        return said(QT_TRANSLATE_NOOP("AudioDecoderError", "Plik nie zawiera ścieżki audio."));
     case Kind::EmptyAudio:
-        return tr("Plik audio jest pusty.");
+        return said(QT_TRANSLATE_NOOP("AudioDecoderError", "Plik audio jest pusty."));
     case Kind::UnsupportedBySystem:
-        return tr("Ten format nie jest obsługiwany przez system Linux na tym komputerze.");
+        return said(QT_TRANSLATE_NOOP(
+            "AudioDecoderError",
+            "Ten format nie jest obsługiwany przez system Linux na tym komputerze."));
     case Kind::Missing:
-        return tr("Nie znaleziono pliku audio.");
+        return said(QT_TRANSLATE_NOOP("AudioDecoderError", "Nie znaleziono pliku audio."));
     case Kind::NotAFile:
-        return tr("To nie jest plik z nagraniem, tylko folder, kolejka lub urządzenie.");
+        return said(QT_TRANSLATE_NOOP(
+            "AudioDecoderError",
+            "To nie jest plik z nagraniem, tylko folder, kolejka lub urządzenie."));
     case Kind::TooLarge:
-        return tr("Plik audio jest za duży, by go odczytać.");
+        return said(
+            QT_TRANSLATE_NOOP("AudioDecoderError", "Plik audio jest za duży, by go odczytać."));
     }
     return {};
+}
+
+QString AudioDecoderError::message() const
+{
+    return StoredMessage::words(wording());
+}
+
+QString AudioDecoderError::storedMessage() const
+{
+    return StoredMessage::encode(wording());
 }
 
 QString AudioDecoderError::logName() const

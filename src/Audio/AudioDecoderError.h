@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/StoredMessage.h"
 #include "Support/UserError.h"
 
 #include <QString>
@@ -30,6 +31,7 @@ public:
     const QString &payload() const { return m_payload; }
     QString message() const;
     QString userMessage() const override { return message(); }
+    QString storedMessage() const override;
     QString logName() const override;
     const char *what() const noexcept override { return m_what.c_str(); }
 
@@ -39,6 +41,8 @@ public:
     }
 
 private:
+    StoredMessage::Source wording() const;
+
     Kind m_kind;
     QString m_payload;
     std::string m_what;

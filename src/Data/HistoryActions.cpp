@@ -199,7 +199,7 @@ HistoryActions::retranscribe(QUuid id, STTEngine engine, std::optional<QString> 
     qCCritical(Log::data(), "Retranscribe failed for %s: %s",
                qUtf8Printable(record.id.toString(QUuid::WithoutBraces)), qUtf8Printable(message));
     if (record.status == DictationStatus::failed) {
-        record.errorMessage = message;
+        record.errorMessage = errorStoredText(failure);
         try {
             auto store = FutureResult::await(m_services.database.update(record));
             co_await store;

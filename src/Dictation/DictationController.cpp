@@ -86,6 +86,13 @@ double DictationController::recordedSeconds(const Session &session) const
     return std::max(0.0, now - session.startedAt - (session.pausedTotal + pause));
 }
 
+std::optional<QString> DictationController::refusal() const
+{
+    if (m_env.settings->sttEngine() == STTEngine::local && !m_env.isLocalModelInstalled())
+        return DictationError::of(DictationError::Kind::modelNotReady).message();
+    return std::nullopt;
+}
+
 QCoro::Task<> DictationController::start(TakeDestination destination)
 {
     if (m_phase != DictationPhase::idle || m_isStarting)
@@ -96,14 +103,20 @@ QCoro::Task<> DictationController::start(TakeDestination destination)
     if (destination.kind == TakeDestination::Kind::paste)
         m_env.pasteWatcher->prepare();
 
-    if (m_env.settings->sttEngine() == STTEngine::local) {
-        if (!m_env.isLocalModelInstalled()) {
-            qCInfo(Log::app(), "Dictation not started: the local speech model is not installed");
+    if (refusal()) {
+        qCInfo(Log::app(), "Dictation not started: the local speech model is not installed");
+        if (m_env.settings->onboardingDone()) {
             m_env.toasts->showError(DictationError::of(DictationError::Kind::modelNotReady));
             m_env.openModels();
-            m_isStarting = false;
-            co_return;
+        } else {
+            // The models page is not on screen yet: the guide's own step is.
+            m_env.toasts->showErrorMessage(tr("Model lokalny nie jest gotowy. Wróć przyciskiem "
+                                              "„Wstecz” do kroku „Model” i pobierz go."));
         }
+        m_isStarting = false;
+        co_return;
+    }
+    if (m_env.settings->sttEngine() == STTEngine::local) {
         if (!m_env.isLocalModelReady())
             m_env.toasts->showInfo(tr("Model lokalny jeszcze się przygotowuje. Jeśli to możliwe, "
                                       "tym razem użyję chmury."));

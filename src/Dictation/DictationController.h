@@ -31,6 +31,7 @@ public:
     // Whether the recorder shows the live preview during the take.
     bool showLivePreview() const { return m_showLivePreview; }
     QCoro::Task<> start(TakeDestination destination) override;
+    std::optional<QString> refusal() const override;
     QCoro::Task<> stop() override;
     QCoro::Task<> cancel() override;
     void togglePause() override;

@@ -16,64 +16,67 @@ DictationError::DictationError(STTError error)
     , m_what(logName().toStdString())
 {}
 
-DictationError::Wording DictationError::wording() const
+StoredMessage::Source DictationError::wording() const
 {
     switch (m_kind) {
     case Kind::noMicrophone:
-        return {m_code ? QT_TRANSLATE_NOOP("DictationError",
+        return {"DictationError",
+                m_code ? QT_TRANSLATE_NOOP("DictationError",
                                            "Nie znaleziono mikrofonu. Pokrywa jest zamknięta, "
                                            "podłącz zewnętrzny mikrofon.")
                        : QT_TRANSLATE_NOOP("DictationError", "Nie znaleziono mikrofonu."),
                 {}};
     case Kind::capture:
-        return {QT_TRANSLATE_NOOP("DictationError", "Błąd nagrywania (kod %d)."),
+        return {"DictationError",
+                QT_TRANSLATE_NOOP("DictationError", "Błąd nagrywania (kod %d)."),
                 {QString::number(m_code)}};
     case Kind::stt:
-        return {"", {}};
+        return {};
     case Kind::micDenied:
         return {
+            "DictationError",
             QT_TRANSLATE_NOOP("DictationError",
                               "Brak dostępu do mikrofonu. Włącz go w Ustawieniach systemowych."),
             {}};
     case Kind::accessibilityMissing:
-        return {QT_TRANSLATE_NOOP("DictationError",
+        return {"DictationError",
+                QT_TRANSLATE_NOOP("DictationError",
                                   "Brak uprawnienia Dostępność. Tekst skopiowano do schowka."),
                 {}};
     case Kind::modelNotReady:
-        return {QT_TRANSLATE_NOOP("DictationError",
+        return {"DictationError",
+                QT_TRANSLATE_NOOP("DictationError",
                                   "Model lokalny nie jest gotowy. Pobierz go w zakładce Modele."),
                 {}};
     case Kind::modelPreparing:
-        return {QT_TRANSLATE_NOOP("DictationError",
+        return {"DictationError",
+                QT_TRANSLATE_NOOP("DictationError",
                                   "Model lokalny jeszcze się przygotowuje (jednorazowo, do kilku "
                                   "minut). Spróbuj ponownie za chwilę."),
                 {}};
     case Kind::tooShort:
-        return {QT_TRANSLATE_NOOP("DictationError", "Nagranie było za krótkie."), {}};
+        return {
+            "DictationError", QT_TRANSLATE_NOOP("DictationError", "Nagranie było za krótkie."), {}};
     case Kind::emptyResult:
-        return {QT_TRANSLATE_NOOP("DictationError", "Nic nie usłyszałem."), {}};
+        return {"DictationError", QT_TRANSLATE_NOOP("DictationError", "Nic nie usłyszałem."), {}};
     case Kind::cancelled:
-        return {QT_TRANSLATE_NOOP("DictationError", "Anulowano."), {}};
+        return {"DictationError", QT_TRANSLATE_NOOP("DictationError", "Anulowano."), {}};
     }
-    return {"", {}};
+    return {};
 }
 
 QString DictationError::message() const
 {
     if (m_kind == Kind::stt)
         return m_stt->message();
-    const Wording text = wording();
-    return *text.source ? StoredMessage::words("DictationError", text.source, text.arguments)
-                        : QString();
+    return StoredMessage::words(wording());
 }
 
 QString DictationError::storedMessage() const
 {
     if (m_kind == Kind::stt)
         return m_stt->storedMessage();
-    const Wording text = wording();
-    return *text.source ? StoredMessage::encode("DictationError", text.source, text.arguments)
-                        : QString();
+    return StoredMessage::encode(wording());
 }
 
 QString DictationError::logName() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/StoredMessage.h"
 #include "Support/UserError.h"
 #include "Transcription/STTError.h"
 
@@ -56,12 +57,7 @@ public:
     }
 
 private:
-    struct Wording
-    {
-        const char *source;
-        QStringList arguments;
-    };
-    Wording wording() const;
+    StoredMessage::Source wording() const;
 
     DictationError(Kind kind, qint32 code);
     explicit DictationError(STTError error);

@@ -4,6 +4,9 @@
 #include "Dictation/TakeDestination.h"
 
 #include <QCoroTask>
+#include <QString>
+
+#include <optional>
 
 // How the hotkey controller and the recorder controls drive takes.
 class RecorderCoordinator
@@ -12,6 +15,9 @@ public:
     virtual ~RecorderCoordinator() = default;
     virtual DictationPhase phase() const = 0;
     virtual QCoro::Task<> start(TakeDestination destination) = 0;
+    // Why a take cannot start now, for the place that asked to show; none
+    // when it can.
+    virtual std::optional<QString> refusal() const { return std::nullopt; }
     // Returns when the take's stop has finished.
     virtual QCoro::Task<> stop() = 0;
     virtual QCoro::Task<> cancel() = 0;

@@ -255,7 +255,7 @@ QCoro::Task<std::optional<QString>> NoteActions::retryTranscription(QUuid noteID
         co_return notFoundMessage();
     }
     const QString path = m_services.audioPath(*note->audioFileName);
-    QString failure;
+    std::exception_ptr failure;
     try {
         auto decoding = m_services.decode(path);
         AudioDecoder::Decoded decoded = co_await decoding;
@@ -279,11 +279,12 @@ QCoro::Task<std::optional<QString>> NoteActions::retryTranscription(QUuid noteID
         const std::exception_ptr error = std::current_exception();
         qCCritical(Log::data(), "Transcribing note %s again failed: %s",
                    qUtf8Printable(idText(noteID)), qUtf8Printable(errorLogText(error)));
-        failure = errorUserText(error);
+        failure = error;
     }
-    if (!failure.isNull()) {
-        auto storing = storeRetryFailure(noteID, failure);
-        co_return co_await storing;
+    if (failure) {
+        auto storing = storeRetryFailure(noteID, errorStoredText(failure));
+        co_await storing;
+        co_return errorUserText(failure);
     }
     m_services.didChange();
     auto titling = ensureTitle(noteID);
@@ -291,7 +292,7 @@ QCoro::Task<std::optional<QString>> NoteActions::retryTranscription(QUuid noteID
     co_return std::nullopt;
 }
 
-QCoro::Task<std::optional<QString>> NoteActions::storeRetryFailure(QUuid noteID, QString message)
+QCoro::Task<> NoteActions::storeRetryFailure(QUuid noteID, QString message)
 {
     try {
         auto store = FutureResult::await(m_services.database.modifyNote(
@@ -303,5 +304,4 @@ QCoro::Task<std::optional<QString>> NoteActions::storeRetryFailure(QUuid noteID,
                   qUtf8Printable(errorLogText(std::current_exception())));
     }
     m_services.didChange();
-    co_return message;
 }

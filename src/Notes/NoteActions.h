@@ -70,7 +70,7 @@ public:
 private:
     // The note as stored; nothing when it is gone or cannot be read.
     QCoro::Task<std::optional<NoteRecord>> storedNote(QUuid noteID);
-    QCoro::Task<std::optional<QString>> storeRetryFailure(QUuid noteID, QString message);
+    QCoro::Task<> storeRetryFailure(QUuid noteID, QString message);
 
     Services m_services;
     // Notes whose title request runs: one at a time per note.

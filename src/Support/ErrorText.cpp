@@ -15,6 +15,17 @@ QString errorLogText(const std::exception_ptr &error)
     }
 }
 
+QString errorStoredText(const std::exception_ptr &error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const UserError &e) {
+        return e.storedMessage();
+    } catch (...) {
+        return errorUserText(error);
+    }
+}
+
 QString errorUserText(const std::exception_ptr &error)
 {
     try {

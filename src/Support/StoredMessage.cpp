@@ -1,6 +1,7 @@
 #include "Support/StoredMessage.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 namespace StoredMessage {
 
@@ -19,14 +20,38 @@ QString encode(const char *context, const char *source, const QStringList &argum
     return marker + fields.join(separator);
 }
 
+QString encode(const Source &source)
+{
+    return source.isEmpty() ? QString() : encode(source.context, source.text, source.arguments);
+}
+
 QString words(const char *context, const char *source, const QStringList &arguments)
 {
+    static const QRegularExpression numbered(QStringLiteral("%[1-9]"));
+    static const QRegularExpression printf(QStringLiteral("%(?:lld|d|@)"));
     QString text = QCoreApplication::translate(context, source);
+    if (text.contains(numbered)) {
+        for (const QString &argument : arguments)
+            text = text.arg(argument);
+        return text;
+    }
+    qsizetype from = 0; // past what an argument brought in
     for (const QString &argument : arguments) {
-        const qsizetype numbered = text.indexOf(QLatin1String("%d"));
-        text = numbered >= 0 ? text.replace(numbered, 2, argument) : text.arg(argument);
+        const QRegularExpressionMatch place = printf.match(text, from);
+        if (!place.hasMatch()) {
+            text += argument;
+            from = text.size();
+            continue;
+        }
+        text.replace(place.capturedStart(), place.capturedLength(), argument);
+        from = place.capturedStart() + argument.size();
     }
     return text;
+}
+
+QString words(const Source &source)
+{
+    return source.isEmpty() ? QString() : words(source.context, source.text, source.arguments);
 }
 
 bool isEncoded(const QString &stored)

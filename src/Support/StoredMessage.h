@@ -9,10 +9,23 @@
 // in. A text stored before (words already) is shown as it is.
 namespace StoredMessage {
 
+// A catalogue text and what fills it.
+struct Source
+{
+    const char *context = "";
+    const char *text = ""; // empty: nothing to say
+    QStringList arguments;
+
+    bool isEmpty() const { return !text || !*text; }
+};
+
 QString encode(const char *context, const char *source, const QStringList &arguments = {});
+QString encode(const Source &source);
 // The source in the running language with its arguments: "%1"… in turn,
-// or a "%d" the source has.
+// else the source's "%d", "%lld" or "%@" in turn; an argument left without
+// a place follows the text (the texts ending in ": " take their detail so).
 QString words(const char *context, const char *source, const QStringList &arguments = {});
+QString words(const Source &source);
 // The text for the screen: an encoded message in the running language,
 // anything else unchanged.
 QString text(const QString &stored);

@@ -1,6 +1,7 @@
 #include "Transcription/ErrorMessage.h"
 
 #include "Support/ErrorText.h"
+#include "Support/StoredMessage.h"
 #include "Support/UserError.h"
 
 #include <QCoreApplication>
@@ -25,6 +26,7 @@ QString storedMessage(const std::exception_ptr &error)
     } catch (const UserError &e) {
         return e.storedMessage();
     } catch (...) {
-        return userMessage(error);
+        return StoredMessage::encode("WhisperEngine", "Błąd modelu lokalnego: %1",
+                                     {errorLogText(error)});
     }
 }

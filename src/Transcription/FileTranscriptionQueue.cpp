@@ -332,7 +332,7 @@ QCoro::Task<> FileTranscriptionQueue::process(Item item, std::stop_token cancel)
         co_return;
     }
     record.status = DictationStatus::failed;
-    record.errorMessage = message;
+    record.errorMessage = storedMessage(failure);
     std::exception_ptr storeFailure;
     try {
         auto saving = m_services.save(record);

@@ -23,31 +23,51 @@ QString STTError::invalidResponseText()
     return tr("Nieprawidłowa odpowiedź serwera.");
 }
 
-QString STTError::message() const
+StoredMessage::Source STTError::wording() const
 {
+    const auto said = [](const char *text, QStringList arguments = {}) {
+        return StoredMessage::Source{"STTError", text, std::move(arguments)};
+    };
     switch (m_kind) {
     case Kind::server:
-        return tr("Błąd serwera (%lld).").replace(QLatin1String("%lld"), QString::number(m_code));
+        return said(QT_TRANSLATE_NOOP("STTError", "Błąd serwera (%lld)."),
+                    {QString::number(m_code)});
     case Kind::network:
-        return tr("Błąd sieci: %@").replace(QLatin1String("%@"), m_message);
+        return said(QT_TRANSLATE_NOOP("STTError", "Błąd sieci: %@"), {m_message});
     case Kind::missingKey:
-        return tr("Brak dostępu do chmury. Dodaj klucz w Ustawieniach.");
+        return said(
+            QT_TRANSLATE_NOOP("STTError", "Brak dostępu do chmury. Dodaj klucz w Ustawieniach."));
     case Kind::quotaExceeded:
-        return tr("Limit chmury w tym miesiącu jest wyczerpany. Velmora użyje modelu lokalnego.");
+        return said(QT_TRANSLATE_NOOP(
+            "STTError",
+            "Limit chmury w tym miesiącu jest wyczerpany. Velmora użyje modelu lokalnego."));
     case Kind::keychainTimeout:
-        return tr("Pęk kluczy nie odpowiedział na czas.");
+        return said(QT_TRANSLATE_NOOP("STTError", "Pęk kluczy nie odpowiedział na czas."));
     case Kind::unauthorized:
-        return tr("Nieprawidłowy klucz API");
+        return said(QT_TRANSLATE_NOOP("STTError", "Nieprawidłowy klucz API"));
     case Kind::rateLimited:
-        return tr("Przekroczono limit zapytań. Spróbuj ponownie za chwilę.");
+        return said(QT_TRANSLATE_NOOP("STTError",
+                                      "Przekroczono limit zapytań. Spróbuj ponownie za chwilę."));
     case Kind::tooLarge:
-        return tr("Nagranie jest za duże, aby wysłać je do chmury.");
+        return said(
+            QT_TRANSLATE_NOOP("STTError", "Nagranie jest za duże, aby wysłać je do chmury."));
     case Kind::timeout:
-        return tr("Przekroczono czas oczekiwania na odpowiedź serwera.");
+        return said(
+            QT_TRANSLATE_NOOP("STTError", "Przekroczono czas oczekiwania na odpowiedź serwera."));
     case Kind::empty:
-        return tr("Serwer zwrócił pustą transkrypcję.");
+        return said(QT_TRANSLATE_NOOP("STTError", "Serwer zwrócił pustą transkrypcję."));
     }
     return {};
+}
+
+QString STTError::message() const
+{
+    return StoredMessage::words(wording());
+}
+
+QString STTError::storedMessage() const
+{
+    return StoredMessage::encode(wording());
 }
 
 QString STTError::logName() const

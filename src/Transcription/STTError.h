@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Support/StoredMessage.h"
 #include "Support/UserError.h"
 
 #include <QString>
@@ -54,6 +55,7 @@ public:
 
     QString message() const;
     QString userMessage() const override { return message(); }
+    QString storedMessage() const override;
     QString logName() const override;
     const char *what() const noexcept override { return m_what.c_str(); }
 
@@ -63,6 +65,8 @@ public:
     }
 
 private:
+    StoredMessage::Source wording() const;
+
     Kind m_kind;
     int m_code;
     QString m_message;

@@ -1,4 +1,5 @@
 #include "App/AppRelauncher.h"
+#include "App/Debug/DebugCommand.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>
@@ -28,6 +29,18 @@ TEST(AppRelauncherTest, NewCopyLearnsWhichProcessItReplacesAndThisCopyQuits)
         TestSupport::waitUntil([&] { return !TestSupport::readFile(marker).isEmpty(); }, 30000));
     EXPECT_EQ(TestSupport::readFile(marker).trimmed(),
               QByteArray::number(QCoreApplication::applicationPid()));
+}
+
+// After a language relaunch the new copy opens on the page the user was on.
+TEST(AppRelauncherTest, TheNewCopyIsToldThePageToOpenOn)
+{
+    for (const MainSection section : allCases<MainSection>()) {
+        const auto command = DebugCommand::parse(QStringList{QStringLiteral("velmora")} +
+                                                 AppRelauncher::openingOn(section));
+        ASSERT_TRUE(command) << rawValue(section).toStdString();
+        ASSERT_TRUE(command->is<DebugCommand::OpenSection>());
+        EXPECT_EQ(std::get<DebugCommand::OpenSection>(command->value).section, section);
+    }
 }
 
 TEST(AppRelauncherTest, CopyThatCannotStartKeepsThisOneRunning)

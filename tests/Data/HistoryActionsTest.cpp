@@ -2,12 +2,15 @@
 #include "HistoryFakes.h"
 #include "LogCapture.h"
 
+#include "App/Base/AppTranslations.h"
 #include "Data/HistoryActions.h"
 #include "Dictation/DictationError.h"
 #include "Enhancement/EnhancementOutcome.h"
+#include "Support/StoredMessage.h"
 #include "Transcription/STTError.h"
 #include "support/Await.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroTask>
 #include <QDir>
 #include <QFile>
@@ -238,14 +241,18 @@ TEST_F(HistoryActionsTest, RetranscribeFailuresKeepCompletedEntriesAndRecordFail
 
     // A cloud failure as the router throws it, and any other error: the
     // Polish message when there is one, else the general description.
+    // It is kept as the catalogue's text, which reads in English after the switch.
     const QString timeout = STTError::timeout().message();
     const struct
     {
         std::function<void()> fail;
         QString message;
+        QString stored;
     } failures[] = {
-        {[] { throw DictationError::stt(STTError::timeout()); }, timeout},
-        {[] { throw std::runtime_error("socket closed"); }, QStringLiteral("socket closed")},
+        {[] { throw DictationError::stt(STTError::timeout()); }, timeout,
+         STTError::timeout().storedMessage()},
+        {[] { throw std::runtime_error("socket closed"); }, QStringLiteral("socket closed"),
+         QStringLiteral("socket closed")},
     };
     for (const auto &f : failures) {
         router.fail = f.fail;
@@ -253,8 +260,18 @@ TEST_F(HistoryActionsTest, RetranscribeFailuresKeepCompletedEntriesAndRecordFail
                                             [](QString t) { return t; })),
                   f.message);
         DictationRecord expected = failed;
-        expected.errorMessage = f.message;
+        expected.errorMessage = f.stored;
         EXPECT_EQ(stored(1), expected);
+        EXPECT_EQ(StoredMessage::text(*stored(1).errorMessage), f.message);
+    }
+    EXPECT_TRUE(StoredMessage::isEncoded(failures[0].stored));
+    {
+        auto english = AppTranslations::catalogue(QStringLiteral("en"));
+        ASSERT_NE(english, nullptr);
+        QCoreApplication::installTranslator(english.get());
+        const QString shown = StoredMessage::text(failures[0].stored);
+        QCoreApplication::removeTranslator(english.get());
+        EXPECT_EQ(shown, QStringLiteral("The server took too long to answer."));
     }
     EXPECT_EQ(changes, 2);
 

@@ -256,6 +256,8 @@ struct Fixture
     QString notesFolder = dir.file(QStringLiteral("Notes"));
     bool escapeArmed = false;
     bool modelReady = true;
+    bool modelInstalled = true;
+    int modelsOpened = 0;
     double clock = 10.0;
     std::unique_ptr<DictationController> controller;
 
@@ -306,13 +308,13 @@ struct Fixture
             edit(found->second);
             co_return std::optional<NoteRecord>(found->second); // a copy: the store keeps its own
         };
-        env.isLocalModelInstalled = [] { return true; };
+        env.isLocalModelInstalled = [this] { return modelInstalled; };
         env.isLocalModelReady = [this] { return modelReady; };
         env.requestMicrophone = []() -> QCoro::Task<bool> { co_return true; };
         env.availableDiskBytes = [] { return std::optional<qint64>(); };
         env.setEscapeArmed = [this](bool armed) { escapeArmed = armed; };
         env.didSave = [] {};
-        env.openModels = [] {};
+        env.openModels = [this] { ++modelsOpened; };
         env.openAccessibilitySettings = [] {};
         env.openMicrophoneSettings = [] {};
         env.openNote = [this](QUuid id) { notesOpened.append(id); };
@@ -432,6 +434,47 @@ TEST(DictationControllerTest, AnInputThatDeliveredNothingIsAFailedCaptureNotASho
     }
 }
 
+// Without the local model nothing records, and the user is told what to do
+// where they are: the models page once it exists, the guide's step during
+// the guide; a note asks before it starts and says it in place.
+TEST(DictationControllerTest, WithoutAModelNoTakeStartsAndTheUserIsToldWhereToGetIt)
+{
+    const QString notReady = DictationError::of(DictationError::Kind::modelNotReady).message();
+    const struct
+    {
+        const char *name;
+        bool guideDone;
+        QString toast;
+        int modelsOpened;
+    } cases[] = {
+        {"after the guide", true, notReady, 1},
+        {"during the guide", false,
+         QStringLiteral("Model lokalny nie jest gotowy. Wróć przyciskiem „Wstecz” do kroku "
+                        "„Model” i pobierz go."),
+         0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f;
+        f.settings.setSttEngine(STTEngine::local);
+        f.settings.setOnboardingDone(c.guideDone);
+        f.modelInstalled = false;
+        EXPECT_EQ(f.controller->refusal(), notReady);
+        QCoro::waitFor(f.controller->start(TakeDestination::paste()));
+        EXPECT_EQ(f.controller->phase(), DictationPhase::idle);
+        EXPECT_TRUE(f.capture.lastPath.isEmpty()) << "nothing recorded";
+        EXPECT_EQ(f.toasts.errors, QStringList{c.toast});
+        EXPECT_EQ(f.modelsOpened, c.modelsOpened);
+
+        f.modelInstalled = true;
+        EXPECT_EQ(f.controller->refusal(), std::nullopt);
+    }
+    // A cloud engine needs no local model.
+    Fixture f;
+    f.modelInstalled = false;
+    EXPECT_EQ(f.controller->refusal(), std::nullopt);
+}
+
 TEST(DictationControllerTest, TheTakeIsDeliveredToTheWindowItBeganIn)
 {
     Fixture f;
@@ -549,7 +592,8 @@ TEST(DictationControllerTest, AFailedTranscriptionIsSavedAsFailedWithItsAudio)
     f.take();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return f.saved.size() == 1; }));
     EXPECT_EQ(f.saved[0].status, DictationStatus::failed);
-    EXPECT_EQ(f.saved[0].errorMessage, STTError::timeout().message());
+    EXPECT_EQ(f.saved[0].errorMessage, STTError::timeout().storedMessage());
+    EXPECT_EQ(StoredMessage::text(*f.saved[0].errorMessage), STTError::timeout().message());
     EXPECT_EQ(f.toasts.errors, QStringList{STTError::timeout().message()});
     EXPECT_EQ(f.takeFiles().size(), 1);
 }
@@ -785,7 +829,9 @@ TEST(DictationControllerTest, AFailedTakeForANoteKeepsItsAudioOnlyInANewNote)
         ASSERT_EQ(f.notes.count(id), 1u);
         const NoteRecord &note = f.notes.at(id);
         EXPECT_EQ(note.body, QString());
-        EXPECT_EQ(note.transcriptError, message);
+        ASSERT_TRUE(note.transcriptError);
+        EXPECT_TRUE(StoredMessage::isEncoded(*note.transcriptError));
+        EXPECT_EQ(StoredMessage::text(*note.transcriptError), message);
         EXPECT_EQ(note.audioDuration, 2.0);
         EXPECT_EQ(note.transcriptModel, std::nullopt);
         EXPECT_EQ(f.noteFiles(), QStringList{*note.audioFileName});

@@ -1,8 +1,10 @@
 #include "App/Base/AppTranslations.h"
+#include "Audio/AudioDecoderError.h"
 #include "Data/DictationRecord.h"
 #include "Dictation/DictationError.h"
 #include "Enhancement/EnhancementOutcome.h"
 #include "Support/StoredMessage.h"
+#include "Transcription/ErrorMessage.h"
 
 #include <QCoreApplication>
 
@@ -36,9 +38,6 @@ TEST(StoredMessageTest, AStoredFailureReadsInTheLanguageShown)
     EXPECT_FALSE(StoredMessage::isEncoded(before));
     EXPECT_EQ(StoredMessage::text(notReady), before);
     EXPECT_EQ(StoredMessage::text(capture), QStringLiteral("Błąd nagrywania (kod 16)."));
-    // An error without catalogue texts keeps its words.
-    EXPECT_EQ(DictationError::stt(STTError::timeout()).storedMessage(),
-              STTError::timeout().message());
 
     auto english = AppTranslations::catalogue(QStringLiteral("en"));
     ASSERT_NE(english, nullptr);
@@ -56,6 +55,73 @@ TEST(StoredMessageTest, AStoredFailureReadsInTheLanguageShown)
     EXPECT_EQ(beforeShown, before);
     // What was stored before the encoding, or broken, is shown as it is.
     EXPECT_EQ(StoredMessage::text(QString()), QString());
+}
+
+// Each kind of failure the store keeps: stored in Polish, it reads as its
+// words in Polish and in English after the switch, with its details in place.
+TEST(StoredMessageTest, EveryStoredFailureReadsInEnglishAfterTheSwitch)
+{
+    struct Case
+    {
+        const char *name;
+        std::exception_ptr failure;
+        QString polish;
+        QString english;
+    };
+    const Case cases[] = {
+        {"speech server", std::make_exception_ptr(DictationError::stt(STTError::server(503, {}))),
+         QStringLiteral("Błąd serwera (503)."), QStringLiteral("Server error (503).")},
+        {"network", std::make_exception_ptr(STTError::network(QStringLiteral("host down"))),
+         QStringLiteral("Błąd sieci: host down"), QStringLiteral("Network error: host down")},
+        {"unreadable import",
+         std::make_exception_ptr(
+             AudioDecoderError(AudioDecoderError::Kind::CannotRead, QStringLiteral("EOF"))),
+         QStringLiteral("Nie udało się odczytać pliku audio: EOF"),
+         QStringLiteral("Could not read the audio file: EOF")},
+        {"import of another format",
+         std::make_exception_ptr(
+             AudioDecoderError(AudioDecoderError::Kind::UnsupportedFormat, QStringLiteral("xyz"))),
+         QStringLiteral("Nieobsługiwany format pliku (.xyz)."),
+         QStringLiteral("Unsupported file format (.xyz).")},
+        {"the engine's own", std::make_exception_ptr(std::runtime_error("bad tensor")),
+         QStringLiteral("Błąd modelu lokalnego: bad tensor"),
+         QStringLiteral("Local model error: bad tensor")},
+    };
+    auto english = AppTranslations::catalogue(QStringLiteral("en"));
+    ASSERT_NE(english, nullptr);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString stored = storedMessage(c.failure);
+        EXPECT_TRUE(StoredMessage::isEncoded(stored));
+        EXPECT_EQ(StoredMessage::text(stored), c.polish);
+        EXPECT_EQ(userMessage(c.failure), c.polish);
+        QCoreApplication::installTranslator(english.get());
+        const QString shown = StoredMessage::text(stored);
+        QCoreApplication::removeTranslator(english.get());
+        EXPECT_EQ(shown, c.english);
+    }
+}
+
+// Arguments fill the catalogue's places in turn, whatever their form; one
+// with no place left follows the text, and none is read as a place itself.
+TEST(StoredMessageTest, ArgumentsFillTheirPlacesOnce)
+{
+    const struct
+    {
+        const char *source;
+        QStringList arguments;
+        QString expected;
+    } cases[] = {
+        {"A %1 B %2", {"x", "y"}, "A x B y"},     {"kod %d, %@", {"%@", "z"}, "kod %@, z"},
+        {"serwer (%lld).", {"7"}, "serwer (7)."}, {"Błąd: ", {"%d"}, "Błąd: %d"},
+        {"bez miejsca", {}, "bez miejsca"},
+    };
+    for (const auto &c : cases) {
+        EXPECT_EQ(StoredMessage::words("NoContext", c.source, c.arguments), c.expected) << c.source;
+        EXPECT_EQ(StoredMessage::text(StoredMessage::encode("NoContext", c.source, c.arguments)),
+                  c.expected)
+            << c.source;
+    }
 }
 
 TEST(DictationRecordEnhancementTest, EachOutcomeReplacesTheAIFields)

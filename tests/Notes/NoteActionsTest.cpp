@@ -8,6 +8,7 @@
 #include "Enhancement/Enhancer.h"
 #include "Networking/HTTP.h"
 #include "Notes/NoteActions.h"
+#include "Support/StoredMessage.h"
 #include "support/Await.h"
 
 #include <QDir>
@@ -401,7 +402,12 @@ TEST_F(NoteActionsTest, EveryRetryFailureIsStoredAndReturned)
             EXPECT_EQ(*message, c.message) << c.what;
         }
         EXPECT_FALSE(message->isEmpty()) << c.what;
-        EXPECT_EQ(stored(1)->transcriptError, message) << c.what;
+        // Kept as the catalogue's text when it has one, shown in the words given.
+        ASSERT_TRUE(stored(1)->transcriptError) << c.what;
+        EXPECT_EQ(StoredMessage::text(*stored(1)->transcriptError), *message) << c.what;
+        if (!c.message.isEmpty()) {
+            EXPECT_TRUE(StoredMessage::isEncoded(*stored(1)->transcriptError)) << c.what;
+        }
         EXPECT_EQ(stored(1)->body, QStringLiteral("zostaje")) << c.what;
         EXPECT_EQ(changes, before + 1) << c.what;
     }

@@ -1,4 +1,6 @@
 #include "Transcription/FileTranscriptionQueue.h"
+
+#include "App/Base/AppTranslations.h"
 #include "App/Settings/AppSettings.h"
 #include "Audio/AudioDecoder.h"
 #include "Data/Database.h"
@@ -7,10 +9,12 @@
 #include "Dictation/DictationError.h"
 #include "Support/Cancellation.h"
 #include "Support/Settings/UserDefaults.h"
+#include "Support/StoredMessage.h"
 #include "UI/Main/Files/FileTranscriptionWiring.h"
 #include "support/ListeningPeer.h"
 #include "support/TestSupport.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 #include <QCoroTimer>
 #include <QDir>
@@ -245,7 +249,9 @@ TEST(FileQueue, emptyTranscriptFailsAndIsStoredAsFailedWithItsRecording)
     const auto stored = TestAwait::run(f.database->record(f.item(0).id));
     ASSERT_TRUE(stored);
     EXPECT_EQ(stored->status, DictationStatus::failed);
-    EXPECT_EQ(stored->errorMessage, QStringLiteral("Nic nie usłyszałem."));
+    ASSERT_TRUE(stored->errorMessage);
+    EXPECT_TRUE(StoredMessage::isEncoded(*stored->errorMessage));
+    EXPECT_EQ(StoredMessage::text(*stored->errorMessage), QStringLiteral("Nic nie usłyszałem."));
     EXPECT_TRUE(QFileInfo::exists(f.copyOf(f.item(0).id)));
 }
 
@@ -416,7 +422,19 @@ TEST(FileQueue, intoNotes)
     const auto failed = TestAwait::run(f.database->note(bad));
     ASSERT_TRUE(failed);
     EXPECT_EQ(failed->body, QString());
-    EXPECT_EQ(failed->transcriptError, STTError::rateLimited().message());
+    // Stored as the catalogue's text: it reads in English after the switch.
+    ASSERT_TRUE(failed->transcriptError);
+    EXPECT_EQ(StoredMessage::text(*failed->transcriptError), STTError::rateLimited().message());
+    {
+        auto english = AppTranslations::catalogue(QStringLiteral("en"));
+        ASSERT_NE(english, nullptr);
+        QCoreApplication::installTranslator(english.get());
+        const QString shown = StoredMessage::text(*failed->transcriptError);
+        QCoreApplication::removeTranslator(english.get());
+        EXPECT_EQ(shown, english->translate("STTError", "Przekroczono limit zapytań. Spróbuj "
+                                                        "ponownie za chwilę."));
+        EXPECT_NE(shown, STTError::rateLimited().message());
+    }
     EXPECT_EQ(f.created, std::vector{good}); // no title asked for the failed one
 
     f.queue->retry(bad);

@@ -1,6 +1,7 @@
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassCard.h"
+#include "UI/Glass/GlassChrome.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassPanel.h"
@@ -10,11 +11,15 @@
 #include "UI/Glass/GlassSegmentedPicker.h"
 #include "UI/Glass/GlassStatTile.h"
 #include "UI/Glass/GlassSwitchStyle.h"
+#include "UI/Glass/GlassTokens.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -332,6 +337,44 @@ TEST(GlassSwitchPainting, KnobSideAndDisabledOpacity)
     EXPECT_EQ(track.rgb(), GlassColor::toggle.rgb()) << "the on track is the toggle colour";
     toggle->setEnabled(false);
     EXPECT_NEAR(pixel(*toggle, rightKnob).alphaF(), 0.45, 0.02);
+}
+
+} // namespace
+
+namespace {
+
+// Inside a kit window the stock scroll bars and menus take the kit's look:
+// a thin bar, a dark menu with the kit's text colour, whatever the desktop
+// style draws elsewhere.
+TEST(GlassChromeTest, AWindowsScrollBarsAndMenusWearTheKitsLook)
+{
+    QWidget plain;
+    QWidget window;
+    GlassChrome::apply(window);
+    for (QWidget *holder : {&plain, &window}) {
+        auto *area = new QScrollArea(holder);
+        auto *content = new QWidget;
+        content->resize(200, 2000);
+        area->setWidget(content);
+        area->setGeometry(0, 0, 300, 300);
+        holder->resize(300, 300);
+        holder->show();
+    }
+    QCoreApplication::processEvents();
+    const QScrollBar *stockBar = plain.findChild<QScrollArea *>()->verticalScrollBar();
+    const QScrollBar *bar = window.findChild<QScrollArea *>()->verticalScrollBar();
+    ASSERT_TRUE(bar->isVisible());
+    EXPECT_EQ(bar->width(), GlassChrome::scrollBarWidth);
+    EXPECT_NE(stockBar->width(), GlassChrome::scrollBarWidth) << "the rule, not the style, sets it";
+
+    QMenu menu(window.findChild<QScrollArea *>()->widget());
+    menu.addAction(QStringLiteral("Jeden"));
+    menu.ensurePolished();
+    EXPECT_EQ(menu.palette().color(QPalette::Window).rgba(), GlassColor::solidPanel.rgba());
+    EXPECT_EQ(menu.palette().color(QPalette::WindowText).rgba(), GlassColor::textPrimary.rgba());
+    QMenu stockMenu(&plain);
+    stockMenu.ensurePolished();
+    EXPECT_NE(stockMenu.palette().color(QPalette::Window).rgba(), GlassColor::solidPanel.rgba());
 }
 
 } // namespace

@@ -6,8 +6,10 @@
 #include <QAbstractButton>
 #include <QAbstractScrollArea>
 #include <QLayout>
+#include <QLineEdit>
 #include <QRegion>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QWidget>
 
 #include <optional>
@@ -18,8 +20,8 @@ namespace {
 
 struct Shown
 {
-    const GlassLabel *label;
-    QRect area; // in the window, as far as it can be seen
+    const QWidget *widget; // a label, a control or a text field
+    QRect area;            // in the window, as far as it can be seen
 };
 
 QString quoted(const QString &text)
@@ -31,6 +33,8 @@ QString nameOf(const QWidget &widget)
 {
     if (const auto *label = qobject_cast<const GlassLabel *>(&widget))
         return quoted(label->text());
+    if (const auto *field = qobject_cast<const QLineEdit *>(&widget))
+        return quoted(field->text().isEmpty() ? field->placeholderText() : field->text());
     if (const auto *button = qobject_cast<const QAbstractButton *>(&widget))
         return quoted(button->text().isEmpty() ? button->accessibleName() : button->text());
     return quoted(widget.accessibleName().isEmpty()
@@ -38,22 +42,52 @@ QString nameOf(const QWidget &widget)
                       : widget.accessibleName());
 }
 
-bool insideScrollingView(const QWidget &widget, const QWidget &window)
+// The nearest scrolling view holding `widget` inside the window.
+const QAbstractScrollArea *scrollingView(const QWidget &widget, const QWidget &window)
 {
     for (const QWidget *up = widget.parentWidget(); up && up != &window; up = up->parentWidget()) {
-        if (qobject_cast<const QAbstractScrollArea *>(up))
-            return true;
+        if (const auto *view = qobject_cast<const QAbstractScrollArea *>(up))
+            return view;
     }
-    return false;
+    return nullptr;
 }
 
-// The part of `widget` its ancestors let show, in the window.
+// The part of `widget` its ancestors below `top` let show, in `top`.
+QRect heldArea(const QWidget &widget, const QWidget &top)
+{
+    QRect area(widget.mapTo(&top, QPoint(0, 0)), widget.size());
+    for (const QWidget *up = widget.parentWidget(); up && up != &top; up = up->parentWidget())
+        area &= QRect(up->mapTo(&top, QPoint(0, 0)), up->size());
+    return area;
+}
+
+// The part of `widget` its ancestors and the window let show, in the window.
 QRect visibleArea(const QWidget &widget, const QWidget &window)
 {
-    QRect area(widget.mapTo(&window, QPoint(0, 0)), widget.size());
-    for (const QWidget *up = widget.parentWidget(); up && up != &window; up = up->parentWidget())
-        area &= QRect(up->mapTo(&window, QPoint(0, 0)), up->size());
-    return area;
+    return heldArea(widget, window) & window.rect();
+}
+
+// Whether what holds `widget` inside a scrolling view cuts it: a layout
+// squeezed below what it needs, not the view's scrolling.
+bool cutInsideView(const QWidget &widget, const QAbstractScrollArea &view)
+{
+    const QWidget &viewport = *view.viewport();
+    if (!viewport.isAncestorOf(&widget))
+        return false;
+    return heldArea(widget, viewport) !=
+           QRect(widget.mapTo(&viewport, QPoint(0, 0)), widget.size());
+}
+
+// A view that scrolls up and down cuts its content at the top and bottom
+// on purpose, never at the sides: what it cannot scroll to sideways is lost.
+bool cutSideways(const QRect &whole, const QAbstractScrollArea &view, const QWidget &window)
+{
+    if (view.horizontalScrollBarPolicy() != Qt::ScrollBarAlwaysOff &&
+        view.horizontalScrollBar()->maximum() > 0)
+        return false;
+    const QWidget *viewport = view.viewport();
+    const QRect shown(viewport->mapTo(&window, QPoint(0, 0)), viewport->size());
+    return whole.left() < shown.left() || whole.right() > shown.right();
 }
 
 std::optional<QString> cutText(const GlassLabel &label)
@@ -72,6 +106,26 @@ std::optional<QString> cutText(const GlassLabel &label)
     return std::nullopt;
 }
 
+QString cutOff(const QWidget &widget, QSize shows, QSize whole)
+{
+    return QStringLiteral("cut off: %1 shows %2x%3 of %4x%5")
+        .arg(nameOf(widget))
+        .arg(shows.width())
+        .arg(shows.height())
+        .arg(whole.width())
+        .arg(whole.height());
+}
+
+bool holds(const QLayout &layout, const QWidget *widget)
+{
+    for (int i = 0; i < layout.count(); ++i) {
+        QLayoutItem *item = layout.itemAt(i);
+        if (item->widget() == widget || (item->layout() && holds(*item->layout(), widget)))
+            return true;
+    }
+    return false;
+}
+
 // Whether `a` and `b` lie in one layout: a widget its parent places by hand
 // (a sheet, a popover) covers what is below it on purpose.
 bool laidOutTogether(const QWidget &a, const QWidget &b)
@@ -84,7 +138,7 @@ bool laidOutTogether(const QWidget &a, const QWidget &b)
         while (aboveB->parentWidget() != up)
             aboveB = aboveB->parentWidget();
         const QLayout *layout = up->layout();
-        return layout && layout->indexOf(aboveA) >= 0 && layout->indexOf(aboveB) >= 0;
+        return layout && holds(*layout, aboveA) && holds(*layout, aboveB);
     }
     return false;
 }
@@ -97,45 +151,47 @@ QStringList faults(const QList<QWidget *> &windows)
     for (QWidget *window : windows) {
         if (!window || !window->isVisible())
             continue;
-        QList<Shown> labels;
+        QList<Shown> shown;
         for (QWidget *widget : window->findChildren<QWidget *>()) {
             if (!widget->isVisibleTo(window) || widget->width() <= 0 || widget->height() <= 0)
                 continue;
             const auto *label = qobject_cast<const GlassLabel *>(widget);
             const bool control = qobject_cast<const QAbstractButton *>(widget) ||
-                                 qobject_cast<const GlassSegmentedPicker *>(widget);
+                                 qobject_cast<const GlassSegmentedPicker *>(widget) ||
+                                 qobject_cast<const QLineEdit *>(widget);
             if (!label && !control)
                 continue;
             if (label && label->text().trimmed().isEmpty())
                 continue;
             const QRect area = visibleArea(*widget, *window);
-            if (area.isEmpty())
-                continue;
             const QRect whole(widget->mapTo(window, QPoint(0, 0)), widget->size());
-            if (area != whole && !insideScrollingView(*widget, *window))
-                found.append(QStringLiteral("cut off: %1 shows %2x%3 of %4x%5")
-                                 .arg(nameOf(*widget))
-                                 .arg(area.width())
-                                 .arg(area.height())
-                                 .arg(whole.width())
-                                 .arg(whole.height()));
-            if (!label)
+            const QAbstractScrollArea *view = scrollingView(*widget, *window);
+            const bool sideways = view && cutSideways(whole, *view, *window);
+            if (area.isEmpty() && !sideways)
                 continue;
-            if (const auto cut = cutText(*label))
-                found.append(*cut);
-            labels.append({label, area});
+            if (area != whole && (!view || sideways))
+                found.append(cutOff(*widget, area.size(), whole.size()));
+            else if (view && cutInsideView(*widget, *view))
+                found.append(
+                    cutOff(*widget, heldArea(*widget, *view->viewport()).size(), whole.size()) +
+                    QStringLiteral(" in its view"));
+            shown.append({widget, area});
+            if (label) {
+                if (const auto cut = cutText(*label))
+                    found.append(*cut);
+            }
         }
-        for (qsizetype i = 0; i < labels.size(); ++i) {
-            for (qsizetype j = i + 1; j < labels.size(); ++j) {
-                const Shown &a = labels[i];
-                const Shown &b = labels[j];
-                if (a.label->isAncestorOf(b.label) || b.label->isAncestorOf(a.label) ||
-                    !laidOutTogether(*a.label, *b.label))
+        for (qsizetype i = 0; i < shown.size(); ++i) {
+            for (qsizetype j = i + 1; j < shown.size(); ++j) {
+                const Shown &a = shown[i];
+                const Shown &b = shown[j];
+                if (a.widget->isAncestorOf(b.widget) || b.widget->isAncestorOf(a.widget) ||
+                    !laidOutTogether(*a.widget, *b.widget))
                     continue;
                 const QRect both = a.area & b.area;
                 if (both.width() > 1 && both.height() > 1)
                     found.append(QStringLiteral("overlap: %1 and %2")
-                                     .arg(quoted(a.label->text()), quoted(b.label->text())));
+                                     .arg(nameOf(*a.widget), nameOf(*b.widget)));
             }
         }
     }

@@ -8,10 +8,14 @@
 #include "Data/Database.h"
 #include "Meetings/Calendar/MeetingCalendar.h"
 #include "Platform/Logging/UILog.h"
+#include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Main/MainView.h"
 #include "UI/Meetings/MeetingLiveState.h"
+#include "UI/Meetings/MeetingsEmptyState.h"
 #include "UI/Meetings/MeetingsView.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QScrollArea>
 
 namespace DesignPreviewMeetings {
@@ -99,6 +103,28 @@ void meetingsCalendar(DesignPreviewRunner &runner)
         if (calendar)
             co_await calendar->requestAccess();
     }(&calendar);
+}
+
+void meetingsConnected(DesignPreviewRunner &runner)
+{
+    MeetingsView *page = meetingsPage(runner);
+    if (!page)
+        return;
+    AppSettings &settings = runner.state().appState->settings();
+    settings.setMeetingsCalendarPromptDismissed(false);
+    settings.setMeetingsCalendar(false);
+    // The card's own "Połącz", as the user presses it, once the page has
+    // built the card anew.
+    const auto card = [page]() -> CalendarConnectRow * {
+        QWidget *holder = page->calendarCard() ? page->calendarCard() : page->emptyState();
+        auto *row = qobject_cast<CalendarConnectRow *>(holder);
+        return row || !holder ? row : holder->findChild<CalendarConnectRow *>();
+    };
+    const QDeadlineTimer deadline(3000);
+    while (!card() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    if (CalendarConnectRow *row = card(); row && !row->buttons().isEmpty())
+        row->buttons().last()->click();
 }
 
 void meetingsRecording(DesignPreviewRunner &runner)

@@ -47,6 +47,8 @@ void meetingsEmpty(DesignPreviewRunner &runner);
 // The calendar read now (the preview starts no services), so the page shows
 // the upcoming events of VELMORA_PREVIEW_CALENDAR=1.
 void meetingsCalendar(DesignPreviewRunner &runner);
+// The calendar card after its "Połącz": what came of it.
+void meetingsConnected(DesignPreviewRunner &runner);
 void meetingsRecording(DesignPreviewRunner &runner);
 void meetingsFinishing(DesignPreviewRunner &runner);
 void meetingsStartFailed(DesignPreviewRunner &runner);

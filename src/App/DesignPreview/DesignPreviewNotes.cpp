@@ -1,6 +1,9 @@
 #include "App/DesignPreview/DesignPreviewNotes.h"
 
+#include "App/AppState.h"
+#include "App/DesignPreview/DesignPreviewData.h"
 #include "App/DesignPreview/DesignPreviewRunner.h"
+#include "Dictation/DictationController.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Main/Player/AudioPlayerModel.h"
 #include "UI/Main/Player/AudioPlayerView.h"
@@ -135,6 +138,15 @@ void dictating(DesignPreviewRunner &runner)
 {
     if (NoteDetailView *detail = openDetail(runner, 0))
         detail->showDictating(true);
+}
+
+void dictatingWithoutModel(DesignPreviewRunner &runner)
+{
+    DictationController &dictation = runner.state().appState->dictation();
+    NoteDetailView *detail = openDetail(runner, 0);
+    // Only the refusal: a take that could start is not staged here.
+    if (detail && dictation.refusal())
+        detail->toggleDictation();
 }
 
 void rewriting(DesignPreviewRunner &runner)

@@ -23,6 +23,8 @@ void importRefused(DesignPreviewRunner &runner);
 void deleteAlert(DesignPreviewRunner &runner);
 // A take into the open note.
 void dictating(DesignPreviewRunner &runner);
+// "Dyktuj" in the open note without the local model: said in the note.
+void dictatingWithoutModel(DesignPreviewRunner &runner);
 // An AI rewrite of the open note running.
 void rewriting(DesignPreviewRunner &runner);
 

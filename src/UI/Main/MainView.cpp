@@ -1,4 +1,5 @@
 #include "UI/Main/MainView.h"
+#include "UI/Glass/GlassChrome.h"
 
 #include "App/Settings/AppSettings.h"
 #include "Platform/Desktop/Permissions.h"
@@ -134,6 +135,7 @@ MainView::MainView(MainViewServices services, QWidget *parent)
     , m_environment(GlassEnvironment::install(this))
 {
     setMinimumSize(minimumContentSize);
+    GlassChrome::apply(*this);
     applyEnvironment();
     connect(&m_services.settings, &AppSettings::windowBackgroundChanged, this,
             &MainView::applyEnvironment);

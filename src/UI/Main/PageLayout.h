@@ -9,6 +9,12 @@ namespace PageLayout {
 // `child` in a frame of its own with the given margins (a row's text inset).
 QWidget *inset(QWidget *child, int left, int right = 0, int bottom = 0);
 
+// The height of a list stacked above `detail` in `columns`, a top-to-bottom
+// box of `area` size: what the detail needs at that width (its wrapped
+// lines and the least room of its rows) leaves, between `least` and `most`.
+int listHeightOverDetail(QSize area, const QBoxLayout &columns, const QWidget &detail, int least,
+                         int most);
+
 // Takes `widget` out of `layout` and off the screen now and deletes it
 // later: it may be in the middle of its own button's click.
 void retire(QLayout *layout, QWidget *widget);

@@ -101,6 +101,15 @@ double latestEnd(const QList<MeetingSegmentRecord> &segments)
     return end;
 }
 
+// The tab's (or the live columns') content keeps room for a few lines
+// whatever else the detail shows: a short window gives way elsewhere.
+QWidget *withContentRoom(QWidget *content)
+{
+    content->setMinimumHeight(
+        std::max(content->minimumSizeHint().height(), MeetingDetailView::contentRoom));
+    return content;
+}
+
 QCoro::Task<void> stopLive(std::shared_ptr<MeetingDetailLive> live)
 {
     co_await live->stop();
@@ -369,11 +378,11 @@ void MeetingDetailView::render()
     column->addWidget(m_noticeLine);
     refreshNotice();
     if (live)
-        column->addWidget(liveLayout(meeting), 1);
+        column->addWidget(withContentRoom(liveLayout(meeting)), 1);
     if (!isLive()) {
         m_pickerRow = tabPickerRow();
         column->addWidget(m_pickerRow);
-        column->addWidget(tabContent(meeting), 1);
+        column->addWidget(withContentRoom(tabContent(meeting)), 1);
         m_playbackHolder = new QWidget;
         MeetingViewKit::column(0, m_playbackHolder)->setContentsMargins(0, 0, 0, 6);
         column->addWidget(m_playbackHolder);

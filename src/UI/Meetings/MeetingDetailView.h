@@ -93,6 +93,8 @@ public:
     static constexpr int highlightMs = 1500;
     static constexpr int jumpDelayMs = 60;
     static constexpr double liveStackWidth = 520;
+    // The least height of the tab's content.
+    static constexpr int contentRoom = 150;
 
     MeetingDetailView(MeetingDetailServices services, MeetingDetailActions actions,
                       QWidget *parent = nullptr);

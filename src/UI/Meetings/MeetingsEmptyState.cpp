@@ -35,6 +35,29 @@ std::optional<CalendarConnectRow::Kind> CalendarConnectRow::kind(bool isOn, bool
     return std::nullopt;
 }
 
+std::optional<CalendarConnectRow::Kind> CalendarConnectRow::afterConnect(CalendarAccess access,
+                                                                         qsizetype upcoming)
+{
+    switch (access) {
+    case CalendarAccess::fullAccess:
+        return Kind{Kind::Case::connected,
+                    upcoming > 0 ? tr("Kalendarz połączony. Nadchodzące spotkania widać na tej "
+                                      "stronie, a przed rozmową przypomnę o nagraniu.")
+                                 : tr("Kalendarz połączony. W najbliższych 12 godzinach nie ma w "
+                                      "nim spotkań; gdy się pojawią, zobaczysz je tutaj.")};
+    case CalendarAccess::notDetermined:
+        return Kind{Kind::Case::connect,
+                    tr("Nie udało się połączyć: na tym komputerze nie ma kalendarza, który "
+                       "Velmora może odczytać. Google i Outlook działają po dodaniu w Kontach "
+                       "online.")};
+    case CalendarAccess::writeOnly:
+    case CalendarAccess::denied:
+    case CalendarAccess::restricted:
+        return kind(true, false, access);
+    }
+    return std::nullopt;
+}
+
 CalendarConnectRow::CalendarConnectRow(Kind kind, std::function<void()> onConnect,
                                        std::function<void()> onDismiss,
                                        std::function<void()> openSettings, QWidget *parent)
@@ -47,7 +70,7 @@ CalendarConnectRow::CalendarConnectRow(Kind kind, std::function<void()> onConnec
     auto *row = new QHBoxLayout;
     row->setSpacing(12);
     row->addWidget(new GlassSymbolView(QStringLiteral("calendar"), 15, GlassColor::accent, card));
-    m_text = kind.kind == Kind::Case::connect
+    m_text = kind.kind == Kind::Case::connect && kind.text.isEmpty()
                  ? tr("Połącz kalendarz: spotkania dostaną tytuły i uczestników z wydarzeń, a "
                       "przed rozmową przypomnę o nagraniu. Google i Outlook działają po dodaniu w "
                       "Kontach online.")
@@ -71,6 +94,9 @@ CalendarConnectRow::CalendarConnectRow(Kind kind, std::function<void()> onConnec
             std::move(onDismiss));
         add(new GlassButton(tr("Połącz"), Style::smallCapsule(Style::Kind::accent), card),
             std::move(onConnect));
+    } else if (kind.kind == Kind::Case::connected) {
+        add(new GlassButton(tr("OK"), Style::smallCapsule(Style::Kind::neutral), card),
+            std::move(onDismiss));
     } else {
         add(new GlassButton(tr("Otwórz Ustawienia systemowe"),
                             Style::smallCapsule(Style::Kind::neutral), card),

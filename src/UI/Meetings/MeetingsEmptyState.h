@@ -20,12 +20,16 @@ class CalendarConnectRow : public QWidget
 public:
     struct Kind
     {
-        enum class Case { connect, noAccess };
+        // connected: the answer to "Połącz", until the user acknowledges it.
+        enum class Case { connect, noAccess, connected };
         Case kind = Case::connect;
         QString text;
         bool operator==(const Kind &) const = default;
     };
     static std::optional<Kind> kind(bool isOn, bool dismissed, CalendarAccess access);
+    // What the card says once "Połącz" was answered: connected (and whether
+    // anything is coming up), or that no calendar could be read.
+    static std::optional<Kind> afterConnect(CalendarAccess access, qsizetype upcoming);
 
     CalendarConnectRow(Kind kind, std::function<void()> onConnect, std::function<void()> onDismiss,
                        std::function<void()> openSettings, QWidget *parent = nullptr);

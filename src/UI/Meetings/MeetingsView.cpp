@@ -10,11 +10,13 @@
 #include "UI/Main/ConfirmAlert.h"
 #include "UI/Main/PageContext.h"
 #include "UI/Main/PageLayout.h"
+#include "UI/Main/PageScrollArea.h"
 #include "UI/Main/Tools/ToolIconButton.h"
 #include "UI/Main/Tools/ToolSearchField.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 #include "UI/Meetings/MeetingListView.h"
 #include "UI/Meetings/MeetingRecordButton.h"
+#include "UI/Meetings/MeetingViewKit.h"
 #include "UI/Meetings/MeetingsEmptyState.h"
 #include "UI/Meetings/MeetingsPageRecorder.h"
 #include "UI/Meetings/UpcomingMeetingsStrip.h"
@@ -23,6 +25,8 @@
 #include <QBoxLayout>
 #include <QResizeEvent>
 #include <QStackedWidget>
+
+#include <algorithm>
 
 namespace {
 
@@ -117,6 +121,19 @@ MeetingsView::Face MeetingsView::face() const
 void MeetingsView::buildPopulated()
 {
     m_populated = new QWidget;
+    // It scrolls only when the smallest list and the detail's least room do
+    // not fit under the header and its cards.
+    // The page sizes its content itself (fitPage): a resizable area would
+    // make it as tall as its wrapped texts' preferred heights, not its least.
+    m_populatedScroll = new PageScrollArea;
+    m_populatedScroll->setFrameShape(QFrame::NoFrame);
+    m_populatedScroll->setWidgetResizable(false);
+    m_populatedScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_populatedScroll->viewport()->setAutoFillBackground(false);
+    m_populatedScroll->setWidget(m_populated);
+    m_populated->setAutoFillBackground(false);
+    m_populatedScroll->viewport()->installEventFilter(this);
+    m_populated->installEventFilter(this);
     m_populatedColumn = new QVBoxLayout(m_populated);
     m_populatedColumn->setContentsMargins(0, 0, 0, 0);
     m_populatedColumn->setSpacing(0);
@@ -128,11 +145,18 @@ void MeetingsView::buildPopulated()
     headerRow->setSpacing(10);
     auto *searchColumn = new QVBoxLayout;
     searchColumn->setSpacing(6);
+    // 360 pt wide where the header has room, narrower beside the buttons
+    // in a small window.
     m_search = new ToolSearchField(tr("Szukaj w spotkaniach"), header);
-    m_search->setFixedWidth(360);
+    m_search->setMaximumWidth(searchWidth);
+    m_search->setMinimumWidth(searchMinimumWidth);
     connect(m_search, &ToolSearchField::textChanged, this,
             [this](const QString &text) { m_model->setQuery(text); });
-    searchColumn->addWidget(m_search, 0, Qt::AlignLeft);
+    auto *searchRow = new QHBoxLayout;
+    searchRow->setSpacing(0);
+    searchRow->addWidget(m_search, 1);
+    searchRow->addStretch(0);
+    searchColumn->addLayout(searchRow);
     m_count = new GlassLabel(QString(), GlassFont::face(QStringLiteral("Inter-Regular"), 12),
                              GlassColor::textSecondary, header);
     m_count->setContentsMargins(4, 0, 0, 0);
@@ -200,7 +224,13 @@ void MeetingsView::buildPopulated()
     connect(m_list, &MeetingListView::hitOpened, this,
             [this](QUuid id, const MeetingSearchHitLine &line) { m_model->openHit(line, id); });
     m_columnsLayout->addWidget(m_list, 0, Qt::AlignTop);
-    m_detailStack = new QStackedWidget(m_columns);
+    // One of the hint and the pane shows. A plain column, not a stacked
+    // widget: that would give the hint's or pane's preferred height as the
+    // least it needs, and the page would scroll for it.
+    m_detailStack = new QWidget(m_columns);
+    MeetingViewKit::column(0, m_detailStack);
+    // What the detail needs changes with its tab and rows.
+    m_detailStack->installEventFilter(this);
     auto *hint = new GlassPanel({22, 28, std::nullopt, Qt::AlignHCenter, 14});
     hint->rows()->addStretch(1);
     hint->addRow(new GlassLabel(tr("Wybierz spotkanie z listy."),
@@ -208,7 +238,7 @@ void MeetingsView::buildPopulated()
                                 GlassColor::textSecondary));
     hint->rows()->addStretch(1);
     m_detailHint = hint;
-    m_detailStack->addWidget(m_detailHint);
+    m_detailStack->layout()->addWidget(m_detailHint);
     if (m_services.makeDetail) {
         MeetingDetailActions actions{
             m_services.copy,
@@ -220,7 +250,7 @@ void MeetingsView::buildPopulated()
         };
         m_pane = m_services.makeDetail(std::move(actions), m_detailStack);
         if (m_pane)
-            m_detailStack->addWidget(m_pane);
+            m_detailStack->layout()->addWidget(m_pane);
     }
     m_columnsLayout->addWidget(m_detailStack, 1);
     m_populatedColumn->addWidget(framed(m_columns, m_populated), 1);
@@ -243,7 +273,7 @@ void MeetingsView::buildPopulated()
     noResultsColumn->addLayout(centredRow(panel));
     noResultsColumn->addStretch(2);
     m_populatedColumn->addWidget(m_noResults, 1);
-    m_faces->addWidget(m_populated);
+    m_faces->addWidget(m_populatedScroll);
 }
 
 QWidget *MeetingsView::detailColumn() const
@@ -282,27 +312,43 @@ QList<CalendarEvent> MeetingsView::upcomingEvents() const
 
 QWidget *MeetingsView::buildCalendarCard()
 {
-    const auto kind = CalendarConnectRow::kind(
-        m_services.settings.meetingsCalendar(),
-        m_services.settings.meetingsCalendarPromptDismissed(), m_services.calendar.access());
+    AppSettings &settings = m_services.settings;
+    const CalendarAccess access = m_services.calendar.access();
+    const bool answered = m_connectAnswered && settings.meetingsCalendar();
+    const auto kind =
+        answered ? CalendarConnectRow::afterConnect(access, upcomingEvents().size())
+                 : CalendarConnectRow::kind(settings.meetingsCalendar(),
+                                            settings.meetingsCalendarPromptDismissed(), access);
     if (!kind)
         return nullptr;
-    AppSettings &settings = m_services.settings;
-    QPointer<MeetingCalendar> calendar(&m_services.calendar);
-    return new CalendarConnectRow(
-        *kind,
-        [&settings, calendar] {
-            settings.setMeetingsCalendar(true);
-            [](QPointer<MeetingCalendar> calendar) -> QCoro::Task<void> {
-                if (calendar)
-                    co_await calendar->requestAccess();
-            }(calendar);
-        },
-        [&settings] {
-            settings.setMeetingsCalendar(false);
-            settings.setMeetingsCalendarPromptDismissed(true);
-        },
-        m_services.openCalendarSettings);
+    const QPointer<MeetingsView> self(this);
+    const auto connectCalendar = [self, &settings] {
+        settings.setMeetingsCalendar(true);
+        [](QPointer<MeetingsView> view) -> QCoro::Task<void> {
+            if (!view)
+                co_return;
+            QPointer<MeetingCalendar> calendar(&view->m_services.calendar);
+            co_await calendar->requestAccess();
+            // The card says what came of it, where the button was.
+            if (view && calendar) {
+                view->m_connectAnswered = true;
+                view->refresh();
+            }
+        }(self);
+    };
+    const auto dismiss = [self, &settings,
+                          connected = kind->kind == CalendarConnectRow::Kind::Case::connected] {
+        if (connected) {
+            if (self) {
+                self->m_connectAnswered = false;
+                self->refresh();
+            }
+            return;
+        }
+        settings.setMeetingsCalendar(false);
+        settings.setMeetingsCalendarPromptDismissed(true);
+    };
+    return new CalendarConnectRow(*kind, connectCalendar, dismiss, m_services.openCalendarSettings);
 }
 
 void MeetingsView::refresh()
@@ -328,7 +374,7 @@ void MeetingsView::refresh()
         }
         return;
     }
-    m_faces->setCurrentWidget(m_populated);
+    m_faces->setCurrentWidget(m_populatedScroll);
     if (m_empty) {
         m_empty->deleteLater();
         m_empty = nullptr;
@@ -427,7 +473,7 @@ void MeetingsView::refreshColumns()
     if (stacked) {
         m_list->setMinimumWidth(0);
         m_list->setMaximumWidth(QWIDGETSIZE_MAX);
-        m_list->setFixedHeight(stackedListHeight(m_model->meetings(), m_model->hitLines()));
+        fitStackedList();
         m_columnsLayout->setAlignment(m_list, Qt::Alignment());
     } else {
         m_list->setMinimumHeight(0);
@@ -437,14 +483,53 @@ void MeetingsView::refreshColumns()
     }
 }
 
+void MeetingsView::fitStackedList()
+{
+    if (!isStacked())
+        return;
+    // The detail keeps its least room; the list takes what is left in the
+    // page's view, down to about one row, and scrolls. Only when even that
+    // does not fit does the page scroll.
+    const int overflow =
+        std::max(0, m_populated->height() - m_populatedScroll->viewport()->height());
+    const QSize area(m_columns->width(), m_columns->height() - overflow);
+    const int height = PageLayout::listHeightOverDetail(
+        area, *m_columnsLayout,
+        m_pane && m_pane->isVisibleTo(m_detailStack) ? *m_pane : *m_detailHint,
+        MeetingListView::collapsedHeight({}),
+        stackedListHeight(m_model->meetings(), m_model->hitLines()));
+    if (m_list->minimumHeight() != height || m_list->maximumHeight() != height)
+        m_list->setFixedHeight(height);
+}
+
+void MeetingsView::showDetail(QWidget *shown)
+{
+    m_detailHint->setVisible(shown == m_detailHint);
+    if (m_pane)
+        m_pane->setVisible(shown == m_pane);
+}
+
+void MeetingsView::fitPage()
+{
+    const QWidget *viewport = m_populatedScroll->viewport();
+    const QLayout *layout = m_populated->layout();
+    const int width = viewport->width();
+    const int least = layout->hasHeightForWidth() ? layout->totalMinimumHeightForWidth(width)
+                                                  : layout->totalMinimumSize().height();
+    const QSize size(width, std::max(viewport->height(), least));
+    if (m_populated->size() != size)
+        m_populated->resize(size);
+}
+
 void MeetingsView::refreshDetail()
 {
     const std::optional<QUuid> selected = m_model->selectedID();
     if (!selected || !m_pane) {
-        m_detailStack->setCurrentWidget(m_detailHint);
+        showDetail(m_detailHint);
+        fitStackedList();
         return;
     }
-    m_detailStack->setCurrentWidget(m_pane);
+    showDetail(m_pane);
     MeetingDetailInputs inputs;
     inputs.meetingID = *selected;
     inputs.reloadToken = m_model->listVersion();
@@ -452,6 +537,7 @@ void MeetingsView::refreshDetail()
     inputs.jump = m_model->jump();
     inputs.startsEditingTitle = m_services.previewTitleEdit;
     m_pane->setInputs(inputs);
+    fitStackedList();
 }
 
 void MeetingsView::applyPreviewHit()
@@ -493,5 +579,10 @@ bool MeetingsView::eventFilter(QObject *watched, QEvent *event)
     // The columns switch on their own measured width.
     if (watched == m_columns && event->type() == QEvent::Resize)
         refreshColumns();
+    else if (watched == m_detailStack && event->type() == QEvent::LayoutRequest)
+        fitStackedList();
+    else if ((watched == m_populatedScroll->viewport() && event->type() == QEvent::Resize) ||
+             (watched == m_populated && event->type() == QEvent::LayoutRequest))
+        fitPage();
     return QWidget::eventFilter(watched, event);
 }

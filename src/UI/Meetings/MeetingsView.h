@@ -16,6 +16,7 @@ class MeetingListView;
 class MeetingRecordButton;
 class NoteMatchesStrip;
 class QBoxLayout;
+class QScrollArea;
 class QStackedWidget;
 class QVBoxLayout;
 class ToolIconButton;
@@ -58,6 +59,8 @@ class MeetingsView : public QWidget
 public:
     static constexpr int stackedBelow = 760;
     static constexpr int listWidth = 300;
+    static constexpr int searchWidth = 360;
+    static constexpr int searchMinimumWidth = 160;
 
     enum class Face { blank, empty, populated };
 
@@ -103,6 +106,9 @@ private:
     void refreshHeader();
     void refreshCalendarAndUpcoming();
     void refreshColumns();
+    void fitStackedList();
+    void fitPage();
+    void showDetail(QWidget *shown);
     void refreshDetail();
     void applyPreviewHit();
     QWidget *buildCalendarCard();
@@ -114,6 +120,7 @@ private:
     QWidget *m_blank;
     QWidget *m_empty = nullptr;
     QWidget *m_populated;
+    QScrollArea *m_populatedScroll;
     QVBoxLayout *m_populatedColumn;
     ToolSearchField *m_search;
     GlassLabel *m_count;
@@ -122,6 +129,8 @@ private:
     MeetingRecordButton *m_record;
     QVBoxLayout *m_calendarSlot;
     QWidget *m_calendarCard = nullptr;
+    // "Połącz" was pressed and answered: the card says what came of it.
+    bool m_connectAnswered = false;
     QVBoxLayout *m_upcomingSlot;
     QWidget *m_upcoming = nullptr;
     QWidget *m_failure;
@@ -131,7 +140,7 @@ private:
     QWidget *m_columns;
     QBoxLayout *m_columnsLayout;
     MeetingListView *m_list;
-    QStackedWidget *m_detailStack;
+    QWidget *m_detailStack; // the hint or the pane
     QWidget *m_detailHint;
     MeetingDetailPane *m_pane = nullptr;
     QWidget *m_noResults;

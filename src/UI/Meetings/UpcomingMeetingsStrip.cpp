@@ -87,7 +87,8 @@ UpcomingMeetingsStrip::UpcomingMeetingsStrip(const QList<CalendarEvent> &events,
         card->addRow(top);
         auto *name = new GlassLabel(title(event), GlassFont::ui(14, QFont::DemiBold),
                                     GlassColor::textPrimary, card);
-        name->setSingleLine(Qt::ElideRight);
+        // A second line in a narrow window before the title is cut.
+        name->setWrapping(2);
         card->addRow(name);
         auto *bottom = new QHBoxLayout;
         bottom->setSpacing(10);

@@ -470,6 +470,13 @@ void NoteDetailView::toggleDictation()
     }
     if (dictation->phase() != DictationPhase::idle)
         return;
+    // Said here, in the note, rather than leaving it for another page.
+    if (const std::optional<QString> refused = dictation->refusal()) {
+        m_actionError = refused;
+        refresh();
+        return;
+    }
+    m_actionError.reset();
     m_dictatingInto = m_noteID;
     auto starting = dictateTask(m_draft, dictation, m_noteID);
     Q_UNUSED(starting);

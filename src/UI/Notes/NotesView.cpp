@@ -18,6 +18,7 @@
 #include "UI/Main/ConfirmAlert.h"
 #include "UI/Main/Files/TranscribeFileView.h"
 #include "UI/Main/MainColumn.h"
+#include "UI/Main/PageLayout.h"
 #include "UI/Main/Tools/ToolSearchField.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 #include "UI/Notes/NoteDetailView.h"
@@ -553,15 +554,9 @@ void NotesView::fitStackedList()
         return;
     // The detail keeps all it needs at this width (its wrapped lines and an
     // editor of a few lines); the list takes the rest.
-    QLayout *detail = m_detailSlot->layout();
-    const int width = m_columnsArea->width() - m_columnsLayout->contentsMargins().left() -
-                      m_columnsLayout->contentsMargins().right();
-    const int needed = detail->hasHeightForWidth() ? detail->minimumHeightForWidth(width)
-                                                   : detail->minimumSize().height();
-    const QMargins margins = m_columnsLayout->contentsMargins();
-    const int room = m_columnsArea->height() - margins.top() - margins.bottom() -
-                     m_columnsLayout->spacing() - needed;
-    const int height = std::clamp(room, stackedListMinimum, stackedListMaximum);
+    const int height =
+        PageLayout::listHeightOverDetail(m_columnsArea->size(), *m_columnsLayout, *m_detailSlot,
+                                         stackedListMinimum, stackedListMaximum);
     if (height != m_list->height() || m_list->minimumHeight() != height)
         m_list->setFixedHeight(height);
 }

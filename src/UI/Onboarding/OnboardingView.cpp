@@ -1,4 +1,5 @@
 #include "UI/Onboarding/OnboardingView.h"
+#include "UI/Glass/GlassChrome.h"
 
 #include "App/Settings/AppSettings.h"
 #include "UI/Glass/DuskWindowModifier.h"
@@ -169,6 +170,7 @@ OnboardingView::OnboardingView(OnboardingModel &model, QWidget *parent)
     , m_model(model)
 {
     setFixedSize(windowSize);
+    GlassChrome::apply(*this);
     m_environment = GlassEnvironment::install(this);
     applyEnvironment();
     AppSettings &settings = model.services().settings;

@@ -9,6 +9,9 @@
 
 #include <QFile>
 #include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScrollArea>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -62,6 +65,47 @@ TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
              label(QStringLiteral("Tło"), holder)->setGeometry(0, 0, 100, 20);
          },
          {"cut off: \"Tło\" shows 100x10 of 100x20"}},
+        {"past the window's edge",
+         [&](QWidget &window) {
+             label(QStringLiteral("Usuń"), &window)->setGeometry(150, 0, 100, 20);
+         },
+         {"cut off: \"Usuń\" shows 50x20 of 100x20"}},
+        {"wider than the view that scrolls only up and down",
+         [&](QWidget &window) {
+             auto *view = new QScrollArea(&window);
+             view->setGeometry(0, 0, 200, 200);
+             view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+             auto *content = new QWidget;
+             content->resize(400, 600);
+             label(QStringLiteral("Na dole"), content)->setGeometry(0, 190, 100, 20);
+             label(QStringLiteral("Z prawej"), content)->setGeometry(150, 0, 100, 20);
+             label(QStringLiteral("Poza"), content)->setGeometry(300, 40, 80, 20);
+             view->setWidget(content);
+         },
+         {"cut off: \"Z prawej\"", "cut off: \"Poza\" shows 0x0"}},
+        {"squeezed by what holds it inside a view",
+         [&](QWidget &window) {
+             auto *view = new QScrollArea(&window);
+             view->setGeometry(0, 0, 200, 200);
+             auto *content = new QWidget;
+             content->resize(200, 600);
+             auto *holder = new QWidget(content);
+             holder->setGeometry(0, 100, 200, 10);
+             label(QStringLiteral("Ściśnięty"), holder)->setGeometry(0, 0, 100, 20);
+             label(QStringLiteral("Przewinięty"), content)->setGeometry(0, 190, 100, 20);
+             view->setWidget(content);
+         },
+         {"cut off: \"Ściśnięty\" shows 100x10 of 100x20 in its view"}},
+        {"wider than a view that scrolls sideways",
+         [&](QWidget &window) {
+             auto *view = new QScrollArea(&window);
+             view->setGeometry(0, 0, 200, 200);
+             auto *content = new QWidget;
+             content->resize(400, 150);
+             label(QStringLiteral("Z prawej"), content)->setGeometry(300, 0, 100, 20);
+             view->setWidget(content);
+         },
+         {}},
         {"overlapping in one layout",
          [&](QWidget &window) {
              auto *column = new QVBoxLayout(&window);
@@ -75,6 +119,21 @@ TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
              b->move(a->pos() + QPoint(0, a->height() / 2));
          },
          {"overlap: \"Lista\" and \"Edytor\""}},
+        {"a field under a button of the row around its column",
+         [&](QWidget &window) {
+             auto *row = new QHBoxLayout(&window);
+             auto *column = new QVBoxLayout;
+             auto *field = new QLineEdit(&window);
+             field->setPlaceholderText(QStringLiteral("Szukaj"));
+             column->addWidget(field);
+             row->addLayout(column);
+             auto *button = new QPushButton(QStringLiteral("Zapytaj"), &window);
+             row->addWidget(button);
+             window.resize(200, 200);
+             row->activate();
+             button->move(field->pos() + QPoint(field->width() / 2, 0));
+         },
+         {"overlap: \"Szukaj\" and \"Zapytaj\""}},
         {"a placed sheet covers on purpose",
          [&](QWidget &window) {
              auto *column = new QVBoxLayout(&window);
@@ -102,7 +161,8 @@ TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
 // The pages the smallest window was seen to break.
 bool isCheckedPage(const Shot &shot)
 {
-    static const QStringList pages{"pulpit", "notatki", "ustawienia", "modele", "slownik"};
+    static const QStringList pages{"pulpit",  "notatki",  "ustawienia", "modele",
+                                   "slownik", "historia", "spotkania"};
     return pages.contains(DesignPreviewShots::prefix(shot));
 }
 

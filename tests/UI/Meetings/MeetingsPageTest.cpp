@@ -25,6 +25,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFontMetricsF>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -33,6 +35,8 @@
 #include "support/TestSupport.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 namespace {
 
@@ -645,14 +649,39 @@ public:
     }
 };
 
+// A calendar that gives the answer it is told when asked for access.
+class AnsweringCalendar final : public CalendarEventSource
+{
+public:
+    explicit AnsweringCalendar(CalendarAccess answer)
+        : m_answer(answer)
+    {}
+    CalendarAccess access() override { return m_asked ? m_answer : CalendarAccess::notDetermined; }
+    QCoro::Task<CalendarAccess> requestAccess() override
+    {
+        m_asked = true;
+        co_return m_answer;
+    }
+    QCoro::Task<QList<CalendarEvent>> events(QDateTime, QDateTime) override { co_return {}; }
+    std::unique_ptr<CalendarChanges> changes() override
+    {
+        return std::make_unique<CalendarChanges>();
+    }
+
+private:
+    CalendarAccess m_answer;
+    bool m_asked = false;
+};
+
 struct PageFixture
 {
-    PageFixture()
+    explicit PageFixture(
+        std::unique_ptr<CalendarEventSource> source = std::make_unique<NoCalendar>())
         : settings(
               std::make_shared<UserDefaults>(UserDefaults::atPath(store.scratch.file("s.json"))))
         , router(selection)
         , calendar(
-              std::make_unique<NoCalendar>(), [] { return false; },
+              std::move(source), [this] { return settings.meetingsCalendar(); },
               [] { return QDateTime::currentDateTime(); },
               [](std::chrono::milliseconds) -> QCoro::Task<void> { co_return; })
     {
@@ -780,6 +809,56 @@ TEST(MeetingsPageFaces, AButtonOutlivesTheClickThatReplacesIt)
     }
 }
 
+// "Połącz" answers on its card: connected (acknowledged with "OK"), no
+// calendar to read, or no access; the card never just vanishes.
+TEST(MeetingsPageFaces, ConnectingTheCalendarSaysWhatCameOfIt)
+{
+    using Case = CalendarConnectRow::Kind::Case;
+    const struct
+    {
+        const char *name;
+        CalendarAccess answer;
+        Case card;
+        QString text;
+    } cases[] = {
+        {"granted", CalendarAccess::fullAccess, Case::connected,
+         QStringLiteral("Kalendarz połączony. W najbliższych 12 godzinach nie ma w nim spotkań; "
+                        "gdy się pojawią, zobaczysz je tutaj.")},
+        {"no calendar on this computer", CalendarAccess::notDetermined, Case::connect,
+         QStringLiteral("Nie udało się połączyć: na tym komputerze nie ma kalendarza, który "
+                        "Velmora może odczytać. Google i Outlook działają po dodaniu w Kontach "
+                        "online.")},
+        {"refused", CalendarAccess::denied, Case::noAccess,
+         QStringLiteral("Brak dostępu do kalendarza. Zezwól w Ustawieniach systemowych.")},
+    };
+    const auto card = [](MeetingsView &view) {
+        return qobject_cast<CalendarConnectRow *>(view.calendarCard());
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PageFixture fixture(std::make_unique<AnsweringCalendar>(c.answer));
+        fixture.settings.setMeetingsCalendarPromptDismissed(false);
+        fixture.store.add("Planowanie", base, {"Omawiamy budżet"});
+        fixture.build();
+        ASSERT_NE(card(*fixture.view), nullptr);
+        card(*fixture.view)->buttons().last()->click(); // "Połącz"
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
+            CalendarConnectRow *now = card(*fixture.view);
+            return now && now->text() == c.text;
+        })) << (card(*fixture.view) ? card(*fixture.view)->text().toStdString() : "no card");
+        if (c.card != Case::connected)
+            continue;
+        ASSERT_EQ(card(*fixture.view)->buttons().size(), 1);
+        EXPECT_EQ(card(*fixture.view)->buttons()[0]->text(), QStringLiteral("OK"));
+        card(*fixture.view)->buttons()[0]->click();
+        EXPECT_EQ(fixture.view->calendarCard(), nullptr);
+        EXPECT_TRUE(fixture.settings.meetingsCalendar()) << "acknowledged, still connected";
+    }
+    EXPECT_EQ(CalendarConnectRow::afterConnect(CalendarAccess::fullAccess, 2)->text,
+              QStringLiteral("Kalendarz połączony. Nadchodzące spotkania widać na tej stronie, a "
+                             "przed rozmową przypomnę o nagraniu."));
+}
+
 TEST(MeetingsPageDetail, TheHostHandsTheSelectionAndActsForThePane)
 {
     PageFixture fixture;
@@ -846,6 +925,90 @@ TEST(MeetingsPageDetail, NarrowColumnsStack)
     QCoreApplication::processEvents();
     EXPECT_FALSE(fixture.view->isStacked());
     EXPECT_EQ(fixture.view->list()->width(), MeetingsView::listWidth);
+}
+
+// Stacked in a short window, the list gives the detail the room it needs,
+// down to one row; when even that does not fit, the page scrolls instead of
+// laying the two over each other.
+TEST(MeetingsPageDetail, StackedListLeavesTheDetailItsRoom)
+{
+    enum class List { whole, between, oneRow };
+    struct Case
+    {
+        const char *name;
+        int detailNeeds;
+        List list;
+        bool pageScrolls;
+    };
+    const Case cases[] = {
+        {"room for both", 120, List::whole, false},
+        {"the list gives way", 400, List::between, false},
+        {"the page scrolls", 650, List::oneRow, true},
+    };
+    const int whole = MeetingListView::collapsedHeight({64, 64, 64, 64});
+    const int oneRow = MeetingListView::collapsedHeight({});
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PageFixture fixture;
+        for (int day = 0; day < 5; ++day)
+            fixture.store.add(QString::number(day), base.addDays(day));
+        fixture.build({700, 700});
+        ASSERT_TRUE(fixture.view->isStacked());
+        ASSERT_NE(fixture.pane, nullptr);
+        ASSERT_TRUE(fixture.pane->isVisible());
+        fixture.pane->setMinimumHeight(c.detailNeeds);
+        const MeetingListView *list = fixture.view->list();
+        const auto paneTop = [&] { return fixture.pane->mapTo(fixture.view, QPoint(0, 0)).y(); };
+        const auto listBottom = [&] {
+            return list->mapTo(fixture.view, QPoint(0, list->height())).y();
+        };
+        const QList<QScrollArea *> areas = fixture.view->findChildren<QScrollArea *>();
+        const auto pageScrolls = [&] {
+            return std::any_of(areas.cbegin(), areas.cend(), [&](const QScrollArea *area) {
+                return area->isAncestorOf(fixture.pane) && area->verticalScrollBar()->maximum() > 0;
+            });
+        };
+        const auto listFits = [&] {
+            switch (c.list) {
+            case List::whole:
+                return list->height() == whole;
+            case List::between:
+                return list->height() > oneRow && list->height() < whole;
+            case List::oneRow:
+                return list->height() == oneRow;
+            }
+            return false;
+        };
+        // The layouts settle over a few turns of the event loop.
+        TestSupport::waitUntil([&] {
+            return listFits() && fixture.pane->height() >= c.detailNeeds &&
+                   listBottom() <= paneTop() && pageScrolls() == c.pageScrolls;
+        });
+        EXPECT_TRUE(listFits()) << list->height();
+        EXPECT_GE(fixture.pane->height(), c.detailNeeds);
+        EXPECT_LE(listBottom(), paneTop());
+        EXPECT_EQ(pageScrolls(), c.pageScrolls);
+    }
+}
+
+// The search field keeps its width where the header has room and narrows
+// beside the buttons where it has not.
+TEST(MeetingsPageDetail, SearchFieldGivesWayToTheButtons)
+{
+    for (const int width : {560, 1000}) {
+        SCOPED_TRACE(width);
+        PageFixture fixture;
+        fixture.store.add("a", base);
+        fixture.build({width, 700});
+        const ToolSearchField *search = fixture.view->searchField();
+        const QWidget *record = fixture.view->recordButton();
+        const int searchRight = search->mapTo(fixture.view, QPoint(search->width(), 0)).x();
+        EXPECT_LE(searchRight, record->mapTo(fixture.view, QPoint(0, 0)).x());
+        if (width == 1000)
+            EXPECT_EQ(search->width(), MeetingsView::searchWidth);
+        else
+            EXPECT_LT(search->width(), MeetingsView::searchWidth);
+    }
 }
 
 } // namespace

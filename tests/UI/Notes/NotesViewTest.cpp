@@ -54,6 +54,7 @@ public:
     }
     QCoro::Task<> cancel() override { co_return; }
     void togglePause() override {}
+    std::optional<QString> refusal() const override { return refused; }
 
     void setPhase(DictationPhase phase)
     {
@@ -62,6 +63,7 @@ public:
     }
     QList<TakeDestination> started;
     int stops = 0;
+    std::optional<QString> refused;
 
 Q_SIGNALS:
     void phaseChanged();
@@ -614,6 +616,32 @@ TEST_F(NotesViewTest, TheDetailIsBusyOnlyForWhatRunsHere)
     EXPECT_TRUE(detail->aiMenu()->isProcessing());
     EXPECT_FALSE(detail->editor()->isEnabled());
     EXPECT_TRUE(detail->dictateButton()->isEnabled());
+}
+
+// A take that cannot start says why in the note, which stays on screen;
+// the next take that starts clears it.
+TEST_F(NotesViewTest, DictatingWithoutAModelSaysWhatIsMissingInTheNote)
+{
+    create(note(1, QStringLiteral("tekst")));
+    auto page = makePage();
+    page->show();
+    NoteDetailView *detail = loadedDetail(*page);
+    ASSERT_NE(detail, nullptr);
+    const QString missing =
+        QStringLiteral("Model lokalny nie jest gotowy. Pobierz go w zakładce Modele.");
+    dictation.refused = missing;
+    detail->toggleDictation();
+    EXPECT_TRUE(dictation.started.isEmpty());
+    EXPECT_FALSE(detail->isDictatingHere());
+    EXPECT_EQ(detail->actionError(), missing);
+    EXPECT_TRUE(detail->actionErrorLine()->isVisible());
+    EXPECT_EQ(page->detail(), detail) << "the note stays open";
+
+    dictation.refused.reset();
+    detail->toggleDictation();
+    EXPECT_EQ(dictation.started.size(), 1);
+    EXPECT_EQ(detail->actionError(), std::nullopt);
+    EXPECT_FALSE(detail->actionErrorLine()->isVisible());
 }
 
 TEST_F(NotesViewTest, LeavingANoteWhileItsTakeIsTranscribedKeepsIt)

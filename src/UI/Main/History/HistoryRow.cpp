@@ -11,6 +11,7 @@
 #include "UI/Glass/GlassSurface.h"
 #include "UI/Glass/GlassSymbols.h"
 #include "UI/Glass/GlassTokens.h"
+#include "UI/Main/FlowLayout.h"
 #include "UI/Main/History/HistoryReprocessMenu.h"
 #include "UI/Main/History/HistoryVersionCards.h"
 #include "UI/Main/PageLayout.h"
@@ -103,63 +104,73 @@ public:
         policy.setHeightForWidth(true);
         setSizePolicy(policy);
     }
-    bool oneLine(int width) const
-    {
-        return groupWidth() + 8 + m_trailing->sizeHint().width() <= width;
-    }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
-        const int group = groupHeight();
+        const FlowLayout::Arrangement group = arrangeGroup(width);
         const int trailing = m_trailing->sizeHint().height();
         if (oneLine(width))
-            return std::max(group, trailing);
-        return group + (m_group.isEmpty() ? 0 : 8) + trailing;
+            return std::max(group.size.height(), trailing);
+        return group.size.height() + (m_group.isEmpty() ? 0 : spacing) + trailing;
     }
     QSize sizeHint() const override
     {
-        const int width = groupWidth() + 8 + m_trailing->sizeHint().width();
+        const int group = arrangeGroup(-1).size.width();
+        const int width =
+            group + (m_group.isEmpty() ? 0 : spacing) + m_trailing->sizeHint().width();
         return {width, heightForWidth(width)};
     }
+    // The widest single button: the group wraps onto more lines.
     QSize minimumSizeHint() const override
     {
-        return {std::max(groupWidth(), m_trailing->sizeHint().width()), 0};
+        int width = m_trailing->sizeHint().width();
+        for (const QSize &size : groupSizes())
+            width = std::max(width, size.width());
+        return {width, 0};
     }
 
 protected:
     void resizeEvent(QResizeEvent *) override
     {
+        const FlowLayout::Arrangement group = arrangeGroup(width());
         const bool line = oneLine(width());
-        const int rowHeight = line ? heightForWidth(width()) : groupHeight();
-        int x = 0;
-        for (QWidget *widget : m_group) {
-            const QSize size = widget->sizeHint();
-            widget->setGeometry(x, (rowHeight - size.height()) / 2, size.width(), size.height());
-            x += size.width() + 8;
+        const int rowHeight = line ? heightForWidth(width()) : group.size.height();
+        const QList<QSize> sizes = groupSizes();
+        for (qsizetype i = 0; i < m_group.size(); ++i) {
+            const QPoint origin = group.origins[i];
+            const int lift = line ? (rowHeight - sizes[i].height()) / 2 : 0;
+            m_group[i]->setGeometry(QRect(origin + QPoint(0, lift), sizes[i]));
         }
         const QSize size = m_trailing->sizeHint();
         if (line)
             m_trailing->setGeometry(width() - size.width(), (rowHeight - size.height()) / 2,
                                     size.width(), size.height());
         else
-            m_trailing->setGeometry(0, m_group.isEmpty() ? 0 : rowHeight + 8, size.width(),
+            m_trailing->setGeometry(0, m_group.isEmpty() ? 0 : rowHeight + spacing, size.width(),
                                     size.height());
     }
 
 private:
-    int groupWidth() const
+    static constexpr int spacing = 8;
+
+    QList<QSize> groupSizes() const
     {
-        int width = 0;
-        for (QWidget *widget : m_group)
-            width += widget->sizeHint().width();
-        return width + 8 * std::max<int>(0, int(m_group.size()) - 1);
+        QList<QSize> sizes;
+        for (const QWidget *widget : m_group)
+            sizes.append(widget->sizeHint());
+        return sizes;
     }
-    int groupHeight() const
+    FlowLayout::Arrangement arrangeGroup(int width) const
     {
-        int height = 0;
-        for (QWidget *widget : m_group)
-            height = std::max(height, widget->sizeHint().height());
-        return height;
+        return FlowLayout::arrange(width, groupSizes(), spacing);
+    }
+    // The group on one line with the trailing button beside it.
+    bool oneLine(int width) const
+    {
+        const int trailing = m_trailing->sizeHint().width();
+        if (m_group.isEmpty())
+            return trailing <= width;
+        return arrangeGroup(-1).size.width() + spacing + trailing <= width;
     }
 
     QList<QWidget *> m_group;
