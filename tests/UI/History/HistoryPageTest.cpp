@@ -730,8 +730,10 @@ TEST_F(HistoryInPlaceTest, UnhandledClicksKeepTheSelectionAndPageKeysScroll)
         EXPECT_EQ(view->selection().selected(), selected);
     }
 
+    // Under load the day panels' heights can still be settling here.
     QScrollBar *bar = view->list()->verticalScrollBar();
-    ASSERT_GT(bar->maximum(), 2 * bar->pageStep());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return bar->maximum() > 2 * bar->pageStep(); }))
+        << bar->maximum() << " against a page of " << bar->pageStep();
     bar->setValue(0);
     struct Key
     {
