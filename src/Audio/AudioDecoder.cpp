@@ -54,6 +54,9 @@ class MonoResampler
 {
 public:
     MonoResampler(const AVChannelLayout &layout, AVSampleFormat format, int rate)
+        : m_channels(layout.nb_channels)
+        , m_format(format)
+        , m_rate(rate)
     {
         // A lying header's rate would make the filter or the output vast.
         if (rate < lowestSampleRate || rate > highestSampleRate)
@@ -86,6 +89,14 @@ public:
     MonoResampler(const MonoResampler &) = delete;
     MonoResampler &operator=(const MonoResampler &) = delete;
 
+    // A stream may change its layout, format or rate between frames; the
+    // converter reads its input as what it was made for.
+    bool takes(const AVFrame &frame) const
+    {
+        return frame.ch_layout.nb_channels == m_channels && frame.format == m_format &&
+               frame.sample_rate == m_rate;
+    }
+
     void append(const uint8_t *const *data, int frames, std::vector<float> &out)
     {
         const int room = static_cast<int>(std::ceil(m_ratio * frames)) + 1024;
@@ -112,6 +123,9 @@ public:
 
 private:
     SwrContext *m_swr = nullptr;
+    int m_channels;
+    AVSampleFormat m_format;
+    int m_rate;
     double m_ratio = 1;
 };
 
@@ -131,6 +145,10 @@ void drainDecoder(AVCodecContext *codec, AVFrame *frame, std::unique_ptr<MonoRes
             return;
         if (status < 0)
             throw AudioDecoderError(Kind::CannotRead, averror(status));
+        if (resampler && !resampler->takes(*frame)) {
+            resampler->finish(out);
+            resampler.reset();
+        }
         if (!resampler)
             resampler = std::make_unique<MonoResampler>(
                 frame->ch_layout, static_cast<AVSampleFormat>(frame->format), frame->sample_rate);

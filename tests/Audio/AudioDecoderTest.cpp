@@ -208,6 +208,11 @@ protected:
         if (!made)
             return false;
         QFile::copy(file("s16-44k-stereo.wav"), file("no-extension"));
+        // Two recordings joined byte for byte: the stream turns from stereo
+        // 44.1 kHz to mono 32 kHz part way.
+        TestSupport::writeFile(file("stereo-then-mono.mp3"),
+                               TestSupport::readFile(file("44k-stereo.mp3")) +
+                                   TestSupport::readFile(file("SHOUT.MP3")));
         const QByteArray m4a = TestSupport::readFile(file("32k-mono.m4a"));
         TestSupport::writeFile(file("truncated.m4a"), m4a.first(m4a.size() / 3));
         const QByteArray wav = TestSupport::readFile(file("s16-44k-stereo.wav"));
@@ -275,6 +280,17 @@ TEST_F(AudioDecoderFileTest, DecodesEveryFormatToTheRightLength)
             ADD_FAILURE() << e.what();
         }
     }
+}
+
+TEST_F(AudioDecoderFileTest, AStreamThatChangesItsLayoutKeepsBothParts)
+{
+    const auto decoded = TestAwait::run(AudioDecoder::decode16kMono(file("stereo-then-mono.mp3")));
+    // Each part keeps its two seconds, give or take a frame's padding.
+    ASSERT_NEAR(double(decoded.samples.size()), 64000, 1200);
+    const std::vector<float> first(decoded.samples.begin(), decoded.samples.begin() + 30000);
+    const std::vector<float> second(decoded.samples.end() - 30000, decoded.samples.end());
+    EXPECT_NEAR(rms(first), 0.354, 0.06);
+    EXPECT_NEAR(rms(second), 0.354, 0.06);
 }
 
 TEST_F(AudioDecoderFileTest, ReportsTheErrorOfEachBadFile)
