@@ -119,8 +119,13 @@ bool PointerBehindKeys::keyCameBack(QObject *window, const QKeyEvent &key)
                entry.key == key.key() && entry.scanCode == key.nativeScanCode() &&
                entry.virtualKey == key.nativeVirtualKey() && entry.text == key.text();
     });
-    if (match == m_line.end())
+    // Until one of ours came back first in line, a copy may be of a key
+    // the bridge took while it was ahead, the same as one of ours further on.
+    if (match == m_line.end() || (match != m_line.begin() && !m_inStep)) {
+        m_inStep = false;
         return false;
+    }
+    m_inStep = true;
     // The bridge answers in order: keys before this one were kept by a
     // screen reader, and the pointer events between them go before it.
     std::deque<Entry> before(std::make_move_iterator(m_line.begin()),

@@ -79,6 +79,8 @@ private:
     // The key last handed on, while its window may still forward it: seen
     // again, the bridge let it through.
     const QEvent *m_lastKey = nullptr;
+    // Whether the bridge's copies answer our own keys in step.
+    bool m_inStep = true;
     QTimer m_bound;
     bool m_deliveryQueued = false;
     bool m_frontQueued = false;

@@ -254,6 +254,27 @@ TEST_F(PointerBehindKeysTest, ABridgeThatCameUpLaterIsOvertakenAfterItsFirstKey)
     EXPECT_EQ(first->text(), QStringLiteral("ab"));
 }
 
+TEST_F(PointerBehindKeysTest, AKeyTheBridgeTookWhileAheadIsNotTakenForALaterOne)
+{
+    const PointerBehindKeys order;
+    HoldingBridge bridge;
+    type(QStringLiteral("x"));
+    // Its press comes back unseen: the filter moves ahead of the bridge.
+    bridge.answer();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return first->text() == QLatin1String("x"); }));
+    type(QStringLiteral("a"));
+    click(second);
+    type(QStringLiteral("x"));
+    // The release taken while the bridge was ahead, like the later one.
+    bridge.answer();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.focusWidget(), first);
+    bridge.answerAll();
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return second->text() == QLatin1String("x"); }))
+        << second->text().toStdString();
+    EXPECT_EQ(first->text(), QStringLiteral("xa"));
+}
+
 TEST_F(PointerBehindKeysTest, WithoutABridgeNothingWaits)
 {
     const PointerBehindKeys order;
