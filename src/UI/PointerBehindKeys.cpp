@@ -93,6 +93,9 @@ void PointerBehindKeys::accessibilityActiveChanged(bool active)
 
 void PointerBehindKeys::handKeyOn(QObject *window, const QKeyEvent &key)
 {
+    // Keys a screen reader kept, or a blocked window never forwarded, go
+    // once their bound has passed.
+    dropExpiredKeys();
     Entry entry;
     entry.window = window;
     entry.type = key.type();
