@@ -28,6 +28,7 @@
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/MainView.h"
 #include "UI/MenuBar/MenuBarItem.h"
+#include "UI/PointerBehindKeys.h"
 
 #include <QApplication>
 #include <QDir>
@@ -169,6 +170,8 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setDesktopFileName(QStringLiteral("com.velmora.app"));
     QApplication::setApplicationVersion(versionString());
+    // Before any window, so that no click overtakes a key typed before it.
+    const PointerBehindKeys pointerOrder;
     AppTranslations::install(application, UserDefaults::standard(), environment);
     AppDelegate delegate(application, environment, arguments);
 

@@ -52,7 +52,7 @@ public:
     }
     // Types `text` as a user on the Polish layout does: a Polish letter is
     // AltGr (the real key of a PC keyboard, by key code) with its Latin key
-    // held down; `pause` between letters.
+    // held down, a capital has Shift held as well; `pause` between letters.
     void typePolish(const QString &text, std::chrono::milliseconds pause = {})
     {
         constexpr unsigned int altGrCode = 108;
@@ -60,15 +60,21 @@ public:
                                               {u'ł', 'l'}, {u'ń', 'n'}, {u'ó', 'o'},
                                               {u'ś', 's'}, {u'ź', 'x'}, {u'ż', 'z'}};
         for (const QChar letter : text) {
-            const auto base = latin.constFind(letter);
-            const KeySym symbol = letter == u' '         ? XK_space
+            const QChar lower = letter.toLower();
+            const bool capital = lower != letter;
+            const auto base = latin.constFind(lower);
+            const KeySym symbol = lower == u' '          ? XK_space
                                   : base != latin.cend() ? KeySym(*base)
-                                                         : KeySym(letter.toLatin1());
+                                                         : KeySym(lower.toLatin1());
+            if (capital)
+                key(code(XK_Shift_L), true);
             if (base != latin.cend())
                 key(altGrCode, true);
             tap(code(symbol));
             if (base != latin.cend())
                 key(altGrCode, false);
+            if (capital)
+                key(code(XK_Shift_L), false);
             if (pause.count() > 0)
                 std::this_thread::sleep_for(pause);
         }
