@@ -453,6 +453,7 @@ struct Timing
     double setupSeconds = 0; // cross-attention keys and values of the window
     double tokenMs = 0;
     double exactRows = 0; // per token, of the output projection
+    double wakeUps = 0;   // per token, of the pool's sleeping workers
 };
 
 struct PathRun
@@ -498,6 +499,7 @@ Timing measure(const Whisper::WhisperModel &model, std::span<const float> mel, i
     Whisper::WhisperModel::Session session(model, encoded, turbo().alignmentHeads, mode);
     session.feed(prompt);
     timing.setupSeconds = seconds(begin);
+    const std::uint64_t wakeUps = model.pool().wakeUps();
     const auto firstToken = Clock::now();
     double exactRows = 0;
     for (int i = 0; i < decodedTokens; ++i) {
@@ -508,6 +510,7 @@ Timing measure(const Whisper::WhisperModel &model, std::span<const float> mel, i
     }
     timing.tokenMs = seconds(firstToken) * 1e3 / decodedTokens;
     timing.exactRows = exactRows / decodedTokens;
+    timing.wakeUps = static_cast<double>(model.pool().wakeUps() - wakeUps) / decodedTokens;
     return timing;
 }
 
@@ -611,8 +614,8 @@ void printPath(const BenchPath &benchPath, const PathRun &run, const Probes &pro
     if (halfTokenMs > 0 && int8)
         std::printf("; %.2f of the F16 decoder's time", full.tokenMs / halfTokenMs);
     std::printf(")\n                          %.0f output rows of %d made exact per token; "
-                "window setup %.0f ms\n",
-                full.exactRows, dims.vocabSize, full.setupSeconds * 1e3);
+                "window setup %.0f ms; %.2f wake-ups of the pool's workers per token\n",
+                full.exactRows, dims.vocabSize, full.setupSeconds * 1e3, full.wakeUps);
     if (full.encoderSeconds > 0)
         std::printf("real-time factor          %.3f (encoder + setup + %d tokens per 30 s)\n",
                     (full.encoderSeconds + full.setupSeconds + full.tokenMs * decodedTokens / 1e3) /

@@ -574,9 +574,20 @@ TEST_P(KernelTest, NarrowingRoundsToTheNearestHalf)
 INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, KernelTest,
                          ::testing::ValuesIn(KernelChoices::supported()), KernelChoices::label);
 
-TEST(ComputePoolTest, EveryTaskAndRangeRunsOnceAcrossSpinningAndSleepingWorkers)
+// Each pool test runs with its workers free to sleep between regions and
+// again with them held in one region (ComputePool::Region) throughout.
+class ComputePoolTest : public ::testing::TestWithParam<bool>
+{
+protected:
+    static bool held() { return GetParam(); }
+};
+
+TEST_P(ComputePoolTest, EveryTaskAndRangeRunsOnceAcrossSpinningAndSleepingWorkers)
 {
     ComputePool pool(4);
+    std::optional<ComputePool::Region> region;
+    if (held())
+        region.emplace(pool);
     for (int round = 0; round < 300; ++round) {
         const std::size_t count = 1 + static_cast<std::size_t>(round * 7 % 97);
         std::vector<std::atomic<int>> runs(count);
@@ -609,7 +620,7 @@ TEST(ComputePoolTest, EveryTaskAndRangeRunsOnceAcrossSpinningAndSleepingWorkers)
 // others did its work. Every task still runs once, each worker index has
 // one thread at a time, and nothing a late worker does leaks into the next
 // region.
-TEST(ComputePoolTest, RegionsCompleteAndStayApartWhenTheWorkersHardlyRun)
+TEST_P(ComputePoolTest, RegionsCompleteAndStayApartWhenTheWorkersHardlyRun)
 {
     cpu_set_t original;
     ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
@@ -625,6 +636,9 @@ TEST(ComputePoolTest, RegionsCompleteAndStayApartWhenTheWorkersHardlyRun)
         &original, [](cpu_set_t *set) { sched_setaffinity(0, sizeof *set, set); });
     {
         ComputePool pool(8); // its workers inherit the single processor
+        std::optional<ComputePool::Region> region;
+        if (held())
+            region.emplace(pool);
         std::vector<std::atomic<int>> busy(static_cast<std::size_t>(pool.threads()));
         std::atomic<bool> shared{false};
         for (int round = 0; round < 1000; ++round) {
@@ -658,6 +672,56 @@ TEST(ComputePoolTest, RegionsCompleteAndStayApartWhenTheWorkersHardlyRun)
         EXPECT_FALSE(shared.load()) << "two threads ran with one worker index";
     }
 }
+
+// Pauses far longer than the workers spin, between the steps of a region:
+// while it is held they stay awake (no step wakes one); once it ends, they
+// sleep again and the next region wakes them.
+TEST_P(ComputePoolTest, HeldRegionKeepsItsWorkersAwakeThroughPauses)
+{
+    using namespace std::chrono_literals;
+    ComputePool pool(4);
+    const auto pause = [] { std::this_thread::sleep_for(5ms); };
+    // One task per thread, each held until every thread has one: every
+    // worker has left its sleep and taken part.
+    const auto everyoneJoins = [&] {
+        std::atomic<int> joined{0};
+        std::atomic<bool> late{false};
+        pool.runTasks(static_cast<std::size_t>(pool.threads()), [&](std::size_t, int) {
+            joined.fetch_add(1);
+            const auto deadline = std::chrono::steady_clock::now() + 30s;
+            while (joined.load() < pool.threads())
+                if (std::chrono::steady_clock::now() > deadline) {
+                    late = true;
+                    return;
+                }
+        });
+        return !late.load();
+    };
+    std::optional<ComputePool::Region> region;
+    if (held())
+        region.emplace(pool);
+    ASSERT_TRUE(everyoneJoins());
+    const std::uint64_t awake = pool.wakeUps();
+    for (int step = 0; step < 10; ++step) {
+        pause();
+        std::vector<std::atomic<int>> runs(64);
+        pool.runTasks(runs.size(), [&](std::size_t task, int) { runs[task].fetch_add(1); });
+        for (const auto &run : runs)
+            ASSERT_EQ(run.load(), 1);
+    }
+    if (held())
+        EXPECT_EQ(pool.wakeUps(), awake) << "a worker slept inside the held region";
+    else
+        EXPECT_GT(pool.wakeUps(), awake) << "the pauses should have let the workers sleep";
+    region.reset();
+    std::this_thread::sleep_for(50ms);
+    const std::uint64_t released = pool.wakeUps();
+    ASSERT_TRUE(everyoneJoins());
+    EXPECT_GT(pool.wakeUps(), released) << "workers kept spinning after the region ended";
+}
+
+INSTANTIATE_TEST_SUITE_P(FreeAndHeld, ComputePoolTest, ::testing::Bool(),
+                         [](const auto &info) { return info.param ? "Held" : "Free"; });
 
 // Arrays grown across the 2 MB threshold and back: each on the allocation
 // its size asks for (the sanitizer build checks each is freed as it was

@@ -264,12 +264,27 @@ void ComputePool::run(std::size_t tasks, Shares shares)
     }
 }
 
+ComputePool::Region::Region(ComputePool &pool)
+    : m_pool(pool)
+{
+    // Sequentially consistent, as the sleepers' count read next: a worker
+    // about to sleep either sees the hold or is counted and woken.
+    if (m_pool.m_held.fetch_add(1) == 0)
+        m_pool.wakeSleepers();
+}
+
+ComputePool::Region::~Region()
+{
+    m_pool.m_held.fetch_sub(1, std::memory_order_relaxed);
+}
+
 // The region moved on before this looks for sleepers, and a sleeper counts
 // itself before it looks at the region, so none is missed.
 void ComputePool::wakeSleepers()
 {
     if (m_sleepers.load() == 0)
         return;
+    m_wakeUps.fetch_add(1, std::memory_order_relaxed);
     {
         const std::lock_guard lock(m_sleepMutex);
     }
@@ -281,6 +296,9 @@ void ComputePool::claim(int worker)
     const int parts = threads();
     for (int k = 0; k < parts; ++k) {
         Share &share = m_shares[static_cast<std::size_t>((worker + k) % parts)];
+        // A share taken up already is only read: its line stays where it is.
+        if (share.next.load(std::memory_order_relaxed) >= share.size)
+            continue;
         for (std::size_t i = share.next.fetch_add(1, std::memory_order_relaxed); i < share.size;
              i = share.next.fetch_add(1, std::memory_order_relaxed)) {
             const std::size_t task = share.first + i;
@@ -300,16 +318,21 @@ void ComputePool::workerLoop(int index)
     // Nothing has run before the workers exist, however late this one starts.
     std::uint64_t seen = 0;
     for (;;) {
-        const auto deadline = Clock::now() + spinTime;
+        auto deadline = Clock::now() + spinTime;
         std::uint64_t state = m_state.load(std::memory_order_acquire);
         for (unsigned spin = 0; state >> 1 == seen; ++spin) {
-            if (spin % 256 == 255 && Clock::now() > deadline) {
+            if (spin % 256 != 255 || Clock::now() <= deadline) {
+                relax();
+            } else if (m_held.load(std::memory_order_relaxed) > 0) {
+                // Held: the next step comes soon. Lent to another thread
+                // now and then, the core serves one the system held back.
+                std::this_thread::yield();
+            } else {
                 std::unique_lock lock(m_sleepMutex);
                 m_sleepers.fetch_add(1);
-                m_wake.wait(lock, [&] { return m_state.load() >> 1 != seen; });
+                m_wake.wait(lock, [&] { return m_state.load() >> 1 != seen || m_held.load() > 0; });
                 m_sleepers.fetch_sub(1);
-            } else {
-                relax();
+                deadline = Clock::now() + spinTime;
             }
             state = m_state.load(std::memory_order_acquire);
         }

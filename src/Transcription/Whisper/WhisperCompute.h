@@ -21,15 +21,34 @@ std::uint16_t halfFromFloat(float f);
 void widenHalf(const std::uint16_t *src, float *dst, std::size_t count);
 
 // A fixed set of worker threads and the kernels they run. Workers spin a
-// little after each parallel region before they sleep, so the many short
-// regions of one decoder step do not pay for a wake-up each. A region ends
-// when its work is done, by whichever threads took part: a worker the
-// system has not run yet is never waited for, so that an oversubscribed
-// machine slows a region by its share of the work, not by a time slice.
-// One thread at a time hands it work.
+// little after each parallel region before they sleep; inside a held
+// region (Region) they never sleep. A region ends when its work is done,
+// by whichever threads took part: a worker the system has not run yet is
+// never waited for, so that an oversubscribed machine slows a region by
+// its share of the work, not by a time slice. One thread at a time hands
+// it work.
 class ComputePool
 {
 public:
+    // Holds the workers in one parallel region while it lives: between the
+    // pieces of work handed to the pool meanwhile (its parallelFor and
+    // runTasks calls, each then one step of the region, ended by its
+    // barrier) they spin for the next one, yielding now and then, and never
+    // sleep, so that a decoder step's chain of short products pays for one
+    // wake-up, not one per product. Made by the thread that hands the pool
+    // its work; may nest.
+    class Region
+    {
+    public:
+        explicit Region(ComputePool &pool);
+        ~Region();
+        Region(const Region &) = delete;
+        Region &operator=(const Region &) = delete;
+
+    private:
+        ComputePool &m_pool;
+    };
+
     explicit ComputePool(int threads = 0, Isa isa = bestIsa());
     ~ComputePool();
     ComputePool(const ComputePool &) = delete;
@@ -37,6 +56,9 @@ public:
 
     int threads() const { return static_cast<int>(m_workers.size()) + 1; }
     const Kernels &kernels() const { return m_kernels; }
+    // How often handing out work found workers asleep and woke them: a held
+    // region pays once, not once per step.
+    std::uint64_t wakeUps() const { return m_wakeUps.load(std::memory_order_relaxed); }
 
     // Splits [0, count) into contiguous ranges, one per thread, and runs
     // `body(begin, end)` on them in parallel; returns when all have ended.
@@ -90,10 +112,14 @@ private:
     };
     std::unique_ptr<Presence[]> m_presence;
     std::atomic<bool> m_stopping{false};
+    // How many Regions hold the workers awake; written by the thread that
+    // hands out work only.
+    std::atomic<int> m_held{0};
     // Workers that stopped spinning wait here.
     std::mutex m_sleepMutex;
     std::condition_variable m_wake;
     std::atomic<int> m_sleepers{0};
+    std::atomic<std::uint64_t> m_wakeUps{0};
 };
 
 // A weight matrix as stored: F16, `rows` outputs by `cols` inputs.

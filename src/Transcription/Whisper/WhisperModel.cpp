@@ -514,6 +514,8 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
     if (m_length + n > dims.targetPositions)
         throw std::length_error("decoder context is full");
     ComputePool &pool = *m_model.m_pool;
+    // Some forty short products, one after another: one region for all.
+    const ComputePool::Region region(pool);
     const int sourceLength = m_sourceLength;
     const float scale = 1.0f / std::sqrt(static_cast<float>(hd));
 
@@ -677,6 +679,12 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
     logits.resize(static_cast<std::size_t>(n) * dims.vocabSize);
     linear(pool, normed.data(), n, m_model.m_embedTokens, nullptr, logits.data(), m_scratch.floats);
     return logits;
+}
+
+void WhisperModel::Session::refine(std::vector<float> &logits)
+{
+    const ComputePool::Region region(m_model.pool());
+    m_screened.refine(m_model.pool(), logits);
 }
 
 } // namespace Whisper

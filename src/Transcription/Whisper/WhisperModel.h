@@ -100,7 +100,7 @@ public:
         std::vector<float> feed(std::span<const int> tokens);
         // After a screened feed: every unmasked (not -inf) logit that could lie
         // near the best unmasked one made exact (ScreenedLogits::refine).
-        void refine(std::vector<float> &logits) { m_screened.refine(m_model.pool(), logits); }
+        void refine(std::vector<float> &logits);
         // Output rows computed in F16 since the last screened feed.
         std::size_t exactRows() const { return m_screened.exactRows(); }
         // Cross-attention weights of the alignment heads for the last fed
