@@ -276,7 +276,10 @@ TEST_F(SettingsViewTest, AnAccountRequestAtTheAdvancedLevelBringsTheAccountPanel
     ASSERT_TRUE(TestSupport::waitUntil([&] { return outside.anchorConsumed == 1; }));
     QWidget *content = page->page()->scrollArea()->widget();
     const auto top = [&] { return page->accountAnchor()->mapTo(content, QPoint()).y(); };
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return bar->value() == top(); }, 3000))
+    // The scroll's spring moves at most 50 ms a frame, so a starved machine
+    // needs many frames to bring it to rest: a generous bound.
+    constexpr int springBound = 20000;
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return bar->value() == top(); }, springBound))
         << bar->value() << " " << top() << " " << bar->maximum();
     EXPECT_EQ(outside.anchor, std::nullopt);
 
@@ -286,7 +289,8 @@ TEST_F(SettingsViewTest, AnAccountRequestAtTheAdvancedLevelBringsTheAccountPanel
     outside.anchor = SettingsAnchor::account;
     Q_EMIT outside.changed();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return outside.anchorConsumed == 2; }));
-    EXPECT_TRUE(TestSupport::waitUntil([&] { return bar->value() == top(); }, 3000));
+    EXPECT_TRUE(TestSupport::waitUntil([&] { return bar->value() == top(); }, springBound))
+        << bar->value() << " " << top() << " " << bar->maximum();
     EXPECT_EQ(page->level(), SettingsLevel::basic);
 
     // The cleared request does not pull a later choice back.
