@@ -1,5 +1,9 @@
 # Shared build rules.
 
+# A sound server address that leads nowhere, for tests that do not declare
+# that they play or record.
+set(VELMORA_NO_SOUND_SERVER "PULSE_SERVER=unix:/nonexistent/velmora-test-without-sound")
+
 function(velmora_warnings target)
   target_compile_options(${target} PRIVATE -Wall -Wextra -Wpedantic)
   if(CMAKE_UNITY_BUILD)
@@ -52,6 +56,10 @@ function(velmora_add_test name)
   if(T_NEEDS_AUDIO)
     # The test sound server's defaults, streams and microphone FIFO are shared.
     set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK pulseaudio)
+  else()
+    # Whatever else plays (a cue, a preview) would land in the monitor that a
+    # recording test is listening to: the rest reach no sound server at all.
+    list(APPEND env "${VELMORA_NO_SOUND_SERVER}")
   endif()
   if(T_NEEDS_KEYRING)
     # The application's own entries in the test session's Secret Service
@@ -100,7 +108,7 @@ function(velmora_add_shot_tests program)
     set(test "${program}.${prefix}")
     add_test(NAME ${test} COMMAND ${program} --gtest_filter=${T_FILTER})
     set(env VELMORA_TEST_HOST=1 QT_QPA_PLATFORM=offscreen VELMORA_SHOT_PREFIX=${prefix}
-        ${T_ENVIRONMENT})
+        "${VELMORA_NO_SOUND_SERVER}" ${T_ENVIRONMENT})
     set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
     if(labels)
       set_tests_properties(${test} PROPERTIES LABELS "${labels}")
