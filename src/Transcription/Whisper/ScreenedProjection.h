@@ -21,8 +21,7 @@ public:
     // The levels' planes: 4 + 4 bits, or 4 + 2 + 2 where the screen reads 6.
     static constexpr int maxPlanes = 3;
 
-    ScreenedProjection(ComputePool &pool, const HalfMatrix &weights,
-                       ProjectionScreen screen = ProjectionScreen::bits8);
+    ScreenedProjection(ComputePool &pool, const HalfMatrix &weights, ProjectionScreen screen);
 
     const HalfMatrix &weights() const { return m_weights; }
     int planes() const { return static_cast<int>(m_planes.size()); }

@@ -27,7 +27,8 @@ enum class DecoderWeights { half, int8 };
 
 // How many bits of its 8-bit levels the screen of the vocabulary projection
 // reads for every row (ScreenedProjection); the rows it cannot rule out
-// read the rest.
+// read the rest. Four: the bench's decoder step took about a quarter less
+// time than with all eight, refining about 140 rows of 51,866.
 enum class ProjectionScreen { bits4, bits6, bits8 };
 
 struct Arithmetic
@@ -37,7 +38,7 @@ struct Arithmetic
     // The encoder's products (and the window's cross-attention keys and
     // values) by oneDNN where it beats our kernels; false: ours throughout.
     bool oneDnn = true;
-    ProjectionScreen screen = ProjectionScreen::bits8;
+    ProjectionScreen screen = ProjectionScreen::bits4;
 
     // The weights of the file multiplied as they are: the plain path.
     static Arithmetic exact() { return {}; }
