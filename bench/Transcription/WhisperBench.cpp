@@ -8,8 +8,7 @@
 // path's arithmetic through our kernels and through oneDNN.
 //
 //   bench_whisper [--threads=N] [--paths=default,f32,bf16,amx,int8[-ours][-screen4|6|8],...]
-//                 [--exact-logits]
-//                 [--short-audio] [--encoder-only] [--decoder-only]
+//                 [--exact-logits] [--short-audio] [--encoder-only] [--decoder-only]
 //
 // "default" is what the program runs on this machine; "f32", "bf16", "amx"
 // and "int8" the forced paths; "-ours" the same with our kernels in place of
@@ -45,7 +44,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <utility>
 #include <immintrin.h>
 #include <memory>
 #include <optional>
@@ -56,6 +54,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {

@@ -27,8 +27,8 @@ enum class DecoderWeights { half, int8 };
 
 // How many bits of its 8-bit levels the screen of the vocabulary projection
 // reads for every row (ScreenedProjection); the rows it cannot rule out
-// read the rest. Four: the bench's decoder step took about a quarter less
-// time than with all eight, refining about 140 rows of 51,866.
+// read the rest. Four by default: the bench's decoder steps took 12-26 %
+// less time than with all eight, about 140 rows of 51,866 reading the rest.
 enum class ProjectionScreen { bits4, bits6, bits8 };
 
 struct Arithmetic
