@@ -7,17 +7,21 @@
 // rate, peak memory; then the encoder's product shapes in the default
 // path's arithmetic through our kernels and through oneDNN.
 //
-//   bench_whisper [--threads=N] [--paths=default,f32,bf16,amx,int8[-ours],...] [--exact-logits]
-//                 [--short-audio] [--encoder-only] [--decoder-only]
+//   bench_whisper [--threads=N] [--paths=default,f32,bf16,amx,int8[-ours][-screen4|6|8],...]
+//                 [--exact-logits] [--short-audio] [--encoder-only] [--decoder-only]
 //
 // "default" is what the program runs on this machine; "f32", "bf16", "amx"
 // and "int8" the forced paths; "-ours" the same with our kernels in place of
 // oneDNN's (the 8-bit encoder products are oneDNN's alone). VELMORA_WHISPER_ISA=avx2 caps the
 // engine (ours and oneDNN's dispatch) at AVX2, as on a processor without AVX-512; the kernels the
 // run used are printed first.
-// --exact-logits computes every output row in F16 instead of screening them
-// by the 8-bit copy; --short-audio adds the encoder and decoder over the
-// 300 and 500 positions of 5 s and 10 s of audio (not used by the engine);
+// "-screen4", "-screen6" and "-screen8" set how many bits of its 8-bit levels
+// the vocabulary projection's screen reads for every row (the rest read only
+// by the rows it cannot rule out); the bench prints the rows that read each
+// part per token and the bytes.
+// --exact-logits computes every output row in F16 instead of screening them; --short-audio adds the
+// encoder and decoder over the 300 and 500 positions of 5 s and 10 s of audio (not used by the
+// engine);
 // --encoder-only times the encoder alone (the best of five), for quick
 // comparisons; --decoder-only runs the decoder alone, over generated encoder
 // output, and leaves out the product shapes: quick turns on the decoder.
@@ -50,6 +54,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -390,18 +395,19 @@ double encoderFlops(const TinyWhisper::Dimensions &d, double t)
 }
 
 // What one decoder step reads: the layers' matrices (F16, or 8-bit blocks
-// with a 4-byte scale per 32), the output projection (its 8-bit copy with a
-// scale, an error and a largest weight per row, and the F16 rows the step
-// made exact; or all of it in F16), the cross-attention keys and values of
-// the window (F32, or 8 bits beside 8-bit layers) and the self-attention cache
-// (F32) over `visible` tokens on average.
-double decoderBytes(const TinyWhisper::Dimensions &d, bool int8, bool screened, double exactRows,
+// with a 4-byte scale per 32), the output projection (`projectionBytes`, as
+// the screen counted them: the planes it read of every row, those the rows
+// it could not rule out read after, the F16 rows it made exact, and what
+// each row's bound reads; 0: all of it in F16), the cross-attention keys and
+// values of the window (F32, or 8 bits beside 8-bit layers) and the
+// self-attention cache (F32) over `visible` tokens on average.
+double decoderBytes(const TinyWhisper::Dimensions &d, bool int8, double projectionBytes,
                     int positions, double visible)
 {
     const double w = d.dModel, ffn = d.ffn, vocab = d.vocabSize;
     const double perWeight = int8 ? 1.0 + 4.0 / Whisper::blockSize : 2.0;
     const double layer = (6 * w * w + 2 * w * ffn) * perWeight;
-    const double output = screened ? vocab * (w + 12) + 2 * exactRows * w : 2 * vocab * w;
+    const double output = projectionBytes > 0 ? projectionBytes : 2 * vocab * w;
     // 8-bit: a scale per key row of a head (the value rows' scales are a few KB).
     const double cross =
         int8 ? 2.0 * positions * w + 4.0 * positions * d.heads : 2.0 * positions * w * 4;
@@ -411,17 +417,33 @@ double decoderBytes(const TinyWhisper::Dimensions &d, bool int8, bool screened, 
 
 // One arithmetic the bench times: "default" is the program's own on this
 // machine (Arithmetic::chosen), "f32", "bf16" and "amx" the forced ones as
-// VELMORA_WHISPER_KERNELS forces them; "-ours" leaves oneDNN out.
+// VELMORA_WHISPER_KERNELS forces them; "-ours" leaves oneDNN out; a last
+// "-screen4", "-screen6" or "-screen8" sets how many bits of every row the
+// vocabulary projection's screen reads.
 struct BenchPath
 {
     std::string name;
     Whisper::Arithmetic arithmetic;
 };
 
+// A path's name without its screen, and the screen it names.
+std::pair<std::string, std::optional<Whisper::ProjectionScreen>> screenOf(const std::string &name)
+{
+    const std::pair<const char *, Whisper::ProjectionScreen> screens[] = {
+        {"-screen4", Whisper::ProjectionScreen::bits4},
+        {"-screen6", Whisper::ProjectionScreen::bits6},
+        {"-screen8", Whisper::ProjectionScreen::bits8}};
+    for (const auto &[suffix, screen] : screens)
+        if (name.ends_with(suffix))
+            return {name.substr(0, name.size() - std::strlen(suffix)), screen};
+    return {name, std::nullopt};
+}
+
 std::optional<BenchPath> pathNamed(const std::string &name)
 {
-    const bool ours = name.ends_with("-ours");
-    const std::string base = ours ? name.substr(0, name.size() - 5) : name;
+    const auto [unscreened, screen] = screenOf(name);
+    const bool ours = unscreened.ends_with("-ours");
+    const std::string base = ours ? unscreened.substr(0, unscreened.size() - 5) : unscreened;
     Whisper::Arithmetic arithmetic;
     if (base == "default") {
         arithmetic = Whisper::Arithmetic::chosen();
@@ -433,6 +455,8 @@ std::optional<BenchPath> pathNamed(const std::string &name)
         return std::nullopt;
     }
     arithmetic.oneDnn = !ours;
+    if (screen)
+        arithmetic.screen = *screen;
     return BenchPath{name, arithmetic};
 }
 
@@ -452,8 +476,12 @@ struct Timing
     double encoderSeconds = 0;
     double setupSeconds = 0; // cross-attention keys and values of the window
     double tokenMs = 0;
-    double exactRows = 0; // per token, of the output projection
-    double wakeUps = 0;   // per token, of the pool's sleeping workers
+    // Per token, of the output projection: the rows that read each plane
+    // after the screen, those made exact, and the bytes read.
+    double refinedRows[Whisper::ScreenedProjection::maxPlanes] = {};
+    double exactRows = 0;
+    double projectionBytes = 0;
+    double wakeUps = 0; // per token, of the pool's sleeping workers
 };
 
 struct PathRun
@@ -501,15 +529,21 @@ Timing measure(const Whisper::WhisperModel &model, std::span<const float> mel, i
     timing.setupSeconds = seconds(begin);
     const std::uint64_t wakeUps = model.pool().wakeUps();
     const auto firstToken = Clock::now();
-    double exactRows = 0;
+    const Whisper::ScreenedLogits &screened = session.screened();
     for (int i = 0; i < decodedTokens; ++i) {
         const int token = 100 + i % 50;
         std::vector<float> logits = session.feed(std::span<const int>(&token, 1));
         session.refine(logits); // what the greedy pick needs, no token masked
-        exactRows += static_cast<double>(session.exactRows());
+        for (int plane = 0; plane < Whisper::ScreenedProjection::maxPlanes; ++plane)
+            timing.refinedRows[plane] += static_cast<double>(screened.refinedRows(plane));
+        timing.exactRows += static_cast<double>(screened.exactRows());
+        timing.projectionBytes += static_cast<double>(screened.bytesRead());
     }
     timing.tokenMs = seconds(firstToken) * 1e3 / decodedTokens;
-    timing.exactRows = exactRows / decodedTokens;
+    for (double &rows : timing.refinedRows)
+        rows /= decodedTokens;
+    timing.exactRows /= decodedTokens;
+    timing.projectionBytes = options.screened ? timing.projectionBytes / decodedTokens : 0;
     timing.wakeUps = static_cast<double>(model.pool().wakeUps() - wakeUps) / decodedTokens;
     return timing;
 }
@@ -588,8 +622,7 @@ void printPath(const BenchPath &benchPath, const PathRun &run, const Probes &pro
     const double gflops = encoderFlops(dims, 1500) / full.encoderSeconds / 1e9;
     const double peak = peakOf(path, probes) / 1e9;
     const char *peakName = peakNameOf(path);
-    const double bytes =
-        decoderBytes(dims, int8, options.screened, full.exactRows, 1500, averageVisible);
+    const double bytes = decoderBytes(dims, int8, full.projectionBytes, 1500, averageVisible);
     const double boundMs = bytes / probes.read * 1e3;
     std::printf("\n== path %s: encoder %s, products by %s, decoder layers %s (load %.1f s, %d "
                 "threads)\n",
@@ -613,9 +646,23 @@ void printPath(const BenchPath &benchPath, const PathRun &run, const Probes &pro
                 full.tokenMs, bytes / 1e6, boundMs, 100 * boundMs / full.tokenMs);
     if (halfTokenMs > 0 && int8)
         std::printf("; %.2f of the F16 decoder's time", full.tokenMs / halfTokenMs);
-    std::printf(")\n                          %.0f output rows of %d made exact per token; "
-                "window setup %.0f ms; %.2f wake-ups of the pool's workers per token\n",
-                full.exactRows, dims.vocabSize, full.setupSeconds * 1e3, full.wakeUps);
+    std::printf(
+        ")\n                          window setup %.0f ms; %.2f wake-ups of the pool's workers "
+        "per token\n",
+        full.setupSeconds * 1e3, full.wakeUps);
+    if (options.screened) {
+        const Whisper::ProjectionScreen screen = benchPath.arithmetic.screen;
+        const bool sixBits = screen == Whisper::ProjectionScreen::bits6;
+        std::printf("vocabulary projection     screen of %s bits a weight, %.1f MB per token; "
+                    "rows of %d per token reading ",
+                    sixBits ? "6" : (screen == Whisper::ProjectionScreen::bits4 ? "4" : "8"),
+                    full.projectionBytes / 1e6, dims.vocabSize);
+        // The planes after the screen: 4 + 4 bits, or 4 + 2 + 2.
+        const char *planeNames[] = {"bits 1-4", sixBits ? "bits 5-6" : "bits 5-8", "bits 7-8"};
+        for (int plane = 1; plane < (sixBits ? 3 : 2); ++plane)
+            std::printf("%s %.0f, ", planeNames[plane], full.refinedRows[plane]);
+        std::printf("F16 %.0f\n", full.exactRows);
+    }
     if (full.encoderSeconds > 0)
         std::printf("real-time factor          %.3f (encoder + setup + %d tokens per 30 s)\n",
                     (full.encoderSeconds + full.setupSeconds + full.tokenMs * decodedTokens / 1e3) /
@@ -762,8 +809,9 @@ bool parse(int argc, char **argv, Options &options)
         options.paths.clear();
         for (const QString &name : QString::fromStdString(*paths).split(',')) {
             const std::string path = name.trimmed().toStdString();
-            if (path != "default" && path != "default-ours" &&
-                !Whisper::encoderFromName(QString::fromStdString(path).remove("-ours"))) {
+            const std::string base = screenOf(path).first;
+            if (base != "default" && base != "default-ours" &&
+                !Whisper::encoderFromName(QString::fromStdString(base).remove("-ours"))) {
                 std::fprintf(stderr, "unknown path %s\n", path.c_str());
                 return false;
             }
@@ -772,7 +820,8 @@ bool parse(int argc, char **argv, Options &options)
     }
     if (argc > 1) {
         std::fprintf(stderr,
-                     "usage: %s [--threads=N] [--paths=default,f32,bf16,amx,int8[-ours],...] "
+                     "usage: %s [--threads=N] "
+                     "[--paths=default,f32,bf16,amx,int8[-ours][-screen4|6|8],...] "
                      "[--exact-logits] "
                      "[--short-audio] [--encoder-only] [--decoder-only]\n",
                      argv[0]);

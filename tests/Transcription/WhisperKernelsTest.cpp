@@ -571,6 +571,65 @@ TEST_P(KernelTest, NarrowingRoundsToTheNearestHalf)
     }
 }
 
+TEST_P(KernelTest, DigitProductsSumExactlyOnOddShapes)
+{
+    // Rows four at a time and one, a single group, odd group counts (the
+    // wide kernels take two at a time), rows starting inside the matrix;
+    // and the largest digits against the largest inputs over more columns
+    // than a 32-bit sum holds.
+    struct Shape
+    {
+        int bits, rows, groups, begin;
+        bool extremes;
+    };
+    const Shape shapes[] = {{4, 1, 1, 0, false},  {4, 7, 3, 2, false}, {4, 9, 33, 0, false},
+                            {2, 1, 1, 0, false},  {2, 6, 5, 1, false}, {2, 5, 17, 0, false},
+                            {4, 3, 140, 0, true}, {2, 2, 140, 1, true}};
+    const Kernels &k = kernels(GetParam());
+    for (const auto &[bits, rows, groups, begin, extremes] : shapes) {
+        SCOPED_TRACE(testing::Message() << bits << " bits, " << rows << " rows of " << groups
+                                        << " groups from " << begin);
+        const int cols = groups * digitGroupColumns(bits), top = (1 << bits) - 1;
+        std::uniform_int_distribution<int> digit(0, top), input(-32767, 32767);
+        std::vector<int> plain(static_cast<std::size_t>(rows) * cols);
+        std::vector<std::int16_t> x(static_cast<std::size_t>(cols));
+        for (int &d : plain)
+            d = extremes ? top : digit(random);
+        for (std::int16_t &v : x)
+            v = static_cast<std::int16_t>(extremes ? 32767 : input(random));
+        const std::size_t rowBytes = static_cast<std::size_t>(groups) * digitGroupBytes;
+        std::vector<std::uint8_t> packed(static_cast<std::size_t>(rows) * rowBytes, 0);
+        for (int r = 0; r < rows; ++r)
+            for (int c = 0; c < cols; ++c) {
+                const DigitIndex at = digitIndex(bits, c);
+                packed[static_cast<std::size_t>(r) * rowBytes + at.byte] |=
+                    static_cast<std::uint8_t>(plain[static_cast<std::size_t>(r) * cols + c]
+                                              << at.shift);
+            }
+        const std::vector<float> scales =
+            floatValues(static_cast<std::size_t>(rows), random, 0.5, 2);
+        const float xScale = 3e-5f, shift = 1234.5f;
+        std::vector<float> y(static_cast<std::size_t>(rows), -7.0f), summed(y);
+        k.matvecDigits(x.data(), groups, bits, packed.data(), scales.data(), xScale, shift, begin,
+                       rows, y.data(), false);
+        k.matvecDigits(x.data(), groups, bits, packed.data(), scales.data(), xScale, shift, begin,
+                       rows, summed.data(), true);
+        for (int r = 0; r < rows; ++r) {
+            if (r < begin) {
+                ASSERT_EQ(y[r], -7.0f) << "row " << r << " is outside the range";
+                continue;
+            }
+            long long dot = 0;
+            for (int c = 0; c < cols; ++c)
+                dot += static_cast<long long>(plain[static_cast<std::size_t>(r) * cols + c]) * x[c];
+            const float expected = scales[r] * xScale * (static_cast<float>(dot) - shift);
+            ASSERT_EQ(y[r], expected) << "row " << r;
+            ASSERT_NEAR(summed[r], expected - 7.0f, 1e-6 * (std::fabs(expected) + 7))
+                << "row " << r;
+        }
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(EveryInstructionSet, KernelTest,
                          ::testing::ValuesIn(KernelChoices::supported()), KernelChoices::label);
 

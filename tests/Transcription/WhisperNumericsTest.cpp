@@ -414,7 +414,7 @@ TEST_P(WhisperNumerics, DecoderLogitsAndGreedyTokensMatchThePlainComputation)
     using Logits = WhisperModel::Session::Logits;
     const int endOfText = TinyWhisper::specialId("<|endoftext|>");
     // A short window (the short-audio encoding) and a full one; the steps'
-    // logits computed in F16, and screened by the 8-bit copy and refined
+    // logits computed in F16, and screened and refined
     // among the text tokens as the decoding does.
     for (const auto &[t, mode] :
          {std::pair{100, Logits::exact}, std::pair{1500, Logits::exact},

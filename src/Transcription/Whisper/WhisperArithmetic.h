@@ -25,6 +25,12 @@ constexpr bool encoderInBf16(EncoderArithmetic path)
 // The form of the decoder layers' weights: F16 as stored, or 8-bit blocks.
 enum class DecoderWeights { half, int8 };
 
+// How many bits of its 8-bit levels the screen of the vocabulary projection
+// reads for every row (ScreenedProjection); the rows it cannot rule out
+// read the rest. Four by default: the bench's decoder steps took 12-26 %
+// less time than with all eight, about 140 rows of 51,866 reading the rest.
+enum class ProjectionScreen { bits4, bits6, bits8 };
+
 struct Arithmetic
 {
     EncoderArithmetic encoder = EncoderArithmetic::f32;
@@ -32,6 +38,7 @@ struct Arithmetic
     // The encoder's products (and the window's cross-attention keys and
     // values) by oneDNN where it beats our kernels; false: ours throughout.
     bool oneDnn = true;
+    ProjectionScreen screen = ProjectionScreen::bits4;
 
     // The weights of the file multiplied as they are: the plain path.
     static Arithmetic exact() { return {}; }

@@ -33,6 +33,45 @@ void matvecBlocksBy(const std::int8_t *xq, const float *xScales, int n, int bloc
     }
 }
 
+// The digit products of an instruction set, the rows four at a time then
+// one: `Rows::template run<Bits, R>(x, groups, digits, r, sums)` sets the
+// exact integer sums of rows r .. r + R.
+template<class Rows, int Bits>
+void matvecDigitsOf(const std::int16_t *x, int groups, const std::uint8_t *digits,
+                    const float *scales, float xScale, float shift, int rowBegin, int rowEnd,
+                    float *y, bool accumulate)
+{
+    long long sums[4];
+    const auto finish = [&](int r, int count) {
+        for (int i = 0; i < count; ++i) {
+            const float dot = scales[r + i] * xScale * (static_cast<float>(sums[i]) - shift);
+            y[r + i] = accumulate ? y[r + i] + dot : dot;
+        }
+    };
+    int r = rowBegin;
+    for (; r + 4 <= rowEnd; r += 4) {
+        Rows::template run<Bits, 4>(x, groups, digits, r, sums);
+        finish(r, 4);
+    }
+    for (; r < rowEnd; ++r) {
+        Rows::template run<Bits, 1>(x, groups, digits, r, sums);
+        finish(r, 1);
+    }
+}
+
+template<class Rows>
+void matvecDigitsBy(const std::int16_t *x, int groups, int bits, const std::uint8_t *digits,
+                    const float *scales, float xScale, float shift, int rowBegin, int rowEnd,
+                    float *y, bool accumulate)
+{
+    if (bits == 4)
+        matvecDigitsOf<Rows, 4>(x, groups, digits, scales, xScale, shift, rowBegin, rowEnd, y,
+                                accumulate);
+    else
+        matvecDigitsOf<Rows, 2>(x, groups, digits, scales, xScale, shift, rowBegin, rowEnd, y,
+                                accumulate);
+}
+
 template<class S>
 struct Body
 {

@@ -54,6 +54,14 @@ struct Kernels
     // 32,767 in magnitude; `xWidened` holds the same integers as floats.
     void (*matvecInt8)(const std::int16_t *x, const float *xWidened, int cols, const std::int8_t *q,
                        const float *scales, float xScale, int rowBegin, int rowEnd, float *y);
+    // y[r] = (accumulate ? y[r] : 0) + scales[r] * xScale * (x . d_r - shift)
+    // for the rows r in [rowBegin, rowEnd) of a matrix of `bits`-wide digits
+    // (2 or 4) laid out as digitIndex says, `groups` groups a row; x holds
+    // groups * digitGroupColumns(bits) integers of at most 32,767 in
+    // magnitude. The product of a row sums exactly, in integers.
+    void (*matvecDigits)(const std::int16_t *x, int groups, int bits, const std::uint8_t *digits,
+                         const float *scales, float xScale, float shift, int rowBegin, int rowEnd,
+                         float *y, bool accumulate);
     // y[i * ldy + r] = (accumulate ? y : 0) + x_i . w_r for n rows x_i and
     // the rows r in [rowBegin, rowEnd) of w, both in 8-bit blocks of
     // `blockSize` values with a scale each, laid out as blockValueIndex
@@ -112,6 +120,27 @@ constexpr int blockValueIndex(int blocks, int c)
     const int group = block / blockGroup, first = group * blockGroup;
     const int size = blocks - first < blockGroup ? blocks - first : blockGroup;
     return first * blockSize + 4 * (inBlock / 4 * size + block - first) + inBlock % 4;
+}
+
+// Rows of unsigned digits of 2 or 4 bits, packed in groups of 16 bytes: bits
+// [j * bits, (j + 1) * bits) of byte i of group g hold the digit of column
+// g * digitGroupColumns(bits) + 16 j + i, so that shifting and masking a
+// group gives 16 consecutive columns at a time.
+constexpr int digitGroupBytes = 16;
+constexpr int digitGroupColumns(int bits)
+{
+    return digitGroupBytes * 8 / bits;
+}
+struct DigitIndex
+{
+    std::size_t byte;
+    int shift;
+};
+constexpr DigitIndex digitIndex(int bits, int c)
+{
+    const int columns = digitGroupColumns(bits), inGroup = c % columns;
+    return {static_cast<std::size_t>(c / columns * digitGroupBytes + inGroup % 16),
+            inGroup / 16 * bits};
 }
 
 // Products in BF16 with F32 sums. The right-hand matrix (a weight matrix

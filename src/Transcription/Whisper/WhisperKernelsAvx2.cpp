@@ -159,6 +159,81 @@ void matvecInt8(const std::int16_t *x, const float *, int cols, const std::int8_
         dotRowsInt8<1>(x, cols, q, scales, xScale, r, y);
 }
 
+// Rows of digits against 16-bit integers: a group's 16 bytes shifted and
+// masked to 16 columns at a time, widened and multiplied in pairs. The
+// 32-bit lanes carry into 64-bit sums every 1,024 columns, before one could
+// overflow (at most 64 pair sums of 2 * 15 * 32,767), so each row's sum is
+// exact.
+struct DigitRows
+{
+    template<int Bits, int R>
+    static void run(const std::int16_t *x, int groups, const std::uint8_t *digits, int r,
+                    long long *sums)
+    {
+        constexpr int perByte = 8 / Bits, columns = 16 * perByte, carryEvery = 1024 / columns;
+        const __m128i mask = _mm_set1_epi8(static_cast<char>((1 << Bits) - 1));
+        const std::size_t rowBytes = static_cast<std::size_t>(groups) * digitGroupBytes;
+        __m256i acc[R], total[R];
+        const std::uint8_t *rows[R];
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            acc[i] = total[i] = _mm256_setzero_si256();
+            rows[i] = digits + static_cast<std::size_t>(r + i) * rowBytes;
+        }
+        const auto carry = [&] {
+#pragma GCC unroll 8
+            for (int i = 0; i < R; ++i) {
+                total[i] = _mm256_add_epi64(total[i],
+                                            _mm256_cvtepi32_epi64(_mm256_castsi256_si128(acc[i])));
+                total[i] = _mm256_add_epi64(
+                    total[i], _mm256_cvtepi32_epi64(_mm256_extracti128_si256(acc[i], 1)));
+                acc[i] = _mm256_setzero_si256();
+            }
+        };
+        int since = 0;
+        for (int g = 0; g < groups; ++g) {
+            __m128i bytes[R];
+#pragma GCC unroll 8
+            for (int i = 0; i < R; ++i) {
+                const std::uint8_t *at = rows[i] + static_cast<std::size_t>(g) * digitGroupBytes;
+                if (g % 4 == 0)
+                    prefetchAhead(at);
+                bytes[i] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(at));
+            }
+#pragma GCC unroll 4
+            for (int j = 0; j < perByte; ++j) {
+                const __m256i xv = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(
+                    x + static_cast<std::size_t>(g) * columns + 16 * j));
+#pragma GCC unroll 8
+                for (int i = 0; i < R; ++i) {
+                    const __m128i d = _mm_and_si128(_mm_srli_epi16(bytes[i], j * Bits), mask);
+                    acc[i] =
+                        _mm256_add_epi32(acc[i], _mm256_madd_epi16(_mm256_cvtepu8_epi16(d), xv));
+                }
+            }
+            if (++since == carryEvery) {
+                since = 0;
+                carry();
+            }
+        }
+        carry();
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            alignas(32) long long lanes[4];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(lanes), total[i]);
+            sums[i] = lanes[0] + lanes[1] + lanes[2] + lanes[3];
+        }
+    }
+};
+
+void matvecDigits(const std::int16_t *x, int groups, int bits, const std::uint8_t *digits,
+                  const float *scales, float xScale, float shift, int rowBegin, int rowEnd,
+                  float *y, bool accumulate)
+{
+    KernelBody::matvecDigitsBy<DigitRows>(x, groups, bits, digits, scales, xScale, shift, rowBegin,
+                                          rowEnd, y, accumulate);
+}
+
 // Four values of each of eight blocks of x against the same of a row: |x|
 // times w with the sign of x, in pairs to 16 bits (at most 2 * 127 * 127, no
 // saturation), then to one 32-bit sum per block.
@@ -265,6 +340,7 @@ const Kernels &avx2Kernels()
     static const Kernels table = [] {
         Kernels k = KernelBody::Body<Avx2>::table(Isa::avx2);
         k.matvecInt8 = &matvecInt8;
+        k.matvecDigits = &matvecDigits;
         k.matvecBlocks = &matvecBlocks;
         return k;
     }();

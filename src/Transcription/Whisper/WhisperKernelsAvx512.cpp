@@ -290,6 +290,89 @@ void matvecInt8Vnni(const std::int16_t *x, const float *, int cols, const std::i
         dotRowsInt8<1>(x, cols, q, scales, xScale, r, y);
 }
 
+// Rows of digits against 16-bit integers, two groups a step: their 32 bytes
+// shifted and masked to 16 columns of each group, widened, against the
+// matching halves of x. The 32-bit lanes carry into 64-bit sums every 1,024
+// columns (at most 32 pair sums of 2 * 15 * 32,767 between), so each row's
+// sum is exact. An odd last group goes alone in the lower half.
+struct DigitRows
+{
+    template<int Bits, int R>
+    static void run(const std::int16_t *x, int groups, const std::uint8_t *digits, int r,
+                    long long *sums)
+    {
+        constexpr int perByte = 8 / Bits, columns = 16 * perByte, carryEvery = 512 / columns;
+        const __m256i mask = _mm256_set1_epi8(static_cast<char>((1 << Bits) - 1));
+        const std::size_t rowBytes = static_cast<std::size_t>(groups) * digitGroupBytes;
+        __m512i acc[R], total[R];
+        const std::uint8_t *rows[R];
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            acc[i] = total[i] = _mm512_setzero_si512();
+            rows[i] = digits + static_cast<std::size_t>(r + i) * rowBytes;
+        }
+        const auto carry = [&] {
+#pragma GCC unroll 8
+            for (int i = 0; i < R; ++i) {
+                total[i] = _mm512_add_epi64(total[i],
+                                            _mm512_cvtepi32_epi64(_mm512_castsi512_si256(acc[i])));
+                total[i] = _mm512_add_epi64(
+                    total[i], _mm512_cvtepi32_epi64(_mm512_extracti64x4_epi64(acc[i], 1)));
+                acc[i] = _mm512_setzero_si512();
+            }
+        };
+        const auto step = [&](int g, bool pair) {
+            __m256i bytes[R];
+#pragma GCC unroll 8
+            for (int i = 0; i < R; ++i) {
+                const std::uint8_t *at = rows[i] + static_cast<std::size_t>(g) * digitGroupBytes;
+                if (g % 4 == 0)
+                    prefetchAhead(at);
+                bytes[i] = pair ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(at))
+                                : _mm256_zextsi128_si256(
+                                      _mm_loadu_si128(reinterpret_cast<const __m128i *>(at)));
+            }
+            const std::int16_t *xg = x + static_cast<std::size_t>(g) * columns;
+#pragma GCC unroll 4
+            for (int j = 0; j < perByte; ++j) {
+                const __m256i low =
+                    _mm256_loadu_si256(reinterpret_cast<const __m256i *>(xg + 16 * j));
+                const __m256i high = pair ? _mm256_loadu_si256(reinterpret_cast<const __m256i *>(
+                                                xg + columns + 16 * j))
+                                          : _mm256_setzero_si256();
+                const __m512i xv = _mm512_inserti64x4(_mm512_castsi256_si512(low), high, 1);
+#pragma GCC unroll 8
+                for (int i = 0; i < R; ++i) {
+                    const __m256i d = _mm256_and_si256(_mm256_srli_epi16(bytes[i], j * Bits), mask);
+                    acc[i] = _mm512_dpwssd_epi32(acc[i], _mm512_cvtepu8_epi16(d), xv);
+                }
+            }
+        };
+        int g = 0, since = 0;
+        for (; g + 2 <= groups; g += 2) {
+            step(g, true);
+            if (++since == carryEvery) {
+                since = 0;
+                carry();
+            }
+        }
+        if (g < groups)
+            step(g, false);
+        carry();
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i)
+            sums[i] = _mm512_reduce_add_epi64(total[i]);
+    }
+};
+
+void matvecDigitsVnni(const std::int16_t *x, int groups, int bits, const std::uint8_t *digits,
+                      const float *scales, float xScale, float shift, int rowBegin, int rowEnd,
+                      float *y, bool accumulate)
+{
+    KernelBody::matvecDigitsBy<DigitRows>(x, groups, bits, digits, scales, xScale, shift, rowBegin,
+                                          rowEnd, y, accumulate);
+}
+
 void matvecBlocksVnni(const std::int8_t *xq, const float *xScales, int n, int blocks,
                       const std::int8_t *q, const float *scales, int rowBegin, int rowEnd, float *y,
                       int ldy, bool accumulate)
@@ -316,6 +399,7 @@ const Kernels &avx512Kernels()
                           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
         k.matvecBlocks = vnni ? &matvecBlocksVnni : avx2Kernels().matvecBlocks;
         k.matvecInt8 = vnni ? &matvecInt8Vnni : avx2Kernels().matvecInt8;
+        k.matvecDigits = vnni ? &matvecDigitsVnni : avx2Kernels().matvecDigits;
         return k;
     }();
     return table;

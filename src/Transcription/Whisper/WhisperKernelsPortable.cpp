@@ -57,10 +57,35 @@ struct Plain
 #include "Transcription/Whisper/WhisperKernelBody.h"
 
 namespace Whisper {
+namespace {
+
+void matvecDigits(const std::int16_t *x, int groups, int bits, const std::uint8_t *digits,
+                  const float *scales, float xScale, float shift, int rowBegin, int rowEnd,
+                  float *y, bool accumulate)
+{
+    const int columns = groups * digitGroupColumns(bits), mask = (1 << bits) - 1;
+    const std::size_t rowBytes = static_cast<std::size_t>(groups) * digitGroupBytes;
+    for (int r = rowBegin; r < rowEnd; ++r) {
+        const std::uint8_t *row = digits + static_cast<std::size_t>(r) * rowBytes;
+        long long sum = 0;
+        for (int c = 0; c < columns; ++c) {
+            const DigitIndex at = digitIndex(bits, c);
+            sum += static_cast<long long>((row[at.byte] >> at.shift) & mask) * x[c];
+        }
+        const float dot = scales[r] * xScale * (static_cast<float>(sum) - shift);
+        y[r] = accumulate ? y[r] + dot : dot;
+    }
+}
+
+} // namespace
 
 const Kernels &portableKernels()
 {
-    static const Kernels table = KernelBody::Body<Plain>::table(Isa::portable);
+    static const Kernels table = [] {
+        Kernels k = KernelBody::Body<Plain>::table(Isa::portable);
+        k.matvecDigits = &matvecDigits;
+        return k;
+    }();
     return table;
 }
 

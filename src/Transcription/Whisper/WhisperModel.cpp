@@ -340,7 +340,7 @@ void WhisperModel::loadWeights()
     m_encoderNorm = normWeights("model.encoder.layer_norm");
     m_embedTokens = {m_file->halfTensor(decoder + "embed_tokens.weight", {m_dims.vocabSize, d}),
                      m_dims.vocabSize, d};
-    m_screen = std::make_unique<ScreenedProjection>(*m_pool, m_embedTokens);
+    m_screen = std::make_unique<ScreenedProjection>(*m_pool, m_embedTokens, m_arithmetic.screen);
     m_decoderPositions = widened(decoder + "embed_positions.weight", {m_dims.targetPositions, d});
     for (int i = 0; i < m_dims.decoderLayers; ++i) {
         BlockWeights block;

@@ -85,8 +85,9 @@ public:
     {
     public:
         // How a single fed token's logits come: all computed from the F16
-        // weights, or screened by the 8-bit copy and left approximate where
-        // they cannot matter until `refine` says where they do.
+        // weights, or screened by the planes of an 8-bit copy and left
+        // approximate where they cannot matter until `refine` says where
+        // they do.
         enum class Logits { exact, screened };
 
         Session(const WhisperModel &model, std::span<const float> encoded,
@@ -103,6 +104,8 @@ public:
         void refine(std::vector<float> &logits);
         // Output rows computed in F16 since the last screened feed.
         std::size_t exactRows() const { return m_screened.exactRows(); }
+        // What the last screened feed and its refines read of the projection.
+        const ScreenedLogits &screened() const { return m_screened; }
         // Cross-attention weights of the alignment heads for the last fed
         // token, [heads x sourcePositions].
         const std::vector<float> &lastAlignment() const { return m_alignment; }
