@@ -54,6 +54,19 @@ const char *encoderName(EncoderArithmetic path)
     return "f32";
 }
 
+const char *decoderName(DecoderWeights weights)
+{
+    switch (weights) {
+    case DecoderWeights::int8:
+        return "8-bit";
+    case DecoderWeights::sixBit:
+        return "6-bit where it holds, else 8-bit";
+    case DecoderWeights::half:
+        break;
+    }
+    return "F16";
+}
+
 std::optional<EncoderArithmetic> encoderFromName(const QString &name)
 {
     for (const EncoderArithmetic path : {EncoderArithmetic::f32, EncoderArithmetic::bf16,
@@ -96,7 +109,7 @@ std::string describe(const Arithmetic &arithmetic)
 {
     std::string text = std::string("encoder ") + encoderName(arithmetic.encoder) +
                        ", decoder layers " +
-                       (arithmetic.decoder == DecoderWeights::int8 ? "8-bit" : "F16") +
+                       decoderName(arithmetic.decoder) +
                        ", kernels " + isaName(bestIsa()) + ", encoder products by ";
     if (arithmetic.encoder == EncoderArithmetic::int8) // no 8-bit encoder kernels of ours
         return text + "oneDNN (" + oneDnnIsa() + "), conv1 by " +

@@ -22,8 +22,9 @@ constexpr bool encoderInBf16(EncoderArithmetic path)
     return path == EncoderArithmetic::bf16 || path == EncoderArithmetic::amx;
 }
 
-// The form of the decoder layers' weights: F16 as stored, or 8-bit blocks.
-enum class DecoderWeights { half, int8 };
+// The form of the decoder layers' weights: F16 as stored, 8-bit blocks, or
+// 6-bit blocks for each matrix whose error allows them (the others 8-bit).
+enum class DecoderWeights { half, int8, sixBit };
 
 struct Arithmetic
 {
@@ -51,6 +52,8 @@ struct Arithmetic
 };
 
 const char *encoderName(EncoderArithmetic path);
+// "F16", "8-bit" or "6-bit where it holds, else 8-bit".
+const char *decoderName(DecoderWeights weights);
 // For logs and benches: the paths, the instruction set of our kernels
 // (bestIsa) and what serves the encoder's products, e.g. "encoder bf16,
 // decoder layers 8-bit, kernels AVX-512F, encoder products by oneDNN

@@ -12,6 +12,11 @@
 namespace Whisper {
 namespace {
 
+// The largest relative error of a decoder layer's weights in 6-bit blocks
+// (BlockMatrix::relativeError) that keeps them 6-bit; a matrix past it
+// stays 8-bit. PLACEHOLDER
+constexpr double sixBitErrorBound = 3e-2;
+
 std::string layerName(const char *stack, int index, const char *rest)
 {
     return std::string("model.") + stack + ".layers." + std::to_string(index) + "." + rest;
@@ -283,7 +288,12 @@ LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<st
     if (packedLikeEncoder && bf16) {
         w.form = LinearWeights::Form::bf16;
         w.bf16 = Bf16Matrix::pack(*m_pool, w.half, bf16KernelsFor(m_arithmetic.encoder));
-    } else if (stack != Stack::encoder && m_arithmetic.decoder == DecoderWeights::int8) {
+    } else if (stack == Stack::decoder && m_arithmetic.decoder == DecoderWeights::sixBit) {
+        w.form = LinearWeights::Form::blocks;
+        w.int8 = BlockMatrix::quantizeSixBit(*m_pool, w.half);
+        if (w.int8.relativeError > sixBitErrorBound)
+            w.int8 = BlockMatrix::quantize(*m_pool, w.half);
+    } else if (stack != Stack::encoder && m_arithmetic.decoder != DecoderWeights::half) {
         w.form = LinearWeights::Form::blocks;
         w.int8 = BlockMatrix::quantize(*m_pool, w.half);
     }
@@ -483,7 +493,7 @@ WhisperModel::Session::Session(const WhisperModel &model, std::span<const float>
         linear(pool, encoded.data(), t, block.cross.k, nullptr, k.data(), m_scratch);
         linear(pool, encoded.data(), t, block.cross.v, block.cross.vBias.data(), v.data(),
                m_scratch);
-        if (model.m_arithmetic.decoder == DecoderWeights::int8) {
+        if (model.m_arithmetic.decoder != DecoderWeights::half) {
             m_crossKeys8.push_back(int8Heads(pool, k, t, d, heads, false));
             m_crossValues8.push_back(int8Heads(pool, v, t, d, heads, true, m_crossParts));
         } else {
