@@ -1277,10 +1277,12 @@ TEST(ArithmeticChoiceTest, AForcedPathRunsAsNamedOrFailsClearly)
         const char *value;
         std::optional<Arithmetic> expected; // none: an error naming the value
     };
-    const auto forced = [](EncoderArithmetic path) -> std::optional<Arithmetic> {
+    const auto forced = [](EncoderArithmetic path, DecoderWeights decoder =
+                                                       Arithmetic::fastest().decoder)
+        -> std::optional<Arithmetic> {
         if (!encoderAvailable(path))
             return std::nullopt;
-        return Arithmetic{path, DecoderWeights::int8};
+        return Arithmetic{path, decoder};
     };
     const Case cases[] = {
         {"", Arithmetic::fastest()},
@@ -1288,8 +1290,14 @@ TEST(ArithmeticChoiceTest, AForcedPathRunsAsNamedOrFailsClearly)
         {" bf16 ", forced(EncoderArithmetic::bf16)},
         {"amx", forced(EncoderArithmetic::amx)},
         {"int8", forced(EncoderArithmetic::int8)},
+        {"f32/8bit", forced(EncoderArithmetic::f32, DecoderWeights::int8)},
+        {"bf16/6bit", forced(EncoderArithmetic::bf16, DecoderWeights::sixBit)},
+        {"int8/8bit", forced(EncoderArithmetic::int8, DecoderWeights::int8)},
         {"avx9", std::nullopt},
         {"BF16", std::nullopt},
+        {"f32/4bit", std::nullopt},
+        {"f32/", std::nullopt},
+        {"f32/8bit/6bit", std::nullopt},
     };
     const QByteArray saved = qgetenv("VELMORA_WHISPER_KERNELS");
     for (const Case &c : cases) {
@@ -1312,7 +1320,7 @@ TEST(ArithmeticChoiceTest, AForcedPathRunsAsNamedOrFailsClearly)
     // Without a forced path, the best this machine has, never one it lacks.
     const Arithmetic best = Arithmetic::fastest();
     EXPECT_TRUE(encoderAvailable(best.encoder));
-    EXPECT_EQ(best.decoder, DecoderWeights::int8);
+    EXPECT_NE(best.decoder, DecoderWeights::half);
     EXPECT_EQ(encoderInBf16(best.encoder), encoderAvailable(EncoderArithmetic::bf16));
     if (!encoderAvailable(EncoderArithmetic::bf16)) {
         EXPECT_EQ(best.encoder, EncoderArithmetic::f32) << "F32 where there is no BF16";

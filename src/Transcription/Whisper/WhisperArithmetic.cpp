@@ -141,17 +141,34 @@ Arithmetic Arithmetic::chosen()
     const QString forced = qEnvironmentVariable("VELMORA_WHISPER_KERNELS").trimmed();
     if (forced.isEmpty())
         return fastest();
-    const std::optional<EncoderArithmetic> path = encoderFromName(forced);
-    QString why = QStringLiteral("unknown name (f32, bf16, amx or int8)");
-    if (!path || !encoderAvailable(*path, &why))
+    const std::optional<Arithmetic> path = fromName(forced);
+    QString why = QStringLiteral("unknown name (f32, bf16, amx or int8, each optionally with "
+                                 "/8bit or /6bit)");
+    if (!path || !encoderAvailable(path->encoder, &why))
         throw Error(QCoreApplication::translate(
                         "Whisper", "Wybrana arytmetyka silnika mowy (%1) jest niedostępna: %2.")
                         .arg(forced, why),
                     "VELMORA_WHISPER_KERNELS=" + forced.toStdString() +
                         " is not available: " + why.toStdString());
-    if (*path == EncoderArithmetic::f32)
-        return exact();
-    return {*path, DecoderWeights::int8};
+    return *path;
+}
+
+std::optional<Arithmetic> Arithmetic::fromName(const QString &name)
+{
+    const QStringList parts = name.split(QLatin1Char('/'));
+    const std::optional<EncoderArithmetic> encoder = encoderFromName(parts.front());
+    if (!encoder || parts.size() > 2)
+        return std::nullopt;
+    Arithmetic a = *encoder == EncoderArithmetic::f32 ? exact() : Arithmetic{*encoder, fastest().decoder};
+    if (parts.size() == 1)
+        return a;
+    if (parts.back() == QLatin1String("8bit"))
+        a.decoder = DecoderWeights::int8;
+    else if (parts.back() == QLatin1String("6bit"))
+        a.decoder = DecoderWeights::sixBit;
+    else
+        return std::nullopt;
+    return a;
 }
 
 } // namespace Whisper

@@ -41,12 +41,15 @@ struct Arithmetic
     // encoder is F32: the 8-bit path's products (oneDNN without VNNI, on an
     // AMD EPYC capped at AVX2) were no faster than our F32 kernels.
     static Arithmetic fastest();
-    // `fastest()`, unless VELMORA_WHISPER_KERNELS names a path: "f32" the
-    // plain one (`exact()`), "bf16", "amx" or "int8" that encoder with 8-bit
-    // decoder layers. Throws Whisper::Error when it names an unknown or unavailable
-    // one: a forced path never falls back. An unknown VELMORA_WHISPER_ISA
-    // fails here too (isaCeiling).
+    // `fastest()`, unless VELMORA_WHISPER_KERNELS names a path (fromName).
+    // Throws Whisper::Error when it names an unknown or unavailable one: a
+    // forced path never falls back. An unknown VELMORA_WHISPER_ISA fails
+    // here too (isaCeiling).
     static Arithmetic chosen();
+    // "f32" the plain path (`exact()`); "bf16", "amx" or "int8" that encoder
+    // with fastest()'s decoder layers; any of them with "/8bit" or "/6bit"
+    // with those decoder layers instead, for comparing them.
+    static std::optional<Arithmetic> fromName(const QString &name);
 
     bool operator==(const Arithmetic &) const = default;
 };

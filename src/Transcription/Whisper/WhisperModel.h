@@ -137,6 +137,16 @@ public:
         int m_length = 0;
     };
 
+    // What the decoder layers' weights read per token in their forms, and
+    // how many of those matrices are in 6-bit blocks.
+    struct DecoderLayerForms
+    {
+        std::size_t bytes = 0;
+        int matrices = 0;
+        int sixBit = 0;
+    };
+    DecoderLayerForms decoderLayerForms() const;
+
 private:
     friend class Session;
     // The encoder's working buffers, kept from pass to pass: touching some
