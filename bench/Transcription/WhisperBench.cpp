@@ -596,9 +596,8 @@ void printPath(const BenchPath &benchPath, const PathRun &run, const Probes &pro
     const double gflops = encoderFlops(dims, 1500) / full.encoderSeconds / 1e9;
     const double peak = peakOf(path, probes) / 1e9;
     const char *peakName = peakNameOf(path);
-    const double bytes =
-        decoderBytes(dims, static_cast<double>(run.layers.bytes), int8, options.screened,
-                     full.exactRows, 1500, averageVisible);
+    const double bytes = decoderBytes(dims, static_cast<double>(run.layers.bytes), int8,
+                                      options.screened, full.exactRows, 1500, averageVisible);
     const double boundMs = bytes / probes.read * 1e3;
     std::printf("\n== path %s: encoder %s, products by %s, decoder layers %s (%d of %d "
                 "matrices 6-bit, %.0f MB), cross-attention %s (load %.1f s, %d threads)\n",
@@ -780,11 +779,12 @@ bool parse(int argc, char **argv, Options &options)
         }
     }
     if (argc > 1) {
-        std::fprintf(stderr,
-                     "usage: %s [--threads=N] [--paths=default,f32,bf16,amx,int8[/8bit|/6bit][-ours],...] "
-                     "[--exact-logits] "
-                     "[--short-audio] [--encoder-only] [--decoder-only]\n",
-                     argv[0]);
+        std::fprintf(
+            stderr,
+            "usage: %s [--threads=N] [--paths=default,f32,bf16,amx,int8[/8bit|/6bit][-ours],...] "
+            "[--exact-logits] "
+            "[--short-audio] [--encoder-only] [--decoder-only]\n",
+            argv[0]);
         return false;
     }
     return true;

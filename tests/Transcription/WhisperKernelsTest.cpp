@@ -471,8 +471,8 @@ TEST_P(KernelTest, SixBitBlocksRoundEachWeightAndMultiplyByTheirLevels)
 {
     // Shapes whose rows end in a full group of 16 blocks, a group of 8 (a
     // row of 1280), other groups and a block cut short.
-    const ProductShape shapes[] = {{1, 1, 1},   {1, 37, 1280}, {3, 13, 45},  {8, 1283, 300},
-                                   {2, 7, 512}, {5, 9, 800},   {1, 6, 256},  {4, 21, 5120},
+    const ProductShape shapes[] = {{1, 1, 1},   {1, 37, 1280}, {3, 13, 45}, {8, 1283, 300},
+                                   {2, 7, 512}, {5, 9, 800},   {1, 6, 256}, {4, 21, 5120},
                                    {17, 5, 96}, {9, 33, 1283}, {1, 4, 2560}};
     const Kernels &plain = portableKernels();
     ProductScratch scratch;
@@ -538,28 +538,28 @@ TEST_P(KernelTest, BlockProductsKeepHalfSpecials)
     const int in = 45, out = static_cast<int>(std::size(specialRows)) + 30;
     const std::vector<std::uint16_t> w = withSpecialRows(out, in, random);
     for (const int bits : {8, 6})
-    for (const int n : {1, 3, 17}) {
-        SCOPED_TRACE(testing::Message() << bits << " bits, " << n << " rows");
-        const BlockMatrix blocks = bits == 6
-                                       ? BlockMatrix::quantizeSixBit(pool, {w.data(), out, in})
-                                       : BlockMatrix::quantize(pool, {w.data(), out, in});
-        ProductScratch scratch;
-        const std::vector<float> x =
-            floatValues(static_cast<std::size_t>(n) * in, random, 0.5f, 2.0f);
-        std::vector<float> y(static_cast<std::size_t>(n) * out);
-        linear(pool, x.data(), n, blocks, nullptr, y.data(), scratch);
-        expectSpecialRows(y, out, n);
-        for (int i = 0; i < n; ++i)
-            for (const int o : {0, 1, 2, 6, 7, 20}) {
-                const float *xi = x.data() + static_cast<std::size_t>(i) * in;
-                const std::uint16_t *row = w.data() + static_cast<std::size_t>(o) * in;
-                EXPECT_NEAR(y[static_cast<std::size_t>(i) * out + o],
-                            referenceDot(xi, row, in, 0).value,
-                            bits == 6 ? 0.05 * referenceDot(xi, row, in, 0).magnitude
-                                      : blockBound(xi, row, in))
-                    << "row " << o;
-            }
-    }
+        for (const int n : {1, 3, 17}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, " << n << " rows");
+            const BlockMatrix blocks = bits == 6
+                                           ? BlockMatrix::quantizeSixBit(pool, {w.data(), out, in})
+                                           : BlockMatrix::quantize(pool, {w.data(), out, in});
+            ProductScratch scratch;
+            const std::vector<float> x =
+                floatValues(static_cast<std::size_t>(n) * in, random, 0.5f, 2.0f);
+            std::vector<float> y(static_cast<std::size_t>(n) * out);
+            linear(pool, x.data(), n, blocks, nullptr, y.data(), scratch);
+            expectSpecialRows(y, out, n);
+            for (int i = 0; i < n; ++i)
+                for (const int o : {0, 1, 2, 6, 7, 20}) {
+                    const float *xi = x.data() + static_cast<std::size_t>(i) * in;
+                    const std::uint16_t *row = w.data() + static_cast<std::size_t>(o) * in;
+                    EXPECT_NEAR(y[static_cast<std::size_t>(i) * out + o],
+                                referenceDot(xi, row, in, 0).value,
+                                bits == 6 ? 0.05 * referenceDot(xi, row, in, 0).magnitude
+                                          : blockBound(xi, row, in))
+                        << "row " << o;
+                }
+        }
 }
 
 TEST_P(KernelTest, ProductsOfOneInputGiveWhatEachGivesAlone)
@@ -1277,9 +1277,9 @@ TEST(ArithmeticChoiceTest, AForcedPathRunsAsNamedOrFailsClearly)
         const char *value;
         std::optional<Arithmetic> expected; // none: an error naming the value
     };
-    const auto forced = [](EncoderArithmetic path, DecoderWeights decoder =
-                                                       Arithmetic::fastest().decoder)
-        -> std::optional<Arithmetic> {
+    const auto forced = [](EncoderArithmetic path,
+                           DecoderWeights decoder =
+                               Arithmetic::fastest().decoder) -> std::optional<Arithmetic> {
         if (!encoderAvailable(path))
             return std::nullopt;
         return Arithmetic{path, decoder};

@@ -128,8 +128,8 @@ double sixBitBlock(const float *v, int count, std::int8_t *levels, float &scale)
         const float candidate = top / (sixBitLargest + 0.5f * static_cast<float>(half));
         double error = 0;
         for (int c = 0; c < count; ++c) {
-            const float level = std::clamp(std::nearbyint(v[c] / candidate),
-                                            -float(sixBitLargest), float(sixBitLargest));
+            const float level = std::clamp(std::nearbyint(v[c] / candidate), -float(sixBitLargest),
+                                           float(sixBitLargest));
             const double e = static_cast<double>(v[c]) - static_cast<double>(level * candidate);
             error += e * e;
         }
@@ -197,8 +197,8 @@ BlockMatrix BlockMatrix::quantizeSixBit(ComputePool &pool, const HalfMatrix &w)
                     size[r] = 0;
                 } else {
                     for (int b = 0; b < m.blocks; ++b) {
-                        error[r] += sixBitBlock(row.data() + b * blockSize, blockSize, block,
-                                                scales[b]);
+                        error[r] +=
+                            sixBitBlock(row.data() + b * blockSize, blockSize, block, scales[b]);
                         for (int c = 0; c < blockSize; ++c)
                             levels[blockValueIndex(m.blocks, b * blockSize + c)] = block[c];
                     }
@@ -230,8 +230,8 @@ float BlockMatrix::weight(int row, int col) const
 
 std::size_t BlockMatrix::bytes() const
 {
-    const std::size_t perRow = bits == 6 ? sixBitRowBytes(blocks)
-                                         : static_cast<std::size_t>(blocks) * blockSize;
+    const std::size_t perRow =
+        bits == 6 ? sixBitRowBytes(blocks) : static_cast<std::size_t>(blocks) * blockSize;
     return static_cast<std::size_t>(rows) * (perRow + sizeof(float) * blocks);
 }
 

@@ -108,9 +108,8 @@ bool encoderAvailable(EncoderArithmetic path, QString *why)
 std::string describe(const Arithmetic &arithmetic)
 {
     std::string text = std::string("encoder ") + encoderName(arithmetic.encoder) +
-                       ", decoder layers " +
-                       decoderName(arithmetic.decoder) +
-                       ", kernels " + isaName(bestIsa()) + ", encoder products by ";
+                       ", decoder layers " + decoderName(arithmetic.decoder) + ", kernels " +
+                       isaName(bestIsa()) + ", encoder products by ";
     if (arithmetic.encoder == EncoderArithmetic::int8) // no 8-bit encoder kernels of ours
         return text + "oneDNN (" + oneDnnIsa() + "), conv1 by " +
                (arithmetic.oneDnn ? "oneDNN where it wins" : "our kernels");
@@ -126,7 +125,10 @@ const Bf16Kernels &bf16KernelsFor(EncoderArithmetic path)
 Arithmetic Arithmetic::fastest()
 {
     Arithmetic a;
-    a.decoder = DecoderWeights::int8;
+    // 6-bit layers: a token about 7 % faster natively (AVX-512 VNNI) and 9 %
+    // capped at AVX2 than with 8-bit ones, for 10 % fewer bytes (bench_whisper
+    // --decoder-only, AMD EPYC, 8 threads, medians of five alternated runs).
+    a.decoder = DecoderWeights::sixBit;
     for (const EncoderArithmetic path : {EncoderArithmetic::amx, EncoderArithmetic::bf16})
         if (encoderAvailable(path)) {
             a.encoder = path;
@@ -159,7 +161,8 @@ std::optional<Arithmetic> Arithmetic::fromName(const QString &name)
     const std::optional<EncoderArithmetic> encoder = encoderFromName(parts.front());
     if (!encoder || parts.size() > 2)
         return std::nullopt;
-    Arithmetic a = *encoder == EncoderArithmetic::f32 ? exact() : Arithmetic{*encoder, fastest().decoder};
+    Arithmetic a =
+        *encoder == EncoderArithmetic::f32 ? exact() : Arithmetic{*encoder, fastest().decoder};
     if (parts.size() == 1)
         return a;
     if (parts.back() == QLatin1String("8bit"))

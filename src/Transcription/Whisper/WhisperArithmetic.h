@@ -37,7 +37,7 @@ struct Arithmetic
     // The weights of the file multiplied as they are: the plain path.
     static Arithmetic exact() { return {}; }
     // The fastest this process may run: the encoder path from CPUID and the
-    // kernel's permission, 8-bit decoder layers. Where there is no BF16 the
+    // kernel's permission, 6-bit decoder layers where they hold. Where there is no BF16 the
     // encoder is F32: the 8-bit path's products (oneDNN without VNNI, on an
     // AMD EPYC capped at AVX2) were no faster than our F32 kernels.
     static Arithmetic fastest();

@@ -442,10 +442,10 @@ struct Body
         const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
         for (int r = rowBegin; r < rowEnd; ++r)
             for (int i = 0; i < n; ++i) {
-                const float sum = sixBitGroup(
-                    xq + i * stride, xScales + static_cast<std::size_t>(i) * blocks, blocks,
-                    q + r * sixBitRowBytes(blocks), scales + static_cast<std::size_t>(r) * blocks,
-                    0, blocks);
+                const float sum =
+                    sixBitGroup(xq + i * stride, xScales + static_cast<std::size_t>(i) * blocks,
+                                blocks, q + r * sixBitRowBytes(blocks),
+                                scales + static_cast<std::size_t>(r) * blocks, 0, blocks);
                 float &out = y[static_cast<std::size_t>(i) * ldy + r];
                 out = accumulate ? out + sum : sum;
             }

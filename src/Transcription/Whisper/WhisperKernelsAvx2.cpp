@@ -258,8 +258,8 @@ void matvecBlocks(const std::int8_t *xq, const float *xScales, int n, int blocks
 void unpackSixBit(const std::uint8_t *unit, __m256i &half0, __m256i &half1)
 {
     const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(unit));
-    const __m256i high = _mm256_broadcastsi128_si256(
-        _mm_loadu_si128(reinterpret_cast<const __m128i *>(unit + 32)));
+    const __m256i high =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(unit + 32)));
     const __m256i nibble = _mm256_set1_epi8(0x0f), pair = _mm256_set1_epi8(0x03);
     const auto highBits = [&](long long first, long long second) {
         const __m256i shifts = _mm256_setr_epi64x(first, first, second, second);
@@ -357,9 +357,8 @@ struct SixBitRows
 #pragma GCC unroll 8
             for (int i = 0; i < R; ++i) {
                 const float *ws = scales + static_cast<std::size_t>(r + i) * blocks + first + 8 * h;
-                acc[i] = _mm256_fmadd_ps(
-                    _mm256_cvtepi32_ps(_mm256_sub_epi32(sums[i][h], offsets)),
-                    _mm256_mul_ps(_mm256_loadu_ps(ws), xs), acc[i]);
+                acc[i] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(sums[i][h], offsets)),
+                                         _mm256_mul_ps(_mm256_loadu_ps(ws), xs), acc[i]);
             }
         }
     }

@@ -384,11 +384,10 @@ struct SixBitRows
         for (int i = 0; i < R; ++i) {
             __m512i dots = _mm512_sub_epi32(sums[i], shift);
             if constexpr (Half) // lanes 8-15 hold the same blocks as 0-7
-                dots = _mm512_inserti64x4(
-                    _mm512_setzero_si512(),
-                    _mm256_add_epi32(_mm512_castsi512_si256(dots),
-                                     _mm512_extracti64x4_epi64(dots, 1)),
-                    0);
+                dots = _mm512_inserti64x4(_mm512_setzero_si512(),
+                                          _mm256_add_epi32(_mm512_castsi512_si256(dots),
+                                                           _mm512_extracti64x4_epi64(dots, 1)),
+                                          0);
             const __m512 ws = _mm512_maskz_loadu_ps(
                 lanes, scales + static_cast<std::size_t>(r + i) * blocks + first);
             acc[i] = _mm512_fmadd_ps(_mm512_cvtepi32_ps(dots), _mm512_mul_ps(ws, xs), acc[i]);
