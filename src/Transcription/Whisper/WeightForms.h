@@ -39,9 +39,9 @@ struct BlockMatrix
     StreamedArray<std::uint8_t> packed; // 6 bits: rows sixBitRowBytes(blocks) apart
     std::vector<float> scales;
     std::vector<int> nonFiniteRows; // ascending
-    // The relative RMS error of the finite rows' weights in blocks against
-    // their F16 values: about the relative error of a product with an input
-    // unrelated to it.
+    // Of the 6-bit form: the relative RMS error of the finite rows' weights
+    // against their F16 values, about the relative error of a product with
+    // an input unrelated to it.
     double relativeError = 0;
 
     // Scales of the block's largest magnitude / 127.

@@ -59,8 +59,8 @@ const char *encoderName(EncoderArithmetic path);
 const char *decoderName(DecoderWeights weights);
 // For logs and benches: the paths, the instruction set of our kernels
 // (bestIsa) and what serves the encoder's products, e.g. "encoder bf16,
-// decoder layers 8-bit, kernels AVX-512F, encoder products by oneDNN
-// (avx512_core_bf16) where it wins".
+// decoder layers 6-bit where it holds, else 8-bit, kernels AVX-512F,
+// encoder products by oneDNN (avx512_core_bf16) where it wins".
 std::string describe(const Arithmetic &arithmetic);
 std::optional<EncoderArithmetic> encoderFromName(const QString &name);
 

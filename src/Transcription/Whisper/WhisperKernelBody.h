@@ -617,4 +617,45 @@ struct Body
     }
 };
 
+// The 6-bit block products of one input row by R weight rows, for
+// matvecBlocksBy: the groups of 16 blocks, and of 8 (the last of a row of
+// 1280), by `Groups::template group<R, half>(x, xScales, blocks, rows,
+// scales, r, first, acc)` into vectors of sums; other groups (narrow
+// shapes) by the plain form.
+template<class S, class Groups>
+struct SixBitRows
+{
+    template<int R>
+    static void run(const std::int8_t *x, const float *xScales, int blocks, const std::uint8_t *q,
+                    const float *scales, int r, float *y, bool accumulate)
+    {
+        const std::uint8_t *rows[R];
+        typename S::V acc[R];
+        float plain[R];
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            rows[i] = q + static_cast<std::size_t>(r + i) * sixBitRowBytes(blocks);
+            acc[i] = S::zero();
+            plain[i] = 0;
+        }
+        for (int first = 0; first < blocks; first += blockGroup) {
+            const int size = blocks - first < blockGroup ? blocks - first : blockGroup;
+            if (size == blockGroup)
+                Groups::template group<R, false>(x, xScales, blocks, rows, scales, r, first, acc);
+            else if (size == blockGroup / 2)
+                Groups::template group<R, true>(x, xScales, blocks, rows, scales, r, first, acc);
+            else
+                for (int i = 0; i < R; ++i)
+                    plain[i] += Body<S>::sixBitGroup(
+                        x, xScales, blocks, rows[i],
+                        scales + static_cast<std::size_t>(r + i) * blocks, first, size);
+        }
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            const float dot = S::sumLanes(acc[i]) + plain[i];
+            y[r + i] = accumulate ? y[r + i] + dot : dot;
+        }
+    }
+};
+
 } // namespace Whisper::KernelBody

@@ -277,51 +277,19 @@ __m256i unsignedBlockDots(__m256i levels, __m256i x)
 }
 
 // 6-bit rows against x's 8-bit blocks: a unit is one step of a group of 16
-// blocks, or two steps of a group of 8 (the last of a row of 1280), whose
-// lanes hold the same blocks. The levels go in as level + 32 and 32 times
-// each block's sum of x comes off again. Groups of other sizes (narrow test
-// shapes) take the plain form.
-struct SixBitRows
+// blocks, or two steps of a group of 8, whose lanes hold the same blocks.
+// The levels go in as level + 32 and 32 times each block's sum of x comes
+// off again.
+struct SixBitGroups
 {
-    template<int R>
-    static void run(const std::int8_t *x, const float *xScales, int blocks, const std::uint8_t *q,
-                    const float *scales, int r, float *y, bool accumulate)
-    {
-        const std::uint8_t *rows[R];
-        __m256 acc[R];
-        float plain[R];
-#pragma GCC unroll 8
-        for (int i = 0; i < R; ++i) {
-            rows[i] = q + static_cast<std::size_t>(r + i) * sixBitRowBytes(blocks);
-            acc[i] = _mm256_setzero_ps();
-            plain[i] = 0;
-        }
-        for (int first = 0; first < blocks; first += blockGroup) {
-            const int size = blocks - first < blockGroup ? blocks - first : blockGroup;
-            if (size == blockGroup)
-                group<R, 2>(x, xScales, blocks, rows, scales, r, first, acc);
-            else if (size == blockGroup / 2)
-                group<R, 1>(x, xScales, blocks, rows, scales, r, first, acc);
-            else
-                for (int i = 0; i < R; ++i)
-                    plain[i] += KernelBody::Body<Avx2>::sixBitGroup(
-                        x, xScales, blocks, rows[i],
-                        scales + static_cast<std::size_t>(r + i) * blocks, first, size);
-        }
-#pragma GCC unroll 8
-        for (int i = 0; i < R; ++i) {
-            const float dot = Avx2::sumLanes(acc[i]) + plain[i];
-            y[r + i] = accumulate ? y[r + i] + dot : dot;
-        }
-    }
-
-    // Halves: 2 for a group of 16 blocks (each half of a unit its own eight
-    // blocks), 1 for a group of 8 (both halves the same eight).
-    template<int R, int Halves>
+    // A group of 16 blocks: each half of a unit its own eight; of 8 (`Half`):
+    // both halves the same eight.
+    template<int R, bool Half>
     static void group(const std::int8_t *x, const float *xScales, int blocks,
                       const std::uint8_t *const *rows, const float *scales, int r, int first,
                       __m256 *acc)
     {
+        constexpr int Halves = Half ? 1 : 2;
         constexpr int units = Halves * blockGroup / 2 * blockSize / sixBitUnit;
         const std::size_t values = static_cast<std::size_t>(first) * blockSize;
         const std::size_t bytes = values / sixBitUnit * sixBitUnitBytes;
@@ -369,8 +337,8 @@ void matvecSixBit(const std::int8_t *xq, const float *xScales, int n, int blocks
                   const std::uint8_t *q, const float *scales, int rowBegin, int rowEnd, float *y,
                   int ldy, bool accumulate)
 {
-    KernelBody::matvecBlocksBy<SixBitRows>(xq, xScales, n, blocks, q, scales, rowBegin, rowEnd, y,
-                                           ldy, accumulate);
+    KernelBody::matvecBlocksBy<KernelBody::SixBitRows<Avx2, SixBitGroups>>(
+        xq, xScales, n, blocks, q, scales, rowBegin, rowEnd, y, ldy, accumulate);
 }
 
 } // namespace

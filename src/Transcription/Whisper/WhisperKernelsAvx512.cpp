@@ -316,41 +316,9 @@ __m512i unpackSixBit(const std::uint8_t *unit)
 // 6-bit rows against x's 8-bit blocks, one unit per vpdpbusd: a step of a
 // group of 16 blocks, or two steps of a group of 8 whose halves are then
 // added. The levels go in as the unsigned level + 32 and 32 times each
-// block's sum of x comes off again. Other groups take the plain form.
-struct SixBitRows
+// block's sum of x comes off again.
+struct SixBitGroups
 {
-    template<int R>
-    static void run(const std::int8_t *x, const float *xScales, int blocks, const std::uint8_t *q,
-                    const float *scales, int r, float *y, bool accumulate)
-    {
-        const std::uint8_t *rows[R];
-        __m512 acc[R];
-        float plain[R];
-#pragma GCC unroll 8
-        for (int i = 0; i < R; ++i) {
-            rows[i] = q + static_cast<std::size_t>(r + i) * sixBitRowBytes(blocks);
-            acc[i] = _mm512_setzero_ps();
-            plain[i] = 0;
-        }
-        for (int first = 0; first < blocks; first += blockGroup) {
-            const int size = blocks - first < blockGroup ? blocks - first : blockGroup;
-            if (size == blockGroup)
-                group<R, false>(x, xScales, blocks, rows, scales, r, first, acc);
-            else if (size == blockGroup / 2)
-                group<R, true>(x, xScales, blocks, rows, scales, r, first, acc);
-            else
-                for (int i = 0; i < R; ++i)
-                    plain[i] += KernelBody::Body<Avx512>::sixBitGroup(
-                        x, xScales, blocks, rows[i],
-                        scales + static_cast<std::size_t>(r + i) * blocks, first, size);
-        }
-#pragma GCC unroll 8
-        for (int i = 0; i < R; ++i) {
-            const float dot = _mm512_reduce_add_ps(acc[i]) + plain[i];
-            y[r + i] = accumulate ? y[r + i] + dot : dot;
-        }
-    }
-
     template<int R, bool Half>
     static void group(const std::int8_t *x, const float *xScales, int blocks,
                       const std::uint8_t *const *rows, const float *scales, int r, int first,
@@ -399,8 +367,8 @@ void matvecSixBitVnni(const std::int8_t *xq, const float *xScales, int n, int bl
                       const std::uint8_t *q, const float *scales, int rowBegin, int rowEnd,
                       float *y, int ldy, bool accumulate)
 {
-    KernelBody::matvecBlocksBy<SixBitRows>(xq, xScales, n, blocks, q, scales, rowBegin, rowEnd, y,
-                                           ldy, accumulate);
+    KernelBody::matvecBlocksBy<KernelBody::SixBitRows<Avx512, SixBitGroups>>(
+        xq, xScales, n, blocks, q, scales, rowBegin, rowEnd, y, ldy, accumulate);
 }
 
 } // namespace
@@ -416,7 +384,7 @@ const Kernels &avx512Kernels()
         Kernels k = KernelBody::Body<Avx512>::table(Isa::avx512);
         k.packHalfPanels = &packHalfPanelsAvx512;
         k.packPanels = &packPanelsAvx512;
-        // Without VNNI, the AVX2 forms of the 8-bit products.
+        // Without VNNI, the AVX2 forms of the 8-bit and 6-bit products.
         const bool vnni = __builtin_cpu_supports("avx512vnni") &&
                           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
         k.matvecBlocks = vnni ? &matvecBlocksVnni : avx2Kernels().matvecBlocks;

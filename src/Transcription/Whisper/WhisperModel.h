@@ -112,7 +112,7 @@ public:
         std::vector<std::pair<int, int>> m_heads;
         // Per layer and head, laid out for contiguous reads: in F32 keys
         // transposed [head][channel][position], values
-        // [head][position][channel]; in 8 bits (8-bit decoder layers) keys
+        // [head][position][channel]; in 8 bits (decoder layers in blocks) keys
         // [head][position][channel], values by parts of the positions
         // [head][part][channel][position], a scale per row.
         std::vector<std::vector<float>> m_crossK, m_crossV;
