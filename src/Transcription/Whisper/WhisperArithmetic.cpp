@@ -125,9 +125,10 @@ const Bf16Kernels &bf16KernelsFor(EncoderArithmetic path)
 Arithmetic Arithmetic::fastest()
 {
     Arithmetic a;
-    // 6-bit layers: a token about 7 % faster natively (AVX-512 VNNI) and 9 %
-    // capped at AVX2 than with 8-bit ones, for 10 % fewer bytes (bench_whisper
-    // --decoder-only, AMD EPYC, 8 threads, medians of five alternated runs).
+    // 6-bit layers where they hold: a token 6 % faster than with 8-bit ones
+    // natively (AVX-512 VNNI; medians 4.07 against 4.33 ms) and 11 % capped
+    // at AVX2 (4.27 against 4.80 ms), for 10 % fewer bytes (bench_whisper
+    // --decoder-only, AMD EPYC, 8 threads, seven alternated runs each).
     a.decoder = DecoderWeights::sixBit;
     for (const EncoderArithmetic path : {EncoderArithmetic::amx, EncoderArithmetic::bf16})
         if (encoderAvailable(path)) {
