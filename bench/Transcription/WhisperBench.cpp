@@ -7,7 +7,8 @@
 // rate, peak memory; then the encoder's product shapes in the default
 // path's arithmetic through our kernels and through oneDNN.
 //
-//   bench_whisper [--threads=N] [--paths=default,f32,bf16,amx,int8[-ours][-screen4|6|8],...]
+//   bench_whisper [--threads=N]
+//                 [--paths=default,f32,bf16,amx,int8[/8bit|/6bit][-ours][-screen4|6|8],...]
 //                 [--exact-logits] [--short-audio] [--encoder-only] [--decoder-only]
 //
 // "default" is what the program runs on this machine; "f32", "bf16", "amx"
@@ -394,30 +395,30 @@ double encoderFlops(const TinyWhisper::Dimensions &d, double t)
     return conv + layer * d.encoderLayers;
 }
 
-// What one decoder step reads: the layers' matrices (F16, or 8-bit blocks
-// with a 4-byte scale per 32), the output projection (`projectionBytes`, as
-// the screen counted them: the planes it read of every row, those the rows
-// it could not rule out read after, the F16 rows it made exact, and what
-// each row's bound reads; 0: all of it in F16), the cross-attention keys and
-// values of the window (F32, or 8 bits beside 8-bit layers) and the
-// self-attention cache (F32) over `visible` tokens on average.
-double decoderBytes(const TinyWhisper::Dimensions &d, bool int8, double projectionBytes,
-                    int positions, double visible)
+// What one decoder step reads: the layers' matrices (`layerBytes`, as the
+// model holds them: F16, or 8-bit or 6-bit blocks with a 4-byte scale per
+// 32), the output projection (`projectionBytes`, as the screen counted them:
+// the planes it read of every row, those the rows it could not rule out read
+// after, the F16 rows it made exact, and what each row's bound reads; 0: all
+// of it in F16), the cross-attention keys and values of the window (F32, or
+// 8 bits beside 8-bit layers) and the self-attention cache (F32) over
+// `visible` tokens on average.
+double decoderBytes(const TinyWhisper::Dimensions &d, double layerBytes, bool int8,
+                    double projectionBytes, int positions, double visible)
 {
-    const double w = d.dModel, ffn = d.ffn, vocab = d.vocabSize;
-    const double perWeight = int8 ? 1.0 + 4.0 / Whisper::blockSize : 2.0;
-    const double layer = (6 * w * w + 2 * w * ffn) * perWeight;
+    const double w = d.dModel, vocab = d.vocabSize;
     const double output = projectionBytes > 0 ? projectionBytes : 2 * vocab * w;
     // 8-bit: a scale per key row of a head (the value rows' scales are a few KB).
     const double cross =
         int8 ? 2.0 * positions * w + 4.0 * positions * d.heads : 2.0 * positions * w * 4;
     const double cache = 2.0 * visible * w * 4;
-    return (layer + cross + cache) * d.decoderLayers + output;
+    return layerBytes + (cross + cache) * d.decoderLayers + output;
 }
 
 // One arithmetic the bench times: "default" is the program's own on this
 // machine (Arithmetic::chosen), "f32", "bf16" and "amx" the forced ones as
-// VELMORA_WHISPER_KERNELS forces them; "-ours" leaves oneDNN out; a last
+// VELMORA_WHISPER_KERNELS forces them; "/8bit" or "/6bit" after any of them
+// sets the decoder layers' form; "-ours" leaves oneDNN out; a last
 // "-screen4", "-screen6" or "-screen8" sets how many bits of every row the
 // vocabulary projection's screen reads.
 struct BenchPath
@@ -445,12 +446,16 @@ std::optional<BenchPath> pathNamed(const std::string &name)
     const bool ours = unscreened.ends_with("-ours");
     const std::string base = ours ? unscreened.substr(0, unscreened.size() - 5) : unscreened;
     Whisper::Arithmetic arithmetic;
-    if (base == "default") {
+    if (base.starts_with("default")) {
+        const auto forced =
+            Whisper::Arithmetic::fromName(QString::fromStdString("f32" + base.substr(7)));
+        if (base != "default" && (!forced || base[7] != '/'))
+            return std::nullopt;
         arithmetic = Whisper::Arithmetic::chosen();
-    } else if (const auto path = Whisper::encoderFromName(QString::fromStdString(base))) {
-        arithmetic = *path == EncoderArithmetic::f32
-                         ? Whisper::Arithmetic::exact()
-                         : Whisper::Arithmetic{*path, Whisper::DecoderWeights::int8};
+        if (base != "default")
+            arithmetic.decoder = forced->decoder;
+    } else if (const auto path = Whisper::Arithmetic::fromName(QString::fromStdString(base))) {
+        arithmetic = *path;
     } else {
         return std::nullopt;
     }
@@ -467,8 +472,9 @@ struct Options
     bool shortAudio = false;
     bool encoderOnly = false;
     bool decoderOnly = false;
-    std::vector<std::string> paths{"default",   "default-ours", "f32",      "f32-ours", "bf16",
-                                   "bf16-ours", "amx",          "amx-ours", "int8"};
+    std::vector<std::string> paths{"default", "default/8bit", "default/6bit", "default-ours",
+                                   "f32",     "f32-ours",     "bf16",         "bf16-ours",
+                                   "amx",     "amx-ours",     "int8"};
 };
 
 struct Timing
@@ -490,6 +496,7 @@ struct PathRun
     int threads = 0;
     Timing byPositions[3]; // 1500, 300, 500
     double rssMiB = 0;
+    Whisper::WhisperModel::DecoderLayerForms layers;
 };
 
 constexpr int positionsList[] = {1500, 300, 500};
@@ -558,6 +565,7 @@ void runPath(const BenchPath &path, const QString &modelFolder, const Options &o
         path.arithmetic);
     run.loadSeconds = seconds(begin);
     run.threads = model.pool().threads();
+    run.layers = model.decoderLayerForms();
     std::vector<float> audio(480000);
     for (std::size_t i = 0; i < audio.size(); ++i)
         audio[i] = static_cast<float>(0.1 * std::sin(0.05 * static_cast<double>(i)));
@@ -618,18 +626,20 @@ void printPath(const BenchPath &benchPath, const PathRun &run, const Probes &pro
     const TinyWhisper::Dimensions dims = turbo();
     const Timing &full = run.byPositions[0];
     const EncoderArithmetic path = benchPath.arithmetic.encoder;
-    const bool int8 = benchPath.arithmetic.decoder == Whisper::DecoderWeights::int8;
+    const bool int8 = benchPath.arithmetic.decoder != Whisper::DecoderWeights::half;
     const double gflops = encoderFlops(dims, 1500) / full.encoderSeconds / 1e9;
     const double peak = peakOf(path, probes) / 1e9;
     const char *peakName = peakNameOf(path);
-    const double bytes = decoderBytes(dims, int8, full.projectionBytes, 1500, averageVisible);
+    const double bytes = decoderBytes(dims, static_cast<double>(run.layers.bytes), int8,
+                                      full.projectionBytes, 1500, averageVisible);
     const double boundMs = bytes / probes.read * 1e3;
-    std::printf("\n== path %s: encoder %s, products by %s, decoder layers %s (load %.1f s, %d "
-                "threads)\n",
+    std::printf("\n== path %s: encoder %s, products by %s, decoder layers %s (%d of %d "
+                "matrices 6-bit, %.0f MB), cross-attention %s (load %.1f s, %d threads)\n",
                 benchPath.name.c_str(), productsName(path),
                 benchPath.arithmetic.oneDnn ? "oneDNN where it wins" : "our kernels",
-                int8 ? "8-bit blocks, cross-attention 8-bit" : "F16, cross-attention F32",
-                run.loadSeconds, run.threads);
+                Whisper::decoderName(benchPath.arithmetic.decoder), run.layers.sixBit,
+                run.layers.matrices, static_cast<double>(run.layers.bytes) / 1e6,
+                int8 ? "8-bit" : "F32", run.loadSeconds, run.threads);
     if (full.encoderSeconds > 0) {
         std::printf("encoder per 30 s window   %.2f s   %.0f GFLOP/s = %.0f %% of the %s peak",
                     full.encoderSeconds, gflops, 100 * gflops / peak, peakName);
@@ -809,9 +819,7 @@ bool parse(int argc, char **argv, Options &options)
         options.paths.clear();
         for (const QString &name : QString::fromStdString(*paths).split(',')) {
             const std::string path = name.trimmed().toStdString();
-            const std::string base = screenOf(path).first;
-            if (base != "default" && base != "default-ours" &&
-                !Whisper::encoderFromName(QString::fromStdString(base).remove("-ours"))) {
+            if (!pathNamed(path)) {
                 std::fprintf(stderr, "unknown path %s\n", path.c_str());
                 return false;
             }
@@ -821,7 +829,7 @@ bool parse(int argc, char **argv, Options &options)
     if (argc > 1) {
         std::fprintf(stderr,
                      "usage: %s [--threads=N] "
-                     "[--paths=default,f32,bf16,amx,int8[-ours][-screen4|6|8],...] "
+                     "[--paths=default,f32,bf16,amx,int8[/8bit|/6bit][-ours][-screen4|6|8],...] "
                      "[--exact-logits] "
                      "[--short-audio] [--encoder-only] [--decoder-only]\n",
                      argv[0]);
@@ -834,15 +842,15 @@ bool parse(int argc, char **argv, Options &options)
 
 int main(int argc, char **argv)
 {
-    Options options;
-    if (!parse(argc, argv, options))
-        return 2;
     try {
         Whisper::Arithmetic::chosen(); // VELMORA_WHISPER_ISA and _KERNELS as the program takes them
     } catch (const Whisper::Error &error) {
         std::fprintf(stderr, "%s\n", error.what());
         return 2;
     }
+    Options options;
+    if (!parse(argc, argv, options))
+        return 2;
     const QTemporaryDir folder;
     const QString modelFolder = QDir(folder.path()).filePath("model");
     int generated = 0;

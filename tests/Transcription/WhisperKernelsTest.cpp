@@ -446,33 +446,125 @@ TEST_P(KernelTest, BlockProductsStayWithinTheirQuantizationBound)
     }
 }
 
+// The bound of a product x W^T by a block matrix against the product by its
+// own weights (BlockMatrix::weight): each input within half a step of its
+// block's scale (largest / 127), and the float sums' rounding.
+double inputBlockBound(const float *x, const BlockMatrix &m, int row)
+{
+    double bound = 0, magnitude = 0;
+    for (int b = 0; b * blockSize < m.cols; ++b) {
+        const int first = b * blockSize, last = std::min(m.cols, first + blockSize);
+        double xLargest = 0;
+        for (int c = first; c < last; ++c)
+            xLargest = std::max(xLargest, std::fabs(static_cast<double>(x[c])));
+        const double xStep = xLargest / 127;
+        for (int c = first; c < last; ++c) {
+            const double w = std::fabs(static_cast<double>(m.weight(row, c)));
+            bound += 0.501 * w * xStep;
+            magnitude += (std::fabs(static_cast<double>(x[c])) + xStep) * w;
+        }
+    }
+    return bound + 4e-6 * magnitude + 1e-6;
+}
+
+TEST_P(KernelTest, SixBitBlocksRoundEachWeightAndMultiplyByTheirLevels)
+{
+    // Shapes whose rows end in a full group of 16 blocks, a group of 8 (a
+    // row of 1280), other groups and a block cut short.
+    const ProductShape shapes[] = {{1, 1, 1},   {1, 37, 1280}, {3, 13, 45}, {8, 1283, 300},
+                                   {2, 7, 512}, {5, 9, 800},   {1, 6, 256}, {4, 21, 5120},
+                                   {17, 5, 96}, {9, 33, 1283}, {1, 4, 2560}};
+    const Kernels &plain = portableKernels();
+    ProductScratch scratch;
+    for (const ProductShape &s : shapes) {
+        SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in);
+        const auto [w, x, bias] = operandsOf(s, random);
+        const BlockMatrix m = BlockMatrix::quantizeSixBit(pool, {w.data(), s.out, s.in});
+        ASSERT_EQ(m.bits, 6);
+        // Each weight the nearest level of a scale from its block's largest
+        // magnitude / 31 to / 35, or clipped at level 31 past it.
+        double error = 0, size = 0;
+        for (int r = 0; r < s.out; ++r)
+            for (int b = 0; b * blockSize < s.in; ++b) {
+                const int first = b * blockSize, last = std::min(s.in, first + blockSize);
+                double top = 0;
+                for (int c = first; c < last; ++c)
+                    top = std::max(top, std::fabs(double(halfToFloat(w[r * s.in + c]))));
+                const double scale = m.scales[static_cast<std::size_t>(r) * m.blocks + b];
+                ASSERT_LE(scale, top / 31 * (1 + 1e-6));
+                ASSERT_GE(scale, top / 35 * (1 - 1e-6));
+                for (int c = first; c < last; ++c) {
+                    const double v = halfToFloat(w[r * s.in + c]), got = m.weight(r, c);
+                    ASSERT_LE(std::fabs(v - got),
+                              std::max(0.501 * scale, std::fabs(v) - 31 * scale) + 1e-7)
+                        << r << ", " << c;
+                    error += (v - got) * (v - got);
+                    size += v * v;
+                }
+            }
+        EXPECT_NEAR(m.relativeError, std::sqrt(error / size), 1e-6);
+
+        std::vector<float> y(static_cast<std::size_t>(s.n) * s.out);
+        linear(pool, x.data(), s.n, m, bias.data(), y.data(), scratch);
+        for (int i = 0; i < s.n; ++i)
+            for (int o = 0; o < s.out; ++o) {
+                const float *xi = x.data() + static_cast<std::size_t>(i) * s.in;
+                double want = bias[o];
+                for (int c = 0; c < s.in; ++c)
+                    want += static_cast<double>(xi[c]) * m.weight(o, c);
+                ASSERT_NEAR(y[static_cast<std::size_t>(i) * s.out + o], want,
+                            inputBlockBound(xi, m, o))
+                    << "at " << i << ", " << o;
+            }
+        // The kernel itself against the plain one on the same quantized rows.
+        if (s.n > fusedRowLimit)
+            continue;
+        quantizeBlocks(plain, x.data(), s.n, s.in, scratch.blocks, scratch.blockScales);
+        std::vector<float> ours(y.size(), 1.0f), theirs(y.size(), 1.0f);
+        const auto run = [&](const Kernels &k, std::vector<float> &out, int begin, int end) {
+            k.matvecSixBit(scratch.blocks.data(), scratch.blockScales.data(), s.n, m.blocks,
+                           m.packed.data(), m.scales.data(), begin, end, out.data(), s.out, true);
+        };
+        run(pool.kernels(), ours, 0, s.out / 2);
+        run(pool.kernels(), ours, s.out / 2, s.out);
+        run(plain, theirs, 0, s.out);
+        for (std::size_t j = 0; j < ours.size(); ++j)
+            ASSERT_NEAR(ours[j], theirs[j], 1e-5 * (1 + std::fabs(theirs[j]))) << j;
+    }
+}
+
 TEST_P(KernelTest, BlockProductsKeepHalfSpecials)
 {
     const int in = 45, out = static_cast<int>(std::size(specialRows)) + 30;
     const std::vector<std::uint16_t> w = withSpecialRows(out, in, random);
-    const BlockMatrix blocks = BlockMatrix::quantize(pool, {w.data(), out, in});
-    ProductScratch scratch;
-    for (const int n : {1, 3, 17}) {
-        SCOPED_TRACE(n);
-        const std::vector<float> x =
-            floatValues(static_cast<std::size_t>(n) * in, random, 0.5f, 2.0f);
-        std::vector<float> y(static_cast<std::size_t>(n) * out);
-        linear(pool, x.data(), n, blocks, nullptr, y.data(), scratch);
-        expectSpecialRows(y, out, n);
-        for (int i = 0; i < n; ++i)
-            for (const int o : {0, 1, 2, 6, 7, 20}) {
-                const float *xi = x.data() + static_cast<std::size_t>(i) * in;
-                const std::uint16_t *row = w.data() + static_cast<std::size_t>(o) * in;
-                EXPECT_NEAR(y[static_cast<std::size_t>(i) * out + o],
-                            referenceDot(xi, row, in, 0).value, blockBound(xi, row, in))
-                    << "row " << o;
-            }
-    }
+    for (const int bits : {8, 6})
+        for (const int n : {1, 3, 17}) {
+            SCOPED_TRACE(testing::Message() << bits << " bits, " << n << " rows");
+            const BlockMatrix blocks = bits == 6
+                                           ? BlockMatrix::quantizeSixBit(pool, {w.data(), out, in})
+                                           : BlockMatrix::quantize(pool, {w.data(), out, in});
+            ProductScratch scratch;
+            const std::vector<float> x =
+                floatValues(static_cast<std::size_t>(n) * in, random, 0.5f, 2.0f);
+            std::vector<float> y(static_cast<std::size_t>(n) * out);
+            linear(pool, x.data(), n, blocks, nullptr, y.data(), scratch);
+            expectSpecialRows(y, out, n);
+            for (int i = 0; i < n; ++i)
+                for (const int o : {0, 1, 2, 6, 7, 20}) {
+                    const float *xi = x.data() + static_cast<std::size_t>(i) * in;
+                    const std::uint16_t *row = w.data() + static_cast<std::size_t>(o) * in;
+                    EXPECT_NEAR(y[static_cast<std::size_t>(i) * out + o],
+                                referenceDot(xi, row, in, 0).value,
+                                bits == 6 ? 0.05 * referenceDot(xi, row, in, 0).magnitude
+                                          : blockBound(xi, row, in))
+                        << "row " << o;
+                }
+        }
 }
 
 TEST_P(KernelTest, ProductsOfOneInputGiveWhatEachGivesAlone)
 {
-    // 8-bit matrices of one width share one quantized input and one region,
+    // Block matrices (8- and 6-bit) of one width share one quantized input and one region,
     // whose chunks run across the matrices' ends (one holds special rows);
     // beside an F16 matrix each goes its own way.
     const int in = 300, n = 3;
@@ -486,9 +578,10 @@ TEST_P(KernelTest, ProductsOfOneInputGiveWhatEachGivesAlone)
         halves.push_back(t == 1 ? withSpecialRows(outs[t], in, random)
                                 : halfValues(static_cast<std::size_t>(outs[t]) * in, random));
         weights[t].half = {halves[t].data(), outs[t], in};
-        if (t < 3) {
+        if (t < 3) { // the last of them in 6 bits
             weights[t].form = LinearWeights::Form::blocks;
-            weights[t].int8 = BlockMatrix::quantize(pool, weights[t].half);
+            weights[t].int8 = t == 2 ? BlockMatrix::quantizeSixBit(pool, weights[t].half)
+                                     : BlockMatrix::quantize(pool, weights[t].half);
         }
         biases.push_back(floatValues(static_cast<std::size_t>(outs[t]), random));
         starts.push_back(floatValues(static_cast<std::size_t>(n) * outs[t], random));
@@ -1243,10 +1336,12 @@ TEST(ArithmeticChoiceTest, AForcedPathRunsAsNamedOrFailsClearly)
         const char *value;
         std::optional<Arithmetic> expected; // none: an error naming the value
     };
-    const auto forced = [](EncoderArithmetic path) -> std::optional<Arithmetic> {
+    const auto forced = [](EncoderArithmetic path,
+                           DecoderWeights decoder =
+                               Arithmetic::fastest().decoder) -> std::optional<Arithmetic> {
         if (!encoderAvailable(path))
             return std::nullopt;
-        return Arithmetic{path, DecoderWeights::int8};
+        return Arithmetic{path, decoder};
     };
     const Case cases[] = {
         {"", Arithmetic::fastest()},
@@ -1254,8 +1349,14 @@ TEST(ArithmeticChoiceTest, AForcedPathRunsAsNamedOrFailsClearly)
         {" bf16 ", forced(EncoderArithmetic::bf16)},
         {"amx", forced(EncoderArithmetic::amx)},
         {"int8", forced(EncoderArithmetic::int8)},
+        {"f32/8bit", forced(EncoderArithmetic::f32, DecoderWeights::int8)},
+        {"bf16/6bit", forced(EncoderArithmetic::bf16, DecoderWeights::sixBit)},
+        {"int8/8bit", forced(EncoderArithmetic::int8, DecoderWeights::int8)},
         {"avx9", std::nullopt},
         {"BF16", std::nullopt},
+        {"f32/4bit", std::nullopt},
+        {"f32/", std::nullopt},
+        {"f32/8bit/6bit", std::nullopt},
     };
     const QByteArray saved = qgetenv("VELMORA_WHISPER_KERNELS");
     for (const Case &c : cases) {
@@ -1278,7 +1379,7 @@ TEST(ArithmeticChoiceTest, AForcedPathRunsAsNamedOrFailsClearly)
     // Without a forced path, the best this machine has, never one it lacks.
     const Arithmetic best = Arithmetic::fastest();
     EXPECT_TRUE(encoderAvailable(best.encoder));
-    EXPECT_EQ(best.decoder, DecoderWeights::int8);
+    EXPECT_NE(best.decoder, DecoderWeights::half);
     EXPECT_EQ(encoderInBf16(best.encoder), encoderAvailable(EncoderArithmetic::bf16));
     if (!encoderAvailable(EncoderArithmetic::bf16)) {
         EXPECT_EQ(best.encoder, EncoderArithmetic::f32) << "F32 where there is no BF16";

@@ -616,6 +616,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PathCase{Arithmetic::exact(), "f32"},
         PathCase{{EncoderArithmetic::f32, DecoderWeights::int8}, "f32_int8"},
+        PathCase{{EncoderArithmetic::f32, DecoderWeights::sixBit}, "f32_6bit"},
+        PathCase{{EncoderArithmetic::bf16, DecoderWeights::sixBit}, "bf16_6bit"},
         PathCase{{EncoderArithmetic::bf16, DecoderWeights::int8}, "bf16_int8"},
         PathCase{{EncoderArithmetic::amx, DecoderWeights::int8}, "amx_int8"},
         PathCase{{EncoderArithmetic::int8, DecoderWeights::int8}, "int8_int8"},

@@ -39,7 +39,10 @@ void blockRows(const Kernels &k, const float *x, int n, const ProductScratch &sc
     auto special = std::lower_bound(w.nonFiniteRows.begin(), w.nonFiniteRows.end(), begin);
     for (int r = begin; r < end;) {
         const int stop = special != w.nonFiniteRows.end() ? std::min(*special, end) : end;
-        if (r < stop)
+        if (r < stop && w.bits == 6)
+            k.matvecSixBit(scratch.blocks.data(), scratch.blockScales.data(), n, w.blocks,
+                           w.packed.data(), w.scales.data(), r, stop, y, w.rows, accumulate);
+        else if (r < stop)
             k.matvecBlocks(scratch.blocks.data(), scratch.blockScales.data(), n, w.blocks,
                            w.values.data(), w.scales.data(), r, stop, y, w.rows, accumulate);
         if (stop < end) {
@@ -104,6 +107,132 @@ Bf16Matrix Bf16Matrix::pack(ComputePool &pool, const HalfMatrix &w, const Bf16Ke
         },
         m.panelStride);
     return m;
+}
+
+namespace {
+
+// One block's 6-bit levels and scale: of the scales from its largest
+// magnitude / 31 to / 35 in steps of a half level, the one that leaves the
+// least squared error (levels clamped to +-31). Returns that error.
+double sixBitBlock(const float *v, int count, std::int8_t *levels, float &scale)
+{
+    float top = 0;
+    for (int c = 0; c < count; ++c)
+        top = std::max(top, std::fabs(v[c]));
+    scale = top / sixBitLargest;
+    std::fill(levels, levels + count, std::int8_t(0));
+    if (top == 0)
+        return 0;
+    double best = std::numeric_limits<double>::infinity();
+    for (int half = 0; half <= 8; ++half) {
+        const float candidate = top / (sixBitLargest + 0.5f * static_cast<float>(half));
+        double error = 0;
+        for (int c = 0; c < count; ++c) {
+            const float level = std::clamp(std::nearbyint(v[c] / candidate), -float(sixBitLargest),
+                                           float(sixBitLargest));
+            const double e = static_cast<double>(v[c]) - static_cast<double>(level * candidate);
+            error += e * e;
+        }
+        if (error < best) {
+            best = error;
+            scale = candidate;
+        }
+    }
+    for (int c = 0; c < count; ++c)
+        levels[c] = static_cast<std::int8_t>(
+            std::clamp(std::nearbyint(v[c] / scale), -float(sixBitLargest), float(sixBitLargest)));
+    return best;
+}
+
+// Levels in blockValueIndex's order into units of 6-bit rows (sixBitLevel);
+// `count` a multiple of 32, the half unit past it level 0.
+void packSixBit(const std::int8_t *levels, int count, std::uint8_t *dst)
+{
+    for (int first = 0; first < count; first += sixBitUnit) {
+        std::uint8_t u[sixBitUnit];
+        for (int j = 0; j < sixBitUnit; ++j)
+            u[j] = static_cast<std::uint8_t>((first + j < count ? levels[first + j] : 0) +
+                                             sixBitOffset);
+        std::uint8_t *unit = dst + first / sixBitUnit * sixBitUnitBytes;
+        for (int j = 0; j < 32; ++j)
+            unit[j] = static_cast<std::uint8_t>((u[j] & 0xf) | (u[j + 32] & 0xf) << 4);
+        for (int j = 0; j < 16; ++j)
+            unit[32 + j] = static_cast<std::uint8_t>(u[j] >> 4 | (u[j + 16] >> 4) << 2 |
+                                                     (u[j + 32] >> 4) << 4 | (u[j + 48] >> 4) << 6);
+    }
+}
+
+} // namespace
+
+BlockMatrix BlockMatrix::quantizeSixBit(ComputePool &pool, const HalfMatrix &w)
+{
+    BlockMatrix m;
+    m.half = w;
+    m.rows = w.rows;
+    m.cols = w.cols;
+    m.bits = 6;
+    m.blocks = blocksOf(w.cols);
+    const std::size_t rowBytes = sixBitRowBytes(m.blocks);
+    m.packed.resize(rowBytes * static_cast<std::size_t>(w.rows));
+    m.scales.resize(static_cast<std::size_t>(m.blocks) * w.rows);
+    std::vector<char> special(static_cast<std::size_t>(w.rows), 0);
+    std::vector<double> error(static_cast<std::size_t>(w.rows)), size(error.size());
+    pool.parallelFor(
+        static_cast<std::size_t>(w.rows),
+        [&](std::size_t begin, std::size_t end) {
+            std::vector<float> row(static_cast<std::size_t>(m.blocks) * blockSize);
+            std::vector<std::int8_t> levels(row.size());
+            std::int8_t block[blockSize];
+            for (std::size_t r = begin; r < end; ++r) {
+                std::fill(row.begin(), row.end(), 0.0f);
+                pool.kernels().widenHalf(w.data + r * w.cols, row.data(),
+                                         static_cast<std::size_t>(w.cols));
+                float *scales = m.scales.data() + r * m.blocks;
+                for (int c = 0; c < w.cols; ++c)
+                    size[r] += static_cast<double>(row[c]) * row[c];
+                if (!std::isfinite(size[r])) {
+                    special[r] = 1;
+                    std::fill(levels.begin(), levels.end(), std::int8_t(0));
+                    std::fill(scales, scales + m.blocks, std::numeric_limits<float>::quiet_NaN());
+                    size[r] = 0;
+                } else {
+                    for (int b = 0; b < m.blocks; ++b) {
+                        error[r] +=
+                            sixBitBlock(row.data() + b * blockSize, blockSize, block, scales[b]);
+                        for (int c = 0; c < blockSize; ++c)
+                            levels[blockValueIndex(m.blocks, b * blockSize + c)] = block[c];
+                    }
+                }
+                packSixBit(levels.data(), static_cast<int>(levels.size()),
+                           m.packed.data() + r * rowBytes);
+            }
+        },
+        static_cast<std::size_t>(w.cols) * 16);
+    double totalError = 0, totalSize = 0;
+    for (int r = 0; r < w.rows; ++r) {
+        if (special[static_cast<std::size_t>(r)])
+            m.nonFiniteRows.push_back(r);
+        totalError += error[static_cast<std::size_t>(r)];
+        totalSize += size[static_cast<std::size_t>(r)];
+    }
+    m.relativeError = totalSize > 0 ? std::sqrt(totalError / totalSize) : 0;
+    return m;
+}
+
+float BlockMatrix::weight(int row, int col) const
+{
+    const int at = blockValueIndex(blocks, col);
+    const std::size_t r = static_cast<std::size_t>(row);
+    const int level = bits == 6 ? sixBitLevel(packed.data() + r * sixBitRowBytes(blocks), at)
+                                : values[r * blocks * blockSize + at];
+    return scales[r * blocks + col / blockSize] * static_cast<float>(level);
+}
+
+std::size_t BlockMatrix::bytes() const
+{
+    const std::size_t perRow =
+        bits == 6 ? sixBitRowBytes(blocks) : static_cast<std::size_t>(blocks) * blockSize;
+    return static_cast<std::size_t>(rows) * (perRow + sizeof(float) * blocks);
 }
 
 BlockMatrix BlockMatrix::quantize(ComputePool &pool, const HalfMatrix &w)
@@ -215,7 +344,6 @@ void linear(ComputePool &pool, const float *x, int n, const BlockMatrix &w, cons
     if (n <= 0 || w.rows <= 0)
         return;
     const Kernels &k = pool.kernels();
-    const std::size_t stride = static_cast<std::size_t>(w.blocks) * blockSize;
     if (n > fusedRowLimit) {
         // Many rows: the blocks widened to F32 panels for the blocked product.
         panelProduct(
@@ -234,12 +362,8 @@ void linear(ComputePool &pool, const float *x, int n, const BlockMatrix &w, cons
                                         dstRow, static_cast<std::size_t>(w.cols));
                             continue;
                         }
-                        const std::int8_t *q = w.values.data() + row * stride;
-                        const float *scales =
-                            w.scales.data() + static_cast<std::size_t>(row) * w.blocks;
                         for (int c = 0; c < w.cols; ++c)
-                            dstRow[c] = scales[c / blockSize] *
-                                        static_cast<float>(q[blockValueIndex(w.blocks, c)]);
+                            dstRow[c] = w.weight(row, c);
                     }
                     k.packPanels(rows.data(), w.cols, valid, w.cols, 0, 1,
                                  dst + static_cast<std::size_t>(p - first) * w.cols * nr);

@@ -24,9 +24,9 @@ struct Bf16Matrix
     static Bf16Matrix pack(ComputePool &pool, const HalfMatrix &w, const Bf16Kernels &kernels);
 };
 
-// A weight matrix in 8-bit blocks of `blockSize` values of a row with a
-// scale each, built from its F16 form. A row holding inf or NaN has no
-// blocks worth the name: it is multiplied from its F16 form, as the plain
+// A weight matrix in 8-bit or 6-bit blocks of `blockSize` values of a row
+// with a scale each, built from its F16 form. A row holding inf or NaN has
+// no blocks worth the name: it is multiplied from its F16 form, as the plain
 // path does, so its results keep their meaning.
 struct BlockMatrix
 {
@@ -34,11 +34,27 @@ struct BlockMatrix
     int rows = 0;
     int cols = 0;
     int blocks = 0; // per row; the values past `cols` are zero
-    StreamedArray<std::int8_t> values;
+    int bits = 8;
+    StreamedArray<std::int8_t> values;  // 8 bits: blockValueIndex's order
+    StreamedArray<std::uint8_t> packed; // 6 bits: rows sixBitRowBytes(blocks) apart
     std::vector<float> scales;
     std::vector<int> nonFiniteRows; // ascending
+    // Of the 6-bit form: the relative RMS error of the finite rows' weights
+    // against their F16 values, about the relative error of a product with
+    // an input unrelated to it.
+    double relativeError = 0;
 
+    // Scales of the block's largest magnitude / 127.
     static BlockMatrix quantize(ComputePool &pool, const HalfMatrix &w);
+    // Levels in [-31, 31]; each block's scale the one of a few from its
+    // largest magnitude / 31 down that leaves the least squared error, as
+    // clipping a rare large weight often narrows the step of all the rest.
+    static BlockMatrix quantizeSixBit(ComputePool &pool, const HalfMatrix &w);
+
+    // The weight at (row, col) as the products see it (a finite row).
+    float weight(int row, int col) const;
+    // What one product with a row of input reads.
+    std::size_t bytes() const;
 };
 
 // Buffers a product reuses from call to call.

@@ -54,6 +54,19 @@ const char *encoderName(EncoderArithmetic path)
     return "f32";
 }
 
+const char *decoderName(DecoderWeights weights)
+{
+    switch (weights) {
+    case DecoderWeights::int8:
+        return "8-bit";
+    case DecoderWeights::sixBit:
+        return "6-bit where it holds, else 8-bit";
+    case DecoderWeights::half:
+        break;
+    }
+    return "F16";
+}
+
 std::optional<EncoderArithmetic> encoderFromName(const QString &name)
 {
     for (const EncoderArithmetic path : {EncoderArithmetic::f32, EncoderArithmetic::bf16,
@@ -95,9 +108,8 @@ bool encoderAvailable(EncoderArithmetic path, QString *why)
 std::string describe(const Arithmetic &arithmetic)
 {
     std::string text = std::string("encoder ") + encoderName(arithmetic.encoder) +
-                       ", decoder layers " +
-                       (arithmetic.decoder == DecoderWeights::int8 ? "8-bit" : "F16") +
-                       ", kernels " + isaName(bestIsa()) + ", encoder products by ";
+                       ", decoder layers " + decoderName(arithmetic.decoder) + ", kernels " +
+                       isaName(bestIsa()) + ", encoder products by ";
     if (arithmetic.encoder == EncoderArithmetic::int8) // no 8-bit encoder kernels of ours
         return text + "oneDNN (" + oneDnnIsa() + "), conv1 by " +
                (arithmetic.oneDnn ? "oneDNN where it wins" : "our kernels");
@@ -113,7 +125,11 @@ const Bf16Kernels &bf16KernelsFor(EncoderArithmetic path)
 Arithmetic Arithmetic::fastest()
 {
     Arithmetic a;
-    a.decoder = DecoderWeights::int8;
+    // 6-bit layers where they hold: a token 6 % faster than with 8-bit ones
+    // natively (AVX-512 VNNI; medians 4.07 against 4.33 ms) and 11 % capped
+    // at AVX2 (4.27 against 4.80 ms), for 10 % fewer bytes (bench_whisper
+    // --decoder-only, AMD EPYC, 8 threads, seven alternated runs each).
+    a.decoder = DecoderWeights::sixBit;
     for (const EncoderArithmetic path : {EncoderArithmetic::amx, EncoderArithmetic::bf16})
         if (encoderAvailable(path)) {
             a.encoder = path;
@@ -128,17 +144,35 @@ Arithmetic Arithmetic::chosen()
     const QString forced = qEnvironmentVariable("VELMORA_WHISPER_KERNELS").trimmed();
     if (forced.isEmpty())
         return fastest();
-    const std::optional<EncoderArithmetic> path = encoderFromName(forced);
-    QString why = QStringLiteral("unknown name (f32, bf16, amx or int8)");
-    if (!path || !encoderAvailable(*path, &why))
+    const std::optional<Arithmetic> path = fromName(forced);
+    QString why = QStringLiteral("unknown name (f32, bf16, amx or int8, each optionally with "
+                                 "/8bit or /6bit)");
+    if (!path || !encoderAvailable(path->encoder, &why))
         throw Error(QCoreApplication::translate(
                         "Whisper", "Wybrana arytmetyka silnika mowy (%1) jest niedostępna: %2.")
                         .arg(forced, why),
                     "VELMORA_WHISPER_KERNELS=" + forced.toStdString() +
                         " is not available: " + why.toStdString());
-    if (*path == EncoderArithmetic::f32)
-        return exact();
-    return {*path, DecoderWeights::int8};
+    return *path;
+}
+
+std::optional<Arithmetic> Arithmetic::fromName(const QString &name)
+{
+    const QStringList parts = name.split(QLatin1Char('/'));
+    const std::optional<EncoderArithmetic> encoder = encoderFromName(parts.front());
+    if (!encoder || parts.size() > 2)
+        return std::nullopt;
+    Arithmetic a =
+        *encoder == EncoderArithmetic::f32 ? exact() : Arithmetic{*encoder, fastest().decoder};
+    if (parts.size() == 1)
+        return a;
+    if (parts.back() == QLatin1String("8bit"))
+        a.decoder = DecoderWeights::int8;
+    else if (parts.back() == QLatin1String("6bit"))
+        a.decoder = DecoderWeights::sixBit;
+    else
+        return std::nullopt;
+    return a;
 }
 
 } // namespace Whisper

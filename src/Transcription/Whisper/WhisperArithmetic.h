@@ -22,8 +22,9 @@ constexpr bool encoderInBf16(EncoderArithmetic path)
     return path == EncoderArithmetic::bf16 || path == EncoderArithmetic::amx;
 }
 
-// The form of the decoder layers' weights: F16 as stored, or 8-bit blocks.
-enum class DecoderWeights { half, int8 };
+// The form of the decoder layers' weights: F16 as stored, 8-bit blocks, or
+// 6-bit blocks for each matrix whose error allows them (the others 8-bit).
+enum class DecoderWeights { half, int8, sixBit };
 
 // How many bits of its 8-bit levels the screen of the vocabulary projection
 // reads for every row (ScreenedProjection); the rows it cannot rule out
@@ -43,25 +44,30 @@ struct Arithmetic
     // The weights of the file multiplied as they are: the plain path.
     static Arithmetic exact() { return {}; }
     // The fastest this process may run: the encoder path from CPUID and the
-    // kernel's permission, 8-bit decoder layers. Where there is no BF16 the
+    // kernel's permission, 6-bit decoder layers where they hold. Where there is no BF16 the
     // encoder is F32: the 8-bit path's products (oneDNN without VNNI, on an
     // AMD EPYC capped at AVX2) were no faster than our F32 kernels.
     static Arithmetic fastest();
-    // `fastest()`, unless VELMORA_WHISPER_KERNELS names a path: "f32" the
-    // plain one (`exact()`), "bf16", "amx" or "int8" that encoder with 8-bit
-    // decoder layers. Throws Whisper::Error when it names an unknown or unavailable
-    // one: a forced path never falls back. An unknown VELMORA_WHISPER_ISA
-    // fails here too (isaCeiling).
+    // `fastest()`, unless VELMORA_WHISPER_KERNELS names a path (fromName).
+    // Throws Whisper::Error when it names an unknown or unavailable one: a
+    // forced path never falls back. An unknown VELMORA_WHISPER_ISA fails
+    // here too (isaCeiling).
     static Arithmetic chosen();
+    // "f32" the plain path (`exact()`); "bf16", "amx" or "int8" that encoder
+    // with fastest()'s decoder layers; any of them with "/8bit" or "/6bit"
+    // with those decoder layers instead, for comparing them.
+    static std::optional<Arithmetic> fromName(const QString &name);
 
     bool operator==(const Arithmetic &) const = default;
 };
 
 const char *encoderName(EncoderArithmetic path);
+// "F16", "8-bit" or "6-bit where it holds, else 8-bit".
+const char *decoderName(DecoderWeights weights);
 // For logs and benches: the paths, the instruction set of our kernels
 // (bestIsa) and what serves the encoder's products, e.g. "encoder bf16,
-// decoder layers 8-bit, kernels AVX-512F, encoder products by oneDNN
-// (avx512_core_bf16) where it wins".
+// decoder layers 6-bit where it holds, else 8-bit, kernels AVX-512F,
+// encoder products by oneDNN (avx512_core_bf16) where it wins".
 std::string describe(const Arithmetic &arithmetic);
 std::optional<EncoderArithmetic> encoderFromName(const QString &name);
 

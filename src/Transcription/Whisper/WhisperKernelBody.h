@@ -14,11 +14,12 @@ namespace Whisper::KernelBody {
 
 // The block products of an instruction set over n input rows, the weight
 // rows four at a time then one: `Rows::template run<R>(x, xScales, blocks,
-// q, scales, r, y, accumulate)` sets y[r .. r + R) of one input row.
-template<class Rows>
-void matvecBlocksBy(const std::int8_t *xq, const float *xScales, int n, int blocks,
-                    const std::int8_t *q, const float *scales, int rowBegin, int rowEnd, float *y,
-                    int ldy, bool accumulate)
+// q, scales, r, y, accumulate)` sets y[r .. r + R) of one input row; q holds
+// 8-bit or 6-bit rows.
+template<class Rows, class Q>
+void matvecBlocksBy(const std::int8_t *xq, const float *xScales, int n, int blocks, const Q *q,
+                    const float *scales, int rowBegin, int rowEnd, float *y, int ldy,
+                    bool accumulate)
 {
     const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
     for (int i = 0; i < n; ++i) {
@@ -455,6 +456,40 @@ struct Body
         }
     }
 
+    // The sum over blocks [first, first + size) of x against a 6-bit row,
+    // each block's integer dot times its two scales: the plain form, and the
+    // vector sets' for the groups they have no vector form of.
+    static float sixBitGroup(const std::int8_t *x, const float *xScales, int blocks,
+                             const std::uint8_t *row, const float *rowScales, int first, int size)
+    {
+        float sum = 0;
+        for (int b = first; b < first + size; ++b) {
+            int dot = 0;
+            for (int c = b * blockSize; c < (b + 1) * blockSize; ++c) {
+                const int at = blockValueIndex(blocks, c);
+                dot += sixBitLevel(row, at) * x[at];
+            }
+            sum += static_cast<float>(dot) * (rowScales[b] * xScales[b]);
+        }
+        return sum;
+    }
+
+    static void matvecSixBit(const std::int8_t *xq, const float *xScales, int n, int blocks,
+                             const std::uint8_t *q, const float *scales, int rowBegin, int rowEnd,
+                             float *y, int ldy, bool accumulate)
+    {
+        const std::size_t stride = static_cast<std::size_t>(blocks) * blockSize;
+        for (int r = rowBegin; r < rowEnd; ++r)
+            for (int i = 0; i < n; ++i) {
+                const float sum =
+                    sixBitGroup(xq + i * stride, xScales + static_cast<std::size_t>(i) * blocks,
+                                blocks, q + r * sixBitRowBytes(blocks),
+                                scales + static_cast<std::size_t>(r) * blocks, 0, blocks);
+                float &out = y[static_cast<std::size_t>(i) * ldy + r];
+                out = accumulate ? out + sum : sum;
+            }
+    }
+
     // e^x to about one unit in the last place: 2^n e^r with |r| <= ln 2 / 2.
     static V expVector(V x)
     {
@@ -608,6 +643,7 @@ struct Body
         k.matvecHalf = &matvecHalf;
         k.matvecInt8 = &matvecInt8;
         k.matvecBlocks = &matvecBlocks;
+        k.matvecSixBit = &matvecSixBit;
         k.quantizeBlocks = &quantizeBlocks;
         k.narrowHalf = &narrowHalf;
         k.widenHalf = &widenHalf;
@@ -617,6 +653,47 @@ struct Body
         k.layerNorm = &layerNorm;
         k.exp = &exp;
         return k;
+    }
+};
+
+// The 6-bit block products of one input row by R weight rows, for
+// matvecBlocksBy: the groups of 16 blocks, and of 8 (the last of a row of
+// 1280), by `Groups::template group<R, half>(x, xScales, blocks, rows,
+// scales, r, first, acc)` into vectors of sums; other groups (narrow
+// shapes) by the plain form.
+template<class S, class Groups>
+struct SixBitRows
+{
+    template<int R>
+    static void run(const std::int8_t *x, const float *xScales, int blocks, const std::uint8_t *q,
+                    const float *scales, int r, float *y, bool accumulate)
+    {
+        const std::uint8_t *rows[R];
+        typename S::V acc[R];
+        float plain[R];
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            rows[i] = q + static_cast<std::size_t>(r + i) * sixBitRowBytes(blocks);
+            acc[i] = S::zero();
+            plain[i] = 0;
+        }
+        for (int first = 0; first < blocks; first += blockGroup) {
+            const int size = blocks - first < blockGroup ? blocks - first : blockGroup;
+            if (size == blockGroup)
+                Groups::template group<R, false>(x, xScales, blocks, rows, scales, r, first, acc);
+            else if (size == blockGroup / 2)
+                Groups::template group<R, true>(x, xScales, blocks, rows, scales, r, first, acc);
+            else
+                for (int i = 0; i < R; ++i)
+                    plain[i] += Body<S>::sixBitGroup(
+                        x, xScales, blocks, rows[i],
+                        scales + static_cast<std::size_t>(r + i) * blocks, first, size);
+        }
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            const float dot = S::sumLanes(acc[i]) + plain[i];
+            y[r + i] = accumulate ? y[r + i] + dot : dot;
+        }
     }
 };
 

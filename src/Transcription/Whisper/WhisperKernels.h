@@ -71,6 +71,11 @@ struct Kernels
     void (*matvecBlocks)(const std::int8_t *xq, const float *xScales, int n, int blocks,
                          const std::int8_t *q, const float *scales, int rowBegin, int rowEnd,
                          float *y, int ldy, bool accumulate);
+    // The same product with w's levels in 6-bit blocks (sixBitLevel): x in
+    // 8-bit blocks as above, w's packed rows sixBitRowBytes(blocks) apart.
+    void (*matvecSixBit)(const std::int8_t *xq, const float *xScales, int n, int blocks,
+                         const std::uint8_t *q, const float *scales, int rowBegin, int rowEnd,
+                         float *y, int ldy, bool accumulate);
     // One row x [cols] to 8-bit blocks for matvecBlocks: scales[b] = the
     // block's largest magnitude / 127, each value rounded to the nearest
     // multiple of it (ties to even), the values past `cols` zero. False, with
@@ -141,6 +146,34 @@ constexpr DigitIndex digitIndex(int bits, int c)
     const int columns = digitGroupColumns(bits), inGroup = c % columns;
     return {static_cast<std::size_t>(c / columns * digitGroupBytes + inGroup % 16),
             inGroup / 16 * bits};
+}
+
+// 6-bit blocks: the levels of a row in blockValueIndex's order, each in
+// [-sixBitLargest, sixBitLargest] and stored as level + 32, in units of 64
+// values packed into 48 bytes: the low four bits of values j and j + 32 in
+// byte j (j < 32), the high two bits of values j, j + 16, j + 32 and j + 48
+// in byte 32 + j (j < 16), lowest first. A vector unpacks a unit with two
+// loads, a few shifts and masks, and the level + 32 form is the unsigned
+// operand of the byte dot products. A row's last unit may be half padding.
+constexpr int sixBitUnit = 64;
+constexpr int sixBitUnitBytes = 48;
+constexpr int sixBitLargest = 31;
+constexpr int sixBitOffset = 32;
+
+constexpr std::size_t sixBitRowBytes(int blocks)
+{
+    return static_cast<std::size_t>((blocks * blockSize + sixBitUnit - 1) / sixBitUnit) *
+           sixBitUnitBytes;
+}
+
+// The level of value `index` (blockValueIndex's order) of a 6-bit row.
+inline int sixBitLevel(const std::uint8_t *row, int index)
+{
+    const std::uint8_t *unit = row + index / sixBitUnit * sixBitUnitBytes;
+    const int j = index % sixBitUnit;
+    const int low = (unit[j % 32] >> (j < 32 ? 0 : 4)) & 0xf;
+    const int high = (unit[32 + j % 16] >> (2 * (j / 16))) & 0x3;
+    return (low | high << 4) - sixBitOffset;
 }
 
 // Products in BF16 with F32 sums. The right-hand matrix (a weight matrix

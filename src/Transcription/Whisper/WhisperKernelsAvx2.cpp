@@ -328,6 +328,94 @@ void matvecBlocks(const std::int8_t *xq, const float *xScales, int n, int blocks
                                           ldy, accumulate);
 }
 
+// A unit of a 6-bit row (sixBitLevel) as its 64 levels + 32, two halves of
+// 32 bytes in the order of the 8-bit rows.
+void unpackSixBit(const std::uint8_t *unit, __m256i &half0, __m256i &half1)
+{
+    const __m256i low = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(unit));
+    const __m256i high =
+        _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(unit + 32)));
+    const __m256i nibble = _mm256_set1_epi8(0x0f), pair = _mm256_set1_epi8(0x03);
+    const auto highBits = [&](long long first, long long second) {
+        const __m256i shifts = _mm256_setr_epi64x(first, first, second, second);
+        return _mm256_slli_epi16(_mm256_and_si256(_mm256_srlv_epi64(high, shifts), pair), 4);
+    };
+    half0 = _mm256_or_si256(_mm256_and_si256(low, nibble), highBits(0, 2));
+    half1 = _mm256_or_si256(_mm256_and_si256(_mm256_srli_epi16(low, 4), nibble), highBits(4, 6));
+}
+
+// Four unsigned bytes of each of eight blocks times the same of x, to one
+// 32-bit sum per block (pairs at most 2 * 63 * 127: no saturation).
+__m256i unsignedBlockDots(__m256i levels, __m256i x)
+{
+    return _mm256_madd_epi16(_mm256_maddubs_epi16(levels, x), _mm256_set1_epi16(1));
+}
+
+// 6-bit rows against x's 8-bit blocks: a unit is one step of a group of 16
+// blocks, or two steps of a group of 8, whose lanes hold the same blocks.
+// The levels go in as level + 32 and 32 times each block's sum of x comes
+// off again.
+struct SixBitGroups
+{
+    // A group of 16 blocks: each half of a unit its own eight; of 8 (`Half`):
+    // both halves the same eight.
+    template<int R, bool Half>
+    static void group(const std::int8_t *x, const float *xScales, int blocks,
+                      const std::uint8_t *const *rows, const float *scales, int r, int first,
+                      __m256 *acc)
+    {
+        constexpr int Halves = Half ? 1 : 2;
+        constexpr int units = Halves * blockGroup / 2 * blockSize / sixBitUnit;
+        const std::size_t values = static_cast<std::size_t>(first) * blockSize;
+        const std::size_t bytes = values / sixBitUnit * sixBitUnitBytes;
+        const __m256i ones = _mm256_set1_epi8(1);
+        __m256i sums[R][2], shift[2];
+        shift[0] = shift[1] = _mm256_setzero_si256();
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i)
+            sums[i][0] = sums[i][1] = _mm256_setzero_si256();
+#pragma GCC unroll 8
+        for (int u = 0; u < units; ++u) {
+            const std::int8_t *xu = x + values + static_cast<std::size_t>(u) * sixBitUnit;
+            const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(xu));
+            const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(xu + 32));
+            shift[0] = _mm256_add_epi32(shift[0], unsignedBlockDots(ones, x0));
+            shift[Halves - 1] = _mm256_add_epi32(shift[Halves - 1], unsignedBlockDots(ones, x1));
+#pragma GCC unroll 8
+            for (int i = 0; i < R; ++i) {
+                const std::uint8_t *unit =
+                    rows[i] + bytes + static_cast<std::size_t>(u) * sixBitUnitBytes;
+                prefetchAhead(unit);
+                __m256i w0, w1;
+                unpackSixBit(unit, w0, w1);
+                sums[i][0] = _mm256_add_epi32(sums[i][0], unsignedBlockDots(w0, x0));
+                sums[i][Halves - 1] =
+                    _mm256_add_epi32(sums[i][Halves - 1], unsignedBlockDots(w1, x1));
+            }
+        }
+#pragma GCC unroll 2
+        for (int h = 0; h < Halves; ++h) {
+            const __m256 xs = _mm256_loadu_ps(xScales + first + 8 * h);
+            const __m256i offsets = _mm256_slli_epi32(shift[h], 5); // times sixBitOffset
+#pragma GCC unroll 8
+            for (int i = 0; i < R; ++i) {
+                const float *ws = scales + static_cast<std::size_t>(r + i) * blocks + first + 8 * h;
+                acc[i] = _mm256_fmadd_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(sums[i][h], offsets)),
+                                         _mm256_mul_ps(_mm256_loadu_ps(ws), xs), acc[i]);
+            }
+        }
+    }
+};
+static_assert(sixBitOffset == 1 << 5);
+
+void matvecSixBit(const std::int8_t *xq, const float *xScales, int n, int blocks,
+                  const std::uint8_t *q, const float *scales, int rowBegin, int rowEnd, float *y,
+                  int ldy, bool accumulate)
+{
+    KernelBody::matvecBlocksBy<KernelBody::SixBitRows<Avx2, SixBitGroups>>(
+        xq, xScales, n, blocks, q, scales, rowBegin, rowEnd, y, ldy, accumulate);
+}
+
 } // namespace
 } // namespace Whisper
 
@@ -342,6 +430,7 @@ const Kernels &avx2Kernels()
         k.matvecInt8 = &matvecInt8;
         k.matvecDigits = &matvecDigits;
         k.matvecBlocks = &matvecBlocks;
+        k.matvecSixBit = &matvecSixBit;
         return k;
     }();
     return table;

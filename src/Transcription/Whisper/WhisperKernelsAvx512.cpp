@@ -381,6 +381,79 @@ void matvecBlocksVnni(const std::int8_t *xq, const float *xScales, int n, int bl
                                           ldy, accumulate);
 }
 
+// A unit of a 6-bit row (sixBitLevel) as its 64 levels + 32, in the order
+// of the 8-bit rows.
+__m512i unpackSixBit(const std::uint8_t *unit)
+{
+    const __m512i low =
+        _mm512_broadcast_i64x4(_mm256_loadu_si256(reinterpret_cast<const __m256i *>(unit)));
+    const __m512i high =
+        _mm512_broadcast_i32x4(_mm_loadu_si128(reinterpret_cast<const __m128i *>(unit + 32)));
+    const __m512i nibbles = _mm512_and_si512(
+        _mm512_srlv_epi64(low, _mm512_setr_epi64(0, 0, 0, 0, 4, 4, 4, 4)), _mm512_set1_epi8(0x0f));
+    const __m512i pairs = _mm512_and_si512(
+        _mm512_srlv_epi64(high, _mm512_setr_epi64(0, 0, 2, 2, 4, 4, 6, 6)), _mm512_set1_epi8(3));
+    return _mm512_or_si512(nibbles, _mm512_slli_epi64(pairs, 4));
+}
+
+// 6-bit rows against x's 8-bit blocks, one unit per vpdpbusd: a step of a
+// group of 16 blocks, or two steps of a group of 8 whose halves are then
+// added. The levels go in as the unsigned level + 32 and 32 times each
+// block's sum of x comes off again.
+struct SixBitGroups
+{
+    template<int R, bool Half>
+    static void group(const std::int8_t *x, const float *xScales, int blocks,
+                      const std::uint8_t *const *rows, const float *scales, int r, int first,
+                      __m512 *acc)
+    {
+        constexpr int size = Half ? blockGroup / 2 : blockGroup;
+        constexpr int units = size * blockSize / sixBitUnit;
+        const std::size_t values = static_cast<std::size_t>(first) * blockSize;
+        const std::size_t bytes = values / sixBitUnit * sixBitUnitBytes;
+        const __m512i offset = _mm512_set1_epi8(sixBitOffset);
+        __m512i sums[R], shift = _mm512_setzero_si512();
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i)
+            sums[i] = _mm512_setzero_si512();
+#pragma GCC unroll 8
+        for (int u = 0; u < units; ++u) {
+            const __m512i xv =
+                _mm512_loadu_si512(x + values + static_cast<std::size_t>(u) * sixBitUnit);
+            shift = _mm512_dpbusd_epi32(shift, offset, xv);
+#pragma GCC unroll 8
+            for (int i = 0; i < R; ++i) {
+                const std::uint8_t *unit =
+                    rows[i] + bytes + static_cast<std::size_t>(u) * sixBitUnitBytes;
+                prefetchAhead(unit);
+                sums[i] = _mm512_dpbusd_epi32(sums[i], unpackSixBit(unit), xv);
+            }
+        }
+        const auto lanes = static_cast<__mmask16>((1u << size) - 1);
+        const __m512 xs = _mm512_maskz_loadu_ps(lanes, xScales + first);
+#pragma GCC unroll 8
+        for (int i = 0; i < R; ++i) {
+            __m512i dots = _mm512_sub_epi32(sums[i], shift);
+            if constexpr (Half) // lanes 8-15 hold the same blocks as 0-7
+                dots = _mm512_inserti64x4(_mm512_setzero_si512(),
+                                          _mm256_add_epi32(_mm512_castsi512_si256(dots),
+                                                           _mm512_extracti64x4_epi64(dots, 1)),
+                                          0);
+            const __m512 ws = _mm512_maskz_loadu_ps(
+                lanes, scales + static_cast<std::size_t>(r + i) * blocks + first);
+            acc[i] = _mm512_fmadd_ps(_mm512_cvtepi32_ps(dots), _mm512_mul_ps(ws, xs), acc[i]);
+        }
+    }
+};
+
+void matvecSixBitVnni(const std::int8_t *xq, const float *xScales, int n, int blocks,
+                      const std::uint8_t *q, const float *scales, int rowBegin, int rowEnd,
+                      float *y, int ldy, bool accumulate)
+{
+    KernelBody::matvecBlocksBy<KernelBody::SixBitRows<Avx512, SixBitGroups>>(
+        xq, xScales, n, blocks, q, scales, rowBegin, rowEnd, y, ldy, accumulate);
+}
+
 } // namespace
 } // namespace Whisper
 
@@ -394,12 +467,13 @@ const Kernels &avx512Kernels()
         Kernels k = KernelBody::Body<Avx512>::table(Isa::avx512);
         k.packHalfPanels = &packHalfPanelsAvx512;
         k.packPanels = &packPanelsAvx512;
-        // Without VNNI, the AVX2 forms of the 8-bit products.
+        // Without VNNI, the AVX2 forms of the 8-bit and 6-bit products.
         const bool vnni = __builtin_cpu_supports("avx512vnni") &&
                           __builtin_cpu_supports("avx512bw") && __builtin_cpu_supports("avx512vl");
         k.matvecBlocks = vnni ? &matvecBlocksVnni : avx2Kernels().matvecBlocks;
         k.matvecInt8 = vnni ? &matvecInt8Vnni : avx2Kernels().matvecInt8;
         k.matvecDigits = vnni ? &matvecDigitsVnni : avx2Kernels().matvecDigits;
+        k.matvecSixBit = vnni ? &matvecSixBitVnni : avx2Kernels().matvecSixBit;
         return k;
     }();
     return table;

@@ -12,6 +12,30 @@
 namespace Whisper {
 namespace {
 
+// Which decoder layer matrices take 6-bit blocks, from the logits' error
+// against the double reference on the tests' generated model (every other
+// matrix 8-bit: 9.3e-3; the bound 2e-2). One kind at a time in 6 bits, the
+// queries and keys add at most 4e-3 (in quadrature): their error reaches
+// the output only through the softmax's weights. fc1 and fc2 add 7.8e-3 and
+// 6.3e-3 for four times the bytes of a projection. The values and the two
+// output projections add 9.3e-3 to 1.2e-2 each, for a quarter of fc1's
+// bytes: their products land in the residual as they are, so they stay
+// 8-bit. The five kinds together: 1.46e-2 (1.50e-2 with the BF16 encoder).
+bool sixBitKind(const std::string &name)
+{
+    for (const char *kind : {".self_attn.q_proj.weight", ".self_attn.k_proj.weight",
+                             ".encoder_attn.q_proj.weight", ".fc1.weight", ".fc2.weight"})
+        if (name.ends_with(kind))
+            return true;
+    return false;
+}
+
+// Those errors came with weights erring by 1.5e-2 in 6 bits
+// (BlockMatrix::relativeError); the error they add grows with it, and at
+// 2.2e-2 would bring the logits to about 1.9e-2. A matrix erring more
+// (weights of heavier tails than the generated ones) stays 8-bit.
+constexpr double sixBitErrorBound = 2.2e-2;
+
 std::string layerName(const char *stack, int index, const char *rest)
 {
     return std::string("model.") + stack + ".layers." + std::to_string(index) + "." + rest;
@@ -283,13 +307,35 @@ LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<st
     if (packedLikeEncoder && bf16) {
         w.form = LinearWeights::Form::bf16;
         w.bf16 = Bf16Matrix::pack(*m_pool, w.half, bf16KernelsFor(m_arithmetic.encoder));
-    } else if (stack != Stack::encoder && m_arithmetic.decoder == DecoderWeights::int8) {
+    } else if (stack == Stack::decoder && m_arithmetic.decoder == DecoderWeights::sixBit &&
+               sixBitKind(name)) {
+        w.form = LinearWeights::Form::blocks;
+        w.int8 = BlockMatrix::quantizeSixBit(*m_pool, w.half);
+        if (w.int8.relativeError > sixBitErrorBound)
+            w.int8 = BlockMatrix::quantize(*m_pool, w.half);
+    } else if (stack != Stack::encoder && m_arithmetic.decoder != DecoderWeights::half) {
         w.form = LinearWeights::Form::blocks;
         w.int8 = BlockMatrix::quantize(*m_pool, w.half);
     }
     if (w.form != LinearWeights::Form::half)
         m_file->release(name); // packed: the mapped pages are not read again
     return w;
+}
+
+WhisperModel::DecoderLayerForms WhisperModel::decoderLayerForms() const
+{
+    DecoderLayerForms forms;
+    for (const BlockWeights &block : m_decoderBlocks)
+        for (const LinearWeights *w : {&block.self.q, &block.self.k, &block.self.v, &block.self.out,
+                                       &block.cross.q, &block.cross.out, &block.fc1, &block.fc2}) {
+            const bool blocks = w->form == LinearWeights::Form::blocks;
+            forms.bytes += blocks ? w->int8.bytes()
+                                  : sizeof(std::uint16_t) * static_cast<std::size_t>(w->rows()) *
+                                        static_cast<std::size_t>(w->cols());
+            ++forms.matrices;
+            forms.sixBit += blocks && w->int8.bits == 6;
+        }
+    return forms;
 }
 
 AttentionWeights WhisperModel::attentionWeights(const std::string &prefix, Stack stack,
@@ -483,7 +529,7 @@ WhisperModel::Session::Session(const WhisperModel &model, std::span<const float>
         linear(pool, encoded.data(), t, block.cross.k, nullptr, k.data(), m_scratch);
         linear(pool, encoded.data(), t, block.cross.v, block.cross.vBias.data(), v.data(),
                m_scratch);
-        if (model.m_arithmetic.decoder == DecoderWeights::int8) {
+        if (model.m_arithmetic.decoder != DecoderWeights::half) {
             m_crossKeys8.push_back(int8Heads(pool, k, t, d, heads, false));
             m_crossValues8.push_back(int8Heads(pool, v, t, d, heads, true, m_crossParts));
         } else {

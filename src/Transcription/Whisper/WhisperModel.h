@@ -115,7 +115,7 @@ public:
         std::vector<std::pair<int, int>> m_heads;
         // Per layer and head, laid out for contiguous reads: in F32 keys
         // transposed [head][channel][position], values
-        // [head][position][channel]; in 8 bits (8-bit decoder layers) keys
+        // [head][position][channel]; in 8 bits (decoder layers in blocks) keys
         // [head][position][channel], values by parts of the positions
         // [head][part][channel][position], a scale per row.
         std::vector<std::vector<float>> m_crossK, m_crossV;
@@ -139,6 +139,16 @@ public:
         ScreenedLogits m_screened;
         int m_length = 0;
     };
+
+    // What the decoder layers' weights read per token in their forms, and
+    // how many of those matrices are in 6-bit blocks.
+    struct DecoderLayerForms
+    {
+        std::size_t bytes = 0;
+        int matrices = 0;
+        int sixBit = 0;
+    };
+    DecoderLayerForms decoderLayerForms() const;
 
 private:
     friend class Session;
