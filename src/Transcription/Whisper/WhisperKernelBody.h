@@ -13,9 +13,12 @@
 namespace Whisper::KernelBody {
 
 // The block products of an instruction set over n input rows, the weight
-// rows four at a time then one: `Rows::template run<R>(x, xScales, blocks,
-// q, scales, r, y, accumulate)` sets y[r .. r + R) of one input row; q holds
-// 8-bit or 6-bit rows.
+// rows one at a time: `Rows::template run<R>(x, xScales, blocks, q, scales,
+// r, y, accumulate)` sets y[r .. r + R) of one input row; q holds 8-bit or
+// 6-bit rows. Rows read side by side, even two, are as many streams to the
+// processor, whose prefetching follows them badly: from memory, eight
+// cores read the 6-bit rows four at a time at about half the rate they read
+// them one by one, though from cache four at a time is the faster.
 template<class Rows, class Q>
 void matvecBlocksBy(const std::int8_t *xq, const float *xScales, int n, int blocks, const Q *q,
                     const float *scales, int rowBegin, int rowEnd, float *y, int ldy,
@@ -26,37 +29,24 @@ void matvecBlocksBy(const std::int8_t *xq, const float *xScales, int n, int bloc
         const std::int8_t *x = xq + i * stride;
         const float *xs = xScales + static_cast<std::size_t>(i) * blocks;
         float *yi = y + static_cast<std::size_t>(i) * ldy;
-        int r = rowBegin;
-        for (; r + 4 <= rowEnd; r += 4)
-            Rows::template run<4>(x, xs, blocks, q, scales, r, yi, accumulate);
-        for (; r < rowEnd; ++r)
+        for (int r = rowBegin; r < rowEnd; ++r)
             Rows::template run<1>(x, xs, blocks, q, scales, r, yi, accumulate);
     }
 }
 
-// The digit products of an instruction set, the rows four at a time then
-// one: `Rows::template run<Bits, R>(x, groups, digits, r, sums)` sets the
-// exact integer sums of rows r .. r + R.
+// The digit products of an instruction set, the rows one at a time (one
+// stream, as matvecBlocksBy's): `Rows::template run<Bits, R>(x, groups,
+// digits, r, sums)` sets the exact integer sums of rows r .. r + R.
 template<class Rows, int Bits>
 void matvecDigitsOf(const std::int16_t *x, int groups, const std::uint8_t *digits,
                     const float *scales, float xScale, float shift, int rowBegin, int rowEnd,
                     float *y, bool accumulate)
 {
-    long long sums[4];
-    const auto finish = [&](int r, int count) {
-        for (int i = 0; i < count; ++i) {
-            const float dot = scales[r + i] * xScale * (static_cast<float>(sums[i]) - shift);
-            y[r + i] = accumulate ? y[r + i] + dot : dot;
-        }
-    };
-    int r = rowBegin;
-    for (; r + 4 <= rowEnd; r += 4) {
-        Rows::template run<Bits, 4>(x, groups, digits, r, sums);
-        finish(r, 4);
-    }
-    for (; r < rowEnd; ++r) {
-        Rows::template run<Bits, 1>(x, groups, digits, r, sums);
-        finish(r, 1);
+    for (int r = rowBegin; r < rowEnd; ++r) {
+        long long sum = 0;
+        Rows::template run<Bits, 1>(x, groups, digits, r, &sum);
+        const float dot = scales[r] * xScale * (static_cast<float>(sum) - shift);
+        y[r] = accumulate ? y[r] + dot : dot;
     }
 }
 
@@ -298,10 +288,7 @@ struct Body
                            const std::int8_t *q, const float *scales, float xScale, int rowBegin,
                            int rowEnd, float *y)
     {
-        int r = rowBegin;
-        for (; r + 4 <= rowEnd; r += 4)
-            dotRowsInt8<4>(xWidened, cols, q, scales, xScale, r, y);
-        for (; r < rowEnd; ++r)
+        for (int r = rowBegin; r < rowEnd; ++r) // one stream: see matvecBlocksBy
             dotRowsInt8<1>(xWidened, cols, q, scales, xScale, r, y);
     }
 
@@ -343,10 +330,7 @@ struct Body
                            int rowEnd, float *y, int ldy, bool accumulate)
     {
         if (n == 1) {
-            int r = rowBegin;
-            for (; r + 4 <= rowEnd; r += 4)
-                dotRowsSingle<4>(x, cols, w, r, y, accumulate);
-            for (; r < rowEnd; ++r)
+            for (int r = rowBegin; r < rowEnd; ++r) // one stream: see matvecBlocksBy
                 dotRowsSingle<1>(x, cols, w, r, y, accumulate);
             return;
         }

@@ -283,10 +283,7 @@ void dotRowsInt8(const std::int16_t *x, int cols, const std::int8_t *q, const fl
 void matvecInt8Vnni(const std::int16_t *x, const float *, int cols, const std::int8_t *q,
                     const float *scales, float xScale, int rowBegin, int rowEnd, float *y)
 {
-    int r = rowBegin;
-    for (; r + 4 <= rowEnd; r += 4)
-        dotRowsInt8<4>(x, cols, q, scales, xScale, r, y);
-    for (; r < rowEnd; ++r)
+    for (int r = rowBegin; r < rowEnd; ++r) // one stream: see matvecBlocksBy
         dotRowsInt8<1>(x, cols, q, scales, xScale, r, y);
 }
 
