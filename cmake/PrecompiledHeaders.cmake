@@ -22,3 +22,21 @@ function(velmora_precompile_headers target layer)
     target_precompile_headers(${target} PRIVATE ${velmora_pch_${layer}})
   endif()
 endfunction()
+
+# The test programs parse GoogleTest and the layer's headers once, on every
+# preset (their own missing includes matter less than the program's): every
+# test target reuses velmora_testpch_support's or velmora_testpch_gui's
+# (tests/CMakeLists.txt), precompiled with the same flags, and compiles in
+# unity batches.
+set(velmora_pch_tests <gmock/gmock.h> <gtest/gtest.h>)
+
+function(velmora_precompile_test_headers target layer)
+  target_precompile_headers(${target} PRIVATE ${velmora_pch_tests} ${velmora_pch_${layer}})
+endfunction()
+
+function(velmora_reuse_test_headers target pch)
+  target_precompile_headers(${target} REUSE_FROM ${pch})
+  set_target_properties(${target} PROPERTIES UNITY_BUILD ON)
+  # Every file of a batch but the first reads as a header (velmora_warnings).
+  target_compile_options(${target} PRIVATE -Wno-subobject-linkage)
+endfunction()

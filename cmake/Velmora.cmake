@@ -19,60 +19,187 @@ endfunction()
 # velmora_add_test(<name> SOURCES files... [LIBS libs...] [LABELS labels...]
 #                  [NEEDS_DISPLAY] [NEEDS_AUDIO] [NEEDS_KEYRING] [TIMEOUT seconds]
 #                  [ARGS args...])
-# One GoogleTest executable, run by CTest as one test (with ARGS on its
-# command line). It links the lowest layer that holds every program header
-# its sources include, and carries that layer's name as a label. Tests
-# without NEEDS_DISPLAY run on the offscreen platform; every test is a test
-# host.
+# One CTest test of GoogleTest cases. It links the lowest layer that holds
+# every program header its sources include, and carries that layer's name as
+# a label. Tests without NEEDS_DISPLAY run on the offscreen platform; every
+# test is a test host.
+#
+# The tests of one folder that share a layer and the services they need are
+# linked into one program (velmora_group_program): <name> is then an object
+# library of their sources, and the test runs the program with a filter for
+# the suites its sources define. A test with ARGS, one whose suite another
+# test of the program already defines, and one that registers a global
+# environment keep a program of their own.
 function(velmora_add_test name)
   cmake_parse_arguments(T "NEEDS_DISPLAY;NEEDS_AUDIO;NEEDS_KEYRING" "TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
-  velmora_apply_unity_alone()
   velmora_test_layer(layer ${T_SOURCES})
   if(layer STREQUAL "support" OR layer STREQUAL "domain")
     set(main velmora_testmain_support)
+    set(pch velmora_testpch_support)
   else()
     set(main velmora_testmain_gui)
+    set(pch velmora_testpch_gui)
   endif()
-  target_link_libraries(${name} PRIVATE ${main} velmora_testsupport velmora_${layer} ${T_LIBS})
+  set(libs ${main} velmora_testsupport velmora_${layer} ${T_LIBS})
   # Tests on the display may drive the window manager and a text window.
   if(T_NEEDS_DISPLAY)
-    target_link_libraries(${name} PRIVATE velmora_testsupport_desktop)
+    list(APPEND libs velmora_testsupport_desktop)
   endif()
   list(APPEND T_LABELS ${layer})
-  velmora_warnings(${name})
-  add_test(NAME ${name} COMMAND ${name} ${T_ARGS})
+
+  # A test of the desktop's services runs inside a set of its own (display,
+  # window manager, buses, keyring, sound server), so such tests run side by
+  # side without sharing a keyboard, a clipboard or a sound server.
+  set(wrapper "")
+  set(kind "")
+  foreach(need IN ITEMS DISPLAY AUDIO KEYRING)
+    if(T_NEEDS_${need})
+      string(TOLOWER "_${need}" suffix)
+      string(APPEND kind "${suffix}")
+    endif()
+  endforeach()
+  if("services" IN_LIST T_LABELS)
+    string(APPEND kind "_services")
+  endif()
+  if(kind)
+    set(wrapper "${PROJECT_SOURCE_DIR}/scripts/with-test-services")
+    if(NOT T_NEEDS_AUDIO)
+      list(APPEND wrapper --without-sound)
+    endif()
+  endif()
+
+  set(program "")
+  if(NOT T_ARGS)
+    velmora_group_program(program "${layer}${kind}" ${T_SOURCES})
+  endif()
+  if(program)
+    _velmora_add_grouped_test(${name} ${program} "${libs}" ${T_SOURCES})
+    velmora_reuse_test_headers(${name} ${pch})
+    get_property(filter TARGET ${name} PROPERTY VELMORA_TEST_FILTER)
+    set(command ${wrapper} $<TARGET_FILE:${program}> --gtest_filter=${filter})
+  else()
+    add_executable(${name} ${T_SOURCES})
+    velmora_apply_unity_alone()
+    target_link_libraries(${name} PRIVATE ${libs})
+    velmora_warnings(${name})
+    velmora_reuse_test_headers(${name} ${pch})
+    set(command ${wrapper} $<TARGET_FILE:${name}> ${T_ARGS})
+  endif()
+  add_test(NAME ${name} COMMAND ${command})
+  # For a second run of the same cases (another environment, split cases).
+  set_property(TARGET ${name} PROPERTY VELMORA_TEST_WRAPPER "${wrapper}")
+  set_property(TARGET ${name} PROPERTY VELMORA_TEST_COMMAND "${command}")
+
   set(env "VELMORA_TEST_HOST=1")
   if(NOT T_NEEDS_DISPLAY)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
-  else()
-    # The display's keyboard and clipboard are shared: one such test at a time.
-    # They also race real deadlines against other processes (focus, paste,
-    # accessibility requests), which a machine busy with the other tests can
-    # miss: they run alone.
-    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK x11_display)
-    set_property(TEST ${name} PROPERTY RUN_SERIAL TRUE)
   endif()
-  if(T_NEEDS_AUDIO)
-    # The test sound server's defaults, streams and microphone FIFO are shared.
-    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK pulseaudio)
-  else()
-    # Whatever else plays (a cue, a preview) would land in the monitor that a
-    # recording test is listening to: the rest reach no sound server at all.
+  if(NOT T_NEEDS_AUDIO)
+    # Whatever else plays (a cue, a preview) must reach no sound server.
     list(APPEND env "${VELMORA_NO_SOUND_SERVER}")
   endif()
-  if(T_NEEDS_KEYRING)
-    # The application's own entries in the test session's Secret Service
-    # (its service name is fixed): one test at a time writes and reads them.
-    set_property(TEST ${name} APPEND PROPERTY RESOURCE_LOCK secret_service)
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}")
+  if(NOT wrapper AND (layer STREQUAL "support" OR layer STREQUAL "domain"))
+    # The support and domain layers must hold with no desktop at all: no
+    # display, no session bus, no sound server.
+    set_tests_properties(${name} PROPERTIES ENVIRONMENT_MODIFICATION
+      "DISPLAY=unset:;WAYLAND_DISPLAY=unset:;XAUTHORITY=unset:;DBUS_SESSION_BUS_ADDRESS=set:unix:path=/nonexistent")
   endif()
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 300)
   endif()
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
-  if(T_LABELS)
-    set_tests_properties(${name} PROPERTIES LABELS "${T_LABELS}")
+  # A long bound marks a long test: CTest starts those first, so that none
+  # is left running alone at the end.
+  set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} COST ${T_TIMEOUT} LABELS "${T_LABELS}")
+endfunction()
+
+# velmora_group_program(<out> <kind> sources...)
+# The program of this folder's tests of <kind> that the sources can join, or
+# "" when they keep a program of their own.
+function(velmora_group_program out kind)
+  set(${out} "" PARENT_SCOPE)
+  file(RELATIVE_PATH area "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  string(REGEX REPLACE "[^A-Za-z0-9]+" "_" area "${area}")
+  string(TOLOWER "${area}_${kind}_tests" program)
+  get_property(claimed GLOBAL PROPERTY VELMORA_SUITES_${program})
+  foreach(source IN LISTS ARGN)
+    if(NOT source MATCHES "\\.cpp$")
+      continue()
+    endif()
+    file(READ "${source}" text)
+    if(text MATCHES "AddGlobalTestEnvironment")
+      return()
+    endif()
+    string(REGEX MATCHALL "(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\([ \t\r\n]*[A-Za-z_0-9]+" found "${text}")
+    foreach(match IN LISTS found)
+      string(REGEX REPLACE ".*\\([ \t\r\n]*" "" suite "${match}")
+      if(suite IN_LIST claimed)
+        return()
+      endif()
+    endforeach()
+  endforeach()
+  set(${out} "${program}" PARENT_SCOPE)
+endfunction()
+
+# The sources of <name> as an object library linked into <program>, and the
+# filter of the suites they define (the target's VELMORA_TEST_FILTER).
+function(_velmora_add_grouped_test name program libs)
+  get_property(compiled GLOBAL PROPERTY VELMORA_SOURCES_${program})
+  set(sources)
+  set(suites)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    # A fake or fixture two tests compile is linked into the program once.
+    if(path IN_LIST compiled)
+      continue()
+    endif()
+    list(APPEND sources "${source}")
+    if(path MATCHES "\\.cpp$")
+      set_property(GLOBAL APPEND PROPERTY VELMORA_SOURCES_${program} "${path}")
+      file(READ "${path}" text)
+      string(REGEX MATCHALL "(TEST|TEST_F|TEST_P|TYPED_TEST|TYPED_TEST_P)\\([ \t\r\n]*[A-Za-z_0-9]+" found "${text}")
+      foreach(match IN LISTS found)
+        string(REGEX REPLACE ".*\\([ \t\r\n]*" "" suite "${match}")
+        list(APPEND suites "${suite}")
+      endforeach()
+    endif()
+  endforeach()
+  list(REMOVE_DUPLICATES suites)
+  set_property(GLOBAL APPEND PROPERTY VELMORA_SUITES_${program} ${suites})
+  add_library(${name} OBJECT ${sources})
+  velmora_apply_unity_alone()
+  target_link_libraries(${name} PRIVATE ${libs})
+  velmora_warnings(${name})
+  if(NOT TARGET ${program})
+    add_executable(${program} "${PROJECT_SOURCE_DIR}/tests/support/NoSources.cpp")
+    set_property(GLOBAL APPEND PROPERTY VELMORA_GROUP_PROGRAMS ${program})
+    set_property(TARGET ${program} PROPERTY VELMORA_GROUP_DIR "${CMAKE_CURRENT_BINARY_DIR}")
   endif()
+  target_link_libraries(${program} PRIVATE ${name})
+  set(filter)
+  foreach(suite IN LISTS suites)
+    list(APPEND filter "${suite}.*" "*/${suite}.*" "${suite}/*")
+  endforeach()
+  list(JOIN filter ":" filter)
+  set_property(TARGET ${name} PROPERTY VELMORA_TEST_FILTER "${filter}")
+  set_property(TARGET ${program} APPEND PROPERTY VELMORA_GROUP_FILTERS "${filter}")
+endfunction()
+
+# velmora_add_group_checks()
+# For every grouped program, a test that each of its cases belongs to one of
+# its tests' filters: a case the filters miss would never run.
+function(velmora_add_group_checks)
+  get_property(programs GLOBAL PROPERTY VELMORA_GROUP_PROGRAMS)
+  foreach(program IN LISTS programs)
+    get_property(filters TARGET ${program} PROPERTY VELMORA_GROUP_FILTERS)
+    list(JOIN filters ":" filter)
+    add_test(NAME ${program}.every_case_runs
+             COMMAND ${CMAKE_COMMAND} -DPROGRAM=$<TARGET_FILE:${program}> "-DFILTER=${filter}"
+                     -P "${PROJECT_SOURCE_DIR}/cmake/CheckGroupFilters.cmake")
+    set_tests_properties(${program}.every_case_runs PROPERTIES
+      ENVIRONMENT "VELMORA_TEST_HOST=1;QT_QPA_PLATFORM=offscreen;${VELMORA_NO_SOUND_SERVER}"
+      LABELS support TIMEOUT 120)
+  endforeach()
 endfunction()
 
 # velmora_add_shot_tests(<program> FILTER <gtest filter> [ENVIRONMENT VAR=value...]
@@ -97,6 +224,7 @@ function(velmora_add_shot_tests program)
     string(REGEX MATCH "^[^\t-]+" prefix "${row}")
     if(prefix)
       list(APPEND prefixes "${prefix}")
+      math(EXPR rows_${prefix} "${rows_${prefix}}0 / 10 + 1")
     endif()
   endforeach()
   list(REMOVE_DUPLICATES prefixes)
@@ -109,7 +237,9 @@ function(velmora_add_shot_tests program)
     add_test(NAME ${test} COMMAND ${program} --gtest_filter=${T_FILTER})
     set(env VELMORA_TEST_HOST=1 QT_QPA_PLATFORM=offscreen VELMORA_SHOT_PREFIX=${prefix}
         "${VELMORA_NO_SOUND_SERVER}" ${T_ENVIRONMENT})
-    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT})
+    # Pages of many rows are the longest tests of a run: they start first.
+    math(EXPR cost "${rows_${prefix}} * 30")
+    set_tests_properties(${test} PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${T_TIMEOUT} COST ${cost})
     if(labels)
       set_tests_properties(${test} PROPERTIES LABELS "${labels}")
     endif()
@@ -126,14 +256,15 @@ function(velmora_split_test program)
   if(NOT T_TIMEOUT)
     set(T_TIMEOUT 600)
   endif()
-  set(properties ENVIRONMENT RESOURCE_LOCK RUN_SERIAL LABELS)
+  set(properties ENVIRONMENT ENVIRONMENT_MODIFICATION RESOURCE_LOCK LABELS)
+  get_target_property(wrapper ${program} VELMORA_TEST_WRAPPER)
   foreach(property IN LISTS properties)
     get_test_property(${program} ${property} value_${property})
   endforeach()
   foreach(case IN LISTS T_CASES)
     set(test "${program}.${case}")
-    add_test(NAME ${test} COMMAND ${program} --gtest_filter=*/${case})
-    set_tests_properties(${test} PROPERTIES TIMEOUT ${T_TIMEOUT})
+    add_test(NAME ${test} COMMAND ${wrapper} $<TARGET_FILE:${program}> --gtest_filter=*/${case})
+    set_tests_properties(${test} PROPERTIES TIMEOUT ${T_TIMEOUT} COST ${T_TIMEOUT})
     foreach(property IN LISTS properties)
       if(value_${property})
         set_tests_properties(${test} PROPERTIES ${property} "${value_${property}}")

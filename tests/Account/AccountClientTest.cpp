@@ -1,8 +1,8 @@
 #include "Account/AccountClient.h"
 #include "Account/FakeAccountService.h"
-#include "Account/LogCapture.h"
 #include "Networking/HTTP.h"
 #include "support/Await.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QCoroTask>

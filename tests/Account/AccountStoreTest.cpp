@@ -2,7 +2,6 @@
 #include "Account/AccountSettings.h"
 #include "Account/CloudRouter.h"
 #include "Account/FakeAccountService.h"
-#include "Account/LogCapture.h"
 #include "Account/MemoryAccountSettings.h"
 #include "Networking/FakeSecretStorage.h"
 #include "Networking/HTTP.h"
@@ -10,6 +9,7 @@
 #include "Platform/Keychain/QtKeychainStorage.h"
 #include "Support/Settings/UserDefaults.h"
 #include "support/Await.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QUuid>

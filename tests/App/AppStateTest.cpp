@@ -3,7 +3,6 @@
 // construction decides.
 #include "App/AppState.h"
 #include "Account/AccountStore.h"
-#include "Account/LogCapture.h"
 #include "App/AppMenuBar.h"
 #include "App/AppUpdater.h"
 #include "App/Settings/AppSettings.h"
@@ -25,6 +24,7 @@
 #include "Transcription/FileTranscriptionQueue.h"
 #include "UI/Correction/ManualCorrection.h"
 #include "UI/MenuBar/MenuBarMenu.h"
+#include "support/LogCapture.h"
 
 #include "Transcription/LocalModelStore.h"
 #include "support/Await.h"

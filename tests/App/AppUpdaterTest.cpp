@@ -1,10 +1,10 @@
 #include "App/AppUpdater.h"
 #include "App/AppUpdaterConfiguration.h"
-#include "Data/LogCapture.h"
 #include "Dictation/ToastPresenting.h"
 #include "Networking/LocalServer.h"
 #include "Support/Settings/UserDefaults.h"
 #include "support/Await.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "Platform/Desktop/OldAppDetector.h"
-#include "Data/LogCapture.h"
 #include "Output/AppIdentity.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QCoreApplication>

@@ -11,7 +11,7 @@
 #include "UI/Onboarding/OnboardingPresenter.h"
 #include "UI/Onboarding/OnboardingView.h"
 
-#include "../Account/LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QMainWindow>

@@ -1,8 +1,8 @@
 #include "App/WindowPresenter.h"
 #include "App/Settings/AppSettings.h"
-#include "Data/LogCapture.h"
 #include "Hotkeys/PressedKey.h"
 #include "Support/Settings/UserDefaults.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QApplication>

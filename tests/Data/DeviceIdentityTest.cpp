@@ -1,8 +1,8 @@
 #include "DatabaseFixture.h"
 
 #include "Data/DeviceIdentity.h"
-#include "LogCapture.h"
 #include "support/Await.h"
+#include "support/LogCapture.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "DatabaseFixture.h"
 #include "HistoryFakes.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 #include "App/Base/AppTranslations.h"
 #include "Data/HistoryActions.h"

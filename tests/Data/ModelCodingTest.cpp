@@ -1,8 +1,8 @@
 #include "MeetingFixture.h"
 
 #include "Data/MeetingSearch.h"
-#include "LogCapture.h"
 #include "support/Await.h"
+#include "support/LogCapture.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 #include "DatabaseFixture.h"
-#include "LogCapture.h"
+#include "support/LogCapture.h"
 
 #include "Data/Retention.h"
 #include "support/Await.h"

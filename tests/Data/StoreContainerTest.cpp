@@ -1,8 +1,8 @@
 #include "DatabaseFixture.h"
 
 #include "Data/StoreError.h"
-#include "LogCapture.h"
 #include "support/Await.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>

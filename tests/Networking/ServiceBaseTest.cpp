@@ -1,6 +1,6 @@
 #include "Networking/ServiceBase.h"
 
-#include "../Account/LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 

@@ -10,8 +10,8 @@
 #include "UI/Onboarding/OnboardingView.h"
 #include "UI/Onboarding/WelcomeStep.h"
 
-#include "../Account/LogCapture.h"
 #include "OnboardingFixture.h"
+#include "support/LogCapture.h"
 
 #include <QScopeGuard>
 #include <QScrollArea>

@@ -1,6 +1,6 @@
-// Every shot of the design preview under LANGUAGE=en: no lookup goes
-// unanswered by the English catalogue, and no text the screen shows is a
-// Polish text of the catalogue.
+// Every shot of the design preview under LANGUAGE=en: it renders offscreen,
+// no lookup goes unanswered by the English catalogue, and no text the screen
+// shows is a Polish text of the catalogue.
 #include "DesignPreviewShots.h"
 
 #include <QFile>
@@ -173,7 +173,9 @@ TEST(DesignPreviewLanguageTest, PolishTableFindsWholeTextsAndWrappedLines)
             << c.shown;
 }
 
-TEST(DesignPreviewLanguageShotsTest, EveryShotIsInEnglish)
+// Run by CTest once per page prefix (VELMORA_SHOT_PREFIX): each row rendered
+// offscreen once, in English.
+TEST(DesignPreviewLanguageShotsTest, EveryShotRendersOffscreenInEnglish)
 {
     const PolishTable polish =
         PolishTable::fromCatalogue(QStringLiteral(VELMORA_FIXTURES) +
@@ -188,9 +190,11 @@ TEST(DesignPreviewLanguageShotsTest, EveryShotIsInEnglish)
         environment.insert(QStringLiteral("LANGUAGE"), QStringLiteral("en"));
         const QString textsPath = home.scratch.file(QStringLiteral("texts.tsv"));
         environment.insert(QStringLiteral("VELMORA_PREVIEW_TEXTS"), textsPath);
-        const auto [result, image] = DesignPreviewShots::render(shot, home, environment);
-        ASSERT_TRUE(result.finished);
-        ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+        const DesignPreviewShots::Rendered rendered =
+            DesignPreviewShots::render(shot, home, environment);
+        DesignPreviewShots::expectRenderedOffscreen(shot, rendered);
+        if (::testing::Test::HasFatalFailure())
+            continue;
         QFile file(textsPath);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         int shownCount = 0;

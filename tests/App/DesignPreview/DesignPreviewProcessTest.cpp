@@ -1,5 +1,5 @@
-// The design preview as a process: what it leaves on disk, the manifest's
-// rows and each page's shots rendered offscreen.
+// The design preview as a process: what it leaves on disk and the manifest's
+// rows (each page's shots are rendered by the language check).
 
 #include "App/DesignPreview/DesignPreviewData.h"
 #include "App/DesignPreview/DesignPreviewRunner.h"
@@ -36,16 +36,6 @@ std::map<QString, QByteArray> snapshot(const QString &root)
             it.fileInfo().isFile() ? TestSupport::readFile(path) : QByteArray("<dir>");
     }
     return files;
-}
-
-bool isOneFlatColour(const QImage &image)
-{
-    const QRgb first = image.pixel(0, 0);
-    for (int y = 0; y < image.height(); y += 3)
-        for (int x = 0; x < image.width(); x += 3)
-            if (image.pixel(x, y) != first)
-                return false;
-    return true;
 }
 
 } // namespace
@@ -129,38 +119,6 @@ TEST(DesignPreviewProcessTest, ManifestCoversEveryPageAndNamesFollowTargets)
          {"main-pulpit", "main-spotkania", "main-notatki", "main-historia", "main-plik",
           "main-slownik", "main-modele", "main-ustawienia", "glass-gallery"})
         EXPECT_TRUE(targets.contains(QString::fromLatin1(needed))) << needed;
-}
-
-// Run by CTest once per page prefix (VELMORA_SHOT_PREFIX).
-TEST(DesignPreviewShotsTest, RowsRenderOffscreen)
-{
-    const QList<Shot> shots = DesignPreviewShots::selected();
-    ASSERT_FALSE(shots.isEmpty()) << "no row of "
-                                  << qPrintable(qEnvironmentVariable("VELMORA_SHOT_PREFIX"));
-    for (const Shot &shot : shots) {
-        SCOPED_TRACE(shot.name.toStdString());
-        const PreviewHome home;
-        const auto [result, image] = DesignPreviewShots::render(shot, home, home.environment());
-        ASSERT_TRUE(result.finished);
-        ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
-        EXPECT_TRUE(result.out.contains("WINDOW_FRAME=")) << result.out.toStdString();
-        EXPECT_TRUE(result.out.contains("WINDOW_ID="));
-        ASSERT_FALSE(image.isNull());
-        // The floating panels' pictures and the shortcut control's window
-        // take the size of what they show.
-        const QProcessEnvironment vars = shot.variables();
-        const DesignPreviewTargets::Kind kind = DesignPreviewTargets::kind(
-            std::get<DesignPreviewTarget>(DesignPreviewRunner::parse(shot.target)));
-        const bool replaced = vars.value(QStringLiteral("VELMORA_PREVIEW_STATE"))
-                                  .startsWith(QLatin1String("shortcut"));
-        if (std::holds_alternative<DesignPreviewTargets::Main>(kind))
-            EXPECT_EQ(image.size(), DesignPreviewRunner::requestedMainWindowSize(vars));
-        else if (std::holds_alternative<DesignPreviewTargets::GlassGallery>(kind) && !replaced)
-            EXPECT_EQ(image.size(), DesignPreviewRunner::gallerySize);
-        else
-            EXPECT_GE(image.width() * image.height(), 200 * 150);
-        EXPECT_FALSE(isOneFlatColour(image));
-    }
 }
 
 TEST(DesignPreviewProcessTest, UnknownStagingStepEndsWith64)

@@ -1,7 +1,13 @@
 #include "DesignPreviewShots.h"
 
+#include "App/DesignPreview/DesignPreviewRunner.h"
+
 #include <QDir>
 #include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <variant>
 
 namespace DesignPreviewShots {
 
@@ -80,6 +86,44 @@ Rendered render(const Shot &shot, const PreviewHome &home, QProcessEnvironment e
                            {QStringLiteral("--design-preview"), shot.target}, environment, 120000);
     rendered.image = QImage(png);
     return rendered;
+}
+
+namespace {
+
+bool isOneFlatColour(const QImage &image)
+{
+    const QRgb first = image.pixel(0, 0);
+    for (int y = 0; y < image.height(); y += 3)
+        for (int x = 0; x < image.width(); x += 3)
+            if (image.pixel(x, y) != first)
+                return false;
+    return true;
+}
+
+} // namespace
+
+void expectRenderedOffscreen(const Shot &shot, const Rendered &rendered)
+{
+    const auto &[result, image] = rendered;
+    ASSERT_TRUE(result.finished);
+    ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_TRUE(result.out.contains("WINDOW_FRAME=")) << result.out.toStdString();
+    EXPECT_TRUE(result.out.contains("WINDOW_ID="));
+    ASSERT_FALSE(image.isNull());
+    // The floating panels' pictures and the shortcut control's window
+    // take the size of what they show.
+    const QProcessEnvironment vars = shot.variables();
+    const DesignPreviewTargets::Kind kind = DesignPreviewTargets::kind(
+        std::get<DesignPreviewTarget>(DesignPreviewRunner::parse(shot.target)));
+    const bool replaced =
+        vars.value(QStringLiteral("VELMORA_PREVIEW_STATE")).startsWith(QLatin1String("shortcut"));
+    if (std::holds_alternative<DesignPreviewTargets::Main>(kind))
+        EXPECT_EQ(image.size(), DesignPreviewRunner::requestedMainWindowSize(vars));
+    else if (std::holds_alternative<DesignPreviewTargets::GlassGallery>(kind) && !replaced)
+        EXPECT_EQ(image.size(), DesignPreviewRunner::gallerySize);
+    else
+        EXPECT_GE(image.width() * image.height(), 200 * 150);
+    EXPECT_FALSE(isOneFlatColour(image));
 }
 
 } // namespace DesignPreviewShots

@@ -3,7 +3,7 @@
 // The design preview's manifest of shots (resources/design-preview/shots.tsv)
 // and one shot rendered by the built program, for the tests that go over
 // every row: the offscreen rendering and the look of each shot in another
-// language. CTest runs such a test once per page prefix
+// language, both read off one rendering of the row. CTest runs such a test once per page prefix
 // (velmora_add_shot_tests), naming the prefix in VELMORA_SHOT_PREFIX.
 
 #include "support/ProcessRunner.h"
@@ -58,5 +58,10 @@ struct Rendered
 // Runs `velmora --design-preview <target>` with the row's variables over
 // `environment` (a PreviewHome's, perhaps changed) and reads its picture.
 Rendered render(const Shot &shot, const PreviewHome &home, QProcessEnvironment environment);
+
+// Whether the program drew the row offscreen: it ended well, named its
+// window, and wrote a picture of the size the row asks for that is not one
+// flat colour. Each check of a row reads the same rendering.
+void expectRenderedOffscreen(const Shot &shot, const Rendered &rendered);
 
 } // namespace DesignPreviewShots

@@ -14,8 +14,8 @@
 #include "Networking/KeyStore.h"
 #include "Support/Settings/UserDefaults.h"
 
-#include "Account/LogCapture.h"
 #include "support/Await.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

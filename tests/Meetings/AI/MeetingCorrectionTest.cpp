@@ -1,9 +1,9 @@
 #include "MeetingAIFixture.h"
 
-#include "../../Data/LogCapture.h"
 #include "Meetings/AI/MeetingCorrectionProcessor.h"
 #include "Meetings/AI/MeetingSummaryError.h"
 #include "Meetings/AI/MeetingTranscriptCorrector.h"
+#include "support/LogCapture.h"
 
 #include <QRegularExpression>
 

@@ -1,11 +1,11 @@
 #include "MeetingAIFixture.h"
 
-#include "../../Data/LogCapture.h"
 #include "Meetings/AI/BuiltInMeetingTemplates.h"
 #include "Meetings/AI/MeetingNotesProcessor.h"
 #include "Meetings/AI/MeetingNotesRuns.h"
 #include "Meetings/AI/MeetingSummarizer.h"
 #include "Meetings/AI/MeetingSummaryError.h"
+#include "support/LogCapture.h"
 
 #include <QCoroTimer>
 

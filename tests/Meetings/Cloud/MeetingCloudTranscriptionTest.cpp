@@ -1,7 +1,6 @@
 #include "Meetings/Cloud/MeetingCloudTranscription.h"
 #include "CloudFixtures.h"
 #include "Data/Database.h"
-#include "Data/LogCapture.h"
 #include "Data/Store.h"
 #include "FakeSpeechService.h"
 #include "Meetings/Audio/TrackUploadEncoder.h"
@@ -9,6 +8,7 @@
 #include "Networking/HTTP.h"
 #include "Support/RawValue.h"
 #include "support/Await.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "Meetings/Audio/TrackUploadEncoder.h"
 #include "CloudFixtures.h"
-#include "Data/LogCapture.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

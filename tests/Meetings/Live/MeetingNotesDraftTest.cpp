@@ -4,8 +4,8 @@
 #include "Data/Sql.h"
 #include "Data/Store.h"
 
-#include "../../Account/LogCapture.h"
 #include "support/Await.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QTest>

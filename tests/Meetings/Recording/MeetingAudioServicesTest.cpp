@@ -14,7 +14,7 @@
 #include "support/TestMicrophone.h"
 #include "support/TestSupport.h"
 
-#include "../../Data/LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <QDateTime>
 #include <QFile>

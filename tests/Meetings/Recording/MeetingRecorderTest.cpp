@@ -13,7 +13,7 @@
 #include "support/Await.h"
 #include "support/TestSupport.h"
 
-#include "../../Data/LogCapture.h"
+#include "support/LogCapture.h"
 
 #include <QDir>
 #include <QFile>

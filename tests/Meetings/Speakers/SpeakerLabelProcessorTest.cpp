@@ -2,10 +2,10 @@
 #include "Audio/AudioDecoder.h"
 #include "Audio/TakeFileWriter.h"
 #include "Data/Database.h"
-#include "Data/LogCapture.h"
 #include "Data/Store.h"
 #include "Meetings/Speakers/LocalSpeakerDiarizer.h"
 #include "support/Await.h"
+#include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
 #include <QDir>

@@ -2,7 +2,7 @@
 // in-memory key store.
 #include "ModelsPageFixture.h"
 
-#include "../../Account/LogCapture.h"
+#include "support/LogCapture.h"
 
 #include "Enhancement/OpenRouterError.h"
 #include "Transcription/STTError.h"
