@@ -81,9 +81,9 @@ int64_t MeetingTranscriber::queued(MeetingTrack track) const
 int64_t MeetingTranscriber::backlog(MeetingTrack track) const
 {
     std::lock_guard guard(m_queuedLock);
-    const auto queued = m_queued.find(track);
+    const auto input = m_queued.find(track);
     const auto behind = m_behind.find(track);
-    return (queued == m_queued.end() ? 0 : queued->second) +
+    return (input == m_queued.end() ? 0 : input->second) +
            (behind == m_behind.end() ? 0 : behind->second);
 }
 
