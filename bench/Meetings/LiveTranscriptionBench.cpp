@@ -11,8 +11,10 @@
 // VELMORA_WHISPER_KERNELS names one.
 //
 // make-conversation builds the two tracks. Prints the real-time factor of
-// the final passes, previews run, the peak backlog per track (seconds, MiB)
-// and the time from the last sample to the last stored line.
+// the final passes (their wait for the engine included), previews run, the
+// share of the meeting the engine was busy, the peak backlog per track
+// (seconds, MiB), each line's delay after its utterance's end and the time
+// from the last sample to the last stored line.
 #include "BenchAudio.h"
 #include "CappedPipeline.h"
 #include "support/TinyWhisperModel.h"
@@ -33,6 +35,7 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -78,6 +81,40 @@ private:
     std::shared_ptr<WhisperEngine> m_engine;
 };
 
+// The time the engine spends in its pipeline, previews included.
+class BusyPipeline final : public Whisper::Pipeline
+{
+public:
+    BusyPipeline(std::unique_ptr<Whisper::Pipeline> inner,
+                 std::shared_ptr<std::atomic<double>> busy)
+        : m_inner(std::move(inner))
+        , m_busy(std::move(busy))
+    {}
+    std::vector<Whisper::TranscriptionResult>
+    transcribe(std::span<const float> samples, const Whisper::DecodingOptions &options,
+               const Whisper::EarlyStop &earlyStop) override
+    {
+        const auto begun = Clock::now();
+        auto results = m_inner->transcribe(samples, options, earlyStop);
+        *m_busy = *m_busy + std::chrono::duration<double>(Clock::now() - begun).count();
+        return results;
+    }
+    void unload() override { m_inner->unload(); }
+
+private:
+    std::unique_ptr<Whisper::Pipeline> m_inner;
+    std::shared_ptr<std::atomic<double>> m_busy;
+};
+
+double percentile(std::vector<double> values, double share)
+{
+    if (values.empty())
+        return 0;
+    std::sort(values.begin(), values.end());
+    const auto at = size_t(share * double(values.size() - 1) + 0.5);
+    return values[std::min(at, values.size() - 1)];
+}
+
 double option(int argc, char **argv, const char *name, double fallback)
 {
     const QString prefix = QStringLiteral("--%1=").arg(QString::fromLatin1(name));
@@ -117,12 +154,14 @@ QCoro::Task<int> run(int argc, char **argv)
     dims.vocabSize = 0;
     TinyWhisper::install(dims);
 
+    const auto busy = std::make_shared<std::atomic<double>>(0.0);
     auto whisper = std::make_shared<WhisperEngine>(
-        [stepsPerSecond, threads](const Whisper::PipelineConfiguration &configuration) {
+        [stepsPerSecond, threads, busy](const Whisper::PipelineConfiguration &configuration) {
             Whisper::PipelineConfiguration withThreads = configuration;
             withThreads.threads = threads;
             return std::make_shared<CappedPipeline>(
-                Whisper::createPipeline(withThreads), [stepsPerSecond](std::size_t samples) {
+                std::make_unique<BusyPipeline>(Whisper::createPipeline(withThreads), busy),
+                [stepsPerSecond](std::size_t samples) {
                     return int(stepsPerSecond * double(samples) / rate);
                 });
         });
@@ -133,15 +172,21 @@ QCoro::Task<int> run(int argc, char **argv)
 
     std::atomic<int> lines = 0;
     std::atomic<int64_t> lastLineAt = 0; // ns on the steady clock
+    std::mutex delaysLock;
+    std::vector<double> delays; // s from an utterance's end to its stored line
+    Clock::time_point begun;
     auto transcriber = std::make_shared<MeetingTranscriber>(
         QUuid::createUuid(), QStringLiteral("pl"), engine,
         [detector](MeetingTrack) -> QCoro::Task<std::shared_ptr<SpeechDetecting>> {
             std::shared_ptr<SpeechDetecting> shared = detector;
             co_return shared;
         },
-        [&lines, &lastLineAt](MeetingSegmentRecord) -> QCoro::Task<void> {
+        [&](MeetingSegmentRecord segment) -> QCoro::Task<void> {
             ++lines;
-            lastLineAt = Clock::now().time_since_epoch().count();
+            const auto now = Clock::now();
+            lastLineAt = now.time_since_epoch().count();
+            std::lock_guard guard(delaysLock);
+            delays.push_back(std::chrono::duration<double>(now - begun).count() - segment.end);
             co_return;
         },
         UtteranceSegmenter::Config{224000, 6400, 4000, 16000, 32000});
@@ -150,7 +195,8 @@ QCoro::Task<int> run(int argc, char **argv)
 
     // The two sources deliver 100 ms blocks in real time from a thread of their own.
     const size_t length = std::min(me.size(), them.size());
-    const auto begun = Clock::now();
+    begun = Clock::now();
+    const double busyBefore = *busy;
     std::atomic<int64_t> lastSampleAt = 0;
     std::thread source([&] {
         constexpr size_t block = rate / 10;
@@ -185,6 +231,8 @@ QCoro::Task<int> run(int argc, char **argv)
         reportedSecond = elapsed;
     }
     source.join();
+    const double meetingSeconds = std::chrono::duration<double>(Clock::now() - begun).count();
+    const double busyDuring = *busy - busyBefore;
     auto finishing = transcriber->finish();
     const MeetingTranscription result = co_await finishing;
 
@@ -199,6 +247,10 @@ QCoro::Task<int> run(int argc, char **argv)
                 engine->audioSeconds);
     std::printf("peak-backlog me=%.1f s (%.2f MiB) them=%.1f s (%.2f MiB)\n",
                 double(peak.me) / rate, mib(peak.me), double(peak.them) / rate, mib(peak.them));
+    std::printf("engine-busy=%.0f %% of the meeting (%.1f s of %.1f s)\n",
+                100 * busyDuring / meetingSeconds, busyDuring, meetingSeconds);
+    std::printf("line-delay p50=%.1f s p95=%.1f s max=%.1f s\n", percentile(delays, 0.5),
+                percentile(delays, 0.95), percentile(delays, 1.0));
     std::printf("last-line-after-stop=%.1f s\n", toLastLine);
     co_return 0;
 }

@@ -1,9 +1,10 @@
 #include "Meetings/MeetingTranscriber.h"
 
-#include "Transcription/TranscriptionLog.h"
 #include "Meetings/EchoFilter.h"
 #include "Meetings/MeetingSpeechTranscribing.h"
+#include "Meetings/PackedPass.h"
 #include "Support/ErrorText.h"
+#include "Transcription/TranscriptionLog.h"
 
 #include <QPromise>
 
@@ -37,6 +38,7 @@ MeetingTranscriber::MeetingTranscriber(QUuid meetingID, std::optional<QString> l
     for (const MeetingTrack track : trackOrder) {
         m_inputs[track] = std::make_shared<Input>();
         m_queued[track] = 0;
+        m_behind[track] = 0;
         TrackState state;
         state.accumulator.size = chunkSamples;
         state.accumulator.pending.reserve(2 * chunkSamples);
@@ -49,6 +51,7 @@ MeetingTranscriber::~MeetingTranscriber()
 {
     for (auto &[track, input] : m_inputs)
         input->finish();
+    m_wake->finish();
     m_updates.finish();
 }
 
@@ -77,7 +80,23 @@ int64_t MeetingTranscriber::queued(MeetingTrack track) const
 
 int64_t MeetingTranscriber::backlog(MeetingTrack track) const
 {
-    return queued(track);
+    std::lock_guard guard(m_queuedLock);
+    const auto input = m_queued.find(track);
+    const auto behind = m_behind.find(track);
+    return (input == m_queued.end() ? 0 : input->second) +
+           (behind == m_behind.end() ? 0 : behind->second);
+}
+
+void MeetingTranscriber::updateBehind(MeetingTrack track)
+{
+    const TrackState &state = m_tracks.at(track);
+    int64_t since = state.segmenter.processed();
+    if (m_running && m_running->track == track)
+        since = m_running->end;
+    else if (!state.waiting.empty())
+        since = state.waiting.front().start;
+    std::lock_guard guard(m_queuedLock);
+    m_behind[track] = std::max<int64_t>(0, state.segmenter.processed() - since);
 }
 
 QCoro::Task<void> MeetingTranscriber::start()
@@ -92,6 +111,7 @@ void MeetingTranscriber::startConsumers()
         return;
     for (const MeetingTrack track : trackOrder)
         m_consumers.push_back(consume(weak_from_this(), m_inputs.at(track), track));
+    m_passes = runPasses(weak_from_this(), m_wake);
 }
 
 QCoro::Task<void> MeetingTranscriber::consume(std::weak_ptr<MeetingTranscriber> weak,
@@ -196,8 +216,13 @@ QCoro::Task<void> MeetingTranscriber::processChunk(std::vector<float> chunk, Mee
     std::vector<UtteranceSegmenter::Output> outputs =
         m_tracks.at(track).segmenter.push(chunk, speechStarted, speechEnded);
     const int64_t backlog = chunksLeft * int64_t(chunk.size()) + queued(track);
-    auto handling = handle(std::move(outputs), track, backlog <= previewBacklogSamples);
+    // A preview of a track whose finals wait would only take the engine from them.
+    const bool passesDue =
+        !m_tracks.at(track).waiting.empty() || (m_running && m_running->track == track);
+    auto handling =
+        handle(std::move(outputs), track, backlog <= previewBacklogSamples && !passesDue);
     co_await handling;
+    updateBehind(track);
 }
 
 QCoro::Task<void> MeetingTranscriber::handle(std::vector<UtteranceSegmenter::Output> outputs,
@@ -205,9 +230,8 @@ QCoro::Task<void> MeetingTranscriber::handle(std::vector<UtteranceSegmenter::Out
 {
     for (UtteranceSegmenter::Output &output : outputs) {
         if (auto *piece = std::get_if<UtteranceSegmenter::Final>(&output)) {
-            auto transcribing = transcribeFinal(piece->start, std::move(piece->samples), track);
-            co_await transcribing;
-            m_updates.push(MeetingLiveUpdate{MeetingLiveUpdate::Partial{track, QString()}});
+            m_tracks.at(track).waiting.push_back(std::move(*piece));
+            m_wake->push(true);
         } else if (allowPartials) {
             auto &partial = std::get<UtteranceSegmenter::Partial>(output);
             QString text;
@@ -223,33 +247,136 @@ QCoro::Task<void> MeetingTranscriber::handle(std::vector<UtteranceSegmenter::Out
     }
 }
 
-QCoro::Task<void> MeetingTranscriber::transcribeFinal(int64_t start, std::vector<float> samples,
-                                                      MeetingTrack track)
+QCoro::Task<void> MeetingTranscriber::runPasses(std::weak_ptr<MeetingTranscriber> weak,
+                                                std::shared_ptr<Wake> wake)
 {
-    const double count = double(samples.size());
+    for (;;) {
+        {
+            const auto self = weak.lock();
+            if (!self)
+                co_return;
+            if (const std::optional<MeetingTrack> track = self->nextPassTrack()) {
+                auto passing = self->pass(*track);
+                co_await passing;
+                continue;
+            }
+        }
+        // Not held while idle, so the transcriber can go.
+        auto waking = wake->next();
+        if (!co_await waking)
+            co_return;
+    }
+}
+
+std::optional<MeetingTrack> MeetingTranscriber::nextPassTrack() const
+{
+    // The tracks take turns, so neither waits behind the other's backlog.
+    std::optional<MeetingTrack> next;
+    for (const MeetingTrack track : trackOrder) {
+        if (m_tracks.at(track).waiting.empty())
+            continue;
+        if (!next || next == m_lastPassTrack)
+            next = track;
+    }
+    return next;
+}
+
+QCoro::Task<void> MeetingTranscriber::pass(MeetingTrack track)
+{
+    TrackState &state = m_tracks.at(track);
+    const auto count = std::ptrdiff_t(PackedPass::fitting(state.waiting));
+    std::vector<UtteranceSegmenter::Final> utterances(
+        std::make_move_iterator(state.waiting.begin()),
+        std::make_move_iterator(state.waiting.begin() + count));
+    state.waiting.erase(state.waiting.begin(), state.waiting.begin() + count);
+    const UtteranceSegmenter::Final &last = utterances.back();
+    m_running = Running{track, last.start + int64_t(last.samples.size())};
+    m_lastPassTrack = track;
+    updateBehind(track);
+    if (utterances.size() == 1) {
+        auto transcribing =
+            transcribeFinal(utterances.front().start, std::move(utterances.front().samples), track);
+        co_await transcribing;
+    } else {
+        auto transcribing = transcribePacked(std::move(utterances), track);
+        co_await transcribing;
+    }
+    m_running.reset();
+    updateBehind(track);
+    m_updates.push(MeetingLiveUpdate{MeetingLiveUpdate::Partial{track, QString()}});
+}
+
+QCoro::Task<TimedTranscript> MeetingTranscriber::runPass(std::vector<float> samples,
+                                                         MeetingTrack track)
+{
     TimedTranscript transcript;
+    std::exception_ptr failure;
     try {
         auto passing = m_engine->transcribeTimed(std::move(samples), m_language);
         transcript = co_await passing;
     } catch (...) {
-        qCCritical(Log::transcription(), "Meeting pass failed (%s): %s", trackName(track),
-                   qUtf8Printable(errorLogText(std::current_exception())));
-        m_passFailing = true;
-        reportProblem();
-        co_return;
+        failure = std::current_exception();
     }
-    m_passFailing = false;
+    m_passFailing = bool(failure);
+    if (failure)
+        qCCritical(Log::transcription(), "Meeting pass failed (%s): %s", trackName(track),
+                   qUtf8Printable(errorLogText(failure)));
     reportProblem();
+    co_return transcript;
+}
+
+QCoro::Task<void> MeetingTranscriber::transcribeFinal(int64_t start, std::vector<float> samples,
+                                                      MeetingTrack track)
+{
+    const auto count = int64_t(samples.size());
+    auto passing = runPass(std::move(samples), track);
+    const TimedTranscript transcript = co_await passing;
     if (transcript.text.isEmpty())
         co_return;
+    auto storing = store(track, start, count, transcript.text, transcript.words);
+    co_await storing;
+}
+
+QCoro::Task<void>
+MeetingTranscriber::transcribePacked(std::vector<UtteranceSegmenter::Final> utterances,
+                                     MeetingTrack track)
+{
+    PackedPass::Layout layout = PackedPass::pack(utterances);
+    auto passing = runPass(std::move(layout.samples), track);
+    const TimedTranscript transcript = co_await passing;
+    if (transcript.text.isEmpty())
+        co_return;
+    if (transcript.words.isEmpty()) {
+        // Text without word times cannot be shared out: each goes alone.
+        for (UtteranceSegmenter::Final &utterance : utterances) {
+            auto transcribing =
+                transcribeFinal(utterance.start, std::move(utterance.samples), track);
+            co_await transcribing;
+        }
+        co_return;
+    }
+    const std::vector<QList<MeetingWord>> shares =
+        PackedPass::split(transcript.words, layout.spans);
+    for (size_t i = 0; i < utterances.size(); ++i) {
+        if (shares[i].isEmpty())
+            continue;
+        auto storing = store(track, utterances[i].start, int64_t(utterances[i].samples.size()),
+                             PackedPass::text(shares[i]), shares[i]);
+        co_await storing;
+    }
+}
+
+QCoro::Task<void> MeetingTranscriber::store(MeetingTrack track, int64_t start, int64_t count,
+                                            QString text, const QList<MeetingWord> &words)
+{
     MeetingSegmentRecord segment;
     segment.id = QUuid::createUuid();
     segment.meetingID = m_meetingID;
     segment.track = track;
     segment.start = double(start) / rate;
-    segment.end = segment.start + count / rate;
-    segment.text = transcript.text;
-    for (MeetingWord word : transcript.words) {
+    segment.end = segment.start + double(count) / rate;
+    segment.text = std::move(text);
+    for (MeetingWord word : words) {
         word.start += segment.start;
         word.end += segment.start;
         segment.words.append(word);
@@ -316,10 +443,15 @@ QCoro::Task<MeetingTranscription> MeetingTranscriber::closeAll()
             outputs.push_back(std::move(output));
         for (UtteranceSegmenter::Output &output : outputs) {
             if (auto *piece = std::get_if<UtteranceSegmenter::Final>(&output)) {
-                auto transcribing = transcribeFinal(piece->start, std::move(piece->samples), track);
-                co_await transcribing;
+                state.waiting.push_back(std::move(*piece));
+                m_wake->push(true);
             }
         }
+    }
+    // Every utterance still waiting is transcribed before the end.
+    m_wake->finish();
+    if (m_passes) {
+        co_await *m_passes;
     }
     const QList<MeetingSegmentRecord> changes = EchoFilter::mark(m_segments);
     for (const MeetingSegmentRecord &change : changes) {

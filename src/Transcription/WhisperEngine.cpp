@@ -1,5 +1,6 @@
 #include "Transcription/WhisperEngine.h"
 
+#include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
 #include "Dictation/DictationError.h"
 #include "Meetings/WordTimings.h"
@@ -223,7 +224,9 @@ QCoro::Task<void> WhisperEngine::performLoad()
     QElapsedTimer timer;
     timer.start();
     Log::Interval interval("whisper.load");
-    const Whisper::PipelineConfiguration configuration{modelFolder(), tokenizerFile()};
+    Whisper::PipelineConfiguration configuration{modelFolder(), tokenizerFile()};
+    configuration.productChoiceFile =
+        QDir(AppPaths::dataDirectory()).filePath(QStringLiteral("encoder-products.json"));
     const PipelineFactory factory = m_factory;
     std::exception_ptr failure;
     try {

@@ -105,16 +105,33 @@ bool encoderAvailable(EncoderArithmetic path, QString *why)
     return lacking("unknown path");
 }
 
-std::string describe(const Arithmetic &arithmetic)
+namespace {
+
+std::string paths(const Arithmetic &arithmetic)
 {
     std::string text = std::string("encoder ") + encoderName(arithmetic.encoder) +
                        ", decoder layers " + decoderName(arithmetic.decoder) + ", kernels " +
                        isaName(bestIsa()) + ", encoder products by ";
     if (arithmetic.encoder == EncoderArithmetic::int8) // no 8-bit encoder kernels of ours
-        return text + "oneDNN (" + oneDnnIsa() + "), conv1 by " +
-               (arithmetic.oneDnn ? "oneDNN where it wins" : "our kernels");
-    return text + (arithmetic.oneDnn ? std::string("oneDNN (") + oneDnnIsa() + ") where it wins"
-                                     : std::string("our kernels"));
+        text += std::string("oneDNN (") + oneDnnIsa() + ") in 8 bits for conv2, q and k, ";
+    return text;
+}
+
+} // namespace
+
+std::string describe(const Arithmetic &arithmetic)
+{
+    if (!arithmetic.oneDnn)
+        return paths(arithmetic) + "our kernels";
+    return paths(arithmetic) + "oneDNN (" + oneDnnIsa() + ") or ours, as measured at load";
+}
+
+std::string describe(const Arithmetic &arithmetic, const std::string &byOneDnn)
+{
+    if (!arithmetic.oneDnn || byOneDnn == "none")
+        return paths(arithmetic) + "our kernels";
+    return paths(arithmetic) + "oneDNN (" + oneDnnIsa() + ") for " + byOneDnn +
+           ", by ours for the rest";
 }
 
 const Bf16Kernels &bf16KernelsFor(EncoderArithmetic path)

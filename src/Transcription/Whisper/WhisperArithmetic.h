@@ -67,8 +67,13 @@ const char *decoderName(DecoderWeights weights);
 // For logs and benches: the paths, the instruction set of our kernels
 // (bestIsa) and what serves the encoder's products, e.g. "encoder bf16,
 // decoder layers 6-bit where it holds, else 8-bit, kernels AVX-512F,
-// encoder products by oneDNN (avx512_core_bf16) where it wins".
+// encoder products by oneDNN (avx512_core_bf16) or ours, as measured at
+// load".
 std::string describe(const Arithmetic &arithmetic);
+// The same once loaded, naming the products oneDNN serves (`byOneDnn`, as
+// ProductChoice::text gives them; "none" for ours throughout), e.g.
+// "..., encoder products by oneDNN (avx2) for fc1, fc2, by ours for the rest".
+std::string describe(const Arithmetic &arithmetic, const std::string &byOneDnn);
 std::optional<EncoderArithmetic> encoderFromName(const QString &name);
 
 // Whether this process can run the path; when not, `why` says what lacks.

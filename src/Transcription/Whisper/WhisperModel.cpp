@@ -1,10 +1,13 @@
 #include "Transcription/Whisper/WhisperModel.h"
 
+#include "App/Base/Log.h"
+#include "Transcription/TranscriptionLog.h"
 #include "Transcription/Whisper/WhisperError.h"
 
 #include <QCoreApplication>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <limits>
 #include <stdexcept>
@@ -132,19 +135,18 @@ int crossParts(int threads, int heads, int positions)
     return std::clamp((3 * threads + heads - 1) / heads, 1, std::max(1, positions));
 }
 
-// Where oneDNN's product beats ours, by bench_whisper's same-run figures of
-// both on the encoder's shapes (AMD EPYC, AVX512-BF16): in BF16 only the
-// feed-forward products (ours won q/k/v/out and the convolutions); in F32
-// with AVX-512 all of them; capped at AVX2, none. On AMX, where ours have
-// never been measured, oneDNN's. The 8-bit path's F32 products (conv1, the
-// window's keys and values) as the F32 path's.
-bool oneDnnWins(EncoderArithmetic path, Isa isa, const std::string &name)
+// Where oneDNN's product beats ours when no measured choice is kept (tests
+// and tools), by bench_whisper's same-run figures on the encoder's shapes
+// (AMD EPYC, AVX512-BF16): in BF16 only the feed-forward products; in F32
+// with AVX-512 all of them; capped at AVX2, none. On AMX, oneDNN's. The
+// 8-bit path's F32 products as the F32 path's.
+bool oneDnnWins(EncoderArithmetic path, Isa isa, EncoderProduct product)
 {
     switch (path) {
     case EncoderArithmetic::amx:
         return true;
     case EncoderArithmetic::bf16:
-        return name.find(".fc1.") != std::string::npos || name.find(".fc2.") != std::string::npos;
+        return product == EncoderProduct::fc1 || product == EncoderProduct::fc2;
     case EncoderArithmetic::f32:
     case EncoderArithmetic::int8:
         break;
@@ -201,13 +203,83 @@ void addInPlace(float *x, const float *y, std::size_t count)
 } // namespace
 
 WhisperModel::WhisperModel(const ModelDimensions &dims, const QString &weightsPath, int threads,
-                           Isa isa, Arithmetic arithmetic)
+                           Isa isa, Arithmetic arithmetic, const QString &productChoiceFile)
     : m_dims(dims)
     , m_arithmetic(arithmetic)
     , m_file(std::make_unique<SafetensorsFile>(weightsPath))
     , m_pool(std::make_unique<ComputePool>(threads, isa))
 {
+    m_byOneDnn = chooseProducts(productChoiceFile);
     loadWeights();
+}
+
+ProductChoice::ByOneDnn WhisperModel::chooseProducts(const QString &file) const
+{
+    if (!m_arithmetic.oneDnn)
+        return {};
+    const EncoderArithmetic path = m_arithmetic.encoder;
+    const Isa isa = m_pool->kernels().isa;
+    if (file.isEmpty()) {
+        ProductChoice::ByOneDnn table;
+        for (const EncoderProduct product :
+             {EncoderProduct::conv1, EncoderProduct::conv2, EncoderProduct::attention,
+              EncoderProduct::fc1, EncoderProduct::fc2})
+            if (oneDnnWins(path, isa, product))
+                table.insert(product);
+        return table;
+    }
+    const std::string key = ProductChoice::processorKey(path, isa, m_pool->threads());
+    if (const std::optional<ProductChoice::ByOneDnn> kept = ProductChoice::kept(file, key))
+        return *kept;
+    const ProductChoice::ByOneDnn measured = measureProducts();
+    ProductChoice::keep(file, key, measured);
+    qCInfo(Log::transcription(),
+           "Whisper encoder products measured on this processor (%s): "
+           "oneDNN wins %s",
+           key.c_str(), ProductChoice::text(measured).c_str());
+    return measured;
+}
+
+ProductChoice::ByOneDnn WhisperModel::measureProducts() const
+{
+    const int d = m_dims.dModel, ffn = m_dims.encoderFfn, t = m_dims.sourcePositions;
+    const std::string encoder = "model.encoder.";
+    const struct
+    {
+        EncoderProduct product;
+        std::string name;
+        std::vector<std::int64_t> shape;
+        int rows;
+    } products[] = {
+        {EncoderProduct::conv1, encoder + "conv1.weight", {d, m_dims.melBins, 3}, 2 * t},
+        {EncoderProduct::conv2, encoder + "conv2.weight", {d, d, 3}, t},
+        {EncoderProduct::attention, layerName("encoder", 0, "self_attn.q_proj.weight"), {d, d}, t},
+        {EncoderProduct::fc1, layerName("encoder", 0, "fc1.weight"), {ffn, d}, t},
+        {EncoderProduct::fc2, layerName("encoder", 0, "fc2.weight"), {d, ffn}, t},
+    };
+    ProductChoice::ByOneDnn winners;
+    ProductScratch scratch;
+    for (const auto &p : products) {
+        const LinearWeights ours = matrix(p.name, p.shape, Stack::encoder, p.rows, false);
+        const LinearWeights theirs = matrix(p.name, p.shape, Stack::encoder, p.rows, true);
+        // Input of the encoder's scale, the same for both.
+        std::vector<float> x(static_cast<std::size_t>(p.rows) * ours.cols());
+        for (std::size_t i = 0; i < x.size(); ++i)
+            x[i] = static_cast<float>((i * 2654435761u) % 2001) / 1000.0f - 1.0f;
+        std::vector<float> y(static_cast<std::size_t>(p.rows) * ours.rows());
+        const std::vector<float> bias(static_cast<std::size_t>(ours.rows()), 0.0f);
+        const auto timer = [&](const LinearWeights &w) {
+            return [&] {
+                const auto begun = std::chrono::steady_clock::now();
+                linear(*m_pool, x.data(), p.rows, w, bias.data(), y.data(), scratch);
+                return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun)
+                    .count();
+            };
+        };
+        if (ProductChoice::oneDnnFaster(timer(ours), timer(theirs)))
+            winners.insert(p.product);
+    }
+    return winners;
 }
 
 std::vector<std::pair<std::string, std::vector<std::int64_t>>>
@@ -278,6 +350,15 @@ std::vector<float> WhisperModel::widened(const std::string &name,
 LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<std::int64_t> &shape,
                                    Stack stack, int typicalRows) const
 {
+    const std::optional<EncoderProduct> product = encoderProductOf(name);
+    const bool byOneDnn = (stack == Stack::encoder || stack == Stack::window) && product &&
+                          m_byOneDnn.contains(*product);
+    return matrix(name, shape, stack, typicalRows, byOneDnn);
+}
+
+LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<std::int64_t> &shape,
+                                   Stack stack, int typicalRows, bool byOneDnn) const
+{
     int cols = 1;
     for (std::size_t i = 1; i < shape.size(); ++i)
         cols *= static_cast<int>(shape[i]);
@@ -294,8 +375,7 @@ LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<st
         m_file->release(name);
         return w;
     }
-    if (packedLikeEncoder && m_arithmetic.oneDnn &&
-        oneDnnWins(m_arithmetic.encoder, m_pool->kernels().isa, name)) {
+    if (packedLikeEncoder && byOneDnn) {
         w.form = LinearWeights::Form::oneDnn;
         w.oneDnn = OneDnnMatrix::prepare(*m_pool, w.half,
                                          bf16 ? OneDnnMatrix::Type::bf16 : OneDnnMatrix::Type::f32,

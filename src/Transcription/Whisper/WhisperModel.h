@@ -2,6 +2,7 @@
 
 #include "Transcription/Whisper/HugePages.h"
 #include "Transcription/Whisper/ModelDimensions.h"
+#include "Transcription/Whisper/ProductChoice.h"
 #include "Transcription/Whisper/SafetensorsFile.h"
 #include "Transcription/Whisper/ScreenedProjection.h"
 #include "Transcription/Whisper/WeightForms.h"
@@ -58,9 +59,13 @@ class WhisperModel
 public:
     // Throws Whisper::Error for a missing, malformed or mismatched file.
     // `isa` picks the kernels (an unsupported one falls back to the best);
-    // `arithmetic` must be available (encoderAvailable).
+    // `arithmetic` must be available (encoderAvailable). With `productChoiceFile`
+    // the encoder's products go to oneDNN or ours as measured on this
+    // processor and kept there (measured at the first load); without it, by
+    // a fixed table.
     WhisperModel(const ModelDimensions &dims, const QString &weightsPath, int threads = 0,
-                 Isa isa = bestIsa(), Arithmetic arithmetic = Arithmetic::exact());
+                 Isa isa = bestIsa(), Arithmetic arithmetic = Arithmetic::exact(),
+                 const QString &productChoiceFile = {});
 
     // Every tensor the network loads, by name, with its shape.
     static std::vector<std::pair<std::string, std::vector<std::int64_t>>>
@@ -72,6 +77,8 @@ public:
     const ModelDimensions &dims() const { return m_dims; }
     const Arithmetic &arithmetic() const { return m_arithmetic; }
     ComputePool &pool() const { return *m_pool; }
+    // The encoder's products oneDNN serves.
+    const ProductChoice::ByOneDnn &oneDnnProducts() const { return m_byOneDnn; }
 
     // mel: [2T x melBins], time major, T at most sourcePositions (1,500 for a
     // 30 s window; fewer encode only the first 2T frames). Result [T x dModel].
@@ -175,11 +182,16 @@ private:
     // `typicalRows` (0: a window's positions) the rows its products take.
     LinearWeights matrix(const std::string &name, const std::vector<std::int64_t> &shape,
                          Stack stack, int typicalRows = 0) const;
+    LinearWeights matrix(const std::string &name, const std::vector<std::int64_t> &shape,
+                         Stack stack, int typicalRows, bool byOneDnn) const;
+    ProductChoice::ByOneDnn chooseProducts(const QString &file) const;
+    ProductChoice::ByOneDnn measureProducts() const;
 
     ModelDimensions m_dims;
     Arithmetic m_arithmetic;
     std::unique_ptr<SafetensorsFile> m_file;
     std::unique_ptr<ComputePool> m_pool;
+    ProductChoice::ByOneDnn m_byOneDnn;
     LinearWeights m_conv1, m_conv2;
     std::vector<float> m_conv1Bias, m_conv2Bias;
     std::vector<float> m_encoderPositions, m_decoderPositions;

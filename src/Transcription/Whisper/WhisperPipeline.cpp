@@ -147,8 +147,10 @@ public:
         const QDir folder(configuration.modelFolder);
         const Arithmetic arithmetic = Arithmetic::chosen();
         m_model = std::make_unique<WhisperModel>(dims, folder.filePath("model.safetensors"),
-                                                 configuration.threads, bestIsa(), arithmetic);
-        qCInfo(Log::transcription(), "Whisper arithmetic: %s", describe(arithmetic).c_str());
+                                                 configuration.threads, bestIsa(), arithmetic,
+                                                 configuration.productChoiceFile);
+        qCInfo(Log::transcription(), "Whisper arithmetic: %s",
+               describe(arithmetic, ProductChoice::text(m_model->oneDnnProducts())).c_str());
         m_mel = std::make_unique<MelSpectrogram>(dims.melBins);
     }
 

@@ -16,6 +16,9 @@ struct PipelineConfiguration
     QString modelFolder;   // config.json, generation_config.json, model.safetensors
     QString tokenizerFile; // tokenizer.json
     int threads = 0;       // 0: as many as the matrix library uses
+    // Where the encoder's choice between oneDNN's products and ours is kept
+    // for this processor (WhisperModel); empty: a fixed table.
+    QString productChoiceFile = QString();
 };
 
 struct WordTiming

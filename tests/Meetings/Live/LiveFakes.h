@@ -3,7 +3,11 @@
 #include "Meetings/MeetingSpeechTranscribing.h"
 #include "Meetings/SpeechDetecting.h"
 
+#include <QFuture>
+#include <QPromise>
 #include <QStringList>
+
+#include <qcoro/qcorofuture.h>
 
 #include <cmath>
 #include <deque>
@@ -24,6 +28,7 @@ inline std::vector<float> toneOf(double hz, size_t count, float gain = 0.5f)
 class ScriptedDetector final : public SpeechDetecting
 {
 public:
+    int chunks = 0; // chunks of either track seen
     struct State final : SpeechStreamState
     {
         bool speaking = false;
@@ -36,6 +41,7 @@ public:
     QCoro::Task<Detection> detect(std::vector<float> chunk,
                                   std::shared_ptr<SpeechStreamState> state) override
     {
+        ++chunks;
         auto *s = static_cast<State *>(state.get());
         float peak = 0;
         for (const float x : chunk)
@@ -55,8 +61,9 @@ public:
     }
 };
 
-// Recognises a phrase by the pitch of its tone; words spread evenly over
-// the voiced samples.
+// Recognises each stretch of tone between silences of at least 0.1 s as a
+// phrase by its pitch; words spread evenly over the stretch. With `held`
+// set, passes wait until release().
 class ScriptedEngine final : public MeetingSpeechTranscribing
 {
 public:
@@ -64,16 +71,30 @@ public:
     int failNextPasses = 0;
     std::vector<size_t> previews;
     std::vector<size_t> finals;
+    std::vector<QStringList> passes; // the phrases each final pass heard
+    bool held = false;
 
     QCoro::Task<TimedTranscript> transcribeTimed(std::vector<float> samples, std::optional<QString>,
                                                  std::stop_token) override
     {
         finals.push_back(samples.size());
+        if (held) {
+            QFuture<void> releasing = m_release.future();
+            co_await releasing;
+        }
         if (failNextPasses > 0) {
             --failNextPasses;
             throw std::runtime_error("model broke");
         }
-        co_return transcriptOf(samples);
+        TimedTranscript transcript;
+        QStringList heard;
+        for (const TimedTranscript &phrase : phrasesOf(samples)) {
+            heard.append(phrase.text);
+            transcript.text += (transcript.text.isEmpty() ? "" : " ") + phrase.text;
+            transcript.words.append(phrase.words);
+        }
+        passes.push_back(heard);
+        co_return transcript;
     }
     QCoro::Task<QString> preview(std::vector<float> samples, std::optional<QString>) override
     {
@@ -81,11 +102,42 @@ public:
         co_return QStringLiteral("…");
     }
 
-    TimedTranscript transcriptOf(const std::vector<float> &samples) const
+    // Lets every held pass and every later one run.
+    void release()
     {
-        size_t first = samples.size(), last = 0, flips = 0;
+        held = false;
+        m_release.finish();
+    }
+
+    std::vector<TimedTranscript> phrasesOf(const std::vector<float> &samples) const
+    {
+        constexpr size_t quietRun = 1600;
+        std::vector<TimedTranscript> out;
+        size_t begin = 0, quiet = 0;
+        bool voiced = false;
+        for (size_t i = 0; i <= samples.size(); ++i) {
+            const bool loud = i < samples.size() && std::abs(samples[i]) >= 1e-4f;
+            if (loud && !voiced) {
+                voiced = true;
+                begin = i;
+            }
+            quiet = loud ? 0 : quiet + 1;
+            if (voiced && (quiet >= quietRun || i == samples.size())) {
+                voiced = false;
+                const TimedTranscript phrase = phraseOf(samples, begin, i + 1 - quiet);
+                if (!phrase.text.isEmpty())
+                    out.push_back(phrase);
+            }
+        }
+        return out;
+    }
+
+private:
+    TimedTranscript phraseOf(const std::vector<float> &samples, size_t from, size_t to) const
+    {
+        size_t first = to, last = 0, flips = 0;
         int sign = 0;
-        for (size_t i = 0; i < samples.size(); ++i) {
+        for (size_t i = from; i < to; ++i) {
             if (std::abs(samples[i]) < 1e-4f)
                 continue;
             first = std::min(first, i);
@@ -118,4 +170,10 @@ public:
                 {words[i], begin + double(i) * step, begin + double(i + 1) * step});
         return transcript;
     }
+
+    QPromise<void> m_release = [] {
+        QPromise<void> promise;
+        promise.start();
+        return promise;
+    }();
 };

@@ -276,3 +276,141 @@ TEST(MeetingTranscriberTest, ALateBufferOfTheOldSessionMovesTheTimelineBack)
     ASSERT_FALSE(later.words.isEmpty());
     EXPECT_NEAR(later.words.first().start, 5.0, 0.01);
 }
+
+namespace {
+
+// Utterances of tone, each followed by 1 s of silence.
+std::vector<float> utterances(std::initializer_list<double> pitches)
+{
+    std::vector<float> out;
+    for (const double pitch : pitches) {
+        const std::vector<float> tone = toneOf(pitch, size_t(2 * second));
+        out.insert(out.end(), tone.begin(), tone.end());
+        out.insert(out.end(), size_t(second), 0.0f);
+    }
+    return out;
+}
+
+struct HeldRig : Rig
+{
+    int chunksFed = 0;
+
+    HeldRig()
+    {
+        engine->phrases[1100] = "one one";
+        engine->phrases[1400] = "four four four";
+        engine->phrases[1700] = "seven";
+        engine->held = true;
+        TestAwait::run(transcriber->start());
+    }
+
+    // Feeds whole chunks and waits until the detector has seen all of them.
+    void feedChunks(const std::vector<float> &samples, MeetingTrack track)
+    {
+        chunksFed += int(samples.size() / 4096);
+        transcriber->feed(samples, track);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return detector->chunks == chunksFed; }, 30000));
+    }
+};
+
+std::vector<float> wholeChunks(std::vector<float> samples)
+{
+    samples.resize((samples.size() + 4095) / 4096 * 4096, 0.0f);
+    return samples;
+}
+
+} // namespace
+
+TEST(MeetingTranscriberTest, WaitingUtterancesOfATrackShareOnePassInOrderAndTracksTakeTurns)
+{
+    HeldRig rig;
+    rig.feedChunks(wholeChunks(utterances({300})), MeetingTrack::me);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return rig.engine->finals.size() == 1; }, 30000));
+    // While that pass runs, both tracks' next utterances wait.
+    rig.feedChunks(wholeChunks(utterances({500, 800})), MeetingTrack::me);
+    rig.feedChunks(wholeChunks(utterances({1100, 1400, 1700})), MeetingTrack::them);
+    EXPECT_EQ(rig.engine->finals.size(), 1u);
+    EXPECT_GT(rig.transcriber->backlog(MeetingTrack::them), 6 * second);
+    rig.engine->release();
+    const MeetingTranscription result = TestAwait::run(rig.transcriber->finish());
+
+    EXPECT_EQ(rig.engine->passes,
+              (std::vector<QStringList>{{"alfa beta gamma delta"},
+                                        {"one one", "four four four", "seven"},
+                                        {"the plan is fine for everyone here today",
+                                         "the plan is fine and I agree with it"}}));
+    ASSERT_EQ(result.segments.size(), 6);
+    const struct
+    {
+        MeetingTrack track;
+        const char *text;
+        double start; // the tone's first sample, on the meeting clock
+    } expected[] = {
+        {MeetingTrack::them, "one one", 0},
+        {MeetingTrack::me, "alfa beta gamma delta", 0},
+        {MeetingTrack::them, "four four four", 3},
+        {MeetingTrack::me, "the plan is fine for everyone here today", 4096.0 * 12 / second},
+        {MeetingTrack::them, "seven", 6},
+        {MeetingTrack::me, "the plan is fine and I agree with it", 4096.0 * 12 / second + 3},
+    };
+    std::vector<MeetingSegmentRecord> sorted(result.segments.begin(), result.segments.end());
+    std::stable_sort(sorted.begin(), sorted.end(), [](const auto &a, const auto &b) {
+        return a.start < b.start ||
+               (a.start == b.start && a.track == MeetingTrack::them && b.track == MeetingTrack::me);
+    });
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        SCOPED_TRACE(expected[i].text);
+        const MeetingSegmentRecord &segment = sorted[i];
+        EXPECT_EQ(segment.track, expected[i].track);
+        EXPECT_EQ(segment.text, expected[i].text);
+        ASSERT_FALSE(segment.words.isEmpty());
+        EXPECT_NEAR(segment.words.first().start, expected[i].start, 0.01);
+        EXPECT_NEAR(segment.words.last().end, expected[i].start + 2, 0.01);
+        EXPECT_LE(segment.words.last().end, segment.end);
+        EXPECT_GE(segment.words.first().start, segment.start);
+    }
+    EXPECT_EQ(rig.saved.size(), 6);
+}
+
+TEST(MeetingTranscriberTest, NoPreviewOfATrackWhoseUtterancesWait)
+{
+    HeldRig rig;
+    rig.feedChunks(wholeChunks(utterances({300})), MeetingTrack::me);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return rig.engine->finals.size() == 1; }, 30000));
+    // A long utterance on each track, chunk by chunk: partials fall due
+    // every 4 chunks; only "them", which has nothing waiting, is previewed.
+    for (int i = 0; i < 12; ++i) {
+        rig.feedChunks(toneOf(500, 4096), MeetingTrack::me);
+        rig.feedChunks(toneOf(800, 4096), MeetingTrack::them);
+    }
+    EXPECT_EQ(rig.engine->previews, (std::vector<size_t>{4 * 4096, 8 * 4096, 12 * 4096}));
+    rig.engine->release();
+    TestAwait::run(rig.transcriber->finish());
+}
+
+TEST(MeetingTranscriberTest, AStopWhileUtterancesWaitStoresEveryOne)
+{
+    HeldRig rig;
+    rig.feedChunks(wholeChunks(utterances({300})), MeetingTrack::me);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return rig.engine->finals.size() == 1; }, 30000));
+    rig.feedChunks(wholeChunks(utterances({500, 800, 1100})), MeetingTrack::me);
+    rig.feedChunks(wholeChunks(utterances({1400, 1700})), MeetingTrack::them);
+    // The last utterance of "them" is still open at the stop.
+    rig.transcriber->feed(toneOf(300, size_t(second)), MeetingTrack::them);
+    QCoro::Task<MeetingTranscription> finishing = rig.transcriber->finish();
+    rig.engine->release();
+    const MeetingTranscription result = TestAwait::run(std::move(finishing));
+
+    QStringList texts;
+    for (const MeetingSegmentRecord &segment : result.segments)
+        texts.append(segment.text);
+    texts.sort();
+    EXPECT_EQ(texts,
+              (QStringList{"alfa beta gamma delta", "alfa beta gamma delta", "four four four",
+                           "one one", "seven", "the plan is fine and I agree with it",
+                           "the plan is fine for everyone here today"}));
+    EXPECT_EQ(rig.saved.size(), 7);
+    EXPECT_LT(rig.engine->finals.size(), 7u); // the waiting ones were packed
+    EXPECT_EQ(rig.transcriber->backlog(MeetingTrack::me), 0);
+    EXPECT_EQ(rig.transcriber->backlog(MeetingTrack::them), 0);
+}
