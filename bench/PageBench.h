@@ -11,8 +11,8 @@
 #include <QWidget>
 
 #include <algorithm>
-#include <ctime>
 #include <cstddef>
+#include <ctime>
 #include <vector>
 
 namespace PageBench {

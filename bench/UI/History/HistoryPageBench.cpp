@@ -282,7 +282,7 @@ int main(int argc, char *argv[])
                 PageBench::percentile(filters, 0.5), showMore, PageBench::percentile(frames, 0.95),
                 *std::max_element(frames.begin(), frames.end()),
                 PageBench::percentile(frameWork, 0.95),
-                *std::max_element(frameWork.begin(), frameWork.end()), frames.size(), dashboardPaint,
-                dashboardLoadedPaint, fetched > 0 ? fetch : -1.0);
+                *std::max_element(frameWork.begin(), frameWork.end()), frames.size(),
+                dashboardPaint, dashboardLoadedPaint, fetched > 0 ? fetch : -1.0);
     return 0;
 }

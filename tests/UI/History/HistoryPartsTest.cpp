@@ -394,9 +394,9 @@ TEST(HistoryRowSummary, AScreenReaderReachesEachControlAsANamedObject)
     // No text, no copy button; busy, no controls.
     record.text.clear();
     summary->setState(partsRowState(record));
-    EXPECT_EQ(controls(), (QList<std::pair<QString, Role>>{
-                              {QStringLiteral("Zaznacz"), QAccessible::CheckBox},
-                              {QStringLiteral("Rozwiń"), QAccessible::Button}}));
+    EXPECT_EQ(controls(),
+              (QList<std::pair<QString, Role>>{{QStringLiteral("Zaznacz"), QAccessible::CheckBox},
+                                               {QStringLiteral("Rozwiń"), QAccessible::Button}}));
     summary->setState(partsRowState(record, false, false, false, true));
     EXPECT_EQ(row->childCount(), 0);
 }
