@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <ctime>
 #include <vector>
 
 namespace PageBench {
@@ -73,6 +74,14 @@ protected:
         return false;
     }
 };
+
+// The processor time this thread has used, in milliseconds.
+inline double threadMilliseconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) * 1e3 + double(now.tv_nsec) / 1e6;
+}
 
 // The value at `fraction` (0 to 1) of the sorted samples, to the nearest rank.
 inline double percentile(std::vector<double> values, double fraction)

@@ -60,23 +60,45 @@ std::optional<icu::UnicodeString> bestPattern(const icu::Locale &locale, const Q
     return pattern;
 }
 
+// The formatter of a pattern, locale and zone, built once a thread: building
+// one costs more than formatting a date with it, and a list formats many.
+// ICU's formatters are not for use on two threads at once.
+icu::SimpleDateFormat *formatter(const icu::UnicodeString &pattern, const icu::Locale &locale,
+                                 const QTimeZone &zone, const QString &key)
+{
+    thread_local QHash<QString, std::shared_ptr<icu::SimpleDateFormat>> known;
+    if (const auto found = known.constFind(key); found != known.cend())
+        return found->get();
+    UErrorCode status = U_ZERO_ERROR;
+    auto format = std::make_shared<icu::SimpleDateFormat>(pattern, locale, status);
+    if (U_FAILURE(status))
+        return nullptr;
+    format->adoptTimeZone(
+        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.id().constData())));
+    // Bounded: a process meets few locales, skeletons and zones.
+    if (known.size() >= 64)
+        known.clear();
+    known.insert(key, format);
+    return format.get();
+}
+
 } // namespace
 
 QString bySkeleton(const QDateTime &date, const QString &skeleton, const QLocale &locale,
                    const QTimeZone &zone)
 {
-    const icu::Locale icuLocale(locale.name().toUtf8().constData());
+    const QString name = locale.name();
+    const icu::Locale icuLocale(name.toUtf8().constData());
     const std::optional<icu::UnicodeString> pattern = bestPattern(icuLocale, skeleton);
     if (!pattern)
         return locale.toString(date.toTimeZone(zone), QLocale::ShortFormat);
-    UErrorCode status = U_ZERO_ERROR;
-    icu::SimpleDateFormat format(*pattern, icuLocale, status);
-    if (U_FAILURE(status))
+    const QString key =
+        name + QLatin1Char('|') + skeleton + QLatin1Char('|') + QString::fromUtf8(zone.id());
+    icu::SimpleDateFormat *format = formatter(*pattern, icuLocale, zone, key);
+    if (!format)
         return locale.toString(date.toTimeZone(zone), QLocale::ShortFormat);
-    format.adoptTimeZone(
-        icu::TimeZone::createTimeZone(icu::UnicodeString::fromUTF8(zone.id().constData())));
     icu::UnicodeString out;
-    format.format(UDate(date.toMSecsSinceEpoch()), out);
+    format->format(UDate(date.toMSecsSinceEpoch()), out);
     return qString(out);
 }
 

@@ -237,7 +237,7 @@ TEST(MainRouterTest, NotifiesOnlyOnChangeAndRoutersShareThePage)
     EXPECT_EQ(secondSpy.count(), 2);
 }
 
-TEST(MainViewTest, PagesAreBuiltAnewOnEverySwitchAndTheTitleFollows)
+TEST(MainViewTest, PagesAreBuiltOnceAndKeptAndTheTitleFollows)
 {
     ShellFixture f;
     QMainWindow window;
@@ -255,12 +255,18 @@ TEST(MainViewTest, PagesAreBuiltAnewOnEverySwitchAndTheTitleFollows)
     EXPECT_EQ(f.pagesBuilt, 2);
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Ustawienia"));
     EXPECT_EQ(view->header()->title(), QStringLiteral("Ustawienia"));
+    QPointer<QWidget> settings = view->page();
     f.selection.setValue(MainSection::pulpit);
-    EXPECT_EQ(f.pagesBuilt, 3);
+    EXPECT_EQ(f.pagesBuilt, 2) << "a page shown before is kept";
     QTest::qWait(0);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(dashboard.isNull()) << "the old page is discarded";
-    EXPECT_NE(view->page(), nullptr);
+    ASSERT_FALSE(dashboard.isNull());
+    EXPECT_EQ(view->page(), dashboard.data());
+    EXPECT_FALSE(dashboard->isHidden());
+    ASSERT_FALSE(settings.isNull());
+    EXPECT_TRUE(settings->isHidden()) << "the page left stays, hidden";
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Pulpit"));
+    EXPECT_EQ(view->header()->title(), QStringLiteral("Pulpit"));
 }
 
 TEST(MainViewTest, ClosingHidesTheWindowAndKeepsThePage)
@@ -824,7 +830,8 @@ TEST(MainPagesTest, TheApplicationsFactoryBuildsPagesOverItsState)
     EXPECT_EQ(nullBuilt, 1);
     EXPECT_TRUE(isPlaceholder(view->page())) << "a builder that builds nothing: the placeholder";
     f.selection.setValue(MainSection::notatki);
-    EXPECT_EQ(notes.built, 2) << "built anew on every switch";
+    EXPECT_EQ(notes.built, 1) << "built once and kept";
+    EXPECT_EQ(view->page()->objectName(), QStringLiteral("test-page"));
 }
 
 // The design preview's main targets take their pages from the same factory,

@@ -39,6 +39,11 @@ qint64 SinkRecorder::bytes() const
     return QFileInfo(m_path).size();
 }
 
+qint64 SinkRecorder::framesSoFar() const
+{
+    return bytes() / (qint64(m_channels) * 2);
+}
+
 bool SinkRecorder::waitForMore(double seconds, int timeoutMs)
 {
     const qint64 wanted = bytes() + qint64(seconds * m_sampleRate) * m_channels * 2;
@@ -106,6 +111,32 @@ double loudSeconds(const std::vector<float> &frames, int sampleRate, int channel
     qint64 loud = 0;
     forEachLoudFrame(frames, sampleRate, channels, channel, [&](qint64) { ++loud; });
     return double(loud) / 100.0;
+}
+
+int silentGaps(const std::vector<float> &frames, int sampleRate, int channels, int channel,
+               double minimumMs)
+{
+    const qint64 first = firstLoudFrame(frames, channels, channel);
+    const qint64 last = lastLoudFrame(frames, channels, channel);
+    if (first < 0)
+        return 0;
+    // Windows of 2.5 ms: a tone's period or more, a gap's half or less.
+    const qint64 window = std::max<qint64>(1, sampleRate / 400);
+    const auto minimumWindows = qint64(std::ceil(minimumMs / 2.5));
+    int gaps = 0;
+    qint64 quietRun = 0;
+    for (qint64 start = first; start + window <= last; start += window) {
+        double energy = 0;
+        for (qint64 i = start; i < start + window; ++i) {
+            const float sample = frames[size_t(i * channels + channel)];
+            energy += double(sample) * sample;
+        }
+        const bool quiet = std::sqrt(energy / double(window)) < 0.01;
+        quietRun = quiet ? quietRun + 1 : 0;
+        if (quietRun == minimumWindows)
+            ++gaps;
+    }
+    return gaps;
 }
 
 qint64 firstLoudFrame(const std::vector<float> &frames, int channels, int channel, float level)

@@ -22,6 +22,9 @@ public:
     // so a recording started now holds what plays next, and one about to
     // stop holds what played last.
     bool waitForMore(double seconds, int timeoutMs = 15000);
+    // The frames the monitor has delivered so far: the recording's index
+    // of what plays now, give or take the monitor's 20 ms.
+    qint64 framesSoFar() const;
     // Stops recording; the frames, interleaved.
     std::vector<float> stop();
 
@@ -54,6 +57,11 @@ qint64 lastLoudFrame(const std::vector<float> &frames, int channels, int channel
 double peakFrequency(const std::vector<float> &frames, int sampleRate, int channels, int channel,
                      qint64 startFrame, double low, double high);
 double rms(const std::vector<float> &frames);
+// The runs of at least `minimumMs` of silence (10 ms windows of `channel`
+// quieter than -40 dB) between the first and the last loud frame: the
+// gaps a starved stream leaves in a tone.
+int silentGaps(const std::vector<float> &frames, int sampleRate, int channels = 1, int channel = 0,
+               double minimumMs = 5);
 
 } // namespace Tone
 

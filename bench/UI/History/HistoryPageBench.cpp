@@ -235,15 +235,20 @@ int main(int argc, char *argv[])
     for (int i = 0; i < 10; ++i)
         QCoreApplication::processEvents();
     std::vector<double> frames;
+    // The interface thread's own processor time a frame: on a shared machine
+    // the wall time also holds the waits for a processor.
+    std::vector<double> frameWork;
     QScrollBar *bar = view->list()->verticalScrollBar();
     const int step = std::max(1, view->list()->viewport()->height() / 3);
     while (bar->value() < bar->maximum() && frames.size() < 2000) {
         clock.restart();
+        const double workStart = PageBench::threadMilliseconds();
         bar->setValue(bar->value() + step);
         // A frame: what the move posted (layout of newly built panels), then the paint.
         QCoreApplication::processEvents();
         view->list()->viewport()->repaint();
         frames.push_back(milliseconds(clock));
+        frameWork.push_back(PageBench::threadMilliseconds() - workStart);
     }
     delete view;
 
@@ -270,11 +275,14 @@ int main(int argc, char *argv[])
     std::printf("{\n  \"entries\": %lld,\n  \"first_paint_ms\": %.2f,\n  \"filter_p95_ms\": %.2f,\n"
                 "  \"filter_p50_ms\": %.2f,\n  \"show_more_10k_ms\": %.2f,\n"
                 "  \"scroll_frame_p95_ms\": %.2f,\n  \"scroll_frame_max_ms\": %.2f,\n"
+                "  \"scroll_frame_work_p95_ms\": %.2f,\n  \"scroll_frame_work_max_ms\": %.2f,\n"
                 "  \"scroll_frames\": %zu,\n  \"dashboard_first_paint_ms\": %.2f,\n"
                 "  \"dashboard_loaded_paint_ms\": %.2f,\n  \"store_fetch_10k_ms\": %.2f\n}\n",
                 qlonglong(shown), firstPaint, PageBench::percentile(filters, 0.95),
                 PageBench::percentile(filters, 0.5), showMore, PageBench::percentile(frames, 0.95),
-                *std::max_element(frames.begin(), frames.end()), frames.size(), dashboardPaint,
-                dashboardLoadedPaint, fetched > 0 ? fetch : -1.0);
+                *std::max_element(frames.begin(), frames.end()),
+                PageBench::percentile(frameWork, 0.95),
+                *std::max_element(frameWork.begin(), frameWork.end()), frames.size(),
+                dashboardPaint, dashboardLoadedPaint, fetched > 0 ? fetch : -1.0);
     return 0;
 }

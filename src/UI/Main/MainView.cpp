@@ -217,21 +217,25 @@ int MainView::bannerAreaHeight() const
 
 void MainView::showPage(MainSection section)
 {
-    if (m_page) {
-        m_pageSlot->removeWidget(m_page);
+    if (m_page)
         m_page->hide();
-        m_page->deleteLater();
+    QPointer<QWidget> &kept = m_pages[section];
+    const bool built = !kept;
+    if (built) {
+        QWidget *page = m_services.pages ? m_services.pages(section, *m_router) : nullptr;
+        if (!page)
+            page = new PagePlaceholder(symbol(section), ::title(section));
+        kept = page;
+        m_pageSlot->addWidget(page);
     }
-    QWidget *page = m_services.pages ? m_services.pages(section, *m_router) : nullptr;
-    if (!page)
-        page = new PagePlaceholder(symbol(section), ::title(section));
-    m_page = page;
-    m_pageSlot->addWidget(page);
+    m_page = kept;
+    m_page->show();
     m_header->setTitle(::title(section));
     Q_EMIT titleChanged(::title(section));
     if (m_services.previewScroll)
         QTimer::singleShot(0, this, &MainView::scrollForPreview);
-    Q_EMIT pageBuilt(section);
+    if (built)
+        Q_EMIT pageBuilt(section);
 }
 
 void MainView::scrollForPreview()

@@ -4,6 +4,7 @@
 #include "UI/Main/MainSection.h"
 #include "UI/Main/SupportCard.h"
 
+#include <QMap>
 #include <QPointer>
 #include <QWidget>
 
@@ -114,4 +115,7 @@ private:
     SpringValue *m_bannerHeight;
     QVBoxLayout *m_pageSlot;
     QPointer<QWidget> m_page;
+    // Each page is built the first time it is shown and kept, hidden,
+    // while another shows: a switch back only shows it.
+    QMap<MainSection, QPointer<QWidget>> m_pages;
 };

@@ -11,10 +11,12 @@
 #include "UI/Glass/GlassSymbols.h"
 #include "UI/Glass/GlassTokens.h"
 
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QScrollBar>
 #include <QTextBoundaryFinder>
 #include <QTextLayout>
 #include <QVBoxLayout>
@@ -400,23 +402,32 @@ std::optional<QUuid> MeetingListView::moved(const QList<MeetingRecord> &meetings
     return meetings[target].id;
 }
 
+namespace {
+
+// What one slice of building or deleting rows may take of a frame; a row
+// takes about a millisecond.
+constexpr qint64 sliceNanoseconds = 3'000'000;
+constexpr int listMargin = 6;
+
+} // namespace
+
 MeetingListView::MeetingListView(QWidget *parent)
     : QScrollArea(parent)
     , m_rows(new QWidget)
-    , m_layout(new QVBoxLayout(m_rows))
 {
     setFrameShape(QFrame::NoFrame);
     setWidgetResizable(true);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFocusPolicy(Qt::StrongFocus);
-    m_layout->setContentsMargins(6, 6, 6, 6);
-    m_layout->setSpacing(0);
-    m_layout->addStretch(1);
     setWidget(m_rows);
     setAccessibleName(tr("Spotkania"));
     // Rows stand on the page's glass, not on a window fill.
     viewport()->setAutoFillBackground(false);
     m_rows->setAutoFillBackground(false);
+    m_slices.setSingleShot(true);
+    m_slices.setInterval(0);
+    connect(&m_slices, &QTimer::timeout, this, &MeetingListView::buildSlice);
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, &MeetingListView::buildInView);
 }
 
 void MeetingListView::setContent(const QList<MeetingRecord> &meetings,
@@ -434,48 +445,134 @@ void MeetingListView::setContent(const QList<MeetingRecord> &meetings,
 void MeetingListView::setSelected(const std::optional<QUuid> &selected)
 {
     m_selected = selected;
-    for (auto it = m_rowWidgets.begin(); it != m_rowWidgets.end(); ++it)
-        static_cast<MeetingRow *>(it.value())->setSelected(selected == it.key());
+    for (qsizetype at = 0; at < m_slots.size(); ++at)
+        if (QWidget *row = m_slots[at].row)
+            static_cast<MeetingRow *>(row)->setSelected(selected == m_meetings[at].id);
 }
 
 void MeetingListView::rebuild()
 {
-    for (QWidget *row : std::as_const(m_rowWidgets))
-        delete row;
-    m_rowWidgets.clear();
-    qDeleteAll(m_separators);
-    m_separators.clear();
-    int at = 0;
-    for (const MeetingRecord &meeting : std::as_const(m_meetings)) {
-        if (at > 0) {
-            auto *separator = new QWidget(m_rows);
-            auto *line = new QHBoxLayout(separator);
-            line->setContentsMargins(14, 0, 14, 0);
-            line->addWidget(new GlassRowSeparator(0, separator));
-            separator->setFixedHeight(1);
-            m_layout->insertWidget(at++, separator);
-            m_separators.append(separator);
-        }
-        auto *row = new MeetingRow(meeting, badge(meeting, m_phase), m_rows);
-        const QUuid id = meeting.id;
-        connect(row, &QAbstractButton::clicked, this, [this, id] {
+    // The old rows in view go at once; the others, out of view, are
+    // deleted in slices (or hidden first if scrolled to meanwhile).
+    for (const Slot &slot : std::as_const(m_slots)) {
+        for (QWidget *widget : {slot.row, slot.separator})
+            if (widget)
+                m_retired.append(widget);
+    }
+    m_slots.clear();
+    m_slotOf.clear();
+    m_built = 0;
+    int top = listMargin;
+    for (qsizetype at = 0; at < m_meetings.size(); ++at) {
+        if (at > 0)
+            top += 1;
+        const int height = rowHeightFor(int(m_hitLines.value(m_meetings[at].id).size()));
+        m_slots.append({top, height, nullptr, nullptr});
+        m_slotOf.insert(m_meetings[at].id, at);
+        top += height;
+    }
+    m_rows->setMinimumHeight(top + listMargin);
+    buildInView();
+    m_slices.start();
+}
+
+void MeetingListView::buildInView()
+{
+    const int from = verticalScrollBar()->value();
+    const int to = from + viewport()->height();
+    for (const QPointer<QWidget> &old : std::as_const(m_retired)) {
+        if (old && old->isVisibleTo(m_rows) && old->geometry().bottom() >= from &&
+            old->geometry().top() <= to)
+            old->hide();
+    }
+    for (qsizetype at = 0; at < m_slots.size(); ++at) {
+        const Slot &slot = m_slots[at];
+        if (slot.top > to)
+            break;
+        if (slot.top + slot.height >= from)
+            build(at);
+    }
+}
+
+void MeetingListView::buildSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (qsizetype at = 0; at < m_slots.size() && clock.nsecsElapsed() < sliceNanoseconds; ++at)
+        build(at);
+    if (!isComplete()) {
+        m_slices.start();
+        return;
+    }
+    retireSlice();
+}
+
+bool MeetingListView::isComplete() const
+{
+    return m_built == m_slots.size();
+}
+
+void MeetingListView::build(qsizetype at)
+{
+    Slot &slot = m_slots[at];
+    if (slot.row)
+        return;
+    const MeetingRecord &meeting = m_meetings[at];
+    if (at > 0) {
+        slot.separator = new GlassRowSeparator(0, m_rows);
+        slot.separator->show();
+    }
+    auto *row = new MeetingRow(meeting, badge(meeting, m_phase), m_rows);
+    const QUuid id = meeting.id;
+    connect(row, &QAbstractButton::clicked, this, [this, id] {
+        setFocus(Qt::MouseFocusReason);
+        Q_EMIT selected(id);
+    });
+    for (const MeetingSearchHitLine &line : m_hitLines.value(id)) {
+        auto *hit = new MeetingSearchHitLineButton(line, row);
+        connect(hit, &QAbstractButton::clicked, this, [this, id, line] {
             setFocus(Qt::MouseFocusReason);
             Q_EMIT selected(id);
+            Q_EMIT hitOpened(id, line);
         });
-        for (const MeetingSearchHitLine &line : m_hitLines.value(id)) {
-            auto *hit = new MeetingSearchHitLineButton(line, row);
-            connect(hit, &QAbstractButton::clicked, this, [this, id, line] {
-                setFocus(Qt::MouseFocusReason);
-                Q_EMIT selected(id);
-                Q_EMIT hitOpened(id, line);
-            });
-            row->addHit(hit);
-        }
-        row->setFixedHeight(rowHeightFor(int(m_hitLines.value(id).size())));
-        row->setSelected(m_selected == id);
-        m_layout->insertWidget(at++, row);
-        m_rowWidgets.insert(id, row);
+        row->addHit(hit);
     }
+    row->setSelected(m_selected == id);
+    slot.row = row;
+    ++m_built;
+    place(slot);
+    row->show();
+}
+
+void MeetingListView::place(const Slot &slot) const
+{
+    const int width = m_rows->width() - 2 * listMargin;
+    slot.row->setGeometry(listMargin, slot.top, width, slot.height);
+    // The hairline above the row, inset as the rows' text.
+    if (slot.separator)
+        slot.separator->setGeometry(listMargin + 14, slot.top - 1, std::max(0, width - 28), 1);
+}
+
+void MeetingListView::retireSlice()
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!m_retired.isEmpty() && clock.nsecsElapsed() < sliceNanoseconds)
+        delete m_retired.takeLast().data();
+    if (!m_retired.isEmpty())
+        m_slices.start();
+}
+
+bool MeetingListView::eventFilter(QObject *watched, QEvent *event)
+{
+    const bool handled = QScrollArea::eventFilter(watched, event);
+    if (watched == m_rows && event->type() == QEvent::Resize) {
+        for (const Slot &slot : std::as_const(m_slots))
+            if (slot.row)
+                place(slot);
+        buildInView();
+    }
+    return handled;
 }
 
 void MeetingListView::paintEvent(QPaintEvent *)
@@ -495,9 +592,9 @@ void MeetingListView::paintEvent(QPaintEvent *)
 QList<QAbstractButton *> MeetingListView::rowButtons() const
 {
     QList<QAbstractButton *> rows;
-    for (const MeetingRecord &meeting : m_meetings)
-        if (QWidget *row = m_rowWidgets.value(meeting.id))
-            rows.append(static_cast<QAbstractButton *>(row));
+    for (const Slot &slot : m_slots)
+        if (slot.row)
+            rows.append(static_cast<QAbstractButton *>(slot.row));
     return rows;
 }
 
@@ -517,6 +614,9 @@ void MeetingListView::keyPressEvent(QKeyEvent *event)
     if (!target)
         return;
     Q_EMIT selected(*target);
-    if (QWidget *row = m_rowWidgets.value(*target))
-        ensureWidgetVisible(row, 0, 0);
+    if (const auto at = m_slotOf.find(*target); at != m_slotOf.end()) {
+        build(*at);
+        const Slot &slot = m_slots[*at];
+        ensureVisible(0, slot.top + slot.height / 2, 0, slot.height / 2);
+    }
 }

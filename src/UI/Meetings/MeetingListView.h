@@ -6,13 +6,13 @@
 
 #include <QAbstractButton>
 #include <QHash>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTextLayout>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
-
-class QVBoxLayout;
 
 // The matched words of a snippet as UTF-16 ranges of its text: the search
 // counts user-perceived characters, which a letter with a combining accent
@@ -61,6 +61,10 @@ private:
 
 // The list of meetings: one row per meeting in the page's order, its hit
 // lines under it while searching; selection by click and the arrow keys.
+// A new content shows the rows in view at once and builds the others in
+// slices of a few milliseconds each turn of the event loop (at once when
+// scrolled to), so that a long list never holds a frame; a newer content
+// drops what an older one had left to build.
 class MeetingListView : public QScrollArea
 {
     Q_OBJECT
@@ -88,8 +92,11 @@ public:
                     const MeetingRecorder::Phase &phase, const std::optional<QUuid> &selected);
     void setSelected(const std::optional<QUuid> &selected);
 
+    // The rows built so far, in the list's order.
     QList<QAbstractButton *> rowButtons() const;
     QList<MeetingSearchHitLineButton *> hitButtons() const;
+    // Every row of the content is built.
+    bool isComplete() const;
 
 Q_SIGNALS:
     void selected(QUuid id);
@@ -99,17 +106,35 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     // The list stands on its own glass panel (radius 28).
     void paintEvent(QPaintEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // One meeting's place in the list; its widgets once built.
+    struct Slot
+    {
+        int top = 0;
+        int height = 0;
+        QWidget *row = nullptr;
+        QWidget *separator = nullptr;
+    };
+
     void rebuild();
+    void buildInView();
+    void buildSlice();
+    void build(qsizetype at);
+    void place(const Slot &slot) const;
+    // Deletes the rows a new content replaced, a slice at a time.
+    void retireSlice();
 
     QList<MeetingRecord> m_meetings;
     QHash<QUuid, QList<MeetingSearchHitLine>> m_hitLines;
     MeetingRecorder::Phase m_phase;
     std::optional<QUuid> m_selected;
     QWidget *m_rows;
-    QVBoxLayout *m_layout;
-    QHash<QUuid, QWidget *> m_rowWidgets;
-    // The hairlines between rows, made with them.
-    QList<QWidget *> m_separators;
+    QList<Slot> m_slots;
+    QHash<QUuid, qsizetype> m_slotOf;
+    qsizetype m_built = 0;
+    // The widgets of replaced rows, deleted in slices.
+    QList<QPointer<QWidget>> m_retired;
+    QTimer m_slices;
 };

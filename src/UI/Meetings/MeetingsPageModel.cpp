@@ -10,6 +10,7 @@
 #include "UI/Meetings/MeetingsPageRecorder.h"
 
 #include <QCoroFuture>
+#include <QtConcurrent>
 
 #include <algorithm>
 #include <exception>
@@ -62,6 +63,15 @@ MeetingsPageModel::MeetingsPageModel(Sources sources, QObject *parent)
 {
     connect(&m_sources.recorder, &MeetingsPageRecorder::changed, this,
             &MeetingsPageModel::recorderChanged);
+    m_worker.setMaxThreadCount(1);
+}
+
+MeetingsPageModel::~MeetingsPageModel()
+{
+    // The load running ends soon: it is cancelled, and the index skips it.
+    if (m_cancel)
+        m_cancel->store(true);
+    m_worker.waitForDone();
 }
 
 MeetingsReloadKey MeetingsPageModel::key() const
@@ -109,67 +119,35 @@ bool MeetingsPageModel::isSearching() const
 QCoro::Task<void> MeetingsPageModel::reload(MeetingsReloadKey key, quint64 generation)
 {
     QPointer<MeetingsPageModel> self(this);
-    Database &database = m_sources.database;
-    MeetingSearchIndex &index = m_sources.index;
-    const std::optional<QUuid> selected = m_selectedID;
     const MeetingSearchIndex::Cancel cancelled = m_cancel;
     ++m_running;
-    const auto finish = [&] {
-        if (self)
-            --self->m_running;
-    };
-    QList<MeetingRecord> fetched;
-    QHash<QUuid, QList<MeetingSearchHitLine>> hits;
-    std::optional<MeetingRecord> kept;
-    QList<NoteRecord> notes;
+    std::optional<Loaded> loaded;
     std::exception_ptr failure;
     try {
-        // Every awaited call is named first: g++ 12 mishandles temporaries in a co_await.
-        QCoro::Task<std::optional<MeetingSearchResults::Loaded>> searching =
-            MeetingSearchResults::load(key.query, index, database, listLimit, cancelled);
-        std::optional<MeetingSearchResults::Loaded> found = co_await searching;
-        if (!self || generation != self->m_generation) {
-            finish();
-            co_return;
-        }
-        if (found) {
-            fetched = found->meetings;
-            hits = found->hitLines;
-        } else {
-            QFuture<QList<MeetingRecord>> listing = database.meetings(key.query, listLimit);
-            fetched = co_await listing;
-        }
-        if (selected && key.query.trimmed().isEmpty() &&
-            std::none_of(fetched.begin(), fetched.end(),
-                         [&](const MeetingRecord &row) { return row.id == *selected; })) {
-            QList<QUuid> ids;
-            ids.append(*selected);
-            QFuture<QList<MeetingRecord>> fetching = database.meetings(ids);
-            const QList<MeetingRecord> one = co_await fetching;
-            if (!one.isEmpty())
-                kept = one.first();
-        }
+        // Named first: g++ 12 mishandles temporaries in a co_await.
+        QFuture<std::optional<Loaded>> loading = QtConcurrent::run(
+            &m_worker, [sources = m_sources, query = key.query, selected = m_selectedID,
+                        cancelled] { return load(sources, query, selected, cancelled); });
+        loaded = co_await loading;
     } catch (...) {
         failure = std::current_exception();
     }
-    if (!failure && self && generation == self->m_generation) {
-        QCoro::Task<QList<NoteRecord>> matching = noteMatchesFor(key.query, cancelled);
-        notes = co_await matching;
-    }
-    if (!self || generation != self->m_generation) {
-        finish();
+    if (!self)
         co_return;
-    }
-    finish();
+    --m_running;
+    if (generation != m_generation)
+        co_return;
     if (failure) {
         qCCritical(Log::data(), "Meetings fetch failed: %s", qUtf8Printable(errorLogText(failure)));
         m_loaded = true;
         Q_EMIT listChanged();
         co_return;
     }
-    m_noteMatches = notes;
-    m_meetings = MeetingListSelection::rows(fetched, kept);
-    m_hitLines = hits;
+    if (!loaded)
+        co_return;
+    m_noteMatches = loaded->notes;
+    m_meetings = MeetingListSelection::rows(loaded->meetings, loaded->kept);
+    m_hitLines = loaded->hitLines;
     const std::optional<QUuid> next = MeetingListSelection::selection(m_selectedID, m_meetings);
     const bool moved = next != m_selectedID;
     m_selectedID = next;
@@ -180,27 +158,56 @@ QCoro::Task<void> MeetingsPageModel::reload(MeetingsReloadKey key, quint64 gener
         Q_EMIT selectionChanged();
 }
 
-QCoro::Task<QList<NoteRecord>>
-MeetingsPageModel::noteMatchesFor(QString query, MeetingSearchIndex::Cancel cancelled)
+std::optional<MeetingsPageModel::Loaded>
+MeetingsPageModel::load(const Sources &sources, const QString &query,
+                        const std::optional<QUuid> &selected,
+                        const MeetingSearchIndex::Cancel &cancelled)
+{
+    Database &database = sources.database;
+    Loaded loaded;
+    // The index answers through its own executor; this thread waits for it.
+    std::optional<MeetingSearchResults::Loaded> found = QCoro::waitFor(
+        MeetingSearchResults::load(query, sources.index, database, listLimit, cancelled));
+    if (cancelled->load())
+        return std::nullopt;
+    if (found) {
+        loaded.meetings = std::move(found->meetings);
+        loaded.hitLines = std::move(found->hitLines);
+    } else {
+        loaded.meetings = database.meetings(query, listLimit).result();
+    }
+    if (selected && query.trimmed().isEmpty() &&
+        std::none_of(loaded.meetings.cbegin(), loaded.meetings.cend(),
+                     [&](const MeetingRecord &row) { return row.id == *selected; })) {
+        const QList<MeetingRecord> one = database.meetings(QList<QUuid>{*selected}).result();
+        if (!one.isEmpty())
+            loaded.kept = one.first();
+    }
+    if (cancelled->load())
+        return std::nullopt;
+    loaded.notes = noteMatchesFor(sources, query, cancelled);
+    if (cancelled->load())
+        return std::nullopt;
+    return loaded;
+}
+
+QList<NoteRecord> MeetingsPageModel::noteMatchesFor(const Sources &sources, const QString &query,
+                                                    const MeetingSearchIndex::Cancel &cancelled)
 {
     const std::optional<QStringList> terms = SearchQuery::terms(query);
-    if (!terms || terms->isEmpty() || !m_sources.index.isReady())
-        co_return {};
-    Database &database = m_sources.database;
-    QCoro::Task<std::optional<QList<NoteHit>>> searching =
-        m_sources.index.noteHits(*terms, true, noteLimit, cancelled);
-    const std::optional<QList<NoteHit>> found = co_await searching;
+    if (!terms || terms->isEmpty() || !sources.index.isReady())
+        return {};
+    const std::optional<QList<NoteHit>> found =
+        QCoro::waitFor(sources.index.noteHits(*terms, true, noteLimit, cancelled));
     if (!found || found->isEmpty())
-        co_return {};
+        return {};
     QList<QUuid> ids;
     for (const NoteHit &hit : *found)
         ids.append(hit.noteID);
     try {
-        QFuture<QList<NoteRecord>> reading = database.notes(ids);
-        QList<NoteRecord> notes = co_await reading;
-        co_return notes;
+        return sources.database.notes(ids).result();
     } catch (...) {
-        co_return {};
+        return {};
     }
 }
 

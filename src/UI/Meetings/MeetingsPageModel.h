@@ -12,6 +12,7 @@
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QThreadPool>
 
 #include <qcoro/qcorotask.h>
 
@@ -55,7 +56,8 @@ struct MeetingsReloadKey
 };
 
 // The state of the meetings page and everything it does but drawing: the
-// load (one at a time; a load overtaken by a newer key applies nothing),
+// load (one at a time, put together on a worker thread from the index's and
+// the store's answers; a load overtaken by a newer key applies nothing),
 // the selection, hits and citations, the deletes and the record actions.
 // Main thread only. Tasks that outlive the model apply nothing.
 class MeetingsPageModel : public QObject
@@ -81,6 +83,7 @@ public:
     static constexpr int noteLimit = 5;
 
     explicit MeetingsPageModel(Sources sources, QObject *parent = nullptr);
+    ~MeetingsPageModel() override;
 
     // Reloads when any input of the key changed since the last load.
     void reloadIfNeeded();
@@ -130,9 +133,21 @@ Q_SIGNALS:
     void liveChanged();
 
 private:
+    // What one load found, before the page applies it.
+    struct Loaded
+    {
+        QList<MeetingRecord> meetings;
+        QHash<QUuid, QList<MeetingSearchHitLine>> hitLines;
+        std::optional<MeetingRecord> kept;
+        QList<NoteRecord> notes;
+    };
     QCoro::Task<void> reload(MeetingsReloadKey key, quint64 generation);
-    QCoro::Task<QList<NoteRecord>> noteMatchesFor(QString query,
-                                                  MeetingSearchIndex::Cancel cancelled);
+    // On the worker: nothing once cancelled; throws what the store throws.
+    static std::optional<Loaded> load(const Sources &sources, const QString &query,
+                                      const std::optional<QUuid> &selected,
+                                      const MeetingSearchIndex::Cancel &cancelled);
+    static QList<NoteRecord> noteMatchesFor(const Sources &sources, const QString &query,
+                                            const MeetingSearchIndex::Cancel &cancelled);
     QCoro::Task<void> runDelete(QUuid id, std::optional<QUuid> next);
     QCoro::Task<void> runDeleteAudio(QUuid id);
     QCoro::Task<void> jumpToCitation(QUuid meetingID, double seconds);
@@ -157,4 +172,6 @@ private:
     std::shared_ptr<std::atomic<bool>> m_cancel;
     int m_running = 0;
     std::optional<QUuid> m_liveID;
+    // One thread: the loads run in order, an overtaken one skipped quickly.
+    QThreadPool m_worker;
 };

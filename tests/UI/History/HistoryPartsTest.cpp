@@ -8,6 +8,7 @@
 #include "UI/Main/History/HistoryRow.h"
 #include "UI/Main/History/HistoryVersionCards.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QLocale>
 #include <QScopeGuard>
@@ -313,6 +314,91 @@ TEST(HistoryRowSummary, PaintedPartsHaveTheirHelpAndAreNamedActions)
     // Busy: nothing to do.
     summary.setState(partsRowState(record, false, false, false, true));
     EXPECT_TRUE(summary.actionNames().isEmpty());
+}
+
+// A screen reader walking the tree finds the row's controls as objects of
+// their own, named as the row's actions, each doing what its name says.
+TEST(HistoryRowSummary, AScreenReaderReachesEachControlAsANamedObject)
+{
+    QUuid toggled, selected;
+    QStringList copied;
+    HistoryRowContext context;
+    context.onToggle = [&](QUuid id) { toggled = id; };
+    context.onToggleSelection = [&](QUuid id) { selected = id; };
+    context.onCopy = [&](const QString &text) { copied << text; };
+    DictationRecord record;
+    record.id = QUuid::createUuid();
+    record.text = QStringLiteral("Faktura do jutra");
+    QWidget window;
+    window.resize(640, 120);
+    auto *summary = new HistoryRowSummary(context, &window);
+    summary->setState(partsRowState(record));
+    summary->setGeometry(0, 0, 640, summary->heightForWidth(640));
+    window.show();
+    QAccessibleInterface *row = QAccessible::queryAccessibleInterface(summary);
+    ASSERT_NE(row, nullptr);
+
+    const auto controls = [&] {
+        QList<std::pair<QString, QAccessible::Role>> found;
+        for (int i = 0; i < row->childCount(); ++i) {
+            QAccessibleInterface *child = row->child(i);
+            EXPECT_EQ(child->parent(), row);
+            EXPECT_EQ(row->indexOfChild(child), i);
+            found.append({child->text(QAccessible::Name), child->role()});
+        }
+        return found;
+    };
+    const auto press = [&](const QString &name) {
+        for (int i = 0; i < row->childCount(); ++i) {
+            QAccessibleInterface *child = row->child(i);
+            if (child->text(QAccessible::Name) != name)
+                continue;
+            QAccessibleActionInterface *actions = child->actionInterface();
+            EXPECT_NE(actions, nullptr);
+            if (actions)
+                actions->doAction(actions->actionNames().value(0));
+            return true;
+        }
+        return false;
+    };
+    using Role = QAccessible::Role;
+    EXPECT_EQ(controls(), (QList<std::pair<QString, Role>>{
+                              {QStringLiteral("Zaznacz"), QAccessible::CheckBox},
+                              {QStringLiteral("Kopiuj tekst"), QAccessible::Button},
+                              {QStringLiteral("Rozwiń"), QAccessible::Button}}));
+    // Each on its own painted place, inside the row.
+    const QRect rowBox = row->rect();
+    for (int i = 0; i < row->childCount(); ++i) {
+        const QRect box = row->child(i)->rect();
+        EXPECT_FALSE(box.isEmpty()) << i;
+        EXPECT_TRUE(rowBox.contains(box)) << i;
+        EXPECT_EQ(row->childAt(box.center().x(), box.center().y()), row->child(i)) << i;
+    }
+    EXPECT_TRUE(press(QStringLiteral("Zaznacz")));
+    EXPECT_EQ(selected, record.id);
+    EXPECT_TRUE(press(QStringLiteral("Kopiuj tekst")));
+    EXPECT_EQ(copied, QStringList{record.text});
+    EXPECT_TRUE(press(QStringLiteral("Rozwiń")));
+    EXPECT_EQ(toggled, record.id);
+
+    // The same objects answer for the row's new state.
+    QAccessibleInterface *circle = row->child(0);
+    summary->setState(partsRowState(record, true, true, true));
+    EXPECT_EQ(row->child(0), circle);
+    EXPECT_TRUE(circle->state().checked);
+    EXPECT_TRUE(row->child(2)->state().expanded);
+    EXPECT_EQ(controls(), (QList<std::pair<QString, Role>>{
+                              {QStringLiteral("Odznacz"), QAccessible::CheckBox},
+                              {QStringLiteral("Kopiuj tekst"), QAccessible::Button},
+                              {QStringLiteral("Zwiń"), QAccessible::Button}}));
+    // No text, no copy button; busy, no controls.
+    record.text.clear();
+    summary->setState(partsRowState(record));
+    EXPECT_EQ(controls(),
+              (QList<std::pair<QString, Role>>{{QStringLiteral("Zaznacz"), QAccessible::CheckBox},
+                                               {QStringLiteral("Rozwiń"), QAccessible::Button}}));
+    summary->setState(partsRowState(record, false, false, false, true));
+    EXPECT_EQ(row->childCount(), 0);
 }
 
 TEST(HistoryRowSummary, TheCircleAndTheCopyButtonFadeOrJumpUnderReducedMotion)

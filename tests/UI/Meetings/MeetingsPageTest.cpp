@@ -569,6 +569,76 @@ TEST(MeetingListRules, HeightsBadgesAndKeys)
     EXPECT_EQ(MeetingListView::moved(rows, rows[1].id, 1), rows[2].id);
 }
 
+// A long list shows the rows in view at once and builds the rest in later
+// turns of the event loop; a newer content replaces an older one at once,
+// whatever the older one had left to build, and a row scrolled to is built
+// as it comes into view.
+TEST(MeetingListSlices, RowsInViewAtOnceTheRestLaterAndTheNewestWins)
+{
+    const auto many = [](const QString &prefix, int count) {
+        QList<MeetingRecord> rows;
+        for (int i = 0; i < count; ++i)
+            rows.append(meeting(prefix + QString::number(i), base.addSecs(-i)));
+        return rows;
+    };
+    const auto names = [](const QList<QAbstractButton *> &buttons) {
+        QStringList texts;
+        for (const QAbstractButton *button : buttons)
+            texts.append(button->accessibleName());
+        return texts;
+    };
+    const auto titles = [](const QList<MeetingRecord> &rows) {
+        QStringList texts;
+        for (const MeetingRecord &row : rows)
+            texts.append(row.title);
+        return texts;
+    };
+    MeetingListView list;
+    list.resize(420, 360);
+    list.show();
+    QWidget *rows = list.widget();
+    // The row buttons standing in the list's view.
+    const auto shown = [&] {
+        QStringList texts;
+        const QRect view(QPoint(0, list.verticalScrollBar()->value()), list.viewport()->size());
+        for (const QAbstractButton *button :
+             rows->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly))
+            if (button->isVisibleTo(rows) && button->geometry().intersects(view))
+                texts.append(button->accessibleName());
+        return texts;
+    };
+
+    const QList<MeetingRecord> first = many(QStringLiteral("first "), 200);
+    list.setContent(first, {}, Phase::idle(), first[0].id);
+    ASSERT_FALSE(list.isComplete());
+    EXPECT_GE(list.rowButtons().size(), 4);
+    EXPECT_LT(list.rowButtons().size(), 200);
+    EXPECT_EQ(names(list.rowButtons()), titles(first).first(list.rowButtons().size()));
+
+    const QList<MeetingRecord> second = many(QStringLiteral("second "), 150);
+    list.setContent(second, {}, Phase::idle(), std::nullopt);
+    EXPECT_EQ(shown(), titles(second).first(shown().size()));
+    EXPECT_FALSE(shown().isEmpty());
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        return list.isComplete() &&
+               rows->findChildren<QAbstractButton *>(Qt::FindDirectChildrenOnly).size() == 150;
+    }));
+    EXPECT_EQ(names(list.rowButtons()), titles(second));
+    // In order, one under the other.
+    const QList<QAbstractButton *> built = list.rowButtons();
+    for (qsizetype i = 1; i < built.size(); ++i)
+        EXPECT_GT(built[i]->geometry().top(), built[i - 1]->geometry().bottom());
+
+    const QList<MeetingRecord> third = many(QStringLiteral("third "), 200);
+    list.setContent(third, {}, Phase::idle(), std::nullopt);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
+    EXPECT_FALSE(list.isComplete());
+    EXPECT_TRUE(shown().contains(QStringLiteral("third 199"))) << shown().join(", ").toStdString();
+    for (const QString &name : shown())
+        EXPECT_TRUE(name.startsWith(QStringLiteral("third "))) << name.toStdString();
+}
+
 TEST(UpcomingMeetingsRules, TheTwelveHourHorizonAndClockTexts)
 {
     const QDateTime now = base;

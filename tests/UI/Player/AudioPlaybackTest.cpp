@@ -18,7 +18,14 @@
 
 #include <sys/stat.h>
 
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -33,6 +40,44 @@ void collect(QtMsgType, const QMessageLogContext &, const QString &message)
 {
     loggedLines.append(message);
 }
+
+// Every core spinning, and the interface thread stalled for 120 ms every
+// 150 ms, longer than the stream holds: a player fed from that thread, or
+// one that waits for the decoder on it, goes short.
+class BusyMachine
+{
+public:
+    BusyMachine()
+    {
+        for (unsigned i = 0; i < std::max(1u, std::thread::hardware_concurrency()); ++i)
+            m_spinners.emplace_back([this] {
+                while (!m_stop.load(std::memory_order_relaxed)) {
+                }
+            });
+        m_stall.setInterval(150);
+        QObject::connect(&m_stall, &QTimer::timeout, [] {
+            QElapsedTimer clock;
+            clock.start();
+            while (clock.elapsed() < 120) {
+            }
+        });
+        m_stall.start();
+    }
+    ~BusyMachine()
+    {
+        m_stall.stop();
+        m_stop.store(true);
+        for (std::thread &spinner : m_spinners)
+            spinner.join();
+    }
+    BusyMachine(const BusyMachine &) = delete;
+    BusyMachine &operator=(const BusyMachine &) = delete;
+
+private:
+    std::atomic<bool> m_stop{false};
+    std::vector<std::thread> m_spinners;
+    QTimer m_stall;
+};
 
 class AudioPlayback : public ::testing::Test
 {
@@ -128,6 +173,51 @@ TEST_F(AudioPlayback, AToneKeepsItsPitchAndLastsAsLongAsTheSpeedSays)
             EXPECT_NEAR(Tone::loudSeconds(heard, monitorRate), expected, expected * 0.1);
         }
     }
+}
+
+TEST_F(AudioPlayback, NoGapAtAnySpeedWhileTheMachineAndTheInterfaceAreBusy)
+{
+    const QString path =
+        trackFile(QStringLiteral("tone.caf"), PlayThrough::tone(toneSeconds, toneHz));
+    for (int rateIndex = 0; rateIndex < 3; ++rateIndex) {
+        const double rate = AudioPlayerModel::rates[size_t(rateIndex)];
+        SCOPED_TRACE(rate);
+        AudioPlayerModel model;
+        for (int i = 0; i < rateIndex; ++i)
+            model.cycleRate();
+        model.load(path);
+        ASSERT_TRUE(waitLoaded(model));
+        SinkRecorder recorder(scratch.file(QStringLiteral("monitor.raw")), monitorRate, 1);
+        {
+            const BusyMachine busy;
+            playToTheEnd(model, recorder);
+        }
+        const std::vector<float> heard = recorder.stop();
+        EXPECT_EQ(Tone::silentGaps(heard, monitorRate), 0);
+        const double expected = toneSeconds / rate;
+        EXPECT_NEAR(Tone::loudSeconds(heard, monitorRate), expected, expected * 0.1);
+    }
+}
+
+// The first play of a loaded recording is heard within 300 ms of the press,
+// the interface thread stalling beside it as on a busy machine.
+TEST_F(AudioPlayback, TheFirstPlayIsHeardWithin300Milliseconds)
+{
+    const QString path =
+        trackFile(QStringLiteral("tone.caf"), PlayThrough::tone(toneSeconds, toneHz));
+    AudioPlayerModel model;
+    model.load(path);
+    ASSERT_TRUE(waitLoaded(model));
+    SinkRecorder recorder(scratch.file(QStringLiteral("monitor.raw")), monitorRate, 1);
+    ASSERT_TRUE(recorder.waitForMore(0.3)) << "the monitor records nothing";
+    const BusyMachine busy;
+    const qint64 pressed = recorder.framesSoFar();
+    model.togglePlayback();
+    ASSERT_TRUE(waitUntil([&] { return !model.isPlaying(); }, 20000));
+    EXPECT_TRUE(recorder.waitForMore(0.2));
+    const qint64 first = Tone::firstLoudFrame(recorder.stop(), 1, 0);
+    ASSERT_GE(first, pressed);
+    EXPECT_LE(double(first - pressed) / monitorRate, 0.3);
 }
 
 TEST_F(AudioPlayback, A48kStereoFileReachesTheSinkAs48kStereoWithItsTwoChannels)

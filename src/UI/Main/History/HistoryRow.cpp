@@ -25,6 +25,7 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHBoxLayout>
+#include <QMap>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QToolTip>
@@ -237,20 +238,187 @@ QStringList metadata(const DictationRecord &record)
 
 namespace {
 
-// A row of the history as one list item whose painted parts are its actions.
+// One painted control of a row as an object of its own, so that a screen
+// reader reaches it by name: the selection circle (a check box), the copy
+// button and the chevron. It answers for the row's state as it is now.
+class SummaryPartAccessible final : public QAccessibleInterface, public QAccessibleActionInterface
+{
+public:
+    enum class Part { select, copy, expand };
+
+    SummaryPartAccessible(HistoryRowSummary *summary, Part part)
+        : m_summary(summary)
+        , m_part(part)
+    {}
+
+    bool isValid() const override { return !m_summary.isNull(); }
+    QObject *object() const override { return nullptr; }
+    QWindow *window() const override
+    {
+        return m_summary ? m_summary->window()->windowHandle() : nullptr;
+    }
+    QAccessibleInterface *parent() const override
+    {
+        return m_summary ? QAccessible::queryAccessibleInterface(m_summary.data()) : nullptr;
+    }
+    QAccessibleInterface *child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface *) const override { return -1; }
+    QAccessibleInterface *childAt(int, int) const override { return nullptr; }
+    QString text(QAccessible::Text kind) const override
+    {
+        return kind == QAccessible::Name ? name() : QString();
+    }
+    void setText(QAccessible::Text, const QString &) override {}
+    QRect rect() const override
+    {
+        if (!m_summary)
+            return {};
+        const HistoryRowSummary::Geometry g = m_summary->geometry(m_summary->width());
+        const std::optional<QRectF> box = m_part == Part::select ? std::optional(g.circle)
+                                          : m_part == Part::copy ? g.copy
+                                                                 : std::optional(g.chevron);
+        if (!box)
+            return {};
+        const QRect local = box->toAlignedRect();
+        return QRect(m_summary->mapToGlobal(local.topLeft()), local.size());
+    }
+    QAccessible::Role role() const override
+    {
+        return m_part == Part::select ? QAccessible::CheckBox : QAccessible::Button;
+    }
+    QAccessible::State state() const override
+    {
+        QAccessible::State state;
+        if (!m_summary) {
+            state.invalid = true;
+            return state;
+        }
+        const HistoryRowState &row = m_summary->state();
+        state.focusable = false;
+        state.invisible = !m_summary->isVisible();
+        if (m_part == Part::select) {
+            state.checkable = true;
+            state.checked = row.isSelected;
+        } else if (m_part == Part::expand) {
+            state.expandable = true;
+            state.expanded = row.isExpanded;
+        }
+        return state;
+    }
+    void *interface_cast(QAccessible::InterfaceType type) override
+    {
+        return type == QAccessible::ActionInterface
+                   ? static_cast<QAccessibleActionInterface *>(this)
+                   : nullptr;
+    }
+
+    QStringList actionNames() const override
+    {
+        return m_part == Part::select ? QStringList{toggleAction()} : QStringList{pressAction()};
+    }
+    QString localizedActionName(const QString &) const override { return name(); }
+    QStringList keyBindingsForAction(const QString &) const override { return {}; }
+    void doAction(const QString &action) override
+    {
+        if (m_summary && actionNames().contains(action))
+            m_summary->doAction(name());
+    }
+
+private:
+    // The row's action of the same name.
+    QString name() const
+    {
+        if (!m_summary)
+            return {};
+        const HistoryRowState &row = m_summary->state();
+        switch (m_part) {
+        case Part::select:
+            return row.isSelected ? HistoryRowSummary::tr("Odznacz")
+                                  : HistoryRowSummary::tr("Zaznacz");
+        case Part::copy:
+            return HistoryRowSummary::tr("Kopiuj tekst");
+        case Part::expand:
+            return row.isExpanded ? HistoryRowSummary::tr("Zwiń") : HistoryRowSummary::tr("Rozwiń");
+        }
+        return {};
+    }
+
+    QPointer<HistoryRowSummary> m_summary;
+    const Part m_part;
+};
+
+// A row of the history as one list item whose painted parts are its actions
+// and, for a screen reader that walks the tree, its children.
 class SummaryAccessible : public QAccessibleWidget
 {
 public:
+    using Part = SummaryPartAccessible::Part;
+
     explicit SummaryAccessible(HistoryRowSummary *summary)
         : QAccessibleWidget(summary, QAccessible::ListItem)
     {}
+    ~SummaryAccessible() override
+    {
+        for (const QAccessible::Id id : std::as_const(m_partIDs))
+            QAccessible::deleteAccessibleInterface(id);
+    }
 
     QStringList actionNames() const override { return summary()->actionNames(); }
     QString localizedActionName(const QString &name) const override { return name; }
     void doAction(const QString &name) override { summary()->doAction(name); }
 
+    int childCount() const override { return int(parts().size()); }
+    QAccessibleInterface *child(int index) const override
+    {
+        const QList<Part> shown = parts();
+        if (index < 0 || index >= shown.size())
+            return nullptr;
+        return partInterface(shown[index]);
+    }
+    int indexOfChild(const QAccessibleInterface *child) const override
+    {
+        const QList<Part> shown = parts();
+        for (qsizetype i = 0; i < shown.size(); ++i)
+            if (m_partIDs.contains(shown[i]) &&
+                QAccessible::accessibleInterface(m_partIDs.value(shown[i])) == child)
+                return int(i);
+        return -1;
+    }
+    QAccessibleInterface *childAt(int x, int y) const override
+    {
+        for (int i = 0; i < childCount(); ++i)
+            if (QAccessibleInterface *part = child(i); part->rect().contains(x, y))
+                return part;
+        return nullptr;
+    }
+
 private:
     HistoryRowSummary *summary() const { return static_cast<HistoryRowSummary *>(widget()); }
+    // The controls the row offers now, in their order on screen.
+    QList<Part> parts() const
+    {
+        const QStringList offered = summary()->actionNames();
+        if (offered.isEmpty())
+            return {};
+        QList<Part> shown{Part::select};
+        if (offered.contains(HistoryRowSummary::tr("Kopiuj tekst")))
+            shown.append(Part::copy);
+        shown.append(Part::expand);
+        return shown;
+    }
+    // Made once each and kept for the row's life: the bridge knows an
+    // object by its registered id.
+    QAccessibleInterface *partInterface(Part part) const
+    {
+        if (const auto found = m_partIDs.constFind(part); found != m_partIDs.cend())
+            return QAccessible::accessibleInterface(*found);
+        auto *made = new SummaryPartAccessible(summary(), part);
+        m_partIDs.insert(part, QAccessible::registerAccessibleInterface(made));
+        return made;
+    }
+
+    mutable QMap<Part, QAccessible::Id> m_partIDs;
 };
 
 } // namespace

@@ -75,6 +75,7 @@ public:
     HistoryRowSummary(const HistoryRowContext &context, QWidget *parent);
 
     void setState(const HistoryRowState &state);
+    const HistoryRowState &state() const { return m_state; }
     void setHovered(bool hovered);
 
     // Where the parts go at a width; public for the tests.

@@ -9,16 +9,22 @@
 #include <QAudioSink>
 #include <QIODevice>
 #include <QMediaDevices>
+#include <QPointer>
+#include <QThread>
+#include <QTimer>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <optional>
 
 namespace {
 
-// What the stream holds ahead of the ear: short, so that a change of speed
-// is heard within 100 ms.
-constexpr double streamBufferSeconds = 0.06;
+// What the stream holds ahead of the ear: enough that its thread may wait
+// for a busy machine's processors a while, short enough that a change of
+// speed is heard within a quarter second.
+constexpr double streamBufferSeconds = 0.25;
 
 QAudioFormat sinkFormat(int sampleRate, int channels, QAudioFormat::SampleFormat sampleFormat)
 {
@@ -93,14 +99,169 @@ private:
     std::vector<float> m_scratch;
 };
 
+// The sound-card stream and the feed that fills it, on a thread of their
+// own: the server asks for sound every few milliseconds, and the interface
+// thread may be busy for longer than the stream holds. Everything but the
+// heard position (published for any thread) runs on that thread, in the
+// order it was asked for.
+class StreamWorker final : public QObject
+{
+public:
+    // Told on the owner's thread: the stream played the last frame, or it
+    // stopped on an error.
+    struct Events
+    {
+        std::function<void()> ended;
+        std::function<void()> failed;
+    };
+
+    StreamWorker(AudioReadAhead &source, const QAudioFormat &format, double rate, Events events)
+        : m_source(source)
+        , m_format(format)
+        , m_feed(source, format.sampleRate(), format.channelCount())
+        , m_device(m_feed, format)
+        , m_events(std::move(events))
+    {
+        m_device.setParent(this);
+        m_feed.setRate(rate);
+        m_clock.setInterval(10);
+        connect(&m_clock, &QTimer::timeout, this, &StreamWorker::publish);
+    }
+    ~StreamWorker() override { stopStream(); }
+
+    double heardSeconds() const { return m_heard.load(); }
+    // From any thread: the position until the restart `generation` asks
+    // for is under way.
+    void expect(quint64 generation, double seconds)
+    {
+        m_wanted.store(generation);
+        m_heard.store(seconds);
+    }
+
+    void setRate(double rate) { m_feed.setRate(rate); }
+
+    // Starts over at file frame `frame`, playing or made ready there,
+    // paused, so that a play is heard at once.
+    void restart(qint64 frame, bool playing, quint64 generation)
+    {
+        m_generation = generation;
+        m_source.seek(frame);
+        m_feed.restart(frame);
+        m_played = false;
+        // What the stream holds would be heard first: it goes.
+        stopStream();
+        startStream(playing);
+    }
+
+    void resume()
+    {
+        if (!m_sink) {
+            startStream(true);
+            return;
+        }
+        m_played = true;
+        if (m_sink->state() == QAudio::SuspendedState)
+            m_sink->resume();
+        m_clock.start();
+    }
+
+    void suspend()
+    {
+        if (m_sink && m_sink->state() != QAudio::StoppedState)
+            m_sink->suspend();
+        publish();
+        m_clock.stop();
+    }
+
+private:
+    // A stream of its own for every start: one stopped while suspended
+    // stays silent when started again.
+    void startStream(bool playing)
+    {
+        m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), m_format, this);
+        m_sink->setBufferSize(
+            qsizetype(m_format.bytesForDuration(qint64(streamBufferSeconds * 1e6))));
+        connect(m_sink, &QAudioSink::stateChanged, this,
+                [this](QAudio::State state) { streamStateChanged(state); });
+        m_sink->start(&m_device);
+        if (m_sink->error() != QAudio::NoError)
+            qCWarning(Log::ui(), "Audio player output did not start: %d", int(m_sink->error()));
+        if (playing) {
+            m_played = true;
+            m_clock.start();
+        } else {
+            m_sink->suspend();
+        }
+    }
+
+    void stopStream()
+    {
+        m_clock.stop();
+        if (!m_sink)
+            return;
+        m_sink->disconnect(this);
+        m_sink->stop();
+        // It may be the sender of the signal being handled.
+        m_sink->deleteLater();
+        m_sink = nullptr;
+    }
+
+    void publish()
+    {
+        if (!m_sink || m_generation != m_wanted.load())
+            return;
+        const double frames = double(m_sink->processedUSecs()) * m_format.sampleRate() / 1e6;
+        m_heard.store(m_feed.fileSecondsAt(qint64(frames)));
+    }
+
+    void streamStateChanged(QAudio::State state)
+    {
+        // The feed ran dry and the stream has played what it held.
+        if (state == QAudio::IdleState && m_feed.atEnd() && m_played) {
+            publish();
+            stopStream();
+            m_events.ended();
+        } else if (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError) {
+            qCWarning(Log::ui(), "Audio player output stopped: %d", int(m_sink->error()));
+            publish();
+            stopStream();
+            m_events.failed();
+        }
+    }
+
+    AudioReadAhead &m_source;
+    const QAudioFormat m_format;
+    PlaybackFeed m_feed;
+    FeedDevice m_device;
+    Events m_events;
+    QAudioSink *m_sink = nullptr;
+    QTimer m_clock{this};
+    std::atomic<double> m_heard{0};
+    std::atomic<quint64> m_wanted{0};
+    quint64 m_generation = 0;
+    // The stream has been let play since its last start.
+    bool m_played = false;
+};
+
 // The recording decoded a few seconds ahead on a worker as it plays, in its
-// own rate and channels, through a sound-card stream. The position follows
-// what the stream has taken; the end is told once the stream has played the
-// last frame.
+// own rate and channels, through a sound-card stream fed from a thread of
+// its own. The position follows what the stream has taken; the end is told
+// once the stream has played the last frame.
 class StreamingPlayback final : public AudioPlayback
 {
 public:
-    ~StreamingPlayback() override { stopStream(); }
+    StreamingPlayback() { m_thread.start(); }
+
+    ~StreamingPlayback() override
+    {
+        if (m_worker) {
+            StreamWorker *worker = m_worker.release();
+            QMetaObject::invokeMethod(
+                worker, [worker] { delete worker; }, Qt::BlockingQueuedConnection);
+        }
+        m_thread.quit();
+        m_thread.wait();
+    }
 
     void open(const QString &path) override
     {
@@ -120,11 +281,7 @@ public:
     {
         if (m_ended)
             return m_duration;
-        double seconds = m_anchor;
-        if (m_sink && m_streamStarted) {
-            const double frames = double(m_sink->processedUSecs()) * m_format.sampleRate() / 1e6;
-            seconds = m_feed->fileSecondsAt(qint64(frames));
-        }
+        const double seconds = m_worker ? m_worker->heardSeconds() : m_anchor;
         return m_duration > 0 ? std::clamp(seconds, 0.0, m_duration) : std::max(seconds, 0.0);
     }
 
@@ -132,39 +289,30 @@ public:
     {
         m_ended = false;
         m_anchor = std::max(seconds, 0.0);
-        if (!m_feed)
+        if (!m_worker)
             return;
-        const auto frame = qint64(std::llround(m_anchor * m_format.sampleRate()));
-        m_source->seek(frame);
-        m_feed->restart(frame);
-        setBuffering(true);
-        // What the stream holds would be heard first: it goes, paused or not.
-        stopStream();
-        if (m_playing)
-            startStream();
+        const auto frame = qint64(std::llround(m_anchor * m_sampleRate));
+        // The stream made ready there and not played yet is kept.
+        if (frame == m_readyFrame && !m_playedSinceReady)
+            return;
+        restartAt(frame);
     }
 
     void setRate(double rate) override
     {
         m_rate = rate;
-        if (m_feed)
-            m_feed->setRate(rate);
+        onWorker([rate](StreamWorker &worker) { worker.setRate(rate); });
     }
 
     void play() override
     {
         if (m_playing)
             return;
-        if (m_ended || (m_feed && m_feed->atEnd()))
+        if (m_ended)
             setPosition(0);
         m_playing = true;
-        if (!m_feed)
-            return;
-        if (m_sink && m_sink->state() == QAudio::SuspendedState) {
-            m_sink->resume();
-            return;
-        }
-        startStream();
+        m_playedSinceReady = true;
+        onWorker([](StreamWorker &worker) { worker.resume(); });
     }
 
     void pause() override
@@ -172,8 +320,7 @@ public:
         if (!m_playing)
             return;
         m_playing = false;
-        if (m_sink && m_streamStarted)
-            m_sink->suspend();
+        onWorker([](StreamWorker &worker) { worker.suspend(); });
     }
 
     bool isPlaying() const override { return m_playing; }
@@ -184,21 +331,60 @@ private:
     {
         const AudioReadAhead::Format output = m_source->outputFormat();
         const QAudioDevice device = QMediaDevices::defaultAudioOutput();
-        m_format = sinkFormat(output.sampleRate, output.channels, QAudioFormat::Float);
-        if (!device.isFormatSupported(m_format))
-            m_format.setSampleFormat(QAudioFormat::Int16);
+        QAudioFormat format = sinkFormat(output.sampleRate, output.channels, QAudioFormat::Float);
+        if (!device.isFormatSupported(format))
+            format.setSampleFormat(QAudioFormat::Int16);
+        m_sampleRate = output.sampleRate;
         m_duration = m_source->fileFormat().duration;
-        m_feed = std::make_unique<PlaybackFeed>(*m_source, output.sampleRate, output.channels);
-        m_feed->setRate(m_rate);
-        m_device = std::make_unique<FeedDevice>(*m_feed, m_format);
-        if (m_anchor > 0)
-            setPosition(m_anchor);
+        QPointer self(this);
+        const auto later = [self](void (StreamingPlayback::*handler)()) {
+            // Called on the stream's thread while the owner waits to delete
+            // the worker, so the owner is alive here.
+            return [self, handler] {
+                QMetaObject::invokeMethod(self.data(), [self, handler] {
+                    if (self)
+                        (self.data()->*handler)();
+                });
+            };
+        };
+        m_worker = std::make_unique<StreamWorker>(
+            *m_source, format, m_rate,
+            StreamWorker::Events{later(&StreamingPlayback::streamEnded),
+                                 later(&StreamingPlayback::streamFailed)});
+        m_worker->moveToThread(&m_thread);
+        // The stream is made ready at the start (or where a seek asked
+        // for), paused until the first play.
+        restartAt(qint64(std::llround(m_anchor * m_sampleRate)));
         Q_EMIT opened();
-        if (m_playing)
-            startStream();
+    }
+
+    void restartAt(qint64 frame)
+    {
+        setBuffering(true);
+        m_readyFrame = frame;
+        m_playedSinceReady = m_playing;
+        const quint64 generation = ++m_generation;
+        m_worker->expect(generation, m_anchor);
+        onWorker([frame, generation, playing = m_playing](StreamWorker &worker) {
+            worker.restart(frame, playing, generation);
+        });
     }
 
     void sourcePrimed() { setBuffering(false); }
+
+    void streamEnded()
+    {
+        if (!m_playing)
+            return;
+        m_playing = false;
+        m_ended = true;
+    }
+
+    void streamFailed()
+    {
+        m_anchor = position();
+        m_playing = false;
+    }
 
     void setBuffering(bool buffering)
     {
@@ -206,62 +392,28 @@ private:
             Q_EMIT bufferingChanged();
     }
 
-    // A stream of its own for every start: one stopped while suspended
-    // stays silent when started again.
-    void startStream()
+    // Runs `work` on the stream's thread, after what was asked before.
+    void onWorker(std::function<void(StreamWorker &)> work)
     {
-        stopStream();
-        m_sink = new QAudioSink(QMediaDevices::defaultAudioOutput(), m_format, this);
-        m_sink->setBufferSize(
-            qsizetype(m_format.bytesForDuration(qint64(streamBufferSeconds * 1e6))));
-        connect(m_sink, &QAudioSink::stateChanged, this,
-                [this](QAudio::State state) { streamStateChanged(state); });
-        m_streamStarted = true;
-        m_sink->start(m_device.get());
-        if (m_sink->error() != QAudio::NoError)
-            qCWarning(Log::ui(), "Audio player output did not start: %d", int(m_sink->error()));
-    }
-
-    void stopStream()
-    {
-        m_streamStarted = false;
-        if (!m_sink)
+        if (!m_worker)
             return;
-        m_sink->disconnect(this);
-        m_sink->stop();
-        // It may be the sender of the signal being handled.
-        m_sink->deleteLater();
-        m_sink = nullptr;
+        StreamWorker *worker = m_worker.get();
+        QMetaObject::invokeMethod(worker, [worker, work = std::move(work)] { work(*worker); });
     }
 
-    void streamStateChanged(QAudio::State state)
-    {
-        if (!m_streamStarted)
-            return;
-        // The feed ran dry and the stream has played what it held.
-        if (state == QAudio::IdleState && m_feed->atEnd() && m_playing) {
-            m_playing = false;
-            m_ended = true;
-            stopStream();
-        } else if (state == QAudio::StoppedState && m_sink->error() != QAudio::NoError &&
-                   m_playing) {
-            qCWarning(Log::ui(), "Audio player output stopped: %d", int(m_sink->error()));
-            m_anchor = position();
-            m_playing = false;
-            stopStream();
-        }
-    }
-
+    QThread m_thread;
     std::unique_ptr<AudioReadAhead> m_source;
-    std::unique_ptr<PlaybackFeed> m_feed;
-    std::unique_ptr<FeedDevice> m_device;
-    QAudioFormat m_format;
-    QAudioSink *m_sink = nullptr;
+    // Lives on m_thread; deleted there.
+    std::unique_ptr<StreamWorker> m_worker;
+    int m_sampleRate = 0;
+    // Where the stream was last made ready, and whether it played since.
+    qint64 m_readyFrame = -1;
+    bool m_playedSinceReady = false;
+    quint64 m_generation = 0;
     double m_duration = 0;
     double m_rate = 1;
-    // The position while no stream runs.
+    // The position before the stream exists.
     double m_anchor = 0;
-    bool m_streamStarted = false;
     bool m_playing = false;
     bool m_ended = false;
     bool m_buffering = false;
