@@ -284,7 +284,7 @@ std::optional<MeetingTrack> MeetingTranscriber::nextPassTrack() const
 QCoro::Task<void> MeetingTranscriber::pass(MeetingTrack track)
 {
     TrackState &state = m_tracks.at(track);
-    const auto count = std::ptrdiff_t(PackedPass::fitting(state.waiting));
+    const auto count = m_packing ? std::ptrdiff_t(PackedPass::fitting(state.waiting)) : 1;
     std::vector<UtteranceSegmenter::Final> utterances(
         std::make_move_iterator(state.waiting.begin()),
         std::make_move_iterator(state.waiting.begin() + count));

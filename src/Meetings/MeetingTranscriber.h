@@ -63,6 +63,11 @@ public:
                        UtteranceSegmenter::Config config);
     ~MeetingTranscriber() override;
 
+    // Off, every utterance has a pass of its own however many wait: what
+    // each track's text is then depends on its audio alone, not on how far
+    // the engine is behind (a recording read from files at once).
+    void setPacking(bool packing) { m_packing = packing; }
+
     void feed(const std::vector<float> &samples, MeetingTrack track) override;
     QCoro::Task<void> start() override;
     QCoro::Task<MeetingTranscription> finish() override;
@@ -103,6 +108,7 @@ private:
     void startConsumers();
     int64_t queued(MeetingTrack track) const;
 
+    bool m_packing = true;
     MeetingUpdateStream m_updates{256};
     std::map<MeetingTrack, std::shared_ptr<Input>> m_inputs;
     mutable std::mutex m_queuedLock;

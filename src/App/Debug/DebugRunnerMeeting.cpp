@@ -135,6 +135,9 @@ QCoro::Task<int> DebugRunner::meetingFromFiles(QUrl me, QUrl them)
             [store](MeetingSegmentRecord segment) { return save(store, std::move(segment)); },
             // Its defaults are the live meeting's segmentation.
             UtteranceSegmenter::Config{});
+        // Both files arrive at once: packed passes would group each track's
+        // utterances by the engine's pace, and the report would follow it.
+        transcriber->setPacking(false);
         auto starting = transcriber->start();
         co_await starting;
         const size_t longest = std::max(mine.samples.size(), theirs.samples.size());

@@ -372,6 +372,26 @@ TEST(MeetingTranscriberTest, WaitingUtterancesOfATrackShareOnePassInOrderAndTrac
     EXPECT_EQ(rig.saved.size(), 6);
 }
 
+TEST(MeetingTranscriberTest, WithoutPackingEveryWaitingUtteranceHasAPassOfItsOwn)
+{
+    HeldRig rig;
+    rig.transcriber->setPacking(false);
+    rig.feedChunks(wholeChunks(utterances({300})), MeetingTrack::me);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return rig.engine->finals.size() == 1; }, 30000));
+    rig.feedChunks(wholeChunks(utterances({500, 800})), MeetingTrack::me);
+    rig.feedChunks(wholeChunks(utterances({1100, 1400})), MeetingTrack::them);
+    rig.engine->release();
+    const MeetingTranscription result = TestAwait::run(rig.transcriber->finish());
+
+    EXPECT_EQ(rig.engine->passes,
+              (std::vector<QStringList>{{"alfa beta gamma delta"},
+                                        {"one one"},
+                                        {"the plan is fine for everyone here today"},
+                                        {"four four four"},
+                                        {"the plan is fine and I agree with it"}}));
+    EXPECT_EQ(result.segments.size(), 5);
+}
+
 TEST(MeetingTranscriberTest, NoPreviewOfATrackWhoseUtterancesWait)
 {
     HeldRig rig;
