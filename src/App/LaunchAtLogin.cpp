@@ -1,12 +1,12 @@
 #include "App/LaunchAtLogin.h"
 
 #include "App/Base/Log.h"
+#include "Support/AtomicFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -131,13 +131,7 @@ std::optional<QString> LaunchAtLogin::write(bool enabled) const
     }
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return tr("Nie można utworzyć folderu %1").arg(QFileInfo(path).absolutePath());
-    QSaveFile entry(path);
-    if (!entry.open(QIODevice::WriteOnly))
-        return entry.errorString();
-    entry.write(entryText(m_location.executable));
-    if (!entry.commit())
-        return entry.errorString();
-    return std::nullopt;
+    return writeFileAtomically(path, entryText(m_location.executable));
 }
 
 void LaunchAtLogin::setLastError(std::optional<QString> error)

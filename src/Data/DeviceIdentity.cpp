@@ -1,13 +1,13 @@
 #include "Data/DeviceIdentity.h"
 
 #include "Data/Base/DataLog.h"
+#include "Support/AtomicFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <mutex>
@@ -61,17 +61,10 @@ QString writeStored(const QString &folder, const QString &path, const QString &i
     if (!QDir().mkpath(folder)) {
         return QStringLiteral("cannot create folder %1").arg(folder);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
-    }
     QJsonObject stored;
     stored.insert(QStringLiteral("id"), id);
-    file.write(QJsonDocument(stored).toJson(QJsonDocument::Compact));
-    if (!file.commit()) {
-        return file.errorString();
-    }
-    return {};
+    return writeFileAtomically(path, QJsonDocument(stored).toJson(QJsonDocument::Compact))
+        .value_or(QString());
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "Transcription/WhisperModelFiles.h"
 
 #include "App/Base/AppPaths.h"
+#include "Support/AtomicFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,7 +9,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -81,11 +81,8 @@ void writeMarker(const std::vector<Entry> &entries)
                      QJsonObject{{"size", static_cast<double>(entry.size)},
                                  {"sha256", QString::fromLatin1(entry.sha256)}});
     QDir().mkpath(modelRoot());
-    QSaveFile file(completionMarker());
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write the completion marker");
-    file.write(QJsonDocument(QJsonObject{{"files", files}}).toJson());
-    if (!file.commit())
+    if (writeFileAtomically(completionMarker(),
+                            QJsonDocument(QJsonObject{{"files", files}}).toJson()))
         throw std::runtime_error("cannot write the completion marker");
 }
 

@@ -1,0 +1,35 @@
+// Feeds arbitrary bytes to the dictionary file's readers: the store's own
+// decoding and the import of a file the user picks. Each reads or refuses
+// with its own error; what is read writes back and reads again the same.
+#include "Text/DictionaryData.h"
+
+#include "FuzzFiles.h"
+
+#include <QJsonDocument>
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static FuzzFiles files;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+    try {
+        const DictionaryData decoded = DictionaryData::decode(bytes);
+        const QByteArray again = QJsonDocument(decoded.toJson()).toJson();
+        if (!(DictionaryData::decode(again) == decoded))
+            std::abort();
+    } catch (const DictionaryDecodeError &) {
+    }
+    try {
+        const DictionaryImportCandidates candidates =
+            DictionaryImport::read(files.write("import.json", data, size));
+        // The same bytes, parsed without the file, give the same offer.
+        const DictionaryImportCandidates parsed = DictionaryImport::parse(bytes);
+        if (parsed.vocabulary != candidates.vocabulary || parsed.rules != candidates.rules)
+            std::abort();
+    } catch (const DictionaryImportError &error) {
+        if (error.kind() == DictionaryImportError::Kind::unreadable)
+            std::abort(); // a regular file of at most the limit is always read
+    }
+    return 0;
+}
