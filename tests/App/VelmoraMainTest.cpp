@@ -2,11 +2,13 @@
 // and the hand-off between two ordinary launches.
 #include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
+#include "support/WriteFaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -229,6 +231,74 @@ TEST_F(VelmoraProcessTest, SocketOfACopyThatDiedDoesNotStopALaunch)
     Running app(binary, {}, environment);
     EXPECT_TRUE(app.waitForOutput(started)) << app.err().toStdString();
     EXPECT_FALSE(QFile::exists(stale));
+}
+
+// The commands' own answers: one that cannot be written (a full disk under
+// standard output) fails the command, whatever else it did.
+TEST_F(VelmoraProcessTest, AnAnswerThatCannotBeWrittenExitsNonZero)
+{
+    TestSupport::ScratchDir home;
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
+    environment.insert(QStringLiteral("VELMORA_DATA_DIR"), home.file(QStringLiteral("data")));
+    const QStringList commands[] = {
+        {QStringLiteral("--version")},
+        {QStringLiteral("--help")},
+        {QStringLiteral("--check")},
+        {QStringLiteral("--reset-onboarding")},
+    };
+    for (const QStringList &arguments : commands) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(binary, arguments);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(process.exitCode(), 0);
+        EXPECT_TRUE(process.readAllStandardError().contains("could not be written"));
+    }
+}
+
+// The settings folder's disk full: the reset says it failed and the user's
+// settings stay byte for byte, with or without a file before.
+TEST_F(VelmoraProcessTest, ResetOnboardingOnAFullDiskFailsAndKeepsTheSettings)
+{
+    WriteFaults::SmallDisk disk(64 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    TestSupport::ScratchDir data;
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), disk.path());
+    environment.insert(QStringLiteral("VELMORA_DATA_DIR"), data.path());
+    const QString settings = disk.file(QStringLiteral("Velmora/com.velmora.app.json"));
+    ASSERT_TRUE(QDir().mkpath(disk.file(QStringLiteral("Velmora"))));
+    const QByteArray mine = QByteArrayLiteral("{\"language\": \"en\", \"sounds\": false, "
+                                              "\"onboarding.done\": true, \"ai.model\": \"") +
+                            QByteArray(6000, 'm') + "\"}";
+    for (const bool withFile : {true, false}) {
+        SCOPED_TRACE(withFile ? "with a settings file" : "without one");
+        QFile::remove(settings);
+        if (withFile)
+            TestSupport::writeFile(settings, mine);
+        disk.fill(0);
+        const auto result =
+            ProcessRunner::run(binary, {QStringLiteral("--reset-onboarding")}, environment, 120000);
+        disk.release();
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 1);
+        const QJsonObject answer = QJsonDocument::fromJson(result.out).object();
+        EXPECT_EQ(answer.value(QStringLiteral("ok")), false);
+        EXPECT_TRUE(answer.value(QStringLiteral("error"))
+                        .toString()
+                        .contains(QStringLiteral("No space left")))
+            << result.out.toStdString();
+        if (withFile) {
+            EXPECT_EQ(TestSupport::readFile(settings), mine);
+        }
+        EXPECT_TRUE(QDir(disk.file(QStringLiteral("Velmora")))
+                        .entryList({QStringLiteral("*.damaged-*"), QStringLiteral(".*.tmp-*")},
+                                   QDir::Files | QDir::Hidden)
+                        .isEmpty());
+    }
 }
 
 } // namespace
