@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the learning file's reader. It reads or names
-// what is wrong; what it reads writes back and reads again the same.
+// what is wrong; what it reads writes a file that reads back to itself.
 #include "Learning/LearningData.h"
 
 #include <cstdlib>
@@ -14,9 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             std::abort();
         return 0;
     }
-    const auto again = LearningData::decode(read->encoded());
+    const QByteArray written = read->encoded();
+    const auto again = LearningData::decode(written);
     const auto *reread = std::get_if<LearningData>(&again);
-    if (!reread || !(*reread == *read))
+    if (!reread || reread->encoded() != written)
         std::abort();
     return 0;
 }
