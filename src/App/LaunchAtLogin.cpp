@@ -2,6 +2,7 @@
 
 #include "App/Base/Log.h"
 #include "Support/AtomicFile.h"
+#include "Support/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -81,9 +82,10 @@ void LaunchAtLogin::refreshStatus()
 
 LaunchAtLogin::Status LaunchAtLogin::readStatus(const Location &location)
 {
-    QFile entry(location.entryPath);
-    if (entry.open(QIODevice::ReadOnly))
-        return isHidden(entry.readAll()) ? Status::notRegistered : Status::enabled;
+    // An entry is a few lines; anything else in its place is read as none.
+    const auto entry = RegularFile::readBounded(location.entryPath, 1024 * 1024);
+    if (const auto *bytes = std::get_if<QByteArray>(&entry))
+        return isHidden(*bytes) ? Status::notRegistered : Status::enabled;
     return isInstalled(location.executable, location.home) ? Status::notRegistered
                                                            : Status::notFound;
 }

@@ -2,6 +2,7 @@
 
 #include "Data/Base/DataLog.h"
 #include "Support/AtomicFile.h"
+#include "Support/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -43,11 +44,12 @@ bool isUuidText(const QString &text)
 
 std::optional<QString> readStored(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A few dozen bytes; a bigger file, a FIFO or a folder is not ours.
+    const auto bytes = RegularFile::readBounded(path, 64 * 1024);
+    if (!std::holds_alternative<QByteArray>(bytes)) {
         return std::nullopt;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(std::get<QByteArray>(bytes));
     const QJsonValue id = document.object().value(QStringLiteral("id"));
     if (!document.isObject() || !id.isString() || !isUuidText(id.toString())) {
         return std::nullopt;

@@ -227,9 +227,15 @@ TextProcessor::compileReplacements(const QList<ReplacementRule> &rules)
     compiled.reserve(pairs.size());
     for (const auto &[trigger, replacement, length] : pairs) {
         std::optional<ICUPattern> pattern;
+        // Only the trigger ignores case: the boundaries' letter sets are the
+        // same either way, and closing them over case made each compile
+        // eight times slower, which a dictionary of many rules pays for
+        // every rule.
         if (usesWordBoundaries(trigger)) {
             pattern =
-                ICUPattern::compile(boundaryBefore + escapedTrigger(trigger) + boundaryAfter, true);
+                ICUPattern::compile(boundaryBefore + QStringLiteral("(?i:") +
+                                        escapedTrigger(trigger) + QLatin1Char(')') + boundaryAfter,
+                                    false);
         }
         compiled.append(
             {trigger, replacement, std::move(pattern), ICUPattern::escapedTemplate(replacement)});

@@ -2,6 +2,7 @@
 
 #include "App/Base/AppPaths.h"
 #include "Support/AtomicFile.h"
+#include "Support/RegularFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -58,11 +59,11 @@ QString completionMarker()
 
 bool isComplete()
 {
-    QFile marker(completionMarker());
-    if (!marker.open(QIODevice::ReadOnly))
+    const auto marker = RegularFile::readBounded(completionMarker(), 1024 * 1024);
+    if (!std::holds_alternative<QByteArray>(marker))
         return false;
     const QJsonObject files =
-        QJsonDocument::fromJson(marker.readAll()).object().value("files").toObject();
+        QJsonDocument::fromJson(std::get<QByteArray>(marker)).object().value("files").toObject();
     for (const QString &path : expectedFiles()) {
         const QJsonObject entry = files.value(relative(path)).toObject();
         const QFileInfo info(path);

@@ -6,11 +6,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -299,6 +302,50 @@ TEST_F(VelmoraProcessTest, ResetOnboardingOnAFullDiskFailsAndKeepsTheSettings)
                                    QDir::Files | QDir::Hidden)
                         .isEmpty());
     }
+}
+
+// What stands where the settings file or the dictionary should be: a FIFO
+// is refused at once, and a huge setting is not echoed whole by --check.
+TEST_F(VelmoraProcessTest, CheckAnswersPromptlyWhateverStandsInTheFilesPlace)
+{
+    TestSupport::ScratchDir home;
+    const QString config = home.file(QStringLiteral("config"));
+    const QString data = home.file(QStringLiteral("data"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("VELMORA_DATA_DIR"), data);
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/Velmora")));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString settings = config + QStringLiteral("/Velmora/com.velmora.app.json");
+    const QString dictionary = data + QStringLiteral("/dictionary.json");
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a FIFO as the settings", [&] { TestSupport::makeFifo(settings); }},
+        {"a FIFO as the dictionary", [&] { TestSupport::makeFifo(dictionary); }},
+        {"a huge setting",
+         [&] {
+             TestSupport::writeFile(settings,
+                                    "{\"ai.model\": \"" + QByteArray(4'000'000, 'm') + "\"}");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(settings);
+        QFile::remove(dictionary);
+        c.make();
+        const auto result =
+            ProcessRunner::run(binary, {QStringLiteral("--check")}, environment, 120000);
+        ASSERT_TRUE(result.finished) << "--check never answered";
+        EXPECT_EQ(result.exitCode, 0);
+        const QJsonObject answer = QJsonDocument::fromJson(result.out).object();
+        ASSERT_TRUE(answer.contains(QStringLiteral("settings")));
+        EXPECT_LT(result.out.size(), 20000);
+    }
+    EXPECT_TRUE(QFileInfo(settings).isFile()) << "the huge setting's file is kept";
 }
 
 } // namespace
