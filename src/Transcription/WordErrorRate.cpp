@@ -9,9 +9,10 @@
 
 namespace {
 
-QString folded(const QString &text)
+QString foldedPiece(QStringView text)
 {
-    const QString decomposed = text.toCaseFolded().normalized(QString::NormalizationForm_D);
+    const QString decomposed =
+        text.toString().toCaseFolded().normalized(QString::NormalizationForm_D);
     QString stripped;
     stripped.reserve(decomposed.size());
     for (const QChar c : decomposed) {
@@ -20,6 +21,27 @@ QString folded(const QString &text)
         }
     }
     return stripped.normalized(QString::NormalizationForm_C).toLower();
+}
+
+// Qt normalizes in place, moving the rest of the text at each change: a
+// long text goes in pieces cut at spaces, which no normalization crosses.
+QString folded(const QString &text)
+{
+    constexpr qsizetype piece = 16384;
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype begin = 0; begin < text.size();) {
+        qsizetype end = std::min(text.size(), begin + piece);
+        if (end < text.size()) {
+            const qsizetype space = text.lastIndexOf(QLatin1Char(' '), end);
+            end = space > begin ? space : end;
+            while (end < text.size() && text.at(end) != QLatin1Char(' '))
+                ++end;
+        }
+        result += foldedPiece(QStringView(text).mid(begin, end - begin));
+        begin = end;
+    }
+    return result;
 }
 
 bool extendsWord(char32_t scalar)

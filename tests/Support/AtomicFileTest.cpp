@@ -78,8 +78,7 @@ TEST(AtomicFile, AWriteCutOffAtAnyByteKeepsTheOldFile)
 {
     TestSupport::ScratchDir scratch;
     const QString path = scratch.file(QStringLiteral("plik.json"));
-    WriteFaults::expectCutOffWritesKeepTheFile(path, 20000, writerOf(path),
-                                               isWholeVersion);
+    WriteFaults::expectCutOffWritesKeepTheFile(path, 20000, writerOf(path), isWholeVersion);
 }
 
 TEST(AtomicFile, UnusableTargetsAreRefusedWithTheirReason)
