@@ -16,7 +16,10 @@ class EchoTools : public MCPToolbox
 {
 public:
     JSONValue::Array definitions() const override { return {JSONValue("list_meetings")}; }
-    bool knows(const QString &name) const override { return name == QLatin1String("list_meetings"); }
+    bool knows(const QString &name) const override
+    {
+        return name == QLatin1String("list_meetings");
+    }
     QCoro::Task<Result> call(QString name, std::optional<JSONValue> arguments) override;
 };
 

@@ -1,12 +1,13 @@
 #include "App/LaunchAtLogin.h"
 
 #include "App/Base/Log.h"
+#include "Support/AtomicFile.h"
+#include "Support/RegularFile.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 namespace {
@@ -81,9 +82,10 @@ void LaunchAtLogin::refreshStatus()
 
 LaunchAtLogin::Status LaunchAtLogin::readStatus(const Location &location)
 {
-    QFile entry(location.entryPath);
-    if (entry.open(QIODevice::ReadOnly))
-        return isHidden(entry.readAll()) ? Status::notRegistered : Status::enabled;
+    // An entry is a few lines; anything else in its place is read as none.
+    const auto entry = RegularFile::readBounded(location.entryPath, 1024 * 1024);
+    if (const auto *bytes = std::get_if<QByteArray>(&entry))
+        return isHidden(*bytes) ? Status::notRegistered : Status::enabled;
     return isInstalled(location.executable, location.home) ? Status::notRegistered
                                                            : Status::notFound;
 }
@@ -131,13 +133,7 @@ std::optional<QString> LaunchAtLogin::write(bool enabled) const
     }
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return tr("Nie można utworzyć folderu %1").arg(QFileInfo(path).absolutePath());
-    QSaveFile entry(path);
-    if (!entry.open(QIODevice::WriteOnly))
-        return entry.errorString();
-    entry.write(entryText(m_location.executable));
-    if (!entry.commit())
-        return entry.errorString();
-    return std::nullopt;
+    return writeFileAtomically(path, entryText(m_location.executable));
 }
 
 void LaunchAtLogin::setLastError(std::optional<QString> error)

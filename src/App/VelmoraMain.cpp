@@ -23,6 +23,7 @@
 #include "Platform/Desktop/OldAppDetector.h"
 #include "Platform/Desktop/Permissions.h"
 #include "Platform/Logging/SystemLog.h"
+#include "Support/FileName.h"
 #include "Support/Settings/UserDefaults.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/MainRouter.h"
@@ -94,6 +95,18 @@ void printLine(const QString &text)
     std::fflush(stdout);
 }
 
+// A command whose answer did not reach standard output (a full disk, a
+// closed pipe) has failed, whatever it did besides.
+int answerWritten(int code)
+{
+    if (std::fflush(stdout) == 0 && !std::ferror(stdout))
+        return code;
+    static constexpr char message[] =
+        "Velmora: the answer could not be written to standard output\n";
+    std::fwrite(message, 1, sizeof message - 1, stderr);
+    return code != 0 ? code : 1;
+}
+
 // The design preview: isolated settings, sample data, one target window.
 int runDesignPreview(int argc, char *argv[], const QString &word,
                      const QProcessEnvironment &environment)
@@ -143,7 +156,7 @@ int runDesignPreview(int argc, char *argv[], const QString &word,
 // without static destruction.
 [[noreturn]] void endWindowRun(int code)
 {
-    std::fflush(stdout);
+    code = answerWritten(code);
     std::fflush(stderr);
     std::_Exit(code);
 }
@@ -242,17 +255,18 @@ int main(int argc, char *argv[])
 {
     QStringList arguments;
     for (int i = 0; i < argc; ++i) {
-        arguments.append(QString::fromLocal8Bit(argv[i]));
+        // As the bytes they are: a file name need not be UTF-8.
+        arguments.append(FileName::decode(QByteArray(argv[i])));
     }
     SystemLog::install();
     MediaBackend::chooseForProcess();
     switch (mode(arguments)) {
     case Mode::help:
         printLine(usageText());
-        return 0;
+        return answerWritten(0);
     case Mode::version:
         printLine(QStringLiteral("Velmora ") + versionString());
-        return 0;
+        return answerWritten(0);
     case Mode::mcp:
         return MCPServing::run(argc, argv, versionString().toUtf8().constData());
     case Mode::app:

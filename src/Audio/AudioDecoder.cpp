@@ -5,6 +5,7 @@
 #include "Audio/MediaHandles.h"
 #include "Audio/OnQueue.h"
 #include "Support/Cancellation.h"
+#include "Support/FileName.h"
 #include "Support/RegularFile.h"
 
 #include <QCoreApplication>
@@ -229,7 +230,7 @@ std::vector<float> readWithMediaReader(const QString &path, std::stop_token stop
     if (!rawFormat)
         throw std::bad_alloc();
     rawFormat->interrupt_callback = {askedToStop, &stop};
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray name = FileName::encode(path);
     // On failure the library frees the context itself.
     int status = avformat_open_input(&rawFormat, name.constData(), nullptr, nullptr);
     throwIfStopped(stop);

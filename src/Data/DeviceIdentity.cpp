@@ -1,13 +1,14 @@
 #include "Data/DeviceIdentity.h"
 
 #include "Data/Base/DataLog.h"
+#include "Support/AtomicFile.h"
+#include "Support/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QUuid>
 
 #include <mutex>
@@ -43,11 +44,12 @@ bool isUuidText(const QString &text)
 
 std::optional<QString> readStored(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
+    // A few dozen bytes; a bigger file, a FIFO or a folder is not ours.
+    const auto bytes = RegularFile::readBounded(path, 64 * 1024);
+    if (!std::holds_alternative<QByteArray>(bytes)) {
         return std::nullopt;
     }
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+    const QJsonDocument document = QJsonDocument::fromJson(std::get<QByteArray>(bytes));
     const QJsonValue id = document.object().value(QStringLiteral("id"));
     if (!document.isObject() || !id.isString() || !isUuidText(id.toString())) {
         return std::nullopt;
@@ -61,17 +63,10 @@ QString writeStored(const QString &folder, const QString &path, const QString &i
     if (!QDir().mkpath(folder)) {
         return QStringLiteral("cannot create folder %1").arg(folder);
     }
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        return file.errorString();
-    }
     QJsonObject stored;
     stored.insert(QStringLiteral("id"), id);
-    file.write(QJsonDocument(stored).toJson(QJsonDocument::Compact));
-    if (!file.commit()) {
-        return file.errorString();
-    }
-    return {};
+    return writeFileAtomically(path, QJsonDocument(stored).toJson(QJsonDocument::Compact))
+        .value_or(QString());
 }
 
 } // namespace

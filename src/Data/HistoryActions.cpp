@@ -12,6 +12,7 @@
 #include "Enhancement/EnhancementLog.h"
 #include "Enhancement/TextEnhancing.h"
 #include "Output/TextDelivering.h"
+#include "Support/AtomicFile.h"
 #include "Support/ErrorText.h"
 #include "Support/FutureResult.h"
 #include "Text/TextProcessor.h"
@@ -22,7 +23,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <exception>
 
@@ -79,17 +79,8 @@ std::optional<QString> outcomeMessage(const EnhancementOutcome &outcome)
 
 void writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        throw std::runtime_error(file.errorString().toStdString());
-    }
-    if (file.write(bytes) != bytes.size()) {
-        const QString reason = file.errorString();
-        file.cancelWriting();
-        throw std::runtime_error(reason.toStdString());
-    }
-    if (!file.commit()) {
-        throw std::runtime_error(file.errorString().toStdString());
+    if (const std::optional<QString> failure = writeFileAtomically(path, bytes)) {
+        throw std::runtime_error(failure->toStdString());
     }
 }
 

@@ -88,6 +88,9 @@ struct LearningObservation
 
 struct LearningData
 {
+    // The largest learning file read; the learned lists are capped far below.
+    static constexpr qint64 maximumFileSize = qint64(32) << 20;
+
     qint64 version = 1;
     QList<LearningCandidate> candidates;
     QList<LearnedTerm> learned;

@@ -2,61 +2,64 @@
 
 #include "App/Base/Log.h"
 #include "Learning/LearningLog.h"
+#include "Support/AtomicFile.h"
+#include "Support/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <stdexcept>
 
 LearningStore::LearningStore(QString fileURL, QObject *parent, Clock clock)
     : QObject(parent)
     , m_fileURL(std::move(fileURL))
-    , m_data(load(m_fileURL, clock))
-{}
+{
+    Loaded loaded = load(m_fileURL, clock);
+    m_data = std::move(loaded.data);
+    m_keepUnreadableFile = loaded.keepUnreadableFile;
+}
 
-LearningData LearningStore::load(const QString &fileURL, const Clock &clock)
+LearningStore::Loaded LearningStore::load(const QString &fileURL, const Clock &clock)
 {
     const QFileInfo info(fileURL);
     if (!info.exists() && !info.isSymLink())
-        return LearningData::empty();
+        return {LearningData::empty()};
     QString failure;
-    QFile file(fileURL);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failure = file.errorString();
+    auto bytes = RegularFile::readBounded(fileURL, LearningData::maximumFileSize);
+    if (const QString *problem = std::get_if<QString>(&bytes)) {
+        failure = *problem;
     } else {
-        const QByteArray bytes = file.readAll();
-        if (file.error() != QFileDevice::NoError) {
-            failure = file.errorString();
-        } else {
-            auto decoded = LearningData::decode(bytes);
-            if (auto *data = std::get_if<LearningData>(&decoded))
-                return std::move(*data);
-            failure = std::get<QString>(decoded);
-        }
+        auto decoded = LearningData::decode(std::get<QByteArray>(bytes));
+        if (auto *data = std::get_if<LearningData>(&decoded))
+            return {std::move(*data)};
+        failure = std::get<QString>(decoded);
     }
-    file.close();
     qCCritical(Log::learning(), "Learning load failed, starting empty: %s",
                qUtf8Printable(failure));
-    moveAside(fileURL, clock);
-    return LearningData::empty();
+    return {LearningData::empty(), !moveAside(fileURL, clock)};
 }
 
 // "learning.corrupt-<seconds>.json"; when a file of that name is already
 // there (a second failure in the same second), a counter makes the name
 // unique, so the only copy of damaged data is never overwritten.
-void LearningStore::moveAside(const QString &fileURL, const Clock &clock)
+bool LearningStore::moveAside(const QString &fileURL, const Clock &clock)
 {
     const QFileInfo info(fileURL);
     const QString stem =
         QStringLiteral("learning.corrupt-") + QString::number(clock().toSecsSinceEpoch());
     QString target = info.dir().filePath(stem + QStringLiteral(".json"));
-    for (int n = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++n)
+    std::optional<QString> failed = moveFileAside(fileURL, target);
+    // A folder that stands where the file should be moves as well.
+    for (int n = 2;
+         failed && (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) && n < 100; ++n) {
         target = info.dir().filePath(stem + QStringLiteral("-%1.json").arg(n));
-    // QDir also moves a folder that stands where the file should be.
-    if (!info.dir().rename(info.fileName(), target))
-        qCWarning(Log::learning(), "Could not move the unreadable learning file aside");
+        failed = moveFileAside(fileURL, target);
+    }
+    if (failed)
+        qCWarning(Log::learning(), "Could not move the unreadable learning file aside: %s",
+                  qUtf8Printable(*failed));
+    return !failed;
 }
 
 void LearningStore::update(const Change &change)
@@ -84,16 +87,14 @@ void LearningStore::reset()
 
 void LearningStore::save() const
 {
+    if (m_keepUnreadableFile)
+        throw std::runtime_error(
+            "the unreadable learning file could not be moved aside and is kept as it is");
     const QFileInfo info(m_fileURL);
     if (!QDir().mkpath(info.absolutePath()))
         throw std::runtime_error("cannot create the folder " + info.absolutePath().toStdString());
-    const QByteArray bytes = m_data.encoded();
-    // The old file is replaced only by a complete new one.
-    QSaveFile file(m_fileURL);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
+    if (const std::optional<QString> failure = writeFileAtomically(m_fileURL, m_data.encoded()))
+        throw std::runtime_error(failure->toStdString());
 }
 
 void LearningStore::setSaveError(const std::optional<QString> &error)

@@ -36,13 +36,21 @@ Q_SIGNALS:
     void saveErrorChanged();
 
 private:
-    static LearningData load(const QString &fileURL, const Clock &clock);
-    static void moveAside(const QString &fileURL, const Clock &clock);
+    struct Loaded
+    {
+        LearningData data;
+        // Unreadable and not moved aside: never replaced, so it can be recovered.
+        bool keepUnreadableFile = false;
+    };
+    static Loaded load(const QString &fileURL, const Clock &clock);
+    // False when the file stayed where it was.
+    static bool moveAside(const QString &fileURL, const Clock &clock);
     // Throws std::runtime_error with the description of what failed.
     void save() const;
     void setSaveError(const std::optional<QString> &error);
 
     QString m_fileURL;
     LearningData m_data;
+    bool m_keepUnreadableFile = false;
     std::optional<QString> m_saveError;
 };

@@ -1,5 +1,7 @@
 #include "Support/RegularFile.h"
 
+#include "Support/FileName.h"
+
 #include <QFile>
 
 #include <algorithm>
@@ -17,7 +19,7 @@ RegularFile::RegularFile(const QString &path)
     }
     // Non-blocking so that opening a FIFO returns at once; a regular file
     // reads the same either way, and the flag is cleared below.
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    const int fd = ::open(FileName::encode(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         m_problem = errno == ENOENT || errno == ENOTDIR ? Problem::missing : Problem::unreadable;
         return;
@@ -91,10 +93,35 @@ std::optional<QByteArray> RegularFile::readAll(qint64 limit)
     return bytes;
 }
 
+QString RegularFile::problemText(qint64 limit) const
+{
+    switch (m_problem) {
+    case Problem::none:
+        return QString();
+    case Problem::missing:
+        return QStringLiteral("no such file");
+    case Problem::notRegular:
+        return QStringLiteral("not a regular file");
+    case Problem::unreadable:
+        return QStringLiteral("unreadable");
+    case Problem::tooLarge:
+        return QStringLiteral("larger than %1 bytes (%2 bytes)").arg(limit).arg(m_size);
+    }
+    return QString();
+}
+
+std::variant<QByteArray, QString> RegularFile::readBounded(const QString &path, qint64 limit)
+{
+    RegularFile file(path);
+    if (std::optional<QByteArray> bytes = file.readAll(limit))
+        return std::move(*bytes);
+    return file.problemText(limit);
+}
+
 bool RegularFile::isRegular(const QString &path)
 {
     struct stat info
     {};
     return !path.isEmpty() && !path.contains(QChar(0)) &&
-           ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+           ::stat(FileName::encode(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }

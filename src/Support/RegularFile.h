@@ -4,6 +4,7 @@
 #include <QString>
 
 #include <optional>
+#include <variant>
 
 // Opens files that are read as data (recordings, model files) so that a FIFO,
 // a device or a folder in their place is refused at once instead of blocking
@@ -33,6 +34,14 @@ public:
     QByteArray head(qint64 limit) const;
     // The whole file, or nothing (problem tooLarge) when it holds more than `limit`.
     std::optional<QByteArray> readAll(qint64 limit);
+
+    // Why the file cannot be read, for a message ("not a regular file").
+    // `limit` is the one readAll() was given.
+    QString problemText(qint64 limit) const;
+
+    // The whole regular file at `path` when it holds at most `limit` bytes,
+    // else problemText() of what stood in the way.
+    static std::variant<QByteArray, QString> readBounded(const QString &path, qint64 limit);
 
     // Whether `path` names a regular file (after links), without opening it.
     static bool isRegular(const QString &path);

@@ -2,7 +2,8 @@
 
 #include "Text/DictionaryJson.h"
 
-#include <QFile>
+#include "Support/RegularFile.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 
@@ -206,13 +207,10 @@ DictionaryImportCandidates parse(const QByteArray &bytes)
 
 DictionaryImportCandidates read(const QString &path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    auto bytes = RegularFile::readBounded(path, DictionaryData::maximumFileSize);
+    if (!std::holds_alternative<QByteArray>(bytes))
         throw DictionaryImportError(DictionaryImportError::Kind::unreadable);
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        throw DictionaryImportError(DictionaryImportError::Kind::unreadable);
-    return parse(bytes);
+    return parse(std::get<QByteArray>(bytes));
 }
 
 } // namespace DictionaryImport

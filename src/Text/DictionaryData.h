@@ -21,6 +21,10 @@ public:
 // kept in "dictionary.json".
 struct DictionaryData
 {
+    // The largest dictionary file read: a hundred thousand rules take about
+    // 15 MiB.
+    static constexpr qint64 maximumFileSize = qint64(64) << 20;
+
     int version = 1;
     QStringList vocabulary;
     QList<ReplacementRule> replacements;

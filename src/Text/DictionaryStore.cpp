@@ -3,6 +3,8 @@
 #include "Text/TextSegmentation.h"
 
 #include "Data/Base/DataLog.h"
+#include "Support/AtomicFile.h"
+#include "Support/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,6 @@
 #include <QJsonDocument>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSet>
 
 #include <stdexcept>
@@ -44,13 +45,14 @@ DictionaryStore::DictionaryStore(const QString &fileURL, bool paragraphs, QObjec
 
 DictionaryStore::Loaded DictionaryStore::load(const QString &fileURL, const Clock &clock)
 {
-    if (!QFileInfo::exists(fileURL))
+    const QFileInfo info(fileURL);
+    if (!info.exists() && !info.isSymLink())
         return {DictionaryData::defaultData(), std::nullopt};
     try {
-        QFile file(fileURL);
-        if (!file.open(QIODevice::ReadOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-        DictionaryData data = DictionaryData::decode(file.readAll());
+        auto bytes = RegularFile::readBounded(fileURL, DictionaryData::maximumFileSize);
+        if (const QString *problem = std::get_if<QString>(&bytes))
+            throw std::runtime_error(problem->toStdString());
+        DictionaryData data = DictionaryData::decode(std::get<QByteArray>(bytes));
         data.fillerWords = normalizedFillers(data.fillerWords);
         return {std::move(data), std::nullopt};
     } catch (const std::exception &error) {
@@ -65,23 +67,21 @@ std::optional<QString> DictionaryStore::moveAside(const QString &fileURL, const 
     const QFileInfo info(fileURL);
     const QString stamp =
         QLocale::c().toString(clock().toLocalTime(), QStringLiteral("yyyy-MM-dd-HHmmss"));
-    const QString name =
-        info.completeBaseName() + QStringLiteral(".corrupt-") + stamp + QStringLiteral(".json");
-    const QString target = info.dir().filePath(name);
-    QFile existing(target);
-    if (existing.exists() && !existing.remove()) {
-        qCCritical(Log::data(), "Could not move the unreadable dictionary aside: %s",
-                   qUtf8Printable(existing.errorString()));
-        return std::nullopt;
+    const QString stem = info.completeBaseName() + QStringLiteral(".corrupt-") + stamp;
+    QString name = stem + QStringLiteral(".json");
+    std::optional<QString> failure = moveFileAside(fileURL, info.dir().filePath(name));
+    // An earlier copy of the same second is never replaced.
+    for (int n = 2; failure && QFileInfo::exists(info.dir().filePath(name)) && n < 100; ++n) {
+        name = stem + QStringLiteral("-%1.json").arg(n);
+        failure = moveFileAside(fileURL, info.dir().filePath(name));
     }
-    QFile file(fileURL);
-    if (!file.rename(target)) {
+    if (failure) {
         qCCritical(Log::data(), "Could not move the unreadable dictionary aside: %s",
-                   qUtf8Printable(file.errorString()));
+                   qUtf8Printable(*failure));
         return std::nullopt;
     }
     qCInfo(Log::data(), "Moved the unreadable dictionary to %s", qUtf8Printable(name));
-    return target;
+    return info.dir().filePath(name);
 }
 
 void DictionaryStore::setCorruptBackupURL(const std::optional<QString> &url)
@@ -248,12 +248,8 @@ void DictionaryStore::exportJSON(const QString &path) const
 
 void DictionaryStore::writeAtomically(const QString &path, const QByteArray &bytes)
 {
-    // The old file is replaced only by a complete new one.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error(file.errorString().toStdString());
-    if (file.write(bytes) != bytes.size() || !file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
+    if (const std::optional<QString> failure = writeFileAtomically(path, bytes))
+        throw std::runtime_error(failure->toStdString());
 }
 
 QByteArray DictionaryStore::encoded(const DictionaryData &data)
@@ -264,10 +260,13 @@ QByteArray DictionaryStore::encoded(const DictionaryData &data)
 QStringList DictionaryStore::normalizedFillers(const QStringList &words)
 {
     QStringList kept;
+    QSet<QString> seen;
     for (const QString &word : words) {
         const QString normal = word.trimmed().toLower();
-        if (!normal.isEmpty() && !kept.contains(normal))
+        if (!normal.isEmpty() && !seen.contains(normal)) {
+            seen.insert(normal);
             kept.append(normal);
+        }
     }
     return kept;
 }
@@ -305,23 +304,35 @@ std::optional<QString> DictionaryStore::firstConflict(const QStringList &trigger
     return std::nullopt;
 }
 
+// One pass with the stored triggers and ids in sets: an import of many
+// rules grows with their number, not with its square.
 int DictionaryStore::mergeRules(const QList<ReplacementRule> &rules)
 {
+    QSet<QString> used;
+    QSet<QUuid> ids;
+    for (const ReplacementRule &rule : m_data.replacements) {
+        ids.insert(rule.id);
+        for (const QString &trigger : rule.triggers)
+            used.insert(trigger.toLower());
+    }
+    DictionaryData changed = m_data;
     int appended = 0;
     for (const ReplacementRule &incoming : rules) {
         const QStringList triggers = normalizedTriggers(incoming.triggers);
         const QString replacement = incoming.replacement.trimmed();
-        if (triggers.isEmpty() || replacement.isEmpty() || firstConflict(triggers, std::nullopt))
+        const bool conflicts = std::any_of(triggers.begin(), triggers.end(), [&](const QString &t) {
+            return used.contains(t.toLower());
+        });
+        if (triggers.isEmpty() || replacement.isEmpty() || conflicts)
             continue;
-        const bool idTaken =
-            std::any_of(m_data.replacements.begin(), m_data.replacements.end(),
-                        [&](const ReplacementRule &rule) { return rule.id == incoming.id; });
-        DictionaryData changed = m_data;
-        changed.replacements.append(
-            {idTaken ? QUuid::createUuid() : incoming.id, triggers, replacement});
-        changeData(changed);
+        const QUuid id = ids.contains(incoming.id) ? QUuid::createUuid() : incoming.id;
+        ids.insert(id);
+        for (const QString &trigger : triggers)
+            used.insert(trigger.toLower());
+        changed.replacements.append({id, triggers, replacement});
         ++appended;
     }
+    changeData(changed);
     return appended;
 }
 

@@ -203,26 +203,39 @@ bool TextProcessor::usesWordBoundaries(const QString &text)
 QList<TextProcessor::Replacement>
 TextProcessor::compileReplacements(const QList<ReplacementRule> &rules)
 {
-    QList<std::pair<QString, QString>> pairs;
+    struct Pair
+    {
+        QString trigger;
+        QString replacement;
+        qsizetype length;
+    };
+    QList<Pair> pairs;
     for (const ReplacementRule &rule : rules) {
         for (const QString &trigger : rule.triggers) {
             const QString trimmed = trigger.trimmed();
             if (!trimmed.isEmpty())
-                pairs.append({trimmed, rule.replacement});
+                pairs.append(
+                    {trimmed, rule.replacement, TextSegmentation::characterCount(trimmed)});
         }
     }
-    // Longest first, so that "new york" wins over "york".
-    const auto length = [](const QString &s) { return TextSegmentation::characterCount(s); };
-    std::stable_sort(pairs.begin(), pairs.end(), [&](const auto &a, const auto &b) {
-        return length(a.first) > length(b.first);
-    });
+    // Longest first, so that "new york" wins over "york"; each length
+    // counted once, not at every comparison.
+    std::stable_sort(pairs.begin(), pairs.end(),
+                     [](const Pair &a, const Pair &b) { return a.length > b.length; });
 
     QList<Replacement> compiled;
-    for (const auto &[trigger, replacement] : pairs) {
+    compiled.reserve(pairs.size());
+    for (const auto &[trigger, replacement, length] : pairs) {
         std::optional<ICUPattern> pattern;
+        // Only the trigger ignores case: the boundaries' letter sets are the
+        // same either way, and closing them over case made each compile
+        // eight times slower, which a dictionary of many rules pays for
+        // every rule.
         if (usesWordBoundaries(trigger)) {
             pattern =
-                ICUPattern::compile(boundaryBefore + escapedTrigger(trigger) + boundaryAfter, true);
+                ICUPattern::compile(boundaryBefore + QStringLiteral("(?i:") +
+                                        escapedTrigger(trigger) + QLatin1Char(')') + boundaryAfter,
+                                    false);
         }
         compiled.append(
             {trigger, replacement, std::move(pattern), ICUPattern::escapedTemplate(replacement)});

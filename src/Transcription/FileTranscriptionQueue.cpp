@@ -3,6 +3,7 @@
 #include "App/Base/AppPaths.h"
 #include "Data/Base/DataLog.h"
 #include "Dictation/DictationError.h"
+#include "Support/AtomicFile.h"
 #include "Transcription/ErrorMessage.h"
 #include "Transcription/TranscriptionLog.h"
 
@@ -12,7 +13,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
-#include <QSaveFile>
 #include <QTimer>
 
 namespace {
@@ -67,10 +67,8 @@ FileTranscriptionQueue::Services::defaultDecode(QString path, std::stop_token st
 void FileTranscriptionQueue::Services::defaultWriteWAV(const std::vector<float> &samples,
                                                        const QString &path)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(AudioDecoder::wavData16k(samples)) < 0 ||
-        !file.commit()) {
-        throw AudioDecoderError(AudioDecoderError::Kind::CannotWrite, file.errorString());
+    if (const auto failure = writeFileAtomically(path, AudioDecoder::wavData16k(samples))) {
+        throw AudioDecoderError(AudioDecoderError::Kind::CannotWrite, *failure);
     }
 }
 

@@ -1,6 +1,8 @@
 #include "Transcription/WhisperModelFiles.h"
 
 #include "App/Base/AppPaths.h"
+#include "Support/AtomicFile.h"
+#include "Support/RegularFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -8,7 +10,6 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <stdexcept>
 
@@ -58,11 +59,11 @@ QString completionMarker()
 
 bool isComplete()
 {
-    QFile marker(completionMarker());
-    if (!marker.open(QIODevice::ReadOnly))
+    const auto marker = RegularFile::readBounded(completionMarker(), 1024 * 1024);
+    if (!std::holds_alternative<QByteArray>(marker))
         return false;
     const QJsonObject files =
-        QJsonDocument::fromJson(marker.readAll()).object().value("files").toObject();
+        QJsonDocument::fromJson(std::get<QByteArray>(marker)).object().value("files").toObject();
     for (const QString &path : expectedFiles()) {
         const QJsonObject entry = files.value(relative(path)).toObject();
         const QFileInfo info(path);
@@ -81,11 +82,8 @@ void writeMarker(const std::vector<Entry> &entries)
                      QJsonObject{{"size", static_cast<double>(entry.size)},
                                  {"sha256", QString::fromLatin1(entry.sha256)}});
     QDir().mkpath(modelRoot());
-    QSaveFile file(completionMarker());
-    if (!file.open(QIODevice::WriteOnly))
-        throw std::runtime_error("cannot write the completion marker");
-    file.write(QJsonDocument(QJsonObject{{"files", files}}).toJson());
-    if (!file.commit())
+    if (writeFileAtomically(completionMarker(),
+                            QJsonDocument(QJsonObject{{"files", files}}).toJson()))
         throw std::runtime_error("cannot write the completion marker");
 }
 

@@ -1,13 +1,18 @@
 #include "Transcription/WordErrorRate.h"
 
+#include <QHash>
+
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
 
-QString folded(const QString &text)
+QString foldedPiece(QStringView text)
 {
-    const QString decomposed = text.toCaseFolded().normalized(QString::NormalizationForm_D);
+    const QString decomposed =
+        text.toString().toCaseFolded().normalized(QString::NormalizationForm_D);
     QString stripped;
     stripped.reserve(decomposed.size());
     for (const QChar c : decomposed) {
@@ -16,6 +21,27 @@ QString folded(const QString &text)
         }
     }
     return stripped.normalized(QString::NormalizationForm_C).toLower();
+}
+
+// Qt normalizes in place, moving the rest of the text at each change: a
+// long text goes in pieces cut at spaces, which no normalization crosses.
+QString folded(const QString &text)
+{
+    constexpr qsizetype piece = 16384;
+    QString result;
+    result.reserve(text.size());
+    for (qsizetype begin = 0; begin < text.size();) {
+        qsizetype end = std::min(text.size(), begin + piece);
+        if (end < text.size()) {
+            const qsizetype space = text.lastIndexOf(QLatin1Char(' '), end);
+            end = space > begin ? space : end;
+            while (end < text.size() && text.at(end) != QLatin1Char(' '))
+                ++end;
+        }
+        result += foldedPiece(QStringView(text).mid(begin, end - begin));
+        begin = end;
+    }
+    return result;
 }
 
 bool extendsWord(char32_t scalar)
@@ -59,7 +85,7 @@ QStringList WordErrorRate::tokens(const QString &text)
     QString word;
     for (const char32_t scalar : normal.toUcs4()) {
         if (extendsWord(scalar)) {
-            word.append(QString::fromUcs4(&scalar, 1));
+            word.append(QChar::fromUcs4(scalar));
         } else {
             finishWord(word, words);
         }
@@ -68,49 +94,126 @@ QStringList WordErrorRate::tokens(const QString &text)
     return words;
 }
 
-WordErrorRate WordErrorRate::compute(const QString &reference, const QString &hypothesis)
+namespace {
+
+// Each word as a number, the same for equal words.
+std::pair<std::vector<int>, std::vector<int>> numbered(const QStringList &r, const QStringList &h)
 {
-    const QStringList r = tokens(reference);
-    const QStringList h = tokens(hypothesis);
-    const auto n = static_cast<std::size_t>(r.size());
-    const auto m = static_cast<std::size_t>(h.size());
+    QHash<QString, int> numbers;
+    numbers.reserve(r.size() + h.size());
+    const auto number = [&numbers](const QStringList &words) {
+        std::vector<int> result;
+        result.reserve(std::size_t(words.size()));
+        for (const QString &word : words) {
+            auto found = numbers.constFind(word);
+            if (found == numbers.constEnd())
+                found = numbers.insert(word, int(numbers.size()));
+            result.push_back(*found);
+        }
+        return result;
+    };
+    std::vector<int> first = number(r);
+    return {std::move(first), number(h)};
+}
+
+struct Cell
+{
+    int cost = 0;
+    int substitutions = 0;
+    int deletions = 0;
+    int insertions = 0;
+};
+
+constexpr int unreachable = std::numeric_limits<int>::max() / 2;
+
+// The alignment of least cost among those that stay within `band` words of
+// the diagonal: the true one when every alignment leaving the band costs
+// more, since each step off the diagonal costs one. Two rows of the band at
+// a time. Among
+// equal costs a match or substitution comes first, then a deletion: the
+// choice of a back-trace that starts from the end.
+Cell banded(const std::vector<int> &r, const std::vector<int> &h, qint64 band)
+{
+    const qint64 n = qint64(r.size());
+    const qint64 m = qint64(h.size());
+    const qint64 width = 2 * band + 1;
+    std::vector<Cell> previous(std::size_t(width + 1), Cell{unreachable});
+    std::vector<Cell> current(std::size_t(width + 1), Cell{unreachable});
+    // Index of column j in row i: j - i + band.
+    for (qint64 j = 0; j <= std::min(m, band); ++j)
+        previous[std::size_t(j + band)] = Cell{int(j), 0, 0, int(j)};
+    for (qint64 i = 1; i <= n; ++i) {
+        std::fill(current.begin(), current.end(), Cell{unreachable});
+        const qint64 low = std::max<qint64>(0, i - band);
+        const qint64 high = std::min(m, i + band);
+        for (qint64 j = low; j <= high; ++j) {
+            const auto at = std::size_t(j - i + band);
+            if (j == 0) {
+                current[at] = Cell{int(i), 0, int(i), 0};
+                continue;
+            }
+            const int miss = r[std::size_t(i - 1)] == h[std::size_t(j - 1)] ? 0 : 1;
+            const Cell &diagonal = previous[at];
+            const Cell &above = previous[at + 1];
+            const Cell *left = at > 0 ? &current[at - 1] : nullptr;
+            const int viaDiagonal = diagonal.cost + miss;
+            const int viaAbove = above.cost + 1;
+            const int viaLeft = left ? left->cost + 1 : unreachable;
+            const int best = std::min({viaDiagonal, viaAbove, viaLeft});
+            Cell cell;
+            if (viaDiagonal == best) {
+                cell = diagonal;
+                cell.substitutions += miss;
+            } else if (viaAbove == best) {
+                cell = above;
+                ++cell.deletions;
+            } else {
+                cell = *left;
+                ++cell.insertions;
+            }
+            cell.cost = std::min(best, unreachable);
+            current[at] = cell;
+        }
+        std::swap(previous, current);
+    }
+    return previous[std::size_t(m - n + band)];
+}
+
+} // namespace
+
+std::optional<WordErrorRate> WordErrorRate::compute(const QString &reference,
+                                                    const QString &hypothesis, qint64 comparisons)
+{
+    const QStringList referenceWords = tokens(reference);
+    const QStringList hypothesisWords = tokens(hypothesis);
+    const auto n = static_cast<qint64>(referenceWords.size());
+    const auto m = static_cast<qint64>(hypothesisWords.size());
     if (n == 0) {
-        return {0, 0, static_cast<int>(m), 0};
+        return WordErrorRate{0, 0, static_cast<int>(m), 0};
     }
     if (m == 0) {
-        return {0, static_cast<int>(n), 0, static_cast<int>(n)};
+        return WordErrorRate{0, static_cast<int>(n), 0, static_cast<int>(n)};
     }
-    std::vector<std::vector<int>> cell(n + 1, std::vector<int>(m + 1, 0));
-    for (std::size_t i = 0; i <= n; ++i) {
-        cell[i][0] = static_cast<int>(i);
-    }
-    for (std::size_t j = 0; j <= m; ++j) {
-        cell[0][j] = static_cast<int>(j);
-    }
-    const auto cost = [&](std::size_t i, std::size_t j) { return r[i - 1] == h[j - 1] ? 0 : 1; };
-    for (std::size_t i = 1; i <= n; ++i) {
-        for (std::size_t j = 1; j <= m; ++j) {
-            cell[i][j] =
-                std::min({cell[i - 1][j] + 1, cell[i][j - 1] + 1, cell[i - 1][j - 1] + cost(i, j)});
+    const auto [r, h] = numbered(referenceWords, hypothesisWords);
+    // The band widens until no alignment leaving it could be as good: one
+    // that reaches `band + 1` words off the diagonal and comes back to the
+    // end costs at least 2 (band + 1) - |n - m|.
+    const qint64 widest = std::max(n, m);
+    const qint64 apart = std::abs(n - m);
+    qint64 band = std::min(widest, apart + 16);
+    qint64 spent = 0;
+    for (;;) {
+        spent += n * std::min(2 * band + 1, m + 1);
+        if (spent > comparisons) {
+            return std::nullopt;
         }
-    }
-    WordErrorRate result{0, 0, 0, static_cast<int>(n)};
-    std::size_t i = n;
-    std::size_t j = m;
-    while (i > 0 || j > 0) {
-        if (i > 0 && j > 0 && cell[i][j] == cell[i - 1][j - 1] + cost(i, j)) {
-            result.substitutions += cost(i, j);
-            --i;
-            --j;
-        } else if (i > 0 && (j == 0 || cell[i][j] == cell[i - 1][j] + 1)) {
-            ++result.deletions;
-            --i;
-        } else {
-            ++result.insertions;
-            --j;
+        const Cell found = banded(r, h, band);
+        if (found.cost < 2 * (band + 1) - apart || band == widest) {
+            return WordErrorRate{found.substitutions, found.deletions, found.insertions,
+                                 static_cast<int>(n)};
         }
+        band = std::min(widest, band * 2);
     }
-    return result;
 }
 
 double WordErrorRate::percent() const

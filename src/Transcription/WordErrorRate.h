@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
+
 // Word-level errors of a hypothesis against a reference.
 struct WordErrorRate
 {
@@ -11,7 +13,15 @@ struct WordErrorRate
     int insertions = 0;
     int words = 0;
 
-    static WordErrorRate compute(const QString &reference, const QString &hypothesis);
+    // The most word pairs compared for one rate (a few seconds' work): texts
+    // that need more (long and far apart) get none.
+    static constexpr qint64 maximumComparisons = qint64(1) << 30;
+
+    // Time and memory grow with the words times the errors, not with the
+    // square of the words; nothing when more than `comparisons` pairs of
+    // words would have to be compared.
+    static std::optional<WordErrorRate> compute(const QString &reference, const QString &hypothesis,
+                                                qint64 comparisons = maximumComparisons);
     // The normalised words of a text: case and diacritics folded, "ł" as
     // "l", split at anything that is not a letter, mark, digit or apostrophe.
     static QStringList tokens(const QString &text);

@@ -2,13 +2,18 @@
 // and the hand-off between two ordinary launches.
 #include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
+#include "support/WriteFaults.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -229,6 +234,118 @@ TEST_F(VelmoraProcessTest, SocketOfACopyThatDiedDoesNotStopALaunch)
     Running app(binary, {}, environment);
     EXPECT_TRUE(app.waitForOutput(started)) << app.err().toStdString();
     EXPECT_FALSE(QFile::exists(stale));
+}
+
+// The commands' own answers: one that cannot be written (a full disk under
+// standard output) fails the command, whatever else it did.
+TEST_F(VelmoraProcessTest, AnAnswerThatCannotBeWrittenExitsNonZero)
+{
+    TestSupport::ScratchDir home;
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), home.file(QStringLiteral("config")));
+    environment.insert(QStringLiteral("VELMORA_DATA_DIR"), home.file(QStringLiteral("data")));
+    const QStringList commands[] = {
+        {QStringLiteral("--version")},
+        {QStringLiteral("--help")},
+        {QStringLiteral("--check")},
+        {QStringLiteral("--reset-onboarding")},
+    };
+    for (const QStringList &arguments : commands) {
+        SCOPED_TRACE(arguments.join(' ').toStdString());
+        QProcess process;
+        process.setProcessEnvironment(environment);
+        process.setStandardOutputFile(QStringLiteral("/dev/full"));
+        process.start(binary, arguments);
+        ASSERT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_NE(process.exitCode(), 0);
+        EXPECT_TRUE(process.readAllStandardError().contains("could not be written"));
+    }
+}
+
+// The settings folder's disk full: the reset says it failed and the user's
+// settings stay byte for byte, with or without a file before.
+TEST_F(VelmoraProcessTest, ResetOnboardingOnAFullDiskFailsAndKeepsTheSettings)
+{
+    WriteFaults::SmallDisk disk(64 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    TestSupport::ScratchDir data;
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), disk.path());
+    environment.insert(QStringLiteral("VELMORA_DATA_DIR"), data.path());
+    const QString settings = disk.file(QStringLiteral("Velmora/com.velmora.app.json"));
+    ASSERT_TRUE(QDir().mkpath(disk.file(QStringLiteral("Velmora"))));
+    const QByteArray mine = QByteArrayLiteral("{\"language\": \"en\", \"sounds\": false, "
+                                              "\"onboarding.done\": true, \"ai.model\": \"") +
+                            QByteArray(6000, 'm') + "\"}";
+    for (const bool withFile : {true, false}) {
+        SCOPED_TRACE(withFile ? "with a settings file" : "without one");
+        QFile::remove(settings);
+        if (withFile)
+            TestSupport::writeFile(settings, mine);
+        disk.fill(0);
+        const auto result =
+            ProcessRunner::run(binary, {QStringLiteral("--reset-onboarding")}, environment, 120000);
+        disk.release();
+        ASSERT_TRUE(result.finished);
+        EXPECT_EQ(result.exitCode, 1);
+        const QJsonObject answer = QJsonDocument::fromJson(result.out).object();
+        EXPECT_EQ(answer.value(QStringLiteral("ok")), false);
+        EXPECT_TRUE(answer.value(QStringLiteral("error"))
+                        .toString()
+                        .contains(QStringLiteral("No space left")))
+            << result.out.toStdString();
+        if (withFile) {
+            EXPECT_EQ(TestSupport::readFile(settings), mine);
+        }
+        EXPECT_TRUE(QDir(disk.file(QStringLiteral("Velmora")))
+                        .entryList({QStringLiteral("*.damaged-*"), QStringLiteral(".*.tmp-*")},
+                                   QDir::Files | QDir::Hidden)
+                        .isEmpty());
+    }
+}
+
+// What stands where the settings file or the dictionary should be: a FIFO
+// is refused at once, and a huge setting is not echoed whole by --check.
+TEST_F(VelmoraProcessTest, CheckAnswersPromptlyWhateverStandsInTheFilesPlace)
+{
+    TestSupport::ScratchDir home;
+    const QString config = home.file(QStringLiteral("config"));
+    const QString data = home.file(QStringLiteral("data"));
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    environment.insert(QStringLiteral("VELMORA_DATA_DIR"), data);
+    ASSERT_TRUE(QDir().mkpath(config + QStringLiteral("/Velmora")));
+    ASSERT_TRUE(QDir().mkpath(data));
+    const QString settings = config + QStringLiteral("/Velmora/com.velmora.app.json");
+    const QString dictionary = data + QStringLiteral("/dictionary.json");
+
+    struct Case
+    {
+        const char *name;
+        std::function<void()> make;
+    };
+    const Case cases[] = {
+        {"a FIFO as the settings", [&] { TestSupport::makeFifo(settings); }},
+        {"a FIFO as the dictionary", [&] { TestSupport::makeFifo(dictionary); }},
+        {"a huge setting",
+         [&] {
+             TestSupport::writeFile(settings,
+                                    "{\"ai.model\": \"" + QByteArray(4'000'000, 'm') + "\"}");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(settings);
+        QFile::remove(dictionary);
+        c.make();
+        const auto result =
+            ProcessRunner::run(binary, {QStringLiteral("--check")}, environment, 120000);
+        ASSERT_TRUE(result.finished) << "--check never answered";
+        EXPECT_EQ(result.exitCode, 0);
+        const QJsonObject answer = QJsonDocument::fromJson(result.out).object();
+        ASSERT_TRUE(answer.contains(QStringLiteral("settings")));
+        EXPECT_LT(result.out.size(), 20000);
+    }
+    EXPECT_TRUE(QFileInfo(settings).isFile()) << "the huge setting's file is kept";
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "Learning/LearningStore.h"
+#include "support/TestSupport.h"
+#include "support/WriteFaults.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 
 namespace {
 
@@ -186,4 +189,83 @@ TEST_F(LearningStoreTest, AKilledSaveLoopNeverLeavesATornFile)
             << std::get<QString>(decoded).toStdString();
         EXPECT_GE(std::get<LearningData>(decoded).samplesSinceDistill, 1);
     }
+}
+
+namespace {
+
+// Each version's style profile: its number, then enough to take several pages.
+QString profileOf(int n)
+{
+    return QStringLiteral("v%1:").arg(n) + QString(20000 + (n % 7) * 3000, QLatin1Char('p'));
+}
+
+bool isWholeLearning(const QByteArray &bytes)
+{
+    const auto decoded = LearningData::decode(bytes);
+    const auto *data = std::get_if<LearningData>(&decoded);
+    if (!data)
+        return false;
+    const int n = data->styleProfile.section(QLatin1Char(':'), 0, 0).mid(1).toInt();
+    return data->styleProfile == profileOf(n);
+}
+
+WriteFaults::Writer learningWriter(LearningStore &store)
+{
+    return [&store](int n) {
+        store.update([n](LearningData &data) { data.styleProfile = profileOf(n); });
+        EXPECT_EQ(store.data().styleProfile, profileOf(n)) << "kept in memory either way";
+        return store.saveError();
+    };
+}
+
+} // namespace
+
+TEST(LearningStoreWriting, EveryFaultOfTheDiskKeepsTheFileAndTellsTheCaller)
+{
+    WriteFaults::SmallDisk disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    LearningStore store(disk.file(QStringLiteral("learning.json")));
+    WriteFaults::expectEveryFaultKeepsTheFile(disk, QStringLiteral("learning.json"),
+                                              learningWriter(store), isWholeLearning);
+}
+
+TEST(LearningStoreWriting, AWriteCutOffAtAnyByteKeepsTheFile)
+{
+    TestSupport::ScratchDir scratch;
+    LearningStore store(scratch.file(QStringLiteral("learning.json")));
+    WriteFaults::expectCutOffWritesKeepTheFile(scratch.file(QStringLiteral("learning.json")), 20000,
+                                               learningWriter(store), isWholeLearning);
+}
+
+TEST(Child, DISABLED_SavesLearningOverAndOver)
+{
+    LearningStore store(qEnvironmentVariable("VELMORA_TEST_WRITE_PATH"));
+    const WriteFaults::Writer write = learningWriter(store);
+    for (int n = 1;; ++n) {
+        ASSERT_EQ(write(n), std::nullopt);
+        std::printf("wrote %d\n", n);
+        std::fflush(stdout);
+    }
+}
+
+TEST(LearningStoreWriting, AWriterKilledAnywhereLeavesAWholeFile)
+{
+    TestSupport::ScratchDir scratch;
+    WriteFaults::expectKilledWritesLeaveAWholeFile(QStringLiteral("SavesLearningOverAndOver"),
+                                                   scratch.file(QStringLiteral("learning.json")),
+                                                   isWholeLearning);
+}
+
+TEST(LearningStoreReading, AFifoIsRefusedAtOnceAndMovedAside)
+{
+    TestSupport::ScratchDir scratch;
+    const QString path = scratch.file(QStringLiteral("learning.json"));
+    TestSupport::makeFifo(path);
+    LearningStore store(path);
+    EXPECT_EQ(store.data(), LearningData::empty());
+    EXPECT_FALSE(QFileInfo::exists(path));
+    EXPECT_EQ(
+        QDir(scratch.path()).entryList({QStringLiteral("learning.corrupt-*")}, QDir::System).size(),
+        1);
 }

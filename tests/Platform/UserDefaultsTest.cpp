@@ -2,14 +2,19 @@
 #include "App/Settings/AppSettings.h"
 #include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
+#include "support/WriteFaults.h"
 
 #include <QDir>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QRegularExpression>
 #include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -205,6 +210,146 @@ TEST(UserDefaultsSuiteTest, NamedSuitesLiveInTheConfigFolder)
     EXPECT_EQ(suite.filePath(),
               qEnvironmentVariable("XDG_CONFIG_HOME") + "/Velmora/com.velmora.app.test-host.json");
     EXPECT_EQ(UserDefaults::standard().suiteName(), "com.velmora.app");
+}
+
+// The value of version `n`: its number, then enough to take several pages.
+QString bigValue(int n)
+{
+    return QStringLiteral("v%1:").arg(n) + QString(20000 + (n % 7) * 3000, QLatin1Char('x'));
+}
+
+// A whole file: the user's own key kept, and one whole version of the value.
+bool isWholeSettings(const QByteArray &bytes)
+{
+    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+    const QString value = object.value(QStringLiteral("big")).toString();
+    const int n = value.section(QLatin1Char(':'), 0, 0).mid(1).toInt();
+    return object.value(QStringLiteral("sounds")) == false && value == bigValue(n);
+}
+
+WriteFaults::Writer settingsWriter(UserDefaults &store)
+{
+    return [&store](int n) {
+        if (n == 1 && store.set(QStringLiteral("sounds"), false))
+            return std::optional<QString>(QStringLiteral("the first key failed"));
+        const std::optional<QString> error = store.set(QStringLiteral("big"), bigValue(n));
+        EXPECT_EQ(store.saveError(), error);
+        // What is read is what is on disk.
+        if (error) {
+            EXPECT_NE(store.string(QStringLiteral("big")), bigValue(n));
+        }
+        return error;
+    };
+}
+
+TEST(UserDefaultsWriting, EveryFaultOfTheDiskKeepsTheFileAndTellsTheCaller)
+{
+    WriteFaults::SmallDisk disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    UserDefaults store = UserDefaults::atPath(disk.file(QStringLiteral("com.velmora.app.json")));
+    WriteFaults::expectEveryFaultKeepsTheFile(disk, QStringLiteral("com.velmora.app.json"),
+                                              settingsWriter(store), isWholeSettings);
+}
+
+TEST(UserDefaultsWriting, AWriteCutOffAtAnyByteKeepsTheFile)
+{
+    TestSupport::ScratchDir scratch;
+    const QString path = scratch.file(QStringLiteral("com.velmora.app.json"));
+    UserDefaults store = UserDefaults::atPath(path);
+    WriteFaults::expectCutOffWritesKeepTheFile(path, 20000, settingsWriter(store), isWholeSettings);
+}
+
+// Sets the value over and over in the file the parent names, until killed.
+TEST(Child, DISABLED_SetsOverAndOver)
+{
+    UserDefaults store = UserDefaults::atPath(qEnvironmentVariable("VELMORA_TEST_WRITE_PATH"));
+    ASSERT_EQ(store.set(QStringLiteral("sounds"), false), std::nullopt);
+    for (int n = 1;; ++n) {
+        ASSERT_EQ(store.set(QStringLiteral("big"), bigValue(n)), std::nullopt);
+        std::printf("wrote %d\n", n);
+        std::fflush(stdout);
+    }
+}
+
+TEST(UserDefaultsWriting, AWriterKilledAnywhereLeavesAWholeFile)
+{
+    TestSupport::ScratchDir scratch;
+    WriteFaults::expectKilledWritesLeaveAWholeFile(
+        QStringLiteral("SetsOverAndOver"), scratch.file(QStringLiteral("com.velmora.app.json")),
+        isWholeSettings);
+}
+
+struct UnreadableCase
+{
+    const char *name;
+    std::function<void(const QString &)> make;
+    bool needsUser;
+};
+
+// What stands in the file's place is never read whole, never waited on and
+// never replaced: defaults apply and every write is refused with the reason.
+TEST(UserDefaultsWriting, AFileThatCannotBeReadIsKeptAsItIs)
+{
+    const UnreadableCase cases[] = {
+        {"a FIFO", [](const QString &path) { TestSupport::makeFifo(path); }, false},
+        {"a folder", [](const QString &path) { ASSERT_TRUE(QDir().mkdir(path)); }, false},
+        {"too large",
+         [](const QString &path) {
+             TestSupport::writeFile(path, "{\"sounds\": false}");
+             ASSERT_EQ(
+                 ::truncate(QFile::encodeName(path).constData(), UserDefaults::maximumFileSize + 1),
+                 0);
+         },
+         false},
+        {"no permission to read",
+         [](const QString &path) {
+             TestSupport::writeFile(path, "{\"sounds\": false}");
+             ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), 0200), 0);
+         },
+         true},
+    };
+    for (const UnreadableCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.needsUser && geteuid() == 0)
+            continue; // root reads it anyway
+        TestSupport::ScratchDir scratch;
+        const QString path = scratch.file(QStringLiteral("com.velmora.app.json"));
+        c.make(path);
+        struct stat before
+        {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+        UserDefaults store = UserDefaults::atPath(path);
+        EXPECT_TRUE(AppSettings(store).sounds()) << "defaults apply";
+        const std::optional<QString> error = store.set(QStringLiteral("sounds"), true);
+        ASSERT_TRUE(error.has_value());
+        EXPECT_TRUE(error->contains(QLatin1String("kept as it is"))) << error->toStdString();
+        struct stat after
+        {};
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_TRUE(QDir(scratch.path()).entryList({QStringLiteral("*.damaged-*")}).isEmpty());
+    }
+}
+
+TEST(UserDefaultsWriting, ADamagedFileIsMovedAsideNotCopied)
+{
+    TestSupport::ScratchDir scratch;
+    const QString path = scratch.file(QStringLiteral("com.velmora.app.json"));
+    TestSupport::writeFile(path, "{\"sounds\": false,");
+    struct stat before
+    {};
+    ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &before), 0);
+    UserDefaults store = UserDefaults::atPath(path);
+    EXPECT_EQ(store.set(QStringLiteral("sounds"), true), std::nullopt);
+    const QStringList aside = QDir(scratch.path()).entryList({QStringLiteral("*.damaged-*")});
+    ASSERT_EQ(aside.size(), 1);
+    struct stat moved
+    {};
+    ASSERT_EQ(::stat(QFile::encodeName(scratch.file(aside.first())).constData(), &moved), 0);
+    EXPECT_EQ(moved.st_ino, before.st_ino);
 }
 
 } // namespace

@@ -1,14 +1,17 @@
 #include "Text/DictionaryStore.h"
 
 #include "support/TestSupport.h"
+#include "support/WriteFaults.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSignalSpy>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
@@ -193,37 +196,134 @@ TEST_F(DictionaryStoreTest, StoredFillersAreNormalisedOnLoad)
 
 TEST_F(DictionaryStoreTest, UnreadableFileIsMovedAsideUnderItsTimeStamp)
 {
-    for (const QByteArray &bytes : {QByteArray("not json"), QByteArray(R"({"vocabulary":"x"})")}) {
+    const QByteArray damaged[] = {QByteArray("not json"), QByteArray(R"({"vocabulary":"x"})")};
+    for (const QByteArray &bytes : damaged) {
         SCOPED_TRACE(bytes.toStdString());
         writeDictionary(bytes);
         auto store = makeStore();
         EXPECT_EQ(store->data(), DictionaryData::defaultData());
-        EXPECT_EQ(store->corruptBackupURL(), backupName());
         EXPECT_FALSE(fileExists());
-        // The same second twice: the newer copy replaces the older one.
-        EXPECT_EQ(TestSupport::readFile(backupName()), bytes);
+        ASSERT_TRUE(store->corruptBackupURL());
+        EXPECT_EQ(TestSupport::readFile(*store->corruptBackupURL()), bytes);
 
         QSignalSpy cleared(store.get(), &DictionaryStore::corruptBackupURLChanged);
         store->setCorruptBackupURL(std::nullopt);
         store->setCorruptBackupURL(std::nullopt);
         EXPECT_EQ(cleared.count(), 1);
     }
+    // The same second twice: the older copy stays beside the newer one.
+    EXPECT_EQ(TestSupport::readFile(backupName()), damaged[0]);
+    EXPECT_EQ(TestSupport::readFile(
+                  QFileInfo(fileURL).dir().filePath("dictionary.corrupt-2026-03-04-050607-2.json")),
+              damaged[1]);
 }
 
 TEST_F(DictionaryStoreTest, UnreadableFileThatCannotBeMovedIsNeverOverwritten)
 {
+    WriteFaults::SmallDisk disk;
+    if (!disk.isMounted() && geteuid() == 0)
+        GTEST_SKIP() << "root moves files out of read-only folders; a read-only disk needs a mount";
+    const QString folder = disk.isMounted() ? disk.path() : scratch.file("zamknięty");
+    fileURL = folder + "/dictionary.json";
     writeDictionary("{broken");
-    // A non-empty folder under the backup name cannot be deleted.
-    ASSERT_TRUE(QDir().mkpath(backupName()));
-    TestSupport::writeFile(backupName() + "/keep", "x");
-
+    const auto lock = [&](bool locked) {
+        if (disk.isMounted())
+            disk.setReadOnly(locked);
+        else
+            QFile::setPermissions(folder, locked
+                                              ? QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                              : QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                    QFileDevice::ExeOwner);
+    };
+    lock(true);
     auto store = makeStore();
+    lock(false);
     EXPECT_FALSE(store->corruptBackupURL());
     EXPECT_EQ(store->data(), DictionaryData::defaultData());
     EXPECT_EQ(store->addVocabulary("nowe"), alreadySaveFailed);
     EXPECT_EQ(store->saveError(), alreadySaveFailed);
     EXPECT_EQ(store->data().vocabulary, QStringList{"nowe"});
     EXPECT_EQ(TestSupport::readFile(fileURL), "{broken");
+}
+
+namespace {
+
+// Version 1 holds many words, so that the file takes several pages; each
+// later version adds one.
+WriteFaults::Writer dictionaryWriter(DictionaryStore &store)
+{
+    return [&store](int n) -> std::optional<QString> {
+        if (n > 1)
+            return store.addVocabulary(
+                QStringLiteral("słowo%1-%2").arg(n).arg(QRandomGenerator::global()->generate()));
+        QStringList words;
+        for (int i = 0; i < 600; ++i)
+            words.append(QStringLiteral("wyraz-numer-%1-zażółć").arg(i));
+        store.mergeVocabulary(words);
+        return store.commit();
+    };
+}
+
+bool isWholeDictionary(const QByteArray &bytes)
+{
+    try {
+        return DictionaryData::decode(bytes).vocabulary.size() >= 600;
+    } catch (const std::exception &) {
+        return false;
+    }
+}
+
+} // namespace
+
+TEST(DictionaryStoreWriting, EveryFaultOfTheDiskKeepsTheFileAndTellsTheCaller)
+{
+    WriteFaults::SmallDisk disk;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    DictionaryStore store(disk.file("dictionary.json"), true);
+    WriteFaults::expectEveryFaultKeepsTheFile(disk, "dictionary.json", dictionaryWriter(store),
+                                              isWholeDictionary);
+}
+
+TEST(DictionaryStoreWriting, AWriteCutOffAtAnyByteKeepsTheFile)
+{
+    TestSupport::ScratchDir scratch;
+    DictionaryStore store(scratch.file("dictionary.json"), true);
+    WriteFaults::expectCutOffWritesKeepTheFile(scratch.file("dictionary.json"), 20000,
+                                               dictionaryWriter(store), isWholeDictionary);
+}
+
+TEST(Child, DISABLED_SavesTheDictionaryOverAndOver)
+{
+    DictionaryStore store(qEnvironmentVariable("VELMORA_TEST_WRITE_PATH"), true);
+    const WriteFaults::Writer write = dictionaryWriter(store);
+    for (int n = 1;; ++n) {
+        ASSERT_EQ(write(n), std::nullopt);
+        std::printf("wrote %d\n", n);
+        std::fflush(stdout);
+    }
+}
+
+TEST(DictionaryStoreWriting, AWriterKilledAnywhereLeavesAWholeFile)
+{
+    TestSupport::ScratchDir scratch;
+    WriteFaults::expectKilledWritesLeaveAWholeFile(
+        "SavesTheDictionaryOverAndOver", scratch.file("dictionary.json"), isWholeDictionary);
+}
+
+TEST(DictionaryStoreReading, WhatIsNoFileIsRefusedAtOnceAndKept)
+{
+    TestSupport::ScratchDir scratch;
+    const QString path = scratch.file("dictionary.json");
+    TestSupport::makeFifo(path);
+    DictionaryStore store(path, true);
+    EXPECT_EQ(store.data(), DictionaryData::defaultData());
+    ASSERT_TRUE(store.corruptBackupURL());
+    EXPECT_TRUE(QFileInfo(*store.corruptBackupURL()).exists()) << "moved, not removed";
+
+    const QString fifo = scratch.file("import.json");
+    TestSupport::makeFifo(fifo);
+    EXPECT_THROW(store.importJSON(fifo), DictionaryImportError);
 }
 
 TEST_F(DictionaryStoreTest, FailedSaveKeepsTheChangeInMemoryAndReportsIt)

@@ -47,7 +47,7 @@ TEST(ModelBenchmarkEngine, reportOverTheTinyModel)
                      ModelBenchmark::realTimeFactor(report.ms, 2.0));
     EXPECT_GT(json.value(QStringLiteral("peakMemoryMB")).toInteger(), 0);
     EXPECT_GE(json.value(QStringLiteral("memoryDeltaMB")).toInteger(), 0);
-    const WordErrorRate expected = WordErrorRate::compute(QStringLiteral("ala ma kota"), text);
+    const WordErrorRate expected = *WordErrorRate::compute(QStringLiteral("ala ma kota"), text);
     const QJsonObject wer = json.value(QStringLiteral("wer")).toObject();
     EXPECT_EQ(wer.value(QStringLiteral("words")).toInt(), 3);
     EXPECT_EQ(wer.value(QStringLiteral("substitutions")).toInt(), expected.substitutions);

@@ -56,7 +56,7 @@ TEST(ShortAudioStudyTest, OffByDefaultWholeWindowsUnchangedShortOnesStayInTheirB
         const auto blocks = pipeline->transcribe(audio, audioOnly, nullptr);
         const QString a = joined(wholeWindow), b = joined(blocks);
         // How far the study departs from the full window, for the record.
-        const double departure = WordErrorRate::compute(a, b).percent();
+        const double departure = WordErrorRate::compute(a, b)->percent();
         std::printf("short-audio study, %.0f s: word departure %.1f %%\n", seconds, departure);
         RecordProperty("departure_percent_" + std::to_string(static_cast<int>(seconds)),
                        std::to_string(departure));

@@ -11,7 +11,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
+#include <random>
+#include <vector>
 
 using namespace std::chrono_literals;
 
@@ -49,12 +52,89 @@ TEST(WordErrorRate, countsEditsOverNormalisedWords)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.reference << " | " << c.hypothesis);
-        const WordErrorRate wer =
-            WordErrorRate::compute(QString::fromUtf8(c.reference), QString::fromUtf8(c.hypothesis));
+        const WordErrorRate wer = *WordErrorRate::compute(QString::fromUtf8(c.reference),
+                                                          QString::fromUtf8(c.hypothesis));
         EXPECT_EQ(wer, c.expected) << wer.substitutions << "/" << wer.deletions << "/"
                                    << wer.insertions << "/" << wer.words;
         EXPECT_DOUBLE_EQ(wer.percent(), c.percent);
     }
+}
+
+// The whole table of edits, with the back-trace that prefers a match or
+// substitution, then a deletion: what the banded computation must equal.
+WordErrorRate fullTable(const QStringList &r, const QStringList &h)
+{
+    const std::size_t n = std::size_t(r.size()), m = std::size_t(h.size());
+    std::vector<std::vector<int>> cell(n + 1, std::vector<int>(m + 1, 0));
+    for (std::size_t i = 0; i <= n; ++i)
+        cell[i][0] = int(i);
+    for (std::size_t j = 0; j <= m; ++j)
+        cell[0][j] = int(j);
+    const auto cost = [&](std::size_t i, std::size_t j) { return r[i - 1] == h[j - 1] ? 0 : 1; };
+    for (std::size_t i = 1; i <= n; ++i)
+        for (std::size_t j = 1; j <= m; ++j)
+            cell[i][j] =
+                std::min({cell[i - 1][j] + 1, cell[i][j - 1] + 1, cell[i - 1][j - 1] + cost(i, j)});
+    WordErrorRate result{0, 0, 0, int(n)};
+    std::size_t i = n, j = m;
+    while (i > 0 || j > 0) {
+        if (i > 0 && j > 0 && cell[i][j] == cell[i - 1][j - 1] + cost(i, j)) {
+            result.substitutions += cost(i, j);
+            --i;
+            --j;
+        } else if (i > 0 && (j == 0 || cell[i][j] == cell[i - 1][j] + 1)) {
+            ++result.deletions;
+            --i;
+        } else {
+            ++result.insertions;
+            --j;
+        }
+    }
+    return result;
+}
+
+TEST(WordErrorRate, theBandedComputationEqualsTheWholeTable)
+{
+    std::mt19937 random(71);
+    for (int round = 0; round < 300; ++round) {
+        SCOPED_TRACE(round);
+        // Few distinct words, so that ties are many.
+        const auto word = [&random] { return QString(QChar(char16_t(u'a' + random() % 4))); };
+        QStringList reference;
+        for (int i = int(random() % 120); i > 0; --i)
+            reference.append(word());
+        QStringList hypothesis = reference;
+        for (int edits = int(random() % (round % 3 == 0 ? 80 : 6)); edits > 0; --edits) {
+            const qsizetype at = hypothesis.isEmpty() ? 0 : qsizetype(random() % hypothesis.size());
+            switch (random() % 3) {
+            case 0:
+                hypothesis.insert(at, word());
+                break;
+            case 1:
+                if (!hypothesis.isEmpty())
+                    hypothesis.removeAt(at);
+                break;
+            default:
+                if (!hypothesis.isEmpty())
+                    hypothesis[at] = word();
+            }
+        }
+        if (reference.isEmpty() || hypothesis.isEmpty())
+            continue;
+        const auto banded = WordErrorRate::compute(reference.join(u' '), hypothesis.join(u' '));
+        ASSERT_TRUE(banded.has_value());
+        EXPECT_EQ(*banded, fullTable(reference, hypothesis));
+    }
+}
+
+TEST(WordErrorRate, textsTooLongAndFarApartAreRefusedNotComputed)
+{
+    const QString reference = QStringLiteral("a b c d e f g h ").repeated(100);
+    const QString unlike = QStringLiteral("x y z ").repeated(300);
+    EXPECT_EQ(WordErrorRate::compute(reference, unlike, 10'000), std::nullopt);
+    EXPECT_TRUE(WordErrorRate::compute(reference, unlike, 10'000'000).has_value());
+    // Alike texts need only a narrow band: far fewer comparisons.
+    EXPECT_TRUE(WordErrorRate::compute(reference, reference + QStringLiteral(" i"), 30'000));
 }
 
 TEST(WordErrorRate, tokens)

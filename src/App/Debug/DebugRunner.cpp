@@ -137,8 +137,17 @@ QCoro::Task<int> DebugRunner::run(DebugCommand command)
 
 int DebugRunner::resetOnboarding()
 {
-    m_state.settings().setOnboardingStep(QStringLiteral("welcome"));
-    m_state.settings().setOnboardingDone(false);
+    AppSettings &settings = m_state.settings();
+    settings.setOnboardingStep(QStringLiteral("welcome"));
+    std::optional<QString> failed = settings.defaults().saveError();
+    if (!failed) {
+        settings.setOnboardingDone(false);
+        failed = settings.defaults().saveError();
+    }
+    if (failed) {
+        emit(failure(QStringLiteral("Settings not saved: %1").arg(*failed)));
+        return 1;
+    }
     emit({{QStringLiteral("ok"), true},
           {QStringLiteral("onboardingDone"), false},
           {QStringLiteral("onboardingStep"), QStringLiteral("welcome")}});

@@ -6,25 +6,27 @@
 #include "Data/Database.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Support/ErrorText.h"
+#include "Support/RegularFile.h"
 #include "Transcription/ModelBenchmark.h"
 #include "Transcription/WhisperEngine.h"
 
-#include <QFile>
 #include <QStringDecoder>
 
 namespace {
 
+// The largest reference read: some five million words.
+constexpr qint64 largestReference = qint64(32) << 20;
+
 // The whole file as UTF-8 text, or the reason it is not.
 std::variant<QString, QString> readReference(const QUrl &url)
 {
-    QFile file(url.toLocalFile());
-    if (!file.open(QIODevice::ReadOnly))
+    auto read = RegularFile::readBounded(url.toLocalFile(), largestReference);
+    if (const QString *problem = std::get_if<QString>(&read))
         return std::variant<QString, QString>(
-            std::in_place_index<1>,
-            QStringLiteral("The reference file cannot be read: ") + file.errorString());
-    const QByteArray bytes = file.readAll();
+            std::in_place_index<1>, QStringLiteral("The reference file cannot be read: %1: %2")
+                                        .arg(url.toLocalFile(), *problem));
     QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
+    QString text = decoder.decode(std::get<QByteArray>(read));
     if (decoder.hasError())
         return std::variant<QString, QString>(
             std::in_place_index<1>,
@@ -56,6 +58,11 @@ QJsonObject benchmarkReport(const ModelBenchmark::Report &report, bool hasRefere
         object.insert(QStringLiteral("wer"), wer);
     } else {
         object.insert(QStringLiteral("wer"), QJsonValue::Null);
+        if (hasReference)
+            object.insert(QStringLiteral("werError"),
+                          QStringLiteral("The reference and the transcript are too long and too "
+                                         "far apart to compare (more than %1 word pairs)")
+                              .arg(WordErrorRate::maximumComparisons));
     }
     return object;
 }

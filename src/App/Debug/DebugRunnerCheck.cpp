@@ -82,11 +82,22 @@ QString loginText(LaunchAtLogin::Status status)
     return QStringLiteral("unknown");
 }
 
+// A stored text as the report shows it: a long one (a damaged or hostile
+// settings file) is cut, with its full length.
+QString shown(const QString &text)
+{
+    constexpr qsizetype longest = 200;
+    if (text.size() <= longest)
+        return text;
+    return QStringLiteral("%1… (%2 characters)").arg(text.left(longest)).arg(text.size());
+}
+
 // The stored text of a setting, or `fallback` when it is absent.
 QString raw(const UserDefaults &defaults, const char *key, const char *fallback)
 {
     const QVariant value = defaults.object(QString::fromLatin1(key));
-    return value.typeId() == QMetaType::QString ? value.toString() : QString::fromLatin1(fallback);
+    return value.typeId() == QMetaType::QString ? shown(value.toString())
+                                                : QString::fromLatin1(fallback);
 }
 
 QJsonObject settingsReport(const AppState &state)
@@ -94,7 +105,7 @@ QJsonObject settingsReport(const AppState &state)
     const AppSettings &settings = state.settings();
     const UserDefaults &defaults = settings.defaults();
     return {
-        {QStringLiteral("aiActiveMode"), settings.activeMode().name},
+        {QStringLiteral("aiActiveMode"), shown(settings.activeMode().name)},
         {QStringLiteral("aiEnabled"), settings.aiEnabled()},
         {QStringLiteral("aiModel"), raw(defaults, "ai.model", "openai/gpt-4.1-mini")},
         {QStringLiteral("aiModes"), settings.aiModes().size()},
@@ -225,7 +236,7 @@ QCoro::Task<int> DebugRunner::check()
                      {QStringLiteral("replacements"), dictionary.replacements.size()},
                      {QStringLiteral("vocabulary"), dictionary.vocabulary.size()}}},
         {QStringLiteral("historyCount"), historyCount},
-        {QStringLiteral("hotkey"), settings.hotkey().displayName()},
+        {QStringLiteral("hotkey"), shown(settings.hotkey().displayName())},
         {QStringLiteral("keys"),
          QJsonObject{{QStringLiteral("elevenLabs"), elevenLabs.kind == KeyPresence::Kind::found},
                      {QStringLiteral("openRouter"), openRouter.kind == KeyPresence::Kind::found}}},

@@ -10,6 +10,7 @@
 #include "Enhancement/EnhancementLog.h"
 #include "Enhancement/Enhancer.h"
 #include "Learning/SelfLearning.h"
+#include "Support/AtomicFile.h"
 #include "Support/ErrorText.h"
 #include "Support/FreshFolder.h"
 #include "Text/DictionaryStore.h"
@@ -20,7 +21,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QJsonArray>
-#include <QSaveFile>
 #include <QUuid>
 
 namespace {
@@ -44,10 +44,8 @@ private:
 
 void writeWav(const QString &path, const std::vector<float> &samples)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(AudioDecoder::wavData16k(samples)) < 0 ||
-        !file.commit())
-        throw AudioDecoderError(AudioDecoderError::Kind::CannotWrite, file.errorString());
+    if (const auto failure = writeFileAtomically(path, AudioDecoder::wavData16k(samples)))
+        throw AudioDecoderError(AudioDecoderError::Kind::CannotWrite, *failure);
 }
 
 QJsonArray spellings(const QList<SpellingDetector::Spelled> &found)

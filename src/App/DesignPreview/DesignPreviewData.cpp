@@ -8,6 +8,7 @@
 #include "Data/Base/DataLog.h"
 #include "Enhancement/BuiltInAIModes.h"
 #include "Networking/KeyStore.h"
+#include "Support/AtomicFile.h"
 #include "Support/FreshFolder.h"
 #include "Support/Settings/UserDefaults.h"
 
@@ -17,7 +18,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 
 #include <cctype>
 #include <cerrno>
@@ -262,10 +262,9 @@ ModelContainer failingContainer()
 
 void writeJson(const QString &path, const QJsonObject &object)
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(QJsonDocument(object).toJson(QJsonDocument::Indented)) < 0 || !file.commit())
-        throw std::runtime_error(file.errorString().toStdString());
+    if (const auto failure =
+            writeFileAtomically(path, QJsonDocument(object).toJson(QJsonDocument::Indented)))
+        throw std::runtime_error(failure->toStdString());
 }
 
 } // namespace

@@ -15,6 +15,10 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
 namespace {
 
 // Each entry's rowid says whose it is and what it holds: the owner's number
@@ -253,6 +257,21 @@ QString describe(const std::exception &error)
     return QString::fromUtf8(error.what());
 }
 
+// Only a file SQLite finds damaged is deleted and made anew: one that cannot
+// be opened for now (a full disk, no memory, no permission) is kept whole.
+bool isDamage(const std::exception &error)
+{
+    const auto *failure = dynamic_cast<const SQLiteConnection::Failure *>(&error);
+    return failure &&
+           ((failure->code & 0xff) == SQLITE_CORRUPT || (failure->code & 0xff) == SQLITE_NOTADB);
+}
+
+qint64 fileSize(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() ? info.size() : 0;
+}
+
 QString idArray(const QList<QUuid> &ids)
 {
     QStringList quoted;
@@ -476,7 +495,12 @@ SQLiteConnection *MeetingSearchIndex::openIfNeeded()
     try {
         openFile();
     } catch (const std::exception &first) {
-        qCCritical(Log::data(), "Search index unusable, recreating it: %s",
+        if (!isDamage(first)) {
+            qCCritical(Log::data(), "Search index cannot be opened now, kept as it is: %s",
+                       qUtf8Printable(describe(first)));
+            return nullptr;
+        }
+        qCCritical(Log::data(), "Search index damaged, recreating it: %s",
                    qUtf8Printable(describe(first)));
         removeFiles();
         try {
@@ -953,29 +977,52 @@ void MeetingSearchIndex::adopt(MeetingSearchIndex &aside)
     if (!m_path) {
         m_connection = std::move(aside.m_connection);
     } else {
-        // Closed, the new file holds everything; copied in one transaction,
-        // the old rows stay until the new ones are all in.
-        aside.m_connection.reset();
-        SQLiteConnection &db = *m_connection;
-        SQLiteStatement &attach = db.statement(QStringLiteral("ATTACH DATABASE ? AS fresh"));
-        attach.bind(1, *aside.m_path);
-        attach.step();
-        try {
-            runTransaction(db, [](SQLiteConnection &inner) {
-                inner.execute(QStringLiteral(
-                    "DELETE FROM entries; DELETE FROM keys; DELETE FROM owners; DELETE FROM meta;"
-                    "INSERT INTO entries(rowid, body, meeting, segment, kind, start, track) "
-                    "SELECT rowid, body, meeting, segment, kind, start, track FROM fresh.entries;"
-                    "INSERT INTO keys SELECT * FROM fresh.keys;"
-                    "INSERT INTO owners SELECT * FROM fresh.owners;"
-                    "INSERT INTO meta SELECT * FROM fresh.meta;"));
-            });
-        } catch (...) {
-            db.execute(QStringLiteral("DETACH DATABASE fresh"));
-            throw;
-        }
-        db.execute(QStringLiteral("DETACH DATABASE fresh"));
+        swapIn(aside);
     }
     m_needsRebuild = false;
     m_writeFailed.store(false);
+}
+
+// The rebuilt file takes the live one's place by a rename, which needs no
+// space on the disk: any failure before it leaves the old index whole and
+// serving. Neither file keeps a log beside it, so that no log of one is
+// ever replayed onto the other.
+void MeetingSearchIndex::swapIn(MeetingSearchIndex &aside)
+{
+    const auto fail = [](const char *what) {
+        throw std::runtime_error(std::string("The rebuilt search index could not take the old "
+                                             "one's place: ") +
+                                 what);
+    };
+    if (aside.m_connection->text(QStringLiteral("PRAGMA journal_mode = DELETE")) !=
+        QStringLiteral("delete")) {
+        fail("its log could not be folded in");
+    }
+    aside.m_connection.reset();
+    if (m_connection) {
+        SQLiteStatement &checkpoint =
+            m_connection->statement(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+        const bool busy = checkpoint.step() && checkpoint.columnInt64(0) != 0;
+        checkpoint.reset();
+        if (busy) {
+            fail("the old index is in use");
+        }
+    }
+    const QString log = *m_path + QStringLiteral("-wal");
+    if (fileSize(log) > 0) {
+        fail("the old index's log could not be folded in");
+    }
+    m_connection.reset();
+    QFile::remove(*m_path + QStringLiteral("-shm"));
+    QFile::remove(log);
+    if (std::rename(QFile::encodeName(*aside.m_path).constData(),
+                    QFile::encodeName(*m_path).constData()) != 0) {
+        m_openAttempted = false;
+        openIfNeeded();
+        fail(std::strerror(errno));
+    }
+    m_openAttempted = false;
+    if (!openIfNeeded()) {
+        fail("the new index could not be opened");
+    }
 }

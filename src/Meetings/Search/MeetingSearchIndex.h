@@ -115,6 +115,7 @@ private:
     static QCoro::Task<> fill(std::shared_ptr<MeetingSearchIndex> aside, Database &database);
     static Rebuild finish(SQLiteConnection &db);
     void adopt(MeetingSearchIndex &aside);
+    void swapIn(MeetingSearchIndex &aside);
 
     std::optional<QString> m_path;
     bool m_readOnly;

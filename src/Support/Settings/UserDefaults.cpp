@@ -1,16 +1,18 @@
 #include "Support/Settings/UserDefaults.h"
 
 #include "Data/Base/DataLog.h"
+#include "Support/AtomicFile.h"
+#include "Support/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QStandardPaths>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -300,38 +302,52 @@ QVariantMap UserDefaults::dictionaryRepresentation() const
     return UserDefaultsCoding::decode(m_values).toMap();
 }
 
-void UserDefaults::set(const QString &key, const QVariant &value)
+std::optional<QString> UserDefaults::set(const QString &key, const QVariant &value)
 {
     if (!value.isValid()) {
-        remove(key);
-        return;
+        return remove(key);
     }
     std::lock_guard lock(m_mutex);
     const FileLock fileLock(m_path);
     refreshLocked();
-    m_values.insert(key, UserDefaultsCoding::encode(value));
-    saveLocked();
+    QJsonObject changed = m_values;
+    changed.insert(key, UserDefaultsCoding::encode(value));
+    return saveLocked(changed);
 }
 
-void UserDefaults::remove(const QString &key)
+std::optional<QString> UserDefaults::remove(const QString &key)
 {
     std::lock_guard lock(m_mutex);
     const FileLock fileLock(m_path);
     refreshLocked();
     if (!m_values.contains(key)) {
-        return;
+        return std::nullopt;
     }
-    m_values.remove(key);
-    saveLocked();
+    QJsonObject changed = m_values;
+    changed.remove(key);
+    return saveLocked(changed);
 }
 
-void UserDefaults::removeAll()
+std::optional<QString> UserDefaults::removeAll()
 {
     std::lock_guard lock(m_mutex);
     const FileLock fileLock(m_path);
+    if (::unlink(QFile::encodeName(m_path).constData()) != 0 && errno != ENOENT) {
+        m_saveError = QStringLiteral("%1: cannot remove: %2")
+                          .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
+        return m_saveError;
+    }
     m_values = QJsonObject();
-    QFile::remove(m_path);
+    m_unreadable.reset();
     m_loaded = FileStamp();
+    m_saveError.reset();
+    return std::nullopt;
+}
+
+std::optional<QString> UserDefaults::saveError() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_saveError;
 }
 
 bool UserDefaults::FileStamp::isRecent() const
@@ -370,18 +386,20 @@ void UserDefaults::loadLocked() const
 {
     m_loaded = stampOf(m_path);
     m_values = QJsonObject();
+    m_unreadable.reset();
     if (!m_loaded.exists) {
         return;
     }
-    QFile file(m_path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(Log::data(), "Settings file unreadable: %s", qUtf8Printable(file.errorString()));
+    auto read = RegularFile::readBounded(m_path, maximumFileSize);
+    if (const QString *problem = std::get_if<QString>(&read)) {
+        m_unreadable = *problem;
+        qCWarning(Log::data(), "Settings file unreadable (%s): kept as it is, defaults apply",
+                  qUtf8Printable(*problem));
         return;
     }
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll(), &error);
+    const QJsonDocument document = QJsonDocument::fromJson(std::get<QByteArray>(read), &error);
     if (error.error != QJsonParseError::NoError || !document.isObject()) {
-        file.close();
         moveAsideLocked(error.error != QJsonParseError::NoError ? error.errorString()
                                                                 : QStringLiteral("not an object"));
         return;
@@ -393,28 +411,39 @@ void UserDefaults::moveAsideLocked(const QString &reason) const
 {
     const QString stamp = QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
     QString aside = m_path + QStringLiteral(".damaged-") + stamp;
+    std::optional<QString> failure = moveFileAside(m_path, aside);
     // Never replace an earlier damaged copy.
-    for (int n = 1; QFile::exists(aside); ++n) {
+    for (int n = 1; failure && QFileInfo::exists(aside) && n < 100; ++n) {
         aside = m_path + QStringLiteral(".damaged-%1-%2").arg(stamp).arg(n);
+        failure = moveFileAside(m_path, aside);
     }
-    QFile::rename(m_path, aside);
+    if (failure) {
+        m_unreadable = reason;
+        qCWarning(Log::data(), "Settings file damaged (%s) and not moved aside (%s): kept as it is",
+                  qUtf8Printable(reason), qUtf8Printable(*failure));
+        return;
+    }
     qCWarning(Log::data(), "Settings file damaged (%s): moved aside to %s, defaults apply",
               qUtf8Printable(reason), qUtf8Printable(aside));
     m_loaded = FileStamp();
 }
 
-void UserDefaults::saveLocked()
+std::optional<QString> UserDefaults::saveLocked(const QJsonObject &values)
 {
-    QDir().mkpath(QFileInfo(m_path).absolutePath());
-    QSaveFile file(m_path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(Log::data(), "Settings not saved: %s", qUtf8Printable(file.errorString()));
-        return;
+    if (m_unreadable) {
+        m_saveError = QStringLiteral("%1: the file could not be read (%2) and is kept as it is")
+                          .arg(m_path, *m_unreadable);
+    } else if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+        m_saveError = QStringLiteral("%1: cannot create its folder").arg(m_path);
+    } else {
+        m_saveError =
+            writeFileAtomically(m_path, QJsonDocument(values).toJson(QJsonDocument::Indented));
     }
-    file.write(QJsonDocument(m_values).toJson(QJsonDocument::Indented));
-    if (!file.commit()) {
-        qCWarning(Log::data(), "Settings not saved: %s", qUtf8Printable(file.errorString()));
-        return;
+    if (m_saveError) {
+        qCWarning(Log::data(), "Settings not saved: %s", qUtf8Printable(*m_saveError));
+        return m_saveError;
     }
+    m_values = values;
     m_loaded = stampOf(m_path);
+    return std::nullopt;
 }

@@ -54,23 +54,34 @@ public:
     // its own, else that suite's file next to this one.
     QVariantMap persistentDomain(const QString &name) const;
 
-    // Writing. An invalid QVariant removes the key.
-    void set(const QString &key, const QVariant &value);
-    void remove(const QString &key);
+    // The largest file read: a bigger one is kept as it is, never replaced.
+    static constexpr qint64 maximumFileSize = qint64(32) << 20;
+
+    // Writing. An invalid QVariant removes the key. Each returns nothing
+    // when the change is on disk; else the change is dropped (the file and
+    // what is read stay as they were) and the description is returned and
+    // kept as saveError() until a later write succeeds.
+    std::optional<QString> set(const QString &key, const QVariant &value);
+    std::optional<QString> remove(const QString &key);
     // Removes every key of the suite (its file too).
-    void removeAll();
+    std::optional<QString> removeAll();
+    std::optional<QString> saveError() const;
 
 private:
     explicit UserDefaults(const QString &filePath, bool);
 
     void refreshLocked() const;
     void loadLocked() const;
-    void saveLocked();
+    std::optional<QString> saveLocked(const QJsonObject &values);
     void moveAsideLocked(const QString &reason) const;
 
     QString m_path;
     mutable std::mutex m_mutex;
     mutable QJsonObject m_values;
+    // Why the file on disk could not be read: while set, it is never
+    // replaced, so that the user's settings can still be recovered.
+    mutable std::optional<QString> m_unreadable;
+    std::optional<QString> m_saveError;
     // Identity of the file last read: an atomic write makes a new inode.
     struct FileStamp
     {

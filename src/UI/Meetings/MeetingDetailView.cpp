@@ -13,6 +13,7 @@
 #include "Meetings/MeetingLabel.h"
 #include "Meetings/MeetingNotesDraft.h"
 #include "Meetings/MeetingTime.h"
+#include "Support/AtomicFile.h"
 #include "Support/DetachedTask.h"
 #include "Support/ErrorText.h"
 #include "Support/FutureResult.h"
@@ -50,7 +51,6 @@
 #include <QGraphicsOpacityEffect>
 #include <QHideEvent>
 #include <QMenu>
-#include <QSaveFile>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTimeZone>
@@ -1171,13 +1171,8 @@ QCoro::Task<void> MeetingDetailView::saveTask(MeetingDetailServices::ExportForma
         const QByteArray data = format == Format::json
                                     ? MeetingExport::json(meeting, segments)
                                     : MeetingExport::markdown(meeting, segments, true).toUtf8();
-        QSaveFile file(*path);
-        if (!file.open(QIODevice::WriteOnly))
-            throw std::runtime_error(file.errorString().toStdString());
-        if (file.write(data) != data.size())
-            throw std::runtime_error(file.errorString().toStdString());
-        if (!file.commit())
-            throw std::runtime_error(file.errorString().toStdString());
+        if (const std::optional<QString> failure = writeFileAtomically(*path, data))
+            throw std::runtime_error(failure->toStdString());
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         qCCritical(Log::data(), "Meeting export failed: %s", qUtf8Printable(errorLogText(error)));

@@ -1,4 +1,5 @@
 #include "App/Debug/DebugCommand.h"
+#include "Support/FileName.h"
 
 #include <QDir>
 
@@ -172,3 +173,21 @@ TEST(DebugCommandTest, EqualityComparesEveryOperand)
 }
 
 } // namespace
+
+// An old archive's Latin-2 name, as main() hands it on: the file operand
+// names the very same bytes, absolute or relative.
+TEST(DebugCommandFileNames, BytesThatAreNotUtf8ReachTheFileUnchanged)
+{
+    const QByteArray name = "nagranie-\xb3\xf3"
+                            "d\xbc.wav";
+    const QByteArray absolute = "/archiwum/" + name;
+    const auto parsed =
+        DebugCommand::parse({QStringLiteral("velmora"), QStringLiteral("--meeting-from-files"),
+                             FileName::decode(absolute), FileName::decode(name)});
+    ASSERT_TRUE(parsed);
+    const auto *command = std::get_if<DebugCommand::MeetingFromFiles>(&parsed->value);
+    ASSERT_NE(command, nullptr);
+    EXPECT_EQ(FileName::encode(command->me.toLocalFile()), absolute);
+    EXPECT_EQ(FileName::encode(command->them.toLocalFile()),
+              FileName::encode(QDir::currentPath()) + '/' + name);
+}

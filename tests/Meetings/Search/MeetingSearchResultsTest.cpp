@@ -6,6 +6,7 @@
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "support/Await.h"
 #include "support/TestSupport.h"
+#include "support/WriteFaults.h"
 
 #include <QCoroTask>
 #include <QFile>
@@ -343,6 +344,85 @@ TEST_F(SearchWithStoreTest, FailedRebuildLeavesTheOldIndexWhole)
         meetings.insert(hit.meetingID);
     EXPECT_EQ(meetings.size(), 30);
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("Search.sqlite.rebuilding"))));
+}
+
+TEST_F(SearchWithStoreTest, ARebuildOnAFullDiskKeepsTheOldIndexServing)
+{
+    WriteFaults::SmallDisk disk(16 * 1024 * 1024);
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    TestSupport::ScratchDir dir;
+    database = std::make_unique<Database>(Store::openContainer(dir.file("Velmora.store")), nullptr);
+    const QString path = disk.file(QStringLiteral("Search.sqlite"));
+    for (int m = 0; m < 20; ++m) {
+        QStringList segments;
+        for (int s = 0; s < 15; ++s)
+            segments << QStringLiteral("spotkanie %1 zdanie %2 o budżecie i planach").arg(m).arg(s);
+        addMeeting(QStringLiteral("Spotkanie %1").arg(m), QString(),
+                   QDateTime::currentDateTimeUtc(), segments);
+    }
+    const auto rows = [](MeetingSearchIndex &target) {
+        qint64 count = -1;
+        target
+            .withConnection([&count](SQLiteConnection &db) {
+                count = db.integer(QStringLiteral("SELECT count(*) FROM keys"));
+            })
+            .waitForFinished();
+        return count;
+    };
+    const auto meetingsFound = [](MeetingSearchIndex &target) {
+        const auto found =
+            QCoro::waitFor(target.meetingHits({QStringLiteral("budzecie")}, true, 100, 1));
+        QSet<QUuid> meetings;
+        for (const SearchHit &hit : found.value_or(QList<SearchHit>{}))
+            meetings.insert(hit.meetingID);
+        return meetings.size();
+    };
+    {
+        auto first = std::make_shared<MeetingSearchIndex>(path, false);
+        ASSERT_EQ(QCoro::waitFor(first->prepare(*database)).outcome,
+                  MeetingSearchIndex::Preparation::Outcome::rebuilt);
+    }
+    // Free space from none to more than the index takes: each rebuild either
+    // fails with the old index serving, or swaps the new one in whole.
+    int failed = 0;
+    int succeeded = 0;
+    for (const qint64 leave : {0, 4096, 65536, 262144, 1048576, 12582912}) {
+        SCOPED_TRACE(leave);
+        auto live = std::make_shared<MeetingSearchIndex>(path, false);
+        ASSERT_EQ(QCoro::waitFor(live->prepare(*database)).outcome,
+                  MeetingSearchIndex::Preparation::Outcome::ready);
+        ASSERT_EQ(rows(*live), 20 * (2 + 15));
+        disk.fill(leave);
+        const auto rebuilt = [&]() -> QCoro::Task<bool> {
+            try {
+                auto rebuilding = live->rebuild(*database);
+                co_await rebuilding;
+            } catch (const std::exception &) {
+                co_return false;
+            }
+            co_return true;
+        };
+        const bool swapped = QCoro::waitFor(rebuilt());
+        failed += swapped ? 0 : 1;
+        succeeded += swapped ? 1 : 0;
+        EXPECT_EQ(rows(*live), 20 * (2 + 15));
+        EXPECT_EQ(meetingsFound(*live), 20);
+        live.reset();
+        {
+            // Opened again on the still full disk: kept, never made anew.
+            auto again = std::make_shared<MeetingSearchIndex>(path, false);
+            QCoro::waitFor(again->prepare(*database));
+        }
+        disk.release();
+        auto after = std::make_shared<MeetingSearchIndex>(path, false);
+        EXPECT_EQ(QCoro::waitFor(after->prepare(*database)).outcome,
+                  MeetingSearchIndex::Preparation::Outcome::ready);
+        EXPECT_EQ(meetingsFound(*after), 20);
+    }
+    EXPECT_GT(failed, 0) << "the disk never ran full";
+    EXPECT_GT(succeeded, 0) << "no rebuild had room";
+    EXPECT_FALSE(QFileInfo::exists(disk.file(QStringLiteral("Search.sqlite.rebuilding"))));
 }
 
 // A file of the earlier layout (rows numbered in order of writing, no
