@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 class Database;
+struct SearchIndexWrite;
 
 // The full-text index of meetings and notes in its own SQLite file. Holds
 // only derived data: the store feeds it and can always rebuild it. Every
@@ -102,7 +103,7 @@ private:
     void openFile();
     void openReadOnly();
     void removeFiles() const;
-    void write(std::function<void(SQLiteConnection &)> body);
+    void write(std::function<void(SearchIndexWrite &)> body);
     std::optional<Counts> indexCounts(SQLiteConnection &connection) const;
     bool hasCompletedBuild(SQLiteConnection &connection) const;
     // On the executor: one read query, reset afterwards; false when the index
