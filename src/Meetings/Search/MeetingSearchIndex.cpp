@@ -609,8 +609,9 @@ void MeetingSearchIndex::write(std::function<void(SearchIndexWrite &)> body)
             return;
         }
         try {
-            runTransaction(*db, [&body](SQLiteConnection &inner) {
-                SearchIndexWrite write{inner, SearchImpactIndex::Changes(inner)};
+            runTransaction(*db, [this, &body](SQLiteConnection &inner) {
+                SearchIndexWrite write{inner,
+                                       SearchImpactIndex::Changes(inner, !m_impactDeferred.load())};
                 body(write);
                 write.impact.flush();
             });
@@ -942,7 +943,8 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
     const std::optional<QString> asidePath =
         m_path ? std::optional(*m_path + QStringLiteral(".rebuilding")) : std::nullopt;
     auto aside = std::make_shared<MeetingSearchIndex>(asidePath, false);
-    aside->removeFiles(); // what a rebuild cut short left
+    aside->removeFiles();                // what a rebuild cut short left
+    aside->m_impactDeferred.store(true); // built in one pass once its rows are in
     auto starting = withConnection([this, aside](SQLiteConnection &) { m_aside = aside; });
     co_await starting;
     std::exception_ptr failure;
@@ -950,8 +952,12 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
     try {
         auto filling = fill(aside, database);
         co_await filling;
-        auto finishing =
-            aside->withConnection([&result](SQLiteConnection &db) { result = finish(db); });
+        auto finishing = aside->withConnection([&result,
+                                                target = aside.get()](SQLiteConnection &db) {
+            runTransaction(db, [](SQLiteConnection &inner) { SearchImpactIndex::build(inner); });
+            target->m_impactDeferred.store(false);
+            result = finish(db);
+        });
         co_await finishing;
         auto adopting = withConnection([this, &aside](SQLiteConnection &) { adopt(*aside); });
         co_await adopting;

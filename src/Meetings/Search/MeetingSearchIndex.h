@@ -127,6 +127,8 @@ private:
     // The index a rebuild fills, which every write also goes to meanwhile.
     std::shared_ptr<MeetingSearchIndex> m_aside;
     std::atomic<bool> m_writeFailed = false;
+    // While a rebuild fills this index, its tables of words wait for build().
+    std::atomic<bool> m_impactDeferred = false;
     // Declared last: it is stopped, running what is queued, before the
     // connection goes away.
     std::unique_ptr<SerialExecutor> m_queue;

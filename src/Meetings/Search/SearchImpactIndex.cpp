@@ -13,6 +13,7 @@
 #include <cmath>
 #include <queue>
 #include <stdexcept>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -342,15 +343,48 @@ QList<Bound> decodeBounds(const QByteArray &bytes)
     return bounds;
 }
 
+// A block's rows, and per kind of row the largest count and smallest size.
+std::pair<QByteArray, QByteArray> encodeBlock(qint64 number, const Block &rows)
+{
+    QByteArray encoded;
+    std::array<Bound, kindCount> bounds{};
+    for (Bound &bound : bounds) {
+        bound.size = INT_MAX;
+    }
+    qint64 previous = number << blockShift;
+    for (const auto &[entry, posting] : rows) {
+        putNumber(encoded, quint64(entry - previous));
+        putNumber(encoded, quint64(posting.count));
+        putNumber(encoded, quint64(posting.size));
+        previous = entry;
+        Bound &bound = bounds[size_t(kindOf(entry))];
+        bound.count = std::max(bound.count, posting.count);
+        bound.size = std::min(bound.size, posting.size);
+    }
+    QByteArray boundBytes;
+    for (int kind = 0; kind < kindCount; ++kind) {
+        if (bounds[size_t(kind)].count > 0) {
+            putNumber(boundBytes, quint64(kind));
+            putNumber(boundBytes, quint64(bounds[size_t(kind)].count));
+            putNumber(boundBytes, quint64(bounds[size_t(kind)].size));
+        }
+    }
+    return {encoded, boundBytes};
+}
+
 } // namespace
 
-Changes::Changes(SQLiteConnection &db)
+Changes::Changes(SQLiteConnection &db, bool active)
     : m_db(db)
+    , m_active(active)
     , m_folding(db.handle())
 {}
 
 void Changes::add(qint64 entry, const QString &body)
 {
+    if (!m_active) {
+        return;
+    }
     const Row row = SearchTextAnalysis::row(m_folding.fold(body));
     countGrams(row, 1);
     for (const Word &word : row.words) {
@@ -360,6 +394,9 @@ void Changes::add(qint64 entry, const QString &body)
 
 void Changes::remove(qint64 entry, const QString &body)
 {
+    if (!m_active) {
+        return;
+    }
     const Row row = SearchTextAnalysis::row(m_folding.fold(body));
     countGrams(row, -1);
     for (const Word &word : row.words) {
@@ -420,7 +457,7 @@ std::optional<qint64> Changes::wordID(const QByteArray &word, bool create)
     return id;
 }
 
-Changes::Block &Changes::block(qint64 word, qint64 number)
+Block &Changes::block(qint64 word, qint64 number)
 {
     const auto key = std::make_pair(word, number);
     auto found = m_blocks.find(key);
@@ -450,6 +487,9 @@ Changes::Block &Changes::block(qint64 word, qint64 number)
 
 void Changes::flush()
 {
+    if (!m_active) {
+        return;
+    }
     for (auto it = m_gramDeltas.cbegin(); it != m_gramDeltas.cend(); ++it) {
         if (it.value() == 0) {
             continue;
@@ -480,29 +520,7 @@ void Changes::flush()
             }
             continue;
         }
-        QByteArray encoded;
-        std::array<Bound, kindCount> bounds{};
-        for (Bound &bound : bounds) {
-            bound.size = INT_MAX;
-        }
-        qint64 previous = key.second << blockShift;
-        for (const auto &[entry, posting] : rows) {
-            putNumber(encoded, quint64(entry - previous));
-            putNumber(encoded, quint64(posting.count));
-            putNumber(encoded, quint64(posting.size));
-            previous = entry;
-            Bound &bound = bounds[size_t(kindOf(entry))];
-            bound.count = std::max(bound.count, posting.count);
-            bound.size = std::min(bound.size, posting.size);
-        }
-        QByteArray boundBytes;
-        for (int kind = 0; kind < kindCount; ++kind) {
-            if (bounds[size_t(kind)].count > 0) {
-                putNumber(boundBytes, quint64(kind));
-                putNumber(boundBytes, quint64(bounds[size_t(kind)].count));
-                putNumber(boundBytes, quint64(bounds[size_t(kind)].size));
-            }
-        }
+        const auto [encoded, boundBytes] = encodeBlock(key.second, rows);
         for (const auto &[sql, bytes] :
              {std::pair{QStringLiteral("INSERT OR REPLACE INTO postings(word, block, rows) "
                                        "VALUES (?, ?, ?)"),
@@ -518,6 +536,167 @@ void Changes::flush()
         }
     }
     m_blocks.clear();
+}
+
+namespace {
+
+// The tables' rows gathered in memory by build(), with numbers for words and
+// substrings, written out sorted by their keys.
+class Builder
+{
+public:
+    explicit Builder(SQLiteConnection &db)
+        : m_db(db)
+        , m_folding(db.handle())
+    {}
+
+    void run()
+    {
+        for (const QString &table : tableNames()) {
+            m_db.execute(QStringLiteral("DELETE FROM %1;").arg(table));
+        }
+        m_db.execute(QStringLiteral(
+            "CREATE TEMP TABLE IF NOT EXISTS staged_blocks (word INTEGER, block INTEGER, rows "
+            "BLOB, bounds BLOB); DELETE FROM temp.staged_blocks;"));
+        SQLiteStatement &scan =
+            m_db.statement(QStringLiteral("SELECT rowid, body FROM entries ORDER BY rowid"));
+        while (scan.step()) {
+            addRow(scan.columnInt64(0), scan.columnText(1));
+        }
+        scan.reset();
+        stageBlock();
+        writeWords();
+        writeGrams();
+        m_db.execute(QStringLiteral(
+            "INSERT INTO postings(word, block, rows) SELECT word, block, rows FROM "
+            "temp.staged_blocks ORDER BY word, block;"
+            "INSERT INTO blocks(word, block, bounds) SELECT word, block, bounds FROM "
+            "temp.staged_blocks ORDER BY word, block;"
+            "DROP TABLE temp.staged_blocks;"));
+    }
+
+private:
+    void addRow(qint64 entry, const QString &body)
+    {
+        const qint64 number = entry >> blockShift;
+        if (number != m_blockNumber) {
+            stageBlock();
+            m_blockNumber = number;
+        }
+        ++m_rowNumber;
+        const Row row = SearchTextAnalysis::row(m_folding.fold(body));
+        for (const Word &word : row.words) {
+            const qint64 id = wordID(word.text);
+            m_block[id][entry] = {word.count, row.size};
+            for (const auto &[gram, occurrences] : m_wordGrams[size_t(id - 1)]) {
+                if (m_gramSeen[size_t(gram)] != m_rowNumber) {
+                    m_gramSeen[size_t(gram)] = m_rowNumber;
+                    ++m_gramRows[size_t(gram)];
+                }
+            }
+        }
+    }
+
+    qint64 wordID(const QByteArray &word)
+    {
+        const auto known = m_wordIDs.constFind(word);
+        if (known != m_wordIDs.cend()) {
+            return *known;
+        }
+        const auto id = qint64(m_words.size() + 1);
+        m_wordIDs.insert(word, id);
+        m_words.append(word);
+        std::vector<std::pair<int, int>> grams;
+        for (const SearchTextAnalysis::Gram &gram :
+             SearchTextAnalysis::grams(SearchTextAnalysis::codes(word))) {
+            auto found = m_gramIDs.constFind(gram.text);
+            if (found == m_gramIDs.cend()) {
+                found = m_gramIDs.insert(gram.text, int(m_grams.size()));
+                m_grams.append(gram.text);
+                m_gramRows.push_back(0);
+                m_gramSeen.push_back(0);
+            }
+            grams.emplace_back(*found, gram.occurrences);
+        }
+        m_wordGrams.push_back(std::move(grams));
+        return id;
+    }
+
+    void stageBlock()
+    {
+        for (const auto &[word, rows] : m_block) {
+            const auto [encoded, bounds] = encodeBlock(m_blockNumber, rows);
+            SQLiteStatement &insert = m_db.statement(QStringLiteral(
+                "INSERT INTO temp.staged_blocks(word, block, rows, bounds) VALUES (?, ?, ?, ?)"));
+            insert.bind(1, word);
+            insert.bind(2, m_blockNumber);
+            insert.bindBlob(3, encoded);
+            insert.bindBlob(4, bounds);
+            insert.step();
+        }
+        m_block.clear();
+    }
+
+    void writeWords()
+    {
+        std::vector<std::tuple<QByteArray, qint64, int>> wordGrams; // gram, word, occurrences
+        for (qsizetype i = 0; i < m_words.size(); ++i) {
+            SQLiteStatement &insert =
+                m_db.statement(QStringLiteral("INSERT INTO words(id, word) VALUES (?, ?)"));
+            insert.bind(1, qint64(i + 1));
+            insert.bindText(2, m_words[i]);
+            insert.step();
+            for (const auto &[gram, occurrences] : m_wordGrams[size_t(i)]) {
+                wordGrams.emplace_back(m_grams[gram], qint64(i + 1), occurrences);
+            }
+        }
+        std::sort(wordGrams.begin(), wordGrams.end());
+        for (const auto &[gram, word, occurrences] : wordGrams) {
+            SQLiteStatement &insert = m_db.statement(
+                QStringLiteral("INSERT INTO word_grams(gram, word, occurrences) VALUES (?, ?, ?)"));
+            insert.bindText(1, gram);
+            insert.bind(2, word);
+            insert.bind(3, qint64(occurrences));
+            insert.step();
+        }
+    }
+
+    void writeGrams()
+    {
+        std::vector<qsizetype> order(size_t(m_grams.size()));
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = qsizetype(i);
+        }
+        std::sort(order.begin(), order.end(),
+                  [this](qsizetype a, qsizetype b) { return m_grams[a] < m_grams[b]; });
+        for (const qsizetype gram : order) {
+            SQLiteStatement &insert =
+                m_db.statement(QStringLiteral("INSERT INTO grams(gram, rows) VALUES (?, ?)"));
+            insert.bindText(1, m_grams[gram]);
+            insert.bind(2, m_gramRows[size_t(gram)]);
+            insert.step();
+        }
+    }
+
+    SQLiteConnection &m_db;
+    TrigramFolding m_folding;
+    QHash<QByteArray, qint64> m_wordIDs;
+    QList<QByteArray> m_words;
+    std::vector<std::vector<std::pair<int, int>>> m_wordGrams; // gram number, occurrences
+    QHash<QByteArray, int> m_gramIDs;
+    QList<QByteArray> m_grams;
+    std::vector<qint64> m_gramRows;
+    std::vector<qint64> m_gramSeen; // the last row that counted it
+    qint64 m_rowNumber = 0;
+    qint64 m_blockNumber = -1;
+    std::map<qint64, Block> m_block;
+};
+
+} // namespace
+
+void build(SQLiteConnection &db)
+{
+    Builder(db).run();
 }
 
 namespace {

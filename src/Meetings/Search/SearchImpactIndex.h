@@ -98,12 +98,22 @@ namespace SearchImpactIndex {
 QString schemaScript();
 QStringList tableNames();
 
+// A word's rows in one block: rowid to its count in the row and the row's
+// size.
+struct Posting
+{
+    int count = 0;
+    int size = 0;
+};
+using Block = std::map<qint64, Posting>;
+
 // One write transaction's changes, kept in memory and written by flush(),
-// which the transaction calls before it commits.
+// which the transaction calls before it commits. An inactive one changes
+// nothing: the rows' tables are then filled later by build().
 class Changes
 {
 public:
-    explicit Changes(SQLiteConnection &db);
+    Changes(SQLiteConnection &db, bool active);
 
     // `body` as the trigram table holds it, before it is inserted or after
     // it is deleted.
@@ -112,23 +122,23 @@ public:
     void flush();
 
 private:
-    struct Posting
-    {
-        int count = 0;
-        int size = 0;
-    };
-    using Block = std::map<qint64, Posting>;
-
     Block &block(qint64 word, qint64 number);
     std::optional<qint64> wordID(const QByteArray &word, bool create);
     void countGrams(const SearchTextAnalysis::Row &row, int delta);
 
     SQLiteConnection &m_db;
+    bool m_active;
     TrigramFolding m_folding;
     QHash<QByteArray, qint64> m_wordIDs;
     QHash<QByteArray, qint64> m_gramDeltas;
     std::map<std::pair<qint64, qint64>, Block> m_blocks;
 };
+
+// Fills the tables anew from every row of the trigram table in one pass,
+// written in the order the tables keep them: what a rebuild does once its
+// rows are in, instead of changing the tables row by row. Inside the
+// caller's transaction.
+void build(SQLiteConnection &db);
 
 // Which rows a query scores: a meeting's title, notes and segments, or a
 // note's title and body.
