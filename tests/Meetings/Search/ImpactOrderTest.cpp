@@ -384,6 +384,21 @@ TEST(ImpactOrderTest, ARebuiltIndexFromTheStoreAnswersAsTheStatement)
     ASSERT_EQ(prepared.outcome, MeetingSearchIndex::Preparation::Outcome::rebuilt);
     EXPECT_GT(impactRows(*index), 0);
     expectSameAsStatement(library);
+
+    // Writes after the rebuild change the tables it built.
+    QList<QUuid> ids = library.meetings.keys();
+    std::sort(ids.begin(), ids.end());
+    MeetingRecord &renamed = library.meetings[ids[0]];
+    renamed.title = QStringLiteral("budżet kotlet");
+    index->indexTitleNotes(renamed);
+    QList<MeetingSegmentRecord> &rewritten = library.segments[ids[1]];
+    rewritten[2].text = QStringLiteral("spotkanie spotkanie kot");
+    index->indexSegments({rewritten[2]});
+    index->removeMeeting(ids[2]);
+    library.meetings.remove(ids[2]);
+    library.segments.remove(ids[2]);
+    library.addMeeting(15);
+    expectSameAsStatement(library);
 }
 
 // The writer the next test kills: it builds an index file, then writes
