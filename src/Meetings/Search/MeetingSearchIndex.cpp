@@ -61,6 +61,11 @@ QString dropScript()
 // 4: the impact tables beside the trigram table; an index of 3 is built anew.
 constexpr qint64 schemaVersion = 4;
 
+// A query reads a few thousand small rows spread over the file: mapped,
+// they cost no read calls, and the cache keeps a typed query's pages.
+const QString readingPragmas =
+    QStringLiteral("PRAGMA mmap_size = 4294967296; PRAGMA cache_size = -16384;");
+
 constexpr int slotBits = 20;
 constexpr qint64 slotMask = (qint64(1) << slotBits) - 1;
 enum Slot : qint64 {
@@ -561,6 +566,7 @@ void MeetingSearchIndex::openFile()
         throw SQLiteConnection::Failure(11, QStringLiteral("quick_check failed"));
     }
     connection->execute(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
+    connection->execute(readingPragmas);
     const qint64 version = connection->integer(QStringLiteral("PRAGMA user_version"));
     if (version != schemaVersion || !existed) {
         connection->execute(dropScript());
@@ -577,6 +583,7 @@ void MeetingSearchIndex::openReadOnly()
     }
     try {
         auto connection = std::make_unique<SQLiteConnection>(*m_path, true);
+        connection->execute(readingPragmas);
         if (connection->integer(QStringLiteral("PRAGMA user_version")) != schemaVersion) {
             qCInfo(Log::data(), "Read-only search index has another version, not used");
             return;

@@ -1080,8 +1080,70 @@ QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
 
 } // namespace
 
+namespace {
+
+// One read transaction for all of a query's statements: one snapshot of the
+// file, and its locks taken once.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(SQLiteConnection &db)
+        : m_db(db)
+    {
+        m_db.execute(QStringLiteral("BEGIN"));
+    }
+    ~ReadTransaction()
+    {
+        try {
+            m_db.execute(QStringLiteral("COMMIT"));
+        } catch (const SQLiteConnection::Failure &) {
+            sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    SQLiteConnection &m_db;
+};
+
+std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const QStringList &terms, bool all,
+                                         Rows which, int owners,
+                                         const std::atomic<bool> *cancelled);
+
+} // namespace
+
 std::optional<QList<ScoredRow>> rows(SQLiteConnection &db, const QStringList &terms, bool all,
                                      Rows which, int owners, const std::atomic<bool> *cancelled)
+{
+    const ReadTransaction reading(db);
+    return rowsRead(db, terms, all, which, owners, cancelled);
+}
+
+namespace {
+
+// Rows holding every one of several common terms, each held by many words,
+// lie in nearly every block, and the blocks' bounds, summed over the words,
+// keep few of them out: the trigram table scores those rows sooner.
+bool slowerThanTheTable(SQLiteConnection &db, QList<Term> &terms, qint64 rows)
+{
+    constexpr qint64 commonShare = 50;
+    constexpr qsizetype wordsMost = 64;
+    if (terms.size() < 2 || terms.size() > 8) {
+        return false;
+    }
+    qsizetype words = 0;
+    for (Term &term : terms) {
+        if (term.hits * commonShare < rows) {
+            return false;
+        }
+        words += wordsOf(db, term).size();
+    }
+    return words > wordsMost;
+}
+
+std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const QStringList &terms, bool all,
+                                         Rows which, int owners, const std::atomic<bool> *cancelled)
 {
     TrigramFolding folding(db.handle());
     QList<Term> parsed;
@@ -1117,8 +1179,13 @@ std::optional<QList<ScoredRow>> rows(SQLiteConnection &db, const QStringList &te
     if (!anyHeld) {
         return QList<ScoredRow>{};
     }
+    if (all && which == Rows::meetings && slowerThanTheTable(db, parsed, counted->rows)) {
+        return std::nullopt;
+    }
     const double averageSize = double(counted->tokens) / double(counted->rows);
     return Walk(db, std::move(parsed), all, which, averageSize).run(owners, cancelled);
 }
+
+} // namespace
 
 } // namespace SearchImpactIndex

@@ -152,7 +152,8 @@ struct ScoredRow
 
 // Every row of the owners that can be among the `owners` best, and of
 // others on the way; nothing when the tables cannot answer these terms
-// exactly (a term of another length or holding a separator), and the
+// exactly (a term of another length or holding a separator) or would answer
+// them slower (several common terms each held by many words), and the
 // caller then asks the trigram table.
 // A raised `cancelled` stops the walk with SQLite's interrupt failure.
 std::optional<QList<ScoredRow>> rows(SQLiteConnection &db, const QStringList &terms, bool all,
