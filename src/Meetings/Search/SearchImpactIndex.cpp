@@ -852,10 +852,13 @@ private:
         QList<qint64> words;
         double bound = -1;
     };
-    struct Candidate
+    // The rows of a visited block, in rowid order, with their counts per term.
+    struct Candidates
     {
-        int size = 0;
-        std::vector<double> counts; // per term
+        std::vector<qint64> entries;
+        std::vector<int> sizes;
+        std::vector<double> counts; // per row, then per term
+        std::vector<char> kept;
     };
 
     // All terms for OR; for AND the few with the fewest rows, the others
@@ -864,7 +867,8 @@ private:
     void readBounds();
     double boundOf(const BlockBound &block) const;
     void visit(qint64 number, const BlockBound &block, QList<ScoredRow> &rows);
-    void keepHolding(qint64 number, std::map<qint64, Candidate> &candidates, qsizetype term);
+    // False once no row is kept.
+    bool keepHolding(qint64 number, Candidates &candidates, qsizetype term);
 
     SQLiteConnection &m_db;
     QList<Term> m_terms;
@@ -977,60 +981,93 @@ double Walk::boundOf(const BlockBound &block) const
     return best < 0 ? best : best * (1 + 1e-9) + 1e-12;
 }
 
-void Walk::keepHolding(qint64 number, std::map<qint64, Candidate> &candidates, qsizetype term)
+bool Walk::keepHolding(qint64 number, Candidates &candidates, qsizetype term)
 {
+    const auto terms = size_t(m_terms.size());
+    const std::vector<qint64> &entries = candidates.entries;
     for (const auto &[word, occurrences] : wordsOf(m_db, m_terms[term])) {
         for (const Posting &posting : postings(m_db, word, number)) {
-            const auto found = candidates.find(posting.entry);
-            if (found != candidates.end()) {
-                found->second.counts[size_t(term)] += double(posting.count) * double(occurrences);
-            }
-        }
-    }
-    std::erase_if(candidates,
-                  [term](const auto &item) { return item.second.counts[size_t(term)] <= 0; });
-}
-
-void Walk::visit(qint64 number, const BlockBound &block, QList<ScoredRow> &rows)
-{
-    std::map<qint64, Candidate> candidates;
-    for (const qint64 word : block.words) {
-        const auto &termsOfWord = m_termsOfWord[word];
-        for (const Posting &posting : postings(m_db, word, number)) {
-            if (!isWanted(kindOf(posting.entry), m_which)) {
-                continue;
-            }
-            Candidate &candidate = candidates[posting.entry];
-            if (candidate.counts.empty()) {
-                candidate.counts.assign(size_t(m_terms.size()), 0.0);
-                candidate.size = posting.size;
-            }
-            for (const auto &[s, occurrences] : termsOfWord) {
-                candidate.counts[size_t(m_scanned[s])] +=
+            const auto at = std::lower_bound(entries.begin(), entries.end(), posting.entry);
+            if (at != entries.end() && *at == posting.entry) {
+                candidates.counts[size_t(at - entries.begin()) * terms + size_t(term)] +=
                     double(posting.count) * double(occurrences);
             }
         }
     }
-    if (m_all) {
-        for (const qsizetype s : std::as_const(m_scanned)) {
-            std::erase_if(candidates,
-                          [s](const auto &item) { return item.second.counts[size_t(s)] <= 0; });
+    bool any = false;
+    for (size_t row = 0; row < entries.size(); ++row) {
+        if (candidates.counts[row * terms + size_t(term)] <= 0) {
+            candidates.kept[row] = 0;
         }
-        for (const qsizetype term : std::as_const(m_checked)) {
-            if (candidates.empty()) {
-                break;
+        any = any || candidates.kept[row];
+    }
+    return any;
+}
+
+void Walk::visit(qint64 number, const BlockBound &block, QList<ScoredRow> &rows)
+{
+    struct Found
+    {
+        qint64 entry = 0;
+        int size = 0;
+        int count = 0;
+        const QList<std::pair<qsizetype, int>> *terms = nullptr;
+    };
+    std::vector<Found> found;
+    for (const qint64 word : block.words) {
+        const auto termsOfWord = m_termsOfWord.constFind(word);
+        for (const Posting &posting : postings(m_db, word, number)) {
+            if (isWanted(kindOf(posting.entry), m_which)) {
+                found.push_back({posting.entry, posting.size, posting.count, &*termsOfWord});
             }
-            keepHolding(number, candidates, term);
         }
     }
-    for (const auto &[entry, candidate] : candidates) {
-        double score = 0.0;
-        for (qsizetype i = 0; i < m_terms.size(); ++i) {
-            const double count = candidate.counts[size_t(i)];
-            if (count > 0) {
-                score += m_terms[i].idf * termScore(count, double(candidate.size), m_averageSize);
+    std::sort(found.begin(), found.end(),
+              [](const Found &a, const Found &b) { return a.entry < b.entry; });
+    const auto terms = size_t(m_terms.size());
+    Candidates candidates;
+    for (size_t i = 0; i < found.size();) {
+        const qint64 entry = found[i].entry;
+        candidates.entries.push_back(entry);
+        candidates.sizes.push_back(found[i].size);
+        const size_t base = candidates.counts.size();
+        candidates.counts.resize(base + terms, 0.0);
+        for (; i < found.size() && found[i].entry == entry; ++i) {
+            for (const auto &[s, occurrences] : *found[i].terms) {
+                candidates.counts[base + size_t(m_scanned[s])] +=
+                    double(found[i].count) * double(occurrences);
             }
         }
+    }
+    const size_t count = candidates.entries.size();
+    candidates.kept.assign(count, 1);
+    if (m_all) {
+        for (size_t row = 0; row < count; ++row) {
+            for (const qsizetype s : std::as_const(m_scanned)) {
+                if (candidates.counts[row * terms + size_t(s)] <= 0) {
+                    candidates.kept[row] = 0;
+                }
+            }
+        }
+        for (const qsizetype term : std::as_const(m_checked)) {
+            if (!keepHolding(number, candidates, term)) {
+                break;
+            }
+        }
+    }
+    for (size_t row = 0; row < count; ++row) {
+        if (!candidates.kept[row]) {
+            continue;
+        }
+        double score = 0.0;
+        for (size_t i = 0; i < terms; ++i) {
+            const double frequency = candidates.counts[row * terms + i];
+            if (frequency > 0) {
+                score += m_terms[qsizetype(i)].idf *
+                         termScore(frequency, double(candidates.sizes[row]), m_averageSize);
+            }
+        }
+        const qint64 entry = candidates.entries[row];
         rows.append({entry, (-1.0 * score) * weights[size_t(kindOf(entry))]});
     }
 }
