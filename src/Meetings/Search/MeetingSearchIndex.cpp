@@ -4,6 +4,7 @@
 #include "Data/Base/DataLog.h"
 #include "Data/Database.h"
 #include "Data/MeetingSearch.h"
+#include "Meetings/Search/SearchImpactIndex.h"
 #include "Meetings/Search/SearchQuery.h"
 
 #include <QCoroFuture>
@@ -25,34 +26,49 @@ namespace {
 // (owners) above the low 20 bits, the slot in them: 0 title, 1 notes,
 // 2 note title, 3 note body, 4 and up one segment each. Queries read owner
 // and kind from the rowid, not from the stored row, for every match.
-const QString schemaScript =
-    QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts5(\n"
-                   "    body,\n"
-                   "    meeting UNINDEXED,\n"
-                   "    segment UNINDEXED,\n"
-                   "    kind UNINDEXED,\n"
-                   "    start UNINDEXED,\n"
-                   "    track UNINDEXED,\n"
-                   "    tokenize = 'trigram'\n"
-                   ");\n"
-                   "CREATE TABLE IF NOT EXISTS keys (\n"
-                   "    key TEXT PRIMARY KEY,\n"
-                   "    meeting TEXT NOT NULL,\n"
-                   "    kind TEXT NOT NULL,\n"
-                   "    entry INTEGER NOT NULL\n"
-                   ") WITHOUT ROWID;\n"
-                   "CREATE INDEX IF NOT EXISTS keys_meeting ON keys(meeting);\n"
-                   "CREATE INDEX IF NOT EXISTS keys_entry ON keys(entry);\n"
-                   "CREATE TABLE IF NOT EXISTS owners (\n"
-                   "    number INTEGER PRIMARY KEY,\n"
-                   "    id TEXT NOT NULL UNIQUE\n"
-                   ");\n"
-                   "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);\n"
-                   "PRAGMA user_version = 3;");
-const QString dropScript =
-    QStringLiteral("DROP TABLE IF EXISTS entries; DROP TABLE IF EXISTS keys; DROP TABLE IF "
-                   "EXISTS owners; DROP TABLE IF EXISTS meta;");
-constexpr qint64 schemaVersion = 3;
+QString schemaScript()
+{
+    return QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts5(\n"
+                          "    body,\n"
+                          "    meeting UNINDEXED,\n"
+                          "    segment UNINDEXED,\n"
+                          "    kind UNINDEXED,\n"
+                          "    start UNINDEXED,\n"
+                          "    track UNINDEXED,\n"
+                          "    tokenize = 'trigram'\n"
+                          ");\n"
+                          "CREATE TABLE IF NOT EXISTS keys (\n"
+                          "    key TEXT PRIMARY KEY,\n"
+                          "    meeting TEXT NOT NULL,\n"
+                          "    kind TEXT NOT NULL,\n"
+                          "    entry INTEGER NOT NULL\n"
+                          ") WITHOUT ROWID;\n"
+                          "CREATE INDEX IF NOT EXISTS keys_meeting ON keys(meeting);\n"
+                          "CREATE INDEX IF NOT EXISTS keys_entry ON keys(entry);\n"
+                          "CREATE TABLE IF NOT EXISTS owners (\n"
+                          "    number INTEGER PRIMARY KEY,\n"
+                          "    id TEXT NOT NULL UNIQUE\n"
+                          ");\n"
+                          "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);\n") +
+           SearchImpactIndex::schemaScript() + QStringLiteral("PRAGMA user_version = 4;");
+}
+QString dropScript()
+{
+    QString script =
+        QStringLiteral("DROP TABLE IF EXISTS entries; DROP TABLE IF EXISTS keys; DROP TABLE IF "
+                       "EXISTS owners; DROP TABLE IF EXISTS meta;");
+    for (const QString &table : SearchImpactIndex::tableNames()) {
+        script += QStringLiteral(" DROP TABLE IF EXISTS %1;").arg(table);
+    }
+    return script;
+}
+// 4: the impact tables beside the trigram table; an index of 3 is built anew.
+constexpr qint64 schemaVersion = 4;
+
+// A query reads a few thousand small rows spread over the file: mapped,
+// they cost no read calls, and the cache keeps a typed query's pages.
+const QString readingPragmas =
+    QStringLiteral("PRAGMA mmap_size = 4294967296; PRAGMA cache_size = -16384;");
 
 constexpr int slotBits = 20;
 constexpr qint64 slotMask = (qint64(1) << slotBits) - 1;
@@ -104,9 +120,37 @@ std::optional<QUuid> uuid(const QString &text)
     return id;
 }
 
-// Row steps, all inside one write transaction.
-void deleteRows(SQLiteConnection &db, const QString &owner)
+} // namespace
+
+// One write transaction: its connection and the impact tables' changes,
+// written before it commits.
+struct SearchIndexWrite
 {
+    SQLiteConnection &db;
+    SearchImpactIndex::Changes impact;
+};
+
+namespace {
+
+// The rows about to be deleted leave the impact tables.
+void forgetRows(SearchIndexWrite &write, const QString &sql, const QString &key)
+{
+    SQLiteStatement &select = write.db.statement(sql);
+    select.bind(1, key);
+    while (select.step()) {
+        write.impact.remove(select.columnInt64(0), select.columnText(1));
+    }
+    select.reset();
+}
+
+// Row steps, all inside one write transaction.
+void deleteRows(SearchIndexWrite &write, const QString &owner)
+{
+    SQLiteConnection &db = write.db;
+    forgetRows(write,
+               QStringLiteral("SELECT rowid, body FROM entries WHERE rowid IN (SELECT entry FROM "
+                              "keys WHERE meeting = ?)"),
+               owner);
     for (const QString &sql :
          {QStringLiteral(
               "DELETE FROM entries WHERE rowid IN (SELECT entry FROM keys WHERE meeting = ?)"),
@@ -118,8 +162,13 @@ void deleteRows(SQLiteConnection &db, const QString &owner)
 }
 
 // The rowid the row of `key` had, if it had one.
-std::optional<qint64> deleteRow(SQLiteConnection &db, const QString &key)
+std::optional<qint64> deleteRow(SearchIndexWrite &write, const QString &key)
 {
+    SQLiteConnection &db = write.db;
+    forgetRows(write,
+               QStringLiteral("SELECT rowid, body FROM entries WHERE rowid IN (SELECT entry FROM "
+                              "keys WHERE key = ?)"),
+               key);
     std::optional<qint64> entry;
     SQLiteStatement &select = db.statement(QStringLiteral("SELECT entry FROM keys WHERE key = ?"));
     select.bind(1, key);
@@ -187,11 +236,13 @@ struct Row
     QString track;
 };
 
-void addRow(SQLiteConnection &db, qint64 entry, const Row &row)
+void addRow(SearchIndexWrite &write, qint64 entry, const Row &row)
 {
+    SQLiteConnection &db = write.db;
+    const QString body = MeetingSearch::fold(row.text);
     SQLiteStatement &statement = db.statement(insertEntrySQL);
     statement.bind(1, entry);
-    statement.bind(2, MeetingSearch::fold(row.text));
+    statement.bind(2, body);
     statement.bind(3, row.owner);
     statement.bind(4, row.segment);
     statement.bind(5, row.kind);
@@ -204,26 +255,27 @@ void addRow(SQLiteConnection &db, qint64 entry, const Row &row)
     key.bind(3, row.kind);
     key.bind(4, entry);
     key.step();
+    write.impact.add(entry, body);
 }
 
 // A row of an item that is not a segment: no segment, start or track.
-void addItemRow(SQLiteConnection &db, qint64 entry, const QString &key, const QString &owner,
+void addItemRow(SearchIndexWrite &db, qint64 entry, const QString &key, const QString &owner,
                 const QString &kind, const QString &text)
 {
     addRow(db, entry, Row{key, owner, kind, text, QString(), 0, QString()});
 }
 
-void insertTitleNotes(SQLiteConnection &db, const MeetingRecord &meeting)
+void insertTitleNotes(SearchIndexWrite &db, const MeetingRecord &meeting)
 {
     const QString id = AppPaths::idText(meeting.id);
-    const qint64 base = ownerBase(db, id);
+    const qint64 base = ownerBase(db.db, id);
     addItemRow(db, base + titleSlot, QStringLiteral("title:") + id, id, QStringLiteral("title"),
                meeting.title);
     addItemRow(db, base + notesSlot, QStringLiteral("notes:") + id, id, QStringLiteral("notes"),
                meeting.notes);
 }
 
-void insertSegment(SQLiteConnection &db, qint64 entry, const MeetingSegmentRecord &segment)
+void insertSegment(SearchIndexWrite &db, qint64 entry, const MeetingSegmentRecord &segment)
 {
     if ((entry & slotMask) < firstSegmentSlot) { // past the last slot of the meeting
         throw std::runtime_error("Too many segments in one meeting for the search index");
@@ -338,26 +390,41 @@ struct OwnerRows
     QList<Scored> segments;
 };
 
-QHash<qint64, OwnerRows> ownerRows(SQLiteStatement &scoring, int segmentsPerOwner)
+using Owners = QHash<qint64, OwnerRows>;
+
+void addOwnerRow(Owners &owners, const Scored &row, int segmentsPerOwner)
 {
-    QHash<qint64, OwnerRows> owners;
+    auto found = owners.find(row.entry >> slotBits);
+    if (found == owners.end()) {
+        found = owners.insert(row.entry >> slotBits, OwnerRows{row.score, {}, {}});
+    }
+    OwnerRows &rows = found.value();
+    rows.best = std::min(rows.best, row.score);
+    if ((row.entry & slotMask) < firstSegmentSlot) {
+        rows.items.append(row);
+        return;
+    }
+    QList<Scored> &segments = rows.segments;
+    segments.insert(std::upper_bound(segments.begin(), segments.end(), row), row);
+    if (segments.size() > segmentsPerOwner) {
+        segments.removeLast();
+    }
+}
+
+Owners ownerRows(SQLiteStatement &scoring, int segmentsPerOwner)
+{
+    Owners owners;
     while (scoring.step()) {
-        const Scored row{scoring.columnInt64(0), scoring.columnDouble(1)};
-        auto found = owners.find(row.entry >> slotBits);
-        if (found == owners.end()) {
-            found = owners.insert(row.entry >> slotBits, OwnerRows{row.score, {}, {}});
-        }
-        OwnerRows &rows = found.value();
-        rows.best = std::min(rows.best, row.score);
-        if ((row.entry & slotMask) < firstSegmentSlot) {
-            rows.items.append(row);
-            continue;
-        }
-        QList<Scored> &segments = rows.segments;
-        segments.insert(std::upper_bound(segments.begin(), segments.end(), row), row);
-        if (segments.size() > segmentsPerOwner) {
-            segments.removeLast();
-        }
+        addOwnerRow(owners, {scoring.columnInt64(0), scoring.columnDouble(1)}, segmentsPerOwner);
+    }
+    return owners;
+}
+
+Owners ownerRows(const QList<SearchImpactIndex::ScoredRow> &scored, int segmentsPerOwner)
+{
+    Owners owners;
+    for (const SearchImpactIndex::ScoredRow &row : scored) {
+        addOwnerRow(owners, {row.entry, row.rank}, segmentsPerOwner);
     }
     return owners;
 }
@@ -404,10 +471,8 @@ QList<RankedOwner> bestOwners(SQLiteConnection &db, const QHash<qint64, OwnerRow
     return ranked;
 }
 
-QList<SearchHit> meetingHitsOf(SQLiteConnection &db, SQLiteStatement &scoring, int meetings,
-                               int segmentsPerMeeting)
+QList<SearchHit> meetingHitsOf(SQLiteConnection &db, const Owners &owners, int meetings)
 {
-    const QHash<qint64, OwnerRows> owners = ownerRows(scoring, segmentsPerMeeting);
     QList<SearchHit> hits;
     for (const RankedOwner &owner : bestOwners(db, owners, meetings)) {
         const OwnerRows &rows = owners[owner.number];
@@ -427,10 +492,10 @@ QList<SearchHit> meetingHitsOf(SQLiteConnection &db, SQLiteStatement &scoring, i
     return hits;
 }
 
-QList<NoteHit> noteHitsOf(SQLiteConnection &db, SQLiteStatement &scoring, int limit)
+QList<NoteHit> noteHitsOf(SQLiteConnection &db, const Owners &owners, int limit)
 {
     QList<NoteHit> hits;
-    for (const RankedOwner &owner : bestOwners(db, ownerRows(scoring, 0), limit)) {
+    for (const RankedOwner &owner : bestOwners(db, owners, limit)) {
         if (const auto id = uuid(owner.id)) {
             hits.append({*id, owner.best});
         }
@@ -480,7 +545,7 @@ SQLiteConnection *MeetingSearchIndex::openIfNeeded()
     if (!m_path) {
         try {
             m_connection = std::make_unique<SQLiteConnection>(std::nullopt, false);
-            m_connection->execute(schemaScript);
+            m_connection->execute(schemaScript());
         } catch (const SQLiteConnection::Failure &failure) {
             m_connection.reset();
             qCCritical(Log::data(), "In-memory search index failed: %s",
@@ -525,10 +590,11 @@ void MeetingSearchIndex::openFile()
         throw SQLiteConnection::Failure(11, QStringLiteral("quick_check failed"));
     }
     connection->execute(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
+    connection->execute(readingPragmas);
     const qint64 version = connection->integer(QStringLiteral("PRAGMA user_version"));
     if (version != schemaVersion || !existed) {
-        connection->execute(dropScript);
-        connection->execute(schemaScript);
+        connection->execute(dropScript());
+        connection->execute(schemaScript());
         m_needsRebuild = true;
     }
     m_connection = std::move(connection);
@@ -541,6 +607,7 @@ void MeetingSearchIndex::openReadOnly()
     }
     try {
         auto connection = std::make_unique<SQLiteConnection>(*m_path, true);
+        connection->execute(readingPragmas);
         if (connection->integer(QStringLiteral("PRAGMA user_version")) != schemaVersion) {
             qCInfo(Log::data(), "Read-only search index has another version, not used");
             return;
@@ -562,7 +629,7 @@ void MeetingSearchIndex::removeFiles() const
     }
 }
 
-void MeetingSearchIndex::write(std::function<void(SQLiteConnection &)> body)
+void MeetingSearchIndex::write(std::function<void(SearchIndexWrite &)> body)
 {
     if (m_readOnly) {
         return;
@@ -573,7 +640,12 @@ void MeetingSearchIndex::write(std::function<void(SQLiteConnection &)> body)
             return;
         }
         try {
-            runTransaction(*db, body);
+            runTransaction(*db, [this, &body](SQLiteConnection &inner) {
+                SearchIndexWrite write{inner,
+                                       SearchImpactIndex::Changes(inner, !m_impactDeferred.load())};
+                body(write);
+                write.impact.flush();
+            });
         } catch (const std::exception &error) {
             m_writeFailed.store(true);
             qCCritical(Log::data(), "Search index write failed: %s",
@@ -599,11 +671,11 @@ QFuture<void> MeetingSearchIndex::withConnection(std::function<void(SQLiteConnec
 void MeetingSearchIndex::indexMeeting(const MeetingRecord &meeting,
                                       const QList<MeetingSegmentRecord> &segments)
 {
-    write([meeting, segments](SQLiteConnection &db) {
+    write([meeting, segments](SearchIndexWrite &db) {
         const QString id = AppPaths::idText(meeting.id);
         deleteRows(db, id);
         insertTitleNotes(db, meeting);
-        qint64 entry = ownerBase(db, id) + firstSegmentSlot;
+        qint64 entry = ownerBase(db.db, id) + firstSegmentSlot;
         for (const MeetingSegmentRecord &segment : segments) {
             if (segment.meetingID == meeting.id && !segment.isEcho) {
                 insertSegment(db, entry++, segment);
@@ -617,14 +689,14 @@ void MeetingSearchIndex::indexSegments(const QList<MeetingSegmentRecord> &segmen
     if (segments.isEmpty()) {
         return;
     }
-    write([segments](SQLiteConnection &db) {
+    write([segments](SearchIndexWrite &db) {
         for (const MeetingSegmentRecord &segment : segments) {
             // A segment written again keeps its place among the meeting's rows.
             const std::optional<qint64> entry = deleteRow(db, AppPaths::idText(segment.id));
             if (!segment.isEcho) {
-                const qint64 base = ownerBase(db, AppPaths::idText(segment.meetingID));
+                const qint64 base = ownerBase(db.db, AppPaths::idText(segment.meetingID));
                 const bool sameOwner = entry && (*entry >> slotBits) == (base >> slotBits);
-                insertSegment(db, sameOwner ? *entry : nextSegmentEntry(db, base), segment);
+                insertSegment(db, sameOwner ? *entry : nextSegmentEntry(db.db, base), segment);
             }
         }
     });
@@ -632,7 +704,7 @@ void MeetingSearchIndex::indexSegments(const QList<MeetingSegmentRecord> &segmen
 
 void MeetingSearchIndex::indexTitleNotes(const MeetingRecord &meeting)
 {
-    write([meeting](SQLiteConnection &db) {
+    write([meeting](SearchIndexWrite &db) {
         const QString id = AppPaths::idText(meeting.id);
         deleteRow(db, QStringLiteral("title:") + id);
         deleteRow(db, QStringLiteral("notes:") + id);
@@ -642,9 +714,9 @@ void MeetingSearchIndex::indexTitleNotes(const MeetingRecord &meeting)
 
 void MeetingSearchIndex::removeMeeting(const QUuid &meetingID)
 {
-    write([id = AppPaths::idText(meetingID)](SQLiteConnection &db) {
+    write([id = AppPaths::idText(meetingID)](SearchIndexWrite &db) {
         deleteRows(db, id);
-        forgetOwner(db, id);
+        forgetOwner(db.db, id);
     });
 }
 
@@ -655,10 +727,10 @@ void MeetingSearchIndex::removeNote(const QUuid &noteID)
 
 void MeetingSearchIndex::indexNote(const NoteRecord &note)
 {
-    write([note](SQLiteConnection &db) {
+    write([note](SearchIndexWrite &db) {
         const QString id = AppPaths::idText(note.id);
         deleteRows(db, id);
-        const qint64 base = ownerBase(db, id);
+        const qint64 base = ownerBase(db.db, id);
         addItemRow(db, base + noteTitleSlot, QStringLiteral("notetitle:") + id, id,
                    QStringLiteral("noteTitle"), note.title);
         addItemRow(db, base + noteBodySlot, QStringLiteral("notebody:") + id, id,
@@ -695,14 +767,23 @@ MeetingSearchIndex::meetingHits(QStringList terms, bool all, int meetings, int s
         const bool answered = runQuery(
             meetingScoreSQL,
             [&](SQLiteStatement &scoring) {
-                if (all && !someRowMayHoldAll(*m_connection, terms)) {
+                SQLiteConnection &db = *m_connection;
+                if (!ids) {
+                    if (const auto scored = SearchImpactIndex::rows(
+                            db, terms, all, SearchImpactIndex::Rows::meetings, meetings,
+                            cancelled.get())) {
+                        hits = meetingHitsOf(db, ownerRows(*scored, segmentsPerMeeting), meetings);
+                        return;
+                    }
+                }
+                if (all && !someRowMayHoldAll(db, terms)) {
                     return;
                 }
                 scoring.bind(1, expression);
                 if (ids) {
                     scoring.bind(2, *ids);
                 }
-                hits = meetingHitsOf(*m_connection, scoring, meetings, segmentsPerMeeting);
+                hits = meetingHitsOf(db, ownerRows(scoring, segmentsPerMeeting), meetings);
             },
             cancelled);
         return answered ? std::optional(hits) : std::nullopt;
@@ -725,11 +806,17 @@ QCoro::Task<std::optional<QList<NoteHit>>> MeetingSearchIndex::noteHits(QStringL
         const bool answered = runQuery(
             noteScoreSQL,
             [&](SQLiteStatement &scoring) {
-                if (all && !someRowMayHoldAll(*m_connection, terms)) {
+                SQLiteConnection &db = *m_connection;
+                if (const auto scored = SearchImpactIndex::rows(
+                        db, terms, all, SearchImpactIndex::Rows::notes, limit, cancelled.get())) {
+                    hits = noteHitsOf(db, ownerRows(*scored, 0), limit);
+                    return;
+                }
+                if (all && !someRowMayHoldAll(db, terms)) {
                     return;
                 }
                 scoring.bind(1, expression);
-                hits = noteHitsOf(*m_connection, scoring, limit);
+                hits = noteHitsOf(db, ownerRows(scoring, 0), limit);
             },
             cancelled);
         return answered ? std::optional(hits) : std::nullopt;
@@ -793,7 +880,9 @@ bool MeetingSearchIndex::runQuery(const QString &sql,
         statement = &db->statement(sql);
         bindAndRead(*statement);
         statement->reset();
-        return true;
+        // Finished between two checks of the flag: answered all the same as
+        // nothing, as an interrupted query.
+        return !(cancelled && cancelled->load());
     } catch (const SQLiteConnection::Failure &failure) {
         if (failure.code == SQLITE_INTERRUPT && cancelled && cancelled->load()) {
             resetBusyStatements(db->handle());
@@ -885,7 +974,8 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
     const std::optional<QString> asidePath =
         m_path ? std::optional(*m_path + QStringLiteral(".rebuilding")) : std::nullopt;
     auto aside = std::make_shared<MeetingSearchIndex>(asidePath, false);
-    aside->removeFiles(); // what a rebuild cut short left
+    aside->removeFiles();                // what a rebuild cut short left
+    aside->m_impactDeferred.store(true); // built in one pass once its rows are in
     auto starting = withConnection([this, aside](SQLiteConnection &) { m_aside = aside; });
     co_await starting;
     std::exception_ptr failure;
@@ -893,8 +983,12 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
     try {
         auto filling = fill(aside, database);
         co_await filling;
-        auto finishing =
-            aside->withConnection([&result](SQLiteConnection &db) { result = finish(db); });
+        auto finishing = aside->withConnection([&result,
+                                                target = aside.get()](SQLiteConnection &db) {
+            runTransaction(db, [](SQLiteConnection &inner) { SearchImpactIndex::build(inner); });
+            target->m_impactDeferred.store(false);
+            result = finish(db);
+        });
         co_await finishing;
         auto adopting = withConnection([this, &aside](SQLiteConnection &) { adopt(*aside); });
         co_await adopting;

@@ -17,6 +17,7 @@
 #include <stdexcept>
 
 class Database;
+struct SearchIndexWrite;
 
 // The full-text index of meetings and notes in its own SQLite file. Holds
 // only derived data: the store feeds it and can always rebuild it. Every
@@ -102,7 +103,7 @@ private:
     void openFile();
     void openReadOnly();
     void removeFiles() const;
-    void write(std::function<void(SQLiteConnection &)> body);
+    void write(std::function<void(SearchIndexWrite &)> body);
     std::optional<Counts> indexCounts(SQLiteConnection &connection) const;
     bool hasCompletedBuild(SQLiteConnection &connection) const;
     // On the executor: one read query, reset afterwards; false when the index
@@ -127,6 +128,8 @@ private:
     // The index a rebuild fills, which every write also goes to meanwhile.
     std::shared_ptr<MeetingSearchIndex> m_aside;
     std::atomic<bool> m_writeFailed = false;
+    // While a rebuild fills this index, its tables of words wait for build().
+    std::atomic<bool> m_impactDeferred = false;
     // Declared last: it is stopped, running what is queued, before the
     // connection goes away.
     std::unique_ptr<SerialExecutor> m_queue;

@@ -38,6 +38,18 @@ void SQLiteStatement::bind(int index, const QString &value)
                             SQLITE_TRANSIENT));
 }
 
+void SQLiteStatement::bindText(int index, const QByteArray &utf8)
+{
+    check(sqlite3_bind_text(m_pointer, index, utf8.constData(), static_cast<int>(utf8.size()),
+                            SQLITE_TRANSIENT));
+}
+
+void SQLiteStatement::bindBlob(int index, const QByteArray &bytes)
+{
+    check(sqlite3_bind_blob(m_pointer, index, bytes.constData(), static_cast<int>(bytes.size()),
+                            SQLITE_TRANSIENT));
+}
+
 void SQLiteStatement::bind(int index, double value)
 {
     check(sqlite3_bind_double(m_pointer, index, value));
@@ -70,6 +82,12 @@ QString SQLiteStatement::columnText(int column) const
 {
     const auto *text = reinterpret_cast<const char *>(sqlite3_column_text(m_pointer, column));
     return text ? QString::fromUtf8(text, sqlite3_column_bytes(m_pointer, column)) : QString();
+}
+
+QByteArray SQLiteStatement::columnBlob(int column) const
+{
+    const auto *bytes = static_cast<const char *>(sqlite3_column_blob(m_pointer, column));
+    return bytes ? QByteArray(bytes, sqlite3_column_bytes(m_pointer, column)) : QByteArray();
 }
 
 double SQLiteStatement::columnDouble(int column) const

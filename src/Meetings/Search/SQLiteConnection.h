@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 #include <map>
@@ -24,6 +25,8 @@ public:
     void bind(int index, const QString &value);
     void bind(int index, double value);
     void bind(int index, qint64 value);
+    void bindText(int index, const QByteArray &utf8);
+    void bindBlob(int index, const QByteArray &bytes);
     // True when a row is ready, false when the statement has finished.
     bool step();
     void reset();
@@ -31,6 +34,7 @@ public:
     QString columnText(int column) const;
     double columnDouble(int column) const;
     qint64 columnInt64(int column) const;
+    QByteArray columnBlob(int column) const;
 
     sqlite3_stmt *pointer() const { return m_pointer; }
 

@@ -67,7 +67,12 @@ std::optional<QStringList> terms(const QString &query)
 {
     QStringList result;
     QSet<QString> seen;
+    QSet<QString> seenWords; // a pasted text repeats its words: each is stemmed once
     for (const QString &word : words(MeetingSearch::fold(query))) {
+        if (seenWords.contains(word)) {
+            continue;
+        }
+        seenWords.insert(word);
         if (TextCharacters::count(word) < 3) {
             continue;
         }

@@ -1,0 +1,1228 @@
+#include "Meetings/Search/SearchImpactIndex.h"
+
+#include "Meetings/Search/SQLiteConnection.h"
+
+#include <sqlite3.h>
+
+#include <QChar>
+#include <QSet>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cmath>
+#include <queue>
+#include <stdexcept>
+#include <tuple>
+#include <unordered_map>
+#include <vector>
+
+struct TrigramFolding::Api
+{
+    fts5_tokenizer tokenizer{};
+};
+
+namespace {
+
+fts5_api *ftsApi(sqlite3 *handle)
+{
+    fts5_api *api = nullptr;
+    sqlite3_stmt *statement = nullptr;
+    if (sqlite3_prepare_v2(handle, "SELECT fts5(?1)", -1, &statement, nullptr) == SQLITE_OK) {
+        sqlite3_bind_pointer(statement, 1, static_cast<void *>(&api), "fts5_api_ptr", nullptr);
+        sqlite3_step(statement);
+    }
+    sqlite3_finalize(statement);
+    return api;
+}
+
+int firstToken(void *context, int, const char *token, int size, int, int)
+{
+    *static_cast<QByteArray *>(context) = QByteArray(token, size);
+    return SQLITE_DONE; // one is enough
+}
+
+} // namespace
+
+TrigramFolding::TrigramFolding(sqlite3 *handle)
+    : m_api(std::make_unique<Api>())
+{
+    fts5_api *api = ftsApi(handle);
+    void *context = nullptr;
+    if (!api || api->xFindTokenizer(api, "trigram", &context, &m_api->tokenizer) != SQLITE_OK ||
+        m_api->tokenizer.xCreate(context, nullptr, 0, &m_tokenizer) != SQLITE_OK) {
+        throw SQLiteConnection::Failure(SQLITE_ERROR,
+                                        QStringLiteral("The trigram tokenizer is unavailable"));
+    }
+}
+
+TrigramFolding::~TrigramFolding()
+{
+    if (m_tokenizer) {
+        m_api->tokenizer.xDelete(m_tokenizer);
+    }
+}
+
+char32_t TrigramFolding::foldOne(char32_t code)
+{
+    if (code < 128) {
+        return code >= 'A' && code <= 'Z' ? code + ('a' - 'A') : code;
+    }
+    const auto known = m_folded.constFind(code);
+    if (known != m_folded.cend()) {
+        return *known;
+    }
+    const std::u32string three(3, code);
+    const QByteArray text = SearchTextAnalysis::utf8(three);
+    QByteArray token;
+    m_api->tokenizer.xTokenize(m_tokenizer, &token, FTS5_TOKENIZE_DOCUMENT, text.constData(),
+                               int(text.size()), firstToken);
+    const std::u32string folded = SearchTextAnalysis::codes(token);
+    const char32_t result = folded.empty() ? code : folded.front();
+    m_folded.insert(code, result);
+    return result;
+}
+
+std::u32string TrigramFolding::fold(const QString &text)
+{
+    std::u32string result = SearchTextAnalysis::codes(text.toUtf8());
+    for (char32_t &code : result) {
+        code = foldOne(code);
+    }
+    return result;
+}
+
+namespace SearchTextAnalysis {
+
+bool isSeparator(char32_t code)
+{
+    if (code < 128) {
+        return !((code >= 'a' && code <= 'z') || (code >= 'A' && code <= 'Z') ||
+                 (code >= '0' && code <= '9'));
+    }
+    return QChar::isSpace(code) || QChar::isPunct(code);
+}
+
+Row row(const std::u32string &folded)
+{
+    Row result;
+    const auto length = qsizetype(folded.size());
+    result.size = length >= 3 ? int(length - 2) : 0;
+    QHash<QByteArray, qsizetype> position;
+    qsizetype start = 0;
+    for (qsizetype at = 0; at <= length; ++at) {
+        if (at < length && !isSeparator(folded[size_t(at)])) {
+            continue;
+        }
+        if (at - start >= shortestGram) {
+            const QByteArray word =
+                utf8(std::u32string_view(folded).substr(size_t(start), size_t(at - start)));
+            const auto found = position.constFind(word);
+            if (found == position.cend()) {
+                position.insert(word, result.words.size());
+                result.words.append({word, 1});
+            } else {
+                ++result.words[*found].count;
+            }
+        }
+        start = at + 1;
+    }
+    return result;
+}
+
+QList<Gram> grams(std::u32string_view word)
+{
+    QHash<QByteArray, qsizetype> position;
+    QList<Gram> result;
+    for (size_t length = shortestGram; length <= size_t(longestGram) && length <= word.size();
+         ++length) {
+        for (size_t start = 0; start + length <= word.size(); ++start) {
+            const QByteArray gram = utf8(word.substr(start, length));
+            const auto found = position.constFind(gram);
+            if (found == position.cend()) {
+                position.insert(gram, result.size());
+                result.append({gram, 1});
+            } else {
+                ++result[*found].occurrences;
+            }
+        }
+    }
+    return result;
+}
+
+int occurrences(std::u32string_view text, std::u32string_view needle)
+{
+    if (needle.empty()) {
+        return 0;
+    }
+    int count = 0;
+    for (size_t at = text.find(needle); at != std::u32string_view::npos;
+         at = text.find(needle, at + 1)) {
+        ++count;
+    }
+    return count;
+}
+
+QByteArray utf8(std::u32string_view codes)
+{
+    QByteArray result;
+    result.reserve(qsizetype(codes.size()));
+    for (const char32_t code : codes) {
+        if (code < 0x80) {
+            result.append(char(code));
+        } else if (code < 0x800) {
+            result.append(char(0xC0 | (code >> 6)));
+            result.append(char(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            result.append(char(0xE0 | (code >> 12)));
+            result.append(char(0x80 | ((code >> 6) & 0x3F)));
+            result.append(char(0x80 | (code & 0x3F)));
+        } else {
+            result.append(char(0xF0 | (code >> 18)));
+            result.append(char(0x80 | ((code >> 12) & 0x3F)));
+            result.append(char(0x80 | ((code >> 6) & 0x3F)));
+            result.append(char(0x80 | (code & 0x3F)));
+        }
+    }
+    return result;
+}
+
+// UTF-8 read as the tokenizer reads it: up to a NUL, with surrogates and
+// the last two of the plane read as the replacement character.
+std::u32string codes(const QByteArray &utf8)
+{
+    std::u32string result;
+    result.reserve(size_t(utf8.size()));
+    const auto *bytes = reinterpret_cast<const unsigned char *>(utf8.constData());
+    const qsizetype size = utf8.size();
+    for (qsizetype at = 0; at < size;) {
+        const unsigned char lead = bytes[at++];
+        char32_t code = lead;
+        int following = 0;
+        if (lead >= 0xF0) {
+            code = lead & 0x07;
+            following = 3;
+        } else if (lead >= 0xE0) {
+            code = lead & 0x0F;
+            following = 2;
+        } else if (lead >= 0xC0) {
+            code = lead & 0x1F;
+            following = 1;
+        }
+        for (; following > 0 && at < size && (bytes[at] & 0xC0) == 0x80; --following) {
+            code = (code << 6) | (bytes[at++] & 0x3F);
+        }
+        if (code == 0) {
+            break;
+        }
+        if (lead >= 0xC0 &&
+            (code < 0x80 || (code & 0xFFFFF800) == 0xD800 || (code & 0xFFFFFFFE) == 0xFFFE)) {
+            code = 0xFFFD; // as the tokenizer reads them
+        }
+        result.push_back(code);
+    }
+    return result;
+}
+
+} // namespace SearchTextAnalysis
+
+namespace SearchImpactIndex {
+
+QString schemaScript()
+{
+    return QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS words (id INTEGER PRIMARY KEY, word TEXT NOT NULL UNIQUE);\n"
+        "CREATE TABLE IF NOT EXISTS word_grams (\n"
+        "    gram TEXT NOT NULL,\n"
+        "    word INTEGER NOT NULL,\n"
+        "    occurrences INTEGER NOT NULL,\n"
+        "    PRIMARY KEY (gram, word)\n"
+        ") WITHOUT ROWID;\n"
+        "CREATE TABLE IF NOT EXISTS grams (gram TEXT PRIMARY KEY, rows INTEGER NOT NULL) WITHOUT "
+        "ROWID;\n"
+        "CREATE TABLE IF NOT EXISTS blocks (\n"
+        "    word INTEGER NOT NULL,\n"
+        "    block INTEGER NOT NULL,\n"
+        "    bounds BLOB NOT NULL,\n"
+        "    PRIMARY KEY (word, block)\n"
+        ") WITHOUT ROWID;\n"
+        "CREATE TABLE IF NOT EXISTS postings (\n"
+        "    word INTEGER NOT NULL,\n"
+        "    block INTEGER NOT NULL,\n"
+        "    rows BLOB NOT NULL,\n"
+        "    PRIMARY KEY (word, block)\n"
+        ") WITHOUT ROWID;\n");
+}
+
+QStringList tableNames()
+{
+    return {QStringLiteral("words"), QStringLiteral("word_grams"), QStringLiteral("grams"),
+            QStringLiteral("blocks"), QStringLiteral("postings")};
+}
+
+namespace {
+
+using SearchTextAnalysis::Row;
+using SearchTextAnalysis::Word;
+
+// The index's rowids: the owner's number above 20 bits of slots; a block
+// holds four owners, so that an owner's rows are all in one block.
+constexpr int blockShift = 22;
+constexpr qint64 slotMask = (qint64(1) << 20) - 1;
+
+// Kinds of rows by slot: title, notes, note title, note body, segment; and
+// the weights the trigram table's scores are multiplied by.
+constexpr int kindCount = 5;
+constexpr std::array<double, kindCount> weights{2.0, 1.5, 2.0, 1.5, 1.0};
+
+int kindOf(qint64 entry)
+{
+    return int(std::min<qint64>(entry & slotMask, kindCount - 1));
+}
+
+bool isWanted(int kind, Rows which)
+{
+    return which == Rows::notes ? (kind == 2 || kind == 3) : (kind != 2 && kind != 3);
+}
+
+void putNumber(QByteArray &out, quint64 value)
+{
+    while (value >= 0x80) {
+        out.append(char((value & 0x7F) | 0x80));
+        value >>= 7;
+    }
+    out.append(char(value));
+}
+
+// Reads `bytes`, which must outlive it.
+class NumberReader
+{
+public:
+    explicit NumberReader(const QByteArray &&) = delete;
+    explicit NumberReader(const QByteArray &bytes)
+        : m_at(reinterpret_cast<const uchar *>(bytes.constData()))
+        , m_end(m_at + bytes.size())
+    {}
+    bool atEnd() const { return m_at >= m_end; }
+    quint64 next()
+    {
+        quint64 value = 0;
+        for (int shift = 0; m_at < m_end; shift += 7) {
+            const uchar byte = *m_at++;
+            value |= quint64(byte & 0x7F) << shift;
+            if (!(byte & 0x80)) {
+                break;
+            }
+        }
+        return value;
+    }
+
+private:
+    const uchar *m_at;
+    const uchar *m_end;
+};
+
+struct Bound
+{
+    int kind = 0;
+    int count = 0; // the largest
+    int size = 0;  // the smallest
+};
+
+QList<Bound> decodeBounds(const QByteArray &bytes)
+{
+    QList<Bound> bounds;
+    NumberReader reader(bytes);
+    while (!reader.atEnd()) {
+        Bound bound;
+        bound.kind = int(reader.next());
+        bound.count = int(reader.next());
+        bound.size = int(reader.next());
+        bounds.append(bound);
+    }
+    return bounds;
+}
+
+// A block's rows, and per kind of row the largest count and smallest size.
+std::pair<QByteArray, QByteArray> encodeBlock(qint64 number, const Block &rows)
+{
+    QByteArray encoded;
+    std::array<Bound, kindCount> bounds{};
+    for (Bound &bound : bounds) {
+        bound.size = INT_MAX;
+    }
+    qint64 previous = number << blockShift;
+    for (const auto &[entry, posting] : rows) {
+        putNumber(encoded, quint64(entry - previous));
+        putNumber(encoded, quint64(posting.count));
+        putNumber(encoded, quint64(posting.size));
+        previous = entry;
+        Bound &bound = bounds[size_t(kindOf(entry))];
+        bound.count = std::max(bound.count, posting.count);
+        bound.size = std::min(bound.size, posting.size);
+    }
+    QByteArray boundBytes;
+    for (int kind = 0; kind < kindCount; ++kind) {
+        if (bounds[size_t(kind)].count > 0) {
+            putNumber(boundBytes, quint64(kind));
+            putNumber(boundBytes, quint64(bounds[size_t(kind)].count));
+            putNumber(boundBytes, quint64(bounds[size_t(kind)].size));
+        }
+    }
+    return {encoded, boundBytes};
+}
+
+} // namespace
+
+Changes::Changes(SQLiteConnection &db, bool active)
+    : m_db(db)
+    , m_active(active)
+    , m_folding(db.handle())
+{}
+
+void Changes::add(qint64 entry, const QString &body)
+{
+    if (!m_active) {
+        return;
+    }
+    const Row row = SearchTextAnalysis::row(m_folding.fold(body));
+    countGrams(row, 1);
+    for (const Word &word : row.words) {
+        block(*wordID(word.text, true), entry >> blockShift)[entry] = {word.count, row.size};
+    }
+}
+
+void Changes::remove(qint64 entry, const QString &body)
+{
+    if (!m_active) {
+        return;
+    }
+    const Row row = SearchTextAnalysis::row(m_folding.fold(body));
+    countGrams(row, -1);
+    for (const Word &word : row.words) {
+        const std::optional<qint64> id = wordID(word.text, false);
+        if (!id) {
+            throw std::runtime_error("A search index row holds a word its tables do not");
+        }
+        block(*id, entry >> blockShift).erase(entry);
+    }
+}
+
+void Changes::countGrams(const Row &row, int delta)
+{
+    QSet<QByteArray> seen;
+    for (const Word &word : row.words) {
+        for (const SearchTextAnalysis::Gram &gram :
+             SearchTextAnalysis::grams(SearchTextAnalysis::codes(word.text))) {
+            if (!seen.contains(gram.text)) {
+                seen.insert(gram.text);
+                m_gramDeltas[gram.text] += delta;
+            }
+        }
+    }
+}
+
+std::optional<qint64> Changes::wordID(const QByteArray &word, bool create)
+{
+    const auto known = m_wordIDs.constFind(word);
+    if (known != m_wordIDs.cend()) {
+        return *known;
+    }
+    SQLiteStatement &select = m_db.statement(QStringLiteral("SELECT id FROM words WHERE word = ?"));
+    select.bindText(1, word);
+    std::optional<qint64> id;
+    if (select.step()) {
+        id = select.columnInt64(0);
+    }
+    select.reset();
+    if (!id && create) {
+        SQLiteStatement &insert =
+            m_db.statement(QStringLiteral("INSERT INTO words(word) VALUES (?)"));
+        insert.bindText(1, word);
+        insert.step();
+        id = m_db.lastInsertRowID();
+        for (const SearchTextAnalysis::Gram &gram :
+             SearchTextAnalysis::grams(SearchTextAnalysis::codes(word))) {
+            SQLiteStatement &gramRow = m_db.statement(
+                QStringLiteral("INSERT INTO word_grams(gram, word, occurrences) VALUES (?, ?, ?)"));
+            gramRow.bindText(1, gram.text);
+            gramRow.bind(2, *id);
+            gramRow.bind(3, qint64(gram.occurrences));
+            gramRow.step();
+        }
+    }
+    if (id) {
+        m_wordIDs.insert(word, *id);
+    }
+    return id;
+}
+
+Block &Changes::block(qint64 word, qint64 number)
+{
+    const auto key = std::make_pair(word, number);
+    auto found = m_blocks.find(key);
+    if (found != m_blocks.end()) {
+        return found->second;
+    }
+    Block &loaded = m_blocks[key];
+    SQLiteStatement &select =
+        m_db.statement(QStringLiteral("SELECT rows FROM postings WHERE word = ? AND block = ?"));
+    select.bind(1, word);
+    select.bind(2, number);
+    if (select.step()) {
+        const QByteArray bytes = select.columnBlob(0);
+        NumberReader reader(bytes);
+        qint64 entry = number << blockShift;
+        while (!reader.atEnd()) {
+            entry += qint64(reader.next());
+            Posting posting;
+            posting.count = int(reader.next());
+            posting.size = int(reader.next());
+            loaded.emplace(entry, posting);
+        }
+    }
+    select.reset();
+    return loaded;
+}
+
+void Changes::flush()
+{
+    if (!m_active) {
+        return;
+    }
+    for (auto it = m_gramDeltas.cbegin(); it != m_gramDeltas.cend(); ++it) {
+        if (it.value() == 0) {
+            continue;
+        }
+        SQLiteStatement &upsert = m_db.statement(
+            QStringLiteral("INSERT INTO grams(gram, rows) VALUES (?1, ?2) ON CONFLICT(gram) DO "
+                           "UPDATE SET rows = rows + excluded.rows"));
+        upsert.bindText(1, it.key());
+        upsert.bind(2, it.value());
+        upsert.step();
+        if (it.value() < 0) {
+            SQLiteStatement &drop =
+                m_db.statement(QStringLiteral("DELETE FROM grams WHERE gram = ? AND rows <= 0"));
+            drop.bindText(1, it.key());
+            drop.step();
+        }
+    }
+    m_gramDeltas.clear();
+    for (const auto &[key, rows] : m_blocks) {
+        if (rows.empty()) {
+            for (const QString &sql :
+                 {QStringLiteral("DELETE FROM postings WHERE word = ? AND block = ?"),
+                  QStringLiteral("DELETE FROM blocks WHERE word = ? AND block = ?")}) {
+                SQLiteStatement &drop = m_db.statement(sql);
+                drop.bind(1, key.first);
+                drop.bind(2, key.second);
+                drop.step();
+            }
+            continue;
+        }
+        const auto [encoded, boundBytes] = encodeBlock(key.second, rows);
+        for (const auto &[sql, bytes] :
+             {std::pair{QStringLiteral("INSERT OR REPLACE INTO postings(word, block, rows) "
+                                       "VALUES (?, ?, ?)"),
+                        encoded},
+              std::pair{QStringLiteral("INSERT OR REPLACE INTO blocks(word, block, bounds) "
+                                       "VALUES (?, ?, ?)"),
+                        boundBytes}}) {
+            SQLiteStatement &write = m_db.statement(sql);
+            write.bind(1, key.first);
+            write.bind(2, key.second);
+            write.bindBlob(3, bytes);
+            write.step();
+        }
+    }
+    m_blocks.clear();
+}
+
+namespace {
+
+// The tables' rows gathered in memory by build(), with numbers for words and
+// substrings, written out sorted by their keys.
+class Builder
+{
+public:
+    explicit Builder(SQLiteConnection &db)
+        : m_db(db)
+        , m_folding(db.handle())
+    {}
+
+    void run()
+    {
+        for (const QString &table : tableNames()) {
+            m_db.execute(QStringLiteral("DELETE FROM %1;").arg(table));
+        }
+        m_db.execute(QStringLiteral(
+            "CREATE TEMP TABLE IF NOT EXISTS staged_blocks (word INTEGER, block INTEGER, rows "
+            "BLOB, bounds BLOB); DELETE FROM temp.staged_blocks;"));
+        SQLiteStatement &scan =
+            m_db.statement(QStringLiteral("SELECT rowid, body FROM entries ORDER BY rowid"));
+        while (scan.step()) {
+            addRow(scan.columnInt64(0), scan.columnText(1));
+        }
+        scan.reset();
+        stageBlock();
+        writeWords();
+        writeGrams();
+        m_db.execute(QStringLiteral(
+            "INSERT INTO postings(word, block, rows) SELECT word, block, rows FROM "
+            "temp.staged_blocks ORDER BY word, block;"
+            "INSERT INTO blocks(word, block, bounds) SELECT word, block, bounds FROM "
+            "temp.staged_blocks ORDER BY word, block;"
+            "DROP TABLE temp.staged_blocks;"));
+    }
+
+private:
+    void addRow(qint64 entry, const QString &body)
+    {
+        const qint64 number = entry >> blockShift;
+        if (number != m_blockNumber) {
+            stageBlock();
+            m_blockNumber = number;
+        }
+        ++m_rowNumber;
+        const Row row = SearchTextAnalysis::row(m_folding.fold(body));
+        for (const Word &word : row.words) {
+            const qint64 id = wordID(word.text);
+            m_block[id][entry] = {word.count, row.size};
+            for (const auto &[gram, occurrences] : m_wordGrams[size_t(id - 1)]) {
+                if (m_gramSeen[size_t(gram)] != m_rowNumber) {
+                    m_gramSeen[size_t(gram)] = m_rowNumber;
+                    ++m_gramRows[size_t(gram)];
+                }
+            }
+        }
+    }
+
+    qint64 wordID(const QByteArray &word)
+    {
+        const auto known = m_wordIDs.constFind(word);
+        if (known != m_wordIDs.cend()) {
+            return *known;
+        }
+        const auto id = qint64(m_words.size() + 1);
+        m_wordIDs.insert(word, id);
+        m_words.append(word);
+        std::vector<std::pair<int, int>> grams;
+        for (const SearchTextAnalysis::Gram &gram :
+             SearchTextAnalysis::grams(SearchTextAnalysis::codes(word))) {
+            auto found = m_gramIDs.constFind(gram.text);
+            if (found == m_gramIDs.cend()) {
+                found = m_gramIDs.insert(gram.text, int(m_grams.size()));
+                m_grams.append(gram.text);
+                m_gramRows.push_back(0);
+                m_gramSeen.push_back(0);
+            }
+            grams.emplace_back(*found, gram.occurrences);
+        }
+        m_wordGrams.push_back(std::move(grams));
+        return id;
+    }
+
+    void stageBlock()
+    {
+        for (const auto &[word, rows] : m_block) {
+            const auto [encoded, bounds] = encodeBlock(m_blockNumber, rows);
+            SQLiteStatement &insert = m_db.statement(QStringLiteral(
+                "INSERT INTO temp.staged_blocks(word, block, rows, bounds) VALUES (?, ?, ?, ?)"));
+            insert.bind(1, word);
+            insert.bind(2, m_blockNumber);
+            insert.bindBlob(3, encoded);
+            insert.bindBlob(4, bounds);
+            insert.step();
+        }
+        m_block.clear();
+    }
+
+    void writeWords()
+    {
+        std::vector<std::tuple<QByteArray, qint64, int>> wordGrams; // gram, word, occurrences
+        for (qsizetype i = 0; i < m_words.size(); ++i) {
+            SQLiteStatement &insert =
+                m_db.statement(QStringLiteral("INSERT INTO words(id, word) VALUES (?, ?)"));
+            insert.bind(1, qint64(i + 1));
+            insert.bindText(2, m_words[i]);
+            insert.step();
+            for (const auto &[gram, occurrences] : m_wordGrams[size_t(i)]) {
+                wordGrams.emplace_back(m_grams[gram], qint64(i + 1), occurrences);
+            }
+        }
+        std::sort(wordGrams.begin(), wordGrams.end());
+        for (const auto &[gram, word, occurrences] : wordGrams) {
+            SQLiteStatement &insert = m_db.statement(
+                QStringLiteral("INSERT INTO word_grams(gram, word, occurrences) VALUES (?, ?, ?)"));
+            insert.bindText(1, gram);
+            insert.bind(2, word);
+            insert.bind(3, qint64(occurrences));
+            insert.step();
+        }
+    }
+
+    void writeGrams()
+    {
+        std::vector<qsizetype> order(size_t(m_grams.size()));
+        for (size_t i = 0; i < order.size(); ++i) {
+            order[i] = qsizetype(i);
+        }
+        std::sort(order.begin(), order.end(),
+                  [this](qsizetype a, qsizetype b) { return m_grams[a] < m_grams[b]; });
+        for (const qsizetype gram : order) {
+            SQLiteStatement &insert =
+                m_db.statement(QStringLiteral("INSERT INTO grams(gram, rows) VALUES (?, ?)"));
+            insert.bindText(1, m_grams[gram]);
+            insert.bind(2, m_gramRows[size_t(gram)]);
+            insert.step();
+        }
+    }
+
+    SQLiteConnection &m_db;
+    TrigramFolding m_folding;
+    QHash<QByteArray, qint64> m_wordIDs;
+    QList<QByteArray> m_words;
+    std::vector<std::vector<std::pair<int, int>>> m_wordGrams; // gram number, occurrences
+    QHash<QByteArray, int> m_gramIDs;
+    QList<QByteArray> m_grams;
+    std::vector<qint64> m_gramRows;
+    std::vector<qint64> m_gramSeen; // the last row that counted it
+    qint64 m_rowNumber = 0;
+    qint64 m_blockNumber = -1;
+    std::map<qint64, Block> m_block;
+};
+
+} // namespace
+
+void build(SQLiteConnection &db)
+{
+    Builder(db).run();
+}
+
+namespace {
+
+// bm25 as the trigram table computes it, operation for operation, so that
+// the scores are the same to the last bit.
+const double k1 = 1.2;
+const double b = 0.75;
+
+double termScore(double frequency, double size, double averageSize)
+{
+    return (frequency * (k1 + 1.0)) / (frequency + k1 * (1 - b + b * size / averageSize));
+}
+
+struct Totals
+{
+    qint64 rows = 0;
+    qint64 tokens = 0;
+};
+
+// The table's own counts of rows and tokens, from its averages record.
+std::optional<Totals> totals(SQLiteConnection &db)
+{
+    SQLiteStatement &select =
+        db.statement(QStringLiteral("SELECT block FROM entries_data WHERE id = 1"));
+    std::optional<Totals> result;
+    if (select.step()) {
+        const QByteArray record = select.columnBlob(0);
+        const auto *at = reinterpret_cast<const uchar *>(record.constData());
+        const uchar *end = at + record.size();
+        const auto next = [&at, end] {
+            quint64 value = 0;
+            for (int i = 0; i < 9 && at < end; ++i) {
+                const uchar byte = *at++;
+                if (i == 8) {
+                    return (value << 8) | byte;
+                }
+                value = (value << 7) | (byte & 0x7F);
+                if (!(byte & 0x80)) {
+                    break;
+                }
+            }
+            return value;
+        };
+        Totals counted;
+        counted.rows = qint64(next());
+        while (at < end) { // every column's, as the score adds them up
+            counted.tokens += qint64(next());
+        }
+        result = counted;
+    }
+    select.reset();
+    return result;
+}
+
+struct Term
+{
+    QByteArray gram;
+    qint64 hits = 0;
+    double idf = 0;
+    std::optional<QList<std::pair<qint64, int>>> words; // word, occurrences in it
+};
+
+std::optional<QByteArray> termGram(TrigramFolding &folding, const QString &term)
+{
+    if (term.contains(QChar(0))) {
+        return std::nullopt;
+    }
+    const std::u32string folded = folding.fold(term);
+    if (folded.size() < size_t(SearchTextAnalysis::shortestGram) ||
+        folded.size() > size_t(SearchTextAnalysis::longestGram) ||
+        std::any_of(folded.begin(), folded.end(), SearchTextAnalysis::isSeparator)) {
+        return std::nullopt;
+    }
+    return SearchTextAnalysis::utf8(folded);
+}
+
+qint64 gramRows(SQLiteConnection &db, const QByteArray &gram)
+{
+    SQLiteStatement &select = db.statement(QStringLiteral("SELECT rows FROM grams WHERE gram = ?"));
+    select.bindText(1, gram);
+    const qint64 rows = select.step() ? select.columnInt64(0) : 0;
+    select.reset();
+    return rows;
+}
+
+const QList<std::pair<qint64, int>> &wordsOf(SQLiteConnection &db, Term &term)
+{
+    if (!term.words) {
+        term.words.emplace();
+        SQLiteStatement &select =
+            db.statement(QStringLiteral("SELECT word, occurrences FROM word_grams WHERE gram = ?"));
+        select.bindText(1, term.gram);
+        while (select.step()) {
+            term.words->append({select.columnInt64(0), int(select.columnInt64(1))});
+        }
+        select.reset();
+    }
+    return *term.words;
+}
+
+struct Posting
+{
+    qint64 entry = 0;
+    int count = 0;
+    int size = 0;
+};
+
+QList<Posting> postings(SQLiteConnection &db, qint64 word, qint64 block)
+{
+    QList<Posting> result;
+    SQLiteStatement &select =
+        db.statement(QStringLiteral("SELECT rows FROM postings WHERE word = ? AND block = ?"));
+    select.bind(1, word);
+    select.bind(2, block);
+    if (select.step()) {
+        const QByteArray bytes = select.columnBlob(0);
+        NumberReader reader(bytes);
+        qint64 entry = block << blockShift;
+        while (!reader.atEnd()) {
+            entry += qint64(reader.next());
+            Posting posting;
+            posting.entry = entry;
+            posting.count = int(reader.next());
+            posting.size = int(reader.next());
+            result.append(posting);
+        }
+    }
+    select.reset();
+    return result;
+}
+
+// A query's walk over the blocks, best bound first, until no block left
+// can hold a row that beats the last of the best owners found.
+class Walk
+{
+public:
+    Walk(SQLiteConnection &db, QList<Term> terms, bool all, Rows which, double averageSize)
+        : m_db(db)
+        , m_terms(std::move(terms))
+        , m_all(all)
+        , m_which(which)
+        , m_averageSize(averageSize)
+    {}
+
+    QList<ScoredRow> run(int owners, const std::atomic<bool> *cancelled);
+
+private:
+    struct BlockBound
+    {
+        std::vector<double> counts; // per kind and scanned term
+        std::array<int, kindCount> sizes{};
+        QList<qint64> words;
+        double bound = -1;
+    };
+    // The rows of a visited block, in rowid order, with their counts per term.
+    struct Candidates
+    {
+        std::vector<qint64> entries;
+        std::vector<int> sizes;
+        std::vector<double> counts; // per row, then per term
+        std::vector<char> kept;
+    };
+
+    // All terms for OR; for AND the few with the fewest rows, the others
+    // bounded by the most a term can add and checked per block.
+    void chooseScanned();
+    void readBounds();
+    double boundOf(const BlockBound &block) const;
+    void visit(qint64 number, const BlockBound &block, QList<ScoredRow> &rows);
+    // False once no row is kept.
+    bool keepHolding(qint64 number, Candidates &candidates, qsizetype term);
+
+    SQLiteConnection &m_db;
+    QList<Term> m_terms;
+    bool m_all;
+    Rows m_which;
+    double m_averageSize;
+    QList<qsizetype> m_scanned;
+    QList<qsizetype> m_checked; // AND terms not scanned, fewest rows first
+    double m_uncheckedMost = 0;
+    QHash<qint64, QList<std::pair<qsizetype, int>>> m_termsOfWord; // term, occurrences
+    std::unordered_map<qint64, BlockBound> m_blocks;
+};
+
+void Walk::chooseScanned()
+{
+    QList<qsizetype> order;
+    for (qsizetype i = 0; i < m_terms.size(); ++i) {
+        if (m_terms[i].hits > 0) {
+            order.append(i);
+        }
+    }
+    if (!m_all) {
+        m_scanned = order;
+        return;
+    }
+    std::stable_sort(order.begin(), order.end(), [this](qsizetype x, qsizetype y) {
+        return m_terms[x].hits < m_terms[y].hits;
+    });
+    constexpr qsizetype scannedMost = 8;
+    m_scanned = order.mid(0, scannedMost);
+    m_checked = order.mid(scannedMost);
+    for (const qsizetype i : std::as_const(m_checked)) {
+        m_uncheckedMost += m_terms[i].idf * (k1 + 1.0);
+    }
+}
+
+void Walk::readBounds()
+{
+    for (qsizetype s = 0; s < m_scanned.size(); ++s) {
+        for (const auto &[word, occurrences] : wordsOf(m_db, m_terms[m_scanned[s]])) {
+            m_termsOfWord[word].append({s, occurrences});
+        }
+    }
+    const auto scanned = size_t(m_scanned.size());
+    for (auto it = m_termsOfWord.cbegin(); it != m_termsOfWord.cend(); ++it) {
+        SQLiteStatement &select =
+            m_db.statement(QStringLiteral("SELECT block, bounds FROM blocks WHERE word = ?"));
+        select.bind(1, it.key());
+        while (select.step()) {
+            const qint64 number = select.columnInt64(0);
+            bool wanted = false;
+            BlockBound *block = nullptr;
+            for (const Bound &bound : decodeBounds(select.columnBlob(1))) {
+                if (!isWanted(bound.kind, m_which)) {
+                    continue;
+                }
+                if (!block) {
+                    block = &m_blocks[number];
+                    if (block->counts.empty()) {
+                        block->counts.assign(kindCount * scanned, 0.0);
+                        block->sizes.fill(INT_MAX);
+                    }
+                }
+                wanted = true;
+                const auto kind = size_t(bound.kind);
+                block->sizes[kind] = std::min(block->sizes[kind], bound.size);
+                for (const auto &[s, occurrences] : it.value()) {
+                    block->counts[kind * scanned + size_t(s)] +=
+                        double(occurrences) * double(bound.count);
+                }
+            }
+            if (wanted) {
+                block->words.append(it.key());
+            }
+        }
+        select.reset();
+    }
+    for (auto &[number, block] : m_blocks) {
+        block.bound = boundOf(block);
+    }
+}
+
+double Walk::boundOf(const BlockBound &block) const
+{
+    const auto scanned = size_t(m_scanned.size());
+    double best = -1;
+    for (size_t kind = 0; kind < size_t(kindCount); ++kind) {
+        if (block.sizes[kind] == INT_MAX) {
+            continue;
+        }
+        double sum = 0;
+        bool holds = m_all;
+        bool any = false;
+        for (size_t s = 0; s < scanned; ++s) {
+            const double count = block.counts[kind * scanned + s];
+            if (count <= 0) {
+                holds = holds && !m_all;
+                continue;
+            }
+            any = true;
+            sum += m_terms[m_scanned[qsizetype(s)]].idf *
+                   termScore(count, double(block.sizes[kind]), m_averageSize);
+        }
+        if ((m_all && !holds) || !any) {
+            continue;
+        }
+        best = std::max(best, weights[kind] * (sum + m_uncheckedMost));
+    }
+    // Rounding never lets a row's score pass its bound.
+    return best < 0 ? best : best * (1 + 1e-9) + 1e-12;
+}
+
+bool Walk::keepHolding(qint64 number, Candidates &candidates, qsizetype term)
+{
+    const auto terms = size_t(m_terms.size());
+    const std::vector<qint64> &entries = candidates.entries;
+    for (const auto &[word, occurrences] : wordsOf(m_db, m_terms[term])) {
+        for (const Posting &posting : postings(m_db, word, number)) {
+            const auto at = std::lower_bound(entries.begin(), entries.end(), posting.entry);
+            if (at != entries.end() && *at == posting.entry) {
+                candidates.counts[size_t(at - entries.begin()) * terms + size_t(term)] +=
+                    double(posting.count) * double(occurrences);
+            }
+        }
+    }
+    bool any = false;
+    for (size_t row = 0; row < entries.size(); ++row) {
+        if (candidates.counts[row * terms + size_t(term)] <= 0) {
+            candidates.kept[row] = 0;
+        }
+        any = any || candidates.kept[row];
+    }
+    return any;
+}
+
+void Walk::visit(qint64 number, const BlockBound &block, QList<ScoredRow> &rows)
+{
+    struct Found
+    {
+        qint64 entry = 0;
+        int size = 0;
+        int count = 0;
+        const QList<std::pair<qsizetype, int>> *terms = nullptr;
+    };
+    std::vector<Found> found;
+    for (const qint64 word : block.words) {
+        const auto termsOfWord = m_termsOfWord.constFind(word);
+        for (const Posting &posting : postings(m_db, word, number)) {
+            if (isWanted(kindOf(posting.entry), m_which)) {
+                found.push_back({posting.entry, posting.size, posting.count, &*termsOfWord});
+            }
+        }
+    }
+    std::sort(found.begin(), found.end(),
+              [](const Found &a, const Found &b) { return a.entry < b.entry; });
+    const auto terms = size_t(m_terms.size());
+    Candidates candidates;
+    for (size_t i = 0; i < found.size();) {
+        const qint64 entry = found[i].entry;
+        candidates.entries.push_back(entry);
+        candidates.sizes.push_back(found[i].size);
+        const size_t base = candidates.counts.size();
+        candidates.counts.resize(base + terms, 0.0);
+        for (; i < found.size() && found[i].entry == entry; ++i) {
+            for (const auto &[s, occurrences] : *found[i].terms) {
+                candidates.counts[base + size_t(m_scanned[s])] +=
+                    double(found[i].count) * double(occurrences);
+            }
+        }
+    }
+    const size_t count = candidates.entries.size();
+    candidates.kept.assign(count, 1);
+    if (m_all) {
+        for (size_t row = 0; row < count; ++row) {
+            for (const qsizetype s : std::as_const(m_scanned)) {
+                if (candidates.counts[row * terms + size_t(s)] <= 0) {
+                    candidates.kept[row] = 0;
+                }
+            }
+        }
+        for (const qsizetype term : std::as_const(m_checked)) {
+            if (!keepHolding(number, candidates, term)) {
+                break;
+            }
+        }
+    }
+    for (size_t row = 0; row < count; ++row) {
+        if (!candidates.kept[row]) {
+            continue;
+        }
+        double score = 0.0;
+        for (size_t i = 0; i < terms; ++i) {
+            const double frequency = candidates.counts[row * terms + i];
+            if (frequency > 0) {
+                score += m_terms[qsizetype(i)].idf *
+                         termScore(frequency, double(candidates.sizes[row]), m_averageSize);
+            }
+        }
+        const qint64 entry = candidates.entries[row];
+        rows.append({entry, (-1.0 * score) * weights[size_t(kindOf(entry))]});
+    }
+}
+
+QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
+{
+    chooseScanned();
+    readBounds();
+    std::vector<std::pair<double, qint64>> order;
+    order.reserve(m_blocks.size());
+    for (const auto &[number, block] : m_blocks) {
+        if (block.bound >= 0) {
+            order.emplace_back(block.bound, number);
+        }
+    }
+    std::sort(order.begin(), order.end(), std::greater<>());
+    QList<ScoredRow> rows;
+    std::priority_queue<double> kept; // the best owners' ranks, the last of them on top
+    for (const auto &[bound, number] : order) {
+        if (qsizetype(kept.size()) == owners && -bound > kept.top()) {
+            break;
+        }
+        if (cancelled && cancelled->load()) {
+            throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
+        }
+        const qsizetype first = rows.size();
+        visit(number, m_blocks[number], rows);
+        QHash<qint64, double> best;
+        for (qsizetype i = first; i < rows.size(); ++i) {
+            const qint64 owner = rows[i].entry >> 20;
+            const auto found = best.find(owner);
+            if (found == best.end()) {
+                best.insert(owner, rows[i].rank);
+            } else {
+                *found = std::min(*found, rows[i].rank);
+            }
+        }
+        for (const double rank : std::as_const(best)) {
+            kept.push(rank);
+            if (qsizetype(kept.size()) > owners) {
+                kept.pop();
+            }
+        }
+    }
+    return rows;
+}
+
+} // namespace
+
+namespace {
+
+// One read transaction for all of a query's statements: one snapshot of the
+// file, and its locks taken once.
+class ReadTransaction
+{
+public:
+    explicit ReadTransaction(SQLiteConnection &db)
+        : m_db(db)
+    {
+        m_db.execute(QStringLiteral("BEGIN"));
+    }
+    ~ReadTransaction()
+    {
+        try {
+            m_db.execute(QStringLiteral("COMMIT"));
+        } catch (const SQLiteConnection::Failure &) {
+            sqlite3_exec(m_db.handle(), "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+    }
+    ReadTransaction(const ReadTransaction &) = delete;
+    ReadTransaction &operator=(const ReadTransaction &) = delete;
+
+private:
+    SQLiteConnection &m_db;
+};
+
+std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const QStringList &terms, bool all,
+                                         Rows which, int owners,
+                                         const std::atomic<bool> *cancelled);
+
+} // namespace
+
+std::optional<QList<ScoredRow>> rows(SQLiteConnection &db, const QStringList &terms, bool all,
+                                     Rows which, int owners, const std::atomic<bool> *cancelled)
+{
+    const ReadTransaction reading(db);
+    return rowsRead(db, terms, all, which, owners, cancelled);
+}
+
+namespace {
+
+// Rows holding every one of several common terms, each held by many words,
+// lie in nearly every block, and the blocks' bounds, summed over the words,
+// keep few of them out: the trigram table scores those rows sooner.
+bool slowerThanTheTable(SQLiteConnection &db, QList<Term> &terms, qint64 rows)
+{
+    constexpr qint64 commonShare = 50;
+    constexpr qsizetype wordsMost = 64;
+    if (terms.size() < 2 || terms.size() > 8) {
+        return false;
+    }
+    qsizetype words = 0;
+    for (Term &term : terms) {
+        if (term.hits * commonShare < rows) {
+            return false;
+        }
+        words += wordsOf(db, term).size();
+    }
+    return words > wordsMost;
+}
+
+std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const QStringList &terms, bool all,
+                                         Rows which, int owners, const std::atomic<bool> *cancelled)
+{
+    TrigramFolding folding(db.handle());
+    QList<Term> parsed;
+    for (const QString &text : terms) {
+        const std::optional<QByteArray> gram = termGram(folding, text);
+        if (!gram) {
+            return std::nullopt;
+        }
+        parsed.append(Term{*gram, 0, 0, std::nullopt});
+    }
+    constexpr qsizetype orTermsMost = 32;
+    if (parsed.isEmpty() || (!all && parsed.size() > orTermsMost)) {
+        return std::nullopt;
+    }
+    const std::optional<Totals> counted = totals(db);
+    if (!counted || counted->rows <= 0) {
+        return QList<ScoredRow>{};
+    }
+    bool anyHeld = false;
+    for (Term &term : parsed) {
+        term.hits = gramRows(db, term.gram);
+        if (all && term.hits == 0) {
+            return QList<ScoredRow>{};
+        }
+        anyHeld = anyHeld || term.hits > 0;
+        // As bm25 weighs a phrase by the rows that hold it.
+        double idf = log((counted->rows - term.hits + 0.5) / (term.hits + 0.5));
+        if (idf <= 0.0) {
+            idf = 1e-6;
+        }
+        term.idf = idf;
+    }
+    if (!anyHeld) {
+        return QList<ScoredRow>{};
+    }
+    if (all && which == Rows::meetings && slowerThanTheTable(db, parsed, counted->rows)) {
+        return std::nullopt;
+    }
+    const double averageSize = double(counted->tokens) / double(counted->rows);
+    return Walk(db, std::move(parsed), all, which, averageSize).run(owners, cancelled);
+}
+
+} // namespace
+
+} // namespace SearchImpactIndex

@@ -1,0 +1,163 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+
+class SQLiteConnection;
+struct sqlite3;
+struct Fts5Tokenizer;
+
+// Text as the trigram table sees it: the code points of its UTF-8, each
+// case-folded by the table's own tokenizer, up to the first NUL. Folding
+// through the tokenizer keeps the impact tables matching exactly what the
+// trigram table matches. One per connection and operation; not shared.
+class TrigramFolding
+{
+public:
+    // Throws SQLiteConnection::Failure when the tokenizer is unavailable.
+    explicit TrigramFolding(sqlite3 *handle);
+    ~TrigramFolding();
+    TrigramFolding(const TrigramFolding &) = delete;
+    TrigramFolding &operator=(const TrigramFolding &) = delete;
+
+    std::u32string fold(const QString &text);
+
+private:
+    char32_t foldOne(char32_t code);
+
+    struct Api;
+    std::unique_ptr<Api> m_api;
+    Fts5Tokenizer *m_tokenizer = nullptr;
+    QHash<char32_t, char32_t> m_folded;
+};
+
+// Words and their substrings, the units the impact tables keep.
+namespace SearchTextAnalysis {
+
+// Query terms the tables answer: 3 to 6 folded code points, no separator.
+constexpr int shortestGram = 3;
+constexpr int longestGram = 6;
+
+// Code points that never stand in a term: an occurrence of a term never
+// crosses one, so it lies inside one word.
+bool isSeparator(char32_t code);
+
+struct Word
+{
+    QByteArray text; // UTF-8 of the folded code points
+    int count = 0;   // occurrences in the row
+};
+
+struct Row
+{
+    int size = 0; // trigrams, as the table counts the row's size
+    QList<Word> words;
+};
+
+// The row's distinct words of at least 3 code points, in first-seen order.
+Row row(const std::u32string &folded);
+
+struct Gram
+{
+    QByteArray text;
+    int occurrences = 0; // overlapping, as phrase instances count
+};
+
+// The distinct substrings of `word` of 3 to 6 code points.
+QList<Gram> grams(std::u32string_view word);
+
+// Overlapping occurrences of `needle` in `text`.
+int occurrences(std::u32string_view text, std::u32string_view needle);
+
+QByteArray utf8(std::u32string_view codes);
+std::u32string codes(const QByteArray &utf8);
+
+} // namespace SearchTextAnalysis
+
+// Tables beside the trigram table that let a query score only the rows
+// that can reach its best owners, with the very scores the table's bm25
+// gives. Each row's words are kept with their counts and the row's size,
+// in blocks of a few owners; per block and word, the largest count and
+// the smallest size per kind of row bound what its rows can score. Per
+// substring of a word, the number of rows holding it gives each term its
+// weight. All of it is written in the transaction that writes the rows.
+namespace SearchImpactIndex {
+
+// The tables, for creating, dropping and copying them whole.
+QString schemaScript();
+QStringList tableNames();
+
+// A word's rows in one block: rowid to its count in the row and the row's
+// size.
+struct Posting
+{
+    int count = 0;
+    int size = 0;
+};
+using Block = std::map<qint64, Posting>;
+
+// One write transaction's changes, kept in memory and written by flush(),
+// which the transaction calls before it commits. An inactive one changes
+// nothing: the rows' tables are then filled later by build().
+class Changes
+{
+public:
+    Changes(SQLiteConnection &db, bool active);
+
+    // `body` as the trigram table holds it, before it is inserted or after
+    // it is deleted.
+    void add(qint64 entry, const QString &body);
+    void remove(qint64 entry, const QString &body);
+    void flush();
+
+private:
+    Block &block(qint64 word, qint64 number);
+    std::optional<qint64> wordID(const QByteArray &word, bool create);
+    void countGrams(const SearchTextAnalysis::Row &row, int delta);
+
+    SQLiteConnection &m_db;
+    bool m_active;
+    TrigramFolding m_folding;
+    QHash<QByteArray, qint64> m_wordIDs;
+    QHash<QByteArray, qint64> m_gramDeltas;
+    std::map<std::pair<qint64, qint64>, Block> m_blocks;
+};
+
+// Fills the tables anew from every row of the trigram table in one pass,
+// written in the order the tables keep them: what a rebuild does once its
+// rows are in, instead of changing the tables row by row. Inside the
+// caller's transaction.
+void build(SQLiteConnection &db);
+
+// Which rows a query scores: a meeting's title, notes and segments, or a
+// note's title and body.
+enum class Rows { meetings, notes };
+
+struct ScoredRow
+{
+    qint64 entry = 0;
+    double rank = 0; // as the trigram table's bm25 with the row's weight
+};
+
+// Every row of the owners that can be among the `owners` best, and of
+// others on the way; nothing when the tables cannot answer these terms
+// exactly (a term of another length or holding a separator) or would answer
+// them slower (several common terms each held by many words), and the
+// caller then asks the trigram table.
+// A raised `cancelled` stops the walk with SQLite's interrupt failure.
+std::optional<QList<ScoredRow>> rows(SQLiteConnection &db, const QStringList &terms, bool all,
+                                     Rows which, int owners,
+                                     const std::atomic<bool> *cancelled = nullptr);
+
+} // namespace SearchImpactIndex

@@ -1,0 +1,465 @@
+// What the index answers from its tables of words, held to what the
+// trigram table's bm25 statement answers on the same rows: owners, rows,
+// order, ranks and snippets, for a table of queries over a generated
+// library, after writes of every kind, after a rebuild, and after a writer
+// killed in the middle of its writes.
+#include "Meetings/Search/MeetingSearchIndex.h"
+
+#include "App/Base/AppPaths.h"
+#include "Data/Database.h"
+#include "Data/Store.h"
+#include "Meetings/Search/MeetingSearchSnippet.h"
+#include "Meetings/Search/SearchQuery.h"
+#include "support/Await.h"
+#include "support/ProcessRunner.h"
+#include "support/TestSupport.h"
+
+#include <QCoreApplication>
+#include <QCoroTask>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+
+namespace {
+
+// Words inside words, Polish letters, numbers, short words the terms skip.
+const QStringList vocabulary = {
+    QStringLiteral("spotkanie"), QStringLiteral("spotkania"),  QStringLiteral("spotkaniu"),
+    QStringLiteral("budżet"),    QStringLiteral("budżetowy"),  QStringLiteral("klient"),
+    QStringLiteral("klientka"),  QStringLiteral("kot"),        QStringLiteral("kotlet"),
+    QStringLiteral("szkotka"),   QStringLiteral("łódź"),       QStringLiteral("Łódź"),
+    QStringLiteral("zażółć"),    QStringLiteral("gęślą"),      QStringLiteral("jaźń"),
+    QStringLiteral("termin"),    QStringLiteral("raport"),     QStringLiteral("umowa"),
+    QStringLiteral("faktura"),   QStringLiteral("2024"),       QStringLiteral("ananas"),
+    QStringLiteral("anananas"),  QStringLiteral("i"),          QStringLiteral("w"),
+    QStringLiteral("że"),        QStringLiteral("się"),        QStringLiteral("nie"),
+    QStringLiteral("to"),        QStringLiteral("kot-kotlet"), QStringLiteral("(budżet)")};
+
+class Sequence
+{
+public:
+    explicit Sequence(quint64 seed)
+        : m_state(seed)
+    {}
+    int next(int bound)
+    {
+        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
+        return int((m_state >> 33) % quint64(bound));
+    }
+
+private:
+    quint64 m_state;
+};
+
+QString sentence(Sequence &sequence, int words)
+{
+    QStringList picked;
+    for (int i = 0; i < words; ++i) {
+        picked.append(vocabulary[sequence.next(int(vocabulary.size()))]);
+    }
+    return picked.join(QLatin1Char(' '));
+}
+
+// A library written through the index's own write calls, with what was
+// written kept for the snippets and for writing it again.
+struct Library
+{
+    std::shared_ptr<MeetingSearchIndex> index;
+    QHash<QUuid, MeetingRecord> meetings;
+    QHash<QUuid, QList<MeetingSegmentRecord>> segments;
+    QHash<QUuid, NoteRecord> notes;
+    Sequence sequence{74};
+
+    explicit Library(std::shared_ptr<MeetingSearchIndex> target)
+        : index(std::move(target))
+    {}
+
+    MeetingRecord &addMeeting(int segmentCount)
+    {
+        MeetingRecord meeting;
+        meeting.title = sequence.next(6) == 0 ? QStringLiteral("retro") : sentence(sequence, 3);
+        meeting.notes = sequence.next(3) == 0 ? QString() : sentence(sequence, 10);
+        QList<MeetingSegmentRecord> written;
+        for (int s = 0; s < segmentCount; ++s) {
+            MeetingSegmentRecord segment;
+            segment.meetingID = meeting.id;
+            segment.start = s * 4.0;
+            segment.track = s % 2 ? MeetingTrack::them : MeetingTrack::me;
+            segment.isEcho = s % 13 == 12;
+            // Repeated texts give equal ranks.
+            segment.text = s % 7 == 3 ? QStringLiteral("budżet i termin")
+                                      : sentence(sequence, 1 + sequence.next(18));
+            written.append(segment);
+        }
+        index->indexMeeting(meeting, written);
+        segments.insert(meeting.id, written);
+        return meetings.insert(meeting.id, meeting).value();
+    }
+
+    void addNote()
+    {
+        NoteRecord note;
+        note.title = sequence.next(4) == 0 ? QStringLiteral("retro") : sentence(sequence, 2);
+        note.body = sentence(sequence, 3 + sequence.next(30));
+        index->indexNote(note);
+        notes.insert(note.id, note);
+    }
+
+    void fill(int meetingCount, int noteCount)
+    {
+        for (int m = 0; m < meetingCount; ++m) {
+            addMeeting(5 + sequence.next(30));
+        }
+        for (int n = 0; n < noteCount; ++n) {
+            addNote();
+        }
+    }
+
+    QString segmentText(const QUuid &id) const
+    {
+        for (const auto &list : segments) {
+            for (const MeetingSegmentRecord &segment : list) {
+                if (segment.id == id) {
+                    return segment.text;
+                }
+            }
+        }
+        return QString();
+    }
+};
+
+struct MeetingQuery
+{
+    const char *text;
+    bool all;
+    int meetings;
+    int perMeeting;
+};
+
+QString longQuery()
+{
+    Sequence sequence(9);
+    return sentence(sequence, 400);
+}
+
+const MeetingQuery meetingQueries[] = {
+    {"spotkanie", true, 10, 2},
+    {"spotkanie", false, 200, 2},
+    {"budżet", true, 6, 2},
+    {"budzet", true, 6, 2},
+    {"BUDŻET", false, 12, 0},
+    {"łódź", true, 8, 3},
+    {"lodz", true, 8, 3},
+    {"zażółć gęślą", true, 10, 2},
+    {"zazolc gesla jazn", false, 10, 2},
+    {"kot", true, 10, 2},
+    {"tle", true, 10, 2},
+    {"nana", true, 10, 2},
+    {"spotk", true, 10, 2},
+    {"bud", false, 15, 1},
+    {"\"budżet i termin\"", true, 10, 2},
+    {"budżet termin", true, 1, 2},
+    {"budżet termin", true, 50, 5},
+    {"klient raport umowa", true, 10, 2},
+    {"klient raport umowa", false, 30, 3},
+    {"2024 faktura", true, 10, 2},
+    {"retro", true, 5, 2},
+    {"brakujące słowo", true, 10, 2},
+    {"kotlet brakujące", false, 10, 2},
+};
+
+QString describe(const SearchHit &hit, const Library &library, const QStringList &terms)
+{
+    QString text = AppPaths::idText(hit.meetingID) + QStringLiteral(" kind %1").arg(int(hit.kind));
+    if (hit.segmentID) {
+        const MeetingSearchSnippet snippet =
+            MeetingSearchSnippet::make(library.segmentText(*hit.segmentID), terms, 80);
+        text +=
+            QStringLiteral(" %1 at %2 %3 «%4» %5")
+                .arg(AppPaths::idText(*hit.segmentID))
+                .arg(hit.start)
+                .arg(hit.track == MeetingTrack::me ? QStringLiteral("me") : QStringLiteral("them"))
+                .arg(snippet.text)
+                .arg(snippet.matches.size());
+    }
+    return text;
+}
+
+// The lists equal, row for row, with ranks to 1e-9; the first difference
+// otherwise.
+template<typename Hit, typename Describe>
+::testing::AssertionResult sameHits(const std::optional<QList<Hit>> &found,
+                                    const std::optional<QList<Hit>> &expected, Describe describe)
+{
+    if (!found || !expected) {
+        return ::testing::AssertionFailure()
+               << "no answer: " << found.has_value() << " " << expected.has_value();
+    }
+    for (qsizetype i = 0; i < std::max(found->size(), expected->size()); ++i) {
+        if (i >= found->size() || i >= expected->size()) {
+            return ::testing::AssertionFailure() << "row " << i << ": " << found->size()
+                                                 << " rows, the statement's " << expected->size();
+        }
+        const QString got = describe(found->at(i));
+        const QString want = describe(expected->at(i));
+        if (got != want || std::abs(found->at(i).rank - expected->at(i).rank) > 1e-9) {
+            return ::testing::AssertionFailure()
+                   << "row " << i << ": " << got.toStdString() << " " << found->at(i).rank
+                   << ", the statement's " << want.toStdString() << " " << expected->at(i).rank;
+        }
+    }
+    return ::testing::AssertionSuccess() << found->size() << " rows";
+}
+
+// The trigram table's statement answers the same query with every meeting
+// given as those to search within.
+std::optional<QList<SearchHit>> statementHits(const Library &library, const QStringList &terms,
+                                              const MeetingQuery &query)
+{
+    QList<QUuid> everyMeeting = library.meetings.keys();
+    return QCoro::waitFor(library.index->meetingHits(terms, query.all, query.meetings,
+                                                     query.perMeeting, everyMeeting));
+}
+
+// The note statement as the index ran it before its tables of words.
+std::optional<QList<NoteHit>> statementNoteHits(MeetingSearchIndex &index, const QStringList &terms,
+                                                bool all, int limit)
+{
+    QList<NoteHit> hits;
+    index
+        .withConnection([&](SQLiteConnection &db) {
+            SQLiteStatement &statement = db.statement(QStringLiteral(
+                "WITH scored AS MATERIALIZED (SELECT rowid >> 20 AS number, bm25(entries) * CASE "
+                "rowid & 1048575 WHEN 2 THEN 2.0 ELSE 1.5 END AS rank FROM entries WHERE entries "
+                "MATCH ?1 AND (rowid & 1048575) IN (2, 3)) SELECT o.id, min(s.rank) AS best FROM "
+                "scored s JOIN owners o ON o.number = s.number GROUP BY o.id ORDER BY best, o.id "
+                "LIMIT ?2"));
+            statement.bind(1, SearchQuery::match(terms, all));
+            statement.bind(2, qint64(limit));
+            while (statement.step()) {
+                hits.append({QUuid(statement.columnText(0)), statement.columnDouble(1)});
+            }
+            statement.reset();
+        })
+        .waitForFinished();
+    return hits;
+}
+
+void expectSameAsStatement(const Library &library)
+{
+    const QString longText = longQuery();
+    QList<MeetingQuery> queries(std::begin(meetingQueries), std::end(meetingQueries));
+    const QByteArray longUtf8 = longText.toUtf8();
+    queries.append({longUtf8.constData(), true, 10, 2});
+    queries.append({longUtf8.constData(), false, 10, 2});
+    for (const MeetingQuery &query : queries) {
+        SCOPED_TRACE(QString::fromUtf8(query.text).left(60).toStdString() +
+                     (query.all ? " (all)" : " (any)"));
+        const QStringList terms = SearchQuery::terms(QString::fromUtf8(query.text)).value();
+        const auto found = QCoro::waitFor(
+            library.index->meetingHits(terms, query.all, query.meetings, query.perMeeting));
+        EXPECT_TRUE(sameHits(found, statementHits(library, terms, query),
+                             [&](const SearchHit &hit) { return describe(hit, library, terms); }));
+        for (const int limit : {3, 50}) {
+            EXPECT_TRUE(sameHits(QCoro::waitFor(library.index->noteHits(terms, query.all, limit)),
+                                 statementNoteHits(*library.index, terms, query.all, limit),
+                                 [](const NoteHit &hit) { return AppPaths::idText(hit.noteID); }));
+        }
+    }
+}
+
+qint64 impactRows(MeetingSearchIndex &index)
+{
+    qint64 rows = 0;
+    index
+        .withConnection([&rows](SQLiteConnection &db) {
+            rows = db.integer(QStringLiteral("SELECT (SELECT count(*) FROM grams) + (SELECT "
+                                             "count(*) FROM postings) + (SELECT count(*) FROM "
+                                             "blocks)"));
+        })
+        .waitForFinished();
+    return rows;
+}
+
+TEST(ImpactOrderTest, ResultsEqualTheStatementsForATableOfQueries)
+{
+    Library library(std::make_shared<MeetingSearchIndex>(std::nullopt, false));
+    library.fill(90, 30);
+    expectSameAsStatement(library);
+}
+
+TEST(ImpactOrderTest, WritesOfEveryKindKeepTheResultsEqual)
+{
+    Library library(std::make_shared<MeetingSearchIndex>(std::nullopt, false));
+    library.fill(60, 20);
+    QList<QUuid> ids = library.meetings.keys();
+    std::sort(ids.begin(), ids.end());
+    for (qsizetype i = 0; i < 8; ++i) { // renamed, and their notes rewritten
+        MeetingRecord &meeting = library.meetings[ids[i]];
+        meeting.title = sentence(library.sequence, 2) + QStringLiteral(" budżet");
+        meeting.notes = i % 2 ? QString() : sentence(library.sequence, 6);
+        library.index->indexTitleNotes(meeting);
+    }
+    for (qsizetype i = 8; i < 14; ++i) { // segments transcribed again, one an echo now
+        QList<MeetingSegmentRecord> &written = library.segments[ids[i]];
+        QList<MeetingSegmentRecord> changed;
+        for (qsizetype s = 0; s < written.size(); s += 3) {
+            written[s].text = sentence(library.sequence, 1 + library.sequence.next(10));
+            written[s].isEcho = s == 3;
+            changed.append(written[s]);
+        }
+        library.index->indexSegments(changed);
+    }
+    for (qsizetype i = 14; i < 18; ++i) { // the whole meeting written again, shorter
+        QList<MeetingSegmentRecord> &written = library.segments[ids[i]];
+        written = written.mid(0, written.size() / 2);
+        written.first().text = QStringLiteral("kotlet i spotkanie");
+        library.index->indexMeeting(library.meetings[ids[i]], written);
+    }
+    for (qsizetype i = 18; i < 24; ++i) {
+        library.index->removeMeeting(ids[i]);
+        library.meetings.remove(ids[i]);
+        library.segments.remove(ids[i]);
+    }
+    QList<QUuid> noteIDs = library.notes.keys();
+    std::sort(noteIDs.begin(), noteIDs.end());
+    for (qsizetype i = 0; i < 5; ++i) {
+        library.index->removeNote(noteIDs[i]);
+        library.notes.remove(noteIDs[i]);
+    }
+    for (qsizetype i = 5; i < 10; ++i) {
+        NoteRecord &note = library.notes[noteIDs[i]];
+        note.body = sentence(library.sequence, 12) + QStringLiteral(" spotkanie");
+        library.index->indexNote(note);
+    }
+    for (int added = 0; added < 6; ++added) {
+        library.addMeeting(12);
+        library.addNote();
+    }
+    expectSameAsStatement(library);
+
+    // Everything deleted leaves nothing behind in the tables of words.
+    for (const QUuid &id : library.meetings.keys()) {
+        library.index->removeMeeting(id);
+    }
+    for (const QUuid &id : library.notes.keys()) {
+        library.index->removeNote(id);
+    }
+    library.meetings.clear();
+    EXPECT_EQ(impactRows(*library.index), 0);
+    EXPECT_TRUE(QCoro::waitFor(library.index->noteHits({QStringLiteral("spotkanie")}, false, 5))
+                    ->isEmpty());
+}
+
+TEST(ImpactOrderTest, ARebuiltIndexFromTheStoreAnswersAsTheStatement)
+{
+    const TestSupport::ScratchDir scratch;
+    auto index =
+        std::make_shared<MeetingSearchIndex>(scratch.file(QStringLiteral("Search.sqlite")), false);
+    Database database(Store::openContainer(scratch.file(QStringLiteral("Velmora.store"))), index);
+    Library library(index);
+    Sequence sequence(5);
+    for (int m = 0; m < 30; ++m) {
+        MeetingRecord meeting;
+        meeting.title = sentence(sequence, 3);
+        meeting.notes = sentence(sequence, 8);
+        meeting.status = MeetingStatus::completed;
+        TestAwait::run(database.createMeeting(meeting));
+        QList<MeetingSegmentRecord> written;
+        for (int s = 0; s < 20; ++s) {
+            MeetingSegmentRecord segment;
+            segment.meetingID = meeting.id;
+            segment.start = s * 3.0;
+            segment.end = segment.start + 2;
+            segment.text = sentence(sequence, 1 + sequence.next(12));
+            written.append(segment);
+            TestAwait::run(database.appendSegment(segment));
+        }
+        library.meetings.insert(meeting.id, meeting);
+        library.segments.insert(meeting.id, written);
+    }
+    const auto prepared = TestAwait::run(index->prepare(database));
+    ASSERT_EQ(prepared.outcome, MeetingSearchIndex::Preparation::Outcome::rebuilt);
+    EXPECT_GT(impactRows(*index), 0);
+    expectSameAsStatement(library);
+
+    // Writes after the rebuild change the tables it built.
+    QList<QUuid> ids = library.meetings.keys();
+    std::sort(ids.begin(), ids.end());
+    MeetingRecord &renamed = library.meetings[ids[0]];
+    renamed.title = QStringLiteral("budżet kotlet");
+    index->indexTitleNotes(renamed);
+    QList<MeetingSegmentRecord> &rewritten = library.segments[ids[1]];
+    rewritten[2].text = QStringLiteral("spotkanie spotkanie kot");
+    index->indexSegments({rewritten[2]});
+    index->removeMeeting(ids[2]);
+    library.meetings.remove(ids[2]);
+    library.segments.remove(ids[2]);
+    library.addMeeting(15);
+    expectSameAsStatement(library);
+}
+
+// The writer the next test kills: it builds an index file, then writes
+// meetings into it for as long as it lives, saying when each has landed.
+TEST(Child, DISABLED_WritesMeetingsUntilKilled)
+{
+    const QString folder = qEnvironmentVariable("VELMORA_TEST_INDEX_FOLDER");
+    auto index =
+        std::make_shared<MeetingSearchIndex>(folder + QStringLiteral("/Search.sqlite"), false);
+    Database database(Store::openContainer(folder + QStringLiteral("/Velmora.store")), index);
+    TestAwait::run(index->prepare(database)); // a completed build of nothing
+    Library library(index);
+    for (int written = 1;; ++written) {
+        if (written % 4 == 0) {
+            library.index->removeMeeting(library.meetings.begin().key());
+            library.meetings.erase(library.meetings.begin());
+        }
+        library.addMeeting(200);
+        library.index->withConnection([](SQLiteConnection &) {}).waitForFinished();
+        std::printf("written %d\n", written);
+        std::fflush(stdout);
+    }
+}
+
+TEST(ImpactOrderTest, AWriterKilledMidWriteLeavesTablesThatAnswerAsTheStatement)
+{
+    const TestSupport::ScratchDir scratch;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("VELMORA_TEST_INDEX_FOLDER"), scratch.path());
+    {
+        ProcessRunner::Running writer(
+            QCoreApplication::applicationFilePath(),
+            {QStringLiteral("--gtest_also_run_disabled_tests"),
+             QStringLiteral("--gtest_filter=Child.DISABLED_WritesMeetingsUntilKilled")},
+            environment);
+        ASSERT_TRUE(writer.waitForOutput(QStringLiteral("written 6\n"), 120000))
+            << writer.err().toStdString();
+        ::kill(pid_t(writer.pid()), SIGKILL); // most likely inside the next meeting's write
+        ASSERT_TRUE(writer.waitForExit(30000));
+    }
+    const QString path = scratch.file(QStringLiteral("Search.sqlite"));
+    {
+        MeetingSearchIndex recovering(path, false); // replays the log
+        recovering.withConnection([](SQLiteConnection &) {}).waitForFinished();
+    }
+    Library library(std::make_shared<MeetingSearchIndex>(path, true));
+    library.index
+        ->withConnection([&library](SQLiteConnection &db) {
+            SQLiteStatement &owners = db.statement(
+                QStringLiteral("SELECT DISTINCT meeting FROM keys WHERE kind = 'title'"));
+            while (owners.step()) {
+                const QUuid id(owners.columnText(0));
+                MeetingRecord meeting;
+                meeting.id = id;
+                library.meetings.insert(id, meeting);
+            }
+            owners.reset();
+        })
+        .waitForFinished();
+    ASSERT_GE(library.meetings.size(), 4);
+    expectSameAsStatement(library);
+}
+
+} // namespace
