@@ -447,8 +447,11 @@ QCoro::Task<> EditWatcher::poll(Token token)
         watch.goneSince.reset();
         // Read again unchanged after a while: a value the user settled on,
         // not one in the middle of typing.
-        if (at - watch.lastChange >= settleTime)
+        if (at - watch.lastChange >= settleTime && watch.settledValue != watch.lastValue) {
             watch.settledValue = watch.lastValue;
+            qCDebug(Log::learning(), "Watch poll %d: the edit stands (%lld units)", watch.polls,
+                    static_cast<long long>(watch.lastValue.size()));
+        }
         if (seen.selection != watch.lastSelection) {
             watch.lastSelection = seen.selection;
             watch.lastActivity = at;
@@ -494,20 +497,25 @@ QCoro::Task<> EditWatcher::end(Token token, const char *why)
     const QPointer<EditWatcher> self(this);
     const AXElementRef element = m_watch->target.element;
     const Milliseconds began = now();
-    const Milliseconds bound =
-        m_watch->settledValue == m_watch->lastValue ? endBound : unsettledEndBound;
     std::optional<std::optional<QString>> read;
     // The last value is the one the user settled on: asked again within
     // the bound when the field does not answer.
     for (;;) {
-        const Milliseconds left = std::max(began + bound - now(), fastPoll);
-        auto reading =
-            offMain<std::optional<QString>>(*m_env.accessibility, std::min(readDeadline, left),
-                                            [element](AXText &ax) { return ax.value(element); });
-        read = co_await reading;
+        const Milliseconds left = std::max(began + endBound - now(), fastPoll);
+        const qint64 pid = m_watch->target.pid;
+        // A field whose application has gone (its last window closed) is
+        // read no more.
+        auto reading = offMain<std::pair<std::optional<QString>, bool>>(
+            *m_env.accessibility, std::min(readDeadline, left), [element, pid](AXText &ax) {
+                std::optional<QString> value = ax.value(element);
+                const bool gone = !value && !ax.answers(pid);
+                return std::pair(std::move(value), gone);
+            });
+        const auto answer = co_await reading;
         if (!self || cancelled(token) || !m_watch)
             co_return;
-        if ((read && *read) || now() + fastPoll >= began + bound)
+        read = answer ? std::optional(answer->first) : std::nullopt;
+        if ((read && *read) || (answer && answer->second) || now() + fastPoll >= began + endBound)
             break;
         auto pausing = m_env.sleep(fastPoll);
         co_await pausing;

@@ -86,15 +86,12 @@ public:
     // A value that stood this long unchanged is one the user settled on,
     // not a state in the middle of typing.
     static constexpr Milliseconds settleTime{800};
-    // How long the last read of an ending watch may be asked again once
-    // the user has left, when the value last read had stood unchanged: the
-    // read may only refine it, and the report comes within 3 s.
-    static constexpr Milliseconds endBound{1500};
-    // The same when the value last read had not stood yet (the user left
-    // right after typing): without the read the edit would be reported as
-    // it stood before, so the report waits for a field that is slow to
-    // answer.
-    static constexpr Milliseconds unsettledEndBound{10000};
+    // How long the last read of an ending watch may be asked again: the
+    // user has left, the report can wait for a field that is slow to
+    // answer. A toolkit behind on the user's keys shows a half-typed word
+    // standing for a second or more; reported without this read, it was
+    // learned.
+    static constexpr Milliseconds endBound{10000};
 
     // Terminals (a copy stops their job) and password managers; exact ids.
     static const QSet<QString> &excludedBundleIDs();

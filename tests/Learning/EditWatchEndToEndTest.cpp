@@ -195,6 +195,13 @@ protected:
         EXPECT_TRUE(TestSupport::waitUntil([&] { return field.text() == edit.settled; }, patience))
             << field.text().toStdString();
         QTest::qWait(edit.pause); // the user looks, the hand goes to the mouse
+        // A closed field is read no more: what the watch learns is the edit
+        // it saw standing, which on a busy desktop takes it a while.
+        if (edit.leave == Leave::closeWindow) {
+            EXPECT_TRUE(watch.waitForOutput(
+                QStringLiteral("the edit stands (%1 units)").arg(edit.settled.size()), patience))
+                << watch.err().toStdString();
+        }
 
         UserPointer pointer;
         switch (edit.leave) {

@@ -159,7 +159,10 @@ TEST_F(EditWatcherTest, TheWatchEndsWhicheverWayTheUserLeaves)
         {"the field's window closed, nothing active after it",
          [this] {
              front.reset();
-             ax.edit([](FakeAccessibility::Field &field) { field.readable = false; });
+             ax.edit([](FakeAccessibility::Field &field) {
+                 field.readable = false;
+                 field.focused = false;
+             });
          }},
         {"the focus moved to another field of the window",
          [this] { ax.edit([](FakeAccessibility::Field &field) { field.focused = false; }); }},
