@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <optional>
+#include <utility>
 
 // One accessible element of another application, by its identity on the
 // accessibility bus. Plain value: it crosses between threads freely.
@@ -53,6 +54,16 @@ public:
     virtual std::optional<QString> value(const AXElementRef &element) = 0;
     // No selection reads as the caret with length 0.
     virtual std::optional<TextRange> selectedRange(const AXElementRef &element) = 0;
+    // The value and its selection from one read of the text: a busy field
+    // answers each request late.
+    virtual std::optional<std::pair<QString, std::optional<TextRange>>>
+    valueAndSelection(const AXElementRef &element)
+    {
+        const std::optional<QString> text = value(element);
+        if (!text)
+            return std::nullopt;
+        return std::pair(*text, selectedRange(element));
+    }
     // None for a password field.
     virtual std::optional<QString> selectedText(const AXElementRef &element) = 0;
     // Selects the range (UTF-16 units) in the field; false when the field
@@ -62,6 +73,9 @@ public:
     // A password field: nothing of it may be read or copied.
     virtual bool isSecure(const AXElementRef &element) { return snapshot(element).isSecure; }
     virtual std::optional<bool> isFocused(const AXElementRef &element) = 0;
+    // Whether the window that holds the element is the active one, as the
+    // bus last told; none when it has not told.
+    virtual std::optional<bool> isWindowActive(const AXElementRef &) { return std::nullopt; }
     // Whether the process has an application of its own on the bus.
     virtual bool answers(qint64 pid) { return focusedElement(pid).has_value(); }
 };

@@ -62,7 +62,13 @@ EditWatcher::EditWatcher(CorrectionLearning &learning, std::function<bool()> isE
     , m_isEnabled(std::move(isEnabled))
     , m_userExcluded(std::move(userExcluded))
     , m_env(std::move(environment))
-{}
+{
+    m_leaveCheck.setInterval(fastPoll);
+    connect(&m_leaveCheck, &QTimer::timeout, this, [this] {
+        if (const char *why = m_watch ? departure() : nullptr)
+            leave(why);
+    });
+}
 
 EditWatcher::~EditWatcher()
 {
@@ -217,7 +223,7 @@ void EditWatcher::captured(const Capture &capture, const std::optional<AXElement
     if (capture.late)
         qCDebug(Log::learning(), "Capture in %s answered after %lld ms, beside the paste",
                 qUtf8Printable(Log::application(front.bundleID)), took);
-    const Target target{*element, front.pid, snapshot->bundleID, before};
+    const Target target{*element, front.pid, snapshot->bundleID, before, front.window};
     if (!capture.pasted) {
         m_pending = target;
         return;
@@ -262,9 +268,14 @@ void EditWatcher::didPaste(const QString &text)
 
 void EditWatcher::startWatch(const Target &target, const QString &delivered)
 {
+    startTask([this, target, delivered](Token token) { return start(target, delivered, token); });
+}
+
+void EditWatcher::startTask(const std::function<QCoro::Task<>(Token)> &task)
+{
     cancelTask();
     m_task = std::make_shared<bool>(false);
-    auto running = start(target, delivered, m_task);
+    auto running = task(m_task);
     Q_UNUSED(running);
 }
 
@@ -325,7 +336,7 @@ QCoro::Task<> EditWatcher::start(Target target, QString delivered, Token token)
     notifyIfStopped();
 }
 
-enum class EditWatcher::Look { seen, unfocused, unreadable, timedOut };
+enum class EditWatcher::Look { seen, unfocused, windowInactive, unreadable, timedOut };
 
 struct EditWatcher::Seen
 {
@@ -347,30 +358,42 @@ QCoro::Task<> EditWatcher::poll(Token token)
         co_await sleeping;
         if (!self || cancelled(token) || !m_watch)
             co_return;
-        const std::optional<FrontApp> front = m_env.frontApp ? m_env.frontApp() : std::nullopt;
-        if (!front || front->pid != m_watch->target.pid) {
-            qCDebug(Log::learning(), "Watch poll %d: another application is in front",
-                    m_watch->polls + 1);
-            auto ending = end(token, "another application is in front");
+        if (const char *why = departure()) {
+            qCDebug(Log::learning(), "Watch poll %d: %s", m_watch->polls + 1, why);
+            auto ending = end(token, why);
             co_await ending;
             co_return;
         }
         const AXElementRef element = m_watch->target.element;
         const qint64 pid = m_watch->target.pid;
-        auto reading = offMain<Seen>(*worker, readDeadline, [element, pid](AXText &ax) -> Seen {
-            std::optional<bool> focused = ax.isFocused(element);
-            if (!focused)
-                focused = ax.focusedChild(pid) == element;
-            if (!*focused)
-                return {Look::unfocused, {}, {}};
-            const std::optional<QString> value = ax.value(element);
-            if (!value)
-                return {Look::unreadable, {}, {}};
-            return {Look::seen, *value, ax.selectedRange(element)};
-        });
+        const auto dropped = std::make_shared<std::atomic_bool>(false);
+        auto reading =
+            offMain<Seen>(*worker, readDeadline, [element, pid, dropped](AXText &ax) -> Seen {
+                std::optional<bool> focused = ax.isFocused(element);
+                if (!focused && !*dropped)
+                    focused = ax.focusedChild(pid) == element;
+                if (*dropped)
+                    return {};
+                if (!*focused)
+                    return {Look::unfocused, {}, {}};
+                if (ax.isWindowActive(element) == false)
+                    return {Look::windowInactive, {}, {}};
+                if (*dropped)
+                    return {};
+                const auto value = ax.valueAndSelection(element);
+                if (!value)
+                    return {Look::unreadable, {}, {}};
+                return {Look::seen, value->first, value->second};
+            });
+        // A busy field answers in seconds; the desktop tells meanwhile
+        // whether the user left.
+        m_readDropped = dropped;
+        m_leaveCheck.start();
         const std::optional<Seen> read = co_await reading;
         if (!self || cancelled(token) || !m_watch)
             co_return;
+        m_leaveCheck.stop();
+        m_readDropped.reset();
         const Milliseconds at = now();
         Watch watch = *m_watch;
         ++watch.polls;
@@ -380,13 +403,15 @@ QCoro::Task<> EditWatcher::poll(Token token)
                 watch.missingSince = at;
             ++watch.misses;
             qCDebug(Log::learning(), "Watch poll %d: %s (%d in a row, for %lld ms)", watch.polls,
-                    seen.look == Look::unfocused    ? "the field is not focused"
-                    : seen.look == Look::unreadable ? "the field cannot be read"
-                                                    : "no answer in time",
+                    seen.look == Look::unfocused        ? "the field is not focused"
+                    : seen.look == Look::windowInactive ? "the field's window is not active"
+                    : seen.look == Look::unreadable     ? "the field cannot be read"
+                                                        : "no answer in time",
                     watch.misses, static_cast<long long>((at - *watch.missingSince).count()));
             m_watch = watch;
             if (watch.misses >= missesToEnd && at - *watch.missingSince >= missGrace) {
-                auto ending = end(token, "the field lost focus or cannot be read");
+                auto ending = end(token, "the field lost focus, its window is not active or it "
+                                         "cannot be read");
                 co_await ending;
                 co_return;
             }
@@ -422,8 +447,11 @@ QCoro::Task<> EditWatcher::poll(Token token)
         watch.goneSince.reset();
         // Read again unchanged after a while: a value the user settled on,
         // not one in the middle of typing.
-        if (at - watch.lastChange >= settleTime)
+        if (at - watch.lastChange >= settleTime && watch.settledValue != watch.lastValue) {
             watch.settledValue = watch.lastValue;
+            qCDebug(Log::learning(), "Watch poll %d: the edit stands (%lld units)", watch.polls,
+                    static_cast<long long>(watch.lastValue.size()));
+        }
         if (seen.selection != watch.lastSelection) {
             watch.lastSelection = seen.selection;
             watch.lastActivity = at;
@@ -442,6 +470,28 @@ QCoro::Task<> EditWatcher::poll(Token token)
     }
 }
 
+const char *EditWatcher::departure() const
+{
+    const std::optional<FrontApp> front = m_env.frontApp ? m_env.frontApp() : std::nullopt;
+    if (!front || front->pid != m_watch->target.pid)
+        return "another application is in front";
+    // Another window of the same application, the field's window closed or
+    // hidden: the window manager has made another one active.
+    if (m_watch->target.window && front->window != m_watch->target.window)
+        return "another window is active";
+    return nullptr;
+}
+
+void EditWatcher::leave(const char *why)
+{
+    m_leaveCheck.stop();
+    if (m_readDropped)
+        *m_readDropped = true;
+    m_readDropped.reset();
+    qCDebug(Log::learning(), "Watch poll %d: %s while the field was read", m_watch->polls + 1, why);
+    startTask([this, why](Token token) { return end(std::move(token), why); });
+}
+
 QCoro::Task<> EditWatcher::end(Token token, const char *why)
 {
     const QPointer<EditWatcher> self(this);
@@ -451,13 +501,21 @@ QCoro::Task<> EditWatcher::end(Token token, const char *why)
     // The last value is the one the user settled on: asked again within
     // the bound when the field does not answer.
     for (;;) {
-        auto reading =
-            offMain<std::optional<QString>>(*m_env.accessibility, readDeadline,
-                                            [element](AXText &ax) { return ax.value(element); });
-        read = co_await reading;
+        const Milliseconds left = std::max(began + endBound - now(), fastPoll);
+        const qint64 pid = m_watch->target.pid;
+        // A field whose application has gone (its last window closed) is
+        // read no more.
+        auto reading = offMain<std::pair<std::optional<QString>, bool>>(
+            *m_env.accessibility, std::min(readDeadline, left), [element, pid](AXText &ax) {
+                std::optional<QString> value = ax.value(element);
+                const bool gone = !value && !ax.answers(pid);
+                return std::pair(std::move(value), gone);
+            });
+        const auto answer = co_await reading;
         if (!self || cancelled(token) || !m_watch)
             co_return;
-        if ((read && *read) || now() + fastPoll >= began + endBound)
+        read = answer ? std::optional(answer->first) : std::nullopt;
+        if ((read && *read) || (answer && answer->second) || now() + fastPoll >= began + endBound)
             break;
         auto pausing = m_env.sleep(fastPoll);
         co_await pausing;
@@ -493,6 +551,7 @@ bool EditWatcher::isGone(const std::optional<QString> &span, const QString &deli
 
 void EditWatcher::finish(Watch watch, QString value)
 {
+    m_leaveCheck.stop();
     m_watch.reset();
     // Dropped, not cancelled: the loop that called this ends on its own.
     m_task.reset();
@@ -532,6 +591,7 @@ void EditWatcher::flush()
 
 void EditWatcher::cancelTask()
 {
+    m_leaveCheck.stop();
     if (m_task)
         *m_task = true;
     m_task.reset();

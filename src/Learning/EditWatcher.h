@@ -9,7 +9,9 @@
 #include <QObject>
 #include <QSet>
 #include <QStringList>
+#include <QTimer>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -21,6 +23,8 @@ struct FrontApp
     qint64 pid = 0;
     std::optional<QString> bundleID;
     std::optional<QString> name;
+    // The active window itself, when the desktop names it.
+    std::optional<quint64> window;
     bool operator==(const FrontApp &) const = default;
 };
 
@@ -52,8 +56,9 @@ public:
 
     static constexpr Milliseconds firstSettle{500};
     static constexpr Milliseconds secondSettle{1200};
-    // The pasted text is looked for every `secondSettle` until this bound.
-    static constexpr Milliseconds settleBound{8000};
+    // The pasted text is looked for every `secondSettle` until this bound:
+    // on a busy desktop the toolkit may insert it, or answer, seconds late.
+    static constexpr Milliseconds settleBound{30000};
     // How long the paste waits for the capture of its field; a capture
     // still reading then goes on beside the paste, up to `readDeadline`.
     static constexpr Milliseconds captureDeadline{150};
@@ -82,7 +87,10 @@ public:
     // not a state in the middle of typing.
     static constexpr Milliseconds settleTime{800};
     // How long the last read of an ending watch may be asked again: the
-    // user has left, the report can wait for a field that is slow to answer.
+    // user has left, the report can wait for a field that is slow to
+    // answer. A toolkit behind on the user's keys shows a half-typed word
+    // standing for a second or more; reported without this read, it was
+    // learned.
     static constexpr Milliseconds endBound{10000};
 
     // Terminals (a copy stops their job) and password managers; exact ids.
@@ -131,6 +139,8 @@ private:
         qint64 pid = 0;
         std::optional<QString> bundleID;
         QString before;
+        // The window that was active when the field was captured: the field's.
+        std::optional<quint64> window;
     };
     struct Watch
     {
@@ -178,8 +188,17 @@ private:
     void captured(const Capture &capture, const std::optional<AXElementRef> &element,
                   const std::optional<AXTextSnapshot> &snapshot, bool answered);
     void startWatch(const Target &target, const QString &delivered);
+    // Cancels the running task and runs `task` with the token of its own.
+    void startTask(const std::function<QCoro::Task<>(Token)> &task);
     QCoro::Task<> start(Target target, QString delivered, Token token);
     QCoro::Task<> poll(Token token);
+    // Why the desktop shows the user gone from the field (another
+    // application or another window active), asked of the window manager
+    // alone: it answers while the field's application is slow. None while
+    // the user may still be in the field.
+    const char *departure() const;
+    // Ends the watch at once from outside the loop, whose read is dropped.
+    void leave(const char *why);
     // Ends the watch with one last read of the field, focused or not: what
     // the user left there when leaving is the settled text.
     QCoro::Task<> end(Token token, const char *why);
@@ -202,4 +221,8 @@ private:
     std::shared_ptr<Capture> m_capture;
     // Set while a settle or watch task runs; true in it means cancelled.
     Token m_task;
+    // While a poll reads: the user's leaving is looked for meanwhile, and
+    // the read's job stops asking once it is seen.
+    QTimer m_leaveCheck;
+    std::shared_ptr<std::atomic_bool> m_readDropped;
 };

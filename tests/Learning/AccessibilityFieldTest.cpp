@@ -7,9 +7,11 @@
 #include "Learning/WordChecker.h"
 #include "LearningFixture.h"
 #include "Platform/Accessibility/AtspiWorker.h"
+#include "Platform/Desktop/X11WindowFocus.h"
 #include "support/AccessibilityBus.h"
 #include "support/Await.h"
 #include "support/TestSupport.h"
+#include "support/WindowManager.h"
 
 #include <QCoroTimer>
 #include <QElapsedTimer>
@@ -159,6 +161,59 @@ TEST_P(AccessibilityFieldTest, APasswordFieldGivesNoValueAndNoSelection)
 
 // libatspi is set up once per process: workers made and dropped in turn,
 // beside one that lives throughout, all read the field and hear its focus.
+// A click on another window of the field's own process moves no focus to
+// an element there (the window has none to take it): the field must still
+// read as unfocused and its window as inactive, and again as focused once
+// its window is back in front.
+TEST_P(AccessibilityFieldTest, AFieldWhoseWindowIsNoLongerActiveReadsAsLeft)
+{
+    if (GetParam() != Toolkit::gtk || !WindowManager::isOffered())
+        GTEST_SKIP() << "needs the window manager of scripts/with-test-services, and a field "
+                        "window with a second window";
+    ASSERT_TRUE(WindowManager::waitUntilManaging());
+    FieldWindow field(GetParam(), QStringLiteral("text"), u8("akme"));
+    const std::optional<qint64> pid = field.waitReady();
+    ASSERT_TRUE(pid && field.window());
+    const std::optional<quint64> second = field.openSecondWindow();
+    ASSERT_TRUE(second);
+    X11WindowFocus focus;
+    const auto bringToFront = [&focus](quint64 window) {
+        return TestSupport::waitUntil(
+            [&] {
+                if (focus.activeWindow() == window && focus.hasInputFocus(window))
+                    return true;
+                focus.requestActivation(window);
+                return false;
+            },
+            20000);
+    };
+    ASSERT_TRUE(bringToFront(*field.window()));
+    field.focus();
+    const std::optional<AXElementRef> element = focusedField(worker, *pid);
+    ASSERT_TRUE(element);
+    // What the bus reads of the field, or of its window.
+    const auto reads = [&](bool window) {
+        AtspiWorker *on = &worker;
+        return TestAwait::run(worker.offMain<std::optional<bool>>(
+                                  readBound,
+                                  [on, target = *element, window] {
+                                      return window ? on->text().isWindowActive(target)
+                                                    : on->text().isFocused(target);
+                                  }))
+            .value_or(std::nullopt);
+    };
+    const auto readsAs = [&](std::optional<bool> state) {
+        return TestSupport::waitUntil([&] { return reads(false) == state && reads(true) == state; },
+                                      20000);
+    };
+    EXPECT_TRUE(readsAs(true));
+    ASSERT_TRUE(bringToFront(*second));
+    EXPECT_TRUE(readsAs(false)) << "focused " << reads(false).value_or(-1) << ", window active "
+                                << reads(true).value_or(-1);
+    ASSERT_TRUE(bringToFront(*field.window()));
+    EXPECT_TRUE(readsAs(true));
+}
+
 TEST_P(AccessibilityFieldTest, WorkersMadeAndDroppedInTurnReadTheFieldAndHearItsFocus)
 {
     const QString text = u8("Zosia jutro");
@@ -201,8 +256,8 @@ protected:
             if (!pid)
                 return std::nullopt;
             if (!frontIsField)
-                return FrontApp{*pid + 1, QStringLiteral("org.kde.kate"), {}};
-            return FrontApp{*pid, QStringLiteral("test.velmora.field"), {}};
+                return FrontApp{*pid + 1, QStringLiteral("org.kde.kate"), {}, {}};
+            return FrontApp{*pid, QStringLiteral("test.velmora.field"), {}, {}};
         };
         env.ownPid = QCoreApplication::applicationPid();
         env.sleep = [](std::chrono::milliseconds interval) { return QCoro::sleepFor(interval); };

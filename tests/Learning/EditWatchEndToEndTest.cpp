@@ -108,7 +108,18 @@ QStringList pairsOf(const QJsonObject &report)
 }
 
 // How the user leaves the field once done.
-enum class Leave { clickOtherWindow, clickOtherField };
+enum class Leave {
+    // A click on a window of another application.
+    clickOtherWindow,
+    // A click on another window of the application that holds the field.
+    clickSecondWindow,
+    // Alt+Tab: the window manager gives the keyboard to another window.
+    altTab,
+    // Alt+F4: the window manager closes the field's window.
+    closeWindow,
+    // A click on the second field of the same window.
+    clickOtherField,
+};
 
 struct Edit
 {
@@ -118,6 +129,8 @@ struct Edit
     QString settled;
     QStringList pairs;
     Leave leave = Leave::clickOtherWindow;
+    // How long the user looks at the edit before leaving.
+    int pause = 300;
 };
 
 class EditWatchEndToEndTest : public ::testing::Test
@@ -151,6 +164,10 @@ protected:
         EXPECT_TRUE(field.waitReady() && field.window());
         if (!other.window() || !field.window())
             return {};
+        // Opened before the paste: a new window takes the focus.
+        const std::optional<quint64> second =
+            edit.leave == Leave::clickSecondWindow ? field.openSecondWindow() : std::nullopt;
+        EXPECT_EQ(second.has_value(), edit.leave == Leave::clickSecondWindow);
         // The field's window in front and its entry with the keyboard, as the
         // user clicked into it; the window opened first may be activated late.
         X11WindowFocus focus;
@@ -177,17 +194,45 @@ protected:
         edit.keys(typist);
         EXPECT_TRUE(TestSupport::waitUntil([&] { return field.text() == edit.settled; }, patience))
             << field.text().toStdString();
-        QTest::qWait(300); // the hand goes to the mouse
+        QTest::qWait(edit.pause); // the user looks, the hand goes to the mouse
+        // A closed field is read no more: what the watch learns is the edit
+        // it saw standing, which on a busy desktop takes it a while.
+        if (edit.leave == Leave::closeWindow) {
+            EXPECT_TRUE(watch.waitForOutput(
+                QStringLiteral("the edit stands (%1 units)").arg(edit.settled.size()), patience))
+                << watch.err().toStdString();
+        }
 
         UserPointer pointer;
-        if (edit.leave == Leave::clickOtherWindow) {
+        switch (edit.leave) {
+        case Leave::clickOtherWindow:
             pointer.click(geometry(*other.window()).center());
-        } else {
+            break;
+        case Leave::clickSecondWindow:
+            if (second)
+                pointer.click(geometry(*second).center());
+            break;
+        case Leave::altTab:
+            typist.chord({XK_Alt_L, XK_Tab});
+            break;
+        case Leave::closeWindow:
+            typist.chord({XK_Alt_L, XK_F4});
+            break;
+        case Leave::clickOtherField: {
             // The second entry, under the pasted one in the same window.
-            const QRect window = geometry(*field.window());
-            pointer.click({window.center().x(), window.bottom() - 8});
+            const QRect bounds = geometry(*field.window());
+            pointer.click({bounds.center().x(), bounds.bottom() - 8});
             EXPECT_TRUE(TestSupport::waitUntil([&] { return !field.hasFocus(); }, patience));
+            break;
         }
+        }
+        if (edit.leave != Leave::clickOtherField && edit.leave != Leave::closeWindow) {
+            EXPECT_TRUE(
+                TestSupport::waitUntil([&] { return focus.activeWindow() != window; }, patience))
+                << "the window manager left the field's window active";
+        }
+        // Well short of the idle limit, which would end a watch that missed
+        // the leaving.
         EXPECT_TRUE(watch.waitForExit(60000)) << watch.err().toStdString();
         EXPECT_EQ(watch.exitCode(), 0);
         const QByteArray out = watch.out();
@@ -278,5 +323,40 @@ TEST_F(EditWatchEndToEndTest, EachEditTeachesItsSettledPairOrNothing)
         const QJsonObject report = run(edit);
         EXPECT_EQ(report.keys(), (QStringList{"candidates", "learned", "styleSamples"})) << log();
         EXPECT_EQ(pairsOf(report), edit.pairs) << log();
+    }
+}
+
+// However the user leaves the field, the watch sees it and reports the
+// edit then, not at the idle limit: by the window manager's active window
+// and by the focus and window events of the accessibility bus.
+TEST_F(EditWatchEndToEndTest, TheEditIsLearnedWhicheverWayTheUserLeaves)
+{
+    const struct
+    {
+        const char *name;
+        Leave leave;
+        // Why the watch ends, as it logs it.
+        const char *why;
+    } ways[] = {
+        {"a click on a window of another application", Leave::clickOtherWindow,
+         "another application is in front"},
+        {"a click on another window of the same application", Leave::clickSecondWindow,
+         "another window is active"},
+        {"Alt+Tab", Leave::altTab, "another"},
+        {"the field's window closed", Leave::closeWindow, "Watch ends"},
+        {"the focus moved to another field of the window", Leave::clickOtherField,
+         "the field lost focus"},
+    };
+    for (const auto &way : ways) {
+        SCOPED_TRACE(way.name);
+        Edit edit = selectionReplaced;
+        edit.leave = way.leave;
+        // The user reads the edit over before leaving, as the road of the
+        // report does: a closed window is read no more.
+        edit.pause = 2000;
+        const QJsonObject report = run(edit);
+        EXPECT_EQ(pairsOf(report), edit.pairs) << log();
+        EXPECT_NE(log().find(way.why), std::string::npos) << log();
+        EXPECT_EQ(log().find("nothing changed"), std::string::npos) << log();
     }
 }

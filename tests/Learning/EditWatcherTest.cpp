@@ -114,7 +114,7 @@ protected:
     std::optional<Ms> frozenAt;
     FakeAccessibility ax;
     RecordingLearning learning;
-    std::optional<FrontApp> front = FrontApp{4242, QStringLiteral("org.gnome.TextEditor"), {}};
+    std::optional<FrontApp> front = FrontApp{4242, QStringLiteral("org.gnome.TextEditor"), {}, {}};
     bool enabled = true;
     QStringList excluded;
     std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
@@ -129,7 +129,7 @@ TEST_F(EditWatcherTest, AnEditedNameIsReportedWhenTheUserSwitchesAway)
         if (now == 2000ms)
             replaceInField(u8("akme"), u8("Acme"));
         if (now == 4000ms)
-            front = FrontApp{77, QStringLiteral("org.kde.kate"), {}};
+            front = FrontApp{77, QStringLiteral("org.kde.kate"), {}, {}};
     };
     paste();
     ASSERT_TRUE(waitForReport());
@@ -138,6 +138,60 @@ TEST_F(EditWatcherTest, AnEditedNameIsReportedWhenTheUserSwitchesAway)
     EXPECT_EQ(learning.reports[0].corrected, u8("Spotkanie z firmą Acme jutro"));
     EXPECT_EQ(learning.reports[0].app, QStringLiteral("org.gnome.TextEditor"));
     EXPECT_FALSE(watcher->isWatching());
+}
+
+// However the user leaves the field, the watch ends soon after with the
+// edit: the window manager's active window and the bus's focus and window
+// states each tell, not only another application in front.
+TEST_F(EditWatcherTest, TheWatchEndsWhicheverWayTheUserLeaves)
+{
+    constexpr quint64 fieldWindow = 11;
+    const struct
+    {
+        const char *name;
+        std::function<void()> leave;
+    } cases[] = {
+        {"a window of another application clicked",
+         [this] {
+             front = FrontApp{77, QStringLiteral("org.kde.kate"), {}, 31};
+         }},
+        {"another window of the same application clicked", [this] { front->window = 12; }},
+        {"the field's window closed, nothing active after it",
+         [this] {
+             front.reset();
+             ax.edit([](FakeAccessibility::Field &field) {
+                 field.readable = false;
+                 field.focused = false;
+             });
+         }},
+        {"the focus moved to another field of the window",
+         [this] { ax.edit([](FakeAccessibility::Field &field) { field.focused = false; }); }},
+        {"the bus tells the field's window is no longer active",
+         [this] { ax.edit([](FakeAccessibility::Field &field) { field.windowActive = false; }); }},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        watcher->flush();
+        learning.reports.clear();
+        clock = 0ms;
+        front = FrontApp{4242, QStringLiteral("org.gnome.TextEditor"), {}, fieldWindow};
+        ax.edit([](FakeAccessibility::Field &field) {
+            field = FakeAccessibility::Field{};
+            field.value = before;
+        });
+        onSleep = [&](Ms now) {
+            if (now == 1000ms)
+                replaceInField(u8("akme"), u8("Acme"));
+            if (now == 3000ms)
+                c.leave();
+        };
+        paste();
+        ASSERT_TRUE(waitForReport());
+        onSleep = nullptr;
+        ASSERT_EQ(learning.reports.size(), 1);
+        EXPECT_EQ(learning.reports[0].corrected, u8("Spotkanie z firmą Acme jutro"));
+        EXPECT_LE(learning.reports[0].at, 3000ms + 3000ms);
+    }
 }
 
 TEST_F(EditWatcherTest, PollingSlowsDownExactlyThreeSecondsAfterTheLastActivity)
@@ -323,7 +377,7 @@ TEST_F(EditWatcherTest, ExcludedAppsAreNeitherCapturedNorReported)
         watcher->flush();
         learning.reports.clear();
         learning.unreadable.clear();
-        front = FrontApp{4242, c.app, {}};
+        front = FrontApp{4242, c.app, {}, {}};
         excluded = c.userList;
         const int reads = ax.reads();
         TestAwait::run(watcher->willPaste());
@@ -360,7 +414,13 @@ TEST_F(EditWatcherTest, ATextThatNeverShowsUpIsUnreadableAfterTheSettleBound)
     paste();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !learning.unreadable.isEmpty(); }, 20000));
     // Looked for again every 1.2 s until the bound.
-    EXPECT_EQ(sleeps, (QList<Ms>{500ms, 1200ms, 1200ms, 1200ms, 1200ms, 1200ms, 1200ms}));
+    QList<Ms> expected{EditWatcher::firstSettle};
+    for (Ms at = EditWatcher::firstSettle;
+         at + EditWatcher::secondSettle <= EditWatcher::settleBound;
+         at += EditWatcher::secondSettle)
+        expected.append(EditWatcher::secondSettle);
+    EXPECT_EQ(sleeps, expected);
+    EXPECT_GE(expected.size(), 20) << "a busy toolkit has room to insert and answer";
     EXPECT_TRUE(learning.reports.isEmpty());
 }
 

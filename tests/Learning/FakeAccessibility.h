@@ -18,6 +18,8 @@ public:
         QString value;
         std::optional<TextRange> selection;
         bool focused = true;
+        // What the bus tells of the field's window being the active one.
+        std::optional<bool> windowActive = true;
         bool secure = false;
         bool readable = true;
         // Whether a selection set over the bus takes.
@@ -108,6 +110,14 @@ public:
         if (element != m_field.element)
             return std::nullopt;
         return m_field.focused;
+    }
+
+    std::optional<bool> isWindowActive(const AXElementRef &element) override
+    {
+        const std::lock_guard lock(m_mutex);
+        if (element != m_field.element)
+            return std::nullopt;
+        return m_field.windowActive;
     }
 
     // Changes the field under the worker's lock.

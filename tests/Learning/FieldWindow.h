@@ -69,6 +69,15 @@ public:
     }
     void insert(const QString &text) { send("insert " + text.toUtf8().toBase64()); }
     void focus() { send("focus"); }
+    // Opens a second window of the same process (GTK only); its X11 window.
+    std::optional<quint64> openSecondWindow()
+    {
+        send("second");
+        const std::optional<QString> line = waitFor(QStringLiteral("SECOND "));
+        if (!line)
+            return std::nullopt;
+        return line->mid(7).toULongLong();
+    }
     void focusOther() { send("other"); }
     QString text()
     {

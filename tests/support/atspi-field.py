@@ -7,8 +7,10 @@
 # keyboard (a grab of another client takes it too). Commands on standard
 # input, one a line: "select <from> <to>" (character offsets; the caret
 # ends at <to>), "insert <base64 text>" (at the caret, replacing a
-# selection), "focus", "other" (focus the second entry). Quits when
-# standard input closes.
+# selection), "focus", "other" (focus the second entry), "second" (open a
+# second window of the same process, with nothing in it to focus; it prints
+# "SECOND <x11 id>" once mapped). Quits when standard input closes or its
+# first window is closed.
 import base64
 import os
 import sys
@@ -95,6 +97,19 @@ def mapped(*_):
     return False
 
 
+second = Gtk.Window(title="Drugie okno")
+second.add(Gtk.Label(label="Drugie okno"))
+second.set_default_size(320, 160)
+
+
+def second_mapped(*_):
+    print("SECOND %d" % second.get_window().get_xid(), flush=True)
+    return False
+
+
+second.connect("map-event", second_mapped)
+
+
 def command(channel, condition):
     if condition & (GLib.IO_HUP | GLib.IO_ERR):
         Gtk.main_quit()
@@ -114,6 +129,8 @@ def command(channel, condition):
         field.caret_to_end()
     elif parts and parts[0] == "other":
         other.grab_focus()
+    elif parts and parts[0] == "second":
+        second.show_all()
     print("DONE", flush=True)
     return True
 

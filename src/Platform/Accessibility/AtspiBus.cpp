@@ -2,7 +2,9 @@
 
 #include <atspi/atspi.h>
 
+#include <cstring>
 #include <future>
+#include <optional>
 
 namespace {
 
@@ -60,12 +62,17 @@ bool AtspiBus::setUp()
         return false;
     atspi_set_main_context(m_context);
     atspi_set_timeout(requestTimeoutMs, requestTimeoutMs);
-    m_focusEvents = atspi_event_listener_new(&AtspiBus::onFocusEvent, this, nullptr);
-    GError *error = nullptr;
-    const bool registered =
-        atspi_event_listener_register(m_focusEvents, "object:state-changed:focused", &error);
-    if (error)
-        g_error_free(error);
+    m_events = atspi_event_listener_new(&AtspiBus::onEvent, this, nullptr);
+    // The focus and the windows' active state: a field the user left by a
+    // click elsewhere, a key of the window manager or a closed window.
+    bool registered = true;
+    for (const char *type : {"object:state-changed:focused", "object:state-changed:active",
+                             "window:activate", "window:deactivate"}) {
+        GError *error = nullptr;
+        registered = atspi_event_listener_register(m_events, type, &error) && registered;
+        if (error)
+            g_error_free(error);
+    }
     return registered;
 }
 
@@ -77,22 +84,52 @@ void AtspiBus::post(std::function<void()> job)
 
 int AtspiBus::addFocusListener(FocusListener listener)
 {
-    const int id = ++m_nextListener;
-    m_focusListeners.emplace(id, std::move(listener));
-    return id;
+    return addChangeListener(
+        [listener = std::move(listener)](AtspiAccessible *source, Change change) {
+            if (change.kind == Change::Kind::focus && change.on)
+                listener(source);
+        });
 }
 
 void AtspiBus::removeFocusListener(int id)
 {
-    m_focusListeners.erase(id);
+    removeChangeListener(id);
 }
 
-void AtspiBus::onFocusEvent(AtspiEvent *event, void *data)
+int AtspiBus::addChangeListener(ChangeListener listener)
 {
-    const auto *self = static_cast<AtspiBus *>(data);
-    if (event->source && event->detail1 == 1) {
-        for (const auto &entry : self->m_focusListeners)
-            entry.second(event->source);
-    }
+    const int id = ++m_nextListener;
+    m_changeListeners.emplace(id, std::move(listener));
+    return id;
+}
+
+void AtspiBus::removeChangeListener(int id)
+{
+    m_changeListeners.erase(id);
+}
+
+void AtspiBus::onEvent(AtspiEvent *event, void *data)
+{
+    if (event->source && event->type)
+        static_cast<const AtspiBus *>(data)->dispatch(*event);
     g_boxed_free(ATSPI_TYPE_EVENT, event);
+}
+
+void AtspiBus::dispatch(const AtspiEvent &event) const
+{
+    const char *type = event.type;
+    const bool on = event.detail1 == 1;
+    std::optional<Change> change;
+    if (std::strcmp(type, "object:state-changed:focused") == 0)
+        change = Change{Change::Kind::focus, on};
+    else if (std::strcmp(type, "object:state-changed:active") == 0)
+        change = Change{Change::Kind::windowActive, on};
+    else if (std::strcmp(type, "window:activate") == 0)
+        change = Change{Change::Kind::windowActive, true};
+    else if (std::strcmp(type, "window:deactivate") == 0)
+        change = Change{Change::Kind::windowActive, false};
+    if (!change)
+        return;
+    for (const auto &entry : m_changeListeners)
+        entry.second(event.source, *change);
 }

@@ -41,16 +41,29 @@ public:
     int addFocusListener(FocusListener listener);
     void removeFocusListener(int id);
 
+    // On the bus thread only. What an event says of its source: an element
+    // gained or lost the focus, a window became active or stopped being so.
+    struct Change
+    {
+        enum class Kind { focus, windowActive };
+        Kind kind;
+        bool on;
+    };
+    using ChangeListener = std::function<void(AtspiAccessible *source, Change change)>;
+    int addChangeListener(ChangeListener listener);
+    void removeChangeListener(int id);
+
 private:
     AtspiBus();
     bool setUp();
-    static void onFocusEvent(AtspiEvent *event, void *self);
+    static void onEvent(AtspiEvent *event, void *self);
+    void dispatch(const AtspiEvent &event) const;
 
     GMainContext *m_context = nullptr;
     GMainLoop *m_loop = nullptr;
-    AtspiEventListener *m_focusEvents = nullptr;
+    AtspiEventListener *m_events = nullptr;
     // Bus thread only.
-    std::map<int, FocusListener> m_focusListeners;
+    std::map<int, ChangeListener> m_changeListeners;
     int m_nextListener = 0;
     // Set before shared() hands the bus out; read only afterwards.
     bool m_available = false;

@@ -95,31 +95,55 @@ AtspiTextReader::AtspiTextReader(Identify identify)
 AtspiTextReader::~AtspiTextReader()
 {
     if (m_bus)
-        m_bus->removeFocusListener(m_focusListener);
+        m_bus->removeChangeListener(m_changeListener);
     for (AtspiAccessible *accessible : std::as_const(m_focused))
         g_object_unref(accessible);
     for (AtspiAccessible *accessible : std::as_const(m_known))
+        g_object_unref(accessible);
+    for (AtspiAccessible *accessible : std::as_const(m_windows))
         g_object_unref(accessible);
 }
 
 void AtspiTextReader::start(AtspiBus &bus)
 {
     m_bus = &bus;
-    m_focusListener = bus.addFocusListener([this](AtspiAccessible *source) { onFocus(source); });
+    m_changeListener =
+        bus.addChangeListener([this](AtspiAccessible *source, AtspiBus::Change change) {
+            if (change.kind == AtspiBus::Change::Kind::focus)
+                onFocus(source, change.on);
+            else
+                onWindow(source, change.on);
+        });
 }
 
-void AtspiTextReader::onFocus(AtspiAccessible *source)
+void AtspiTextReader::onFocus(AtspiAccessible *source, bool gained)
 {
     GError *error = nullptr;
     const qint64 pid = atspi_accessible_get_process_id(source, &error);
     if (error) {
         g_error_free(error);
-    } else if (pid > 0) {
-        AtspiAccessible *previous = m_focused.value(pid);
-        m_focused.insert(pid, ATSPI_ACCESSIBLE(g_object_ref(source)));
-        if (previous)
-            g_object_unref(previous);
+        return;
     }
+    if (pid <= 0)
+        return;
+    AtspiAccessible *previous = m_focused.value(pid);
+    if (gained) {
+        m_focused.insert(pid, ATSPI_ACCESSIBLE(g_object_ref(source)));
+    } else {
+        // Another element's loss says nothing of the one that has the focus.
+        if (!previous || keyOf(identity(previous)) != keyOf(identity(source)))
+            return;
+        m_focused.remove(pid);
+    }
+    if (previous)
+        g_object_unref(previous);
+}
+
+void AtspiTextReader::onWindow(AtspiAccessible *source, bool active)
+{
+    if (m_activeWindows.size() > 4 * knownLimit)
+        m_activeWindows.clear();
+    m_activeWindows.insert(keyOf(identity(source)), active);
 }
 
 AXElementRef AtspiTextReader::identity(AtspiAccessible *accessible)
@@ -175,8 +199,17 @@ bool AtspiTextReader::offsetsInUtf16(AtspiAccessible *accessible)
 
 bool AtspiTextReader::hasFocus(AtspiAccessible *accessible)
 {
+    return hasState(accessible, ATSPI_STATE_FOCUSED).value_or(false);
+}
+
+// A read that fails hands back an empty set, which no element on screen
+// has: it is then no answer, not an element without states.
+std::optional<bool> AtspiTextReader::hasState(AtspiAccessible *accessible, int state)
+{
     Owned<AtspiStateSet> states(atspi_accessible_get_state_set(accessible));
-    return states && atspi_state_set_contains(states.get(), ATSPI_STATE_FOCUSED);
+    if (!states || atspi_state_set_is_empty(states.get()))
+        return std::nullopt;
+    return atspi_state_set_contains(states.get(), AtspiStateType(state));
 }
 
 std::optional<bool> AtspiTextReader::passwordRole(AtspiAccessible *accessible)
@@ -369,6 +402,19 @@ std::optional<QString> AtspiTextReader::value(const AXElementRef &element)
     return text;
 }
 
+std::optional<std::pair<QString, std::optional<TextRange>>>
+AtspiTextReader::valueAndSelection(const AXElementRef &element)
+{
+    AtspiAccessible *accessible = find(element);
+    if (!accessible || isPassword(accessible))
+        return std::nullopt;
+    std::optional<QString> text = wholeText(accessible, nullptr);
+    if (!text || text->size() > valueLimit)
+        return std::nullopt;
+    std::optional<TextRange> selection = selectionIn(accessible, *text);
+    return std::pair(std::move(*text), selection);
+}
+
 std::optional<TextRange> AtspiTextReader::selectedRange(const AXElementRef &element)
 {
     AtspiAccessible *accessible = find(element);
@@ -461,21 +507,65 @@ bool AtspiTextReader::isSecure(const AXElementRef &element)
     return accessible && isPassword(accessible);
 }
 
-// The focused state, or the process's last focus event naming this element:
-// some toolkits drop the state for a moment while their text changes.
+// The focused state; when it cannot be read, whether the bus's last focus
+// event of the element's process named it, with no loss since. (The last
+// gain alone is no answer: after a click on another window of the same
+// process that takes no focus itself, it still names the field.)
 std::optional<bool> AtspiTextReader::isFocused(const AXElementRef &element)
 {
     AtspiAccessible *accessible = find(element);
     if (!accessible)
         return std::nullopt;
-    if (hasFocus(accessible))
-        return true;
-    GError *error = nullptr;
-    const qint64 pid = atspi_accessible_get_process_id(accessible, &error);
-    if (error) {
-        g_error_free(error);
-        return false;
+    if (const std::optional<bool> focused = hasState(accessible, ATSPI_STATE_FOCUSED))
+        return focused;
+    const QString key = keyOf(element);
+    return std::any_of(m_focused.cbegin(), m_focused.cend(), [&key](AtspiAccessible *tracked) {
+        return keyOf(identity(tracked)) == key;
+    });
+}
+
+// From the window's events alone: a window's active state read before any
+// event came was seen to say inactive for the window in front.
+std::optional<bool> AtspiTextReader::isWindowActive(const AXElementRef &element)
+{
+    AtspiAccessible *accessible = find(element);
+    AtspiAccessible *window = accessible ? windowOf(accessible) : nullptr;
+    if (!window)
+        return std::nullopt;
+    const auto known = m_activeWindows.constFind(keyOf(identity(window)));
+    if (known == m_activeWindows.constEnd())
+        return std::nullopt;
+    return known.value();
+}
+
+AtspiAccessible *AtspiTextReader::windowOf(AtspiAccessible *accessible)
+{
+    const QString key = keyOf(identity(accessible));
+    if (AtspiAccessible *known = m_windows.value(key))
+        return known;
+    Owned<AtspiAccessible> current(ATSPI_ACCESSIBLE(g_object_ref(accessible)));
+    for (int depth = 0; current && depth <= searchDepth; ++depth) {
+        GError *error = nullptr;
+        const AtspiRole role = atspi_accessible_get_role(current.get(), &error);
+        if (error) {
+            g_error_free(error);
+            return nullptr;
+        }
+        if (role == ATSPI_ROLE_FRAME || role == ATSPI_ROLE_WINDOW || role == ATSPI_ROLE_DIALOG) {
+            if (m_windows.size() > knownLimit) {
+                for (AtspiAccessible *held : std::as_const(m_windows))
+                    g_object_unref(held);
+                m_windows.clear();
+            }
+            AtspiAccessible *window = current.release();
+            m_windows.insert(key, window);
+            return window;
+        }
+        current.reset(atspi_accessible_get_parent(current.get(), &error));
+        if (error) {
+            g_error_free(error);
+            return nullptr;
+        }
     }
-    AtspiAccessible *tracked = m_focused.value(pid);
-    return tracked && keyOf(identity(tracked)) == keyOf(element);
+    return nullptr;
 }

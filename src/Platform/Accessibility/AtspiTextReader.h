@@ -24,7 +24,7 @@ public:
     AtspiTextReader(const AtspiTextReader &) = delete;
     AtspiTextReader &operator=(const AtspiTextReader &) = delete;
 
-    // Starts following the bus's focus changes, until the reader goes.
+    // Starts following the bus's focus and window changes, until the reader goes.
     void start(AtspiBus &bus);
 
     std::optional<AXElementRef> focusedElement(qint64 pid) override;
@@ -32,14 +32,21 @@ public:
     AXTextSnapshot snapshot(const AXElementRef &element) override;
     std::optional<QString> value(const AXElementRef &element) override;
     std::optional<TextRange> selectedRange(const AXElementRef &element) override;
+    std::optional<std::pair<QString, std::optional<TextRange>>>
+    valueAndSelection(const AXElementRef &element) override;
     std::optional<QString> selectedText(const AXElementRef &element) override;
     bool setSelectedRange(const AXElementRef &element, const TextRange &range) override;
     bool isSecure(const AXElementRef &element) override;
     std::optional<bool> isFocused(const AXElementRef &element) override;
+    std::optional<bool> isWindowActive(const AXElementRef &element) override;
     bool answers(qint64 pid) override;
 
 private:
-    void onFocus(AtspiAccessible *source);
+    void onFocus(AtspiAccessible *source, bool gained);
+    void onWindow(AtspiAccessible *source, bool active);
+    // The frame, window or dialog that holds the element (a borrowed
+    // reference), found once by its parents; null while it cannot be read.
+    AtspiAccessible *windowOf(AtspiAccessible *accessible);
     static AXElementRef identity(AtspiAccessible *accessible);
     AXElementRef remember(AtspiAccessible *accessible);
     AtspiAccessible *find(const AXElementRef &element) const;
@@ -50,6 +57,8 @@ private:
     bool offsetsInUtf16(AtspiAccessible *accessible);
     std::optional<TextRange> selectionIn(AtspiAccessible *accessible, const QString &content);
     static bool hasFocus(AtspiAccessible *accessible);
+    // None when the states could not be read.
+    static std::optional<bool> hasState(AtspiAccessible *accessible, int state);
     // Asked of the element until it answers once: a role does not change.
     // None while unknown.
     std::optional<bool> passwordRole(AtspiAccessible *accessible);
@@ -57,9 +66,15 @@ private:
 
     Identify m_identify;
     AtspiBus *m_bus = nullptr;
-    int m_focusListener = 0;
-    // The last element each process reported focused; owned references.
+    int m_changeListener = 0;
+    // The element each process last reported focused, until it reported
+    // it unfocused; owned references.
     QHash<qint64, AtspiAccessible *> m_focused;
+    // Per element identity: the window that holds it; owned references.
+    QHash<QString, AtspiAccessible *> m_windows;
+    // Per window identity: whether it is active, as the bus's events last
+    // told.
+    QHash<QString, bool> m_activeWindows;
     // Elements handed out, by identity; owned references.
     QHash<QString, AtspiAccessible *> m_known;
     QList<QString> m_knownOrder;

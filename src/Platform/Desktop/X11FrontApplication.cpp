@@ -67,9 +67,11 @@ std::optional<FrontApp> X11FrontApplication::current()
     const std::optional<qint64> pid = pidOf(*window);
     if (!pid)
         return std::nullopt;
-    if (m_identify)
-        return m_identify(m_display, *window, *pid);
-    return identified(*window, *pid);
+    if (!m_identify)
+        return identified(*window, *pid);
+    FrontApp front = m_identify(m_display, *window, *pid);
+    front.window = *window;
+    return front;
 }
 
 FrontApp X11FrontApplication::identified(unsigned long window, qint64 pid)
@@ -78,6 +80,6 @@ FrontApp X11FrontApplication::identified(unsigned long window, qint64 pid)
         m_entries = AppIdentity::DesktopEntries::installed();
     const AppIdentity::Identity identity = AppIdentity::ofWindow(m_display, window, *m_entries);
     if (identity.id.isEmpty())
-        return FrontApp{pid, std::nullopt, std::nullopt};
-    return FrontApp{pid, identity.id, identity.name};
+        return FrontApp{pid, std::nullopt, std::nullopt, window};
+    return FrontApp{pid, identity.id, identity.name, window};
 }
