@@ -217,9 +217,9 @@ memory reorderedWeights(const memory::desc &layout, const HalfMatrix &w, DataTyp
     return packed;
 }
 
-// The input's levels: 0 .. inputLevels - 1, so that two products of a level
+// The input's levels: 0 .. int8InputLevels - 1, so that two products of a level
 // and a weight (at most 127 in magnitude) add up within 16 bits.
-constexpr int inputLevels = 128;
+constexpr int int8InputLevels = 128;
 constexpr float weightLevels = 127.0f;
 
 // One weight row to integers of at most 127 in magnitude; returns their
@@ -260,7 +260,7 @@ void quantizeInputRow(const float *x, int cols, std::uint8_t *levels, float &sca
         high = std::max(high, x[c]);
         finite = finite && std::isfinite(x[c]);
     }
-    scale = (high - low) / (inputLevels - 1);
+    scale = (high - low) / (int8InputLevels - 1);
     if (!finite || !(scale > 0)) {
         std::fill(levels, levels + cols, std::uint8_t(0));
         zero = 0;
@@ -268,11 +268,11 @@ void quantizeInputRow(const float *x, int cols, std::uint8_t *levels, float &sca
         return;
     }
     const float inverse = 1.0f / scale;
-    zero = std::clamp(static_cast<int>(std::lrint(-low * inverse)), 0, inputLevels - 1);
+    zero = std::clamp(static_cast<int>(std::lrint(-low * inverse)), 0, int8InputLevels - 1);
     const float offset = static_cast<float>(zero) + 0.5f;
     for (int c = 0; c < cols; ++c) {
         const int level = static_cast<int>(std::max(x[c] * inverse + offset, 0.0f));
-        levels[c] = static_cast<std::uint8_t>(std::min(level, inputLevels - 1));
+        levels[c] = static_cast<std::uint8_t>(std::min(level, int8InputLevels - 1));
     }
 }
 

@@ -41,6 +41,9 @@ struct Control
     std::string parent;
     // A disabled control is named but takes no focus.
     bool enabled = true;
+    // A part of a list item (a history row's copy button) takes no focus of
+    // its own: the item's keys press it.
+    bool partOfAnItem = false;
 };
 
 bool isControl(AtspiRole role)
@@ -80,21 +83,22 @@ bool hasState(AtspiAccessible *accessible, AtspiStateType state)
 }
 
 void collect(AtspiAccessible *accessible, const std::string &parent, std::vector<Control> &controls,
-             int depth)
+             int depth, AtspiRole parentRole = ATSPI_ROLE_INVALID)
 {
     if (depth > 60 || !hasState(accessible, ATSPI_STATE_SHOWING))
         return;
     const AtspiRole role = atspi_accessible_get_role(accessible, nullptr);
     if (isControl(role)) {
-        controls.push_back({pathOf(accessible),
-                            take(atspi_accessible_get_role_name(accessible, nullptr)),
-                            take(atspi_accessible_get_name(accessible, nullptr)), parent,
-                            hasState(accessible, ATSPI_STATE_SENSITIVE)});
+        controls.push_back(
+            {pathOf(accessible), take(atspi_accessible_get_role_name(accessible, nullptr)),
+             take(atspi_accessible_get_name(accessible, nullptr)), parent,
+             hasState(accessible, ATSPI_STATE_SENSITIVE),
+             parentRole == ATSPI_ROLE_LIST_ITEM && !hasState(accessible, ATSPI_STATE_FOCUSABLE)});
     }
     const int count = atspi_accessible_get_child_count(accessible, nullptr);
     for (int i = 0; i < count; ++i) {
         if (AtspiAccessible *child = atspi_accessible_get_child_at_index(accessible, i, nullptr)) {
-            collect(child, pathOf(accessible), controls, depth + 1);
+            collect(child, pathOf(accessible), controls, depth + 1, role);
             g_object_unref(child);
         }
     }
@@ -358,7 +362,7 @@ TEST_P(DesignPreviewAccessibilityTest, EveryControlIsNamedAndTabReachesIt)
             reached.insert(path);
     }
     for (const Control &control : controls)
-        EXPECT_TRUE(!control.enabled || reached.count(control.path))
+        EXPECT_TRUE(!control.enabled || control.partOfAnItem || reached.count(control.path))
             << "the keyboard never reaches " << describe(control);
 }
 

@@ -17,6 +17,8 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 
+#include "GeneratedText.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -37,29 +39,11 @@ const QStringList vocabulary = {
     QStringLiteral("że"),        QStringLiteral("się"),        QStringLiteral("nie"),
     QStringLiteral("to"),        QStringLiteral("kot-kotlet"), QStringLiteral("(budżet)")};
 
-class Sequence
-{
-public:
-    explicit Sequence(quint64 seed)
-        : m_state(seed)
-    {}
-    int next(int bound)
-    {
-        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return int((m_state >> 33) % quint64(bound));
-    }
-
-private:
-    quint64 m_state;
-};
+using GeneratedText::Sequence;
 
 QString sentence(Sequence &sequence, int words)
 {
-    QStringList picked;
-    for (int i = 0; i < words; ++i) {
-        picked.append(vocabulary[sequence.next(int(vocabulary.size()))]);
-    }
-    return picked.join(QLatin1Char(' '));
+    return GeneratedText::sentence(sequence, vocabulary, words);
 }
 
 // A library written through the index's own write calls, with what was

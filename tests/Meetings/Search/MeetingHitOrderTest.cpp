@@ -7,6 +7,8 @@
 
 #include <QCoroTask>
 
+#include "GeneratedText.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -19,19 +21,7 @@ const QStringList vocabulary = {
     QStringLiteral("i"),         QStringLiteral("w"),      QStringLiteral("że"),
     QStringLiteral("się"),       QStringLiteral("nie"),    QStringLiteral("to")};
 
-// A fixed pseudo-random sequence: the library is the same on every run.
-class Sequence
-{
-public:
-    int next(int bound)
-    {
-        m_state = m_state * 6364136223846793005ULL + 1442695040888963407ULL;
-        return int((m_state >> 33) % quint64(bound));
-    }
-
-private:
-    quint64 m_state = 20;
-};
+using GeneratedText::Sequence;
 
 QUuid fixedID(int kind, int number)
 {
@@ -42,11 +32,7 @@ QUuid fixedID(int kind, int number)
 
 QString sentence(Sequence &sequence, int words)
 {
-    QStringList picked;
-    for (int i = 0; i < words; ++i) {
-        picked.append(vocabulary[sequence.next(int(vocabulary.size()))]);
-    }
-    return picked.join(QLatin1Char(' '));
+    return GeneratedText::sentence(sequence, vocabulary, words);
 }
 
 struct Library

@@ -21,10 +21,10 @@
 
 namespace {
 
-// What the stream holds ahead of the ear: enough that its thread may wait
-// for a busy machine's processors a while, short enough that a change of
-// speed is heard within a quarter second.
-constexpr double streamBufferSeconds = 0.25;
+// What the stream holds ahead of the ear: enough for its own thread on a
+// busy machine, short enough that a change of speed is heard within a tenth
+// of a second and that what a seek drops is not heard missing.
+constexpr double streamBufferSeconds = 0.1;
 
 QAudioFormat sinkFormat(int sampleRate, int channels, QAudioFormat::SampleFormat sampleFormat)
 {
