@@ -372,6 +372,38 @@ std::pair<QByteArray, QByteArray> encodeBlock(qint64 number, const Block &rows)
     return {encoded, boundBytes};
 }
 
+// A word's rows in one block as stored: the row, its count and its size.
+struct StoredPosting
+{
+    qint64 entry = 0;
+    int count = 0;
+    int size = 0;
+};
+
+QList<StoredPosting> postings(SQLiteConnection &db, qint64 word, qint64 block)
+{
+    QList<StoredPosting> result;
+    SQLiteStatement &select =
+        db.statement(QStringLiteral("SELECT rows FROM postings WHERE word = ? AND block = ?"));
+    select.bind(1, word);
+    select.bind(2, block);
+    if (select.step()) {
+        const QByteArray bytes = select.columnBlob(0);
+        NumberReader reader(bytes);
+        qint64 entry = block << blockShift;
+        while (!reader.atEnd()) {
+            entry += qint64(reader.next());
+            StoredPosting posting;
+            posting.entry = entry;
+            posting.count = int(reader.next());
+            posting.size = int(reader.next());
+            result.append(posting);
+        }
+    }
+    select.reset();
+    return result;
+}
+
 } // namespace
 
 Changes::Changes(SQLiteConnection &db, bool active)
@@ -465,23 +497,8 @@ Block &Changes::block(qint64 word, qint64 number)
         return found->second;
     }
     Block &loaded = m_blocks[key];
-    SQLiteStatement &select =
-        m_db.statement(QStringLiteral("SELECT rows FROM postings WHERE word = ? AND block = ?"));
-    select.bind(1, word);
-    select.bind(2, number);
-    if (select.step()) {
-        const QByteArray bytes = select.columnBlob(0);
-        NumberReader reader(bytes);
-        qint64 entry = number << blockShift;
-        while (!reader.atEnd()) {
-            entry += qint64(reader.next());
-            Posting posting;
-            posting.count = int(reader.next());
-            posting.size = int(reader.next());
-            loaded.emplace(entry, posting);
-        }
-    }
-    select.reset();
+    for (const StoredPosting &stored : postings(m_db, word, number))
+        loaded.emplace(stored.entry, Posting{stored.count, stored.size});
     return loaded;
 }
 
@@ -798,37 +815,6 @@ const QList<std::pair<qint64, int>> &wordsOf(SQLiteConnection &db, Term &term)
     return *term.words;
 }
 
-struct Posting
-{
-    qint64 entry = 0;
-    int count = 0;
-    int size = 0;
-};
-
-QList<Posting> postings(SQLiteConnection &db, qint64 word, qint64 block)
-{
-    QList<Posting> result;
-    SQLiteStatement &select =
-        db.statement(QStringLiteral("SELECT rows FROM postings WHERE word = ? AND block = ?"));
-    select.bind(1, word);
-    select.bind(2, block);
-    if (select.step()) {
-        const QByteArray bytes = select.columnBlob(0);
-        NumberReader reader(bytes);
-        qint64 entry = block << blockShift;
-        while (!reader.atEnd()) {
-            entry += qint64(reader.next());
-            Posting posting;
-            posting.entry = entry;
-            posting.count = int(reader.next());
-            posting.size = int(reader.next());
-            result.append(posting);
-        }
-    }
-    select.reset();
-    return result;
-}
-
 // A query's walk over the blocks, best bound first, until no block left
 // can hold a row that beats the last of the best owners found.
 class Walk
@@ -986,7 +972,7 @@ bool Walk::keepHolding(qint64 number, Candidates &candidates, qsizetype term)
     const auto terms = size_t(m_terms.size());
     const std::vector<qint64> &entries = candidates.entries;
     for (const auto &[word, occurrences] : wordsOf(m_db, m_terms[term])) {
-        for (const Posting &posting : postings(m_db, word, number)) {
+        for (const StoredPosting &posting : postings(m_db, word, number)) {
             const auto at = std::lower_bound(entries.begin(), entries.end(), posting.entry);
             if (at != entries.end() && *at == posting.entry) {
                 candidates.counts[size_t(at - entries.begin()) * terms + size_t(term)] +=
@@ -1016,7 +1002,7 @@ void Walk::visit(qint64 number, const BlockBound &block, QList<ScoredRow> &rows)
     std::vector<Found> found;
     for (const qint64 word : block.words) {
         const auto termsOfWord = m_termsOfWord.constFind(word);
-        for (const Posting &posting : postings(m_db, word, number)) {
+        for (const StoredPosting &posting : postings(m_db, word, number)) {
             if (isWanted(kindOf(posting.entry), m_which)) {
                 found.push_back({posting.entry, posting.size, posting.count, &*termsOfWord});
             }
