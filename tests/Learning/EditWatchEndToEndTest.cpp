@@ -337,11 +337,14 @@ TEST_F(EditWatchEndToEndTest, TheEditIsLearnedWhicheverWayTheUserLeaves)
         Leave leave;
         // Why the watch ends, as it logs it.
         const char *why;
+        // Another reason as right, whichever the watch reads first: the
+        // window manager's active window or the bus's deactivation.
+        const char *orWhy = nullptr;
     } ways[] = {
         {"a click on a window of another application", Leave::clickOtherWindow,
          "another application is in front"},
         {"a click on another window of the same application", Leave::clickSecondWindow,
-         "another window is active"},
+         "another window is active", "its window is not active"},
         {"Alt+Tab", Leave::altTab, "another"},
         {"the field's window closed", Leave::closeWindow, "Watch ends"},
         {"the focus moved to another field of the window", Leave::clickOtherField,
@@ -356,7 +359,9 @@ TEST_F(EditWatchEndToEndTest, TheEditIsLearnedWhicheverWayTheUserLeaves)
         edit.pause = 2000;
         const QJsonObject report = run(edit);
         EXPECT_EQ(pairsOf(report), edit.pairs) << log();
-        EXPECT_NE(log().find(way.why), std::string::npos) << log();
+        const bool why = log().find(way.why) != std::string::npos ||
+                         (way.orWhy && log().find(way.orWhy) != std::string::npos);
+        EXPECT_TRUE(why) << log();
         EXPECT_EQ(log().find("nothing changed"), std::string::npos) << log();
     }
 }
