@@ -84,10 +84,6 @@ const QString fillerSentencePrefix = QStringLiteral(R"((?:^|(?<=[.?!\n]))[ \t]*)
 const QString fillerSentenceSuffix = QStringLiteral(R"([ \t]*[.?!]+)");
 const QString fillerInlinePrefix = QStringLiteral(R"((?<![\p{L}\p{N}]))");
 const QString fillerInlineSuffix = QStringLiteral(R"((?![\p{L}\p{N}])(?:[ \t]*,)?)");
-const QString wordCharacter = QStringLiteral(
-    R"([[\p{L}\p{M}\p{N}]-[\p{scx=Han}\p{scx=Hiragana}\p{scx=Katakana}\p{scx=Hangul}\p{scx=Thai}]])");
-const QString boundaryBefore = QStringLiteral("(?<!") + wordCharacter + QStringLiteral(")");
-const QString boundaryAfter = QStringLiteral("(?!") + wordCharacter + QStringLiteral(")");
 
 bool isHorizontalSpace(QChar c)
 {
@@ -156,13 +152,32 @@ QString TextProcessor::process(const QString &text, const std::optional<QString>
     QString result = collapseWhitespace(removeFillers(stripTags(text), fillerPatterns));
     if (paragraphs)
         result = formatParagraphs(result, language);
+    return replace(result);
+}
+
+// A rule whose first word the text lacks is passed over without a look at
+// the text; the words are counted again only after a rule changed it.
+QString TextProcessor::replace(const QString &text) const
+{
+    QString result = text;
+    QSet<QString> words = WordTrigger::wordsOf(result);
     for (const Replacement &entry : replacements) {
-        if (entry.pattern)
-            result = entry.pattern->replaceAll(result, entry.replacementTemplate);
-        else
-            result.replace(entry.trigger, entry.replacement, Qt::CaseInsensitive);
+        if (entry.words && !entry.words->key().isEmpty() && !words.contains(entry.words->key()))
+            continue;
+        QString changed = replaced(result, entry);
+        if (changed != result) {
+            result = std::move(changed);
+            words = WordTrigger::wordsOf(result);
+        }
     }
     return result;
+}
+
+QString TextProcessor::replaced(const QString &text, const Replacement &entry)
+{
+    if (entry.words)
+        return entry.words->replaceAll(text, entry.replacement);
+    return QString(text).replace(entry.trigger, entry.replacement, Qt::CaseInsensitive);
 }
 
 QString TextProcessor::escapedTrigger(const QString &text)
@@ -226,19 +241,11 @@ TextProcessor::compileReplacements(const QList<ReplacementRule> &rules)
     QList<Replacement> compiled;
     compiled.reserve(pairs.size());
     for (const auto &[trigger, replacement, length] : pairs) {
-        std::optional<ICUPattern> pattern;
-        // Only the trigger ignores case: the boundaries' letter sets are the
-        // same either way, and closing them over case made each compile
-        // eight times slower, which a dictionary of many rules pays for
-        // every rule.
-        if (usesWordBoundaries(trigger)) {
-            pattern =
-                ICUPattern::compile(boundaryBefore + QStringLiteral("(?i:") +
-                                        escapedTrigger(trigger) + QLatin1Char(')') + boundaryAfter,
-                                    false);
+        if (!usesWordBoundaries(trigger)) {
+            compiled.append({trigger, replacement, std::nullopt});
+        } else if (std::optional<WordTrigger> words = WordTrigger::fromText(trigger)) {
+            compiled.append({trigger, replacement, std::move(words)});
         }
-        compiled.append(
-            {trigger, replacement, std::move(pattern), ICUPattern::escapedTemplate(replacement)});
     }
     return compiled;
 }

@@ -2,6 +2,7 @@
 
 #include "Text/ICUPattern.h"
 #include "Text/ReplacementRule.h"
+#include "Text/WordTrigger.h"
 
 #include <QList>
 #include <QString>
@@ -18,11 +19,9 @@ struct TextProcessor
     {
         QString trigger;
         QString replacement;
-        // Whole-word, case-insensitive; absent for triggers in scripts
-        // without word boundaries or whose pattern did not compile.
-        std::optional<ICUPattern> pattern;
-        // `replacement` escaped so that "$" and "\" are inserted literally.
-        QString replacementTemplate;
+        // Whole words, ignoring case; absent for triggers in scripts without
+        // word boundaries, replaced wherever they occur.
+        std::optional<WordTrigger> words;
     };
 
     bool paragraphs = false;
@@ -32,6 +31,9 @@ struct TextProcessor
     // The whole clean-up; `language` is the transcription language setting
     // (empty or "auto" for none).
     QString process(const QString &text, const std::optional<QString> &language) const;
+    // The replacement rules alone, in their order, each seeing the text as
+    // the earlier ones left it.
+    QString replace(const QString &text) const;
 
     static QList<ICUPattern> compileFillers(const QStringList &words);
     static QList<Replacement> compileReplacements(const QList<ReplacementRule> &rules);
@@ -46,6 +48,7 @@ struct TextProcessor
 
 private:
     static QString escapedTrigger(const QString &text);
+    static QString replaced(const QString &text, const Replacement &entry);
     static QString detectLanguage(const QString &text, const std::optional<QString> &hint);
 };
 

@@ -1,4 +1,5 @@
 #include "Text/TextProcessor.h"
+#include "Text/ICUPattern.h"
 
 #include <gtest/gtest.h>
 
@@ -47,6 +48,32 @@ QList<int> sentencesPerParagraph(const QString &text)
     for (const QString &paragraph : text.split("\n\n"))
         counts.append(int(paragraph.count('.')));
     return counts;
+}
+
+// The rules applied as whole-word regular expressions, one per trigger, in
+// the processor's order: what the word matching must give.
+QString replacedByExpressions(const TextProcessor &p, const QString &text)
+{
+    const QString word = QStringLiteral(R"([[\p{L}\p{M}\p{N}]-[\p{scx=Han}\p{scx=Hiragana})"
+                                        R"(\p{scx=Katakana}\p{scx=Hangul}\p{scx=Thai}]])");
+    QString result = text;
+    for (const TextProcessor::Replacement &entry : p.replacements) {
+        if (!entry.words) {
+            result.replace(entry.trigger, entry.replacement, Qt::CaseInsensitive);
+            continue;
+        }
+        QStringList pieces =
+            entry.trigger.split(QRegularExpression(QStringLiteral(R"(\s+)"),
+                                                   QRegularExpression::UseUnicodePropertiesOption),
+                                Qt::SkipEmptyParts);
+        for (QString &piece : pieces)
+            piece = ICUPattern::escaped(piece);
+        const std::optional<ICUPattern> pattern = ICUPattern::compile(
+            "(?<!" + word + ")(?i:" + pieces.join(R"(\s+)") + ")(?!" + word + ")", false);
+        if (pattern)
+            result = pattern->replaceAll(result, ICUPattern::escapedTemplate(entry.replacement));
+    }
+    return result;
 }
 
 } // namespace
@@ -186,7 +213,7 @@ TEST(TextProcessorReplacements, ScriptsWithoutWordBoundariesReplaceAnywhere)
 
     const TextProcessor p =
         processor({}, {rule({"とうきょう"}, "東京"), rule({"ภาษา"}, "language")});
-    EXPECT_FALSE(p.replacements.first().pattern.has_value());
+    EXPECT_FALSE(p.replacements.first().words.has_value());
     EXPECT_EQ(p.process(u8("私はとうきょうに行く"), std::nullopt), u8("私は東京に行く"));
     EXPECT_EQ(p.process(u8("ภาษาไทย"), std::nullopt), u8("languageไทย"));
 }
@@ -196,6 +223,53 @@ TEST(TextProcessorReplacements, BoundariesIgnoreLettersOfScriptsWithoutSpaces)
     const TextProcessor p = processor({}, {rule({"ok"}, "OK")});
     EXPECT_EQ(p.process(u8("東京ok東京"), std::nullopt), u8("東京OK東京"));
     EXPECT_EQ(p.process(u8("oké"), std::nullopt), u8("oké"));
+}
+
+// The cases where matching words in code could part from a regular
+// expression: what makes a word, its edges, case, white space, and the
+// order of rules that overlap.
+TEST(TextProcessorReplacements, WholeWordsAsRegularExpressionsFindThem)
+{
+    struct Row
+    {
+        QList<ReplacementRule> rules;
+        const char *input;
+        const char *expected;
+    };
+    const Row rows[] = {
+        {{rule({"kot"}, "pies")},
+         "kotła kot żkot kotż Kot. kóta",
+         "kotła pies żkot kotż pies. kóta"},
+        {{rule({"żółw"}, "ŻÓŁW")}, "żółwie ŻÓŁW żółw, pożółw", "żółwie ŻÓŁW ŻÓŁW, pożółw"},
+        {{rule({"abc"}, "X")}, "abc1 1abc abc 2 ²abc abc٣", "abc1 1abc X 2 ²abc abc٣"},
+        {{rule({"abc"}, "X")}, "_abc_ abc_def def_abc", "_X_ X_def def_X"},
+        {{rule({"abc"}, "X")}, "abc's o'abc abc-def ‐abc’", "X's o'X X-def ‐X’"},
+        {{rule({"kot"}, "X")}, "kot\u0301 kot \u0301kot", "kot\u0301 X \u0301kot"},
+        {{rule({"kot"}, "X")}, "𝐀kot 😀kot😀 kot𝟙", "𝐀kot 😀X😀 kot𝟙"},
+        {{rule({"zażółć"}, "gęślą")}, "ZAŻÓŁĆ Zażółć zAżÓłĆ", "gęślą gęślą gęślą"},
+        {{rule({"straße"}, "ulica")}, "STRASSE Straße strasse STRAẞE", "ulica ulica ulica ulica"},
+        {{rule({"ß"}, "ss")}, "ß ẞ SS s", "ss ss ss s"},
+        {{rule({"istanbul"}, "X")}, "İstanbul ISTANBUL ıstanbul", "İstanbul X ıstanbul"},
+        {{rule({"σοφος"}, "X")}, "ΣΟΦΟΣ σοφος σοφοσ", "X X X"},
+        {{rule({"new york"}, "NY")},
+         "new\u00A0york new\vyork new\u2003york new\u200Byork new\u3000\n york newyork",
+         "NY NY NY new\u200Byork NY newyork"},
+        {{rule({"c++"}, "C++")}, "c++x (c++) xc++ c++", "c++x (C++) xc++ C++"},
+        {{rule({"++"}, "plus")}, "a++b a ++ b +++", "a++b a plus b plus+"},
+        {{rule({"new"}, "N"), rule({"new york"}, "NY"), rule({"york city"}, "YC")},
+         "new york city, new york, york",
+         "N YC, NY, york"},
+        {{rule({"aa bb"}, "cc"), rule({"cc"}, "dd")}, "aa bb i cc", "dd i dd"},
+        {{rule({"ab"}, "abab")}, "ab ab", "abab abab"},
+        {{rule({"kot"}, "X")}, "東京kot東京 kotカ", "東京X東京 Xカ"},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.input);
+        const TextProcessor p = processor({}, row.rules);
+        const QString input = u8(row.input);
+        EXPECT_EQ(p.replace(input), u8(row.expected));
+        EXPECT_EQ(p.replace(input), replacedByExpressions(p, input));
+    }
 }
 
 TEST(TextProcessorParagraphs, GroupsSentencesByWordsAndLongSentences)
