@@ -59,61 +59,68 @@ bool extendsWord(char32_t scalar)
     }
 }
 
-void finishWord(QString &word, QStringList &words)
+QString normalized(const QString &text)
 {
+    QString normal = folded(text);
+    normal.replace(QChar(0x0142), QLatin1Char('l'));
+    return normal;
+}
+
+// Each word of a normalized text as a view of it, without the apostrophes
+// at its ends: a long text makes no string per word.
+template<typename Use>
+void forEachWord(const QString &normal, Use &&use)
+{
+    const auto take = [&](qsizetype begin, qsizetype end) {
+        while (begin < end && normal.at(begin) == QLatin1Char('\''))
+            ++begin;
+        while (end > begin && normal.at(end - 1) == QLatin1Char('\''))
+            --end;
+        if (end > begin)
+            use(QStringView(normal).mid(begin, end - begin));
+    };
     qsizetype begin = 0;
-    qsizetype end = word.size();
-    while (begin < end && word.at(begin) == QLatin1Char('\'')) {
-        ++begin;
+    qsizetype at = 0;
+    while (at < normal.size()) {
+        char32_t scalar = normal.at(at).unicode();
+        qsizetype width = 1;
+        if (QChar::isHighSurrogate(scalar) && at + 1 < normal.size() &&
+            normal.at(at + 1).isLowSurrogate()) {
+            scalar = QChar::surrogateToUcs4(normal.at(at), normal.at(at + 1));
+            width = 2;
+        }
+        if (!extendsWord(scalar)) {
+            take(begin, at);
+            begin = at + width;
+        }
+        at += width;
     }
-    while (end > begin && word.at(end - 1) == QLatin1Char('\'')) {
-        --end;
-    }
-    if (end > begin) {
-        words.append(word.mid(begin, end - begin));
-    }
-    word.clear();
+    take(begin, normal.size());
 }
 
 } // namespace
 
 QStringList WordErrorRate::tokens(const QString &text)
 {
-    QString normal = folded(text);
-    normal.replace(QChar(0x0142), QLatin1Char('l'));
     QStringList words;
-    QString word;
-    for (const char32_t scalar : normal.toUcs4()) {
-        if (extendsWord(scalar)) {
-            word.append(QChar::fromUcs4(scalar));
-        } else {
-            finishWord(word, words);
-        }
-    }
-    finishWord(word, words);
+    forEachWord(normalized(text), [&words](QStringView word) { words.append(word.toString()); });
     return words;
 }
 
 namespace {
 
-// Each word as a number, the same for equal words.
-std::pair<std::vector<int>, std::vector<int>> numbered(const QStringList &r, const QStringList &h)
+// Each word as a number, the same for equal words; the views point into
+// texts that outlive the numbers.
+std::vector<int> numbered(const QString &normal, QHash<QStringView, int> &numbers)
 {
-    QHash<QString, int> numbers;
-    numbers.reserve(r.size() + h.size());
-    const auto number = [&numbers](const QStringList &words) {
-        std::vector<int> result;
-        result.reserve(std::size_t(words.size()));
-        for (const QString &word : words) {
-            auto found = numbers.constFind(word);
-            if (found == numbers.constEnd())
-                found = numbers.insert(word, int(numbers.size()));
-            result.push_back(*found);
-        }
-        return result;
-    };
-    std::vector<int> first = number(r);
-    return {std::move(first), number(h)};
+    std::vector<int> result;
+    forEachWord(normal, [&](QStringView word) {
+        auto found = numbers.constFind(word);
+        if (found == numbers.constEnd())
+            found = numbers.insert(word, int(numbers.size()));
+        result.push_back(*found);
+    });
+    return result;
 }
 
 struct Cell
@@ -184,17 +191,19 @@ Cell banded(const std::vector<int> &r, const std::vector<int> &h, qint64 band)
 std::optional<WordErrorRate> WordErrorRate::compute(const QString &reference,
                                                     const QString &hypothesis, qint64 comparisons)
 {
-    const QStringList referenceWords = tokens(reference);
-    const QStringList hypothesisWords = tokens(hypothesis);
-    const auto n = static_cast<qint64>(referenceWords.size());
-    const auto m = static_cast<qint64>(hypothesisWords.size());
+    const QString referenceText = normalized(reference);
+    const QString hypothesisText = normalized(hypothesis);
+    QHash<QStringView, int> numbers;
+    const std::vector<int> r = numbered(referenceText, numbers);
+    const std::vector<int> h = numbered(hypothesisText, numbers);
+    const auto n = static_cast<qint64>(r.size());
+    const auto m = static_cast<qint64>(h.size());
     if (n == 0) {
         return WordErrorRate{0, 0, static_cast<int>(m), 0};
     }
     if (m == 0) {
         return WordErrorRate{0, static_cast<int>(n), 0, static_cast<int>(n)};
     }
-    const auto [r, h] = numbered(referenceWords, hypothesisWords);
     // The band widens until no alignment leaving it could be as good: one
     // that reaches `band + 1` words off the diagonal and comes back to the
     // end costs at least 2 (band + 1) - |n - m|.
