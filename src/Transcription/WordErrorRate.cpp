@@ -24,10 +24,11 @@ QString foldedPiece(QStringView text)
 }
 
 // Qt normalizes in place, moving the rest of the text at each change: a
-// long text goes in pieces cut at spaces, which no normalization crosses.
+// long text goes in short pieces cut at spaces, which no normalization
+// crosses, so that each move stays short.
 QString folded(const QString &text)
 {
-    constexpr qsizetype piece = 16384;
+    constexpr qsizetype piece = 1024;
     QString result;
     result.reserve(text.size());
     for (qsizetype begin = 0; begin < text.size();) {
@@ -221,7 +222,11 @@ std::optional<WordErrorRate> WordErrorRate::compute(const QString &reference,
             return WordErrorRate{found.substitutions, found.deletions, found.insertions,
                                  static_cast<int>(n)};
         }
-        band = std::min(widest, band * 2);
+        // Straight to a band that accepts the cost found, as no wider band
+        // finds more; but at most four times as wide, since a narrow band
+        // may overestimate it by far.
+        const qint64 accepting = (qint64(found.cost) + apart) / 2 + 1;
+        band = std::min(widest, std::max(band * 2, std::min(accepting, band * 4)));
     }
 }
 
