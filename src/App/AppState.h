@@ -355,6 +355,7 @@ private:
     // Meetings: the retention step, the environment and the recorder, and
     // their places in the meeting services (AppStateMeetings.cpp).
     void buildMeetings();
+    void removeAbandonedFiles();
     void buildSpeechDetector();
     // The relay client and the correction, notes and question actors that
     // share it (AppStateMeetings.cpp).

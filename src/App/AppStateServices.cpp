@@ -27,7 +27,9 @@
 #include "Platform/Desktop/OldAppDetector.h"
 #include "Platform/Desktop/Permissions.h"
 #include "Platform/Input/XInputKeySource.h"
+#include "Support/AtomicFile.h"
 #include "Support/ErrorText.h"
+#include "Support/Settings/UserDefaults.h"
 #include "Text/DictionaryStore.h"
 #include "Transcription/FileTranscriptionQueue.h"
 #include "Transcription/LocalModelStore.h"
@@ -35,6 +37,7 @@
 #include "UI/Correction/ManualCorrection.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QMessageBox>
 #include <QWidget>
 
@@ -146,6 +149,21 @@ void AppState::ensureDataFolders()
         AppPaths::ensureDirectories();
     } catch (const std::exception &error) {
         qCCritical(Log::data(), "Could not create the data directories: %s", error.what());
+    }
+    removeAbandonedFiles();
+}
+
+// A write killed midway leaves its new file beside the target; one untouched
+// for a minute belongs to no write still under way (another process's too).
+void AppState::removeAbandonedFiles()
+{
+    const QStringList folders = {QFileInfo(m_settings.defaults().filePath()).path(),
+                                 AppPaths::dataDirectory(), AppPaths::recordingsDirectory(),
+                                 AppPaths::notesDirectory()};
+    for (const QString &folder : folders) {
+        if (const int removed = removeAbandonedWrites(folder, std::chrono::minutes(1)))
+            qCInfo(Log::data(), "Removed %d unfinished writes in %s", removed,
+                   qUtf8Printable(folder));
     }
 }
 

@@ -4,11 +4,14 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -62,6 +65,22 @@ bool writeAll(int fd, const QByteArray &bytes)
     return true;
 }
 
+constexpr char temporaryMark[] = ".tmp-";
+
+// ".<name>.tmp-<a number in base 36>": a name only createBeside gives.
+bool isTemporaryName(const QByteArray &name)
+{
+    const qsizetype mark = name.lastIndexOf(temporaryMark);
+    if (!name.startsWith('.') || mark < 2)
+        return false;
+    const QByteArray number = name.mid(mark + qsizetype(sizeof temporaryMark) - 1);
+    // 2^64 takes 13 digits in base 36.
+    if (number.isEmpty() || number.size() > 13)
+        return false;
+    return std::all_of(number.begin(), number.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z'); });
+}
+
 // A new file of our own beside `target`, never one that already exists.
 int createBeside(const QByteArray &target, QByteArray &temporary)
 {
@@ -69,7 +88,7 @@ int createBeside(const QByteArray &target, QByteArray &temporary)
     const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(slash + 1);
     const QByteArray name = target.mid(slash + 1);
     for (int attempt = 0; attempt < 16; ++attempt) {
-        temporary = folder + (slash < 0 ? "/." : ".") + name + ".tmp-" +
+        temporary = folder + (slash < 0 ? "/." : ".") + name + temporaryMark +
                     QByteArray::number(QRandomGenerator::system()->generate64(), 36);
         const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0 || errno != EEXIST)
@@ -162,4 +181,33 @@ std::optional<QString> moveFileAside(const QString &path, const QString &target)
         return failed(path, "cannot move aside", error);
     }
     return std::nullopt;
+}
+
+int removeAbandonedWrites(const QString &folder, std::chrono::seconds age)
+{
+    const int folderFd =
+        ::open(FileName::encode(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folderFd < 0)
+        return 0;
+    DIR *entries = ::fdopendir(folderFd);
+    if (!entries) {
+        ::close(folderFd);
+        return 0;
+    }
+    const auto oldest = std::chrono::system_clock::now() - age;
+    int removed = 0;
+    while (const dirent *entry = ::readdir(entries)) {
+        const QByteArray name(entry->d_name);
+        struct stat info
+        {};
+        if (!isTemporaryName(name) ||
+            ::fstatat(folderFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+            !S_ISREG(info.st_mode))
+            continue;
+        const auto modified = std::chrono::system_clock::from_time_t(info.st_mtim.tv_sec);
+        if (modified <= oldest && ::unlinkat(folderFd, entry->d_name, 0) == 0)
+            ++removed;
+    }
+    ::closedir(entries);
+    return removed;
 }

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <chrono>
 #include <optional>
 
 // Replaces the file at `path` only by a complete new version: the bytes go
@@ -18,3 +19,9 @@
 // existing `target`; a folder moves as well as a file. Nothing on success,
 // else what failed.
 [[nodiscard]] std::optional<QString> moveFileAside(const QString &path, const QString &target);
+
+// Removes from `folder` (not its subfolders) the new files that writes
+// killed midway left beside their targets: regular files named as
+// writeFileAtomically names them, unchanged for at least `age`, so that a
+// write under way elsewhere keeps its file. The number removed.
+int removeAbandonedWrites(const QString &folder, std::chrono::seconds age);

@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -145,9 +147,63 @@ TEST(Child, DISABLED_WritesOverAndOver)
 TEST(AtomicFile, AWriterKilledAnywhereLeavesTheOldOrTheNewFileWhole)
 {
     TestSupport::ScratchDir scratch;
-    WriteFaults::expectKilledWritesLeaveAWholeFile(QStringLiteral("WritesOverAndOver"),
-                                                   scratch.file(QStringLiteral("plik.json")),
+    const QString path = scratch.file(QStringLiteral("plik.json"));
+    WriteFaults::expectKilledWritesLeaveAWholeFile(QStringLiteral("WritesOverAndOver"), path,
                                                    isWholeVersion);
+    // What the killed writes left beside goes at the next start; the file stays.
+    removeAbandonedWrites(scratch.path(), std::chrono::seconds(0));
+    EXPECT_EQ(QDir(scratch.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("plik.json")});
+    EXPECT_TRUE(isWholeVersion(TestSupport::readFile(path)));
+}
+
+// Only our own new files, old enough that no write is still under way.
+TEST(AtomicFile, AbandonedWritesAreRemovedAndNothingElse)
+{
+    struct Row
+    {
+        const char *name;
+        enum { file, folder, link } kind;
+        bool old;
+        bool removed;
+    };
+    const Row rows[] = {
+        {".settings.json.tmp-3k9zq1", Row::file, true, true},
+        {".dictionary.json.tmp-0", Row::file, true, true},
+        {".settings.json.tmp-3k9zq2", Row::file, false, false},
+        {"settings.json", Row::file, true, false},
+        {".settings.json.tmp-", Row::file, true, false},
+        {".settings.json.tmp-ABC", Row::file, true, false},
+        {".settings.json.tmp-3k9zq1.json", Row::file, true, false},
+        {".settings.json.tmp-12345678901234", Row::file, true, false},
+        {"settings.json.tmp-3k9zq1", Row::file, true, false},
+        {"..tmp-1", Row::file, true, false},
+        {".folder.tmp-1", Row::folder, true, false},
+        {".link.tmp-1", Row::link, true, false},
+    };
+    TestSupport::ScratchDir scratch;
+    const timespec longAgo[2] = {{1'000'000'000, 0}, {1'000'000'000, 0}};
+    for (const Row &row : rows) {
+        const QByteArray path = QFile::encodeName(scratch.file(QString::fromUtf8(row.name)));
+        if (row.kind == Row::folder) {
+            ASSERT_EQ(::mkdir(path.constData(), 0700), 0);
+        } else if (row.kind == Row::link) {
+            ASSERT_EQ(::symlink("settings.json", path.constData()), 0);
+        } else {
+            TestSupport::writeFile(QString::fromUtf8(path), "x");
+        }
+        if (row.old) {
+            ASSERT_EQ(::utimensat(AT_FDCWD, path.constData(), longAgo, AT_SYMLINK_NOFOLLOW), 0);
+        }
+    }
+    EXPECT_EQ(removeAbandonedWrites(scratch.path(), std::chrono::minutes(1)), 2);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QFileInfo info(scratch.file(QString::fromUtf8(row.name)));
+        EXPECT_EQ(info.exists() || info.isSymLink(), !row.removed);
+    }
+    EXPECT_EQ(
+        removeAbandonedWrites(scratch.file(QStringLiteral("missing")), std::chrono::seconds(0)), 0);
 }
 
 } // namespace
