@@ -2262,6 +2262,14 @@ Best regards</translation>
         <translation>Go to Models</translation>
     </message>
     <message>
+        <source>Nie udało się zapisać ustawień, więc ostatnia zmiana nie została zachowana. Sprawdź, czy na dysku jest wolne miejsce.</source>
+        <translation>The settings could not be saved, so the last change was not kept. Check that there is free space on the disk.</translation>
+    </message>
+    <message>
+        <source>Zamknij</source>
+        <translation>Close</translation>
+    </message>
+    <message>
         <source>Pobieram model... %1%</source>
         <translation>Downloading the model... %1%</translation>
     </message>

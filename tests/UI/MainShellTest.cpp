@@ -31,6 +31,7 @@
 
 #include "support/Await.h"
 #include "support/TestSupport.h"
+#include "support/WriteFaults.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -414,6 +415,65 @@ TEST(MainBannersTest, ButtonsActOnTheirOwners)
     EXPECT_TRUE(banners.banners().isEmpty());
 }
 
+// A settings write that fails (a full or read-only disk) shows its banner
+// once, whichever writer it was; the file stays as it was; closing hides it
+// until the next failure, and a write that lands again removes it.
+TEST(MainBannersTest, ASettingsWriteThatFailsIsShownOnce)
+{
+    const QString unsavedText =
+        QStringLiteral("Nie udało się zapisać ustawień, więc ostatnia zmiana nie została "
+                       "zachowana. Sprawdź, czy na dysku jest wolne miejsce.");
+    struct Row
+    {
+        const char *name;
+        std::function<void(WriteFaults::SmallDisk &)> fault;
+    };
+    const Row rows[] = {
+        {"full", [](WriteFaults::SmallDisk &disk) { disk.fill(0); }},
+        {"read-only", [](WriteFaults::SmallDisk &disk) { disk.setReadOnly(true); }},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        WriteFaults::SmallDisk disk(64 * 1024);
+        if (!disk.isMounted())
+            GTEST_SKIP() << "mounting a small tmpfs needs root";
+        ShellFixture f;
+        UserDefaults defaults = UserDefaults::atPath(disk.file(QStringLiteral("settings.json")));
+        AppSettings settings(defaults);
+        MainRouter router(f.selection);
+        MainBanners banners(
+            {settings, f.accessibility, f.permissions, f.detector, f.modelStore, {}}, router);
+        QSignalSpy changes(&settings, &AppSettings::saveErrorChanged);
+        settings.setSounds(false);
+        const QByteArray before = TestSupport::readFile(defaults.filePath());
+        ASSERT_FALSE(before.isEmpty());
+
+        row.fault(disk);
+        settings.setLanguage(QStringLiteral("en"));
+        defaults.set(QStringLiteral("another.writer"), 1);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return changes.count() == 2; }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(bannerTexts(banners), QStringList{unsavedText});
+        EXPECT_TRUE(banners.signature().settingsUnsaved);
+        EXPECT_EQ(TestSupport::readFile(defaults.filePath()), before);
+        EXPECT_EQ(settings.language(), QStringLiteral("pl"));
+
+        banners.banners()[0]->actions()[0]->click();
+        EXPECT_TRUE(banners.banners().isEmpty());
+        settings.setLanguage(QStringLiteral("en"));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return changes.count() == 3; }));
+        EXPECT_EQ(bannerTexts(banners), QStringList{unsavedText});
+
+        disk.setReadOnly(false);
+        disk.release();
+        settings.setLanguage(QStringLiteral("en"));
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return changes.count() == 4; }));
+        EXPECT_TRUE(banners.banners().isEmpty());
+        EXPECT_EQ(settings.saveError(), std::nullopt);
+        EXPECT_EQ(settings.language(), QStringLiteral("en"));
+    }
+}
+
 // A download's ticks and a change beside it leave every banner the same
 // object (a pointer held over it, a focused button keeps its focus); only a
 // banner that comes or goes, or a button that does, builds the stack again.
@@ -764,6 +824,9 @@ TEST(MainShellTextsTest, EveryPolishTextHasAnEnglishEntry)
                         "pobierzesz."},
         {"MainBanners", "Przejdź do Modele"},
         {"MainBanners", "Pobieram model... %1%"},
+        {"MainBanners", "Nie udało się zapisać ustawień, więc ostatnia zmiana nie została "
+                        "zachowana. Sprawdź, czy na dysku jest wolne miejsce."},
+        {"MainBanners", "Zamknij"},
         {"MainSidebar", "Wersja %1"},
         {"SupportCard", "Postaw kawę twórcy"},
         {"SupportCard", "Velmora jest darmowe i takie zostanie. Jeśli oszczędza Ci czas, postaw "

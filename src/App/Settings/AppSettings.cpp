@@ -101,9 +101,23 @@ AppSettings::AppSettings(UserDefaults &defaults, QObject *parent)
 AppSettings::AppSettings(std::shared_ptr<UserDefaults> defaults, QObject *parent)
     : QObject(parent)
     , m_defaults(std::move(defaults))
-{}
+{
+    // Queued: the store calls from the writing thread, locked.
+    m_saveErrorObserver = m_defaults->observeSaveError([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { Q_EMIT saveErrorChanged(); }, Qt::QueuedConnection);
+    });
+}
 
-AppSettings::~AppSettings() = default;
+AppSettings::~AppSettings()
+{
+    m_defaults->stopSaveErrorObserver(m_saveErrorObserver);
+}
+
+std::optional<QString> AppSettings::saveError() const
+{
+    return m_defaults->saveError();
+}
 
 // Storage forms.
 

@@ -38,6 +38,10 @@ public:
     ~AppSettings() override;
 
     UserDefaults &defaults() const { return *m_defaults; }
+    // Why the last write of the store failed, by whichever writer; nothing
+    // once a later one succeeded. saveErrorChanged follows each failure and
+    // the end of one, on this object's thread.
+    std::optional<QString> saveError() const;
 
     // The dictation shortcut: the one the user chose, else the default in
     // force (right Alt alone, right Ctrl where right Alt is AltGr).
@@ -194,6 +198,7 @@ public:
     static std::optional<AIMode> migratedPrompt(const std::optional<QString> &legacyPrompt);
 
 Q_SIGNALS:
+    void saveErrorChanged();
     void aiModesChanged();
     void aiActiveModeIDChanged();
     void hotkeyChanged();
@@ -266,6 +271,7 @@ private:
     void write(const char *key, const QVariant &value, Notify notify);
 
     std::shared_ptr<UserDefaults> m_defaults;
+    int m_saveErrorObserver = -1;
     Hotkey m_defaultHotkey = Hotkey::defaultHotkey();
 };
 

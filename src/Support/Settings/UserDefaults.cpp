@@ -333,15 +333,41 @@ std::optional<QString> UserDefaults::removeAll()
     std::lock_guard lock(m_mutex);
     const FileLock fileLock(m_path);
     if (::unlink(QFile::encodeName(m_path).constData()) != 0 && errno != ENOENT) {
-        m_saveError = QStringLiteral("%1: cannot remove: %2")
-                          .arg(m_path, QString::fromLocal8Bit(std::strerror(errno)));
-        return m_saveError;
+        return settleLocked(QStringLiteral("%1: cannot remove: %2")
+                                .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
     }
     m_values = QJsonObject();
     m_unreadable.reset();
     m_loaded = FileStamp();
-    m_saveError.reset();
-    return std::nullopt;
+    return settleLocked(std::nullopt);
+}
+
+int UserDefaults::observeSaveError(SaveErrorObserver observer)
+{
+    std::lock_guard lock(m_mutex);
+    const int token = m_nextObserver++;
+    m_saveErrorObservers.emplace_back(token, std::move(observer));
+    return token;
+}
+
+void UserDefaults::stopSaveErrorObserver(int token)
+{
+    std::lock_guard lock(m_mutex);
+    std::erase_if(m_saveErrorObservers,
+                  [token](const auto &entry) { return entry.first == token; });
+}
+
+// Keeps the outcome of a write and tells the observers of a failure or of
+// the end of one.
+std::optional<QString> UserDefaults::settleLocked(std::optional<QString> error)
+{
+    const bool told = error || m_saveError;
+    m_saveError = std::move(error);
+    if (told) {
+        for (const auto &entry : m_saveErrorObservers)
+            entry.second();
+    }
+    return m_saveError;
 }
 
 std::optional<QString> UserDefaults::saveError() const
@@ -430,20 +456,20 @@ void UserDefaults::moveAsideLocked(const QString &reason) const
 
 std::optional<QString> UserDefaults::saveLocked(const QJsonObject &values)
 {
+    std::optional<QString> error;
     if (m_unreadable) {
-        m_saveError = QStringLiteral("%1: the file could not be read (%2) and is kept as it is")
-                          .arg(m_path, *m_unreadable);
+        error = QStringLiteral("%1: the file could not be read (%2) and is kept as it is")
+                    .arg(m_path, *m_unreadable);
     } else if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
-        m_saveError = QStringLiteral("%1: cannot create its folder").arg(m_path);
+        error = QStringLiteral("%1: cannot create its folder").arg(m_path);
     } else {
-        m_saveError =
-            writeFileAtomically(m_path, QJsonDocument(values).toJson(QJsonDocument::Indented));
+        error = writeFileAtomically(m_path, QJsonDocument(values).toJson(QJsonDocument::Indented));
     }
-    if (m_saveError) {
-        qCWarning(Log::data(), "Settings not saved: %s", qUtf8Printable(*m_saveError));
-        return m_saveError;
+    if (error) {
+        qCWarning(Log::data(), "Settings not saved: %s", qUtf8Printable(*error));
+        return settleLocked(std::move(error));
     }
     m_values = values;
     m_loaded = stampOf(m_path);
-    return std::nullopt;
+    return settleLocked(std::nullopt);
 }

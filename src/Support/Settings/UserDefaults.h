@@ -8,8 +8,11 @@
 #include <QVariant>
 #include <QVariantMap>
 
+#include <functional>
 #include <mutex>
 #include <optional>
+#include <utility>
+#include <vector>
 
 // A typed key-value store: one JSON document per suite, kept in
 // $XDG_CONFIG_HOME/Velmora/<suite>.json. Values keep their type (flag,
@@ -67,6 +70,14 @@ public:
     std::optional<QString> removeAll();
     std::optional<QString> saveError() const;
 
+    // Called after every write that fails and after the first that succeeds
+    // after a failure, on the writing thread and with the store locked: it
+    // must not call back into the store (post to its own thread instead).
+    // The token stops it; no call runs once stopSaveErrorObserver returns.
+    using SaveErrorObserver = std::function<void()>;
+    int observeSaveError(SaveErrorObserver observer);
+    void stopSaveErrorObserver(int token);
+
 private:
     explicit UserDefaults(const QString &filePath, bool);
 
@@ -74,6 +85,7 @@ private:
     void loadLocked() const;
     std::optional<QString> saveLocked(const QJsonObject &values);
     void moveAsideLocked(const QString &reason) const;
+    std::optional<QString> settleLocked(std::optional<QString> error);
 
     QString m_path;
     mutable std::mutex m_mutex;
@@ -82,6 +94,8 @@ private:
     // replaced, so that the user's settings can still be recovered.
     mutable std::optional<QString> m_unreadable;
     std::optional<QString> m_saveError;
+    std::vector<std::pair<int, SaveErrorObserver>> m_saveErrorObservers;
+    int m_nextObserver = 0;
     // Identity of the file last read: an atomic write makes a new inode.
     struct FileStamp
     {

@@ -118,6 +118,11 @@ MainBanners::MainBanners(Sources sources, MainRouter &router, QWidget *parent)
     connect(&m_sources.settings, &AppSettings::sttEngineChanged, this, again);
     connect(&m_sources.modelStore, &LocalModelStore::statusChanged, this, again);
     connect(&m_router, &MainRouter::selectionChanged, this, again);
+    // Each failure shows the banner again, also after the user closed it.
+    connect(&m_sources.settings, &AppSettings::saveErrorChanged, this, [this] {
+        m_unsavedSettingsClosed = false;
+        refresh();
+    });
     refresh();
 }
 
@@ -131,7 +136,12 @@ std::optional<ModelBanner> MainBanners::modelBanner() const
 BannerSignature MainBanners::signature() const
 {
     return {!m_sources.accessibility.isTrusted(), !m_sources.oldApps.running().isEmpty(),
-            modelBanner().has_value()};
+            modelBanner().has_value(), showsUnsavedSettings()};
+}
+
+bool MainBanners::showsUnsavedSettings() const
+{
+    return !m_unsavedSettingsClosed && m_sources.settings.saveError().has_value();
 }
 
 MainBanners::Shape MainBanners::shape() const
@@ -142,6 +152,7 @@ MainBanners::Shape MainBanners::shape() const
     shape.oldApp = !m_sources.oldApps.running().isEmpty();
     if (const auto model = modelBanner())
         shape.model = model->kind;
+    shape.settingsUnsaved = showsUnsavedSettings();
     return shape;
 }
 
@@ -176,6 +187,17 @@ void MainBanners::rebuild()
         m_banners.append(banner);
     };
 
+    if (showsUnsavedSettings()) {
+        GlassButton *close = MainBanner::button(tr("Zamknij"));
+        connect(close, &QAbstractButton::clicked, this, [this] {
+            m_unsavedSettingsClosed = true;
+            refresh();
+        });
+        add(new MainBanner(QStringLiteral("exclamationmark.triangle"), MainBanner::Tone::danger,
+                           tr("Nie udało się zapisać ustawień, więc ostatnia zmiana nie została "
+                              "zachowana. Sprawdź, czy na dysku jest wolne miejsce."),
+                           GlassSurfaceKind::panel, {close}, this));
+    }
     if (!m_sources.accessibility.isTrusted()) {
         QList<GlassButton *> actions;
         if (m_sources.permissions.suggestsRelaunch()) {

@@ -67,6 +67,7 @@ struct BannerSignature
     bool accessibilityMissing = false;
     bool oldAppRunning = false;
     bool modelBanner = false;
+    bool settingsUnsaved = false;
     bool operator==(const BannerSignature &) const = default;
 };
 
@@ -107,9 +108,12 @@ private:
         bool relaunch = false;
         bool oldApp = false;
         std::optional<ModelBanner::Kind> model;
+        bool settingsUnsaved = false;
         bool operator==(const Shape &) const = default;
     };
     Shape shape() const;
+    // A settings write failed and the user has not closed its banner since.
+    bool showsUnsavedSettings() const;
     void refresh();
     void rebuild();
 
@@ -120,4 +124,5 @@ private:
     QVBoxLayout *m_stack;
     QList<MainBanner *> m_banners;
     BannerSignature m_signature;
+    bool m_unsavedSettingsClosed = false;
 };
