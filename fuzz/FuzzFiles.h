@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
@@ -26,3 +27,12 @@ public:
 private:
     QTemporaryDir m_dir;
 };
+
+// The run's one application object, for readers that need an event loop.
+inline void ensureFuzzApplication()
+{
+    static int argc = 1;
+    static char name[] = "fuzz";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication application(argc, argv);
+}

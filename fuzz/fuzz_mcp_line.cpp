@@ -4,6 +4,8 @@
 #include "Meetings/MCP/MCPMessage.h"
 #include "Meetings/MCP/MCPServer.h"
 
+#include "FuzzFiles.h"
+
 #include <QCoreApplication>
 #include <QCoroTask>
 
@@ -34,10 +36,7 @@ QCoro::Task<MCPToolbox::Result> EchoTools::call(QString name, std::optional<JSON
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static int argc = 1;
-    static char name[] = "fuzz";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication application(argc, argv);
+    ensureFuzzApplication();
     static EchoTools tools;
     static MCPServer server(tools, QStringLiteral("fuzz"), [] { return true; });
 
