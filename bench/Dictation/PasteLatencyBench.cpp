@@ -249,6 +249,11 @@ int main(int argc, char **argv)
     overrides.systemMuteDefaults = defaults;
     overrides.keyStore = KeyStore::inMemory();
     overrides.router = router;
+    // The take's samples reach the bench's engine as they would the application's.
+    overrides.prepareTake = [engineRouter](std::shared_ptr<SampleBuffer> buffer) {
+        return engineRouter->engine ? engineRouter->engine->prepareTake(std::move(buffer))
+                                    : nullptr;
+    };
     AppState state(settings, overrides);
     state.startServices();
     UserKeyboard user;

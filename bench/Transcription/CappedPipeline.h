@@ -21,17 +21,26 @@ public:
     transcribe(std::span<const float> samples, const Whisper::DecodingOptions &options,
                const Whisper::EarlyStop &earlyStop) override
     {
+        return transcribeTake(samples, options, earlyStop, nullptr);
+    }
+    std::shared_ptr<Whisper::TakeFrontEnd> beginTake() override { return m_inner->beginTake(); }
+    std::vector<Whisper::TranscriptionResult>
+    transcribeTake(std::span<const float> samples, const Whisper::DecodingOptions &options,
+                   const Whisper::EarlyStop &earlyStop, Whisper::TakeFrontEnd *take) override
+    {
         Whisper::DecodingOptions capped = options;
         capped.temperatureFallbacks = 0;
         capped.compressionRatioThreshold.reset();
         capped.logProbThreshold.reset();
         const int steps = std::max(1, m_stepsFor(samples.size()));
-        return m_inner->transcribe(samples, capped,
-                                   [earlyStop, steps](const Whisper::DecodingProgress &progress) {
-                                       if (progress.tokens >= steps)
-                                           return false;
-                                       return !earlyStop || earlyStop(progress);
-                                   });
+        return m_inner->transcribeTake(
+            samples, capped,
+            [earlyStop, steps](const Whisper::DecodingProgress &progress) {
+                if (progress.tokens >= steps)
+                    return false;
+                return !earlyStop || earlyStop(progress);
+            },
+            take);
     }
     void unload() override { m_inner->unload(); }
 

@@ -23,6 +23,8 @@
 // --exact-logits computes every output row in F16 instead of screening them; --short-audio adds the
 // encoder and decoder over the 300 and 500 positions of 5 s and 10 s of audio (not used by the
 // engine);
+// Each path also times a 5 s take's log-mel and convolutions, for the whole
+// window and for what is left at the key's release of a take fed as it recorded.
 // --encoder-only times the encoder alone (the best of five), for quick
 // comparisons; --decoder-only runs the decoder alone, over generated encoder
 // output, and leaves out the product shapes: quick turns on the decoder.
@@ -30,6 +32,7 @@
 
 #include "Transcription/Whisper/MelSpectrogram.h"
 #include "Transcription/Whisper/OneDnnProducts.h"
+#include "Transcription/Whisper/StreamedFrontEnd.h"
 #include "Transcription/Whisper/WeightForms.h"
 #include "Transcription/Whisper/WhisperArithmetic.h"
 #include "Transcription/Whisper/WhisperError.h"
@@ -497,6 +500,9 @@ struct PathRun
     Timing byPositions[3]; // 1500, 300, 500
     double rssMiB = 0;
     Whisper::WhisperModel::DecoderLayerForms layers;
+    // A 5 s take's log-mel and convolutions: the whole window's, and what a
+    // take fed while it recorded leaves to the key's release.
+    double frontEndSeconds = 0, releaseFrontEndSeconds = 0;
 };
 
 constexpr int positionsList[] = {1500, 300, 500};
@@ -555,6 +561,40 @@ Timing measure(const Whisper::WhisperModel &model, std::span<const float> mel, i
     return timing;
 }
 
+void measureFrontEnd(const Whisper::WhisperModel &model, const std::vector<float> &audio,
+                     PathRun &run)
+{
+    constexpr std::size_t takeSamples = 80'000, piece = 1'600; // 5 s, in the feeder's 100 ms
+    const std::span<const float> take = std::span(audio).first(takeSamples);
+    std::vector<float> window(Whisper::StreamedFrontEnd::windowSamples, 0.0f);
+    std::copy(take.begin(), take.end(), window.begin());
+    const Whisper::MelSpectrogram spectrogram(model.dims().melBins);
+    const int frames = Whisper::StreamedFrontEnd::windowSamples / Whisper::MelSpectrogram::hop;
+    const auto width = static_cast<std::size_t>(model.dims().dModel);
+    std::vector<float> conv1(frames * width), conv2(frames / 2 * width), unfolded;
+    Whisper::ProductScratch scratch;
+    // Not owned: the model outlives every take here.
+    const std::shared_ptr<const Whisper::WhisperModel> shared(&model,
+                                                              [](const Whisper::WhisperModel *) {});
+    run.frontEndSeconds = run.releaseFrontEndSeconds = 1e30;
+    for (int round = 0; round < 3; ++round) {
+        auto begin = Clock::now();
+        const std::vector<float> features = spectrogram.compute(window);
+        model.convolveFirst(features, 0, frames, conv1.data(), unfolded, scratch);
+        model.convolveSecond(conv1, 0, frames / 2, conv2.data(), unfolded, scratch);
+        run.frontEndSeconds = std::min(run.frontEndSeconds, seconds(begin));
+
+        Whisper::StreamedFrontEnd streamed(shared, spectrogram);
+        for (std::size_t at = 0; at < takeSamples; at += piece)
+            streamed.append(take.subspan(at, std::min(piece, takeSamples - at)));
+        begin = Clock::now();
+        const auto convolved = streamed.finish(take);
+        run.releaseFrontEndSeconds = std::min(run.releaseFrontEndSeconds, seconds(begin));
+        if (!convolved)
+            run.releaseFrontEndSeconds = 0;
+    }
+}
+
 void runPath(const BenchPath &path, const QString &modelFolder, const Options &options,
              PathRun &run)
 {
@@ -572,6 +612,7 @@ void runPath(const BenchPath &path, const QString &modelFolder, const Options &o
     const std::vector<float> mel = Whisper::MelSpectrogram(128).compute(audio);
     for (int i = 0; i < (options.shortAudio ? 3 : 1); ++i)
         run.byPositions[i] = measure(model, mel, positionsList[i], options);
+    measureFrontEnd(model, audio, run);
     run.rssMiB = peakRssMiB();
 }
 
@@ -647,6 +688,9 @@ void printPath(const BenchPath &benchPath, const PathRun &run, const Probes &pro
             std::printf("; %.2f of the f32 path's time", full.encoderSeconds / f32EncoderSeconds);
         std::printf("\n");
     }
+    std::printf("front end of a 5 s take   %.0f ms for the whole window, %.0f ms left at the "
+                "key's release when fed while it recorded\n",
+                run.frontEndSeconds * 1e3, run.releaseFrontEndSeconds * 1e3);
     if (options.encoderOnly) {
         std::printf("peak RSS                  %.0f MiB\n", run.rssMiB);
         return;

@@ -179,6 +179,17 @@ DictationEnvironment AppState::makeEnvironment()
 
     env.isLocalModelInstalled = [] { return WhisperEngine::isDownloaded(); };
     env.isLocalModelReady = localModelReady();
+    if (m_overrides.prepareTake) {
+        env.prepareTake = m_overrides.prepareTake;
+    } else if (!m_overrides.router) {
+        env.prepareTake = [engine = std::weak_ptr<WhisperEngine>(m_engine),
+                           settings = &m_settings](std::shared_ptr<SampleBuffer> buffer) {
+            const std::shared_ptr<WhisperEngine> live = engine.lock();
+            return live && settings->sttEngine() == STTEngine::local
+                       ? live->prepareTake(std::move(buffer))
+                       : nullptr;
+        };
+    }
     const std::shared_ptr<AudioServer> server = m_audioServer;
     env.requestMicrophone = [server] { return MicrophonePermission::request(server); };
     env.availableDiskBytes = [] { return DiskSpace::availableBytes(AppPaths::dataDirectory()); };

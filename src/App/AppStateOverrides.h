@@ -25,6 +25,8 @@ class KeyEventSource;
 class KeyStore;
 class WakeObserving;
 class TranscriptionRouting;
+class SampleBuffer;
+class QObject;
 class UserDefaults;
 
 // Replacements and fixed states that an isolated run (a test host, the
@@ -56,6 +58,10 @@ struct AppStateOverrides
     std::optional<QList<CalendarEvent>> calendarEvents;
     // Speech to text for dictation in place of the engine router.
     std::shared_ptr<TranscriptionRouting> router;
+    // How a recording take's audio reaches that speech to text while it
+    // records (DictationEnvironment::prepareTake); with a router given and
+    // none here, nothing does.
+    std::function<std::unique_ptr<QObject>(std::shared_ptr<SampleBuffer>)> prepareTake;
     // The global commands' chords in place of the standard ones.
     std::optional<GlobalChords> chords;
     // The shortcut's hold, cool-down and Escape timings.

@@ -29,3 +29,11 @@ std::vector<float> SampleBuffer::suffix(size_t n) const
     const size_t start = m_storage.size() > n ? m_storage.size() - n : 0;
     return {m_storage.begin() + static_cast<std::ptrdiff_t>(start), m_storage.end()};
 }
+
+std::vector<float> SampleBuffer::since(size_t first) const
+{
+    std::lock_guard lock(m_mutex);
+    if (first >= m_storage.size())
+        return {};
+    return {m_storage.begin() + static_cast<std::ptrdiff_t>(first), m_storage.end()};
+}

@@ -16,6 +16,8 @@ public:
     std::vector<float> snapshot() const;
     // The last `n` samples, or all when fewer are held.
     std::vector<float> suffix(size_t n) const;
+    // The samples from index `first` on; none when fewer are held.
+    std::vector<float> since(size_t first) const;
 
 private:
     mutable std::mutex m_mutex;

@@ -195,6 +195,8 @@ QCoro::Task<> DictationController::start(TakeDestination destination)
             m_env.enhancer->prewarm(); // runs on by itself; its result does not matter
         if (m_env.settings->livePreview() && m_env.isLocalModelReady())
             startPreview(id, session.buffer);
+        if (m_env.prepareTake)
+            m_session->engineFeed = m_env.prepareTake(session.buffer);
     }
     m_isStarting = false;
 }

@@ -63,6 +63,8 @@ private:
         bool isCapturing = false;
         double pausedTotal = 0;
         std::optional<double> pausedAt;
+        // Hands the samples to the engine while the take records.
+        std::shared_ptr<QObject> engineFeed;
     };
     struct StopTask
     {

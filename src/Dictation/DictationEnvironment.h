@@ -87,6 +87,11 @@ struct DictationEnvironment
 
     std::function<bool()> isLocalModelInstalled;
     std::function<bool()> isLocalModelReady;
+    // Starts handing a recording take's samples to the speech engine that
+    // will transcribe it, so that part of its work is done by the take's
+    // end; nothing when that engine does all its work then. Destroying the
+    // result stops it. May be empty.
+    std::function<std::unique_ptr<QObject>(std::shared_ptr<SampleBuffer>)> prepareTake;
     std::function<QCoro::Task<bool>()> requestMicrophone;
     // Free bytes in the data folder, nothing when unknown.
     std::function<std::optional<qint64>()> availableDiskBytes;

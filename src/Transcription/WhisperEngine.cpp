@@ -2,6 +2,7 @@
 
 #include "App/Base/AppPaths.h"
 #include "App/Base/Log.h"
+#include "Audio/SampleBuffer.h"
 #include "Dictation/DictationError.h"
 #include "Meetings/WordTimings.h"
 #include "Support/Cancellation.h"
@@ -17,8 +18,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFutureWatcher>
+#include <QPointer>
 #include <QPromise>
 #include <QRegularExpression>
+#include <QTimer>
 
 #include <algorithm>
 #include <tuple>
@@ -81,6 +84,38 @@ bool isKept(const QString &segmentText)
         --end;
     return end > begin;
 }
+
+// Reads a recording take's new samples every tick and hands them on.
+class TakeFeeder : public QObject
+{
+public:
+    using Hand = std::function<void(std::vector<float>)>;
+
+    TakeFeeder(std::shared_ptr<SampleBuffer> buffer, Hand hand)
+        : m_buffer(std::move(buffer))
+        , m_hand(std::move(hand))
+    {
+        connect(&m_timer, &QTimer::timeout, this, &TakeFeeder::feed);
+        m_timer.start(takeFeedTick);
+    }
+
+private:
+    static constexpr std::chrono::milliseconds takeFeedTick{100};
+
+    void feed()
+    {
+        std::vector<float> samples = m_buffer->since(m_fed);
+        if (samples.empty())
+            return;
+        m_fed += samples.size();
+        m_hand(std::move(samples));
+    }
+
+    std::shared_ptr<SampleBuffer> m_buffer;
+    Hand m_hand;
+    QTimer m_timer;
+    std::size_t m_fed = 0;
+};
 
 } // namespace
 
@@ -286,10 +321,31 @@ void WhisperEngine::release()
     m_busy = false;
 }
 
-QCoro::Task<std::vector<Whisper::Segment>> WhisperEngine::finalPass(std::vector<float> samples,
-                                                                    std::optional<QString> language,
-                                                                    bool words, const char *label,
-                                                                    std::stop_token cancel)
+std::unique_ptr<QObject> WhisperEngine::prepareTake(std::shared_ptr<SampleBuffer> buffer)
+{
+    if (!m_kit || state().kind != State::Kind::ready)
+        return nullptr;
+    std::shared_ptr<Whisper::TakeFrontEnd> take = m_kit->beginTake();
+    if (!take)
+        return nullptr;
+    m_take = take;
+    // The feeder and the work it queued hold the take; the engine only
+    // points at it, so a take given up lets go of everything.
+    const QPointer<WhisperEngine> self(this);
+    TakeFeeder::Hand hand = [self, take](std::vector<float> samples) {
+        if (!self)
+            return;
+        QFuture<void> appending =
+            self->m_executor.run([take, samples = std::move(samples)] { take->append(samples); });
+        Q_UNUSED(appending);
+    };
+    return std::make_unique<TakeFeeder>(std::move(buffer), std::move(hand));
+}
+
+QCoro::Task<std::vector<Whisper::Segment>>
+WhisperEngine::finalPass(std::vector<float> samples, std::optional<QString> language, bool words,
+                         const char *label, std::stop_token cancel,
+                         std::shared_ptr<Whisper::TakeFrontEnd> take)
 {
     if (!m_kit) {
         QCoro::Task<void> loading = load(cancel);
@@ -323,7 +379,8 @@ QCoro::Task<std::vector<Whisper::Segment>> WhisperEngine::finalPass(std::vector<
                 return !token.stop_requested();
             };
         QCoro::Task<std::vector<Whisper::Segment>> running =
-            run(std::move(samples), language, words, true, m_kit, label, std::move(untilCancelled));
+            run(std::move(samples), language, words, true, m_kit, label, std::move(untilCancelled),
+                std::move(take));
         segments = co_await std::move(running);
     } catch (...) {
         failure = std::current_exception();
@@ -340,8 +397,10 @@ QCoro::Task<QString> WhisperEngine::transcribe(std::vector<float> samples,
                                                std::optional<QString> language,
                                                std::stop_token cancel)
 {
-    QCoro::Task<std::vector<Whisper::Segment>> pass =
-        finalPass(std::move(samples), language, false, "whisper.transcribe", cancel);
+    // A take fed while it recorded is for this pass alone, whatever it finds.
+    std::shared_ptr<Whisper::TakeFrontEnd> take = std::exchange(m_take, {}).lock();
+    QCoro::Task<std::vector<Whisper::Segment>> pass = finalPass(
+        std::move(samples), language, false, "whisper.transcribe", cancel, std::move(take));
     const auto segments = co_await std::move(pass);
     co_return text(segments);
 }
@@ -397,7 +456,7 @@ QCoro::Task<QString> WhisperEngine::preview(std::vector<float> samples,
 QCoro::Task<std::vector<Whisper::Segment>>
 WhisperEngine::run(std::vector<float> samples, std::optional<QString> language, bool words,
                    bool isFinal, std::shared_ptr<Whisper::Pipeline> pipeline, const char *label,
-                   Whisper::EarlyStop shouldContinue)
+                   Whisper::EarlyStop shouldContinue, std::shared_ptr<Whisper::TakeFrontEnd> take)
 {
     if (samples.size() < shortestPass)
         co_return {};
@@ -419,12 +478,14 @@ WhisperEngine::run(std::vector<float> samples, std::optional<QString> language, 
     options.noSpeechThreshold = isFinal ? std::nullopt : std::optional<float>(0.6f);
     options.chunkByVoiceActivity = samples.size() > windowSamples;
     const long count = static_cast<long>(samples.size());
-    auto job = std::make_shared<
-        std::tuple<std::shared_ptr<Whisper::Pipeline>, std::vector<float>, Whisper::EarlyStop>>(
-        pipeline, std::move(samples), std::move(shouldContinue));
+    auto job =
+        std::make_shared<std::tuple<std::shared_ptr<Whisper::Pipeline>, std::vector<float>,
+                                    Whisper::EarlyStop, std::shared_ptr<Whisper::TakeFrontEnd>>>(
+            pipeline, std::move(samples), std::move(shouldContinue), std::move(take));
     QFuture<std::vector<Whisper::TranscriptionResult>> transcribing =
         m_executor.run([job, options] {
-            return std::get<0>(*job)->transcribe(std::get<1>(*job), options, std::get<2>(*job));
+            auto &[kit, audio, stop, streamed] = *job;
+            return kit->transcribeTake(audio, options, stop, streamed.get());
         });
     const auto results = co_await transcribing;
     qCDebug(Log::transcription(), "%s: %ld samples in %ld ms", label, count,

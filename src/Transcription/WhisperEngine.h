@@ -20,6 +20,8 @@
 #include <stop_token>
 #include <vector>
 
+class SampleBuffer;
+
 // The one on-device speech engine. Its bookkeeping lives on the thread that
 // owns it (every operation must be called there); the model work runs on its
 // own executor. One recognition pass at a time: final passes queue first
@@ -72,6 +74,11 @@ public:
                                     std::stop_token cancel = {}) override;
     QCoro::Task<QString> preview(std::vector<float> samples,
                                  std::optional<QString> language) override;
+    // Hands a recording take's samples to the model as they arrive, so that
+    // the next transcribe of samples that begin with them finds its first
+    // window's front end done. None when the model is not ready. Destroying
+    // the returned object stops it and lets go of the work.
+    std::unique_ptr<QObject> prepareTake(std::shared_ptr<SampleBuffer> buffer);
     QCoro::Task<TimedTranscript> transcribeTimed(std::vector<float> samples,
                                                  std::optional<QString> language,
                                                  std::stop_token cancel = {}) override;
@@ -90,20 +97,22 @@ private:
     QCoro::Task<void> performLoad();
     QCoro::Task<void> acquire(std::stop_token cancel);
     void release();
-    QCoro::Task<std::vector<Whisper::Segment>> finalPass(std::vector<float> samples,
-                                                         std::optional<QString> language,
-                                                         bool words, const char *label,
-                                                         std::stop_token cancel);
+    QCoro::Task<std::vector<Whisper::Segment>>
+    finalPass(std::vector<float> samples, std::optional<QString> language, bool words,
+              const char *label, std::stop_token cancel,
+              std::shared_ptr<Whisper::TakeFrontEnd> take = nullptr);
     QCoro::Task<std::vector<Whisper::Segment>>
     run(std::vector<float> samples, std::optional<QString> language, bool words, bool isFinal,
         std::shared_ptr<Whisper::Pipeline> pipeline, const char *label,
-        Whisper::EarlyStop shouldContinue);
+        Whisper::EarlyStop shouldContinue, std::shared_ptr<Whisper::TakeFrontEnd> take = nullptr);
 
     std::shared_ptr<Shared> m_shared = std::make_shared<Shared>();
     std::shared_ptr<Whisper::Pipeline> m_kit;
     std::shared_ptr<EngineCompletion> m_loadTask;
     bool m_busy = false;
     std::deque<std::shared_ptr<EngineCompletion>> m_waiters;
+    // The take prepareTake feeds, for the next transcribe.
+    std::weak_ptr<Whisper::TakeFrontEnd> m_take;
     bool m_deleting = false;
     PipelineFactory m_factory;
     SerialExecutor m_executor{QStringLiteral("com.velmora.app.whisper")};

@@ -259,6 +259,10 @@ struct Fixture
     bool modelInstalled = true;
     int modelsOpened = 0;
     double clock = 10.0;
+    // What the engine was handed while a take recorded.
+    int feedsMade = 0;
+    std::shared_ptr<SampleBuffer> fedBuffer;
+    QPointer<QObject> feed;
     std::unique_ptr<DictationController> controller;
 
     Fixture()
@@ -310,6 +314,13 @@ struct Fixture
         };
         env.isLocalModelInstalled = [this] { return modelInstalled; };
         env.isLocalModelReady = [this] { return modelReady; };
+        env.prepareTake = [this](std::shared_ptr<SampleBuffer> buffer) {
+            ++feedsMade;
+            fedBuffer = std::move(buffer);
+            auto made = std::make_unique<QObject>();
+            feed = made.get();
+            return made;
+        };
         env.requestMicrophone = []() -> QCoro::Task<bool> { co_return true; };
         env.availableDiskBytes = [] { return std::optional<qint64>(); };
         env.setEscapeArmed = [this](bool armed) { escapeArmed = armed; };
@@ -583,6 +594,33 @@ TEST(DictationControllerTest, ACancelDuringTranscriptionCancelsTheEngineQuietly)
     EXPECT_TRUE(f.saved.isEmpty());
     EXPECT_TRUE(f.takeFiles().isEmpty());
     EXPECT_EQ(f.controller->phase(), DictationPhase::idle);
+}
+
+TEST(DictationControllerTest, TheEngineIsFedWhileTheTakeRecordsAndLetGoWhenItEnds)
+{
+    enum class End { delivered, cancelledInThePass, cancelledWhileRecording };
+    for (const End end : {End::delivered, End::cancelledInThePass, End::cancelledWhileRecording}) {
+        SCOPED_TRACE(static_cast<int>(end));
+        Fixture f;
+        QCoro::waitFor(f.controller->start(TakeDestination::paste()));
+        ASSERT_EQ(f.feedsMade, 1);
+        EXPECT_TRUE(f.fedBuffer);
+        EXPECT_TRUE(f.feed);
+        if (end == End::cancelledWhileRecording) {
+            QCoro::waitFor(f.controller->cancel());
+        } else {
+            f.router.gate.held = true;
+            auto stopping = f.controller->stop();
+            EXPECT_TRUE(f.feed) << "the pass still finds what was fed";
+            if (end == End::cancelledInThePass)
+                QCoro::waitFor(f.controller->cancel());
+            f.router.gate.open();
+            QCoro::waitFor(stopping);
+        }
+        QCoreApplication::processEvents();
+        EXPECT_FALSE(f.feed);
+        EXPECT_EQ(f.output.delivered.size(), end == End::delivered ? 1 : 0);
+    }
 }
 
 TEST(DictationControllerTest, AFailedTranscriptionIsSavedAsFailedWithItsAudio)

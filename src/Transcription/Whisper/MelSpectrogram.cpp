@@ -63,11 +63,22 @@ MelSpectrogram::MelSpectrogram(int melBands)
 
 std::vector<float> MelSpectrogram::compute(std::span<const float> samples) const
 {
+    std::vector<float> mel = logPower(samples, 0, static_cast<long>(samples.size()) / hop);
+    const float peak = *std::max_element(mel.begin(), mel.end());
+    for (float &value : mel)
+        value = scaled(value, peak);
+    return mel;
+}
+
+std::vector<float> MelSpectrogram::logPower(std::span<const float> samples, long first,
+                                            long frames) const
+{
     const auto count = static_cast<long>(samples.size());
     const long pad = fftSize / 2;
     if (count <= pad)
         throw std::invalid_argument("too few samples for a spectrogram");
-    const long frames = count / hop;
+    if (first < 0 || frames < 1 || first + frames > count / hop)
+        throw std::invalid_argument("frames outside the samples");
     auto sampleAt = [&](long i) {
         long j = i - pad;
         if (j < 0)
@@ -79,7 +90,7 @@ std::vector<float> MelSpectrogram::compute(std::span<const float> samples) const
     std::vector<float> framed(static_cast<std::size_t>(frames) * fftSize);
     for (long t = 0; t < frames; ++t)
         for (int n = 0; n < fftSize; ++n)
-            framed[static_cast<std::size_t>(t) * fftSize + n] = sampleAt(t * hop + n);
+            framed[static_cast<std::size_t>(t) * fftSize + n] = sampleAt((first + t) * hop + n);
     std::vector<float> spectrum(static_cast<std::size_t>(frames) * 2 * bins);
     cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, static_cast<int>(frames), 2 * bins,
                 fftSize, 1.0f, framed.data(), fftSize, m_basis.data(), 2 * bins, 0.0f,
@@ -92,13 +103,8 @@ std::vector<float> MelSpectrogram::compute(std::span<const float> samples) const
     std::vector<float> mel(static_cast<std::size_t>(frames) * m_bands);
     cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasTrans, static_cast<int>(frames), m_bands, bins,
                 1.0f, power.data(), bins, m_filters.data(), bins, 0.0f, mel.data(), m_bands);
-    float peak = -1e30f;
-    for (float &value : mel) {
-        value = std::log10(std::max(value, 1e-10f));
-        peak = std::max(peak, value);
-    }
     for (float &value : mel)
-        value = (std::max(value, peak - 8.0f) + 4.0f) / 4.0f;
+        value = std::log10(std::max(value, 1e-10f));
     return mel;
 }
 

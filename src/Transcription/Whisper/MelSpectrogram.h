@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <span>
 #include <vector>
 
@@ -25,6 +26,16 @@ public:
     // samples.size() / hop frames, time major: result[frame * melBands + band].
     // Needs at least fftSize / 2 + 1 samples for the reflect padding.
     std::vector<float> compute(std::span<const float> samples) const;
+
+    // Frames [first, first + count) of compute's before their scaling: log10
+    // of each band's power, floored at -10. Frame f reads the samples within
+    // fftSize / 2 of f * hop, reflected at both ends of `samples`.
+    std::vector<float> logPower(std::span<const float> samples, long first, long count) const;
+    // compute's scaling of log powers: at least 8 below `peak`, (x + 4) / 4.
+    static float scaled(float logPower, float peak)
+    {
+        return (std::max(logPower, peak - 8.0f) + 4.0f) / 4.0f;
+    }
 
 private:
     int m_bands;

@@ -1,15 +1,9 @@
 #include "Transcription/Whisper/ProductChoice.h"
 
+#include "Transcription/Whisper/KeptMeasure.h"
 #include "Transcription/Whisper/OneDnnProducts.h"
 
-#include <QCryptographicHash>
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <limits>
@@ -21,25 +15,6 @@ namespace {
 constexpr EncoderProduct allProducts[] = {EncoderProduct::conv1, EncoderProduct::conv2,
                                           EncoderProduct::attention, EncoderProduct::fc1,
                                           EncoderProduct::fc2};
-
-// The first processor's line named `field` in /proc/cpuinfo.
-QByteArray cpuField(const QByteArray &info, const QByteArray &field)
-{
-    for (const QByteArray &line : info.split('\n')) {
-        const qsizetype colon = line.indexOf(':');
-        if (colon > 0 && line.left(colon).trimmed() == field)
-            return line.mid(colon + 1).trimmed();
-    }
-    return {};
-}
-
-QJsonObject readAll(const QString &file)
-{
-    QFile in(file);
-    if (!in.open(QIODevice::ReadOnly))
-        return {};
-    return QJsonDocument::fromJson(in.readAll()).object();
-}
 
 } // namespace
 
@@ -78,23 +53,14 @@ const char *productName(EncoderProduct product)
 
 std::string ProductChoice::processorKey(EncoderArithmetic path, Isa isa, int threads)
 {
-    QFile cpuinfo(QStringLiteral("/proc/cpuinfo"));
-    QByteArray info;
-    if (cpuinfo.open(QIODevice::ReadOnly))
-        info = cpuinfo.read(1 << 16); // the first processor's lines are enough
-    const QByteArray flags =
-        QCryptographicHash::hash(cpuField(info, "flags"), QCryptographicHash::Sha256)
-            .toHex()
-            .left(16);
-    return cpuField(info, "model name").toStdString() + " | flags " + flags.toStdString() +
-           " | encoder " + encoderName(path) + " | kernels " + isaName(isa) + " | oneDNN " +
-           oneDnnIsa() + " | threads " + std::to_string(threads);
+    return KeptMeasure::processorName() + " | encoder " + encoderName(path) + " | kernels " +
+           isaName(isa) + " | oneDNN " + oneDnnIsa() + " | threads " + std::to_string(threads);
 }
 
 std::optional<ProductChoice::ByOneDnn> ProductChoice::kept(const QString &file,
                                                            const std::string &key)
 {
-    const QJsonValue entry = readAll(file).value(QString::fromStdString(key));
+    const QJsonValue entry = KeptMeasure::read(file, key);
     if (!entry.isArray())
         return std::nullopt;
     ByOneDnn choice;
@@ -112,17 +78,10 @@ std::optional<ProductChoice::ByOneDnn> ProductChoice::kept(const QString &file,
 
 void ProductChoice::keep(const QString &file, const std::string &key, const ByOneDnn &choice)
 {
-    QJsonObject all = readAll(file);
     QJsonArray names;
     for (const EncoderProduct product : choice)
         names.append(QString::fromLatin1(productName(product)));
-    all.insert(QString::fromStdString(key), names);
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSaveFile out(file);
-    if (out.open(QIODevice::WriteOnly)) {
-        out.write(QJsonDocument(all).toJson());
-        out.commit();
-    }
+    KeptMeasure::write(file, key, names);
 }
 
 bool ProductChoice::oneDnnFaster(const Timer &ours, const Timer &theirs, int rounds)

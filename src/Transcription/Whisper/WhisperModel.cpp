@@ -2,6 +2,7 @@
 
 #include "App/Base/Log.h"
 #include "Transcription/TranscriptionLog.h"
+#include "Transcription/Whisper/ThreadChoice.h"
 #include "Transcription/Whisper/WhisperError.h"
 
 #include <QCoreApplication>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <map>
 #include <stdexcept>
 
 namespace Whisper {
@@ -209,6 +211,11 @@ WhisperModel::WhisperModel(const ModelDimensions &dims, const QString &weightsPa
     , m_file(std::make_unique<SafetensorsFile>(weightsPath))
     , m_pool(std::make_unique<ComputePool>(threads, isa))
 {
+    if (threads <= 0 && !productChoiceFile.isEmpty()) {
+        const int chosen = chooseThreads(productChoiceFile);
+        if (chosen != m_pool->threads())
+            m_pool = std::make_unique<ComputePool>(chosen, isa);
+    }
     m_byOneDnn = chooseProducts(productChoiceFile);
     loadWeights();
 }
@@ -238,6 +245,60 @@ ProductChoice::ByOneDnn WhisperModel::chooseProducts(const QString &file) const
            "oneDNN wins %s",
            key.c_str(), ProductChoice::text(measured).c_str());
     return measured;
+}
+
+int WhisperModel::chooseThreads(const QString &file) const
+{
+    const std::string key = ThreadChoice::processorKey(m_arithmetic.encoder, m_pool->kernels().isa);
+    if (const std::optional<int> kept = ThreadChoice::kept(file, key))
+        return *kept;
+    const std::vector<int> candidates = ThreadChoice::candidates(ThreadChoice::physicalCores());
+    const int chosen = measureThreads(candidates);
+    ThreadChoice::keep(file, key, chosen);
+    std::string tried;
+    for (const int count : candidates)
+        tried += (tried.empty() ? "" : ", ") + std::to_string(count);
+    qCInfo(Log::transcription(), "Whisper threads measured on this processor (%s): %d of %s",
+           key.c_str(), chosen, tried.c_str());
+    return chosen;
+}
+
+int WhisperModel::measureThreads(const std::vector<int> &candidates) const
+{
+    const int d = m_dims.dModel, ffn = m_dims.encoderFfn, t = m_dims.sourcePositions;
+    // One encoder layer's products in the forms the encoder keeps them,
+    // the four projections sharing the attention's shape.
+    const struct
+    {
+        LinearWeights w;
+        int repeats;
+        Epilogue epilogue;
+    } products[] = {
+        {matrix(layerName("encoder", 0, "self_attn.q_proj.weight"), {d, d}, Stack::encoder, t,
+                false),
+         4, Epilogue::store},
+        {matrix(layerName("encoder", 0, "fc1.weight"), {ffn, d}, Stack::encoder, t, false), 1,
+         Epilogue::gelu},
+        {matrix(layerName("encoder", 0, "fc2.weight"), {d, ffn}, Stack::encoder, t, false), 1,
+         Epilogue::store},
+    };
+    std::vector<float> x(static_cast<std::size_t>(t) * std::max(d, ffn));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = static_cast<float>((i * 2654435761u) % 2001) / 1000.0f - 1.0f;
+    std::vector<float> y(static_cast<std::size_t>(t) * std::max(d, ffn));
+    const std::vector<float> bias(static_cast<std::size_t>(std::max(d, ffn)), 0.0f);
+    std::map<int, std::unique_ptr<ComputePool>> pools;
+    ProductScratch scratch;
+    return ThreadChoice::fastest(candidates, [&](int threads) {
+        std::unique_ptr<ComputePool> &pool = pools[threads];
+        if (!pool)
+            pool = std::make_unique<ComputePool>(threads, m_pool->kernels().isa);
+        const auto begun = std::chrono::steady_clock::now();
+        for (const auto &p : products)
+            for (int r = 0; r < p.repeats; ++r)
+                linear(*pool, x.data(), t, p.w, bias.data(), y.data(), scratch, p.epilogue);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+    });
 }
 
 ProductChoice::ByOneDnn WhisperModel::measureProducts() const
@@ -495,58 +556,99 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel) const
     const int t = frames / 2;
     if (frames % 2 != 0 || t < 1 || t > m_dims.sourcePositions)
         throw std::invalid_argument("mel frames do not fit the encoder");
-    ComputePool &pool = *m_pool;
     const std::lock_guard lock(m_encoderLock);
     EncoderBuffers &b = m_encoderBuffers;
     const std::size_t rows = static_cast<std::size_t>(t) * d;
     b.x.resize(rows);
-    b.normed.resize(rows);
-    b.qkv.resize(3 * rows); // the convolutions' output too
-    b.mixed.resize(rows);
-    // The inputs of the convolutions, unfolded, lie here too.
-    b.hidden.resize(std::max({static_cast<std::size_t>(t) * m_dims.encoderFfn, 3 * rows,
-                              static_cast<std::size_t>(frames) * bands * 3}));
+    b.qkv.resize(3 * rows); // the first convolution's output too
+    float *conv1 = b.qkv.data();
+    convolveFirst(mel, 0, frames, conv1, b.hidden, b.products);
+    convolveSecond({conv1, static_cast<std::size_t>(frames) * d}, 0, t, b.x.data(), b.hidden,
+                   b.products);
+    return encodeLayers(t);
+}
 
-    // conv1: kernel 3, padding 1, as a product of the unfolded input.
-    float *unfolded = b.hidden.data();
-    pool.parallelFor(
-        static_cast<std::size_t>(frames),
+std::vector<float> WhisperModel::encodeConvolved(std::span<const float> convolved) const
+{
+    const int d = m_dims.dModel;
+    const int t = static_cast<int>(convolved.size() / static_cast<std::size_t>(d));
+    if (convolved.size() % static_cast<std::size_t>(d) != 0 || t < 1 || t > m_dims.sourcePositions)
+        throw std::invalid_argument("convolved rows do not fit the encoder");
+    const std::lock_guard lock(m_encoderLock);
+    m_encoderBuffers.x.assign(convolved.begin(), convolved.end());
+    return encodeLayers(t);
+}
+
+void WhisperModel::convolveFirst(std::span<const float> mel, int first, int count, float *out,
+                                 std::vector<float> &unfolded, ProductScratch &scratch) const
+{
+    const int bands = m_dims.melBins;
+    const int frames = static_cast<int>(mel.size() / static_cast<std::size_t>(bands));
+    if (first < 0 || count < 1 || first + count > frames)
+        throw std::invalid_argument("rows outside the mel frames");
+    // Kernel 3, padding 1, as a product of the unfolded input.
+    unfolded.resize(std::max(unfolded.size(), static_cast<std::size_t>(count) * bands * 3));
+    float *cells = unfolded.data();
+    m_pool->parallelFor(
+        static_cast<std::size_t>(count),
         [&](std::size_t begin, std::size_t end) {
-            for (std::size_t f = begin; f < end; ++f)
+            for (std::size_t r = begin; r < end; ++r)
                 for (int c = 0; c < bands; ++c)
                     for (int k = 0; k < 3; ++k) {
-                        const long src = static_cast<long>(f) + k - 1;
-                        unfolded[(f * bands + c) * 3 + k] =
+                        const long src = first + static_cast<long>(r) + k - 1;
+                        cells[(r * bands + c) * 3 + k] =
                             src >= 0 && src < frames
                                 ? mel[static_cast<std::size_t>(src) * bands + c]
                                 : 0.0f;
                     }
         },
         static_cast<std::size_t>(bands) * 3);
-    float *conv1 = b.qkv.data();
-    linear(pool, unfolded, frames, m_conv1, m_conv1Bias.data(), conv1, b.products, Epilogue::gelu);
+    linear(*m_pool, cells, count, m_conv1, m_conv1Bias.data(), out, scratch, Epilogue::gelu);
+}
 
-    // conv2: kernel 3, stride 2, padding 1.
-    pool.parallelFor(
-        static_cast<std::size_t>(t),
+void WhisperModel::convolveSecond(std::span<const float> conv1, int first, int count, float *out,
+                                  std::vector<float> &unfolded, ProductScratch &scratch) const
+{
+    const int d = m_dims.dModel;
+    const int frames = static_cast<int>(conv1.size() / static_cast<std::size_t>(d));
+    if (first < 0 || count < 1 || first + count > frames / 2)
+        throw std::invalid_argument("rows outside the convolved frames");
+    // Kernel 3, stride 2, padding 1.
+    unfolded.resize(std::max(unfolded.size(), static_cast<std::size_t>(count) * d * 3));
+    float *cells = unfolded.data();
+    m_pool->parallelFor(
+        static_cast<std::size_t>(count),
         [&](std::size_t begin, std::size_t end) {
-            for (std::size_t o = begin; o < end; ++o)
+            for (std::size_t r = begin; r < end; ++r)
                 for (int k = 0; k < 3; ++k) {
-                    const long src = 2 * static_cast<long>(o) + k - 1;
-                    float *dst = unfolded + o * d * 3 + k;
+                    const long src = 2 * (first + static_cast<long>(r)) + k - 1;
+                    float *dst = cells + r * d * 3 + k;
                     if (src < 0 || src >= frames) {
                         for (int c = 0; c < d; ++c)
                             dst[static_cast<std::size_t>(c) * 3] = 0.0f;
                         continue;
                     }
-                    const float *row = conv1 + static_cast<std::size_t>(src) * d;
+                    const float *row = conv1.data() + static_cast<std::size_t>(src) * d;
                     for (int c = 0; c < d; ++c)
                         dst[static_cast<std::size_t>(c) * 3] = row[c];
                 }
         },
         static_cast<std::size_t>(d) * 3);
+    linear(*m_pool, cells, count, m_conv2, m_conv2Bias.data(), out, scratch, Epilogue::gelu);
+}
+
+std::vector<float> WhisperModel::encodeLayers(int t) const
+{
+    const int d = m_dims.dModel;
+    ComputePool &pool = *m_pool;
+    EncoderBuffers &b = m_encoderBuffers;
+    const std::size_t rows = static_cast<std::size_t>(t) * d;
+    b.x.resize(rows);
+    b.normed.resize(rows);
+    b.qkv.resize(3 * rows);
+    b.mixed.resize(rows);
+    b.hidden.resize(std::max(b.hidden.size(), static_cast<std::size_t>(t) * m_dims.encoderFfn));
     float *x = b.x.data();
-    linear(pool, unfolded, t, m_conv2, m_conv2Bias.data(), x, b.products, Epilogue::gelu);
     addInPlace(x, m_encoderPositions.data(), rows);
 
     float *normed = b.normed.data(), *mixed = b.mixed.data(), *hidden = b.hidden.data();

@@ -62,7 +62,8 @@ public:
     // `arithmetic` must be available (encoderAvailable). With `productChoiceFile`
     // the encoder's products go to oneDNN or ours as measured on this
     // processor and kept there (measured at the first load); without it, by
-    // a fixed table.
+    // a fixed table. With it and no `threads` given, the threads too are
+    // measured once per processor and kept there (ThreadChoice).
     WhisperModel(const ModelDimensions &dims, const QString &weightsPath, int threads = 0,
                  Isa isa = bestIsa(), Arithmetic arithmetic = Arithmetic::exact(),
                  const QString &productChoiceFile = {});
@@ -84,6 +85,19 @@ public:
     // 30 s window; fewer encode only the first 2T frames). Result [T x dModel].
     // One pass at a time: a second caller waits.
     std::vector<float> encode(std::span<const float> mel) const;
+
+    // encode's front end in parts, for a window whose audio is still
+    // arriving. Rows [first, first + count) of the first convolution (with
+    // its GELU) over `mel`, [frames x melBins] of scaled log-mel, into `out`
+    // [count x dModel]; row r reads mel frames r - 1 to r + 1.
+    void convolveFirst(std::span<const float> mel, int first, int count, float *out,
+                       std::vector<float> &unfolded, ProductScratch &scratch) const;
+    // Rows [first, first + count) of the second one over all of `conv1`,
+    // [frames x dModel]: row r reads rows 2r - 1 to 2r + 1.
+    void convolveSecond(std::span<const float> conv1, int first, int count, float *out,
+                        std::vector<float> &unfolded, ProductScratch &scratch) const;
+    // The rest of encode from the second convolution's rows, [T x dModel].
+    std::vector<float> encodeConvolved(std::span<const float> convolved) const;
 
     // The decoder over one encoded window: cross-attention keys and values
     // are computed once; the self-attention cache holds at most
@@ -170,6 +184,8 @@ private:
     };
 
     void loadWeights();
+    // Positions and layers over m_encoderBuffers.x, [t x dModel]; under m_encoderLock.
+    std::vector<float> encodeLayers(int t) const;
     // `window`: the cross-attention's keys and values, multiplied once per
     // encoded window over all its positions, so packed as the encoder's are.
     enum class Stack { encoder, decoder, window };
@@ -184,6 +200,9 @@ private:
                          Stack stack, int typicalRows = 0) const;
     LinearWeights matrix(const std::string &name, const std::vector<std::int64_t> &shape,
                          Stack stack, int typicalRows, bool byOneDnn) const;
+    // The threads kept for this processor in `file`, measured at the first load.
+    int chooseThreads(const QString &file) const;
+    int measureThreads(const std::vector<int> &candidates) const;
     ProductChoice::ByOneDnn chooseProducts(const QString &file) const;
     ProductChoice::ByOneDnn measureProducts() const;
 

@@ -3,6 +3,7 @@
 #include "App/Base/Log.h"
 #include "Transcription/TranscriptionLog.h"
 #include "Transcription/Whisper/MelSpectrogram.h"
+#include "Transcription/Whisper/StreamedFrontEnd.h"
 #include "Transcription/Whisper/WhisperError.h"
 #include "Transcription/Whisper/WhisperModel.h"
 #include "Transcription/Whisper/WhisperTokenizer.h"
@@ -146,7 +147,7 @@ public:
         const ModelDimensions &dims = read.dims;
         const QDir folder(configuration.modelFolder);
         const Arithmetic arithmetic = Arithmetic::chosen();
-        m_model = std::make_unique<WhisperModel>(dims, folder.filePath("model.safetensors"),
+        m_model = std::make_shared<WhisperModel>(dims, folder.filePath("model.safetensors"),
                                                  configuration.threads, bestIsa(), arithmetic,
                                                  configuration.productChoiceFile);
         qCInfo(Log::transcription(), "Whisper arithmetic: %s",
@@ -158,6 +159,25 @@ public:
                                                 const DecodingOptions &options,
                                                 const EarlyStop &earlyStop) override
     {
+        return transcribeTake(samples, options, earlyStop, nullptr);
+    }
+
+    std::shared_ptr<TakeFrontEnd> beginTake() override
+    {
+        if (!m_model)
+            return nullptr;
+        // The take keeps the model it was begun on, even past an unload.
+        return std::make_shared<StreamedFrontEnd>(m_model, *m_mel);
+    }
+
+    std::vector<TranscriptionResult> transcribeTake(std::span<const float> samples,
+                                                    const DecodingOptions &options,
+                                                    const EarlyStop &earlyStop,
+                                                    TakeFrontEnd *take) override
+    {
+        auto *streamed = dynamic_cast<StreamedFrontEnd *>(take);
+        if (streamed && &streamed->model() != m_model.get())
+            streamed = nullptr;
         if (!m_model)
             throw Error(QCoreApplication::translate("Whisper", "Model nie jest wczytany."),
                         "Pipeline is unloaded");
@@ -180,7 +200,8 @@ public:
             TranscriptionResult result;
             stopped = transcribeChunk(samples.subspan(begin, end - begin),
                                       static_cast<double>(begin) / MelSpectrogram::sampleRate,
-                                      options, earlyStop, language, result.segments);
+                                      options, earlyStop, language, result.segments,
+                                      begin == 0 ? streamed : nullptr);
             result.language = language ? m_special.languageCode(*language) : QString();
             results.push_back(std::move(result));
         }
@@ -191,9 +212,11 @@ public:
 
 private:
     // Returns true when the early stop asked to end.
+    // `streamed`: the chunk's first window's front end, begun while it recorded.
     bool transcribeChunk(std::span<const float> audio, double offset,
                          const DecodingOptions &options, const EarlyStop &earlyStop,
-                         std::optional<int> &language, std::vector<Segment> &segments)
+                         std::optional<int> &language, std::vector<Segment> &segments,
+                         StreamedFrontEnd *streamed)
     {
         const long contentFrames = static_cast<long>(audio.size()) / MelSpectrogram::hop;
         long seek = 0;
@@ -209,11 +232,9 @@ private:
                                   window.begin()),
                       window.end(), 0.0f);
             const long segmentFrames = std::min<long>(windowFrames, contentFrames - seek);
-            std::vector<float> mel = m_mel->compute(window);
-            if (options.encodeAudioOnly)
-                mel.resize(
-                    std::min(mel.size(), audioBlocksFrames(available) * m_model->dims().melBins));
-            const std::vector<float> encoded = m_model->encode(mel);
+            const std::vector<float> encoded =
+                encodeWindow(window, available, options,
+                             seek == 0 && !options.encodeAudioOnly ? streamed : nullptr);
             WhisperModel::Session session(
                 *m_model, encoded,
                 options.wordTimestamps ? m_alignmentHeads : std::vector<std::pair<int, int>>{},
@@ -237,6 +258,27 @@ private:
             seek += advance;
         }
         return false;
+    }
+
+    // The encoder's output for a window holding `available` samples of audio.
+    std::vector<float> encodeWindow(std::span<const float> window, std::size_t available,
+                                    const DecodingOptions &options, StreamedFrontEnd *streamed)
+    {
+        if (streamed) {
+            const std::optional<std::vector<float>> convolved =
+                streamed->finish(window.first(available));
+            if (convolved) {
+                qCDebug(Log::transcription(),
+                        "Whisper front end of %zu samples begun while recording",
+                        streamed->received());
+                return m_model->encodeConvolved(*convolved);
+            }
+        }
+        std::vector<float> mel = m_mel->compute(window);
+        if (options.encodeAudioOnly)
+            mel.resize(
+                std::min(mel.size(), audioBlocksFrames(available) * m_model->dims().melBins));
+        return m_model->encode(mel);
     }
 
     // Appends the window's segments; returns how many frames the next window moves on.
@@ -375,7 +417,7 @@ private:
     WhisperTokenizer m_tokenizer;
     SpecialTokens m_special;
     std::vector<std::pair<int, int>> m_alignmentHeads;
-    std::unique_ptr<WhisperModel> m_model;
+    std::shared_ptr<WhisperModel> m_model;
     std::unique_ptr<MelSpectrogram> m_mel;
     std::mt19937 m_random{20240930u};
 };

@@ -43,6 +43,18 @@ struct TranscriptionResult
     std::vector<Segment> segments;
 };
 
+// A take's audio handed over while it records (Pipeline::beginTake), so
+// that part of its first window's work is done when it ends. Not
+// thread-safe, and it shares the pipeline's threads: call it where the
+// pipeline's passes run, one at a time.
+class TakeFrontEnd
+{
+public:
+    virtual ~TakeFrontEnd() = default;
+    // The take's next samples.
+    virtual void append(std::span<const float> samples) = 0;
+};
+
 // A loaded model ready to transcribe 16 kHz mono audio.
 class Pipeline
 {
@@ -54,6 +66,19 @@ public:
     virtual std::vector<TranscriptionResult> transcribe(std::span<const float> samples,
                                                         const DecodingOptions &options,
                                                         const EarlyStop &earlyStop) = 0;
+    // A take to feed while it records; none when this pipeline does all
+    // its work at the end.
+    virtual std::shared_ptr<TakeFrontEnd> beginTake() { return nullptr; }
+    // The same as transcribe, from the work `take` did when `samples` begin
+    // with what it was given (otherwise as though it had not been).
+    virtual std::vector<TranscriptionResult> transcribeTake(std::span<const float> samples,
+                                                            const DecodingOptions &options,
+                                                            const EarlyStop &earlyStop,
+                                                            TakeFrontEnd *take)
+    {
+        (void)take;
+        return transcribe(samples, options, earlyStop);
+    }
     // Releases the weights; transcribe fails afterwards.
     virtual void unload() = 0;
 };

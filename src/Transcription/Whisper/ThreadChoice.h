@@ -1,0 +1,45 @@
+#pragma once
+
+#include "Transcription/Whisper/WhisperArithmetic.h"
+#include "Transcription/Whisper/WhisperKernels.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Whisper {
+
+// How many threads the engine runs on this processor. Past the physical
+// cores, or with cores shared by two threads, more threads can be slower;
+// so the counts worth trying are timed once on the processor, and the
+// fastest is kept in a small file under a key naming the processor, the
+// path and the kernels: every later load runs the same count, whatever the
+// machine's load, and so gives the same outputs.
+class ThreadChoice
+{
+public:
+    // Runs one encoder layer's products on `threads` threads and gives the
+    // time they took, in seconds.
+    using Timer = std::function<double(int threads)>;
+
+    // The cores this process may run on, a core's hardware threads counted once.
+    static int physicalCores();
+    // The counts worth trying on `cores` physical cores: all of them, one
+    // less (the desktop keeps one), three quarters and half; fewest first.
+    static std::vector<int> candidates(int cores);
+    // This processor's key for the path and our kernels' set.
+    static std::string processorKey(EncoderArithmetic path, Isa isa);
+    // The count kept in `file` under `key`; none when absent or unreadable.
+    static std::optional<int> kept(const QString &file, const std::string &key);
+    static void keep(const QString &file, const std::string &key, int threads);
+
+    // The candidate of the fastest time, each timed `rounds` times in turn
+    // after one warm run, the fastest of each compared; within 2 % of the
+    // best the fewer threads win, leaving the cores to the rest of the desktop.
+    static int fastest(const std::vector<int> &candidates, const Timer &timer, int rounds = 3);
+};
+
+} // namespace Whisper

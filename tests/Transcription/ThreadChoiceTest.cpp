@@ -1,0 +1,145 @@
+#include "support/TestSupport.h"
+#include "support/TinyWhisperModel.h"
+
+#include "Transcription/Whisper/MelSpectrogram.h"
+#include "Transcription/Whisper/ProductChoice.h"
+#include "Transcription/Whisper/ThreadChoice.h"
+#include "Transcription/Whisper/WhisperModel.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <thread>
+
+using namespace Whisper;
+
+namespace {
+
+void writeThreadFile(const QString &path, const QByteArray &content)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+} // namespace
+
+TEST(ThreadChoiceTest, TheCandidatesRunFromHalfTheCoresToAllOfThem)
+{
+    const struct
+    {
+        int cores;
+        std::vector<int> candidates;
+    } cases[] = {
+        {0, {1}}, {1, {1}}, {2, {1, 2}}, {4, {2, 3, 4}}, {8, {4, 6, 7, 8}}, {15, {7, 11, 14, 15}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ThreadChoice::candidates(c.cores), c.candidates) << c.cores << " cores";
+    const int cores = ThreadChoice::physicalCores();
+    EXPECT_GE(cores, 1);
+    EXPECT_LE(cores, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+}
+
+TEST(ThreadChoiceTest, TheFastestRunsDecideAndATieGoesToFewerThreads)
+{
+    const struct
+    {
+        const char *name;
+        std::map<int, std::vector<double>> times; // per count: warm run, then each round
+        int chosen;
+    } cases[] = {
+        {"more threads faster", {{4, {9, 4.0, 4.1, 4.0}}, {8, {9, 2.0, 2.1, 2.2}}}, 8},
+        {"past the cores slower", {{4, {9, 2.0, 2.0, 2.0}}, {8, {9, 3.0, 2.5, 2.6}}}, 4},
+        {"within 2 %: fewer", {{4, {9, 2.03, 2.03, 2.03}}, {8, {9, 2.0, 2.0, 2.0}}}, 4},
+        {"one slow round ignored", {{4, {9, 2.0, 2.0, 2.0}}, {8, {9, 9.0, 1.5, 9.0}}}, 8},
+        {"the warm run ignored", {{4, {0.1, 2.0, 2.0, 2.0}}, {8, {9, 1.0, 1.0, 1.0}}}, 8},
+    };
+    for (const auto &c : cases) {
+        std::map<int, std::size_t> calls;
+        std::vector<int> candidates;
+        for (const auto &[threads, values] : c.times)
+            candidates.push_back(threads);
+        const int chosen = ThreadChoice::fastest(candidates, [&](int threads) {
+            const std::vector<double> &values = c.times.at(threads);
+            return values[std::min(calls[threads]++, values.size() - 1)];
+        });
+        EXPECT_EQ(chosen, c.chosen) << c.name;
+        for (const auto &[threads, count] : calls)
+            EXPECT_EQ(count, 4u) << c.name << ": " << threads << " threads timed";
+    }
+}
+
+TEST(ThreadChoiceTest, ACountIsKeptPerKeyBesideTheProductChoices)
+{
+    TestSupport::ScratchDir scratch;
+    const QString file = scratch.file("data/encoder-products.json");
+    EXPECT_FALSE(ThreadChoice::kept(file, "cpu A"));
+    ThreadChoice::keep(file, "cpu A", 11);
+    ProductChoice::keep(file, "cpu A | threads 11", {EncoderProduct::fc1});
+    ThreadChoice::keep(file, "cpu B", 4);
+    EXPECT_EQ(ThreadChoice::kept(file, "cpu A"), 11);
+    EXPECT_EQ(ThreadChoice::kept(file, "cpu B"), 4);
+    EXPECT_EQ(ProductChoice::kept(file, "cpu A | threads 11"),
+              ProductChoice::ByOneDnn{EncoderProduct::fc1});
+    EXPECT_FALSE(ThreadChoice::kept(file, "cpu A | threads 11")); // a product choice is no count
+
+    for (const QByteArray &content :
+         {QByteArray("{\"cpu A\": 0}"), QByteArray("{\"cpu A\": \"8\"}"),
+          QByteArray("{\"cpu A\": -2}"), QByteArray("not json")}) {
+        writeThreadFile(file, content);
+        EXPECT_FALSE(ThreadChoice::kept(file, "cpu A")) << content.constData();
+    }
+}
+
+TEST(ThreadChoiceTest, AModelMeasuresItsThreadsOnceAndThenLoadsTheKeptCount)
+{
+    TestSupport::ScratchDir scratch;
+    TinyWhisper::writeModel(scratch.file("model"), scratch.file("tokenizer.json"));
+    const QString file = scratch.file("encoder-products.json");
+    const Arithmetic arithmetic = Arithmetic::exact();
+    const auto load = [&](int threads) {
+        return std::make_unique<WhisperModel>(
+            ModelDimensions::load(scratch.file("model/config.json")),
+            scratch.file("model/model.safetensors"), threads, bestIsa(), arithmetic, file);
+    };
+    const std::string key = ThreadChoice::processorKey(arithmetic.encoder, bestIsa());
+
+    // A count given is used as it is, and nothing is measured for it.
+    EXPECT_EQ(load(2)->pool().threads(), 2);
+    EXPECT_FALSE(ThreadChoice::kept(file, key));
+
+    const int measured = load(0)->pool().threads();
+    const std::vector<int> candidates = ThreadChoice::candidates(ThreadChoice::physicalCores());
+    EXPECT_NE(std::find(candidates.begin(), candidates.end(), measured), candidates.end());
+    EXPECT_EQ(ThreadChoice::kept(file, key), measured);
+    // The products were chosen for the count the model runs.
+    EXPECT_TRUE(ProductChoice::kept(
+        file, ProductChoice::processorKey(arithmetic.encoder, bestIsa(), measured)));
+
+    // A later load takes what is kept, whatever timing would say now.
+    ThreadChoice::keep(file, key, 3);
+    EXPECT_EQ(load(0)->pool().threads(), 3);
+}
+
+TEST(ThreadChoiceTest, TheEncoderGivesTheSameOutputOnAnyThreadCount)
+{
+    TestSupport::ScratchDir scratch;
+    TinyWhisper::writeModel(scratch.file("model"), scratch.file("tokenizer.json"));
+    const ModelDimensions dims = ModelDimensions::load(scratch.file("model/config.json"));
+    std::vector<float> audio(480'000);
+    for (std::size_t i = 0; i < 64'000; ++i)
+        audio[i] = static_cast<float>(0.3 * std::sin(0.07 * static_cast<double>(i)) *
+                                      std::sin(0.0003 * static_cast<double>(i)));
+    const std::vector<float> features = MelSpectrogram(dims.melBins).compute(audio);
+    std::vector<float> first;
+    for (const int threads : {1, 2, 5}) {
+        const WhisperModel model(dims, scratch.file("model/model.safetensors"), threads);
+        const std::vector<float> encoded = model.encode(features);
+        if (first.empty())
+            first = encoded;
+        else
+            EXPECT_EQ(encoded, first) << threads << " threads";
+    }
+}
