@@ -10,6 +10,7 @@
 //   bench_whisper [--threads=N]
 //                 [--paths=default,f32,bf16,amx,int8[/8bit|/6bit][-ours][-screen4|6|8],...]
 //                 [--exact-logits] [--short-audio] [--encoder-only] [--decoder-only]
+//                 [--products-only]
 //
 // "default" is what the program runs on this machine; "f32", "bf16", "amx"
 // and "int8" the forced paths; "-ours" the same with our kernels in place of
@@ -25,7 +26,9 @@
 // engine);
 // --encoder-only times the encoder alone (the best of five), for quick
 // comparisons; --decoder-only runs the decoder alone, over generated encoder
-// output, and leaves out the product shapes: quick turns on the decoder.
+// output, and leaves out the product shapes: quick turns on the decoder;
+// --products-only times the product shapes of the paths' encoder arithmetic
+// alone, without the model: quick turns on the products.
 #include "support/TinyWhisperModel.h"
 
 #include "Transcription/Whisper/MelSpectrogram.h"
@@ -472,6 +475,7 @@ struct Options
     bool shortAudio = false;
     bool encoderOnly = false;
     bool decoderOnly = false;
+    bool productsOnly = false;
     std::vector<std::string> paths{"default", "default/8bit", "default/6bit", "default-ours",
                                    "f32",     "f32-ours",     "bf16",         "bf16-ours",
                                    "amx",     "amx-ours",     "int8"};
@@ -815,6 +819,8 @@ bool parse(int argc, char **argv, Options &options)
         options.encoderOnly = true;
     if (takeArgument(argc, argv, "--decoder-only"))
         options.decoderOnly = true;
+    if (takeArgument(argc, argv, "--products-only"))
+        options.productsOnly = true;
     if (const auto paths = takeArgument(argc, argv, "--paths")) {
         options.paths.clear();
         for (const QString &name : QString::fromStdString(*paths).split(',')) {
@@ -831,7 +837,7 @@ bool parse(int argc, char **argv, Options &options)
                      "usage: %s [--threads=N] "
                      "[--paths=default,f32,bf16,amx,int8[/8bit|/6bit][-ours][-screen4|6|8],...] "
                      "[--exact-logits] "
-                     "[--short-audio] [--encoder-only] [--decoder-only]\n",
+                     "[--short-audio] [--encoder-only] [--decoder-only] [--products-only]\n",
                      argv[0]);
         return false;
     }
@@ -854,13 +860,12 @@ int main(int argc, char **argv)
     const QTemporaryDir folder;
     const QString modelFolder = QDir(folder.path()).filePath("model");
     int generated = 0;
-    if (!inChild(
-            [&](int &ok) {
-                TinyWhisper::writeConfigs(modelFolder, turbo());
-                TinyWhisper::writeWeights(modelFolder, turbo());
-                ok = 1;
-            },
-            generated)) {
+    const auto generate = [&](int &ok) {
+        TinyWhisper::writeConfigs(modelFolder, turbo());
+        TinyWhisper::writeWeights(modelFolder, turbo());
+        ok = 1;
+    };
+    if (!options.productsOnly && !inChild(generate, generated)) {
         std::fprintf(stderr, "could not generate the weights\n");
         return 1;
     }
@@ -891,6 +896,8 @@ int main(int argc, char **argv)
         if (std::find(productPaths.begin(), productPaths.end(), path->arithmetic.encoder) ==
             productPaths.end())
             productPaths.push_back(path->arithmetic.encoder);
+        if (options.productsOnly)
+            continue;
         PathRun run;
         if (!inChild([&](PathRun &r) { runPath(*path, modelFolder, options, r); }, run)) {
             std::printf("\n== path %s: failed\n", name.c_str());
