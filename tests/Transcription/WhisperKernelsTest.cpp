@@ -267,8 +267,10 @@ TEST_P(KernelTest, ProductsMatchThePlainSumOnOddShapes)
 TEST_P(KernelTest, ProductsGiveTheSameBitsOnAnyNumberOfThreads)
 {
     // Each count of threads splits the output into other tasks; the sums of
-    // an output run in one order all the same.
-    const ProductShape shapes[] = {{203, 161, 515}, {700, 40, 3001}, {250, 300, 130}};
+    // an output run in one order all the same. The last shape's weights are
+    // widened in two blocks.
+    const ProductShape shapes[] = {
+        {203, 161, 515}, {700, 40, 3001}, {250, 300, 130}, {24, 1040, 3100}};
     for (const ProductShape &s : shapes) {
         SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in);
         const auto [w, x, bias] = operandsOf(s, random);

@@ -33,8 +33,11 @@ int defaultThreads()
     return initial;
 }
 
-constexpr std::size_t matrixVectorSharing = 1 << 16;           // multiply-adds worth sharing
-constexpr std::size_t widenBlockFloats = std::size_t(8) << 20; // 32 MB of F32 at a time
+constexpr std::size_t matrixVectorSharing = 1 << 16; // multiply-adds worth sharing
+// At most 12 MB of F32 panels at a time, in blocks of equal size: widened,
+// they stay in L3 beside a pass's input for the tasks that read them, not a
+// round trip through memory.
+constexpr std::size_t widenBlockFloats = std::size_t(3) << 20;
 constexpr int tileRows = 96;     // output rows of one task: its inputs stay in L2
 constexpr int tileColumns = 256; // output columns of one task
 // The input columns of one pass over the output: their rows, read again by
@@ -132,8 +135,10 @@ void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, con
     const int nr = k.panelWidth;
     const int panels = (out + nr - 1) / nr;
     const std::size_t panelFloats = static_cast<std::size_t>(in) * nr;
-    const int blockPanels =
+    const auto largestBlock =
         static_cast<int>(std::clamp<std::size_t>(widenBlockFloats / panelFloats, 1, panels));
+    const int blocks = (panels + largestBlock - 1) / largestBlock;
+    const int blockPanels = (panels + blocks - 1) / blocks;
     // The panels start on a cache line, so that no load of the kernel
     // straddles two.
     constexpr std::size_t lineFloats = 64 / sizeof(float);
