@@ -501,6 +501,7 @@ struct PathRun
     Timing byPositions[3]; // 1500, 300, 500
     double rssMiB = 0;
     Whisper::WhisperModel::DecoderLayerForms layers;
+    char byOneDnn[64] = {}; // the products oneDNN served, as ProductChoice::text names them
 };
 
 constexpr int positionsList[] = {1500, 300, 500};
@@ -570,6 +571,8 @@ void runPath(const BenchPath &path, const QString &modelFolder, const Options &o
     run.loadSeconds = seconds(begin);
     run.threads = model.pool().threads();
     run.layers = model.decoderLayerForms();
+    std::snprintf(run.byOneDnn, sizeof run.byOneDnn, "%s",
+                  Whisper::ProductChoice::text(model.oneDnnProducts()).c_str());
     std::vector<float> audio(480000);
     for (std::size_t i = 0; i < audio.size(); ++i)
         audio[i] = static_cast<float>(0.1 * std::sin(0.05 * static_cast<double>(i)));
@@ -637,10 +640,14 @@ void printPath(const BenchPath &benchPath, const PathRun &run, const Probes &pro
     const double bytes = decoderBytes(dims, static_cast<double>(run.layers.bytes), int8,
                                       full.projectionBytes, 1500, averageVisible);
     const double boundMs = bytes / probes.read * 1e3;
+    // What served the products, as the model chose them, not as the path allows.
+    const std::string byOneDnn = run.byOneDnn;
+    const std::string products = !benchPath.arithmetic.oneDnn || byOneDnn == "none"
+                                     ? "our kernels"
+                                     : "oneDNN for " + byOneDnn + ", ours for the rest";
     std::printf("\n== path %s: encoder %s, products by %s, decoder layers %s (%d of %d "
                 "matrices 6-bit, %.0f MB), cross-attention %s (load %.1f s, %d threads)\n",
-                benchPath.name.c_str(), productsName(path),
-                benchPath.arithmetic.oneDnn ? "oneDNN where it wins" : "our kernels",
+                benchPath.name.c_str(), productsName(path), products.c_str(),
                 Whisper::decoderName(benchPath.arithmetic.decoder), run.layers.sixBit,
                 run.layers.matrices, static_cast<double>(run.layers.bytes) / 1e6,
                 int8 ? "8-bit" : "F32", run.loadSeconds, run.threads);
