@@ -114,8 +114,8 @@ std::vector<std::pair<int, int>> checkedEntries(const ProductShape &s, std::mt19
 // Shapes across the vector widths, panel and tile sizes, the depth of one
 // pass, the 8-bit block, and the encoder's and output layer's real sizes;
 // rows, panels and depths that no micro-tile, task tile or pass divides
-// (203 x 161 x 515), and an input too large for one pass over the output
-// (700 x 3001) whose passes end between the kernel's.
+// (203 x 161 x 515, 700 x 40 x 3001); weights widened in more than one
+// block (1500 x 1280 x 5120).
 const std::vector<ProductShape> &oddShapes()
 {
     static const std::vector<ProductShape> shapes{

@@ -35,15 +35,11 @@ int defaultThreads()
 
 constexpr std::size_t matrixVectorSharing = 1 << 16; // multiply-adds worth sharing
 // At most 12 MB of F32 panels at a time, in blocks of equal size: widened,
-// they stay in L3 beside a pass's input for the tasks that read them, not a
-// round trip through memory.
+// they stay in L3 for the tasks that read them, not a round trip through
+// memory.
 constexpr std::size_t widenBlockFloats = std::size_t(3) << 20;
 constexpr int tileRows = 96;     // output rows of one task: its inputs stay in L2
 constexpr int tileColumns = 256; // output columns of one task
-// The input columns of one pass over the output: their rows, read again by
-// every column of tiles, stay in L3.
-constexpr std::size_t passInputBytes = std::size_t(8) << 20;
-
 // The output of a blocked product split into tasks of whole micro-tiles and
 // panels: near the tile sizes, the grid whose slowest thread has the least
 // to do, as a thread that got one task more than the others would hold all
@@ -85,17 +81,6 @@ TaskGrid taskGrid(int rows, int microRows, int panels, int panelsPerTile, int th
             }
         }
     return grid;
-}
-
-// The depth of each pass over the output: the whole input, or equal parts of
-// it small enough for L3, a multiple of 16 columns (64 bytes) each.
-int passDepth(int n, int in)
-{
-    const std::size_t bytes = static_cast<std::size_t>(n) * in * sizeof(float);
-    const auto passes = static_cast<int>((bytes + passInputBytes - 1) / passInputBytes);
-    if (passes <= 1)
-        return in;
-    return std::min(in, ((in + passes - 1) / passes + 15) / 16 * 16);
 }
 
 void matrixVector(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const float *bias,
@@ -147,7 +132,6 @@ void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, con
         reinterpret_cast<std::uintptr_t>(scratch.data()) / sizeof(float) % lineFloats;
     float *const panelData = scratch.data() + (lineFloats - misalignment) % lineFloats;
     const int panelsPerTile = std::max(1, tileColumns / nr);
-    const int depth = passDepth(n, in);
     for (int p0 = 0; p0 < panels; p0 += blockPanels) {
         const int count = std::min(blockPanels, panels - p0);
         // Each panel widened once, by one thread, for all of them.
@@ -159,11 +143,8 @@ void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, con
             },
             panelFloats);
         const TaskGrid grid = taskGrid(n, k.microRows, count, panelsPerTile, pool.threads());
-        const auto tasks = static_cast<std::size_t>(grid.rowTiles) * grid.columnTiles;
-        for (int k0 = 0; k0 < in; k0 += depth) {
-            const int span = std::min(depth, in - k0);
-            const bool last = k0 + span == in;
-            pool.runTasks(tasks, [&](std::size_t task, int) {
+        pool.runTasks(
+            static_cast<std::size_t>(grid.rowTiles) * grid.columnTiles, [&](std::size_t task, int) {
                 // Neighbouring tasks share their panels.
                 const int ct = static_cast<int>(task) / grid.rowTiles,
                           rt = static_cast<int>(task) % grid.rowTiles;
@@ -172,14 +153,11 @@ void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, con
                 const int cols = std::min((grid.firstPanel(ct + 1) - firstPanel) * nr, out - j0);
                 const int i0 = grid.firstRow(rt), rows = std::min(grid.firstRow(rt + 1), n) - i0;
                 float *c = y + static_cast<std::size_t>(i0) * out;
-                k.gemm(rows, cols, span, x + static_cast<std::size_t>(i0) * in + k0, in,
-                       panelData + static_cast<std::size_t>(firstPanel) * panelFloats +
-                           static_cast<std::size_t>(k0) * nr,
-                       nr, panelFloats, c + j0, out, epilogue == Epilogue::addTo || k0 > 0);
-                if (last)
-                    finishRows(c, out, rows, j0, j0 + cols, bias, epilogue, k);
+                k.gemm(rows, cols, in, x + static_cast<std::size_t>(i0) * in, in,
+                       panelData + static_cast<std::size_t>(firstPanel) * panelFloats, nr,
+                       panelFloats, c + j0, out, epilogue == Epilogue::addTo);
+                finishRows(c, out, rows, j0, j0 + cols, bias, epilogue, k);
             });
-        }
     }
 }
 
