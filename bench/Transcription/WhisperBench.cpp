@@ -10,6 +10,7 @@
 //   bench_whisper [--threads=N]
 //                 [--paths=default,f32,bf16,amx,int8[/8bit|/6bit][-ours][-screen4|6|8],...]
 //                 [--exact-logits] [--short-audio] [--encoder-only] [--decoder-only]
+//                 [--products-only]
 //
 // "default" is what the program runs on this machine; "f32", "bf16", "amx"
 // and "int8" the forced paths; "-ours" the same with our kernels in place of
@@ -27,7 +28,9 @@
 // window and for what is left at the key's release of a take fed as it recorded.
 // --encoder-only times the encoder alone (the best of five), for quick
 // comparisons; --decoder-only runs the decoder alone, over generated encoder
-// output, and leaves out the product shapes: quick turns on the decoder.
+// output, and leaves out the product shapes: quick turns on the decoder;
+// --products-only times the product shapes of the paths' encoder arithmetic
+// alone, without the model: quick turns on the products.
 #include "support/TinyWhisperModel.h"
 
 #include "Transcription/Whisper/MelSpectrogram.h"
@@ -475,6 +478,7 @@ struct Options
     bool shortAudio = false;
     bool encoderOnly = false;
     bool decoderOnly = false;
+    bool productsOnly = false;
     std::vector<std::string> paths{"default", "default/8bit", "default/6bit", "default-ours",
                                    "f32",     "f32-ours",     "bf16",         "bf16-ours",
                                    "amx",     "amx-ours",     "int8"};
@@ -503,6 +507,7 @@ struct PathRun
     // A 5 s take's log-mel and convolutions: the whole window's, and what a
     // take fed while it recorded leaves to the key's release.
     double frontEndSeconds = 0, releaseFrontEndSeconds = 0;
+    char byOneDnn[64] = {}; // the products oneDNN served, as ProductChoice::text names them
 };
 
 constexpr int positionsList[] = {1500, 300, 500};
@@ -606,6 +611,8 @@ void runPath(const BenchPath &path, const QString &modelFolder, const Options &o
     run.loadSeconds = seconds(begin);
     run.threads = model.pool().threads();
     run.layers = model.decoderLayerForms();
+    std::snprintf(run.byOneDnn, sizeof run.byOneDnn, "%s",
+                  Whisper::ProductChoice::text(model.oneDnnProducts()).c_str());
     std::vector<float> audio(480000);
     for (std::size_t i = 0; i < audio.size(); ++i)
         audio[i] = static_cast<float>(0.1 * std::sin(0.05 * static_cast<double>(i)));
@@ -674,10 +681,14 @@ void printPath(const BenchPath &benchPath, const PathRun &run, const Probes &pro
     const double bytes = decoderBytes(dims, static_cast<double>(run.layers.bytes), int8,
                                       full.projectionBytes, 1500, averageVisible);
     const double boundMs = bytes / probes.read * 1e3;
+    // What served the products, as the model chose them, not as the path allows.
+    const std::string byOneDnn = run.byOneDnn;
+    const std::string products = !benchPath.arithmetic.oneDnn || byOneDnn == "none"
+                                     ? "our kernels"
+                                     : "oneDNN for " + byOneDnn + ", ours for the rest";
     std::printf("\n== path %s: encoder %s, products by %s, decoder layers %s (%d of %d "
                 "matrices 6-bit, %.0f MB), cross-attention %s (load %.1f s, %d threads)\n",
-                benchPath.name.c_str(), productsName(path),
-                benchPath.arithmetic.oneDnn ? "oneDNN where it wins" : "our kernels",
+                benchPath.name.c_str(), productsName(path), products.c_str(),
                 Whisper::decoderName(benchPath.arithmetic.decoder), run.layers.sixBit,
                 run.layers.matrices, static_cast<double>(run.layers.bytes) / 1e6,
                 int8 ? "8-bit" : "F32", run.loadSeconds, run.threads);
@@ -859,6 +870,8 @@ bool parse(int argc, char **argv, Options &options)
         options.encoderOnly = true;
     if (takeArgument(argc, argv, "--decoder-only"))
         options.decoderOnly = true;
+    if (takeArgument(argc, argv, "--products-only"))
+        options.productsOnly = true;
     if (const auto paths = takeArgument(argc, argv, "--paths")) {
         options.paths.clear();
         for (const QString &name : QString::fromStdString(*paths).split(',')) {
@@ -875,7 +888,7 @@ bool parse(int argc, char **argv, Options &options)
                      "usage: %s [--threads=N] "
                      "[--paths=default,f32,bf16,amx,int8[/8bit|/6bit][-ours][-screen4|6|8],...] "
                      "[--exact-logits] "
-                     "[--short-audio] [--encoder-only] [--decoder-only]\n",
+                     "[--short-audio] [--encoder-only] [--decoder-only] [--products-only]\n",
                      argv[0]);
         return false;
     }
@@ -898,13 +911,12 @@ int main(int argc, char **argv)
     const QTemporaryDir folder;
     const QString modelFolder = QDir(folder.path()).filePath("model");
     int generated = 0;
-    if (!inChild(
-            [&](int &ok) {
-                TinyWhisper::writeConfigs(modelFolder, turbo());
-                TinyWhisper::writeWeights(modelFolder, turbo());
-                ok = 1;
-            },
-            generated)) {
+    const auto generate = [&](int &ok) {
+        TinyWhisper::writeConfigs(modelFolder, turbo());
+        TinyWhisper::writeWeights(modelFolder, turbo());
+        ok = 1;
+    };
+    if (!options.productsOnly && !inChild(generate, generated)) {
         std::fprintf(stderr, "could not generate the weights\n");
         return 1;
     }
@@ -935,6 +947,8 @@ int main(int argc, char **argv)
         if (std::find(productPaths.begin(), productPaths.end(), path->arithmetic.encoder) ==
             productPaths.end())
             productPaths.push_back(path->arithmetic.encoder);
+        if (options.productsOnly)
+            continue;
         PathRun run;
         if (!inChild([&](PathRun &r) { runPath(*path, modelFolder, options, r); }, run)) {
             std::printf("\n== path %s: failed\n", name.c_str());

@@ -112,13 +112,26 @@ std::vector<std::pair<int, int>> checkedEntries(const ProductShape &s, std::mt19
 }
 
 // Shapes across the vector widths, panel and tile sizes, the depth of one
-// pass, the 8-bit block, and the encoder's and output layer's real sizes.
+// pass, the 8-bit block, and the encoder's and output layer's real sizes;
+// rows, panels and depths that no micro-tile, task tile or pass divides
+// (203 x 161 x 515, 700 x 40 x 3001); weights widened in more than one
+// block (1500 x 1280 x 5120).
 const std::vector<ProductShape> &oddShapes()
 {
     static const std::vector<ProductShape> shapes{
-        {1, 1, 1},      {1, 51866, 40}, {3, 37, 45},  {8, 33, 1283},     {9, 33, 17},
-        {13, 100, 257}, {97, 65, 300},  {31, 47, 33}, {1500, 1280, 5120}};
+        {1, 1, 1},       {1, 51866, 40},  {3, 37, 45},       {8, 33, 1283},
+        {9, 33, 17},     {13, 100, 257},  {97, 65, 300},     {31, 47, 33},
+        {203, 161, 515}, {700, 40, 3001}, {1500, 1280, 5120}};
     return shapes;
+}
+
+// The index of the first entry whose bits differ, or -1.
+long firstDifference(const std::vector<float> &a, const std::vector<float> &b)
+{
+    for (std::size_t i = 0; i < a.size() && i < b.size(); ++i)
+        if (std::bit_cast<std::uint32_t>(a[i]) != std::bit_cast<std::uint32_t>(b[i]))
+            return static_cast<long>(i);
+    return a.size() == b.size() ? -1 : static_cast<long>(std::min(a.size(), b.size()));
 }
 
 struct ProductOperands
@@ -248,6 +261,78 @@ TEST_P(KernelTest, ProductsMatchThePlainSumOnOddShapes)
                         referenceDot(x.data() + static_cast<std::size_t>(i) * s.in,
                                      w.data() + static_cast<std::size_t>(o) * s.in, s.in, bias[o]),
                         "at " + std::to_string(i) + ", " + std::to_string(o));
+    }
+}
+
+TEST_P(KernelTest, ProductsGiveTheSameBitsOnAnyNumberOfThreads)
+{
+    // Each count of threads splits the output into other tasks; the sums of
+    // an output run in one order all the same. The last shape's weights are
+    // widened in two blocks.
+    const ProductShape shapes[] = {
+        {203, 161, 515}, {700, 40, 3001}, {250, 300, 130}, {24, 1040, 3100}};
+    for (const ProductShape &s : shapes) {
+        SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in);
+        const auto [w, x, bias] = operandsOf(s, random);
+        std::vector<float> single;
+        for (const int threads : {1, 2, 3, 7, 15}) {
+            ComputePool sized{threads, GetParam()};
+            std::vector<float> y(static_cast<std::size_t>(s.n) * s.out), scratch;
+            linear(sized, x.data(), s.n, {w.data(), s.out, s.in}, bias.data(), y.data(), scratch,
+                   Epilogue::gelu);
+            if (threads == 1)
+                single = y;
+            else
+                EXPECT_EQ(firstDifference(y, single), -1) << threads << " threads";
+        }
+    }
+}
+
+TEST_P(KernelTest, PanelsHoldTheirRowsColumnByColumnAndZerosPastTheMatrix)
+{
+    const Kernels &k = pool.kernels();
+    const int nr = k.panelWidth;
+    struct Case
+    {
+        int rows, cols, first, end;
+    };
+    // One value; a last panel partly past the rows; columns not a multiple of
+    // any vector; panels from the middle of the matrix.
+    const Case cases[] = {
+        {1, 1, 0, 1}, {nr + 3, 13, 0, 2}, {3 * nr - 5, 8, 1, 3}, {2 * nr, 17, 1, 2}};
+    constexpr float untouched = -7.0f;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.rows << " x " << c.cols << " panels " << c.first << ".." << c.end);
+        const int ld = c.cols + 3;
+        const std::vector<std::uint16_t> halves =
+            halfValues(static_cast<std::size_t>(c.rows) * c.cols, random);
+        const std::vector<float> floats =
+            floatValues(static_cast<std::size_t>(c.rows) * ld, random);
+        const std::size_t size = static_cast<std::size_t>(c.end - c.first) * c.cols * nr;
+        std::vector<float> fromHalves(size + nr, untouched), fromFloats(size + nr, untouched);
+        k.packHalfPanels(halves.data(), c.rows, c.cols, c.first, c.end, fromHalves.data());
+        k.packPanels(floats.data(), ld, c.rows, c.cols, c.first, c.end, fromFloats.data());
+        for (int p = c.first; p < c.end; ++p)
+            for (int col = 0; col < c.cols; ++col)
+                for (int r = 0; r < nr; ++r) {
+                    const int row = p * nr + r;
+                    const std::size_t at =
+                        (static_cast<std::size_t>(p - c.first) * c.cols + col) * nr + r;
+                    const bool inside = row < c.rows;
+                    ASSERT_EQ(
+                        fromHalves[at],
+                        inside ? halfToFloat(halves[static_cast<std::size_t>(row) * c.cols + col])
+                               : 0.0f)
+                        << "panel " << p << " column " << col << " row " << r;
+                    ASSERT_EQ(fromFloats[at],
+                              inside ? floats[static_cast<std::size_t>(row) * ld + col] : 0.0f)
+                        << "panel " << p << " column " << col << " row " << r;
+                }
+        for (std::size_t at = size; at < size + nr; ++at) {
+            ASSERT_EQ(fromHalves[at], untouched) << "written past the panels";
+            ASSERT_EQ(fromFloats[at], untouched) << "written past the panels";
+        }
     }
 }
 

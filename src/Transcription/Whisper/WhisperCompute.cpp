@@ -33,10 +33,55 @@ int defaultThreads()
     return initial;
 }
 
-constexpr std::size_t matrixVectorSharing = 1 << 16;           // multiply-adds worth sharing
-constexpr std::size_t widenBlockFloats = std::size_t(8) << 20; // 32 MB of F32 at a time
+constexpr std::size_t matrixVectorSharing = 1 << 16; // multiply-adds worth sharing
+// At most 12 MB of F32 panels at a time, in blocks of equal size: widened,
+// they stay in L3 for the tasks that read them, not a round trip through
+// memory.
+constexpr std::size_t widenBlockFloats = std::size_t(3) << 20;
 constexpr int tileRows = 96;     // output rows of one task: its inputs stay in L2
 constexpr int tileColumns = 256; // output columns of one task
+// The output of a blocked product split into tasks of whole micro-tiles and
+// panels: near the tile sizes, the grid whose slowest thread has the least
+// to do, as a thread that got one task more than the others would hold all
+// of them up.
+struct TaskGrid
+{
+    int rowTiles = 1, columnTiles = 1;
+    int microTiles = 1, panels = 1; // what the tiles split
+    int microRows = 1;
+
+    int firstRow(int tile) const
+    {
+        return static_cast<int>(static_cast<long>(microTiles) * tile / rowTiles) * microRows;
+    }
+    int firstPanel(int tile) const
+    {
+        return static_cast<int>(static_cast<long>(panels) * tile / columnTiles);
+    }
+};
+
+TaskGrid taskGrid(int rows, int microRows, int panels, int panelsPerTile, int threads)
+{
+    TaskGrid grid;
+    grid.microTiles = (rows + microRows - 1) / microRows;
+    grid.panels = panels;
+    grid.microRows = microRows;
+    const int nearRows = (rows + tileRows - 1) / tileRows;
+    const int nearColumns = (panels + panelsPerTile - 1) / panelsPerTile;
+    long best = -1;
+    for (int r = std::max(1, nearRows * 3 / 4); r <= std::min(grid.microTiles, 2 * nearRows); ++r)
+        for (int c = nearColumns; c <= std::min(panels, 2 * nearColumns); ++c) {
+            const long rounds = (static_cast<long>(r) * c + threads - 1) / threads;
+            const long span = rounds * ((grid.microTiles + r - 1) / r) * ((panels + c - 1) / c);
+            if (best < 0 || span < best ||
+                (span == best && r * c < grid.rowTiles * grid.columnTiles)) {
+                best = span;
+                grid.rowTiles = r;
+                grid.columnTiles = c;
+            }
+        }
+    return grid;
+}
 
 void matrixVector(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const float *bias,
                   float *y, Epilogue epilogue)
@@ -75,11 +120,18 @@ void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, con
     const int nr = k.panelWidth;
     const int panels = (out + nr - 1) / nr;
     const std::size_t panelFloats = static_cast<std::size_t>(in) * nr;
-    const int blockPanels =
+    const auto largestBlock =
         static_cast<int>(std::clamp<std::size_t>(widenBlockFloats / panelFloats, 1, panels));
-    scratch.resize(static_cast<std::size_t>(blockPanels) * panelFloats);
+    const int blocks = (panels + largestBlock - 1) / largestBlock;
+    const int blockPanels = (panels + blocks - 1) / blocks;
+    // The panels start on a cache line, so that no load of the kernel
+    // straddles two.
+    constexpr std::size_t lineFloats = 64 / sizeof(float);
+    scratch.resize(static_cast<std::size_t>(blockPanels) * panelFloats + lineFloats);
+    const std::size_t misalignment =
+        reinterpret_cast<std::uintptr_t>(scratch.data()) / sizeof(float) % lineFloats;
+    float *const panelData = scratch.data() + (lineFloats - misalignment) % lineFloats;
     const int panelsPerTile = std::max(1, tileColumns / nr);
-    const int rowTiles = (n + tileRows - 1) / tileRows;
     for (int p0 = 0; p0 < panels; p0 += blockPanels) {
         const int count = std::min(blockPanels, panels - p0);
         // Each panel widened once, by one thread, for all of them.
@@ -87,24 +139,25 @@ void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, con
             static_cast<std::size_t>(count),
             [&](std::size_t b, std::size_t e) {
                 pack(p0 + static_cast<int>(b), p0 + static_cast<int>(e),
-                     scratch.data() + b * panelFloats);
+                     panelData + b * panelFloats);
             },
             panelFloats);
-        const int columnTiles = (count + panelsPerTile - 1) / panelsPerTile;
-        pool.runTasks(static_cast<std::size_t>(rowTiles) * columnTiles, [&](std::size_t task, int) {
-            // Neighbouring tasks share their panels.
-            const int ct = static_cast<int>(task) / rowTiles,
-                      rt = static_cast<int>(task) % rowTiles;
-            const int firstPanel = ct * panelsPerTile;
-            const int j0 = (p0 + firstPanel) * nr;
-            const int cols = std::min(std::min(panelsPerTile, count - firstPanel) * nr, out - j0);
-            const int i0 = rt * tileRows, rows = std::min(tileRows, n - i0);
-            float *c = y + static_cast<std::size_t>(i0) * out;
-            k.gemm(rows, cols, in, x + static_cast<std::size_t>(i0) * in, in,
-                   scratch.data() + static_cast<std::size_t>(firstPanel) * panelFloats, nr,
-                   panelFloats, c + j0, out, epilogue == Epilogue::addTo);
-            finishRows(c, out, rows, j0, j0 + cols, bias, epilogue, k);
-        });
+        const TaskGrid grid = taskGrid(n, k.microRows, count, panelsPerTile, pool.threads());
+        pool.runTasks(
+            static_cast<std::size_t>(grid.rowTiles) * grid.columnTiles, [&](std::size_t task, int) {
+                // Neighbouring tasks share their panels.
+                const int ct = static_cast<int>(task) / grid.rowTiles,
+                          rt = static_cast<int>(task) % grid.rowTiles;
+                const int firstPanel = grid.firstPanel(ct);
+                const int j0 = (p0 + firstPanel) * nr;
+                const int cols = std::min((grid.firstPanel(ct + 1) - firstPanel) * nr, out - j0);
+                const int i0 = grid.firstRow(rt), rows = std::min(grid.firstRow(rt + 1), n) - i0;
+                float *c = y + static_cast<std::size_t>(i0) * out;
+                k.gemm(rows, cols, in, x + static_cast<std::size_t>(i0) * in, in,
+                       panelData + static_cast<std::size_t>(firstPanel) * panelFloats, nr,
+                       panelFloats, c + j0, out, epilogue == Epilogue::addTo);
+                finishRows(c, out, rows, j0, j0 + cols, bias, epilogue, k);
+            });
     }
 }
 

@@ -146,8 +146,11 @@ struct Body
                         c[static_cast<std::ptrdiff_t>(i) * ldc + j] = 0.0f;
             return;
         }
-        for (int p0 = 0; p0 < k; p0 += KC) {
-            const int depth = k - p0 < KC ? k - p0 : KC;
+        // Passes of equal depth: a short last pass would run the tiles' loads
+        // and stores for few multiply-adds.
+        const int passes = (k + KC - 1) / KC, step = (k + passes - 1) / passes;
+        for (int p0 = 0; p0 < k; p0 += step) {
+            const int depth = k - p0 < step ? k - p0 : step;
             const bool add = accumulate || p0 > 0;
             for (int j0 = 0; j0 < n; j0 += NR) {
                 const float *panel = b + static_cast<std::size_t>(j0 / NR) * panelStride +

@@ -405,6 +405,75 @@ struct SixBitGroups
 };
 static_assert(sixBitOffset == 1 << 5);
 
+// An 8 x 8 block: row i of the result is column i of the input.
+void transpose8(__m256 (&r)[8])
+{
+    __m256 t[8], s[8];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm256_unpacklo_ps(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm256_unpackhi_ps(r[2 * i], r[2 * i + 1]);
+    }
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h) {
+        s[4 * h] = _mm256_shuffle_ps(t[4 * h], t[4 * h + 2], 0x44);
+        s[4 * h + 1] = _mm256_shuffle_ps(t[4 * h], t[4 * h + 2], 0xee);
+        s[4 * h + 2] = _mm256_shuffle_ps(t[4 * h + 1], t[4 * h + 3], 0x44);
+        s[4 * h + 3] = _mm256_shuffle_ps(t[4 * h + 1], t[4 * h + 3], 0xee);
+    }
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        r[i] = _mm256_permute2f128_ps(s[i], s[4 + i], 0x20);
+        r[4 + i] = _mm256_permute2f128_ps(s[i], s[4 + i], 0x31);
+    }
+}
+
+// The panels of KernelBody's pack, 8 x 8 blocks transposed in registers, so
+// that each store writes eight values of a column, not one:
+// `load(row, c, valid)` gives the first `valid` values of a row from column c.
+template<class Load>
+void packBlocks(int rows, int cols, int first, int end, float *dst, Load load)
+{
+    constexpr int nr = Avx2::width * Avx2::panelVectors;
+    for (int p = first; p < end; ++p) {
+        float *panel = dst + static_cast<std::size_t>(p - first) * cols * nr;
+        for (int c = 0; c < cols; c += 8) {
+            const int valid = cols - c < 8 ? cols - c : 8;
+#pragma GCC unroll 2
+            for (int r0 = 0; r0 < nr; r0 += 8) {
+                __m256 block[8];
+#pragma GCC unroll 8
+                for (int i = 0; i < 8; ++i) {
+                    const int row = p * nr + r0 + i;
+                    block[i] = row < rows ? load(row, c, valid) : _mm256_setzero_ps();
+                }
+                transpose8(block);
+#pragma GCC unroll 8
+                for (int q = 0; q < 8; ++q)
+                    if (q < valid)
+                        _mm256_storeu_ps(panel + static_cast<std::size_t>(c + q) * nr + r0,
+                                         block[q]);
+            }
+        }
+    }
+}
+
+void packHalfPanels(const std::uint16_t *w, int rows, int cols, int first, int end, float *dst)
+{
+    packBlocks(rows, cols, first, end, dst, [&](int row, int c, int valid) {
+        const std::uint16_t *p = w + static_cast<std::size_t>(row) * cols + c;
+        return valid == 8 ? Avx2::loadHalf(p) : KernelBody::Body<Avx2>::loadRowPartial(p, valid);
+    });
+}
+
+void packPanels(const float *src, int ld, int rows, int cols, int first, int end, float *dst)
+{
+    packBlocks(rows, cols, first, end, dst, [&](int row, int c, int valid) {
+        const float *p = src + static_cast<std::ptrdiff_t>(row) * ld + c;
+        return valid == 8 ? Avx2::load(p) : Avx2::loadPartial(p, valid);
+    });
+}
+
 void matvecSixBit(const std::int8_t *xq, const float *xScales, int n, int blocks,
                   const std::uint8_t *q, const float *scales, int rowBegin, int rowEnd, float *y,
                   int ldy, bool accumulate)
@@ -424,6 +493,8 @@ const Kernels &avx2Kernels()
 {
     static const Kernels table = [] {
         Kernels k = KernelBody::Body<Avx2>::table(Isa::avx2);
+        k.packHalfPanels = &packHalfPanels;
+        k.packPanels = &packPanels;
         k.matvecInt8 = &matvecInt8;
         k.matvecDigits = &matvecDigits;
         k.matvecBlocks = &matvecBlocks;
