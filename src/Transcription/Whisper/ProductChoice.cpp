@@ -54,7 +54,8 @@ const char *productName(EncoderProduct product)
 std::string ProductChoice::processorKey(EncoderArithmetic path, Isa isa, int threads)
 {
     return KeptMeasure::processorName() + " | encoder " + encoderName(path) + " | kernels " +
-           isaName(isa) + " | oneDNN " + oneDnnIsa() + " | threads " + std::to_string(threads);
+           isaName(isa) + " r" + std::to_string(kernelsRevision) + " | oneDNN " + oneDnnIsa() +
+           " | threads " + std::to_string(threads);
 }
 
 std::optional<ProductChoice::ByOneDnn> ProductChoice::kept(const QString &file,

@@ -56,7 +56,7 @@ std::vector<int> ThreadChoice::candidates(int cores)
 std::string ThreadChoice::processorKey(EncoderArithmetic path, Isa isa)
 {
     return KeptMeasure::processorName() + " | encoder " + encoderName(path) + " | kernels " +
-           isaName(isa) + " | threads chosen";
+           isaName(isa) + " r" + std::to_string(kernelsRevision) + " | threads chosen";
 }
 
 std::optional<int> ThreadChoice::kept(const QString &file, const std::string &key)
