@@ -759,9 +759,11 @@ int HistoryRowSummary::heightForWidth(int width) const
     // Layouts ask at more than one width each pass.
     if (const auto known = m_heights.constFind(width); known != m_heights.cend())
         return *known;
-    const int height = layOut(width).geometry.height;
-    m_heights.insert(width, height);
-    return height;
+    // The last width asked is most often the one the row is placed and
+    // painted at: its layout is kept for the paint.
+    m_laid = layOut(width);
+    m_heights.insert(width, m_laid.geometry.height);
+    return m_laid.geometry.height;
 }
 
 QSize HistoryRowSummary::sizeHint() const
