@@ -1,8 +1,9 @@
-// Switching the main window's eight pages on the design preview's sample
-// data at 1120 x 720: the time from the switch to the new page's first
-// paint, p50 and p95 over every switch and per page. Plain program; prints
-// one line per figure. Usage: bench_MainPageSwitch [rounds]
+// Switching the main window's eight pages over a library of 10,000
+// dictations, 1,000 meetings and 500 notes at 1120 x 720: the time from the switch to the new
+// page's first paint, p50 and p95 over every switch and per page. Plain program; prints one line
+// per figure. Usage: bench_MainPageSwitch [rounds]
 
+#include "BenchLibrary.h"
 #include "PageBench.h"
 
 #include "App/AppState.h"
@@ -29,15 +30,11 @@ int main(int argc, char *argv[])
     const QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     const auto state = DesignPreviewData::makeAppState(DesignPreviewData::openSuite(), environment);
     DesignPreviewRunner runner(*state, environment);
-    bool filled = false;
-    auto filling = [](DesignPreviewData::State &preview, bool &done) -> QCoro::Task<void> {
-        auto populating = DesignPreviewData::populate(
-            preview.appState->database(), QDateTime::currentDateTimeUtc(), QProcessEnvironment());
-        co_await populating;
-        done = true;
-    }(*state, filled);
-    while (!filled)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    // A long-time user's library, not the preview's few samples.
+    Database &database = state->appState->database();
+    BenchLibrary::fillDictations(database, 10000, 400);
+    BenchLibrary::fillMeetings(database, 1000);
+    BenchLibrary::fillNotes(database, 500);
 
     // The runner's view, built as the preview builds it.
     const auto target = std::get<DesignPreviewTarget>(DesignPreviewRunner::parse("main-pulpit"));

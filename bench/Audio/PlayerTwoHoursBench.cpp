@@ -1,9 +1,10 @@
 // The player on a generated two-hour meeting track (16 kHz mono, as meetings
 // write them): the time from "play" to the first sound on the sound server,
 // at the start and an hour in, and how much the player adds to the
-// program's peak memory while it plays. Targets: the first sound within
-// 150 ms; memory bounded by the read-ahead (a few MB), not the file's length
-// (the whole track as floats would be 460 MB).
+// program's peak memory while it plays. Each case opens a new player, as a
+// page that has just come up does. Targets: the first sound within 150 ms
+// (300 ms beside `stress-ng --cpu $(nproc)`); memory bounded by the read-ahead (a few MB), not the
+// file's length (the whole track as floats would be 460 MB).
 //
 // Needs the test sound server: scripts/with-test-services bench_PlayerTwoHours
 #include "Meetings/Audio/TrackFileWriter.h"

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QWidget>
 
@@ -155,6 +157,60 @@ TEST(GlassShadow, BlurredOncePerSizeAndSpec)
     const QPoint middle(image.width() / 2, image.height() / 2);
     EXPECT_GT(qAlpha(image.pixel(middle)), 50);
     EXPECT_LT(qAlpha(image.pixel(1, 1)), 3);
+}
+
+// The shadow shows around a translucent surface, never under it, as a clip
+// of the shape would leave it.
+TEST(GlassShadow, PaintedAroundTheShapeAsAClipWouldLeaveIt)
+{
+    const struct
+    {
+        const char *what;
+        GlassShape shape;
+        QRectF rect;
+    } cases[] = {{"tall panel", GlassShape::roundedRectangle(20), QRectF(60, 50, 300, 420)},
+                 {"capsule", GlassShape::capsule(), QRectF(70, 200, 260, 40)},
+                 {"circle", GlassShape::circle(), QRectF(150, 150, 90, 90)}};
+    const GlassShadowSpec spec{blackAt(0.4), 24, 8};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto canvas = [] {
+            QImage image(420, 560, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            return image;
+        };
+        QImage painted = canvas();
+        {
+            QPainter painter(&painted);
+            GlassSurface::paintShadow(painter, c.rect, c.shape, spec);
+        }
+        QImage clipped = canvas();
+        {
+            QPainter painter(&clipped);
+            const GlassShadowImage image =
+                GlassShadowCache::shared().image(c.rect.size(), c.shape, spec);
+            QPainterPath outside;
+            outside.addRect(QRectF(clipped.rect()));
+            painter.setClipPath(outside.subtracted(c.shape.path(c.rect)));
+            painter.drawImage(c.rect.topLeft() + image.offset, image.image);
+        }
+        const QPainterPath inner = c.shape.path(c.rect.adjusted(2, 2, -2, -2));
+        const QPainterPath outer = c.shape.path(c.rect.adjusted(-2, -2, 2, 2));
+        int shadowed = 0;
+        for (int y = 0; y < painted.height(); y += 3) {
+            for (int x = 0; x < painted.width(); x += 3) {
+                const QPointF point(x + 0.5, y + 0.5);
+                const int alpha = qAlpha(painted.pixel(x, y));
+                if (inner.contains(point)) {
+                    ASSERT_EQ(alpha, 0) << x << "," << y;
+                } else if (!outer.contains(point)) {
+                    ASSERT_NEAR(alpha, qAlpha(clipped.pixel(x, y)), 2) << x << "," << y;
+                    shadowed += alpha > 10;
+                }
+            }
+        }
+        EXPECT_GT(shadowed, 20);
+    }
 }
 
 TEST(GlassShadow, FollowsItsWidgetIntoALayoutElsewhere)

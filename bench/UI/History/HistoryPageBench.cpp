@@ -5,6 +5,7 @@
 // the dashboard's build to first paint. Plain program; prints one JSON object.
 // Usage: bench_history_page [store folder]
 
+#include "../../BenchLibrary.h"
 #include "../../PageBench.h"
 
 #include "App/Settings/AppSettings.h"
@@ -110,40 +111,6 @@ bool waitFor(const std::function<bool()> &done, int timeoutMs = 20000)
     return done();
 }
 
-const char *const words[] = {"spotkanie", "zarząd",  "faktura",   "księgowa",    "oferta",
-                             "klient",    "projekt", "raport",    "wrzesień",    "żółw",
-                             "dziękuję",  "jutro",   "zadzwonić", "prezentacja", "budżet"};
-
-void fill(Database &database, int count, int days)
-{
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    std::vector<QFuture<void>> pending;
-    pending.reserve(std::size_t(count));
-    for (int i = 0; i < count; ++i) {
-        DictationRecord record;
-        record.createdAt = now.addSecs(-qint64(i) * days * 86400 / count - 60);
-        record.text =
-            QStringLiteral("Notatka %1: %2 i %3 na %4, potem %5.")
-                .arg(i)
-                .arg(QString::fromUtf8(words[i % 15]), QString::fromUtf8(words[(i / 3) % 15]),
-                     QString::fromUtf8(words[(i / 7) % 15]),
-                     QString::fromUtf8(words[(i / 11) % 15]));
-        if (i % 3 == 0) {
-            record.enhancedText = record.text + QStringLiteral(" (po AI)");
-            record.enhancementMode = QStringLiteral("Czyszczenie");
-            record.enhancementMs = 400 + i % 300;
-        }
-        record.wordCount = 9;
-        record.audioDuration = 3 + i % 20;
-        record.modelName = QStringLiteral("whisper-large-v3-turbo");
-        record.transcriptionMs = 200 + i % 100;
-        record.language = QStringLiteral("pl");
-        pending.push_back(database.save(record));
-    }
-    for (QFuture<void> &future : pending)
-        future.waitForFinished();
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -159,7 +126,7 @@ int main(int argc, char *argv[])
     const bool fresh = !QFile::exists(storePath);
     Database database(Store::openContainer(storePath));
     if (fresh || database.count().result() < 10000)
-        fill(database, 10000, 400);
+        BenchLibrary::fillDictations(database, 10000, 400);
     StatsTicker stats;
     NoOutput output;
     NoRouter router;
@@ -198,7 +165,7 @@ int main(int argc, char *argv[])
     int loads = 0;
     QObject::connect(view->list(), &HistoryList::loadFinished, [&loads] { ++loads; });
     for (std::size_t i = 0; filters.size() < 200; ++i) {
-        const QString word = QString::fromUtf8(words[i % 15]);
+        const QString word = BenchLibrary::word(BenchLibrary::dictationWords, int(i));
         for (qsizetype length = 1; length <= word.size() && filters.size() < 200; ++length) {
             const int before = loads;
             const QList<DictationRecord> shown = view->list()->rows();

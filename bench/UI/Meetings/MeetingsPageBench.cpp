@@ -5,6 +5,7 @@
 // key to its result. Plain program; prints one JSON object.
 // Usage: bench_meetings_page [store folder]
 
+#include "../../BenchLibrary.h"
 #include "../../PageBench.h"
 
 #include "App/Settings/AppSettings.h"
@@ -70,35 +71,6 @@ public:
     {}
 };
 
-const char *const words[] = {"budżet",  "prezentacja", "klient",   "faktura", "zarząd",
-                             "projekt", "wrzesień",    "księgowa", "oferta",  "raport",
-                             "serwer",  "kwartał",     "umowa",    "termin",  "żółw"};
-
-void fill(Database &database, int count)
-{
-    const QDateTime now = QDateTime::currentDateTimeUtc();
-    for (int i = 0; i < count; ++i) {
-        MeetingRecord meeting;
-        meeting.title =
-            QStringLiteral("Spotkanie %1: %2").arg(i).arg(QString::fromUtf8(words[i % 15]));
-        meeting.createdAt = now.addSecs(-qint64(i) * 3600);
-        meeting.status = MeetingStatus::completed;
-        meeting.duration = 1800;
-        database.createMeeting(meeting).waitForFinished();
-        for (int s = 0; s < 3; ++s) {
-            MeetingSegmentRecord segment;
-            segment.meetingID = meeting.id;
-            segment.start = s * 10.0;
-            segment.end = segment.start + 8;
-            segment.text = QStringLiteral("Omawiamy %1 i %2, a potem %3.")
-                               .arg(QString::fromUtf8(words[(i + s) % 15]),
-                                    QString::fromUtf8(words[(i / 3 + s) % 15]),
-                                    QString::fromUtf8(words[(i / 7 + s) % 15]));
-            database.appendSegment(segment).waitForFinished();
-        }
-    }
-}
-
 } // namespace
 
 int main(int argc, char *argv[])
@@ -118,7 +90,7 @@ int main(int argc, char *argv[])
         return int(database.meetings(QString(), 20000).result().size());
     };
     if (const int have = stored(); have < 10000)
-        fill(database, 10000 - have);
+        BenchLibrary::fillMeetings(database, 10000 - have);
 
     SelectedSection section;
     MainRouter router(section);
@@ -177,7 +149,7 @@ int main(int argc, char *argv[])
     });
     std::vector<double> results;
     QLineEdit *field = view->searchField()->field();
-    for (const char *word : words) {
+    for (const char *word : BenchLibrary::meetingWords) {
         const QString text = QString::fromUtf8(word);
         for (qsizetype length = 1; length <= text.size(); ++length) {
             clock.restart();

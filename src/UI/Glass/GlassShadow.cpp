@@ -61,16 +61,25 @@ GlassShadowCache &GlassShadowCache::shared()
     return cache;
 }
 
+namespace {
+
+QString shadowKey(const QSizeF &size, const GlassShape &shape, const GlassShadowSpec &shadow)
+{
+    return QStringLiteral("%1x%2/%3/%4/%5/%6")
+        .arg(size.width())
+        .arg(size.height())
+        .arg(int(shape.type()))
+        .arg(shape.cornerRadius())
+        .arg(shadow.radius)
+        .arg(shadow.color.rgba());
+}
+
+} // namespace
+
 GlassShadowImage GlassShadowCache::image(const QSizeF &size, const GlassShape &shape,
                                          const GlassShadowSpec &shadow)
 {
-    const QString key = QStringLiteral("%1x%2/%3/%4/%5/%6")
-                            .arg(size.width())
-                            .arg(size.height())
-                            .arg(int(shape.type()))
-                            .arg(shape.cornerRadius())
-                            .arg(shadow.radius)
-                            .arg(shadow.color.rgba());
+    const QString key = shadowKey(size, shape, shadow);
     if (const GlassShadowImage *cached = m_cache.object(key))
         return *cached;
 
@@ -105,6 +114,23 @@ GlassShadowImage GlassShadowCache::image(const QSizeF &size, const GlassShape &s
     const GlassShadowImage result = *entry;
     m_cache.insert(key, entry, 1);
     return result;
+}
+
+GlassShadowImage GlassShadowCache::outside(const QSizeF &size, const GlassShape &shape,
+                                           const GlassShadowSpec &shadow)
+{
+    const QString key = QStringLiteral("outside/") + shadowKey(size, shape, shadow);
+    if (const GlassShadowImage *cached = m_cache.object(key))
+        return *cached;
+    GlassShadowImage cleared = image(size, shape, shadow);
+    {
+        QPainter painter(&cleared.image);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+        painter.fillPath(shape.path(QRectF(-cleared.offset, size)), Qt::black);
+    }
+    m_cache.insert(key, new GlassShadowImage(cleared), 1);
+    return cleared;
 }
 
 GlassShadowCaster::GlassShadowCaster(QWidget *surface, SpecSource shadowSpec, ShapeSource shape)

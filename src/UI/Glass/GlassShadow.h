@@ -30,6 +30,10 @@ public:
 
     GlassShadowImage image(const QSizeF &size, const GlassShape &shape,
                            const GlassShadowSpec &shadow);
+    // The same with the shape's own area cleared: the part that shows
+    // around a translucent surface, drawn without a clip.
+    GlassShadowImage outside(const QSizeF &size, const GlassShape &shape,
+                             const GlassShadowSpec &shadow);
     int renders() const { return m_renders; }
 
 private:

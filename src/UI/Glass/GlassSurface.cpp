@@ -91,6 +91,20 @@ QList<GlassLayer> translucentLayers(const GlassSurfaceInputs &in)
     return {};
 }
 
+// `top` painted over `bottom`, as one colour.
+QColor over(const QColor &top, const QColor &bottom)
+{
+    const double a = top.alphaF() + bottom.alphaF() * (1 - top.alphaF());
+    if (a <= 0)
+        return Qt::transparent;
+    const auto mix = [&](double t, double b) {
+        return (t * top.alphaF() + b * bottom.alphaF() * (1 - top.alphaF())) / a;
+    };
+    return QColor::fromRgbF(float(mix(top.redF(), bottom.redF())),
+                            float(mix(top.greenF(), bottom.greenF())),
+                            float(mix(top.blueF(), bottom.blueF())), float(a));
+}
+
 } // namespace
 
 QColor materialColor()
@@ -107,12 +121,17 @@ GlassLook look(const GlassSurfaceInputs &inputs)
 void paintBackground(QPainter &painter, const QRectF &rect, const GlassShape &shape,
                      const GlassLook &look)
 {
-    const QPainterPath path = shape.path(rect);
+    if (look.layers.isEmpty())
+        return;
+    // Layers painted over one another in one shape are one colour: a single
+    // fill costs the same whatever the number of layers.
+    QColor color = Qt::transparent;
+    for (const GlassLayer &layer : look.layers)
+        color = over(layer.color, color);
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    for (const GlassLayer &layer : look.layers)
-        painter.fillPath(path, layer.color);
+    painter.fillPath(shape.path(rect), color);
     painter.restore();
 }
 
@@ -136,15 +155,9 @@ void paintShadow(QPainter &painter, const QRectF &rect, const GlassShape &shape,
 {
     if (!shadow.isVisible() || rect.isEmpty())
         return;
-    const GlassShadowImage image = GlassShadowCache::shared().image(rect.size(), shape, shadow);
-    painter.save();
-    QPainterPath outside;
-    outside.addRect(QRectF(rect.topLeft() + image.offset,
-                           QSizeF(image.image.size()) / image.image.devicePixelRatio())
-                        .adjusted(-1, -1, 1, 1));
-    painter.setClipPath(outside.subtracted(shape.path(rect)), Qt::IntersectClip);
+    const GlassShadowImage image = GlassShadowCache::shared().outside(rect.size(), shape, shadow);
+    // Clear inside the shape already: drawn whole, without a clip.
     painter.drawImage(rect.topLeft() + image.offset, image.image);
-    painter.restore();
 }
 
 void paintWithOpacity(QPainter &painter, const QSize &size, double opacity,

@@ -12,11 +12,13 @@
 #include "UI/Meetings/MeetingViewKit.h"
 
 #include <QAbstractScrollArea>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QPainter>
 #include <QPainterPath>
 #include <QScrollBar>
 #include <QTextLayout>
+#include <QTimer>
 
 namespace {
 
@@ -185,6 +187,7 @@ void MeetingTranscriptView::rebuild()
     m_built.clear();
     m_laidOutWidth = -1;
     m_laidOut.clear();
+    m_measured.clear();
     const std::optional<QString> text = caption();
     if (text) {
         if (!m_caption)
@@ -218,6 +221,19 @@ int MeetingTranscriptView::textHeight(const QString &text, int width, bool itali
     return qCeil(height);
 }
 
+int MeetingTranscriptView::textWidthAt(int width) const
+{
+    return std::max(40, width - m_stampWidth - columnSpacing);
+}
+
+int MeetingTranscriptView::estimatedTextHeight(const QString &text, int width) const
+{
+    const QFontMetricsF metrics(textFont(false));
+    const double lines = std::max(
+        1.0, std::ceil(double(text.size()) * metrics.averageCharWidth() / std::max(1, width)));
+    return qCeil(lines * metrics.height());
+}
+
 void MeetingTranscriptView::layoutRows(int width) const
 {
     if (width == m_laidOutWidth)
@@ -229,7 +245,18 @@ void MeetingTranscriptView::layoutRows(int width) const
         return;
     }
     m_rows.clear();
-    const int textWidth = std::max(40, width - m_stampWidth - columnSpacing);
+    const int textWidth = textWidthAt(width);
+    const QList<int> measured = m_measured.value(textWidth);
+    // One estimate per character count: the font's metrics are asked once.
+    QHash<qsizetype, int> estimates;
+    const auto heightOf = [&](int i, const QString &text) {
+        if (i < measured.size() && measured[i] >= 0)
+            return measured[i];
+        auto estimate = estimates.find(text.size());
+        if (estimate == estimates.end())
+            estimate = estimates.insert(text.size(), estimatedTextHeight(text, textWidth));
+        return *estimate;
+    };
     int y = 0;
     auto add = [&](const QString &id, int item, int height) {
         if (!m_rows.isEmpty())
@@ -240,7 +267,7 @@ void MeetingTranscriptView::layoutRows(int width) const
     for (int i = 0; i < m_items.size(); ++i) {
         const MeetingTranscriptLines::Item &item = m_items.at(i);
         if (const auto *line = lineOf(item))
-            add(item.id(), i, chipHeight + chipGap + textHeight(line->text, textWidth, false));
+            add(item.id(), i, chipHeight + chipGap + heightOf(i, line->text));
         else
             add(item.id(), i, gapRowHeight);
     }
@@ -253,6 +280,54 @@ void MeetingTranscriptView::layoutRows(int width) const
     if (m_laidOut.size() >= 4)
         m_laidOut.clear();
     m_laidOut.insert(width, {m_rows, m_totalHeight});
+}
+
+bool MeetingTranscriptView::measure(int width, qsizetype first, qsizetype last) const
+{
+    const int textWidth = textWidthAt(width);
+    if (!m_measured.contains(textWidth) && m_measured.size() >= 4)
+        m_measured.clear();
+    QList<int> &heights = m_measured[textWidth];
+    if (heights.size() != m_items.size())
+        heights = QList<int>(m_items.size(), -1);
+    bool measuredAny = false;
+    for (qsizetype i = std::max<qsizetype>(0, first); i <= last && i < m_items.size(); ++i) {
+        if (heights[i] >= 0)
+            continue;
+        const auto *line = lineOf(m_items.at(i));
+        heights[i] = line ? textHeight(line->text, textWidth, false) : 0;
+        measuredAny = true;
+    }
+    if (measuredAny) {
+        m_laidOut.clear();
+        m_laidOutWidth = -1;
+    }
+    return measuredAny;
+}
+
+void MeetingTranscriptView::measureMore()
+{
+    m_measuring = false;
+    if (width() <= 0 || m_items.isEmpty())
+        return;
+    const QList<int> heights = m_measured.value(textWidthAt(width()));
+    qsizetype first = 0;
+    while (first < heights.size() && heights[first] >= 0)
+        ++first;
+    if (heights.size() == m_items.size() && first == heights.size())
+        return;
+    // A slice fits well within a frame, however busy the machine.
+    QElapsedTimer slice;
+    slice.start();
+    qsizetype last = first;
+    while (last < m_items.size() && slice.nsecsElapsed() < 4'000'000) {
+        measure(width(), last, last);
+        ++last;
+    }
+    if (heightForWidth(width()) != height())
+        updateGeometry();
+    placeRows();
+    update();
 }
 
 int MeetingTranscriptView::heightForWidth(int width) const
@@ -277,9 +352,14 @@ QSize MeetingTranscriptView::minimumSizeHint() const
 std::optional<QRect> MeetingTranscriptView::rowRect(const QString &itemID) const
 {
     layoutRows(width());
-    for (const Row &row : m_rows) {
-        if (row.id == itemID)
+    for (const Row &row : std::as_const(m_rows)) {
+        if (row.id != itemID)
+            continue;
+        // Where it lies holds once every line above it is measured.
+        if (row.item < 0 || !measure(width(), 0, row.item))
             return QRect(0, row.y, width(), row.height);
+        layoutRows(width());
+        return rowRect(itemID);
     }
     return std::nullopt;
 }
@@ -317,6 +397,30 @@ void MeetingTranscriptView::placeRows()
     const int margin = std::max(visible.height(), 200);
     const int top = visible.top() - margin;
     const int bottom = visible.bottom() + margin;
+    // The lines near the view are measured before they are built; measuring
+    // moves the rows below, so again until they hold still.
+    bool measuredAny = false;
+    for (int pass = 0; pass < 4; ++pass) {
+        qsizetype first = -1;
+        qsizetype last = -1;
+        for (const Row &row : std::as_const(m_rows)) {
+            if (row.item < 0 || row.y + row.height < top || row.y > bottom)
+                continue;
+            if (first < 0)
+                first = row.item;
+            last = row.item;
+        }
+        if (first < 0 || !measure(width(), first, last))
+            break;
+        measuredAny = true;
+        layoutRows(width());
+    }
+    if (measuredAny && m_totalHeight != height())
+        updateGeometry();
+    if (!m_measuring) {
+        m_measuring = true;
+        QTimer::singleShot(0, this, &MeetingTranscriptView::measureMore);
+    }
     QHash<QString, QWidget *> kept;
     for (const Row &row : m_rows) {
         if (row.y + row.height < top || row.y > bottom)

@@ -19,9 +19,10 @@ class SpringValue;
 
 // A meeting's transcript: a line per run of speech with its stamp and
 // speaker chip, a divider at each interruption and, while recording, the
-// unfinished text of each track. Rows are measured for the whole list but
-// built only while they are in view (the scroll area it stands in names what
-// is in view), so a long meeting costs the same as a short one.
+// unfinished text of each track. Rows are built only while they are in view
+// (the scroll area it stands in names what is in view) and measured first
+// there, the others soon after, so a long meeting costs the same as a short
+// one.
 class MeetingTranscriptView : public QWidget
 {
     Q_OBJECT
@@ -89,6 +90,15 @@ private:
     void rebuild();
     void layoutRows(int width) const;
     int textHeight(const QString &text, int width, bool italic) const;
+    // A line's height from its length, until it is measured.
+    int estimatedTextHeight(const QString &text, int width) const;
+    int textWidthAt(int width) const;
+    // Measures the lines of items [first, last] at `width` not measured yet;
+    // true when any was.
+    bool measure(int width, qsizetype first, qsizetype last) const;
+    // The next slice of lines not measured at the current width, a slice an
+    // event-loop turn, until every line is.
+    void measureMore();
     void placeRows();
     QWidget *makeRow(const Row &row);
     QWidget *makeLineRow(const MeetingTranscriptLines::Line &line);
@@ -113,6 +123,11 @@ private:
         int totalHeight = 0;
     };
     mutable QHash<int, LaidOut> m_laidOut;
+    // Each line's text height by text width, -1 until measured: a line is
+    // measured when it comes near the view, the rest a slice at a time, so
+    // a long meeting opens as fast as a short one.
+    mutable QHash<int, QList<int>> m_measured;
+    bool m_measuring = false;
     QHash<QString, QWidget *> m_built;
     // The line lit now and the one fading out.
     QString m_litLine;

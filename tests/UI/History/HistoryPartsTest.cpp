@@ -246,6 +246,51 @@ TEST(HistoryVersionCards, TwoColumnsFrom510AndOneTallRow)
 
 } // namespace
 
+// A row keeps its shaped texts between paints: after a change it paints
+// exactly what a new row in that state paints.
+TEST(HistoryRowSummary, PaintsWhatItShowsNowAfterItsTextOrWidthChanged)
+{
+    HistoryRowContext context;
+    const auto picture = [](HistoryRowSummary &summary, int width) {
+        summary.resize(width, summary.heightForWidth(width));
+        QImage image(summary.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        summary.render(&image);
+        return image;
+    };
+    DictationRecord first = entry(QStringLiteral("Zadzwonić jutro do księgowej w sprawie faktury "
+                                                 "za wrzesień i dopytać o budżet."));
+    first.audioDuration = 14;
+    DictationRecord retold = first;
+    retold.text = QStringLiteral("Oferta dla klienta gotowa, prezentacja w czwartek.");
+    retold.audioDuration = 75;
+    DictationRecord enhanced = first;
+    enhanced.enhancedText = QStringLiteral("Zadzwonię jutro do księgowej.");
+    enhanced.enhancementMode = QStringLiteral("Czyszczenie");
+    const struct
+    {
+        const char *what;
+        DictationRecord record;
+        int width;
+    } cases[] = {{"another text and length", retold, 640},
+                 {"an AI version", enhanced, 640},
+                 {"a narrower row", first, 330},
+                 {"a wider row", first, 900}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        HistoryRowSummary kept(context, nullptr);
+        kept.setState(partsRowState(first));
+        const QImage before = picture(kept, 640);
+        if (!(c.record == first))
+            kept.setState(partsRowState(c.record));
+        const QImage after = picture(kept, c.width);
+        HistoryRowSummary fresh(context, nullptr);
+        fresh.setState(partsRowState(c.record));
+        EXPECT_EQ(after, picture(fresh, c.width));
+        EXPECT_NE(after, before);
+    }
+}
+
 TEST(HistoryRowSummary, PaintedPartsHaveTheirHelpAndAreNamedActions)
 {
     QUuid toggled, selected;

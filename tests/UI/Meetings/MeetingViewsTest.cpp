@@ -213,6 +213,50 @@ TEST(MeetingTranscriptView, BuildsOnlyTheRowsInView)
     EXPECT_FALSE(view->builtRows().contains(view->items().first().id()));
 }
 
+// A long transcript opens measuring only what is in view; the rest is
+// measured soon after, and a line asked for early lies where it will lie.
+TEST(MeetingTranscriptView, LinesLieWhereTheyWillOnceEveryLineIsMeasured)
+{
+    MeetingRecord meeting;
+    QList<MeetingSegmentRecord> segments;
+    const QString words = QStringLiteral("budżet oferta klient wrzesień żółw prezentacja ");
+    for (int i = 0; i < 900; ++i)
+        segments.append(segment(i % 2 ? MeetingTrack::them : MeetingTrack::me, i * 5.0, i * 5.0 + 2,
+                                words.repeated(1 + i * 7 % 9).trimmed()));
+    const MeetingTranscriptView::Inputs inputs{meeting, segments, {}, false, {}, {}, {}};
+    QScrollArea area;
+    area.setWidgetResizable(true);
+    area.resize(600, 500);
+    auto *view = new MeetingTranscriptView(inputs);
+    view->followScrolling(&area);
+    auto *column = new QWidget;
+    auto *layout = new QVBoxLayout(column);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(view);
+    area.setWidget(column);
+    area.show();
+    QCoreApplication::processEvents();
+    const QString last = view->items().last().id();
+    const QString middle = view->items().at(450).id();
+    const std::optional<QRect> early = view->rowRect(middle);
+
+    // Measured whole at the same width.
+    MeetingTranscriptView whole(inputs);
+    whole.resize(view->width(), 100);
+    ASSERT_TRUE(whole.rowRect(last).has_value());
+    const int height = whole.heightForWidth(view->width());
+    EXPECT_EQ(early, whole.rowRect(middle));
+
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return view->height() == height; }, 20000))
+        << view->height() << " of " << height;
+    for (const QString &id : {view->items().first().id(), middle, last})
+        EXPECT_EQ(view->rowRect(id), whole.rowRect(id)) << id.toStdString();
+    area.verticalScrollBar()->setValue(area.verticalScrollBar()->maximum());
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(view->builtRow(last));
+    EXPECT_EQ(view->builtRow(last)->geometry(), whole.rowRect(last));
+}
+
 TEST(MeetingTranscriptView, StampPlaysTheLineAndChipRenamesItsSpeaker)
 {
     MeetingRecord meeting;

@@ -199,27 +199,6 @@ TEST_F(AudioPlayback, NoGapAtAnySpeedWhileTheMachineAndTheInterfaceAreBusy)
     }
 }
 
-// The first play of a loaded recording is heard within 300 ms of the press,
-// the interface thread stalling beside it as on a busy machine.
-TEST_F(AudioPlayback, TheFirstPlayIsHeardWithin300Milliseconds)
-{
-    const QString path =
-        trackFile(QStringLiteral("tone.caf"), PlayThrough::tone(toneSeconds, toneHz));
-    AudioPlayerModel model;
-    model.load(path);
-    ASSERT_TRUE(waitLoaded(model));
-    SinkRecorder recorder(scratch.file(QStringLiteral("monitor.raw")), monitorRate, 1);
-    ASSERT_TRUE(recorder.waitForMore(0.3)) << "the monitor records nothing";
-    const BusyMachine busy;
-    const qint64 pressed = recorder.framesSoFar();
-    model.togglePlayback();
-    ASSERT_TRUE(waitUntil([&] { return !model.isPlaying(); }, 20000));
-    EXPECT_TRUE(recorder.waitForMore(0.2));
-    const qint64 first = Tone::firstLoudFrame(recorder.stop(), 1, 0);
-    ASSERT_GE(first, pressed);
-    EXPECT_LE(double(first - pressed) / monitorRate, 0.3);
-}
-
 TEST_F(AudioPlayback, A48kStereoFileReachesTheSinkAs48kStereoWithItsTwoChannels)
 {
     constexpr int rate = 48000;

@@ -7,6 +7,7 @@
 #include "UI/Glass/GlassSymbols.h"
 #include "UI/Glass/GlassTokens.h"
 
+#include <QCache>
 #include <QCoreApplication>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -135,15 +136,15 @@ QSize HistoryAIChip::sizeHint() const
     return idealSize(m_status);
 }
 
-void HistoryAIChip::paint(QPainter &painter, const QRectF &box, const HistoryAIStatus &status)
+namespace {
+
+void paintChipFace(QPainter &painter, const QRectF &box, const HistoryAIStatus &status,
+                   const QColor &color)
 {
-    const std::optional<QColor> color = fill(status.kind);
-    if (!color)
-        return;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     const GlassShape capsule = GlassShape::capsule();
-    painter.fillPath(capsule.path(box), *color);
+    painter.fillPath(capsule.path(box), color);
     GlassSurface::paintRim(painter, box, capsule, GlassColor::rim(0.4, 0.08));
     painter.setFont(chipFont());
     painter.setPen(whiteAt(0.95));
@@ -155,6 +156,37 @@ void HistoryAIChip::paint(QPainter &painter, const QRectF &box, const HistoryAIS
         GlassSymbols::paint(painter, QStringLiteral("xmark"), cross, crossSize, whiteAt(0.95));
     }
     painter.restore();
+}
+
+} // namespace
+
+void HistoryAIChip::paint(QPainter &painter, const QRectF &box, const HistoryAIStatus &status)
+{
+    const std::optional<QColor> color = fill(status.kind);
+    if (!color)
+        return;
+    // Drawn once per look: every row of a scrolled list shows one.
+    static QCache<QString, QPixmap> faces(8);
+    const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    const QString key = QStringLiteral("%1/%2/%3/%4/%5")
+                            .arg(int(status.kind))
+                            .arg(color->rgba())
+                            .arg(box.width())
+                            .arg(box.height())
+                            .arg(dpr);
+    if (const QPixmap *known = faces.object(key)) {
+        painter.drawPixmap(box.topLeft(), *known);
+        return;
+    }
+    QPixmap face((box.size() * dpr).toSize());
+    face.setDevicePixelRatio(dpr);
+    face.fill(Qt::transparent);
+    {
+        QPainter facePainter(&face);
+        paintChipFace(facePainter, QRectF(QPointF(0, 0), box.size()), status, *color);
+    }
+    faces.insert(key, new QPixmap(face));
+    painter.drawPixmap(box.topLeft(), face);
 }
 
 void HistoryAIChip::paintEvent(QPaintEvent *)

@@ -20,6 +20,7 @@
 #include "UI/Main/Tools/ToolStatusLine.h"
 
 #include <QAccessibleWidget>
+#include <QCache>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -85,6 +86,57 @@ QStringList wrap(const QString &text, const QFont &font, double width, int maxLi
     for (QString &line : lines)
         line.remove(QChar::LineSeparator);
     return lines;
+}
+
+QFont timeFont()
+{
+    return GlassFont::tabularDigits(GlassFont::ui(13, QFont::DemiBold));
+}
+
+QFont durationFont()
+{
+    return GlassFont::tabularDigits(inter(12));
+}
+
+QStaticText shaped(const QString &text, const QFont &font)
+{
+    QStaticText line(text);
+    line.setTextFormat(Qt::PlainText);
+    line.prepare(QTransform(), font);
+    return line;
+}
+
+// Where a one-line text starts to sit centred upright in `box`, from its left.
+QPointF lineTop(const QRectF &box, const QStaticText &line)
+{
+    return {box.left(), box.top() + (box.height() - line.size().height()) / 2};
+}
+
+// A round icon button's face: its fill, rim and symbol, drawn once per look.
+QPixmap buttonFace(const QString &symbol, double fill, double ink, double rotation, double dpr)
+{
+    static QCache<QString, QPixmap> faces(32);
+    const QString key =
+        QStringLiteral("%1/%2/%3/%4/%5").arg(symbol).arg(fill).arg(ink).arg(rotation).arg(dpr);
+    if (const QPixmap *known = faces.object(key))
+        return *known;
+    const QRectF box(0, 0, buttonSide, buttonSide);
+    QPixmap face((box.size() * dpr).toSize());
+    face.setDevicePixelRatio(dpr);
+    face.fill(Qt::transparent);
+    {
+        QPainter painter(&face);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(whiteAt(fill));
+        painter.drawEllipse(box);
+        GlassSurface::paintRim(painter, box, GlassShape::circle(), GlassColor::rim(0.3, 0.05));
+        painter.translate(box.center());
+        painter.rotate(rotation);
+        GlassSymbols::paint(painter, symbol, QRectF(-6, -6, 12, 12), 12, whiteAt(ink));
+    }
+    faces.insert(key, new QPixmap(face));
+    return face;
 }
 
 // A small row of buttons that puts the last one under the others when the
@@ -687,6 +739,19 @@ HistoryRowSummary::Laid HistoryRowSummary::layOut(int width) const
     return l;
 }
 
+void HistoryRowSummary::shape(Laid &laid) const
+{
+    laid.glyphs.clear();
+    for (qsizetype b = 0; b < laid.blocks.size(); ++b) {
+        QList<QStaticText> lines;
+        for (const QString &line : std::as_const(laid.lines[b]))
+            lines.append(shaped(line, laid.blocks[b].font));
+        laid.glyphs.append(lines);
+    }
+    laid.time = shaped(HistoryRowRules::timeText(m_state.record.createdAt), timeFont());
+    laid.duration = shaped(MeetingTime::clock(m_state.record.audioDuration), durationFont());
+}
+
 int HistoryRowSummary::heightForWidth(int width) const
 {
     if (m_laid.width == width)
@@ -694,9 +759,11 @@ int HistoryRowSummary::heightForWidth(int width) const
     // Layouts ask at more than one width each pass.
     if (const auto known = m_heights.constFind(width); known != m_heights.cend())
         return *known;
-    const int height = layOut(width).geometry.height;
-    m_heights.insert(width, height);
-    return height;
+    // The last width asked is most often the one the row is placed and
+    // painted at: its layout is kept for the paint.
+    m_laid = layOut(width);
+    m_heights.insert(width, m_laid.geometry.height);
+    return m_laid.geometry.height;
 }
 
 QSize HistoryRowSummary::sizeHint() const
@@ -731,9 +798,11 @@ void HistoryRowSummary::paintEvent(QPaintEvent *)
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::TextAntialiasing);
-    const Laid &l = laid(width());
+    laid(width());
+    if (m_laid.glyphs.size() != m_laid.blocks.size())
+        shape(m_laid);
+    const Laid &l = m_laid;
     const Geometry &g = l.geometry;
-    const DictationRecord &record = m_state.record;
     if (m_state.isBusy)
         painter.setOpacity(0.6);
 
@@ -755,14 +824,12 @@ void HistoryRowSummary::paintEvent(QPaintEvent *)
         painter.restore();
     }
 
-    painter.setFont(GlassFont::tabularDigits(GlassFont::ui(13, QFont::DemiBold)));
+    painter.setFont(timeFont());
     painter.setPen(GlassColor::textPrimary);
-    painter.drawText(g.time, Qt::AlignLeft | Qt::AlignVCenter,
-                     HistoryRowRules::timeText(record.createdAt));
-    painter.setFont(GlassFont::tabularDigits(inter(12)));
+    painter.drawStaticText(lineTop(g.time, l.time), l.time);
+    painter.setFont(durationFont());
     painter.setPen(GlassColor::textSecondary);
-    const QString duration = MeetingTime::clock(record.audioDuration);
-    painter.drawText(g.duration, Qt::AlignLeft | Qt::AlignVCenter, duration);
+    painter.drawStaticText(lineTop(g.duration, l.duration), l.duration);
     if (const auto mark = fileMarkRect())
         GlassSymbols::paint(painter, QStringLiteral("doc"), *mark, 10, GlassColor::textSecondary);
 
@@ -785,9 +852,8 @@ void HistoryRowSummary::paintEvent(QPaintEvent *)
         }
         painter.setFont(block.font);
         painter.setPen(block.color);
-        for (const QString &line : l.lines[b]) {
-            painter.drawText(QRectF(x, y, textWidth, metrics.height()),
-                             Qt::AlignLeft | Qt::AlignVCenter, line);
+        for (const QStaticText &line : l.glyphs[b]) {
+            painter.drawStaticText(lineTop(QRectF(x, y, textWidth, metrics.height()), line), line);
             y += metrics.height() + block.lineSpacing;
         }
         y += blockGap - block.lineSpacing;
@@ -800,14 +866,12 @@ void HistoryRowSummary::paintEvent(QPaintEvent *)
         painter.save();
         if (m_state.isBusy)
             painter.setOpacity(0.4);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(whiteAt(pressed ? 0.24 : hovered ? 0.16 : 0.08));
-        painter.drawEllipse(box);
-        GlassSurface::paintRim(painter, box, GlassShape::circle(), GlassColor::rim(0.3, 0.05));
-        painter.translate(box.center());
-        painter.rotate(rotation);
-        GlassSymbols::paint(painter, symbol, QRectF(-6, -6, 12, 12), 12,
-                            whiteAt(hovered ? 0.95 : 0.75));
+        painter.drawPixmap(box.topLeft(),
+                           buttonFace(symbol,
+                                      pressed   ? 0.24
+                                      : hovered ? 0.16
+                                                : 0.08,
+                                      hovered ? 0.95 : 0.75, rotation, devicePixelRatioF()));
         painter.restore();
     };
     if (g.copy && m_copy->value() > 0) {

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QList>
 #include <QPointer>
+#include <QStaticText>
 #include <QTextLayout>
 #include <QWidget>
 
@@ -141,10 +142,16 @@ private:
         QList<Block> blocks;
         QList<QStringList> lines;
         QList<double> heights;
+        // The painted texts, shaped at the first paint and drawn from then
+        // on as they are: a scroll repaints every row in view each frame.
+        QList<QList<QStaticText>> glyphs;
+        QStaticText time;
+        QStaticText duration;
     };
     QList<Block> blocks() const;
     const Laid &laid(int width) const;
     Laid layOut(int width) const;
+    void shape(Laid &laid) const;
     void placeSpinner();
     enum class Part { none, circle, copy, chevron, summary };
     Part partAt(const QPointF &point) const;
