@@ -111,6 +111,39 @@ TEST(GlassRowGeometry, TextStartsAfterTheIconColumn)
     }
 }
 
+// A wide control beside a subtitle goes under the texts where it would
+// squeeze them into a narrow column, and back beside them when there is room.
+TEST(GlassRowGeometry, AWideControlGoesUnderTheTextsItWouldSqueeze)
+{
+    const QString subtitle = QStringLiteral(
+        "Ciemny i Jasny to ruchomy gradient w kolorach marki, a Gradient to spokojne niebo.");
+    const struct
+    {
+        int width;
+        bool below;
+    } cases[] = {{520, true}, {900, false}, {520, true}};
+    Host host({520, 600});
+    auto *control = new QWidget;
+    control->setFixedSize(360, 30);
+    auto *row =
+        new GlassRow(QStringLiteral("Tło okna"), subtitle, QStringLiteral("mic"), false, control);
+    host.layout->addWidget(row);
+    host.layout->addStretch(1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.width);
+        host.window.resize(c.width, 600);
+        host.settle();
+        EXPECT_EQ(row->isTrailingBelow(), c.below);
+        const GlassLabel *label = row->subtitleLabel();
+        const QRect text(label->mapTo(row, QPoint(0, 0)), label->size());
+        const QRect trailing(control->mapTo(row, QPoint(0, 0)), control->size());
+        EXPECT_GE(label->width(), c.below ? GlassRow::leastTextWidth : 0);
+        EXPECT_FALSE(text.intersects(trailing));
+        EXPECT_EQ(trailing.top() > text.bottom(), c.below);
+        EXPECT_LE(trailing.right(), row->width());
+    }
+}
+
 TEST(GlassRowGeometry, LongSubtitleGrowsTheRowAndIsNotCut)
 {
     Host host({320, 600});

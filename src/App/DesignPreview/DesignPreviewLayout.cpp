@@ -2,16 +2,29 @@
 
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassSegmentedPicker.h"
+#include "UI/Main/ScrollLines.h"
+
+#include "UI/Meetings/MeetingDetailView.h"
+#include "UI/Meetings/MeetingListView.h"
+#include "UI/Meetings/MeetingsView.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAbstractScrollArea>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRegion>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QStackedWidget>
 #include <QWidget>
 
+#include <algorithm>
+#include <cmath>
 #include <optional>
 
 namespace DesignPreviewLayout {
@@ -32,6 +45,8 @@ QString quoted(const QString &text)
 QString nameOf(const QWidget &widget)
 {
     if (const auto *label = qobject_cast<const GlassLabel *>(&widget))
+        return quoted(label->text());
+    if (const auto *label = qobject_cast<const QLabel *>(&widget))
         return quoted(label->text());
     if (const auto *field = qobject_cast<const QLineEdit *>(&widget))
         return quoted(field->text().isEmpty() ? field->placeholderText() : field->text());
@@ -143,6 +158,161 @@ bool laidOutTogether(const QWidget &a, const QWidget &b)
     return false;
 }
 
+QRect viewportArea(const QAbstractScrollArea &view, const QWidget &window)
+{
+    return {view.viewport()->mapTo(&window, QPoint(0, 0)), view.viewport()->size()};
+}
+
+// The lines of `text` (at `whole` in the window) that lie wholly in `shown`.
+int linesWithin(const QWidget &text, const QRect &whole, const QRect &shown)
+{
+    const int lines = ScrollLines::lineCount(text);
+    const double height = double(whole.height()) / lines;
+    int inside = 0;
+    for (int line = 0; line < lines; ++line) {
+        const double top = whole.top() + line * height;
+        inside += top >= shown.top() - 1 && top + height <= shown.bottom() + 2;
+    }
+    return whole.left() <= shown.right() && whole.right() >= shown.left() ? inside : 0;
+}
+
+// A view may end between two lines at its top, never through one.
+std::optional<QString> cutAtTop(const QWidget &text, const QRect &whole, const QRect &shown)
+{
+    if (whole.top() >= shown.top() || whole.bottom() < shown.top() ||
+        whole.right() < shown.left() || whole.left() > shown.right())
+        return std::nullopt;
+    const double height = double(whole.height()) / ScrollLines::lineCount(text);
+    const double into = std::fmod(shown.top() - whole.top(), height);
+    if (into <= 2 || into >= height - 2)
+        return std::nullopt;
+    return QStringLiteral("cut at the top: %1 shows %2 of a %3 px line under its view's top")
+        .arg(nameOf(text))
+        .arg(int(height - into))
+        .arg(int(height));
+}
+
+QString textOf(const QWidget &widget)
+{
+    if (const auto *label = qobject_cast<const GlassLabel *>(&widget))
+        return label->text();
+    if (const auto *label = qobject_cast<const QLabel *>(&widget))
+        return label->text();
+    return {};
+}
+
+// What a page shows: the kit's surfaces and whatever holds nothing shown,
+// but not a plain holder. A band may run through a widget that only holds.
+bool isShownContent(const QWidget &widget, const QWidget &window)
+{
+    const QMetaObject *type = widget.metaObject();
+    if (type == &QWidget::staticMetaObject || type == &QFrame::staticMetaObject ||
+        type == &QStackedWidget::staticMetaObject || qobject_cast<const QScrollBar *>(&widget))
+        return false;
+    if (widget.inherits("GlassSurfaceWidget"))
+        return true;
+    const QList<QWidget *> children = widget.findChildren<QWidget *>(Qt::FindDirectChildrenOnly);
+    return std::none_of(children.cbegin(), children.cend(),
+                        [&](const QWidget *child) { return child->isVisibleTo(&window); });
+}
+
+// The bands of `region` (a page of a stack) with
+// nothing shown across its width, from its top down to the last it shows.
+void addEmptyBands(const QWidget &region, const QWidget &window, QStringList &found)
+{
+    const QRect area = visibleArea(region, window);
+    if (area.isEmpty())
+        return;
+    struct Span
+    {
+        int top;
+        int bottom;
+        const QWidget *widget;
+    };
+    QList<Span> spans;
+    for (const QWidget *widget : region.findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(&window) || !isShownContent(*widget, window))
+            continue;
+        const QRect shown = visibleArea(*widget, window) & area;
+        if (!shown.isEmpty())
+            spans.append({shown.top(), shown.bottom(), widget});
+    }
+    std::sort(spans.begin(), spans.end(),
+              [](const Span &a, const Span &b) { return a.top < b.top; });
+    int reached = area.top();
+    for (const Span &span : std::as_const(spans)) {
+        if (span.top - reached > emptyBandLimit)
+            found.append(QStringLiteral("empty band: %1 px above %2")
+                             .arg(span.top - reached)
+                             .arg(nameOf(*span.widget)));
+        reached = std::max(reached, span.bottom + 1);
+    }
+}
+
+void addPagesEmptyBands(const QWidget &window, QStringList &found)
+{
+    for (const auto *stack : window.findChildren<QStackedWidget *>()) {
+        if (stack->isVisibleTo(&window) && stack->currentWidget())
+            addEmptyBands(*stack->currentWidget(), window, found);
+    }
+}
+
+// A dialog is a sheet inside the window it belongs to, with the kit's buttons.
+void addDialogFaults(const QWidget &dialog, QStringList &found)
+{
+    const QString title = quoted(dialog.windowTitle());
+    const QWidget *owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    const bool inside = owner && owner->geometry().contains(dialog.geometry());
+    if (!(dialog.windowFlags() & Qt::FramelessWindowHint) || !inside)
+        found.append(QStringLiteral("window: %1 stands as a window of its own, not a sheet "
+                                    "inside its window")
+                         .arg(title));
+    const auto buttons = dialog.findChildren<QPushButton *>();
+    const bool systemButtons =
+        !dialog.findChildren<QDialogButtonBox *>().isEmpty() ||
+        std::any_of(buttons.cbegin(), buttons.cend(), [](const QPushButton *button) {
+            return button->metaObject() == &QPushButton::staticMetaObject;
+        });
+    if (systemButtons)
+        found.append(QStringLiteral("system look: %1 shows the system's buttons").arg(title));
+}
+
+// A dialog's list ends with its rows, unless it scrolls.
+void addEmptyLists(const QWidget &dialog, QStringList &found)
+{
+    for (const QAbstractItemView *view : dialog.findChildren<QAbstractItemView *>()) {
+        const QAbstractItemModel *model = view->model();
+        if (!view->isVisibleTo(&dialog) || !model || view->verticalScrollBar()->maximum() > 0)
+            continue;
+        int bottom = 0;
+        int rows = 0;
+        for (int row = 0; row < model->rowCount(view->rootIndex()); ++row) {
+            const QRect at = view->visualRect(model->index(row, 0, view->rootIndex()));
+            if (at.isValid()) {
+                bottom = std::max(bottom, at.bottom() + 1);
+                ++rows;
+            }
+        }
+        const int empty = view->viewport()->height() - bottom;
+        if (empty > emptyListLimit)
+            found.append(QStringLiteral("tall: %1 leaves %2 px empty under its %3 rows")
+                             .arg(quoted(dialog.windowTitle()))
+                             .arg(empty)
+                             .arg(rows));
+    }
+}
+
+std::optional<QString> narrowColumn(const GlassLabel &label)
+{
+    const qsizetype lines = label.visibleLines(label.width()).size();
+    if (!label.hasHeightForWidth() || lines < 3 || label.width() >= narrowColumnLimit)
+        return std::nullopt;
+    return QStringLiteral("narrow: %1 wraps into %2 lines of %3 px")
+        .arg(quoted(label.text()))
+        .arg(lines)
+        .arg(label.width());
+}
+
 } // namespace
 
 QStringList faults(const QList<QWidget *> &windows)
@@ -151,10 +321,21 @@ QStringList faults(const QList<QWidget *> &windows)
     for (QWidget *window : windows) {
         if (!window || !window->isVisible())
             continue;
+        if (qobject_cast<const QDialog *>(window)) {
+            addDialogFaults(*window, found);
+            addEmptyLists(*window, found);
+        }
+        addPagesEmptyBands(*window, found);
         QList<Shown> shown;
         for (QWidget *widget : window->findChildren<QWidget *>()) {
             if (!widget->isVisibleTo(window) || widget->width() <= 0 || widget->height() <= 0)
                 continue;
+            if (const QAbstractScrollArea *view = scrollingView(*widget, *window);
+                view && !textOf(*widget).trimmed().isEmpty()) {
+                const QRect whole(widget->mapTo(window, QPoint(0, 0)), widget->size());
+                if (const auto cut = cutAtTop(*widget, whole, viewportArea(*view, *window)))
+                    found.append(*cut);
+            }
             const auto *label = qobject_cast<const GlassLabel *>(widget);
             const bool control = qobject_cast<const QAbstractButton *>(widget) ||
                                  qobject_cast<const GlassSegmentedPicker *>(widget) ||
@@ -179,6 +360,8 @@ QStringList faults(const QList<QWidget *> &windows)
             if (label) {
                 if (const auto cut = cutText(*label))
                     found.append(*cut);
+                if (const auto narrow = narrowColumn(*label))
+                    found.append(*narrow);
             }
         }
         for (qsizetype i = 0; i < shown.size(); ++i) {
@@ -196,6 +379,38 @@ QStringList faults(const QList<QWidget *> &windows)
         }
     }
     return found;
+}
+
+InView meetingsInView(const QList<QWidget *> &windows)
+{
+    InView seen;
+    for (QWidget *window : windows) {
+        const auto *page = window ? window->findChild<MeetingsView *>() : nullptr;
+        if (!page || !page->isVisibleTo(window))
+            continue;
+        if (const MeetingListView *list = page->list(); list->isVisibleTo(window)) {
+            const QRect shown = viewportArea(*list, *window) & visibleArea(*list, *window);
+            for (const QAbstractButton *row : list->rowButtons()) {
+                const QRect whole(row->mapTo(window, QPoint(0, 0)), row->size());
+                seen.rows += row->isVisibleTo(window) && shown.contains(whole);
+            }
+        }
+        const auto *detail = qobject_cast<const MeetingDetailView *>(page->detailPane());
+        const QScrollArea *region = detail ? detail->scrollRegion() : nullptr;
+        if (!region || !region->isVisibleTo(window))
+            continue;
+        const QRect shown = viewportArea(*region, *window) & visibleArea(*region, *window);
+        // The transcript's own lines, not the bar over them.
+        const QWidget *bar =
+            region->widget()->findChild<QWidget *>(QStringLiteral("transcriptBar"));
+        for (const QWidget *text : region->widget()->findChildren<QWidget *>()) {
+            if (text->isVisibleTo(window) && !textOf(*text).trimmed().isEmpty() &&
+                !(bar && bar->isAncestorOf(text)))
+                seen.lines += linesWithin(
+                    *text, QRect(text->mapTo(window, QPoint(0, 0)), text->size()), shown);
+        }
+    }
+    return seen;
 }
 
 } // namespace DesignPreviewLayout

@@ -11,10 +11,28 @@ class QWidget;
 // the label), a label, control or text field cut off by what holds it or
 // by the window's edge (a scrolling view cuts at its top and bottom on
 // purpose, never at its sides, and what holds it inside the view never
-// cuts), and two of them laid out over each other. One line per fault,
-// naming the texts.
+// cuts), two of them laid out over each other, a line cut in half by its
+// view's top, an empty band taller than `emptyBandLimit` between what a
+// page shows, a dialog standing as a window of its own rather than a sheet
+// inside its window, a dialog with the system's buttons rather than the
+// kit's, a wrapped text squeezed into a column narrower than
+// `narrowColumnLimit`, and a dialog's list with more than `emptyListLimit`
+// empty under its rows. One line per fault, naming the texts.
 namespace DesignPreviewLayout {
 
+constexpr int emptyBandLimit = 48;
+constexpr int narrowColumnLimit = 160;
+constexpr int emptyListLimit = 120;
+
 QStringList faults(const QList<QWidget *> &windows);
+
+// What the meetings page lets its user work with: the list's rows and the
+// detail's text lines wholly in view (0 where it shows neither).
+struct InView
+{
+    int rows = 0;
+    int lines = 0;
+};
+InView meetingsInView(const QList<QWidget *> &windows);
 
 } // namespace DesignPreviewLayout

@@ -32,6 +32,7 @@
 #include "UI/Recorder/RecorderPanelController.h"
 #include "UI/Recorder/ToastCenter.h"
 
+#include <QAbstractAnimation>
 #include <QApplication>
 #include <QCoroTimer>
 #include <QDialog>
@@ -53,6 +54,9 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// Past this, an animation that never ends is shot as it stands.
+constexpr auto settleBound = 60s;
+
 void printLine(const QByteArray &line)
 {
     std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
@@ -66,6 +70,23 @@ QCoro::Task<void> pause(std::chrono::milliseconds duration)
     timer.setSingleShot(true);
     timer.start(duration);
     co_await qCoro(timer).waitForTimeout();
+}
+
+// Nothing on the screens still moves: no banner sliding, no spring of the
+// kit, no animation that ends (a spinner loops for ever).
+bool isIdle(const MainView *mainView)
+{
+    if (mainView && mainView->isBannerAnimating())
+        return false;
+    if (!GlassAnimator::shared().isManual() && GlassAnimator::shared().isRunning())
+        return false;
+    for (const QWidget *top : QApplication::topLevelWidgets()) {
+        for (const QAbstractAnimation *animation : top->findChildren<QAbstractAnimation *>()) {
+            if (animation->state() == QAbstractAnimation::Running && animation->loopCount() >= 0)
+                return false;
+        }
+    }
+    return true;
 }
 
 QByteArray errorLine(const QString &message)
@@ -516,13 +537,11 @@ QCoro::Task<int> DesignPreviewRunner::run(DesignPreviewTarget target)
     auto settling = pause(400ms);
     co_await settling;
     // A staged banner slides in and the widget springs into place; the
-    // picture waits until they rest (a step that holds a pose mid-way
-    // steps the animations itself).
-    for (int i = 0;
-         i < 30 && ((m_mainView && m_mainView->isBannerAnimating()) ||
-                    (!GlassAnimator::shared().isManual() && GlassAnimator::shared().isRunning()));
-         ++i) {
-        auto sliding = pause(100ms);
+    // picture waits until the screens are idle, however long a busy machine
+    // takes (a step that holds a pose mid-way steps the animations itself).
+    for (const auto bound = std::chrono::steady_clock::now() + settleBound;
+         !isIdle(m_mainView) && std::chrono::steady_clock::now() < bound;) {
+        auto sliding = pause(50ms);
         co_await sliding;
     }
     if (showBackdrop()) {

@@ -32,6 +32,7 @@
 #include "UI/Main/MainView.h"
 #include "UI/Main/Models/ModelPicker.h"
 #include "UI/Main/Models/ModelsView.h"
+#include "UI/Main/ScrollLines.h"
 #include "UI/Main/Settings/AppLanguageRow.h"
 #include "UI/Main/Settings/ExcludedAppsRow.h"
 #include "UI/Main/Settings/LaunchAtLoginRow.h"
@@ -80,6 +81,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -140,12 +142,21 @@ Step pinnedModel(LocalModelStore::Status status)
     };
 }
 
+// A staged scroll stops as the page's own do: between two lines.
+void stopBetweenLines(QScrollArea &area)
+{
+    QScrollBar *bar = area.verticalScrollBar();
+    bar->setValue(ScrollLines::topBetweenLines(area, bar->value()));
+}
+
 // Brings the advanced level's model picker into view.
+
 void scrollToPicker(ModelsView &page)
 {
     QCoreApplication::processEvents();
     if (ModelPicker *picker = page.modelPicker())
         page.page()->scrollArea()->ensureWidgetVisible(picker, 0, 40);
+    stopBetweenLines(*page.page()->scrollArea());
     QCoreApplication::processEvents();
 }
 
@@ -192,6 +203,7 @@ void showSettings(DesignPreviewRunner &runner, SettingsLevel level,
     scroll->widget()->layout()->activate();
     QCoreApplication::processEvents();
     scroll->ensureWidgetVisible(widget, 0, 120);
+    stopBetweenLines(*scroll);
     QCoreApplication::processEvents();
 }
 
@@ -282,6 +294,7 @@ void swapRow(SettingsView &page, QWidget *old, QWidget *fresh)
     page.page()->scrollArea()->widget()->layout()->activate();
     QCoreApplication::processEvents();
     page.page()->scrollArea()->ensureWidgetVisible(fresh, 0, 160);
+    stopBetweenLines(*page.page()->scrollArea());
 }
 
 // The laptop lid closed: its notice under the microphone row.

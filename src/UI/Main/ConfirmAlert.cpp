@@ -1,23 +1,82 @@
 #include "UI/Main/ConfirmAlert.h"
 
-#include <QCoreApplication>
-#include <QMessageBox>
-#include <QPushButton>
+#include "UI/Glass/DuskWindowModifier.h"
+#include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassTokens.h"
+#include "UI/Main/SheetPlacement.h"
 
-QMessageBox *confirmDestructive(QWidget *parent, const QString &title, const QString &message,
-                                const QString &destructiveTitle, std::function<void()> onConfirm)
+#include <QBoxLayout>
+#include <QCoreApplication>
+
+namespace {
+
+constexpr int sheetWidth = 420;
+
+} // namespace
+
+ConfirmSheet::ConfirmSheet(const QString &title, const QString &message,
+                           const QString &destructiveTitle, QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+    , m_message(new GlassLabel(message, GlassFont::face(QStringLiteral("Inter-Regular"), 13),
+                               GlassColor::textSecondary))
+    , m_destructive(new GlassButton(
+          destructiveTitle, GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::destructive)))
+    , m_cancel(new GlassButton(QCoreApplication::translate("ConfirmAlert", "Anuluj"),
+                               GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral)))
 {
-    auto *alert =
-        new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, parent);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    QPushButton *destructive = alert->addButton(destructiveTitle, QMessageBox::DestructiveRole);
-    QPushButton *cancel = alert->addButton(QCoreApplication::translate("ConfirmAlert", "Anuluj"),
-                                           QMessageBox::RejectRole);
-    alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
-    QObject::connect(destructive, &QPushButton::clicked, alert,
+    setWindowTitle(title);
+    setWindowModality(Qt::WindowModal);
+    setAttribute(Qt::WA_DeleteOnClose);
+    auto *content = new QWidget;
+    auto *column = new QVBoxLayout(content);
+    column->setContentsMargins(24, 22, 24, 20);
+    column->setSpacing(10);
+    auto *heading =
+        new GlassLabel(title, GlassFont::display(15, QFont::DemiBold), GlassColor::textPrimary);
+    heading->setWrapping();
+    heading->setAccessibleName(title);
+    column->addWidget(heading);
+    m_message->setWrapping();
+    m_message->setAccessibleName(message);
+    column->addWidget(m_message);
+    column->addSpacing(8);
+    auto *buttons = new QHBoxLayout;
+    buttons->setSpacing(10);
+    buttons->addStretch(1);
+    for (GlassButton *button : {m_cancel, m_destructive}) {
+        button->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+        buttons->addWidget(button);
+    }
+    column->addLayout(buttons);
+    connect(m_cancel, &QAbstractButton::clicked, this, &QDialog::reject);
+    connect(m_destructive, &QAbstractButton::clicked, this, &QDialog::accept);
+    auto *root = new QVBoxLayout(this);
+    root->setContentsMargins(0, 0, 0, 0);
+    root->addWidget(new DuskWindowModifier(WindowBackdropRole::sheet, false, content, this));
+    m_cancel->setFocus();
+    setFixedWidth(sheetWidth);
+    resize(sheetWidth,
+           heightForWidth(sheetWidth) > 0 ? heightForWidth(sheetWidth) : sizeHint().height());
+}
+
+QString ConfirmSheet::message() const
+{
+    return m_message->text();
+}
+
+void ConfirmSheet::showEvent(QShowEvent *event)
+{
+    SheetPlacement::placeInWindow(*this);
+    QDialog::showEvent(event);
+}
+
+ConfirmSheet *confirmDestructive(QWidget *parent, const QString &title, const QString &message,
+                                 const QString &destructiveTitle, std::function<void()> onConfirm)
+{
+    auto *sheet = new ConfirmSheet(title, message, destructiveTitle, parent);
+    QObject::connect(sheet, &QDialog::accepted, sheet,
                      [onConfirm = std::move(onConfirm)] { onConfirm(); });
-    alert->open();
-    return alert;
+    sheet->open();
+    return sheet;
 }

@@ -7,6 +7,7 @@
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassTextFieldStyle.h"
 #include "UI/Glass/GlassTokens.h"
+#include "UI/Main/SheetPlacement.h"
 #include "UI/Main/Tools/ToolCaption.h"
 #include "UI/Main/Tools/ToolIconButton.h"
 #include "UI/Meetings/LibraryAnswerView.h"
@@ -32,6 +33,7 @@ LibraryAskPanel::LibraryAskPanel(MeetingAskRuns &runs, Actions actions, QWidget 
 {
     setWindowTitle(tr("Zapytaj wszystkie spotkania"));
     setWindowModality(Qt::WindowModal);
+    setWindowFlag(Qt::FramelessWindowHint);
     setMinimumSize(560, 460);
     setMaximumSize(860, 980);
     resize(640, 620);
@@ -152,4 +154,10 @@ void LibraryAskPanel::refreshControls()
     const bool pending = m_runs.libraryPending().has_value();
     m_field->setEnabled(!pending);
     m_send->setEnabled(!pending && !m_draft.trimmed().isEmpty());
+}
+
+void LibraryAskPanel::showEvent(QShowEvent *event)
+{
+    SheetPlacement::placeInWindow(*this);
+    QDialog::showEvent(event);
 }

@@ -15,7 +15,6 @@
 #include "UI/Meetings/MeetingViewKit.h"
 
 #include <QBoxLayout>
-#include <QMessageBox>
 
 MeetingAskView::MeetingAskView(const MeetingRecord &meeting, bool isRecording,
                                std::optional<QString> pendingQuestion, Actions actions,
@@ -198,7 +197,7 @@ void MeetingAskView::refreshControls()
         m_clear->setEnabled(!pending);
 }
 
-QMessageBox *MeetingAskView::confirmation() const
+ConfirmSheet *MeetingAskView::confirmation() const
 {
     return m_confirmation;
 }

@@ -13,7 +13,7 @@ class GlassTextField;
 class MeetingConversation;
 class MeetingSuggestionChips;
 class QAbstractButton;
-class QMessageBox;
+class ConfirmSheet;
 
 // The "Zapytaj" tab of one meeting: the questions asked so far with their
 // answers, the one being answered, ready questions while there are none,
@@ -54,7 +54,7 @@ public:
     QAbstractButton *clearButton() const { return m_clear; }
     MeetingSuggestionChips *chips() const { return m_chips; }
     QWidget *caption() const { return m_caption; }
-    QMessageBox *confirmation() const;
+    ConfirmSheet *confirmation() const;
     MeetingConversation *conversation() const { return m_conversation; }
 
 private:
@@ -74,5 +74,5 @@ private:
     QAbstractButton *m_clear = nullptr;
     MeetingSuggestionChips *m_chips = nullptr;
     QWidget *m_caption = nullptr;
-    QPointer<QMessageBox> m_confirmation;
+    QPointer<ConfirmSheet> m_confirmation;
 };

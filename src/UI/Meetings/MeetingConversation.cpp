@@ -1,6 +1,7 @@
 #include "UI/Meetings/MeetingConversation.h"
 
 #include "UI/Glass/GlassAnimator.h"
+#include "UI/Main/ScrollLines.h"
 #include "UI/Meetings/MeetingEdgeFade.h"
 
 #include <QScrollBar>
@@ -44,7 +45,6 @@ void MeetingConversation::scrollToEnd()
 {
     QTimer::singleShot(0, this, [this] {
         m_content->adjustSize();
-        QScrollBar *bar = verticalScrollBar();
-        bar->setValue(bar->maximum());
+        ScrollLines::showEnd(*this);
     });
 }

@@ -40,6 +40,8 @@ class MeetingDetailPane : public QWidget
 public:
     using QWidget::QWidget;
     virtual void setInputs(const MeetingDetailInputs &inputs) = 0;
+    // A short page: the pane gives its content what room it can.
+    virtual void setCompact(bool) {}
 };
 
 using MeetingDetailFactory =

@@ -29,6 +29,7 @@
 #include "UI/Main/PageLayout.h"
 #include "UI/Main/Player/AudioPlayerModel.h"
 #include "UI/Main/Player/AudioPlayerView.h"
+#include "UI/Main/ScrollLines.h"
 #include "UI/Main/Tools/ToolIconButton.h"
 #include "UI/Main/Tools/ToolSpinner.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
@@ -129,6 +130,9 @@ MeetingDetailView::MeetingDetailView(MeetingDetailServices services, MeetingDeta
         m_services.loader = MeetingDetailLoader::over(m_services.database);
     QBoxLayout *outer = MeetingViewKit::column(0, this);
     auto *panel = new GlassPanel({22, 28, std::nullopt, Qt::AlignLeft, 14});
+    // The card takes the column's height, level with the list: held to its
+    // content's, it stood centred with empty bands above and below.
+    panel->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     outer->addWidget(panel, 1);
     m_panel = panel->rows();
 
@@ -149,8 +153,13 @@ MeetingDetailView::MeetingDetailView(MeetingDetailServices services, MeetingDeta
     m_jumpTimer.setInterval(jumpDelayMs);
     connect(&m_jumpTimer, &QTimer::timeout, this, &MeetingDetailView::performJump);
     connect(m_scrollSpring, &SpringValue::changed, this, [this](double value) {
-        if (m_scroll)
-            m_scroll->verticalScrollBar()->setValue(qRound(value));
+        if (!m_scroll)
+            return;
+        QScrollBar *bar = m_scroll->verticalScrollBar();
+        bar->setValue(qRound(value));
+        // The rows where it rests are placed now: it stops between lines.
+        if (!m_scrollSpring->isMoving())
+            bar->setValue(ScrollLines::topBetweenLines(*m_scroll, bar->value()));
     });
 
     connect(&m_services.transcriptRuns, &MeetingTranscriptRuns::runningChanged, this,
@@ -360,7 +369,7 @@ void MeetingDetailView::render()
     clearBody();
     m_body = new QWidget;
     m_panel->addWidget(m_body, 1);
-    QBoxLayout *column = MeetingViewKit::column(14, m_body);
+    QBoxLayout *column = MeetingViewKit::column(m_compact ? 8 : 14, m_body);
     if (!isShowingMeeting()) {
         dropHeader();
         column->addStretch(1);
@@ -890,14 +899,16 @@ void MeetingDetailView::liveChanged()
         MeetingTranscriptView::Inputs inputs = m_liveTranscript->inputs();
         if (inputs.segments != segments || inputs.partials != partials) {
             QScrollBar *bar = m_liveScroll ? m_liveScroll->verticalScrollBar() : nullptr;
-            const bool atBottom = bar && bar->value() >= bar->maximum() - 4;
+            const bool atBottom =
+                bar &&
+                bar->value() >= ScrollLines::topBetweenLines(*m_liveScroll, bar->maximum()) - 4;
             inputs.segments = segments;
             inputs.partials = partials;
             m_liveTranscript->setInputs(std::move(inputs));
             if (atBottom)
-                QTimer::singleShot(0, bar, [bar = QPointer<QScrollBar>(bar)] {
-                    if (bar)
-                        bar->setValue(bar->maximum());
+                QTimer::singleShot(0, m_liveScroll, [scroll = QPointer<QScrollArea>(m_liveScroll)] {
+                    if (scroll)
+                        ScrollLines::showEnd(*scroll);
                 });
         }
     }
@@ -939,9 +950,7 @@ QWidget *MeetingDetailView::liveLayout(const MeetingRecord &meeting)
     contentColumn->addWidget(m_liveTranscript);
     contentColumn->addStretch(1);
     MeetingEdgeFade::apply(m_liveScroll->viewport());
-    QTimer::singleShot(0, m_liveScroll, [scroll = m_liveScroll] {
-        scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
-    });
+    QTimer::singleShot(0, m_liveScroll, [scroll = m_liveScroll] { ScrollLines::showEnd(*scroll); });
     left->addWidget(m_liveScroll, 1);
     m_liveColumnsLayout->addWidget(transcriptColumn, 1);
 
@@ -1297,10 +1306,24 @@ void MeetingDetailView::scrollToLine(const QString &lineID)
     if (GlassEnvironment::of(this).reduceMotion()) {
         m_scrollSpring->setTarget(target, false);
         bar->setValue(target);
+        bar->setValue(ScrollLines::topBetweenLines(*m_scroll, bar->value()));
         return;
     }
     m_scrollSpring->setTarget(bar->value(), false);
     m_scrollSpring->setTarget(target, true);
+}
+
+void MeetingDetailView::setCompact(bool compact)
+{
+    if (compact == m_compact)
+        return;
+    m_compact = compact;
+    if (m_body && m_body->layout())
+        m_body->layout()->setSpacing(compact ? 8 : 14);
+    const int padding = compact ? 14 : 22;
+    const int spacing = compact ? 10 : 14;
+    m_panel->setContentsMargins(padding, padding, padding, padding);
+    m_panel->setSpacing(spacing);
 }
 
 MeetingTitleEditor *MeetingDetailView::titleEditor() const

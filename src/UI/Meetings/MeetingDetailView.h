@@ -101,6 +101,7 @@ public:
     ~MeetingDetailView() override;
 
     void setInputs(const MeetingDetailInputs &inputs) override;
+    void setCompact(bool compact) override;
     const MeetingDetailInputs &inputs() const { return m_inputs; }
 
     // State, as it stands.
@@ -288,4 +289,5 @@ private:
     bool m_wasLive = false;
     QMenu *m_exportMenu = nullptr;
     QMenu *m_fixMenu = nullptr;
+    bool m_compact = false;
 };

@@ -378,11 +378,11 @@ int MeetingListView::rowHeightFor(int hitLines)
     return 34 * hitLines + 2 * (hitLines - 1) + rowHeight + 8;
 }
 
-int MeetingListView::collapsedHeight(const QList<int> &rowHeights)
+int MeetingListView::collapsedHeight(const QList<int> &rowHeights, qsizetype rows)
 {
     const QList<int> used = rowHeights.isEmpty()
                                 ? QList<int>{rowHeight}
-                                : rowHeights.first(std::min<qsizetype>(4, rowHeights.size()));
+                                : rowHeights.first(std::min(rows, rowHeights.size()));
     int sum = 0;
     for (const int height : used)
         sum += height;

@@ -79,8 +79,8 @@ public:
                             const QLocale &locale, const QTimeZone &zone);
     // The height of a row with `hitLines` lines.
     static int rowHeightFor(int hitLines);
-    // The list collapsed to four rows at most.
-    static int collapsedHeight(const QList<int> &rowHeights);
+    // The list collapsed to `rows` rows at most.
+    static int collapsedHeight(const QList<int> &rowHeights, qsizetype rows = 4);
     // The selection the arrow keys move to.
     static std::optional<QUuid> moved(const QList<MeetingRecord> &meetings,
                                       const std::optional<QUuid> &selected, int step);

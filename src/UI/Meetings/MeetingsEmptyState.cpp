@@ -121,9 +121,10 @@ MeetingsEmptyState::MeetingsEmptyState(Inputs inputs, QWidget *parent)
     : QWidget(parent)
 {
     auto *column = new QVBoxLayout(this);
-    column->setContentsMargins(22, 24, 22, 24);
+    // From the page's top, as the listed page stands: centred, a short
+    // window left an empty band above the calendar's card.
+    column->setContentsMargins(22, 14, 22, 24);
     column->setSpacing(24);
-    column->addStretch(1);
     if (inputs.calendarRow)
         column->addWidget(capped(inputs.calendarRow, 760, this));
     if (!inputs.upcoming.isEmpty())
@@ -162,5 +163,5 @@ MeetingsEmptyState::MeetingsEmptyState(Inputs inputs, QWidget *parent)
         panel->addRow(m_openModels);
     }
     column->addWidget(capped(panel, 440, this));
-    column->addStretch(2);
+    column->addStretch(1);
 }

@@ -93,12 +93,13 @@ MeetingsView::MeetingsView(const PageContext &, MeetingsPageServices services, Q
 MeetingsView::~MeetingsView() = default;
 
 int MeetingsView::stackedListHeight(const QList<MeetingRecord> &meetings,
-                                    const QHash<QUuid, QList<MeetingSearchHitLine>> &hitLines)
+                                    const QHash<QUuid, QList<MeetingSearchHitLine>> &hitLines,
+                                    qsizetype rows)
 {
     QList<int> heights;
     for (const MeetingRecord &meeting : meetings)
         heights.append(MeetingListView::rowHeightFor(int(hitLines.value(meeting.id).size())));
-    return MeetingListView::collapsedHeight(heights);
+    return MeetingListView::collapsedHeight(heights, rows);
 }
 
 std::pair<QString, QString> MeetingsView::noResultsTexts(const QString &query, bool notesMatch)
@@ -181,12 +182,17 @@ void MeetingsView::buildPopulated()
     headerRow->addSpacing(10);
     m_listToggle =
         new ToolIconButton(QStringLiteral("sidebar.left"), tr("Pokaż listę spotkań"), 32, header);
-    connect(m_listToggle, &QAbstractButton::clicked, this,
-            [this] { m_model->setShowsListWhileLive(!m_model->showsListWhileLive()); });
+    connect(m_listToggle, &QAbstractButton::clicked, this, [this] {
+        if (m_compact)
+            showCompactList(!showsCompactList());
+        else
+            m_model->setShowsListWhileLive(!m_model->showsListWhileLive());
+    });
     headerRow->addWidget(m_listToggle, 0, Qt::AlignTop);
     m_record = new MeetingRecordButton(false, {}, header);
     headerRow->addWidget(m_record, 0, Qt::AlignTop);
-    m_populatedColumn->addSpacing(14);
+    m_headerSpacing = new QSpacerItem(0, 14, QSizePolicy::Minimum, QSizePolicy::Fixed);
+    m_populatedColumn->addSpacerItem(m_headerSpacing);
     m_populatedColumn->addWidget(framed(header, m_populated));
 
     auto *calendarHolder = new QWidget;
@@ -220,9 +226,16 @@ void MeetingsView::buildPopulated()
     m_columnsLayout->setSpacing(16);
     m_list = new MeetingListView(m_columns);
     m_list->setFixedWidth(listWidth);
-    connect(m_list, &MeetingListView::selected, this, [this](QUuid id) { m_model->select(id); });
+    // A meeting chosen in the compact page's list takes the page.
+    connect(m_list, &MeetingListView::selected, this, [this](QUuid id) {
+        m_model->select(id);
+        showCompactList(false);
+    });
     connect(m_list, &MeetingListView::hitOpened, this,
-            [this](QUuid id, const MeetingSearchHitLine &line) { m_model->openHit(line, id); });
+            [this](QUuid id, const MeetingSearchHitLine &line) {
+                m_model->openHit(line, id);
+                showCompactList(false);
+            });
     m_columnsLayout->addWidget(m_list, 0, Qt::AlignTop);
     // One of the hint and the pane shows. A plain column, not a stacked
     // widget: that would give the hint's or pane's preferred height as the
@@ -257,8 +270,8 @@ void MeetingsView::buildPopulated()
 
     m_noResults = new QWidget;
     auto *noResultsColumn = new QVBoxLayout(m_noResults);
-    noResultsColumn->setContentsMargins(0, 24, 0, 24);
-    noResultsColumn->addStretch(1);
+    // From the top, under the note matches: centred, it left a band above.
+    noResultsColumn->setContentsMargins(0, 16, 0, 24);
     auto *panel = new GlassPanel({32, 28, std::nullopt, Qt::AlignHCenter, 12});
     panel->setMaximumWidth(440);
     panel->addRow(new GlassSymbolView(QStringLiteral("magnifyingglass"), 36, GlassColor::icon));
@@ -271,7 +284,7 @@ void MeetingsView::buildPopulated()
     m_noResultsMessage->setAlignment(Qt::AlignHCenter);
     panel->rows()->addWidget(m_noResultsMessage);
     noResultsColumn->addLayout(centredRow(panel));
-    noResultsColumn->addStretch(2);
+    noResultsColumn->addStretch(1);
     m_populatedColumn->addWidget(m_noResults, 1);
     m_faces->addWidget(m_populatedScroll);
 }
@@ -406,15 +419,34 @@ void MeetingsView::refreshHeader()
     m_count->setVisible(counted);
     if (counted)
         m_count->setText(MeetingSearchResults::countText(m_model->meetings().size()));
-    const bool live = m_model->isLiveSelected();
-    m_listToggle->setVisible(live);
-    const QString label =
-        m_model->showsListWhileLive() ? tr("Ukryj listę spotkań") : tr("Pokaż listę spotkań");
-    m_listToggle->setToolTip(label);
-    m_listToggle->setAccessibleName(label);
+    refreshListToggle();
     m_record->setState(m_services.model.recorder.phase().kind ==
                            MeetingRecorder::Phase::Kind::recording,
                        m_model->recordAction());
+}
+
+void MeetingsView::refreshListToggle()
+{
+    const bool compact = m_compact && m_model->selectedID();
+    m_listToggle->setVisible(compact || m_model->isLiveSelected());
+    const bool listShown = compact ? showsCompactList() : m_model->showsListWhileLive();
+    const QString label = listShown ? tr("Ukryj listę spotkań") : tr("Pokaż listę spotkań");
+    m_listToggle->setToolTip(label);
+    m_listToggle->setAccessibleName(label);
+}
+
+bool MeetingsView::showsCompactList() const
+{
+    return m_compactShowsList || !m_model->selectedID();
+}
+
+void MeetingsView::showCompactList(bool shows)
+{
+    if (m_compactShowsList == shows)
+        return;
+    m_compactShowsList = shows;
+    refreshColumns();
+    refreshListToggle();
 }
 
 void MeetingsView::refreshCalendarAndUpcoming()
@@ -425,7 +457,6 @@ void MeetingsView::refreshCalendarAndUpcoming()
     m_calendarCard = buildCalendarCard();
     if (m_calendarCard)
         m_calendarSlot->addWidget(m_calendarCard);
-    m_calendarSlot->parentWidget()->parentWidget()->setVisible(m_calendarCard != nullptr);
 
     PageLayout::retire(m_upcomingSlot, m_upcoming);
     m_upcoming = nullptr;
@@ -435,7 +466,6 @@ void MeetingsView::refreshCalendarAndUpcoming()
                                                m_model->recordEventAction());
         m_upcomingSlot->addWidget(m_upcoming);
     }
-    m_upcomingSlot->parentWidget()->parentWidget()->setVisible(m_upcoming != nullptr);
 
     // The start failure, at the column's right edge.
     while (QLayoutItem *item = m_failureSlot->takeAt(0)) {
@@ -467,9 +497,26 @@ void MeetingsView::refreshCalendarAndUpcoming()
 void MeetingsView::refreshColumns()
 {
     const bool stacked = stacks(m_columns->width());
+    const bool compact = compacts(m_columns->width(), m_populatedScroll->viewport()->height());
+    if (compact != m_compact) {
+        m_compact = compact;
+        refreshListToggle();
+        if (m_pane)
+            m_pane->setCompact(compact);
+        m_headerSpacing->changeSize(0, compact ? 6 : 14, QSizePolicy::Minimum, QSizePolicy::Fixed);
+        m_populatedColumn->invalidate();
+    }
     m_columnsLayout->setDirection(stacked ? QBoxLayout::TopToBottom : QBoxLayout::LeftToRight);
-    const bool shown = !m_model->isLiveSelected() || m_model->showsListWhileLive();
+    // A short page gives the detail's lines what it can.
+    m_columnsLayout->setContentsMargins(0, m_compact ? 4 : 16, 0, m_compact ? 8 : 22);
+    const bool shown = m_compact ? showsCompactList()
+                                 : !m_model->isLiveSelected() || m_model->showsListWhileLive();
     m_list->setVisible(shown);
+    m_detailStack->setVisible(!m_compact || !shown);
+    // The detail that takes a short page folds the calendar's cards away.
+    m_calendarSlot->parentWidget()->parentWidget()->setVisible(m_calendarCard &&
+                                                               (!m_compact || shown));
+    m_upcomingSlot->parentWidget()->parentWidget()->setVisible(m_upcoming && (!m_compact || shown));
     if (stacked) {
         m_list->setMinimumWidth(0);
         m_list->setMaximumWidth(QWIDGETSIZE_MAX);
@@ -493,11 +540,18 @@ void MeetingsView::fitStackedList()
     const int overflow =
         std::max(0, m_populated->height() - m_populatedScroll->viewport()->height());
     const QSize area(m_columns->width(), m_columns->height() - overflow);
-    const int height = PageLayout::listHeightOverDetail(
-        area, *m_columnsLayout,
-        m_pane && m_pane->isVisibleTo(m_detailStack) ? *m_pane : *m_detailHint,
-        MeetingListView::collapsedHeight({}),
-        stackedListHeight(m_model->meetings(), m_model->hitLines()));
+    const int oneRow = MeetingListView::collapsedHeight({});
+    const QMargins margins = m_columnsLayout->contentsMargins();
+    // In the compact page the list takes the detail's room too.
+    const int height =
+        m_compact ? std::clamp(
+                        area.height() - margins.top() - margins.bottom(), oneRow,
+                        std::max(oneRow, stackedListHeight(m_model->meetings(), m_model->hitLines(),
+                                                           m_model->meetings().size())))
+                  : PageLayout::listHeightOverDetail(
+                        area, *m_columnsLayout,
+                        m_pane && m_pane->isVisibleTo(m_detailStack) ? *m_pane : *m_detailHint,
+                        oneRow, stackedListHeight(m_model->meetings(), m_model->hitLines()));
     if (m_list->minimumHeight() != height || m_list->maximumHeight() != height)
         m_list->setFixedHeight(height);
 }
@@ -581,8 +635,10 @@ bool MeetingsView::eventFilter(QObject *watched, QEvent *event)
         refreshColumns();
     else if (watched == m_detailStack && event->type() == QEvent::LayoutRequest)
         fitStackedList();
-    else if ((watched == m_populatedScroll->viewport() && event->type() == QEvent::Resize) ||
-             (watched == m_populated && event->type() == QEvent::LayoutRequest))
+    else if (watched == m_populatedScroll->viewport() && event->type() == QEvent::Resize) {
+        fitPage();
+        refreshColumns();
+    } else if (watched == m_populated && event->type() == QEvent::LayoutRequest)
         fitPage();
     return QWidget::eventFilter(watched, event);
 }

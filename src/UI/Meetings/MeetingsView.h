@@ -17,6 +17,7 @@ class MeetingRecordButton;
 class NoteMatchesStrip;
 class QBoxLayout;
 class QScrollArea;
+class QSpacerItem;
 class QStackedWidget;
 class QVBoxLayout;
 class ToolIconButton;
@@ -51,13 +52,16 @@ struct MeetingsPageServices
 
 // The "Spotkania" page: nothing until the first load, then the empty state
 // or the header, calendar card, upcoming events, note matches and the list
-// beside (or above) the selected meeting's detail.
+// beside (or above) the selected meeting's detail. Stacked in a short page,
+// the list and the detail take the page in turn (the list toggle switches),
+// and the calendar cards fold away while the detail shows.
 class MeetingsView : public QWidget
 {
     Q_OBJECT
 
 public:
     static constexpr int stackedBelow = 760;
+    static constexpr int compactBelow = 640;
     static constexpr int listWidth = 300;
     static constexpr int searchWidth = 360;
     static constexpr int searchMinimumWidth = 160;
@@ -70,9 +74,16 @@ public:
 
     // The list sits above the detail below 760 pt of width (0: not measured).
     static bool stacks(int columnsWidth) { return columnsWidth > 0 && columnsWidth < stackedBelow; }
-    // The stacked list's height for the page's rows.
+    // Stacked, the list and the detail take turns below 640 pt of the
+    // page's height (0: not measured).
+    static bool compacts(int columnsWidth, int pageHeight)
+    {
+        return stacks(columnsWidth) && pageHeight > 0 && pageHeight < compactBelow;
+    }
+    // The stacked list's height for the page's rows, four at most or all.
     static int stackedListHeight(const QList<MeetingRecord> &meetings,
-                                 const QHash<QUuid, QList<MeetingSearchHitLine>> &hitLines);
+                                 const QHash<QUuid, QList<MeetingSearchHitLine>> &hitLines,
+                                 qsizetype rows = 4);
     // The no-results panel's texts for a query (as typed).
     static std::pair<QString, QString> noResultsTexts(const QString &query, bool notesMatch);
 
@@ -93,6 +104,7 @@ public:
     QWidget *emptyState() const { return m_empty; }
     bool isListShown() const;
     bool isStacked() const;
+    bool isCompact() const { return m_compact; }
     // Asks before deleting, as the detail's buttons do.
     void askToDelete(QUuid id);
     void askToDeleteAudio(QUuid id);
@@ -104,6 +116,10 @@ private:
     void buildPopulated();
     void refresh();
     void refreshHeader();
+    void refreshListToggle();
+    // In the compact page: whether the list takes it rather than the detail.
+    bool showsCompactList() const;
+    void showCompactList(bool shows);
     void refreshCalendarAndUpcoming();
     void refreshColumns();
     void fitStackedList();
@@ -122,6 +138,7 @@ private:
     QWidget *m_populated;
     QScrollArea *m_populatedScroll;
     QVBoxLayout *m_populatedColumn;
+    QSpacerItem *m_headerSpacing;
     ToolSearchField *m_search;
     GlassLabel *m_count;
     GlassButton *m_askAll = nullptr;
@@ -147,4 +164,6 @@ private:
     GlassLabel *m_noResultsTitle;
     GlassLabel *m_noResultsMessage;
     bool m_previewHitDone = false;
+    bool m_compact = false;
+    bool m_compactShowsList = false;
 };

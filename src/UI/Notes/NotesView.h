@@ -22,7 +22,7 @@ class NoteActions;
 class NoteDetailView;
 class NoteListView;
 class QBoxLayout;
-#include <QMessageBox>
+#include "UI/Main/ConfirmAlert.h"
 class RecorderCoordinator;
 class StatsTicker;
 class ToolSearchField;
@@ -105,7 +105,7 @@ public:
     GlassLabel *noResultsText() const { return m_noResultsText; }
     ToolStatusLine *statusLine() const { return m_status; }
     GlassButton *hideStatusButton() const { return m_hideStatus; }
-    QMessageBox *deleteAlert() const { return m_alert; }
+    ConfirmSheet *deleteAlert() const { return m_alert; }
     QWidget *columnsArea() const { return m_columnsArea; }
 
     // The design preview: a drag hovering, import lines, a failed deletion.
@@ -168,5 +168,5 @@ private:
     GlassPanel *m_noSelection = nullptr;
     QWidget *m_noResults = nullptr;
     GlassLabel *m_noResultsText = nullptr;
-    QPointer<QMessageBox> m_alert;
+    QPointer<ConfirmSheet> m_alert;
 };

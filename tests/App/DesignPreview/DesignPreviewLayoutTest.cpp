@@ -7,11 +7,17 @@
 
 #include "DesignPreviewShots.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QStackedWidget>
 #include <QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -57,7 +63,7 @@ TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
              wrapped->setWrapping();
              wrapped->setGeometry(0, 0, 90, 16);
          },
-         {"cut: \"" + longText + "\" needs"}},
+         {"cut: \"" + longText + "\" needs", "narrow: \"" + longText + "\" wraps into"}},
         {"cut off by its holder",
          [&](QWidget &window) {
              auto *holder = new QWidget(&window);
@@ -134,6 +140,81 @@ TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
              button->move(field->pos() + QPoint(field->width() / 2, 0));
          },
          {"overlap: \"Szukaj\" and \"Zapytaj\""}},
+        {"a line cut in half by its view's top",
+         [&](QWidget &window) {
+             auto *view = new QScrollArea(&window);
+             view->setGeometry(0, 0, 200, 200);
+             auto *content = new QWidget;
+             content->resize(200, 600);
+             label(QStringLiteral("Pierwsza"), content)->setGeometry(0, 40, 100, 20);
+             label(QStringLiteral("Druga"), content)->setGeometry(0, 60, 100, 20);
+             view->setWidget(content);
+             view->verticalScrollBar()->setValue(50);
+         },
+         {"cut at the top: \"Pierwsza\" shows 10 of a 20 px line"}},
+        {"a view that ends between two lines",
+         [&](QWidget &window) {
+             auto *view = new QScrollArea(&window);
+             view->setGeometry(0, 0, 200, 200);
+             auto *content = new QWidget;
+             content->resize(200, 600);
+             GlassLabel *lines = label(longText, content);
+             lines->setWrapping();
+             lines->setGeometry(0, 40, 180, lines->heightForWidth(180));
+             view->setWidget(content);
+             const int count = int(lines->visibleLines(180).size());
+             view->verticalScrollBar()->setValue(40 + lines->height() / count);
+         },
+         {}},
+        {"an empty band in a page",
+         [&](QWidget &window) {
+             auto *pages = new QStackedWidget(&window);
+             pages->setGeometry(0, 0, 200, 200);
+             auto *page = new QWidget;
+             pages->addWidget(page);
+             label(QStringLiteral("Nagłówek"), page)->setGeometry(0, 0, 100, 20);
+             label(QStringLiteral("Daleko"), page)->setGeometry(0, 90, 100, 20);
+             label(QStringLiteral("Blisko"), page)->setGeometry(0, 120, 100, 20);
+         },
+         {"empty band: 70 px above \"Daleko\""}},
+        {"a page that starts low",
+         [&](QWidget &window) {
+             auto *pages = new QStackedWidget(&window);
+             pages->setGeometry(0, 0, 200, 200);
+             auto *page = new QWidget;
+             pages->addWidget(page);
+             label(QStringLiteral("Nisko"), page)->setGeometry(0, 60, 100, 20);
+         },
+         {"empty band: 60 px above \"Nisko\""}},
+        {"a band inside a widget that only holds",
+         [&](QWidget &window) {
+             auto *pages = new QStackedWidget(&window);
+             pages->setGeometry(0, 0, 200, 200);
+             auto *page = new QWidget;
+             pages->addWidget(page);
+             auto *holder = new QScrollArea(page); // a class of its own, painting nothing
+             holder->setGeometry(0, 0, 200, 200);
+             holder->setFrameShape(QFrame::NoFrame);
+             label(QStringLiteral("Karta"), holder)->setGeometry(0, 100, 100, 20);
+         },
+         {"empty band: 100 px above \"Karta\""}},
+        {"bands within the limit and below the last row",
+         [&](QWidget &window) {
+             auto *pages = new QStackedWidget(&window);
+             pages->setGeometry(0, 0, 200, 200);
+             auto *page = new QWidget;
+             pages->addWidget(page);
+             label(QStringLiteral("Tytuł"), page)->setGeometry(0, 40, 100, 20);
+             label(QStringLiteral("Wiersz"), page)->setGeometry(0, 100, 100, 20);
+         },
+         {}},
+        {"a wrapped text in a narrow column",
+         [&](QWidget &window) {
+             GlassLabel *squeezed = label(longText, &window);
+             squeezed->setWrapping();
+             squeezed->setGeometry(0, 0, 110, squeezed->heightForWidth(110));
+         },
+         {"narrow: \"" + longText + "\" wraps into"}},
         {"a placed sheet covers on purpose",
          [&](QWidget &window) {
              auto *column = new QVBoxLayout(&window);
@@ -158,12 +239,112 @@ TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
     }
 }
 
+// A dialog shows as a frameless sheet inside its window, with the kit's
+// buttons.
+TEST(DesignPreviewLayoutTest, FindsDialogsThatAreNotTheKitsSheets)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QDialog *(QWidget &window)> open;
+        QStringList expected;
+    };
+    const auto dialog = [](QWidget &window, Qt::WindowFlags flags, QRect at) {
+        auto *sheet = new QDialog(&window, flags);
+        sheet->setWindowTitle(QStringLiteral("Arkusz"));
+        sheet->setGeometry(at);
+        return sheet;
+    };
+    const Case cases[] = {
+        {"a sheet inside its window",
+         [&](QWidget &window) {
+             return dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 120, 200, 150});
+         },
+         {}},
+        {"a framed window of its own",
+         [&](QWidget &window) {
+             return dialog(window, Qt::Dialog, {120, 120, 200, 150});
+         },
+         {"window: \"Arkusz\""}},
+        {"a sheet over its window's edge",
+         [&](QWidget &window) {
+             return dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 60, 200, 150});
+         },
+         {"window: \"Arkusz\""}},
+        {"a list far taller than its rows",
+         [&](QWidget &window) {
+             QDialog *sheet =
+                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 120, 200, 250});
+             auto *list = new QListWidget(sheet);
+             list->addItems({QStringLiteral("Vim"), QStringLiteral("Kate")});
+             list->setGeometry(0, 0, 200, 250);
+             return sheet;
+         },
+         {"tall: \"Arkusz\" leaves"}},
+        {"a list that scrolls",
+         [&](QWidget &window) {
+             QDialog *sheet =
+                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 120, 200, 250});
+             auto *list = new QListWidget(sheet);
+             for (int row = 0; row < 40; ++row)
+                 list->addItem(QString::number(row));
+             list->setGeometry(0, 0, 200, 250);
+             return sheet;
+         },
+         {}},
+        {"the system's message box",
+         [&](QWidget &window) {
+             auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Arkusz"),
+                                         QStringLiteral("Usunąć?"), QMessageBox::Cancel, &window);
+             box->setWindowFlag(Qt::FramelessWindowHint);
+             box->adjustSize();
+             box->move(window.geometry().center() - box->rect().center());
+             return box;
+         },
+         {"system look: \"Arkusz\""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.setGeometry(100, 100, 400, 400);
+        window.show();
+        QDialog *opened = c.open(window);
+        opened->show();
+        QCoreApplication::processEvents();
+        const QStringList found = DesignPreviewLayout::faults({&window, opened});
+        ASSERT_EQ(found.size(), c.expected.size()) << found.join('\n').toStdString();
+        for (qsizetype i = 0; i < found.size(); ++i)
+            EXPECT_TRUE(found[i].startsWith(c.expected[i])) << found[i].toStdString();
+    }
+}
+
 // The pages the smallest window was seen to break.
 bool isCheckedPage(const Shot &shot)
 {
     static const QStringList pages{"pulpit",  "notatki",  "ustawienia", "modele",
                                    "slownik", "historia", "spotkania"};
     return pages.contains(DesignPreviewShots::prefix(shot));
+}
+
+// The history page's delete question is still the system's; it moves to the
+// kit's sheet with that page's next change.
+bool isKnownFault(const Shot &shot, const QByteArray &fault)
+{
+    return shot.name == QLatin1String("historia-usun") &&
+           (fault.startsWith("window: ") || fault.startsWith("system look: "));
+}
+
+// The meetings page's states a user works in, with the least of the
+// detail's text lines in view (or six of the list's rows); the player's bar
+// takes one line's room.
+constexpr int leastRowsInView = 6;
+int leastLinesInView(const Shot &shot)
+{
+    static const QHash<QString, int> least{{"spotkania", 8},
+                                           {"spotkania-transkrypt", 8},
+                                           {"spotkania-notatki-ai", 8},
+                                           {"spotkania-odtwarzacz", 7}};
+    return least.value(shot.name, 0);
 }
 
 TEST(DesignPreviewLayoutShotsTest, NothingIsCutOrOverlapsInTheSmallestWindow)
@@ -188,13 +369,25 @@ TEST(DesignPreviewLayoutShotsTest, NothingIsCutOrOverlapsInTheSmallestWindow)
             EXPECT_FALSE(image.isNull());
             QFile file(textsPath);
             ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+            // A view the user scrolled may stop anywhere.
+            const bool scrolled =
+                shot.variables().contains(QStringLiteral("VELMORA_PREVIEW_SCROLL"));
             int shown = 0;
+            QList<QByteArray> inView;
             for (const QByteArray &line : file.readAll().split('\n')) {
                 shown += line.startsWith("shown\t");
-                if (line.startsWith("fault\t"))
+                if (line.startsWith("inview\t"))
+                    inView = line.split('\t');
+                if (line.startsWith("fault\t") && !isKnownFault(shot, line.mid(6)) &&
+                    !(scrolled && line.startsWith("fault\tcut at the top")))
                     ADD_FAILURE() << line.mid(6).toStdString();
             }
             EXPECT_GT(shown, 0) << "the screen was not looked at";
+            ASSERT_EQ(inView.size(), 3);
+            if (const int least = leastLinesInView(shot); least > 0) {
+                EXPECT_TRUE(inView[1].toInt() >= leastRowsInView || inView[2].toInt() >= least)
+                    << "rows " << inView[1].toStdString() << ", lines " << inView[2].toStdString();
+            }
         }
     }
 }

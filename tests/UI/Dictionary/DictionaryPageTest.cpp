@@ -5,6 +5,7 @@
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassTextFieldStyle.h"
+#include "UI/Main/ConfirmAlert.h"
 #include "UI/Main/Dictionary/DictionaryFileChooser.h"
 #include "UI/Main/Dictionary/DictionaryView.h"
 #include "UI/Main/Dictionary/LearnedPanel.h"
@@ -34,7 +35,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGraphicsOpacityEffect>
-#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -559,21 +559,18 @@ TEST_F(DictionaryPageTest, WipingLearningAsksFirstAndKeepsTheUsersOwnEntries)
     LearnedPanel *learned = view->learnedPanel();
     ASSERT_NE(learned->resetButton(), nullptr);
 
-    const auto answer = [&](QMessageBox::ButtonRole role) {
+    const auto answer = [&](bool destroys) {
         QTest::mouseClick(learned->resetButton(), Qt::LeftButton);
-        QMessageBox *question = learned->resetQuestion();
+        ConfirmSheet *question = learned->resetQuestion();
         ASSERT_NE(question, nullptr);
-        for (QAbstractButton *button : question->buttons()) {
-            if (question->buttonRole(button) == role)
-                button->click();
-        }
+        (destroys ? question->destructiveButton() : question->cancelButton())->click();
         QCoreApplication::processEvents();
     };
-    answer(QMessageBox::RejectRole);
+    answer(false);
     EXPECT_EQ(data().learned.size(), 1);
     EXPECT_EQ(data().styleProfile, QStringLiteral("Krótko."));
 
-    answer(QMessageBox::DestructiveRole);
+    answer(true);
     EXPECT_TRUE(data().learned.isEmpty());
     EXPECT_EQ(data().styleProfile, QString());
     EXPECT_EQ(view->stylePanel()->draft(), QString()) << "the unedited editor follows the wipe";

@@ -1061,6 +1061,66 @@ TEST(MeetingsPageDetail, StackedListLeavesTheDetailItsRoom)
     }
 }
 
+// In a short stacked page the detail and the list take the page in turn:
+// the detail first, with the calendar card folded away; the list toggle
+// brings the list (as tall as its rows, with the card), a row takes the
+// detail back. Taller or wider, the page keeps the list beside or above.
+TEST(MeetingsPageDetail, AShortPageShowsTheListAndTheDetailInTurn)
+{
+    struct Case
+    {
+        const char *name;
+        QSize size;
+        bool compact;
+    };
+    const Case cases[] = {
+        {"short and narrow", {700, 560}, true},
+        {"tall and narrow", {700, 700}, false},
+        {"short and wide", {1200, 560}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PageFixture fixture;
+        fixture.settings.setMeetingsCalendarPromptDismissed(false);
+        for (int day = 0; day < 8; ++day)
+            fixture.store.add(QString::number(day), base.addDays(day));
+        fixture.build(c.size);
+        MeetingsView &view = *fixture.view;
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return view.model().selectedID().has_value(); }));
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.isCompact(), c.compact);
+        EXPECT_EQ(view.listToggle()->isVisible(), c.compact);
+        EXPECT_TRUE(view.detailColumn()->isVisible());
+        EXPECT_NE(view.isListShown(), c.compact);
+        ASSERT_NE(view.calendarCard(), nullptr);
+        EXPECT_NE(view.calendarCard()->isVisible(), c.compact);
+        if (!c.compact)
+            continue;
+        EXPECT_EQ(view.listToggle()->toolTip(), QStringLiteral("Pokaż listę spotkań"));
+        view.listToggle()->click();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(view.isListShown());
+        EXPECT_FALSE(view.detailColumn()->isVisible());
+        EXPECT_TRUE(view.calendarCard()->isVisible());
+        EXPECT_EQ(view.listToggle()->toolTip(), QStringLiteral("Ukryj listę spotkań"));
+        // The list takes the room down to the page's end, more than the
+        // four rows it keeps above a detail.
+        EXPECT_TRUE(TestSupport::waitUntil([&] {
+            return view.list()->height() > MeetingListView::collapsedHeight({64, 64, 64, 64});
+        })) << view.list()->height();
+        const MeetingListView &list = *view.list();
+        EXPECT_LE(list.mapTo(&view, QPoint(0, list.height())).y(), view.height());
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return list.rowButtons().size() > 2; }));
+        const QUuid other = view.model().meetings().at(2).id;
+        list.rowButtons().at(2)->click();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(view.model().selectedID(), other);
+        EXPECT_FALSE(view.isListShown());
+        EXPECT_TRUE(view.detailColumn()->isVisible());
+        EXPECT_FALSE(view.calendarCard()->isVisible());
+    }
+}
+
 // The search field keeps its width where the header has room and narrows
 // beside the buttons where it has not.
 TEST(MeetingsPageDetail, SearchFieldGivesWayToTheButtons)

@@ -1,6 +1,8 @@
 // The two key sections against the providers' fakes on 127.0.0.1, with the
 // in-memory key store.
 #include "ModelsPageFixture.h"
+#include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Main/ConfirmAlert.h"
 
 #include "support/LogCapture.h"
 
@@ -16,7 +18,6 @@
 #include <QAccessible>
 #include <QLineEdit>
 #include <QLoggingCategory>
-#include <QMessageBox>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -70,9 +71,10 @@ protected:
     static void removeConfirmed(KeySection *section, const QString &answer)
     {
         section->field()->removeButton()->click();
-        QMessageBox *alert = section->findChild<QMessageBox *>();
+        ConfirmSheet *alert = section->findChild<ConfirmSheet *>();
         ASSERT_NE(alert, nullptr);
-        for (QAbstractButton *button : alert->buttons()) {
+        for (QAbstractButton *button : {static_cast<QAbstractButton *>(alert->destructiveButton()),
+                                        static_cast<QAbstractButton *>(alert->cancelButton())}) {
             if (button->text() == answer)
                 button->click();
         }

@@ -1,6 +1,8 @@
 // The local model's row driven through the page: the real downloader
 // against a model hub on 127.0.0.1 serving the tiny model.
 #include "ModelsPageFixture.h"
+#include "UI/Glass/GlassButtonStyle.h"
+#include "UI/Main/ConfirmAlert.h"
 
 #include "EngineTestSupport.h"
 #include "support/FakeHub.h"
@@ -19,7 +21,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -100,12 +101,13 @@ QString subtitleOf(const LocalModelSection &section)
 // Chooses `button` of the alert the section opened.
 void answerAlert(QWidget *owner, const QString &button)
 {
-    QMessageBox *alert = nullptr;
+    ConfirmSheet *alert = nullptr;
     ASSERT_TRUE(TestSupport::waitUntil([&] {
-        alert = owner->findChild<QMessageBox *>();
+        alert = owner->findChild<ConfirmSheet *>();
         return alert && alert->isVisible();
     }));
-    for (QAbstractButton *candidate : alert->buttons()) {
+    for (QAbstractButton *candidate : {static_cast<QAbstractButton *>(alert->destructiveButton()),
+                                       static_cast<QAbstractButton *>(alert->cancelButton())}) {
         if (candidate->text() == button) {
             candidate->click();
             return;

@@ -273,13 +273,9 @@ TEST_F(NotesViewTest, TheDeleteAlertNamesTheRecordingOnlyForAVoiceNote)
     auto page = makePage();
     page->confirmDelete(voice);
     ASSERT_NE(page->deleteAlert(), nullptr);
-    EXPECT_EQ(page->deleteAlert()->text(), NotesView::deleteMessage(voice));
-    QAbstractButton *destructive = nullptr;
-    for (QAbstractButton *button : page->deleteAlert()->buttons()) {
-        if (button->text() == QStringLiteral("Usuń"))
-            destructive = button;
-    }
-    ASSERT_NE(destructive, nullptr);
+    EXPECT_EQ(page->deleteAlert()->message(), NotesView::deleteMessage(voice));
+    QAbstractButton *destructive = page->deleteAlert()->destructiveButton();
+    EXPECT_EQ(destructive->text(), QStringLiteral("Usuń"));
     destructive->click();
     ASSERT_TRUE(TestSupport::waitUntil([&] { return !stored(1); }));
 }

@@ -16,7 +16,6 @@
 #include "UI/Main/Tools/ToolIconButton.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
 #include <QVBoxLayout>
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "Learning/LearningData.h"
 #include "UI/Glass/GlassPanel.h"
 
-#include <QMessageBox>
+#include "UI/Main/ConfirmAlert.h"
 #include <QPointer>
 
 class CountBadge;
@@ -36,7 +36,7 @@ public:
     QList<ToolIconButton *> undoButtons() const { return m_undo; }
     GlassButton *resetButton() const { return m_reset; }
     QWidget *emptyState() const { return m_empty; }
-    QMessageBox *resetQuestion() const { return m_question; }
+    ConfirmSheet *resetQuestion() const { return m_question; }
 
 private:
     QWidget *row(const LearnedTerm &term);
@@ -52,5 +52,5 @@ private:
     QList<ToolIconButton *> m_undo;
     QList<LearnedTerm> m_shown;
     bool m_built = false;
-    QPointer<QMessageBox> m_question;
+    QPointer<ConfirmSheet> m_question;
 };

@@ -16,6 +16,7 @@
 #include "UI/Main/Modes/AIModeSymbols.h"
 #include "UI/Main/Modes/AIModeTestPanel.h"
 #include "UI/Main/Modes/AIModeTexts.h"
+#include "UI/Main/SheetPlacement.h"
 #include "UI/Main/Tools/ToolCaption.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 #include "UI/Main/Tools/ToolTextArea.h"
@@ -51,6 +52,7 @@ AIModeEditorSheet::AIModeEditorSheet(AIModeEditorRequest request, ModeTester tes
     , m_draft(m_request.mode)
 {
     setModal(true);
+    setWindowFlag(Qt::FramelessWindowHint);
     setWindowTitle(m_request.isNew ? tr("Nowy tryb") : tr("Edytuj tryb"));
     setMinimumSize(minimumSheetSize);
     setMaximumSize(maximumSheetSize);
@@ -288,4 +290,10 @@ void AIModeEditorSheet::save()
     if (m_onSave)
         m_onSave(saved, m_request.isNew);
     accept();
+}
+
+void AIModeEditorSheet::showEvent(QShowEvent *event)
+{
+    SheetPlacement::placeInWindow(*this);
+    QDialog::showEvent(event);
 }

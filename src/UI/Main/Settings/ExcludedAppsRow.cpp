@@ -7,6 +7,7 @@
 #include "UI/Glass/GlassRow.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/FlowLayout.h"
+#include "UI/Main/SheetPlacement.h"
 #include "UI/Main/Tools/ToolChip.h"
 #include "UI/Main/Tools/ToolSearchField.h"
 
@@ -25,7 +26,7 @@ ExcludedAppPicker::ExcludedAppPicker(QList<AppIdentity::Identity> applications, 
 {
     setWindowTitle(tr("Wykluczone aplikacje"));
     setWindowModality(Qt::WindowModal);
-    resize(420, 520);
+    setWindowFlag(Qt::FramelessWindowHint);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 16);
@@ -42,7 +43,7 @@ ExcludedAppPicker::ExcludedAppPicker(QList<AppIdentity::Identity> applications, 
         item->setData(Qt::UserRole, application.id);
         item->setToolTip(application.id);
     }
-    column->addWidget(m_list, 1);
+    column->addWidget(m_list);
 
     auto *buttons = new QHBoxLayout;
     buttons->addStretch(1);
@@ -61,6 +62,24 @@ ExcludedAppPicker::ExcludedAppPicker(QList<AppIdentity::Identity> applications, 
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(new DuskWindowModifier(WindowBackdropRole::sheet, false, content, this));
+    fitList();
+}
+
+void ExcludedAppPicker::fitList()
+{
+    int rows = 0;
+    for (int row = 0; row < m_list->count() && row < mostRowsShown; ++row)
+        rows += m_list->sizeHintForRow(row);
+    if (m_list->count() == 0)
+        rows = m_list->fontMetrics().height() + 12;
+    m_list->setFixedHeight(rows + 2 * m_list->frameWidth());
+    resize(sheetWidth, sizeHint().height());
+}
+
+void ExcludedAppPicker::showEvent(QShowEvent *event)
+{
+    SheetPlacement::placeInWindow(*this);
+    QDialog::showEvent(event);
 }
 
 QStringList ExcludedAppPicker::picked() const

@@ -17,12 +17,16 @@ class ToolChip;
 class ToolSearchField;
 
 // The installed applications to choose from: a search field over the list,
-// several can be picked at once; "Wyklucz" confirms.
+// several can be picked at once; "Wyklucz" confirms. A sheet inside the
+// window, as tall as its rows up to `mostRowsShown`, then the list scrolls.
 class ExcludedAppPicker : public QDialog
 {
     Q_OBJECT
 
 public:
+    static constexpr int mostRowsShown = 10;
+    static constexpr int sheetWidth = 420;
+
     ExcludedAppPicker(QList<AppIdentity::Identity> applications, QWidget *parent = nullptr);
 
     // The ids picked, in the list's order.
@@ -31,8 +35,13 @@ public:
     ToolSearchField *search() const { return m_search; }
     GlassButton *confirmButton() const { return m_confirm; }
 
+protected:
+    void showEvent(QShowEvent *event) override;
+
 private:
     void filter(const QString &text);
+    // The list as tall as its rows (one at least, `mostRowsShown` at most).
+    void fitList();
 
     QListWidget *m_list;
     ToolSearchField *m_search;
