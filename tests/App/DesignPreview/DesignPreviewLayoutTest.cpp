@@ -326,14 +326,6 @@ bool isCheckedPage(const Shot &shot)
     return pages.contains(DesignPreviewShots::prefix(shot));
 }
 
-// The history page's delete question is still the system's; it moves to the
-// kit's sheet with that page's next change.
-bool isKnownFault(const Shot &shot, const QByteArray &fault)
-{
-    return shot.name == QLatin1String("historia-usun") &&
-           (fault.startsWith("window: ") || fault.startsWith("system look: "));
-}
-
 // The meetings page's states a user works in, with the least of the
 // detail's text lines in view (or six of the list's rows); the player's bar
 // takes one line's room.
@@ -378,7 +370,7 @@ TEST(DesignPreviewLayoutShotsTest, NothingIsCutOrOverlapsInTheSmallestWindow)
                 shown += line.startsWith("shown\t");
                 if (line.startsWith("inview\t"))
                     inView = line.split('\t');
-                if (line.startsWith("fault\t") && !isKnownFault(shot, line.mid(6)) &&
+                if (line.startsWith("fault\t") &&
                     !(scrolled && line.startsWith("fault\tcut at the top")))
                     ADD_FAILURE() << line.mid(6).toStdString();
             }

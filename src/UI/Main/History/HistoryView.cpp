@@ -9,14 +9,13 @@
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassMotionHelpers.h"
 #include "UI/Glass/GlassTokens.h"
+#include "UI/Main/ConfirmAlert.h"
 #include "UI/Main/MainColumn.h"
 #include "UI/Main/Tools/ToolSearchField.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
-#include <QMessageBox>
-#include <QPushButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -28,28 +27,14 @@ QString tr(const char *text)
 
 } // namespace
 
-void HistoryMessageBoxes::confirm(QWidget *over, const QString &title, const QString &message,
-                                  std::function<void()> onConfirm, std::function<void()> onCancel)
+void HistoryConfirmSheets::confirm(QWidget *over, const QString &title, const QString &message,
+                                   std::function<void()> onConfirm, std::function<void()> onCancel)
 {
-    auto *alert =
-        new QMessageBox(QMessageBox::Warning, title, message, QMessageBox::NoButton, over);
-    alert->setAttribute(Qt::WA_DeleteOnClose);
-    alert->setWindowModality(Qt::WindowModal);
-    QPushButton *destructive = alert->addButton(tr("Usuń"), QMessageBox::DestructiveRole);
-    QPushButton *cancel = alert->addButton(QCoreApplication::translate("ConfirmAlert", "Anuluj"),
-                                           QMessageBox::RejectRole);
-    alert->setDefaultButton(cancel);
-    alert->setEscapeButton(cancel);
+    ConfirmSheet *sheet =
+        confirmDestructive(over, title, message, tr("Usuń"), std::move(onConfirm));
     // Any way of closing it that is not the destructive button cancels.
-    QObject::connect(
-        alert, &QMessageBox::finished, alert,
-        [alert, destructive, onConfirm = std::move(onConfirm), onCancel = std::move(onCancel)] {
-            if (alert->clickedButton() == destructive)
-                onConfirm();
-            else
-                onCancel();
-        });
-    alert->open();
+    QObject::connect(sheet, &QDialog::rejected, sheet,
+                     [onCancel = std::move(onCancel)] { onCancel(); });
 }
 
 HistoryView::HistoryView(const PageContext &context, HistoryPageServices services, QWidget *parent)
@@ -67,7 +52,7 @@ HistoryView::HistoryView(const PageContext &context, HistoryPageServices service
     , m_status(new ToolStatusLine(QString(), InlineStatus::Tone::error))
 {
     if (!m_services.confirmation)
-        m_services.confirmation = std::make_shared<HistoryMessageBoxes>();
+        m_services.confirmation = std::make_shared<HistoryConfirmSheets>();
     HistoryActions &actions = m_services.actions;
     m_rowContext.aiModes = m_settings.aiModes();
     m_rowContext.recordingsFolder = m_services.recordingsFolder;

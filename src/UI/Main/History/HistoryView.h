@@ -33,8 +33,8 @@ public:
                          std::function<void()> onConfirm, std::function<void()> onCancel) = 0;
 };
 
-// The desktop's alert.
-class HistoryMessageBoxes final : public HistoryConfirming
+// The kit's confirmation sheet inside the window.
+class HistoryConfirmSheets final : public HistoryConfirming
 {
 public:
     void confirm(QWidget *over, const QString &title, const QString &message,
