@@ -91,7 +91,7 @@ public:
     // user's click elsewhere answers in seconds, and the report must not
     // wait for it. Without an answer in time, the last text read while the
     // user was in the field is reported.
-    static constexpr Milliseconds endBound{1500};
+    static constexpr Milliseconds endBound{1000};
 
     // Terminals (a copy stops their job) and password managers; exact ids.
     static const QSet<QString> &excludedBundleIDs();
