@@ -6,7 +6,6 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThreadPool>
 
 #include <hunspell.hxx>
 #include <unicode/ucnv.h>
@@ -117,11 +116,6 @@ namespace WordChecker {
 QStringList languages()
 {
     return checker().languages;
-}
-
-void preload()
-{
-    QThreadPool::globalInstance()->start([] { checker(); });
 }
 
 bool isRealWord(const QString &word)
