@@ -20,13 +20,6 @@ ProductChoice::Timer times(std::vector<double> values)
     return [values, at = size_t(0)]() mutable { return values[std::min(at++, values.size() - 1)]; };
 }
 
-void writeFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
 } // namespace
 
 TEST(ProductChoiceTest, AChoiceIsKeptPerKeyBesideTheOthers)
@@ -42,10 +35,10 @@ TEST(ProductChoiceTest, AChoiceIsKeptPerKeyBesideTheOthers)
     EXPECT_FALSE(ProductChoice::kept(file, "cpu C"));
 
     // What cannot be read is measured again.
-    writeFile(file, R"({"cpu A": ["fc1", "fc9"], "cpu B": "fc1"})");
+    TestSupport::writeFile(file, R"({"cpu A": ["fc1", "fc9"], "cpu B": "fc1"})");
     EXPECT_FALSE(ProductChoice::kept(file, "cpu A"));
     EXPECT_FALSE(ProductChoice::kept(file, "cpu B"));
-    writeFile(file, "not json");
+    TestSupport::writeFile(file, "not json");
     EXPECT_FALSE(ProductChoice::kept(file, "cpu A"));
 }
 

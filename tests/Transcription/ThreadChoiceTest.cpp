@@ -15,17 +15,6 @@
 
 using namespace Whisper;
 
-namespace {
-
-void writeThreadFile(const QString &path, const QByteArray &content)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-} // namespace
-
 TEST(ThreadChoiceTest, TheCandidatesRunFromHalfTheCoresToAllOfThem)
 {
     const struct
@@ -88,7 +77,7 @@ TEST(ThreadChoiceTest, ACountIsKeptPerKeyBesideTheProductChoices)
     for (const QByteArray &content :
          {QByteArray("{\"cpu A\": 0}"), QByteArray("{\"cpu A\": \"8\"}"),
           QByteArray("{\"cpu A\": -2}"), QByteArray("not json")}) {
-        writeThreadFile(file, content);
+        TestSupport::writeFile(file, content);
         EXPECT_FALSE(ThreadChoice::kept(file, "cpu A")) << content.constData();
     }
 }

@@ -171,7 +171,7 @@ TEST(GlassShadow, PaintedAroundTheShapeAsAClipWouldLeaveIt)
     } cases[] = {{"tall panel", GlassShape::roundedRectangle(20), QRectF(60, 50, 300, 420)},
                  {"capsule", GlassShape::capsule(), QRectF(70, 200, 260, 40)},
                  {"circle", GlassShape::circle(), QRectF(150, 150, 90, 90)}};
-    const GlassShadowSpec spec{blackAt(0.4), 24, 8};
+    const GlassShadowSpec shadow{blackAt(0.4), 24, 8};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
         const auto canvas = [] {
@@ -182,13 +182,13 @@ TEST(GlassShadow, PaintedAroundTheShapeAsAClipWouldLeaveIt)
         QImage painted = canvas();
         {
             QPainter painter(&painted);
-            GlassSurface::paintShadow(painter, c.rect, c.shape, spec);
+            GlassSurface::paintShadow(painter, c.rect, c.shape, shadow);
         }
         QImage clipped = canvas();
         {
             QPainter painter(&clipped);
             const GlassShadowImage image =
-                GlassShadowCache::shared().image(c.rect.size(), c.shape, spec);
+                GlassShadowCache::shared().image(c.rect.size(), c.shape, shadow);
             QPainterPath outside;
             outside.addRect(QRectF(clipped.rect()));
             painter.setClipPath(outside.subtracted(c.shape.path(c.rect)));
