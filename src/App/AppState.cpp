@@ -306,6 +306,7 @@ void AppState::buildLearning()
             ? QFileInfo(*m_overrides.dictionaryURL).dir().filePath(QStringLiteral("learning.json"))
             : AppPaths::learningURL();
     m_learningStore = std::make_unique<LearningStore>(learningFile);
+    WordChecker::preload();
     m_learning = std::make_unique<SelfLearning>(
         m_settings, *m_dictionary, *m_learningStore, *m_toasts, &WordChecker::isRealWord,
         [this](QString prompt, QString text) {

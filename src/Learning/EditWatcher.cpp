@@ -64,10 +64,7 @@ EditWatcher::EditWatcher(CorrectionLearning &learning, std::function<bool()> isE
     , m_env(std::move(environment))
 {
     m_leaveCheck.setInterval(fastPoll);
-    connect(&m_leaveCheck, &QTimer::timeout, this, [this] {
-        if (const char *why = m_watch ? departure() : nullptr)
-            leave(why);
-    });
+    connect(&m_leaveCheck, &QTimer::timeout, this, &EditWatcher::checkLeaving);
 }
 
 EditWatcher::~EditWatcher()
@@ -360,26 +357,25 @@ QCoro::Task<> EditWatcher::poll(Token token)
             co_return;
         if (const char *why = departure()) {
             qCDebug(Log::learning(), "Watch poll %d: %s", m_watch->polls + 1, why);
-            auto ending = end(token, why);
+            auto ending = end(token, Leaving{why, now()}, std::nullopt);
             co_await ending;
             co_return;
         }
         const AXElementRef element = m_watch->target.element;
         const qint64 pid = m_watch->target.pid;
-        const auto dropped = std::make_shared<std::atomic_bool>(false);
+        const auto leaving = std::make_shared<std::atomic_bool>(false);
+        // Once the user is seen leaving, this read becomes the last one: the
+        // field is read whether focused or not, and a read behind it would
+        // wait for every request this one still makes of a busy field.
         auto reading =
-            offMain<Seen>(*worker, readDeadline, [element, pid, dropped](AXText &ax) -> Seen {
+            offMain<Seen>(*worker, readDeadline, [element, pid, leaving](AXText &ax) -> Seen {
                 std::optional<bool> focused = ax.isFocused(element);
-                if (!focused && !*dropped)
+                if (!focused && !*leaving)
                     focused = ax.focusedChild(pid) == element;
-                if (*dropped)
-                    return {};
-                if (!*focused)
+                if (!*leaving && !focused.value_or(false))
                     return {Look::unfocused, {}, {}};
-                if (ax.isWindowActive(element) == false)
+                if (!*leaving && ax.isWindowActive(element) == false)
                     return {Look::windowInactive, {}, {}};
-                if (*dropped)
-                    return {};
                 const auto value = ax.valueAndSelection(element);
                 if (!value)
                     return {Look::unreadable, {}, {}};
@@ -387,13 +383,20 @@ QCoro::Task<> EditWatcher::poll(Token token)
             });
         // A busy field answers in seconds; the desktop tells meanwhile
         // whether the user left.
-        m_readDropped = dropped;
+        m_readLeaving = leaving;
         m_leaveCheck.start();
+        const Milliseconds asked = now();
         const std::optional<Seen> read = co_await reading;
         if (!self || cancelled(token) || !m_watch)
             co_return;
         m_leaveCheck.stop();
-        m_readDropped.reset();
+        m_readLeaving.reset();
+        if (const std::optional<Leaving> left = std::exchange(m_leaving, std::nullopt)) {
+            const bool seen = read && read->look == Look::seen;
+            auto ending = end(token, *left, seen ? std::optional(read->value) : std::nullopt);
+            co_await ending;
+            co_return;
+        }
         const Milliseconds at = now();
         Watch watch = *m_watch;
         ++watch.polls;
@@ -402,16 +405,21 @@ QCoro::Task<> EditWatcher::poll(Token token)
             if (!watch.missingSince)
                 watch.missingSince = at;
             ++watch.misses;
-            qCDebug(Log::learning(), "Watch poll %d: %s (%d in a row, for %lld ms)", watch.polls,
+            qCDebug(Log::learning(),
+                    "Watch poll %d: %s (%d in a row, for %lld ms, read in %lld ms)", watch.polls,
                     seen.look == Look::unfocused        ? "the field is not focused"
                     : seen.look == Look::windowInactive ? "the field's window is not active"
                     : seen.look == Look::unreadable     ? "the field cannot be read"
                                                         : "no answer in time",
-                    watch.misses, static_cast<long long>((at - *watch.missingSince).count()));
+                    watch.misses, static_cast<long long>((at - *watch.missingSince).count()),
+                    static_cast<long long>((at - asked).count()));
             m_watch = watch;
             if (watch.misses >= missesToEnd && at - *watch.missingSince >= missGrace) {
-                auto ending = end(token, "the field lost focus, its window is not active or it "
-                                         "cannot be read");
+                auto ending = end(token,
+                                  Leaving{"the field lost focus, its window is not active or it "
+                                          "cannot be read",
+                                          at},
+                                  std::nullopt);
                 co_await ending;
                 co_return;
             }
@@ -433,7 +441,9 @@ QCoro::Task<> EditWatcher::poll(Token token)
                 m_watch = watch;
                 if (at - *watch.goneSince >= goneGrace) {
                     qCDebug(Log::learning(), "Watch ends: the pasted text is gone");
-                    finish(watch, reportedValue(watch, std::nullopt));
+                    // What the user had settled on before deleting or
+                    // rewriting it, not a state on the way there.
+                    finish(watch, watch.settledValue);
                     co_return;
                 }
                 continue;
@@ -458,8 +468,9 @@ QCoro::Task<> EditWatcher::poll(Token token)
             if (qstrcmp(verdict, "unchanged") == 0)
                 verdict = "selection moved";
         }
-        qCDebug(Log::learning(), "Watch poll %d: %s (%lld units)", watch.polls, verdict,
-                static_cast<long long>(seen.value.size()));
+        qCDebug(Log::learning(), "Watch poll %d: %s (%lld units, read in %lld ms)", watch.polls,
+                verdict, static_cast<long long>(seen.value.size()),
+                static_cast<long long>((at - asked).count()));
         m_watch = watch;
         if (at - watch.lastChange > idleLimit || at - watch.started > watchLimit) {
             qCDebug(Log::learning(), "Watch ends: %s",
@@ -482,31 +493,50 @@ const char *EditWatcher::departure() const
     return nullptr;
 }
 
-void EditWatcher::leave(const char *why)
+void EditWatcher::checkLeaving()
 {
-    m_leaveCheck.stop();
-    if (m_readDropped)
-        *m_readDropped = true;
-    m_readDropped.reset();
-    qCDebug(Log::learning(), "Watch poll %d: %s while the field was read", m_watch->polls + 1, why);
-    startTask([this, why](Token token) { return end(std::move(token), why); });
+    if (!m_watch)
+        return;
+    if (!m_leaving) {
+        const char *why = departure();
+        if (!why)
+            return;
+        m_leaving = Leaving{why, now()};
+        if (m_readLeaving)
+            *m_readLeaving = true;
+        qCDebug(Log::learning(), "Watch poll %d: %s while the field was read", m_watch->polls + 1,
+                why);
+        return;
+    }
+    if (now() - m_leaving->since < endBound)
+        return;
+    // The field is busy with where the user went: its read is dropped.
+    const Leaving left = *m_leaving;
+    const Watch watch = *m_watch;
+    cancelTask();
+    qCDebug(Log::learning(), "Watch ends: %s (last read: no answer in time, in %lld ms)", left.why,
+            static_cast<long long>((now() - left.since).count()));
+    finish(watch, watch.lastValue);
 }
 
-QCoro::Task<> EditWatcher::end(Token token, const char *why)
+QCoro::Task<> EditWatcher::end(Token token, Leaving left, std::optional<QString> known)
 {
     const QPointer<EditWatcher> self(this);
     const AXElementRef element = m_watch->target.element;
-    const Milliseconds began = now();
+    const char *why = left.why;
+    const Milliseconds began = left.since;
     std::optional<std::optional<QString>> read;
-    // The last value is the one the user settled on: asked again within
-    // the bound when the field does not answer.
-    for (;;) {
-        const Milliseconds left = std::max(began + endBound - now(), fastPoll);
+    if (known)
+        read = known;
+    // What the user left in the field: asked again within the bound when
+    // the field does not answer.
+    while (!known) {
+        const Milliseconds remaining = std::max(began + endBound - now(), fastPoll);
         const qint64 pid = m_watch->target.pid;
         // A field whose application has gone (its last window closed) is
         // read no more.
         auto reading = offMain<std::pair<std::optional<QString>, bool>>(
-            *m_env.accessibility, std::min(readDeadline, left), [element, pid](AXText &ax) {
+            *m_env.accessibility, std::min(readDeadline, remaining), [element, pid](AXText &ax) {
                 std::optional<QString> value = ax.value(element);
                 const bool gone = !value && !ax.answers(pid);
                 return std::pair(std::move(value), gone);
@@ -523,11 +553,12 @@ QCoro::Task<> EditWatcher::end(Token token, const char *why)
             co_return;
     }
     const std::optional<QString> last = read ? *read : std::nullopt;
-    qCDebug(Log::learning(), "Watch ends: %s (last read: %s, %lld units)", why,
+    qCDebug(Log::learning(), "Watch ends: %s (last read: %s, %lld units, in %lld ms)", why,
             !read   ? "no answer in time"
             : !last ? "the field cannot be read"
                     : "read",
-            static_cast<long long>(last ? last->size() : 0));
+            static_cast<long long>(last ? last->size() : 0),
+            static_cast<long long>((now() - began).count()));
     const Watch watch = *m_watch;
     finish(watch, reportedValue(watch, last));
 }
@@ -536,9 +567,9 @@ QString EditWatcher::reportedValue(const Watch &watch, const std::optional<QStri
 {
     if (last && !isGone(EditSpan::extract(*last, watch.anchor), watch.delivered))
         return *last;
-    // The text is gone or the field no longer answers: what the user had
-    // settled on before.
-    return watch.settledValue;
+    // The field is gone with its window, or busy with where the user went:
+    // the last text read while the user was in it is the edit.
+    return watch.lastValue;
 }
 
 bool EditWatcher::isGone(const std::optional<QString> &span, const QString &delivered)
@@ -552,6 +583,7 @@ bool EditWatcher::isGone(const std::optional<QString> &span, const QString &deli
 void EditWatcher::finish(Watch watch, QString value)
 {
     m_leaveCheck.stop();
+    m_leaving.reset();
     m_watch.reset();
     // Dropped, not cancelled: the loop that called this ends on its own.
     m_task.reset();
@@ -592,6 +624,7 @@ void EditWatcher::flush()
 void EditWatcher::cancelTask()
 {
     m_leaveCheck.stop();
+    m_leaving.reset();
     if (m_task)
         *m_task = true;
     m_task.reset();

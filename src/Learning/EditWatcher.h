@@ -86,12 +86,12 @@ public:
     // A value that stood this long unchanged is one the user settled on,
     // not a state in the middle of typing.
     static constexpr Milliseconds settleTime{800};
-    // How long the last read of an ending watch may be asked again: the
-    // user has left, the report can wait for a field that is slow to
-    // answer. A toolkit behind on the user's keys shows a half-typed word
-    // standing for a second or more; reported without this read, it was
-    // learned.
-    static constexpr Milliseconds endBound{10000};
+    // How long the last read of an ending watch may be asked again: keys
+    // typed just before leaving still count, but a field busy with the
+    // user's click elsewhere answers in seconds, and the report must not
+    // wait for it. Without an answer in time, the last text read while the
+    // user was in the field is reported.
+    static constexpr Milliseconds endBound{1000};
 
     // Terminals (a copy stops their job) and password managers; exact ids.
     static const QSet<QString> &excludedBundleIDs();
@@ -171,6 +171,12 @@ private:
         EditSpan::Anchor anchor;
         Milliseconds ended{};
     };
+    // Why and since when the desktop shows the user gone from the field.
+    struct Leaving
+    {
+        const char *why = nullptr;
+        Milliseconds since{};
+    };
     struct VoiceFix
     {
         QString selected;
@@ -197,13 +203,15 @@ private:
     // alone: it answers while the field's application is slow. None while
     // the user may still be in the field.
     const char *departure() const;
-    // Ends the watch at once from outside the loop, whose read is dropped.
-    void leave(const char *why);
-    // Ends the watch with one last read of the field, focused or not: what
-    // the user left there when leaving is the settled text.
-    QCoro::Task<> end(Token token, const char *why);
+    // While a poll reads: notes the user's leaving, which makes that read
+    // the last; past `endBound` without its answer, ends the watch with the
+    // last text read.
+    void checkLeaving();
+    // Ends the watch with what the user left in the field: `known` when a
+    // read after the leaving gave it, else one more read, focused or not.
+    QCoro::Task<> end(Token token, Leaving left, std::optional<QString> known);
     // The value a watch that ends reports from, given the field's last
-    // value (none: it could not be read).
+    // value (none: it could not be read in time, or the field is gone).
     static QString reportedValue(const Watch &watch, const std::optional<QString> &last);
     void finish(Watch watch, QString value);
     void cancelTask();
@@ -222,7 +230,8 @@ private:
     // Set while a settle or watch task runs; true in it means cancelled.
     Token m_task;
     // While a poll reads: the user's leaving is looked for meanwhile, and
-    // the read's job stops asking once it is seen.
+    // once it is seen that read is the last one.
     QTimer m_leaveCheck;
-    std::shared_ptr<std::atomic_bool> m_readDropped;
+    std::shared_ptr<std::atomic_bool> m_readLeaving;
+    std::optional<Leaving> m_leaving;
 };

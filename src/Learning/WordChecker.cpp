@@ -6,6 +6,7 @@
 
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QThreadPool>
 
 #include <hunspell.hxx>
 #include <unicode/ucnv.h>
@@ -116,6 +117,11 @@ namespace WordChecker {
 QStringList languages()
 {
     return checker().languages;
+}
+
+void preload()
+{
+    QThreadPool::globalInstance()->start([] { checker(); });
 }
 
 bool isRealWord(const QString &word)

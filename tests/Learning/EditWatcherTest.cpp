@@ -146,24 +146,34 @@ TEST_F(EditWatcherTest, AnEditedNameIsReportedWhenTheUserSwitchesAway)
 TEST_F(EditWatcherTest, TheWatchEndsWhicheverWayTheUserLeaves)
 {
     constexpr quint64 fieldWindow = 11;
+    const auto closeWindow = [this] {
+        front.reset();
+        ax.edit([](FakeAccessibility::Field &field) {
+            field.readable = false;
+            field.focused = false;
+        });
+    };
     const struct
     {
         const char *name;
         std::function<void()> leave;
+        // When the edit shows in the field; the user leaves at 3 s.
+        Ms edited = 1000ms;
     } cases[] = {
         {"a window of another application clicked",
          [this] {
              front = FrontApp{77, QStringLiteral("org.kde.kate"), {}, 31};
          }},
         {"another window of the same application clicked", [this] { front->window = 12; }},
-        {"the field's window closed, nothing active after it",
+        // The application is still there but busy with the click: the
+        // report does not wait for its answer.
+        {"another window clicked, the field no longer answering",
          [this] {
-             front.reset();
-             ax.edit([](FakeAccessibility::Field &field) {
-                 field.readable = false;
-                 field.focused = false;
-             });
+             front->window = 12;
+             ax.edit([](FakeAccessibility::Field &field) { field.readable = false; });
          }},
+        {"the field's window closed, nothing active after it", closeWindow},
+        {"the field's window closed right after the last key", closeWindow, 2900ms},
         {"the focus moved to another field of the window",
          [this] { ax.edit([](FakeAccessibility::Field &field) { field.focused = false; }); }},
         {"the bus tells the field's window is no longer active",
@@ -180,7 +190,7 @@ TEST_F(EditWatcherTest, TheWatchEndsWhicheverWayTheUserLeaves)
             field.value = before;
         });
         onSleep = [&](Ms now) {
-            if (now == 1000ms)
+            if (now == c.edited)
                 replaceInField(u8("akme"), u8("Acme"));
             if (now == 3000ms)
                 c.leave();

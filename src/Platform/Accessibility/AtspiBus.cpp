@@ -8,10 +8,13 @@
 
 namespace {
 
-// One request of another application waits at most this long: longer than
-// the half second a toolkit takes to answer at most when the desktop is
-// quiet, as a busy desktop makes it answer in a second or more.
-constexpr int requestTimeoutMs = 1500;
+// One request of another application waits at most this long. A toolkit
+// answers within tens of milliseconds even with every core busy; a request
+// that takes longer has, as seen, lost its answer and would wait out any
+// bound, holding every read queued behind it. An application that has just
+// started gets longer.
+constexpr int requestTimeoutMs = 500;
+constexpr int startupTimeoutMs = 1500;
 
 gboolean runJob(gpointer data)
 {
@@ -61,7 +64,7 @@ bool AtspiBus::setUp()
     if (atspi_init() > 1)
         return false;
     atspi_set_main_context(m_context);
-    atspi_set_timeout(requestTimeoutMs, requestTimeoutMs);
+    atspi_set_timeout(requestTimeoutMs, startupTimeoutMs);
     m_events = atspi_event_listener_new(&AtspiBus::onEvent, this, nullptr);
     // The focus and the windows' active state: a field the user left by a
     // click elsewhere, a key of the window manager or a closed window.
