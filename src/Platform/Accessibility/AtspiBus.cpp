@@ -1,7 +1,11 @@
 #include "Platform/Accessibility/AtspiBus.h"
 
 #include <atspi/atspi.h>
+// Not whole by itself: needs the types of the header above.
+#include <atspi/atspi-gmain.h>
+#include <dlfcn.h>
 
+#include <atomic>
 #include <cstring>
 #include <future>
 #include <optional>
@@ -10,9 +14,9 @@ namespace {
 
 // One request of another application waits at most this long. A toolkit
 // answers within tens of milliseconds even with every core busy; a request
-// that takes longer has, as seen, lost its answer and would wait out any
-// bound, holding every read queued behind it. An application that has just
-// started gets longer.
+// that takes longer holds every read queued behind it, and a fresh read is
+// worth more than its late answer. An application that has just started
+// gets longer.
 constexpr int requestTimeoutMs = 500;
 constexpr int startupTimeoutMs = 1500;
 
@@ -27,7 +31,35 @@ void dropJob(gpointer data)
     delete static_cast<std::function<void()> *>(data);
 }
 
+// The context the bus thread runs; set before that thread starts.
+std::atomic<GMainContext *> busContext{nullptr};
+
+using ConnectionSetup = void (*)(DBusConnection *, GMainContext *);
+
+ConnectionSetup librarySetup()
+{
+    static const auto setup = reinterpret_cast<ConnectionSetup>(
+        dlsym(RTLD_NEXT, "atspi_dbus_connection_setup_with_g_main"));
+    return setup;
+}
+
 } // namespace
+
+// libatspi opens a direct connection to each application it talks to and
+// serves it from GLib's default context, whatever context it was given.
+// Qt's event loop dispatches that context on the interface thread, which
+// then ran the library's handlers beside the bus thread's calls on the
+// same connection and crashed. The library reaches this function through
+// the dynamic linker, so this definition takes its place and serves every
+// connection from the bus thread's context.
+extern "C" void atspi_dbus_connection_setup_with_g_main(DBusConnection *connection,
+                                                        GMainContext *context)
+{
+    GMainContext *const bus = busContext.load();
+    if (bus && (!context || context == g_main_context_default()))
+        context = bus;
+    librarySetup()(connection, context);
+}
 
 AtspiBus &AtspiBus::shared()
 {
@@ -39,6 +71,7 @@ AtspiBus::AtspiBus()
     : m_context(g_main_context_new())
     , m_loop(g_main_loop_new(m_context, FALSE))
 {
+    busContext.store(m_context);
     std::promise<bool> ready;
     std::future<bool> setUpDone = ready.get_future();
     m_thread = std::thread([this, ready = std::move(ready)]() mutable {

@@ -18,9 +18,9 @@ typedef struct _AtspiEventListener AtspiEventListener;
 class AtspiBus
 {
 public:
-    // Made on first use. The first call waits for the set-up: while it runs,
-    // libatspi briefly serves its connection from the default GLib context,
-    // which the main thread's event loop would otherwise dispatch.
+    // Made on first use; the first call waits for the set-up. Every
+    // connection libatspi opens is served on the bus thread, also those it
+    // would hand to GLib's default context, which Qt's event loop runs.
     static AtspiBus &shared();
 
     ~AtspiBus();
