@@ -392,6 +392,10 @@ void addFieldBelowFold(const QWidget &dialog, QStringList &found)
     });
     if (text == areas.cend())
         return;
+    // Scrolled, it shows what the user went to.
+    if (const QAbstractScrollArea *view = scrollingView(**text, dialog);
+        view && view->verticalScrollBar()->value() > 0)
+        return;
     const QWidget &viewport = *(*text)->viewport();
     const int lines = visibleArea(viewport, dialog).height() / viewport.fontMetrics().lineSpacing();
     if (lines < leastFieldLines)

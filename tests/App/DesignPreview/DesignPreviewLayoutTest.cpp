@@ -354,6 +354,20 @@ TEST(DesignPreviewLayoutTest, FindsDialogsThatAreNotTheKitsSheets)
              return sheet;
          },
          {"below the fold: \"Arkusz\" shows 0 lines"}},
+        {"a text area the user scrolled past",
+         [&](QWidget &window) {
+             QDialog *sheet =
+                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 120, 200, 150});
+             auto *view = new QScrollArea(sheet);
+             view->setGeometry(0, 0, 200, 150);
+             auto *content = new QWidget;
+             content->resize(180, 600);
+             (new QPlainTextEdit(content))->setGeometry(0, 20, 180, 120);
+             view->setWidget(content);
+             view->verticalScrollBar()->setValue(400);
+             return sheet;
+         },
+         {}},
         {"a text area in sight",
          [&](QWidget &window) {
              QDialog *sheet =
