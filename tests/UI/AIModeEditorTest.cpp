@@ -14,12 +14,14 @@
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassCard.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Glass/GlassRow.h"
 #include "UI/Glass/GlassTextFieldStyle.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 #include "UI/Main/Tools/ToolTextArea.h"
 
 #include "../Enhancement/FakeChatService.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
@@ -78,6 +80,39 @@ TEST(AIModeEditorSheet, ANewModeOpensBlankWithItsTemplate)
     EXPECT_TRUE(s.sheet.dictionaryHint()->isVisibleTo(&s.sheet));
     s.setName(QStringLiteral("Post"));
     EXPECT_EQ(s.sheet.subtitleLabel()->text(), QStringLiteral("Post"));
+}
+
+// In a window too short for the ideal sheet the symbols stand beside their
+// title and the prompt is in sight when the sheet opens; a tall window
+// keeps them under it.
+TEST(AIModeEditorSheet, AShortWindowShowsThePromptWhenItOpens)
+{
+    for (const int height : {640, 800}) {
+        SCOPED_TRACE(height);
+        QWidget window;
+        window.resize(920, height);
+        window.show();
+        AIModeEditorSheet sheet(AIModeEditorRequest::make(BuiltInAIModes::email(), false),
+                                ModeTester{}, {}, &window);
+        sheet.show();
+        QCoreApplication::processEvents();
+        const auto top = [&](const QWidget *widget) {
+            return widget->mapTo(&sheet, QPoint(0, 0)).y();
+        };
+        const QWidget *row = sheet.symbolGrid()->parentWidget();
+        const bool beside = qobject_cast<const GlassRow *>(row) != nullptr;
+        EXPECT_EQ(beside, height == 640);
+        const QWidget *prompt = sheet.promptArea();
+        const QAbstractScrollArea *view = nullptr;
+        for (const QWidget *up = prompt->parentWidget(); up && !view; up = up->parentWidget())
+            view = qobject_cast<const QAbstractScrollArea *>(up);
+        ASSERT_TRUE(view);
+        const int bottom = top(view->viewport()) + view->viewport()->height();
+        // Some lines of the prompt at least, when the sheet is short.
+        if (height == 640) {
+            EXPECT_LT(top(prompt) + 3 * prompt->fontMetrics().lineSpacing(), bottom);
+        }
+    }
 }
 
 TEST(AIModeEditorSheet, ValidationNamesTheFirstMissingField)

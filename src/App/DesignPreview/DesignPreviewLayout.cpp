@@ -16,11 +16,13 @@
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegion>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QTextEdit>
 #include <QWidget>
 
 #include <algorithm>
@@ -252,7 +254,7 @@ void addEmptyBands(const QWidget &region, const QWidget &window, QStringList &fo
 void addPagesEmptyBands(const QWidget &window, QStringList &found)
 {
     for (const auto *stack : window.findChildren<QStackedWidget *>()) {
-        if (stack->isVisibleTo(&window) && stack->currentWidget())
+        if (stack->window() == &window && stack->isVisibleTo(&window) && stack->currentWidget())
             addEmptyBands(*stack->currentWidget(), window, found);
     }
 }
@@ -313,6 +315,96 @@ std::optional<QString> narrowColumn(const GlassLabel &label)
         .arg(label.width());
 }
 
+bool isField(const QWidget &widget)
+{
+    return qobject_cast<const QLineEdit *>(&widget) ||
+           qobject_cast<const QPlainTextEdit *>(&widget) ||
+           qobject_cast<const QTextEdit *>(&widget);
+}
+
+// Below their nearest shared parent: what holds `a`, what holds `b`, and
+// whether `b` is painted over `a`.
+std::optional<bool> paintedOver(const QWidget &a, const QWidget &b)
+{
+    const QWidget *aboveA = &a;
+    for (const QWidget *up = a.parentWidget(); up; aboveA = up, up = up->parentWidget()) {
+        if (!up->isAncestorOf(&b))
+            continue;
+        const QWidget *aboveB = &b;
+        while (aboveB->parentWidget() != up)
+            aboveB = aboveB->parentWidget();
+        const QObjectList &children = up->children();
+        return children.indexOf(aboveB) > children.indexOf(aboveA);
+    }
+    return std::nullopt;
+}
+
+bool holdsButton(const QWidget &widget, const QWidget &window)
+{
+    if (qobject_cast<const QAbstractButton *>(&widget))
+        return true;
+    const auto buttons = widget.findChildren<QAbstractButton *>();
+    return std::any_of(buttons.cbegin(), buttons.cend(),
+                       [&](const QAbstractButton *button) { return button->isVisibleTo(&window); });
+}
+
+// A footer or a bar placed over a text field hides what is typed there.
+void addCoveredField(const QWidget &field, const QRect &area, const QWidget &window,
+                     QStringList &found)
+{
+    for (const QWidget *up = field.parentWidget(); up; up = up->parentWidget()) {
+        for (const QObject *child : up->children()) {
+            const auto *bar = qobject_cast<const QWidget *>(child);
+            if (!bar || bar->isWindow() || bar->isAncestorOf(&field) ||
+                !bar->isVisibleTo(&window) || laidOutTogether(field, *bar) ||
+                !paintedOver(field, *bar).value_or(false) || !holdsButton(*bar, window))
+                continue;
+            const QRect both = area & visibleArea(*bar, window);
+            if (both.width() > 1 && both.height() > 1)
+                found.append(QStringLiteral("covered: %1 lies under a bar holding %2")
+                                 .arg(nameOf(field), nameOf(*bar)));
+        }
+        if (up == &window)
+            break;
+    }
+}
+
+// A field in a scrolling view is one the view can scroll wholly into sight.
+void addFieldOutOfReach(const QWidget &field, const QAbstractScrollArea &view, QStringList &found)
+{
+    const QWidget &viewport = *view.viewport();
+    if (!viewport.isAncestorOf(&field))
+        return;
+    const int top = field.mapTo(&viewport, QPoint(0, 0)).y() + view.verticalScrollBar()->value();
+    const int furthest = top - view.verticalScrollBar()->maximum();
+    if (furthest >= viewport.height() ||
+        (field.height() <= viewport.height() && furthest + field.height() > viewport.height() + 1))
+        found.append(
+            QStringLiteral("out of reach: %1 lies past where its view scrolls").arg(nameOf(field)));
+}
+
+// A dialog's first text area, its main text, shows some lines when it opens.
+void addFieldBelowFold(const QWidget &dialog, QStringList &found)
+{
+    const auto areas = dialog.findChildren<QAbstractScrollArea *>();
+    const auto text = std::find_if(areas.cbegin(), areas.cend(), [&](const QWidget *area) {
+        return isField(*area) && area->isVisibleTo(&dialog);
+    });
+    if (text == areas.cend())
+        return;
+    // Scrolled, it shows what the user went to.
+    if (const QAbstractScrollArea *view = scrollingView(**text, dialog);
+        view && view->verticalScrollBar()->value() > 0)
+        return;
+    const QWidget &viewport = *(*text)->viewport();
+    const int lines = visibleArea(viewport, dialog).height() / viewport.fontMetrics().lineSpacing();
+    if (lines < leastFieldLines)
+        found.append(QStringLiteral("below the fold: %1 shows %2 lines of %3 when it opens")
+                         .arg(quoted(dialog.windowTitle()))
+                         .arg(lines)
+                         .arg(nameOf(**text)));
+}
+
 } // namespace
 
 QStringList faults(const QList<QWidget *> &windows)
@@ -324,11 +416,14 @@ QStringList faults(const QList<QWidget *> &windows)
         if (qobject_cast<const QDialog *>(window)) {
             addDialogFaults(*window, found);
             addEmptyLists(*window, found);
+            addFieldBelowFold(*window, found);
         }
         addPagesEmptyBands(*window, found);
         QList<Shown> shown;
         for (QWidget *widget : window->findChildren<QWidget *>()) {
-            if (!widget->isVisibleTo(window) || widget->width() <= 0 || widget->height() <= 0)
+            // A sheet's own widgets are looked at in the sheet, where they stand.
+            if (widget->window() != window || !widget->isVisibleTo(window) ||
+                widget->width() <= 0 || widget->height() <= 0)
                 continue;
             if (const QAbstractScrollArea *view = scrollingView(*widget, *window);
                 view && !textOf(*widget).trimmed().isEmpty()) {
@@ -336,6 +431,11 @@ QStringList faults(const QList<QWidget *> &windows)
                 if (const auto cut = cutAtTop(*widget, whole, viewportArea(*view, *window)))
                     found.append(*cut);
             }
+            if (isField(*widget) && !visibleArea(*widget, *window).isEmpty())
+                addCoveredField(*widget, visibleArea(*widget, *window), *window, found);
+            if (const QAbstractScrollArea *view = scrollingView(*widget, *window);
+                view && isField(*widget))
+                addFieldOutOfReach(*widget, *view, found);
             const auto *label = qobject_cast<const GlassLabel *>(widget);
             const bool control = qobject_cast<const QAbstractButton *>(widget) ||
                                  qobject_cast<const GlassSegmentedPicker *>(widget) ||

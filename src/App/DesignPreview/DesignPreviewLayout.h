@@ -16,13 +16,17 @@ class QWidget;
 // page shows, a dialog standing as a window of its own rather than a sheet
 // inside its window, a dialog with the system's buttons rather than the
 // kit's, a wrapped text squeezed into a column narrower than
-// `narrowColumnLimit`, and a dialog's list with more than `emptyListLimit`
-// empty under its rows. One line per fault, naming the texts.
+// `narrowColumnLimit`, a dialog's list with more than `emptyListLimit`
+// empty under its rows, a text field under a bar placed over it or past
+// where its view scrolls, and a dialog whose first text area shows fewer
+// than `leastFieldLines` when it opens. One line per fault, naming the
+// texts.
 namespace DesignPreviewLayout {
 
 constexpr int emptyBandLimit = 48;
 constexpr int narrowColumnLimit = 160;
 constexpr int emptyListLimit = 120;
+constexpr int leastFieldLines = 2;
 
 QStringList faults(const QList<QWidget *> &windows);
 

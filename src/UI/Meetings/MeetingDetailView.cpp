@@ -327,6 +327,8 @@ void MeetingDetailView::clearBody()
     }
     PageLayout::retire(m_panel, m_top);
     m_top = nullptr;
+    if (m_headerTitles && m_headerTitles->indexOf(m_playbackHolder) >= 0)
+        PageLayout::retire(m_headerTitles, m_playbackHolder);
     PageLayout::retire(m_panel, m_body);
     m_body = nullptr;
     m_pickerRow = nullptr;
@@ -393,8 +395,7 @@ void MeetingDetailView::render()
         column->addWidget(m_pickerRow);
         column->addWidget(withContentRoom(tabContent(meeting)), 1);
         m_playbackHolder = new QWidget;
-        MeetingViewKit::column(0, m_playbackHolder)->setContentsMargins(0, 0, 0, 6);
-        column->addWidget(m_playbackHolder);
+        MeetingViewKit::column(0, m_playbackHolder);
         refreshPlaybackBar();
     }
     m_body->show();
@@ -447,6 +448,10 @@ void MeetingDetailView::dropHeader()
 {
     if (m_titleEditor)
         m_titleEditor->commit();
+    if (m_headerTitles && m_headerTitles->indexOf(m_playbackHolder) >= 0) {
+        m_playbackHolder = nullptr;
+        m_playbackBar = nullptr;
+    }
     PageLayout::retire(m_panel, m_header);
     m_header = nullptr;
     m_headerRow = nullptr;
@@ -1246,6 +1251,29 @@ void MeetingDetailView::refreshPlaybackBar()
         m_playbackBar = makePlaybackBar(*m_playback);
         m_playbackHolder->layout()->addWidget(m_playbackBar);
     }
+    placePlayback();
+}
+
+void MeetingDetailView::placePlayback()
+{
+    if (!m_playbackHolder || !m_body)
+        return;
+    // In the compact page the bar takes the meta line's place under the
+    // title, so the transcript keeps the lines it would cover below.
+    auto *body = static_cast<QBoxLayout *>(m_body->layout());
+    const bool inHeader = m_compact && m_headerTitles;
+    if ((inHeader ? m_headerTitles : body)->indexOf(m_playbackHolder) < 0) {
+        body->removeWidget(m_playbackHolder);
+        if (m_headerTitles)
+            m_headerTitles->removeWidget(m_playbackHolder);
+        if (inHeader)
+            m_headerTitles->insertWidget(1, m_playbackHolder);
+        else
+            body->addWidget(m_playbackHolder);
+    }
+    m_playbackHolder->layout()->setContentsMargins(0, 0, 0, inHeader ? 0 : 6);
+    if (m_headerMeta)
+        m_headerMeta->setVisible(!inHeader || !m_playbackBar);
 }
 
 void MeetingDetailView::checkJump()
@@ -1324,6 +1352,7 @@ void MeetingDetailView::setCompact(bool compact)
     const int spacing = compact ? 10 : 14;
     m_panel->setContentsMargins(padding, padding, padding, padding);
     m_panel->setSpacing(spacing);
+    placePlayback();
 }
 
 MeetingTitleEditor *MeetingDetailView::titleEditor() const

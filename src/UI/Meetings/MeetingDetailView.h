@@ -221,6 +221,7 @@ private:
     void stopRecording();
     QWidget *makePlaybackBar(const Playback &playback);
     void refreshPlaybackBar();
+    void placePlayback();
     void refreshNotice();
     void refreshRuns();
     void checkJump();

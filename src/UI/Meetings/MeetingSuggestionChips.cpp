@@ -20,7 +20,7 @@ MeetingSuggestionChips::MeetingSuggestionChips(const QStringList &questions,
     setSizePolicy(policy);
     for (const QString &question : questions) {
         auto *chip = new GlassButton(
-            question, GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral));
+            question, GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral), this);
         connect(chip, &QAbstractButton::clicked, this, [onPick, question] {
             if (onPick)
                 onPick(question);

@@ -10,10 +10,10 @@
 #include <QDialog>
 #include <QFile>
 #include <QHBoxLayout>
-#include <QHash>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -215,6 +215,47 @@ TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
              squeezed->setGeometry(0, 0, 110, squeezed->heightForWidth(110));
          },
          {"narrow: \"" + longText + "\" wraps into"}},
+        {"a field under a footer placed over its view",
+         [&](QWidget &window) {
+             auto *view = new QScrollArea(&window);
+             view->setGeometry(0, 0, 200, 200);
+             auto *content = new QWidget;
+             content->resize(200, 190);
+             auto *field = new QLineEdit(content);
+             field->setPlaceholderText(QStringLiteral("Szukaj"));
+             field->setGeometry(0, 150, 150, 30);
+             view->setWidget(content);
+             auto *footer = new QWidget(&window);
+             footer->setGeometry(0, 140, 200, 60);
+             (new QPushButton(QStringLiteral("Zapisz"), footer))->setGeometry(120, 10, 70, 30);
+         },
+         {"covered: \"Szukaj\" lies under a bar holding"}},
+        {"a field with the footer laid out below its view",
+         [&](QWidget &window) {
+             auto *column = new QVBoxLayout(&window);
+             auto *view = new QScrollArea;
+             auto *content = new QWidget;
+             content->resize(150, 400);
+             auto *field = new QLineEdit(content);
+             field->setPlaceholderText(QStringLiteral("Szukaj"));
+             field->setGeometry(0, 300, 150, 30);
+             view->setWidget(content);
+             column->addWidget(view, 1);
+             column->addWidget(new QPushButton(QStringLiteral("Zapisz")));
+         },
+         {}},
+        {"a field past where its view scrolls",
+         [&](QWidget &window) {
+             auto *view = new QScrollArea(&window);
+             view->setGeometry(0, 0, 200, 200);
+             auto *content = new QWidget;
+             content->resize(180, 300);
+             auto *field = new QLineEdit(content);
+             field->setPlaceholderText(QStringLiteral("Szukaj"));
+             field->setGeometry(0, 400, 150, 30);
+             view->setWidget(content);
+         },
+         {"out of reach: \"Szukaj\" lies past where its view scrolls"}},
         {"a placed sheet covers on purpose",
          [&](QWidget &window) {
              auto *column = new QVBoxLayout(&window);
@@ -292,6 +333,49 @@ TEST(DesignPreviewLayoutTest, FindsDialogsThatAreNotTheKitsSheets)
              return sheet;
          },
          {}},
+        {"a sheet's widgets where the sheet stands",
+         [&](QWidget &window) {
+             QDialog *sheet =
+                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 300, 200, 150});
+             label(QStringLiteral("Na dole"), sheet)->setGeometry(0, 90, 100, 20);
+             return sheet;
+         },
+         {}},
+        {"a text area below the fold",
+         [&](QWidget &window) {
+             QDialog *sheet =
+                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 120, 200, 150});
+             auto *view = new QScrollArea(sheet);
+             view->setGeometry(0, 0, 200, 150);
+             auto *content = new QWidget;
+             content->resize(180, 600);
+             (new QPlainTextEdit(content))->setGeometry(0, 400, 180, 120);
+             view->setWidget(content);
+             return sheet;
+         },
+         {"below the fold: \"Arkusz\" shows 0 lines"}},
+        {"a text area the user scrolled past",
+         [&](QWidget &window) {
+             QDialog *sheet =
+                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 120, 200, 150});
+             auto *view = new QScrollArea(sheet);
+             view->setGeometry(0, 0, 200, 150);
+             auto *content = new QWidget;
+             content->resize(180, 600);
+             (new QPlainTextEdit(content))->setGeometry(0, 20, 180, 120);
+             view->setWidget(content);
+             view->verticalScrollBar()->setValue(400);
+             return sheet;
+         },
+         {}},
+        {"a text area in sight",
+         [&](QWidget &window) {
+             QDialog *sheet =
+                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 120, 200, 150});
+             (new QPlainTextEdit(sheet))->setGeometry(0, 20, 200, 120);
+             return sheet;
+         },
+         {}},
         {"the system's message box",
          [&](QWidget &window) {
              auto *box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Arkusz"),
@@ -327,16 +411,13 @@ bool isCheckedPage(const Shot &shot)
 }
 
 // The meetings page's states a user works in, with the least of the
-// detail's text lines in view (or six of the list's rows); the player's bar
-// takes one line's room.
+// detail's text lines in view (or six of the list's rows).
 constexpr int leastRowsInView = 6;
 int leastLinesInView(const Shot &shot)
 {
-    static const QHash<QString, int> least{{"spotkania", 8},
-                                           {"spotkania-transkrypt", 8},
-                                           {"spotkania-notatki-ai", 8},
-                                           {"spotkania-odtwarzacz", 7}};
-    return least.value(shot.name, 0);
+    static const QStringList states{"spotkania", "spotkania-transkrypt", "spotkania-notatki-ai",
+                                    "spotkania-odtwarzacz"};
+    return states.contains(shot.name) ? 8 : 0;
 }
 
 TEST(DesignPreviewLayoutShotsTest, NothingIsCutOrOverlapsInTheSmallestWindow)

@@ -13,6 +13,7 @@
 #include "Support/Settings/UserDefaults.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassEnvironment.h"
+#include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassSegmentedPicker.h"
 #include "UI/Glass/GlassTextFieldStyle.h"
 #include "UI/Main/Player/AudioPlayerModel.h"
@@ -378,6 +379,44 @@ TEST_F(MeetingDetailTest, RemovedAudioStopsThePlayer)
     EXPECT_FALSE(view->playback());
     EXPECT_FALSE(view->player().loadedURL());
     EXPECT_FALSE(view->playbackBar());
+}
+
+// The compact page gives the playback bar the meta line's place under the
+// title; the full page keeps it under the transcript.
+TEST_F(MeetingDetailTest, TheCompactPagePlaysUnderTheTitle)
+{
+    const MeetingRecord a = addMeeting(QStringLiteral("A"), {line(MeetingTrack::me, 2, "x")});
+    make();
+    show(a.id);
+    ASSERT_TRUE(waitLoaded(a.id));
+    // The header's texts in view, but the bar's.
+    const auto headerTexts = [&] {
+        QWidget *header = view->titleEditor()->parentWidget();
+        const QWidget *bar = view->playbackBar();
+        const auto labels = header->findChildren<GlassLabel *>();
+        return std::count_if(labels.cbegin(), labels.cend(), [&](const GlassLabel *label) {
+            return label->isVisibleTo(header) && !(bar && bar->isAncestorOf(label));
+        });
+    };
+    const qsizetype withMeta = headerTexts();
+    view->play(MeetingTrack::me, 0.4);
+    for (const bool compact : {true, false, true}) {
+        SCOPED_TRACE(compact);
+        view->setCompact(compact);
+        QWidget *bar = view->playbackBar();
+        ASSERT_TRUE(bar);
+        ASSERT_TRUE(TestSupport::waitUntil([&] { return bar->isVisibleTo(view.get()); }));
+        view->layout()->activate();
+        EXPECT_EQ(view->titleEditor()->parentWidget()->isAncestorOf(bar), compact);
+        const QRect scroll(view->scrollRegion()->mapTo(view.get(), QPoint(0, 0)),
+                           view->scrollRegion()->size());
+        const QRect shown(bar->mapTo(view.get(), QPoint(0, 0)), bar->size());
+        EXPECT_EQ(shown.bottom() < scroll.top(), compact);
+        EXPECT_EQ(shown.top() > scroll.bottom(), !compact);
+        EXPECT_EQ(headerTexts(), compact ? withMeta - 1 : withMeta);
+    }
+    view->closePlayback();
+    EXPECT_EQ(headerTexts(), withMeta);
 }
 
 TEST_F(MeetingDetailTest, HidingTheViewStoresUnsavedNotesAtOnce)

@@ -20,6 +20,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -725,6 +726,41 @@ TEST(MeetingSuggestionChips, StackWhenTheRowDoesNotFit)
     chips.resize(200, 200);
     QCoreApplication::processEvents();
     EXPECT_TRUE(chips.isStacked());
+}
+
+// The chips are the widget's own: shown in it, whole at every width the
+// layout gives, freed with it.
+TEST(MeetingSuggestionChips, ChipsShowWholeInTheirLayout)
+{
+    for (const int width : {2000, 250}) {
+        SCOPED_TRACE(width);
+        QWidget holder;
+        auto *column = new QVBoxLayout(&holder);
+        QStringList picked;
+        auto *chips = new MeetingSuggestionChips(
+            LibraryAskPanel::suggestions(), [&](const QString &text) { picked << text; }, &holder);
+        column->addWidget(chips);
+        auto *field = new QLineEdit(&holder);
+        column->addWidget(field);
+        // As short as the layout lets it be.
+        holder.resize(width, 1);
+        holder.show();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(chips->isStacked(), width < 1000);
+        ASSERT_EQ(chips->chips().size(), 3);
+        for (QAbstractButton *chip : chips->chips()) {
+            EXPECT_EQ(chip->parentWidget(), chips);
+            EXPECT_TRUE(chip->isVisibleTo(&holder));
+            EXPECT_TRUE(chips->rect().contains(chip->geometry())) << chip->text().toStdString();
+            EXPECT_EQ(chip->height(), chip->sizeHint().height());
+        }
+        EXPECT_LT(chips->geometry().bottom(), field->geometry().top());
+        chips->chips().last()->click();
+        EXPECT_EQ(picked, QStringList{LibraryAskPanel::suggestions().last()});
+        const QPointer<QAbstractButton> first = chips->chips().first();
+        delete chips;
+        EXPECT_TRUE(first.isNull());
+    }
 }
 
 } // namespace

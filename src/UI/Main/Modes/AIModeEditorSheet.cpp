@@ -42,6 +42,14 @@ QWidget *indented(QWidget *content, int leading, int below)
     return holder;
 }
 
+// Whether the sheet opens in a window too short for its ideal height.
+bool opensShort(const QWidget *parent)
+{
+    const QWidget *owner = parent ? parent->window() : nullptr;
+    return owner && owner->height() - 2 * SheetPlacement::margin <
+                        AIModeEditorSheet::idealSheetSize.height();
+}
+
 } // namespace
 
 AIModeEditorSheet::AIModeEditorSheet(AIModeEditorRequest request, ModeTester tester, OnSave onSave,
@@ -50,6 +58,7 @@ AIModeEditorSheet::AIModeEditorSheet(AIModeEditorRequest request, ModeTester tes
     , m_request(std::move(request))
     , m_onSave(std::move(onSave))
     , m_draft(m_request.mode)
+    , m_short(opensShort(parent))
 {
     setModal(true);
     setWindowFlag(Qt::FramelessWindowHint);
@@ -64,8 +73,9 @@ AIModeEditorSheet::AIModeEditorSheet(AIModeEditorRequest request, ModeTester tes
     column->setSpacing(0);
     column->addWidget(buildHeader());
 
-    auto *scroll = new MainGlassPage(18);
-    scroll->column()->setContentsMargins(24 - 22, 6, 24 - 22, 18);
+    // A short sheet trims its bands so that the prompt shows when it opens.
+    auto *scroll = new MainGlassPage(m_short ? 10 : 18);
+    scroll->column()->setContentsMargins(24 - 22, m_short ? 0 : 6, 24 - 22, 18);
     scroll->addWidget(buildSettingsPanel());
     scroll->addWidget(buildPromptPanel());
     m_test = new AIModeTestPanel(m_draft, std::move(tester));
@@ -118,7 +128,7 @@ QWidget *AIModeEditorSheet::buildHeader()
 {
     auto *header = new QWidget;
     m_headerRow = new QHBoxLayout(header);
-    m_headerRow->setContentsMargins(28, 24, 28, 14);
+    m_headerRow->setContentsMargins(28, m_short ? 14 : 24, 28, m_short ? 8 : 14);
     m_headerRow->setSpacing(14);
     m_headerIcon = new GlassIconBadge(m_draft.symbol, 44, GlassColor::accent);
     m_headerRow->addWidget(m_headerIcon);
@@ -145,7 +155,7 @@ QWidget *AIModeEditorSheet::buildHeader()
 
 QWidget *AIModeEditorSheet::buildSettingsPanel()
 {
-    auto *panel = new GlassPanel({22, 28, std::nullopt, Qt::AlignLeft, 6});
+    auto *panel = new GlassPanel({m_short ? 16.0 : 22.0, 28, std::nullopt, Qt::AlignLeft, 6});
 
     m_name = new GlassTextField(tr("Nazwa trybu"));
     m_name->setText(m_draft.name);
@@ -159,14 +169,16 @@ QWidget *AIModeEditorSheet::buildSettingsPanel()
                                false, m_name));
     panel->addRow(new GlassRowSeparator(0));
 
-    panel->addRow(
-        new GlassRow(tr("Ikona"), std::nullopt, QStringLiteral("square.grid.2x2"), false));
     m_symbols = new AIModeSymbolGrid(m_draft.symbol, 8);
     connect(m_symbols, &AIModeSymbolGrid::selectionWritten, this, [this](const QString &symbol) {
         m_draft.symbol = symbol;
         edited();
     });
-    panel->addRow(indented(m_symbols, 44, 8));
+    // Beside its title in a short sheet, under it otherwise.
+    panel->addRow(new GlassRow(tr("Ikona"), std::nullopt, QStringLiteral("square.grid.2x2"), false,
+                               m_short ? m_symbols : nullptr));
+    if (!m_short)
+        panel->addRow(indented(m_symbols, 44, 8));
     panel->addRow(new GlassRowSeparator(0));
 
     m_kind = new GlassSegmentedPicker(
@@ -197,7 +209,8 @@ QWidget *AIModeEditorSheet::buildSettingsPanel()
 
 QWidget *AIModeEditorSheet::buildPromptPanel()
 {
-    auto *panel = new GlassPanel({22, 28, std::nullopt, Qt::AlignLeft, 14});
+    auto *panel = new GlassPanel(
+        {m_short ? 16.0 : 22.0, 28, std::nullopt, Qt::AlignLeft, m_short ? 10.0 : 14.0});
     auto *trailing = new QWidget;
     m_promptHeaderTrailing = new QHBoxLayout(trailing);
     m_promptHeaderTrailing->setContentsMargins(0, 0, 0, 0);
@@ -238,7 +251,7 @@ QWidget *AIModeEditorSheet::buildFooter()
 {
     auto *footer = new QWidget;
     auto *row = new QHBoxLayout(footer);
-    row->setContentsMargins(28, 10, 28, 20);
+    row->setContentsMargins(28, m_short ? 8 : 10, 28, m_short ? 14 : 20);
     row->setSpacing(12);
     m_validation = new ToolStatusLine(QString(), InlineStatus::Tone::neutral);
     row->addWidget(m_validation);

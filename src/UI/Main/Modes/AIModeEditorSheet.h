@@ -89,6 +89,8 @@ private:
     const AIModeEditorRequest m_request;
     OnSave m_onSave;
     AIMode m_draft;
+    // Opened in a window shorter than the ideal sheet.
+    const bool m_short;
     GlassIconBadge *m_headerIcon = nullptr;
     QHBoxLayout *m_headerRow = nullptr;
     GlassLabel *m_title = nullptr;
