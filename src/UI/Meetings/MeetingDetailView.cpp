@@ -1263,6 +1263,11 @@ void MeetingDetailView::placePlayback()
     auto *body = static_cast<QBoxLayout *>(m_body->layout());
     const bool inHeader = m_compact && m_headerTitles;
     if ((inHeader ? m_headerTitles : body)->indexOf(m_playbackHolder) < 0) {
+        // Moved to another parent, the bar is hidden on the way; the track
+        // plays on.
+        auto *player = m_playbackHolder->findChild<AudioPlayerView *>();
+        if (player)
+            player->setMoving(true);
         body->removeWidget(m_playbackHolder);
         if (m_headerTitles)
             m_headerTitles->removeWidget(m_playbackHolder);
@@ -1270,6 +1275,8 @@ void MeetingDetailView::placePlayback()
             m_headerTitles->insertWidget(1, m_playbackHolder);
         else
             body->addWidget(m_playbackHolder);
+        if (player)
+            player->setMoving(false);
     }
     m_playbackHolder->layout()->setContentsMargins(0, 0, 0, inHeader ? 0 : 6);
     if (m_headerMeta)

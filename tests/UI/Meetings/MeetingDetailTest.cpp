@@ -386,6 +386,11 @@ TEST_F(MeetingDetailTest, RemovedAudioStopsThePlayer)
 TEST_F(MeetingDetailTest, TheCompactPagePlaysUnderTheTitle)
 {
     const MeetingRecord a = addMeeting(QStringLiteral("A"), {line(MeetingTrack::me, 2, "x")});
+    int opened = 0;
+    playback = [&opened]() -> std::unique_ptr<AudioPlayback> {
+        ++opened;
+        return std::make_unique<NoPlayback>();
+    };
     make();
     show(a.id);
     ASSERT_TRUE(waitLoaded(a.id));
@@ -414,6 +419,8 @@ TEST_F(MeetingDetailTest, TheCompactPagePlaysUnderTheTitle)
         EXPECT_EQ(shown.bottom() < scroll.top(), compact);
         EXPECT_EQ(shown.top() > scroll.bottom(), !compact);
         EXPECT_EQ(headerTexts(), compact ? withMeta - 1 : withMeta);
+        // The track plays on where the bar moved to.
+        EXPECT_EQ(opened, 1);
     }
     view->closePlayback();
     EXPECT_EQ(headerTexts(), withMeta);

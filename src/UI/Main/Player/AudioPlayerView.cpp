@@ -209,7 +209,7 @@ void AudioPlayerView::showEvent(QShowEvent *event)
 void AudioPlayerView::hideEvent(QHideEvent *event)
 {
     GlassSurfaceWidget::hideEvent(event);
-    if (!event->spontaneous())
+    if (!event->spontaneous() && !m_moving)
         m_model->stop();
     if (m_error)
         m_error->hide();

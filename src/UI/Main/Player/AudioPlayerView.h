@@ -31,6 +31,9 @@ public:
     QString path() const { return m_path; }
     void setPath(const QString &path);
     AudioPlayerModel &model() const { return *m_model; }
+    // While set, the view being hidden and shown again (moved to another
+    // place in its window) neither stops nor reloads the playback.
+    void setMoving(bool moving) { m_moving = moving; }
 
     QAbstractButton *playButton() const { return m_play; }
     // Shown in the play button while the sound is being decoded.
@@ -52,6 +55,7 @@ private:
     void placeError();
 
     QString m_path;
+    bool m_moving = false;
     AudioPlayerModel *m_model;
     QAbstractButton *m_play;
     GlassScrubber *m_scrubber;
