@@ -143,9 +143,15 @@ bool holds(const QLayout &layout, const QWidget *widget)
     return false;
 }
 
-// Whether `a` and `b` lie in one layout: a widget its parent places by hand
-// (a sheet, a popover) covers what is below it on purpose.
-bool laidOutTogether(const QWidget &a, const QWidget &b)
+// The nearest parent `a` and `b` share, and its children that hold each.
+struct SharedParent
+{
+    const QWidget *parent;
+    const QWidget *holdingA;
+    const QWidget *holdingB;
+};
+
+std::optional<SharedParent> sharedParent(const QWidget &a, const QWidget &b)
 {
     const QWidget *aboveA = &a;
     for (const QWidget *up = a.parentWidget(); up; aboveA = up, up = up->parentWidget()) {
@@ -154,10 +160,18 @@ bool laidOutTogether(const QWidget &a, const QWidget &b)
         const QWidget *aboveB = &b;
         while (aboveB->parentWidget() != up)
             aboveB = aboveB->parentWidget();
-        const QLayout *layout = up->layout();
-        return layout && holds(*layout, aboveA) && holds(*layout, aboveB);
+        return SharedParent{up, aboveA, aboveB};
     }
-    return false;
+    return std::nullopt;
+}
+
+// Whether `a` and `b` lie in one layout: a widget its parent places by hand
+// (a sheet, a popover) covers what is below it on purpose.
+bool laidOutTogether(const QWidget &a, const QWidget &b)
+{
+    const std::optional<SharedParent> shared = sharedParent(a, b);
+    const QLayout *layout = shared ? shared->parent->layout() : nullptr;
+    return layout && holds(*layout, shared->holdingA) && holds(*layout, shared->holdingB);
 }
 
 QRect viewportArea(const QAbstractScrollArea &view, const QWidget &window)
@@ -326,17 +340,11 @@ bool isField(const QWidget &widget)
 // whether `b` is painted over `a`.
 std::optional<bool> paintedOver(const QWidget &a, const QWidget &b)
 {
-    const QWidget *aboveA = &a;
-    for (const QWidget *up = a.parentWidget(); up; aboveA = up, up = up->parentWidget()) {
-        if (!up->isAncestorOf(&b))
-            continue;
-        const QWidget *aboveB = &b;
-        while (aboveB->parentWidget() != up)
-            aboveB = aboveB->parentWidget();
-        const QObjectList &children = up->children();
-        return children.indexOf(aboveB) > children.indexOf(aboveA);
-    }
-    return std::nullopt;
+    const std::optional<SharedParent> shared = sharedParent(a, b);
+    if (!shared)
+        return std::nullopt;
+    const QObjectList &children = shared->parent->children();
+    return children.indexOf(shared->holdingB) > children.indexOf(shared->holdingA);
 }
 
 bool holdsButton(const QWidget &widget, const QWidget &window)
