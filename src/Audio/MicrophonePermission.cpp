@@ -1,8 +1,7 @@
 #include "Audio/MicrophonePermission.h"
 
 #include "Audio/AudioLog.h"
-
-#include <QtConcurrent>
+#include "Support/WorkerPool.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -23,14 +22,14 @@ Status authorizationStatus(AudioServer &server)
 
 QCoro::Task<bool> request(std::shared_ptr<AudioServer> server)
 {
-    auto probe = QtConcurrent::run([server] { return authorizationStatus(*server); });
+    auto probe = WorkerPool::run([server] { return authorizationStatus(*server); });
     const Status status = co_await probe;
     if (status == Status::Authorized)
         co_return true;
     if (status != Status::NotDetermined)
         co_return false;
     // No server or no input yet: ask once more, as a first prompt would.
-    auto retry = QtConcurrent::run([server] { return authorizationStatus(*server); });
+    auto retry = WorkerPool::run([server] { return authorizationStatus(*server); });
     const bool granted = co_await retry == Status::Authorized;
     qCInfo(Log::audio(), "Microphone permission prompt answered: %d", int(granted));
     co_return granted;

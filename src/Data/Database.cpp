@@ -22,7 +22,7 @@ Database::Database(ModelContainer container, std::shared_ptr<MeetingIndexing> se
     : m_container(std::move(container))
     , m_searchIndex(std::move(searchIndex))
     , m_now(std::move(now))
-    , m_executor(QStringLiteral("com.velmora.app.database"))
+    , m_executor(QStringLiteral("com.velmora.app.database"), SerialExecutor::Priority::background)
 {}
 
 Database::~Database() = default;

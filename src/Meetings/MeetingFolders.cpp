@@ -3,10 +3,10 @@
 #include "App/Base/AppPaths.h"
 #include "Data/Base/DataLog.h"
 #include "Data/Database.h"
+#include "Support/WorkerPool.h"
 
 #include <QCoroFuture>
 #include <QDir>
-#include <QtConcurrent>
 
 #include <filesystem>
 
@@ -26,7 +26,7 @@ QCoro::Task<bool> removeOf(QUuid meetingID)
 {
     const QString folder = AppPaths::meetingFolder(meetingID);
     // Named, not a temporary in the co_await: g++ 12 mishandles those.
-    QFuture<bool> removing = QtConcurrent::run(&MeetingFolders::remove, folder);
+    QFuture<bool> removing = WorkerPool::run([folder] { return MeetingFolders::remove(folder); });
     const bool removed = co_await removing;
     co_return removed;
 }

@@ -1,6 +1,5 @@
 #include "Meetings/SpeechDetectorCache.h"
-
-#include <QtConcurrent>
+#include "Support/WorkerPool.h"
 
 #include <qcoro/qcorofuture.h>
 
@@ -16,7 +15,7 @@ QCoro::Task<std::shared_ptr<SpeechDetecting>> SpeechDetectorCache::detector()
     if (starts) {
         // The error travels as a value: a future finishing with an
         // exception does not resume its awaiters reliably.
-        m_loading = QtConcurrent::run([load = m_load]() -> Outcome {
+        m_loading = WorkerPool::run([load = m_load]() -> Outcome {
             try {
                 return {load(), nullptr};
             } catch (...) {

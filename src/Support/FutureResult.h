@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Support/WorkerPool.h"
+
 #include <QFuture>
 #include <QFutureWatcher>
 #include <QString>
@@ -56,11 +58,11 @@ auto carried(Launch launch, Work work) -> QCoro::Task<std::invoke_result_t<Work>
     }
 }
 
-// `carried` on the thread pool.
+// `carried` on the application's worker pool.
 template<typename Work>
 auto detached(Work work) -> QCoro::Task<std::invoke_result_t<Work>>
 {
-    return carried([](auto job) { return QtConcurrent::run(std::move(job)); }, std::move(work));
+    return carried([](auto job) { return WorkerPool::run(std::move(job)); }, std::move(work));
 }
 
 // The result of a future that may finish with an exception, awaited without

@@ -1,12 +1,14 @@
 #include "Support/SerialExecutor.h"
 
+#include "Support/WorkerPriority.h"
+
 #include <pthread.h>
 
-SerialExecutor::SerialExecutor(QString label)
+SerialExecutor::SerialExecutor(QString label, Priority priority)
     : m_label(std::move(label))
+    , m_priority(priority)
     , m_thread([this] { loop(); })
-{
-}
+{}
 
 SerialExecutor::~SerialExecutor()
 {
@@ -37,6 +39,8 @@ void SerialExecutor::loop()
     // Thread names are limited to 15 bytes; keep the distinctive tail.
     const QByteArray name = m_label.toUtf8().right(15);
     pthread_setname_np(pthread_self(), name.constData());
+    if (m_priority == Priority::background)
+        WorkerPriority::lowerCurrentThread();
     for (;;) {
         std::function<void()> job;
         {

@@ -17,7 +17,12 @@
 class SerialExecutor
 {
 public:
-    explicit SerialExecutor(QString label);
+    // `background`: the thread runs at the workers' lower priority (reads and
+    // writes nobody waits on frame by frame); `normal` keeps the process's
+    // own, for work that feeds sound or capture.
+    enum class Priority { normal, background };
+
+    explicit SerialExecutor(QString label, Priority priority = Priority::normal);
     ~SerialExecutor();
 
     SerialExecutor(const SerialExecutor &) = delete;
@@ -37,6 +42,7 @@ private:
     void loop();
 
     QString m_label;
+    Priority m_priority;
     std::mutex m_mutex;
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_jobs;

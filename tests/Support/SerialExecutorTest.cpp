@@ -1,4 +1,5 @@
 #include "Support/SerialExecutor.h"
+#include "Support/WorkerPriority.h"
 
 #include <QCoroFuture>
 #include <QCoroTask>
@@ -6,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <stdexcept>
 #include <vector>
@@ -87,6 +89,19 @@ TEST(SerialExecutorTest, IsCurrentOnlyOnItsWorker)
     SerialExecutor executor(QStringLiteral("current"));
     EXPECT_FALSE(executor.isCurrent());
     EXPECT_TRUE(executor.run([&executor] { return executor.isCurrent(); }).result());
+}
+
+// A background executor's thread yields to the interface on a busy machine;
+// a normal one (sound, capture) keeps the caller's priority.
+TEST(SerialExecutorTest, BackgroundWorkRunsNicerThanTheCaller)
+{
+    const int caller = WorkerPriority::currentNice();
+    SerialExecutor background(QStringLiteral("background"), SerialExecutor::Priority::background);
+    SerialExecutor normal(QStringLiteral("normal"));
+    EXPECT_GE(background.run([] { return WorkerPriority::currentNice(); }).result(),
+              std::max(caller, WorkerPriority::backgroundNice));
+    EXPECT_EQ(normal.run([] { return WorkerPriority::currentNice(); }).result(), caller);
+    EXPECT_EQ(WorkerPriority::currentNice(), caller);
 }
 
 } // namespace

@@ -18,6 +18,7 @@
 #include "Support/Settings/UserDefaults.h"
 #include "Text/DictionaryStore.h"
 #include "Transcription/TranscriptionRouting.h"
+#include "UI/Glass/GlassChrome.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Main/Dashboard/DashboardView.h"
 #include "UI/Main/Dashboard/TrendChart.h"
@@ -144,6 +145,8 @@ int main(int argc, char *argv[])
 
     QWidget window;
     GlassEnvironment::install(&window);
+    // Dressed as the main window is: the kit's scroll bars, not the platform style's.
+    GlassChrome::apply(window);
     window.resize(1120, 720);
     window.show();
     QCoreApplication::processEvents();

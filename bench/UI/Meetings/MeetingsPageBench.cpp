@@ -16,6 +16,7 @@
 #include "Meetings/Calendar/MeetingCalendar.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Support/Settings/UserDefaults.h"
+#include "UI/Glass/GlassChrome.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/PageContext.h"
@@ -104,6 +105,8 @@ int main(int argc, char *argv[])
 
     QWidget window;
     GlassEnvironment::install(&window);
+    // Dressed as the main window is: the kit's scroll bars, not the platform style's.
+    GlassChrome::apply(window);
     window.resize(1120, 720);
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);

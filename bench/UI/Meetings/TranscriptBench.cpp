@@ -5,6 +5,7 @@
 
 #include "../../PageBench.h"
 
+#include "UI/Glass/GlassChrome.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Meetings/MeetingTranscriptView.h"
 #include "UI/Meetings/MeetingViewKit.h"
@@ -70,6 +71,8 @@ int main(int argc, char *argv[])
 
     QWidget window;
     GlassEnvironment::install(&window);
+    // Dressed as the main window is: the kit's scroll bars, not the platform style's.
+    GlassChrome::apply(window);
     window.resize(1120, 720);
     auto *column = new QVBoxLayout(&window);
     window.show();

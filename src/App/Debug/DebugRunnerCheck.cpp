@@ -13,6 +13,7 @@
 #include "Platform/Desktop/OldAppDetector.h"
 #include "Platform/Desktop/Permissions.h"
 #include "Support/Settings/UserDefaults.h"
+#include "Support/WorkerPool.h"
 #include "Text/DictionaryStore.h"
 #include "Transcription/LocalModelStore.h"
 #include "Transcription/Whisper/WhisperError.h"
@@ -23,7 +24,6 @@
 #include <QCoroFuture>
 #include <QGuiApplication>
 #include <QJsonArray>
-#include <QtConcurrent/QtConcurrentRun>
 
 #include <chrono>
 
@@ -213,7 +213,7 @@ QCoro::Task<int> DebugRunner::check()
     } catch (const std::exception &error) {
         health.damage = QString::fromUtf8(error.what());
     }
-    const std::optional<QString> modelProblem = co_await QtConcurrent::run(modelFileProblem);
+    const std::optional<QString> modelProblem = co_await WorkerPool::run(modelFileProblem);
     // Presence only: the secret itself never leaves this function.
     KeyStore &keys = m_state.keyStore();
     const KeyPresence openRouter =

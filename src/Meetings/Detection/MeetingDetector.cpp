@@ -4,9 +4,9 @@
 #include "Dictation/ToastPresenting.h"
 #include "Meetings/MeetingRecorderControl.h"
 #include "Support/DetachedTask.h"
+#include "Support/WorkerPool.h"
 
 #include <QPointer>
-#include <QtConcurrent>
 
 #include <qcoro/qcorofuture.h>
 
@@ -378,8 +378,8 @@ CallScan MeetingDetector::appsInCalls(const ScanSystem &system, const QSet<QStri
 MeetingDetector::Scan MeetingDetector::liveScan(std::shared_ptr<const ScanSystem> system)
 {
     return [system](QSet<QString> keep) -> QCoro::Task<CallScan> {
-        QFuture<CallScan> future = QtConcurrent::run(
-            [system, keep] { return MeetingDetector::appsInCalls(*system, keep); });
+        QFuture<CallScan> future =
+            WorkerPool::run([system, keep] { return MeetingDetector::appsInCalls(*system, keep); });
         const CallScan scan = co_await future;
         co_return scan;
     };

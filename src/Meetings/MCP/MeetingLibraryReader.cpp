@@ -20,7 +20,8 @@ constexpr double secondsFrom1970To2001 = 978307200.0;
 MeetingLibraryReader::MeetingLibraryReader(QString storePath, QString indexPath)
     : m_storePath(std::move(storePath))
     , m_indexPath(std::move(indexPath))
-    , m_executor(std::make_unique<SerialExecutor>(QStringLiteral("com.velmora.app.mcp-library")))
+    , m_executor(std::make_unique<SerialExecutor>(QStringLiteral("com.velmora.app.mcp-library"),
+                                                  SerialExecutor::Priority::background))
 {}
 
 MeetingLibraryReader::~MeetingLibraryReader()

@@ -528,7 +528,8 @@ MeetingSearchIndex::MeetingSearchIndex(std::optional<QString> path, bool readOnl
     : m_path(std::move(path))
     , m_readOnly(readOnly && m_path.has_value())
     , m_ready(!m_path.has_value() || m_readOnly)
-    , m_queue(std::make_unique<SerialExecutor>(QStringLiteral("com.velmora.app.search-index")))
+    , m_queue(std::make_unique<SerialExecutor>(QStringLiteral("com.velmora.app.search-index"),
+                                               SerialExecutor::Priority::background))
 {}
 
 MeetingSearchIndex::~MeetingSearchIndex()

@@ -1,5 +1,6 @@
 #include "UI/Glass/GlassBadge.h"
 
+#include "UI/Glass/GlassBandedFill.h"
 #include "UI/Glass/GlassShape.h"
 #include "UI/Glass/GlassSurface.h"
 #include "UI/Glass/GlassSymbols.h"
@@ -67,7 +68,7 @@ void GlassBadge::paintEvent(QPaintEvent *)
     painter.setRenderHint(QPainter::Antialiasing);
     const QRectF bounds = rect();
     const GlassShape shape = GlassShape::capsule();
-    painter.fillPath(shape.path(bounds), fill(m_tone));
+    GlassBandedFill::fillShape(painter, bounds, shape, fill(m_tone));
     if (const auto border = solidBorder(m_tone)) {
         painter.setPen(QPen(*border, 1));
         painter.drawPath(shape.insetPath(bounds, 0.5));

@@ -1,6 +1,7 @@
 #include "UI/Glass/GlassSegmentedPicker.h"
 
 #include "UI/Glass/GlassAnimator.h"
+#include "UI/Glass/GlassBandedFill.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassShape.h"
 #include "UI/Glass/GlassSurface.h"
@@ -208,7 +209,7 @@ void GlassSegmentedPicker::paintEvent(QPaintEvent *)
 
     if (const auto pill = pillRect()) {
         GlassSurface::paintShadow(painter, *pill, capsule, {blackAt(0.18), 4, 2});
-        painter.fillPath(capsule.path(*pill), whiteAt(0.24));
+        GlassBandedFill::fillShape(painter, *pill, capsule, whiteAt(0.24));
         GlassSurface::paintRim(painter, *pill, capsule, GlassColor::rim(0.5, 0.08));
     }
 

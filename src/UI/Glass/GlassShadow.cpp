@@ -1,5 +1,7 @@
 #include "UI/Glass/GlassShadow.h"
 
+#include "UI/Glass/GlassBandedFill.h"
+
 #include <QEvent>
 #include <QPainter>
 
@@ -95,7 +97,8 @@ GlassShadowImage GlassShadowCache::image(const QSizeF &size, const GlassShape &s
         QPainter painter(&alpha);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.scale(scale, scale);
-        painter.fillPath(shape.path(QRectF(QPointF(margin, margin), size)), Qt::black);
+        GlassBandedFill::fillShape(painter, QRectF(QPointF(margin, margin), size), shape,
+                                   Qt::black);
     }
     blurAlpha(alpha, sigmaFor(shadow.radius) * scale);
 
@@ -105,7 +108,8 @@ GlassShadowImage GlassShadowCache::image(const QSizeF &size, const GlassShape &s
         QPainter painter(&tinted);
         painter.drawImage(0, 0, alpha);
         painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        painter.fillRect(tinted.rect(), shadow.color);
+        GlassBandedFill::fillShape(painter, tinted.rect(), GlassShape::roundedRectangle(0),
+                                   shadow.color);
     }
     QImage full = tinted.scaled(QSize(int(std::ceil(size.width() + 2 * margin)),
                                       int(std::ceil(size.height() + 2 * margin))),
@@ -127,7 +131,7 @@ GlassShadowImage GlassShadowCache::outside(const QSizeF &size, const GlassShape 
         QPainter painter(&cleared.image);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        painter.fillPath(shape.path(QRectF(-cleared.offset, size)), Qt::black);
+        GlassBandedFill::fillShape(painter, QRectF(-cleared.offset, size), shape, Qt::black);
     }
     m_cache.insert(key, new GlassShadowImage(cleared), 1);
     return cleared;

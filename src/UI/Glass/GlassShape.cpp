@@ -58,6 +58,20 @@ double GlassShape::effectiveRadius(const QRectF &rect) const
     return 0;
 }
 
+double GlassShape::cornerExtent(const QRectF &rect) const
+{
+    const double halfShort = std::min(rect.width(), rect.height()) / 2.0;
+    switch (m_type) {
+    case Type::roundedRectangle:
+        return std::min(std::clamp(m_cornerRadius, 0.0, halfShort) * cornerReach, halfShort);
+    case Type::capsule:
+        return halfShort;
+    case Type::circle:
+        return rect.height() / 2.0;
+    }
+    return 0;
+}
+
 QPainterPath GlassShape::path(const QRectF &rect) const
 {
     QPainterPath path;

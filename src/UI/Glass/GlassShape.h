@@ -21,6 +21,9 @@ public:
     double cornerRadius() const { return m_cornerRadius; }
     // The radius actually used in a rectangle (capsules use half the short side).
     double effectiveRadius(const QRectF &rect) const;
+    // How far from each side the outline curves in `rect`: between that
+    // band along the top and along the bottom the outline runs straight.
+    double cornerExtent(const QRectF &rect) const;
 
     QPainterPath path(const QRectF &rect) const;
     // The outline moved inwards by `amount` on every side (for strokes that

@@ -1,5 +1,6 @@
 #include "UI/Glass/GlassSurface.h"
 
+#include "UI/Glass/GlassBandedFill.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassShadow.h"
 
@@ -131,7 +132,7 @@ void paintBackground(QPainter &painter, const QRectF &rect, const GlassShape &sh
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
-    painter.fillPath(shape.path(rect), color);
+    GlassBandedFill::fillShape(painter, rect, shape, color);
     painter.restore();
 }
 

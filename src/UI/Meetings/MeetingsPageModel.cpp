@@ -9,7 +9,9 @@
 #include "Support/ErrorText.h"
 #include "UI/Meetings/MeetingsPageRecorder.h"
 
+#include "Support/WorkerPriority.h"
 #include <QCoroFuture>
+
 #include <QtConcurrent>
 
 #include <algorithm>
@@ -125,9 +127,12 @@ QCoro::Task<void> MeetingsPageModel::reload(MeetingsReloadKey key, quint64 gener
     std::exception_ptr failure;
     try {
         // Named first: g++ 12 mishandles temporaries in a co_await.
-        QFuture<std::optional<Loaded>> loading = QtConcurrent::run(
-            &m_worker, [sources = m_sources, query = key.query, selected = m_selectedID,
-                        cancelled] { return load(sources, query, selected, cancelled); });
+        QFuture<std::optional<Loaded>> loading =
+            QtConcurrent::run(&m_worker, [sources = m_sources, query = key.query,
+                                          selected = m_selectedID, cancelled] {
+                WorkerPriority::lowerCurrentThread();
+                return load(sources, query, selected, cancelled);
+            });
         loaded = co_await loading;
     } catch (...) {
         failure = std::current_exception();

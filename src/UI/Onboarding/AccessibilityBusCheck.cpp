@@ -3,9 +3,9 @@
 #include "Support/FutureResult.h"
 
 #include "Platform/Logging/UILog.h"
+#include "Support/WorkerPool.h"
 
 #include <QFuture>
-#include <QtConcurrent/QtConcurrentRun>
 
 AccessibilityBusCheck::AccessibilityBusCheck(Reading reading, OpenSettings openSettings,
                                              std::chrono::milliseconds relaunchHintDelay,
@@ -47,7 +47,7 @@ void AccessibilityBusCheck::read(bool afterRequest)
     m_inFlight = true;
     // The answer is taken on this object's thread, and not at all once the
     // object is gone.
-    FutureResult::onFinished(QtConcurrent::run(m_reading), this,
+    FutureResult::onFinished(WorkerPool::run(m_reading), this,
                              [this, afterRequest](std::optional<bool> enabled, const QString &) {
                                  m_inFlight = false;
                                  apply(enabled.value_or(false), afterRequest);

@@ -18,7 +18,7 @@
 
 namespace {
 
-GlassButtonStyle smallNeutral()
+GlassButtonStyle neutralCapsule()
 {
     return GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral);
 }
@@ -40,7 +40,7 @@ WordListPanel::WordListPanel(DictionaryStore &dictionary, const Texts &texts, QW
     , m_chipsFrame(new FlowFrame(m_chips))
     , m_listSlot(new QVBoxLayout)
     , m_field(new GlassTextField(texts.placeholder))
-    , m_add(new GlassButton(tr("Dodaj"), QStringLiteral("plus"), smallNeutral()))
+    , m_add(new GlassButton(tr("Dodaj"), QStringLiteral("plus"), neutralCapsule()))
 {
     addRow(new GlassSectionHeader(texts.title, texts.symbol, m_badge));
     addRow(new ToolCaption(texts.caption));
@@ -152,7 +152,7 @@ FillersPanel::FillersPanel(DictionaryStore &dictionary, QWidget *parent)
                      tr("Lista jest pusta, wypełniacze nie są usuwane."), tr("Dodaj wypełniacz")},
                     parent)
     , m_restore(new GlassButton(tr("Przywróć domyślne"), QStringLiteral("arrow.uturn.backward"),
-                                smallNeutral()))
+                                neutralCapsule()))
 {
     connect(m_restore, &QAbstractButton::clicked, this,
             [this] { m_dictionary.setFillers(DictionaryData::defaultFillerWords()); });
