@@ -32,6 +32,31 @@ GlassLabel *label(const QString &text, QWidget *parent)
     return new GlassLabel(text, GlassFont::ui(13, QFont::Normal), GlassColor::textPrimary, parent);
 }
 
+// A view placed in `parent` at `geometry`, over a content of `size`.
+struct Scrolled
+{
+    QScrollArea *view;
+    QWidget *content;
+};
+
+Scrolled scrolled(QWidget *parent, const QRect &geometry, const QSize &size)
+{
+    auto *view = new QScrollArea(parent);
+    view->setGeometry(geometry);
+    auto *content = new QWidget;
+    content->resize(size);
+    view->setWidget(content);
+    return {view, content};
+}
+
+QLineEdit *searchField(QWidget *parent, const QRect &geometry)
+{
+    auto *field = new QLineEdit(parent);
+    field->setPlaceholderText(QStringLiteral("Szukaj"));
+    field->setGeometry(geometry);
+    return field;
+}
+
 TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
 {
     struct Case
@@ -78,38 +103,26 @@ TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
          {"cut off: \"Usuń\" shows 50x20 of 100x20"}},
         {"wider than the view that scrolls only up and down",
          [&](QWidget &window) {
-             auto *view = new QScrollArea(&window);
-             view->setGeometry(0, 0, 200, 200);
+             const auto [view, content] = scrolled(&window, {0, 0, 200, 200}, {400, 600});
              view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-             auto *content = new QWidget;
-             content->resize(400, 600);
              label(QStringLiteral("Na dole"), content)->setGeometry(0, 190, 100, 20);
              label(QStringLiteral("Z prawej"), content)->setGeometry(150, 0, 100, 20);
              label(QStringLiteral("Poza"), content)->setGeometry(300, 40, 80, 20);
-             view->setWidget(content);
          },
          {"cut off: \"Z prawej\"", "cut off: \"Poza\" shows 0x0"}},
         {"squeezed by what holds it inside a view",
          [&](QWidget &window) {
-             auto *view = new QScrollArea(&window);
-             view->setGeometry(0, 0, 200, 200);
-             auto *content = new QWidget;
-             content->resize(200, 600);
+             const auto [view, content] = scrolled(&window, {0, 0, 200, 200}, {200, 600});
              auto *holder = new QWidget(content);
              holder->setGeometry(0, 100, 200, 10);
              label(QStringLiteral("Ściśnięty"), holder)->setGeometry(0, 0, 100, 20);
              label(QStringLiteral("Przewinięty"), content)->setGeometry(0, 190, 100, 20);
-             view->setWidget(content);
          },
          {"cut off: \"Ściśnięty\" shows 100x10 of 100x20 in its view"}},
         {"wider than a view that scrolls sideways",
          [&](QWidget &window) {
-             auto *view = new QScrollArea(&window);
-             view->setGeometry(0, 0, 200, 200);
-             auto *content = new QWidget;
-             content->resize(400, 150);
+             const auto [view, content] = scrolled(&window, {0, 0, 200, 200}, {400, 150});
              label(QStringLiteral("Z prawej"), content)->setGeometry(300, 0, 100, 20);
-             view->setWidget(content);
          },
          {}},
         {"overlapping in one layout",
@@ -142,26 +155,18 @@ TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
          {"overlap: \"Szukaj\" and \"Zapytaj\""}},
         {"a line cut in half by its view's top",
          [&](QWidget &window) {
-             auto *view = new QScrollArea(&window);
-             view->setGeometry(0, 0, 200, 200);
-             auto *content = new QWidget;
-             content->resize(200, 600);
+             const auto [view, content] = scrolled(&window, {0, 0, 200, 200}, {200, 600});
              label(QStringLiteral("Pierwsza"), content)->setGeometry(0, 40, 100, 20);
              label(QStringLiteral("Druga"), content)->setGeometry(0, 60, 100, 20);
-             view->setWidget(content);
              view->verticalScrollBar()->setValue(50);
          },
          {"cut at the top: \"Pierwsza\" shows 10 of a 20 px line"}},
         {"a view that ends between two lines",
          [&](QWidget &window) {
-             auto *view = new QScrollArea(&window);
-             view->setGeometry(0, 0, 200, 200);
-             auto *content = new QWidget;
-             content->resize(200, 600);
+             const auto [view, content] = scrolled(&window, {0, 0, 200, 200}, {200, 600});
              GlassLabel *lines = label(longText, content);
              lines->setWrapping();
              lines->setGeometry(0, 40, 180, lines->heightForWidth(180));
-             view->setWidget(content);
              const int count = int(lines->visibleLines(180).size());
              view->verticalScrollBar()->setValue(40 + lines->height() / count);
          },
@@ -217,14 +222,8 @@ TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
          {"narrow: \"" + longText + "\" wraps into"}},
         {"a field under a footer placed over its view",
          [&](QWidget &window) {
-             auto *view = new QScrollArea(&window);
-             view->setGeometry(0, 0, 200, 200);
-             auto *content = new QWidget;
-             content->resize(200, 190);
-             auto *field = new QLineEdit(content);
-             field->setPlaceholderText(QStringLiteral("Szukaj"));
-             field->setGeometry(0, 150, 150, 30);
-             view->setWidget(content);
+             const auto [view, content] = scrolled(&window, {0, 0, 200, 200}, {200, 190});
+             searchField(content, {0, 150, 150, 30});
              auto *footer = new QWidget(&window);
              footer->setGeometry(0, 140, 200, 60);
              (new QPushButton(QStringLiteral("Zapisz"), footer))->setGeometry(120, 10, 70, 30);
@@ -236,9 +235,7 @@ TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
              auto *view = new QScrollArea;
              auto *content = new QWidget;
              content->resize(150, 400);
-             auto *field = new QLineEdit(content);
-             field->setPlaceholderText(QStringLiteral("Szukaj"));
-             field->setGeometry(0, 300, 150, 30);
+             searchField(content, {0, 300, 150, 30});
              view->setWidget(content);
              column->addWidget(view, 1);
              column->addWidget(new QPushButton(QStringLiteral("Zapisz")));
@@ -246,14 +243,8 @@ TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
          {}},
         {"a field past where its view scrolls",
          [&](QWidget &window) {
-             auto *view = new QScrollArea(&window);
-             view->setGeometry(0, 0, 200, 200);
-             auto *content = new QWidget;
-             content->resize(180, 300);
-             auto *field = new QLineEdit(content);
-             field->setPlaceholderText(QStringLiteral("Szukaj"));
-             field->setGeometry(0, 400, 150, 30);
-             view->setWidget(content);
+             const auto [view, content] = scrolled(&window, {0, 0, 200, 200}, {180, 300});
+             searchField(content, {0, 400, 150, 30});
          },
          {"out of reach: \"Szukaj\" lies past where its view scrolls"}},
         {"a placed sheet covers on purpose",
@@ -345,12 +336,8 @@ TEST(DesignPreviewLayoutTest, FindsDialogsThatAreNotTheKitsSheets)
          [&](QWidget &window) {
              QDialog *sheet =
                  dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 120, 200, 150});
-             auto *view = new QScrollArea(sheet);
-             view->setGeometry(0, 0, 200, 150);
-             auto *content = new QWidget;
-             content->resize(180, 600);
+             const auto [view, content] = scrolled(sheet, {0, 0, 200, 150}, {180, 600});
              (new QPlainTextEdit(content))->setGeometry(0, 400, 180, 120);
-             view->setWidget(content);
              return sheet;
          },
          {"below the fold: \"Arkusz\" shows 0 lines"}},
@@ -358,12 +345,8 @@ TEST(DesignPreviewLayoutTest, FindsDialogsThatAreNotTheKitsSheets)
          [&](QWidget &window) {
              QDialog *sheet =
                  dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 120, 200, 150});
-             auto *view = new QScrollArea(sheet);
-             view->setGeometry(0, 0, 200, 150);
-             auto *content = new QWidget;
-             content->resize(180, 600);
+             const auto [view, content] = scrolled(sheet, {0, 0, 200, 150}, {180, 600});
              (new QPlainTextEdit(content))->setGeometry(0, 20, 180, 120);
-             view->setWidget(content);
              view->verticalScrollBar()->setValue(400);
              return sheet;
          },
