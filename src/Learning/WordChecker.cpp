@@ -3,10 +3,10 @@
 #include "Learning/CorrectionLearner.h"
 
 #include "Support/TextCharacters.h"
+#include "Support/WorkerPool.h"
 
 #include <QFileInfo>
 #include <QRegularExpression>
-#include <QThreadPool>
 
 #include <hunspell.hxx>
 #include <unicode/ucnv.h>
@@ -121,7 +121,7 @@ QStringList languages()
 
 void preload()
 {
-    QThreadPool::globalInstance()->start([] { checker(); });
+    WorkerPool::run([] { checker(); });
 }
 
 bool isRealWord(const QString &word)

@@ -18,14 +18,22 @@ namespace WorkerPool {
 // The pool, made on first use and drained when the process ends.
 QThreadPool &shared();
 
-// Runs `work` on the pool at the workers' lower priority.
+// Runs `work` on `pool`, a pool of the application's own, at the workers'
+// lower priority.
 template<typename Work>
-auto run(Work work) -> QFuture<std::invoke_result_t<Work>>
+auto run(QThreadPool &pool, Work work) -> QFuture<std::invoke_result_t<Work>>
 {
-    return QtConcurrent::run(&shared(), [work = std::move(work)]() mutable {
+    return QtConcurrent::run(&pool, [work = std::move(work)]() mutable {
         WorkerPriority::lowerCurrentThread();
         return work();
     });
+}
+
+// Runs `work` on the shared pool at the workers' lower priority.
+template<typename Work>
+auto run(Work work) -> QFuture<std::invoke_result_t<Work>>
+{
+    return run(shared(), std::move(work));
 }
 
 } // namespace WorkerPool

@@ -29,15 +29,16 @@ void fillClipped(QPainter &painter, const QPainterPath &path, const QColor &colo
                  std::initializer_list<double> columns, const QRectF &visible)
 {
     const QTransform device = painter.deviceTransform();
+    // The outer pieces reach the partly covered columns at either side.
+    const double outerLeft =
+        (std::floor(rect.left() * device.m11() + device.dx()) - device.dx()) / device.m11();
+    const double outerRight =
+        (std::ceil(rect.right() * device.m11() + device.dx()) - device.dx()) / device.m11();
     for (int top = first; top < last; top += height) {
         const QRectF band = rows(rect, device, top, std::min(last, top + height));
         if (!band.intersects(visible))
             continue;
-        // The outer pieces reach the partly covered columns at either side.
-        const double outerRight =
-            (std::ceil(rect.right() * device.m11() + device.dx()) - device.dx()) / device.m11();
-        double left =
-            (std::floor(rect.left() * device.m11() + device.dx()) - device.dx()) / device.m11();
+        double left = outerLeft;
         auto piece = [&](double right) {
             if (right > left) {
                 painter.save();

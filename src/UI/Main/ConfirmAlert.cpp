@@ -25,6 +25,7 @@ ConfirmSheet::ConfirmSheet(const QString &title, const QString &message,
     , m_cancel(new GlassButton(QCoreApplication::translate("ConfirmAlert", "Anuluj"),
                                GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral)))
 {
+    SheetPlacement::makeSheet(*this);
     setWindowTitle(title);
     setWindowModality(Qt::WindowModal);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -63,12 +64,6 @@ ConfirmSheet::ConfirmSheet(const QString &title, const QString &message,
 QString ConfirmSheet::message() const
 {
     return m_message->text();
-}
-
-void ConfirmSheet::showEvent(QShowEvent *event)
-{
-    SheetPlacement::placeInWindow(*this);
-    QDialog::showEvent(event);
 }
 
 ConfirmSheet *confirmDestructive(QWidget *parent, const QString &title, const QString &message,

@@ -22,9 +22,6 @@ public:
     GlassButton *destructiveButton() const { return m_destructive; }
     GlassButton *cancelButton() const { return m_cancel; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     GlassLabel *m_message;
     GlassButton *m_destructive;

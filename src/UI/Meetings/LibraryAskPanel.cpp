@@ -33,7 +33,7 @@ LibraryAskPanel::LibraryAskPanel(MeetingAskRuns &runs, Actions actions, QWidget 
 {
     setWindowTitle(tr("Zapytaj wszystkie spotkania"));
     setWindowModality(Qt::WindowModal);
-    setWindowFlag(Qt::FramelessWindowHint);
+    SheetPlacement::makeSheet(*this);
     setMinimumSize(560, 460);
     setMaximumSize(860, 980);
     resize(640, 620);
@@ -154,10 +154,4 @@ void LibraryAskPanel::refreshControls()
     const bool pending = m_runs.libraryPending().has_value();
     m_field->setEnabled(!pending);
     m_send->setEnabled(!pending && !m_draft.trimmed().isEmpty());
-}
-
-void LibraryAskPanel::showEvent(QShowEvent *event)
-{
-    SheetPlacement::placeInWindow(*this);
-    QDialog::showEvent(event);
 }

@@ -47,10 +47,6 @@ public:
 
     QSize sizeHint() const override { return {640, 620}; }
 
-protected:
-    // A sheet inside the window, fitted to it.
-    void showEvent(QShowEvent *event) override;
-
 private:
     void refresh();
     void refreshControls();

@@ -7,12 +7,10 @@
 #include "Meetings/Search/MeetingSearchResults.h"
 #include "Meetings/Search/SearchQuery.h"
 #include "Support/ErrorText.h"
+#include "Support/WorkerPool.h"
 #include "UI/Meetings/MeetingsPageRecorder.h"
 
-#include "Support/WorkerPriority.h"
 #include <QCoroFuture>
-
-#include <QtConcurrent>
 
 #include <algorithm>
 #include <exception>
@@ -127,10 +125,8 @@ QCoro::Task<void> MeetingsPageModel::reload(MeetingsReloadKey key, quint64 gener
     std::exception_ptr failure;
     try {
         // Named first: g++ 12 mishandles temporaries in a co_await.
-        QFuture<std::optional<Loaded>> loading =
-            QtConcurrent::run(&m_worker, [sources = m_sources, query = key.query,
-                                          selected = m_selectedID, cancelled] {
-                WorkerPriority::lowerCurrentThread();
+        QFuture<std::optional<Loaded>> loading = WorkerPool::run(
+            m_worker, [sources = m_sources, query = key.query, selected = m_selectedID, cancelled] {
                 return load(sources, query, selected, cancelled);
             });
         loaded = co_await loading;

@@ -61,7 +61,7 @@ AIModeEditorSheet::AIModeEditorSheet(AIModeEditorRequest request, ModeTester tes
     , m_short(opensShort(parent))
 {
     setModal(true);
-    setWindowFlag(Qt::FramelessWindowHint);
+    SheetPlacement::makeSheet(*this);
     setWindowTitle(m_request.isNew ? tr("Nowy tryb") : tr("Edytuj tryb"));
     setMinimumSize(minimumSheetSize);
     setMaximumSize(maximumSheetSize);
@@ -303,10 +303,4 @@ void AIModeEditorSheet::save()
     if (m_onSave)
         m_onSave(saved, m_request.isNew);
     accept();
-}
-
-void AIModeEditorSheet::showEvent(QShowEvent *event)
-{
-    SheetPlacement::placeInWindow(*this);
-    QDialog::showEvent(event);
 }

@@ -75,10 +75,6 @@ public:
     // Saves as the save button does, when the draft may be saved.
     void save();
 
-protected:
-    // A sheet inside the window, fitted to it.
-    void showEvent(QShowEvent *event) override;
-
 private:
     QWidget *buildHeader();
     QWidget *buildSettingsPanel();

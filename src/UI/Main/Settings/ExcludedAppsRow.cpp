@@ -26,7 +26,7 @@ ExcludedAppPicker::ExcludedAppPicker(QList<AppIdentity::Identity> applications, 
 {
     setWindowTitle(tr("Wykluczone aplikacje"));
     setWindowModality(Qt::WindowModal);
-    setWindowFlag(Qt::FramelessWindowHint);
+    SheetPlacement::makeSheet(*this);
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(20, 20, 20, 16);
@@ -74,12 +74,6 @@ void ExcludedAppPicker::fitList()
         rows = m_list->fontMetrics().height() + 12;
     m_list->setFixedHeight(rows + 2 * m_list->frameWidth());
     resize(sheetWidth, sizeHint().height());
-}
-
-void ExcludedAppPicker::showEvent(QShowEvent *event)
-{
-    SheetPlacement::placeInWindow(*this);
-    QDialog::showEvent(event);
 }
 
 QStringList ExcludedAppPicker::picked() const

@@ -35,9 +35,6 @@ public:
     ToolSearchField *search() const { return m_search; }
     GlassButton *confirmButton() const { return m_confirm; }
 
-protected:
-    void showEvent(QShowEvent *event) override;
-
 private:
     void filter(const QString &text);
     // The list as tall as its rows (one at least, `mostRowsShown` at most).
