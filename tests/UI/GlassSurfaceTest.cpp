@@ -8,6 +8,11 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <algorithm>
+#include <cstdlib>
+#include <tuple>
+#include <utility>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -157,6 +162,71 @@ TEST(GlassShadow, BlurredOncePerSizeAndSpec)
     const QPoint middle(image.width() / 2, image.height() / 2);
     EXPECT_GT(qAlpha(image.pixel(middle)), 50);
     EXPECT_LT(qAlpha(image.pixel(1, 1)), 3);
+}
+
+// A large shadow is stretched from a small one's corners and looks as the
+// same shadow blurred whole would; a longer one of those corners costs no
+// blur of its own.
+TEST(GlassShadow, StretchedFromASmallOneAsIfBlurredWhole)
+{
+    const struct
+    {
+        const char *what;
+        GlassShape shape;
+        QSizeF size;
+        GlassShadowSpec shadow;
+        QSizeF longer;
+    } cases[] = {
+        {"wide card",
+         GlassShape::roundedRectangle(20),
+         {760, 120},
+         {blackAt(0.28), 30, 14},
+         {801, 120}},
+        {"tall panel",
+         GlassShape::roundedRectangle(28),
+         {300, 900},
+         {blackAt(0.4), 24, 8},
+         {300, 957}},
+        {"both ways",
+         GlassShape::roundedRectangle(16),
+         {640, 480},
+         {blackAt(0.3), 12, 4},
+         {677, 503}},
+        {"capsule", GlassShape::capsule(), {520, 44}, {blackAt(0.18), 4, 2}, {611, 44}},
+        {"raised",
+         GlassShape::roundedRectangle(12),
+         {400, 300},
+         {blackAt(0.3), 10, -6},
+         {433, 300}},
+    };
+    GlassShadowCache &cache = GlassShadowCache::shared();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const int before = cache.renders();
+        const GlassShadowImage stretched = cache.image(c.size, c.shape, c.shadow);
+        cache.image(c.longer, c.shape, c.shadow);
+        cache.outside(c.longer, c.shape, c.shadow);
+        EXPECT_EQ(cache.renders(), before + 1);
+
+        const GlassShadowImage whole = blurShadow(c.size, c.shape, c.shadow);
+        ASSERT_EQ(stretched.image.size(), whole.image.size());
+        EXPECT_EQ(stretched.offset, whole.offset);
+        int worst = 0;
+        QPoint worstAt;
+        int shadowed = 0;
+        for (int y = 0; y < whole.image.height(); ++y) {
+            for (int x = 0; x < whole.image.width(); ++x) {
+                const int alpha = qAlpha(whole.image.pixel(x, y));
+                const int off = std::abs(qAlpha(stretched.image.pixel(x, y)) - alpha);
+                if (off > worst)
+                    std::tie(worst, worstAt) = std::pair(off, QPoint(x, y));
+                shadowed += alpha > 10;
+            }
+        }
+        EXPECT_LE(worst, 3) << "at " << worstAt.x() << "," << worstAt.y() << " of "
+                            << whole.image.width() << "x" << whole.image.height();
+        EXPECT_GT(shadowed, whole.image.width());
+    }
 }
 
 // The shadow shows around a translucent surface, never under it, as a clip

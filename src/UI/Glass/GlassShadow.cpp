@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -78,14 +79,9 @@ QString shadowKey(const QSizeF &size, const GlassShape &shape, const GlassShadow
 
 } // namespace
 
-GlassShadowImage GlassShadowCache::image(const QSizeF &size, const GlassShape &shape,
-                                         const GlassShadowSpec &shadow)
+GlassShadowImage blurShadow(const QSizeF &size, const GlassShape &shape,
+                            const GlassShadowSpec &shadow)
 {
-    const QString key = shadowKey(size, shape, shadow);
-    if (const GlassShadowImage *cached = m_cache.object(key))
-        return *cached;
-
-    ++m_renders;
     // Blurring at half resolution is invisible in a soft shadow and four times cheaper.
     constexpr double scale = 0.5;
     const double margin = marginFor(shadow.radius);
@@ -114,9 +110,101 @@ GlassShadowImage GlassShadowCache::image(const QSizeF &size, const GlassShape &s
     QImage full = tinted.scaled(QSize(int(std::ceil(size.width() + 2 * margin)),
                                       int(std::ceil(size.height() + 2 * margin))),
                                 Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    auto *entry = new GlassShadowImage{full, QPointF(-margin, -margin + shadow.offsetY)};
-    const GlassShadowImage result = *entry;
-    m_cache.insert(key, entry, 1);
+    return {full, QPointF(-margin, -margin + shadow.offsetY)};
+}
+
+namespace {
+
+// A large shadow as a smaller one of the same corners: `keptX` columns at
+// each end of the image (`keptY` rows) come from the small one as they are,
+// and its middle column (row) fills the stretch between. Zero: that side is
+// not stretched.
+struct ShadowSlicing
+{
+    QSizeF small;
+    int keptX = 0;
+    int keptY = 0;
+};
+
+std::optional<ShadowSlicing> slicingFor(const QSizeF &size, const GlassShape &shape,
+                                        const GlassShadowSpec &shadow)
+{
+    if (shape.type() == GlassShape::Type::circle)
+        return std::nullopt;
+    const double margin = marginFor(shadow.radius);
+    const double corner = shape.cornerExtent(QRectF(QPointF(), size));
+    // This far from either end of the image, neither a corner, nor the blur
+    // around it, nor the cleared shape's shift reaches.
+    const int kept = int(2 * margin + std::ceil(corner) + std::ceil(std::abs(shadow.offsetY))) + 2;
+    // Two middle pixels: an image of even length is blurred at half
+    // resolution without squeezing its far end.
+    const double smallLength = 2 * kept + 2 - 2 * margin;
+    // Worth it only where the stretch saves a good many pixels; a shape of
+    // fractional size is blurred whole, as it falls between pixels.
+    const auto stretches = [smallLength](double length) {
+        return length == std::floor(length) && length >= smallLength + 16;
+    };
+    ShadowSlicing slicing{size};
+    if (stretches(size.width())) {
+        slicing.keptX = kept;
+        slicing.small.setWidth(smallLength);
+    }
+    if (stretches(size.height())) {
+        slicing.keptY = kept;
+        slicing.small.setHeight(smallLength);
+    }
+    if (slicing.keptX == 0 && slicing.keptY == 0)
+        return std::nullopt;
+    return slicing;
+}
+
+int stretchedIndex(int at, int length, int smallLength, int kept)
+{
+    if (kept == 0 || at < kept)
+        return at;
+    if (at >= length - kept)
+        return at - (length - smallLength);
+    return kept;
+}
+
+QImage stretched(const QImage &small, const QSize &pixels, int keptX, int keptY)
+{
+    Q_ASSERT(small.depth() == 32);
+    QImage image(pixels, small.format());
+    const int width = pixels.width();
+    for (int y = 0; y < pixels.height(); ++y) {
+        const auto *from = reinterpret_cast<const QRgb *>(
+            small.constScanLine(stretchedIndex(y, pixels.height(), small.height(), keptY)));
+        auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
+        if (keptX == 0) {
+            std::copy_n(from, width, to);
+            continue;
+        }
+        std::copy_n(from, keptX, to);
+        std::fill(to + keptX, to + width - keptX, from[keptX]);
+        std::copy_n(from + small.width() - keptX, keptX, to + width - keptX);
+    }
+    return image;
+}
+
+void clearInside(GlassShadowImage &shadow, const QSizeF &size, const GlassShape &shape)
+{
+    QPainter painter(&shadow.image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
+    GlassBandedFill::fillShape(painter, QRectF(-shadow.offset, size), shape, Qt::black);
+}
+
+} // namespace
+
+GlassShadowImage GlassShadowCache::image(const QSizeF &size, const GlassShape &shape,
+                                         const GlassShadowSpec &shadow)
+{
+    const QString key = shadowKey(size, shape, shadow);
+    if (const GlassShadowImage *cached = m_cache.object(key))
+        return *cached;
+    const GlassShadowImage result = made(size, shape, shadow, false);
+    m_cache.insert(key, new GlassShadowImage(result), 1);
     return result;
 }
 
@@ -126,15 +214,83 @@ GlassShadowImage GlassShadowCache::outside(const QSizeF &size, const GlassShape 
     const QString key = QStringLiteral("outside/") + shadowKey(size, shape, shadow);
     if (const GlassShadowImage *cached = m_cache.object(key))
         return *cached;
-    GlassShadowImage cleared = image(size, shape, shadow);
-    {
-        QPainter painter(&cleared.image);
-        painter.setRenderHint(QPainter::Antialiasing);
-        painter.setCompositionMode(QPainter::CompositionMode_DestinationOut);
-        GlassBandedFill::fillShape(painter, QRectF(-cleared.offset, size), shape, Qt::black);
+    const GlassShadowImage result = made(size, shape, shadow, true);
+    m_cache.insert(key, new GlassShadowImage(result), 1);
+    return result;
+}
+
+namespace {
+
+// One stretch of a stretched shadow along a side, in image pixels: where it
+// comes from in the small image and where it goes in the large one.
+struct ShadowSpan
+{
+    int from = 0;
+    int fromLength = 0;
+    int to = 0;
+    int toLength = 0;
+    bool middle = false;
+};
+
+std::vector<ShadowSpan> spans(int length, int smallLength, int kept)
+{
+    if (kept == 0)
+        return {{0, smallLength, 0, length}};
+    // The middle comes from both middle pixels, so that smoothing never
+    // reaches past them.
+    return {{0, kept, 0, kept},
+            {kept, 2, kept, length - 2 * kept, true},
+            {smallLength - kept, kept, length - kept, kept}};
+}
+
+} // namespace
+
+void GlassShadowCache::paintOutside(QPainter &painter, const QRectF &rect, const GlassShape &shape,
+                                    const GlassShadowSpec &shadow)
+{
+    const std::optional<ShadowSlicing> slicing = slicingFor(rect.size(), shape, shadow);
+    if (!slicing) {
+        const GlassShadowImage image = outside(rect.size(), shape, shadow);
+        painter.drawImage(rect.topLeft() + image.offset, image.image);
+        return;
     }
-    m_cache.insert(key, new GlassShadowImage(cleared), 1);
-    return cleared;
+    const GlassShadowImage small = outside(slicing->small, shape, shadow);
+    const double margin = marginFor(shadow.radius);
+    const QPoint origin = (rect.topLeft() + small.offset).toPoint();
+    const auto columns = spans(int(rect.width() + 2 * margin), small.image.width(), slicing->keptX);
+    const auto rows = spans(int(rect.height() + 2 * margin), small.image.height(), slicing->keptY);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (const ShadowSpan &row : rows) {
+        for (const ShadowSpan &column : columns) {
+            // The middle of both is inside the shape, where the shadow is cleared.
+            if (row.middle && column.middle)
+                continue;
+            painter.drawImage(
+                QRect(origin + QPoint(column.to, row.to), QSize(column.toLength, row.toLength)),
+                small.image, QRect(column.from, row.from, column.fromLength, row.fromLength));
+        }
+    }
+    painter.restore();
+}
+
+GlassShadowImage GlassShadowCache::made(const QSizeF &size, const GlassShape &shape,
+                                        const GlassShadowSpec &shadow, bool cleared)
+{
+    if (const std::optional<ShadowSlicing> slicing = slicingFor(size, shape, shadow)) {
+        const GlassShadowImage small =
+            cleared ? outside(slicing->small, shape, shadow) : image(slicing->small, shape, shadow);
+        const double margin = marginFor(shadow.radius);
+        const QSize pixels(int(size.width() + 2 * margin), int(size.height() + 2 * margin));
+        return {stretched(small.image, pixels, slicing->keptX, slicing->keptY), small.offset};
+    }
+    if (cleared) {
+        GlassShadowImage whole = image(size, shape, shadow);
+        clearInside(whole, size, shape);
+        return whole;
+    }
+    ++m_renders;
+    return blurShadow(size, shape, shadow);
 }
 
 GlassShadowCaster::GlassShadowCaster(QWidget *surface, SpecSource shadowSpec, ShapeSource shape)

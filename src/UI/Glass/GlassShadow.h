@@ -5,6 +5,7 @@
 
 #include <QCache>
 #include <QImage>
+#include <QPainter>
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
@@ -22,7 +23,15 @@ struct GlassShadowImage
     QPointF offset;
 };
 
-// Shadows are blurred once per size, shape and shadow and then reused.
+// The shadow of a shape of `size`, blurred whole (the slow way, which the
+// cache saves for small shapes).
+GlassShadowImage blurShadow(const QSizeF &size, const GlassShape &shape,
+                            const GlassShadowSpec &shadow);
+
+// Shadows are blurred once per size, shape and shadow and then reused. A
+// large one is put together from a small one's corners, stretching the band
+// between them where the shadow no longer changes along the edge: a page of
+// cards in new sizes costs no blur per card.
 class GlassShadowCache
 {
 public:
@@ -34,9 +43,17 @@ public:
     // around a translucent surface, drawn without a clip.
     GlassShadowImage outside(const QSizeF &size, const GlassShape &shape,
                              const GlassShadowSpec &shadow);
+    // How many shadows were blurred.
+    // Paints `outside` for a shape in `rect`, leaving out the cleared middle
+    // of a large one rather than blending it pixel by pixel.
+    void paintOutside(QPainter &painter, const QRectF &rect, const GlassShape &shape,
+                      const GlassShadowSpec &shadow);
     int renders() const { return m_renders; }
 
 private:
+    GlassShadowImage made(const QSizeF &size, const GlassShape &shape,
+                          const GlassShadowSpec &shadow, bool cleared);
+
     QCache<QString, GlassShadowImage> m_cache{64};
     int m_renders = 0;
 };

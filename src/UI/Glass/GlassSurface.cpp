@@ -156,9 +156,8 @@ void paintShadow(QPainter &painter, const QRectF &rect, const GlassShape &shape,
 {
     if (!shadow.isVisible() || rect.isEmpty())
         return;
-    const GlassShadowImage image = GlassShadowCache::shared().outside(rect.size(), shape, shadow);
     // Clear inside the shape already: drawn whole, without a clip.
-    painter.drawImage(rect.topLeft() + image.offset, image.image);
+    GlassShadowCache::shared().paintOutside(painter, rect, shape, shadow);
 }
 
 void paintWithOpacity(QPainter &painter, const QSize &size, double opacity,
