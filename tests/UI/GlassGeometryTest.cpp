@@ -352,6 +352,38 @@ TEST(GlassSurfacePainting, SolidFillsWithReduceTransparency)
     EXPECT_EQ(pixel(*panel, {1, 1}).alpha(), 0) << "the continuous corner leaves the corner clear";
 }
 
+// A shadowed label keeps its blurred shadow between paints; whatever it is
+// drawn from changing paints the shadow anew, as a new label would.
+TEST(GlassLabelPainting, TheShadowFollowsTheTextSizeAndShadow)
+{
+    const QFont font = GlassFont::ui(14, QFont::Medium);
+    const auto painted = [](GlassLabel &label) {
+        QImage image(label.size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        label.render(&image, {}, {}, QWidget::DrawChildren);
+        return image;
+    };
+    const auto fresh = [&](const QString &text, QSize size, double opacity) {
+        GlassLabel label(text, font, Qt::white);
+        label.setShadow(opacity, 6, 2);
+        label.resize(size);
+        return painted(label);
+    };
+    GlassLabel label(QStringLiteral("Zapisano"), font, Qt::white);
+    label.setShadow(0.5, 6, 2);
+    label.resize(160, 30);
+    const QImage first = painted(label);
+    EXPECT_EQ(painted(label), first) << "the kept shadow paints as the first";
+    EXPECT_EQ(first, fresh(QStringLiteral("Zapisano"), {160, 30}, 0.5));
+
+    label.setText(QStringLiteral("Skopiowano"));
+    EXPECT_EQ(painted(label), fresh(QStringLiteral("Skopiowano"), {160, 30}, 0.5));
+    label.resize(200, 40);
+    EXPECT_EQ(painted(label), fresh(QStringLiteral("Skopiowano"), {200, 40}, 0.5));
+    label.setShadow(0.9, 6, 2);
+    EXPECT_EQ(painted(label), fresh(QStringLiteral("Skopiowano"), {200, 40}, 0.9));
+}
+
 TEST(GlassSwitchPainting, KnobSideAndDisabledOpacity)
 {
     Host host({100, 100});

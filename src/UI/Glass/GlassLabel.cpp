@@ -332,38 +332,61 @@ void GlassLabel::paintEvent(QPaintEvent *)
     else if (m_alignment & Qt::AlignBottom)
         top = height() - blockHeight;
 
-    auto drawLines = [&](QPainter &painter, const QColor &color, double dy) {
-        painter.setFont(font);
-        painter.setPen(color);
-        for (qsizetype i = 0; i < lines.size(); ++i) {
-            const QRectF lineRect(0, top + double(i) * step + dy, width, step - m_lineSpacing);
-            painter.drawText(lineRect,
-                             int((m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
-                             lines[i]);
-        }
-    };
-
+    const LineBlock block{font, lines, top, step};
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setOpacity(m_opacity);
-    if (m_shadowOpacity > 0) {
-        // The shadow is the text's own alpha, blurred, a little lower.
-        QImage alpha(size(), QImage::Format_Alpha8);
-        alpha.fill(0);
-        {
-            QPainter shadowPainter(&alpha);
-            drawLines(shadowPainter, Qt::black, m_shadowOffset);
-        }
-        blurAlpha(alpha, m_shadowRadius / 2.0);
-        QImage shadow(size(), QImage::Format_ARGB32_Premultiplied);
-        shadow.fill(Qt::transparent);
-        {
-            QPainter tint(&shadow);
-            tint.drawImage(0, 0, alpha);
-            tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
-            tint.fillRect(shadow.rect(), QColor(0, 0, 0, int(std::lround(m_shadowOpacity * 255))));
-        }
-        painter.drawImage(0, 0, shadow);
+    if (m_shadowOpacity > 0)
+        painter.drawImage(0, 0, textShadow(block));
+    drawLines(painter, block, m_color, 0);
+}
+
+void GlassLabel::drawLines(QPainter &painter, const LineBlock &block, const QColor &color,
+                           double dy) const
+{
+    painter.setFont(block.font);
+    painter.setPen(color);
+    for (qsizetype i = 0; i < block.lines.size(); ++i) {
+        const QRectF lineRect(0, block.top + double(i) * block.step + dy, width(),
+                              block.step - m_lineSpacing);
+        painter.drawText(lineRect, int((m_alignment & Qt::AlignHorizontal_Mask) | Qt::AlignVCenter),
+                         block.lines[i]);
     }
-    drawLines(painter, m_color, 0);
+}
+
+QImage GlassLabel::textShadow(const LineBlock &block) const
+{
+    const QString key = QStringList{block.font.key(),
+                                    QString::number(width()),
+                                    QString::number(height()),
+                                    QString::number(block.top),
+                                    QString::number(block.step),
+                                    QString::number(int(m_alignment)),
+                                    QString::number(m_lineSpacing),
+                                    QString::number(m_shadowOpacity),
+                                    QString::number(m_shadowRadius),
+                                    QString::number(m_shadowOffset),
+                                    block.lines.join(QLatin1Char('\n'))}
+                            .join(QChar(0x1f));
+    if (key == m_shadowKey)
+        return m_shadow;
+    // The shadow is the text's own alpha, blurred, a little lower.
+    QImage alpha(size(), QImage::Format_Alpha8);
+    alpha.fill(0);
+    {
+        QPainter shadowPainter(&alpha);
+        drawLines(shadowPainter, block, Qt::black, m_shadowOffset);
+    }
+    blurAlpha(alpha, m_shadowRadius / 2.0);
+    QImage shadow(size(), QImage::Format_ARGB32_Premultiplied);
+    shadow.fill(Qt::transparent);
+    {
+        QPainter tint(&shadow);
+        tint.drawImage(0, 0, alpha);
+        tint.setCompositionMode(QPainter::CompositionMode_SourceIn);
+        tint.fillRect(shadow.rect(), QColor(0, 0, 0, int(std::lround(m_shadowOpacity * 255))));
+    }
+    m_shadowKey = key;
+    m_shadow = shadow;
+    return m_shadow;
 }

@@ -2,7 +2,11 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
+#include <QStringList>
 #include <QWidget>
+
+class QPainter;
 
 // The kit's text: a fixed font and colour, one line (elided where the
 // design says) or wrapped over as many lines as needed, with an optional
@@ -52,6 +56,19 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    // The lines as laid out for a paint.
+    struct LineBlock
+    {
+        QFont font;
+        QStringList lines;
+        double top = 0;
+        double step = 0;
+    };
+
+    void drawLines(QPainter &painter, const LineBlock &block, const QColor &color, double dy) const;
+    // The blurred shadow of `block`, kept until what it is drawn from
+    // changes: blurring it on every paint is most of a shadowed label's.
+    QImage textShadow(const LineBlock &block) const;
     QStringList wrappedLines(int width) const;
     QStringList measureLines(int width) const;
     double naturalWidth() const;
@@ -80,6 +97,8 @@ private:
     double m_shadowOpacity = 0;
     double m_shadowRadius = 4;
     double m_shadowOffset = 1;
+    mutable QString m_shadowKey;
+    mutable QImage m_shadow;
     Qt::Alignment m_alignment = Qt::AlignLeft | Qt::AlignVCenter;
     double m_opacity = 1;
 };
