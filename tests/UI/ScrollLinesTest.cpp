@@ -5,10 +5,13 @@
 #include "UI/Glass/GlassTokens.h"
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QScrollArea>
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -61,6 +64,28 @@ TEST(ScrollLines, AStopMovesUpToTheStartOfTheLineItCuts)
         SCOPED_TRACE(c.name);
         EXPECT_EQ(ScrollLines::topBetweenLines(lines.view, c.value), c.expected);
     }
+}
+
+// Lines spaced apart start a step of the font's height and the spacing
+// apart, however many come before.
+TEST(ScrollLines, AStopFarDownASpacedTextFallsOnTheLinesStart)
+{
+    LinesView lines;
+    const QFont font = GlassFont::ui(12, QFont::Normal);
+    auto *caption = new GlassLabel(
+        QStringLiteral("Podpis pod narzędziem, który w wąskiej kolumnie zawija się na wiele "
+                       "linii, aż do dwunastej i dalej, bo jest naprawdę bardzo długi i pełen "
+                       "słów, które nie mieszczą się obok siebie"),
+        font, GlassColor::textPrimary, lines.view.widget());
+    caption->setWrapping();
+    caption->setLineSpacing(2);
+    caption->setGeometry(0, 400, 90, caption->heightForWidth(90));
+    caption->show();
+    const int count = int(caption->visibleLines(90).size());
+    ASSERT_GE(count, 10);
+    const int step = int(std::ceil(QFontMetricsF(font).height())) + 2;
+    const int ninth = 400 + 8 * step;
+    EXPECT_EQ(ScrollLines::topBetweenLines(lines.view, ninth + step / 2), ninth);
 }
 
 TEST(ScrollLines, TheEndIsShownFromALinesStart)

@@ -317,13 +317,10 @@ int GlassLabel::heightForWidth(int width) const
     return int(std::ceil(double(lines) * lineHeight(m_font) - m_lineSpacing));
 }
 
-void GlassLabel::paintEvent(QPaintEvent *)
+GlassLabel::LineBlock GlassLabel::lineBlock() const
 {
-    if (m_opacity <= 0)
-        return;
-    const int width = this->width();
-    const QFont font = fittedFont(width);
-    const QStringList lines = visibleLines(width);
+    const QFont font = fittedFont(width());
+    const QStringList lines = visibleLines(width());
     const double step = lineHeight(font);
     const double blockHeight = double(lines.size()) * step - m_lineSpacing;
     double top = 0;
@@ -331,8 +328,20 @@ void GlassLabel::paintEvent(QPaintEvent *)
         top = (height() - blockHeight) / 2.0;
     else if (m_alignment & Qt::AlignBottom)
         top = height() - blockHeight;
+    return {font, lines, top, step};
+}
 
-    const LineBlock block{font, lines, top, step};
+double GlassLabel::lineTop(int index) const
+{
+    const LineBlock block = lineBlock();
+    return block.top + double(index) * block.step;
+}
+
+void GlassLabel::paintEvent(QPaintEvent *)
+{
+    if (m_opacity <= 0)
+        return;
+    const LineBlock block = lineBlock();
     QPainter painter(this);
     painter.setRenderHint(QPainter::TextAntialiasing);
     painter.setOpacity(m_opacity);

@@ -45,6 +45,8 @@ public:
     QFont fittedFont(int width) const;
     // The text as drawn at `width` (elided for single lines).
     QStringList visibleLines(int width) const;
+    // Where line `index` of the text as drawn starts, from the label's top.
+    double lineTop(int index) const;
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -65,6 +67,7 @@ private:
         double step = 0;
     };
 
+    LineBlock lineBlock() const;
     void drawLines(QPainter &painter, const LineBlock &block, const QColor &color, double dy) const;
     // The blurred shadow of `block`, kept until what it is drawn from
     // changes: blurring it on every paint is most of a shadowed label's.

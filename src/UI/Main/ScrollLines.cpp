@@ -7,6 +7,8 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <cmath>
+#include <utility>
 
 namespace ScrollLines {
 
@@ -30,6 +32,25 @@ bool isText(const QWidget &widget)
     return false;
 }
 
+// Where the line of `text` that `y` (from the text's top) falls inside
+// starts and ends. A kit label says where its lines are; a Qt label's are
+// taken as equal parts of its height.
+std::pair<double, double> lineAround(const QWidget &text, int y)
+{
+    const int count = lineCount(text);
+    if (const auto *label = qobject_cast<const GlassLabel *>(&text)) {
+        int line = 0;
+        while (line + 1 < count && label->lineTop(line + 1) <= y)
+            ++line;
+        const double end = line + 1 < count ? label->lineTop(line + 1) : text.height();
+        // The first line takes in the label's room above it, the last the room below.
+        return {line == 0 ? 0.0 : label->lineTop(line), end};
+    }
+    const double height = double(text.height()) / count;
+    const double start = std::floor(double(y) / height) * height;
+    return {start, start + height};
+}
+
 // The start of the line of a text that `y` falls inside, if any.
 int lineStartAt(const QWidget &content, int y)
 {
@@ -39,9 +60,9 @@ int lineStartAt(const QWidget &content, int y)
         const int top = text->mapTo(&content, QPoint(0, 0)).y();
         if (y <= top || y >= top + text->height())
             continue;
-        const double height = double(text->height()) / lineCount(*text);
-        const int start = top + int(double(y - top) / height) * int(height);
-        if (y - start > 2 && start + height - y > 2)
+        const auto [lineTop, lineEnd] = lineAround(*text, y - top);
+        const int start = top + int(std::floor(lineTop));
+        if (y - start > 2 && top + lineEnd - y > 2)
             return start;
     }
     return y;
