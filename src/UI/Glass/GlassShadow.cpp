@@ -200,21 +200,23 @@ void clearInside(GlassShadowImage &shadow, const QSizeF &size, const GlassShape 
 GlassShadowImage GlassShadowCache::image(const QSizeF &size, const GlassShape &shape,
                                          const GlassShadowSpec &shadow)
 {
-    const QString key = shadowKey(size, shape, shadow);
-    if (const GlassShadowImage *cached = m_cache.object(key))
-        return *cached;
-    const GlassShadowImage result = made(size, shape, shadow, false);
-    m_cache.insert(key, new GlassShadowImage(result), 1);
-    return result;
+    return kept(size, shape, shadow, false);
 }
 
 GlassShadowImage GlassShadowCache::outside(const QSizeF &size, const GlassShape &shape,
                                            const GlassShadowSpec &shadow)
 {
-    const QString key = QStringLiteral("outside/") + shadowKey(size, shape, shadow);
+    return kept(size, shape, shadow, true);
+}
+
+GlassShadowImage GlassShadowCache::kept(const QSizeF &size, const GlassShape &shape,
+                                        const GlassShadowSpec &shadow, bool cleared)
+{
+    const QString key =
+        (cleared ? QStringLiteral("outside/") : QString()) + shadowKey(size, shape, shadow);
     if (const GlassShadowImage *cached = m_cache.object(key))
         return *cached;
-    const GlassShadowImage result = made(size, shape, shadow, true);
+    const GlassShadowImage result = made(size, shape, shadow, cleared);
     m_cache.insert(key, new GlassShadowImage(result), 1);
     return result;
 }

@@ -51,6 +51,9 @@ public:
     int renders() const { return m_renders; }
 
 private:
+    // From the cache, or made and kept there.
+    GlassShadowImage kept(const QSizeF &size, const GlassShape &shape,
+                          const GlassShadowSpec &shadow, bool cleared);
     GlassShadowImage made(const QSizeF &size, const GlassShape &shape,
                           const GlassShadowSpec &shadow, bool cleared);
 
