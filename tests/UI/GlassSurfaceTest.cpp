@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <tuple>
 #include <utility>
 
@@ -280,6 +281,43 @@ TEST(GlassShadow, PaintedAroundTheShapeAsAClipWouldLeaveIt)
             }
         }
         EXPECT_GT(shadowed, 20);
+    }
+}
+
+// A large shadow painted in pieces looks as the same shadow drawn as one
+// image, at every scale a screen may have: no seam where the pieces meet.
+TEST(GlassShadow, PaintedInPiecesWithoutSeamsAtAnyScale)
+{
+    const GlassShape shape = GlassShape::roundedRectangle(20);
+    const QRectF rect(30, 40, 500, 300);
+    const GlassShadowSpec shadow{blackAt(0.4), 24, 8};
+    GlassShadowCache &cache = GlassShadowCache::shared();
+    for (const double scale : {1.0, 1.25, 1.5, 2.0}) {
+        SCOPED_TRACE(scale);
+        const auto painted = [scale](const std::function<void(QPainter &)> &paint) {
+            QImage image(QSize(620, 440) * scale, QImage::Format_ARGB32_Premultiplied);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            painter.scale(scale, scale);
+            paint(painter);
+            return image;
+        };
+        const QImage pieces =
+            painted([&](QPainter &painter) { cache.paintOutside(painter, rect, shape, shadow); });
+        const QImage whole = painted([&](QPainter &painter) {
+            const GlassShadowImage image = cache.outside(rect.size(), shape, shadow);
+            painter.drawImage(rect.topLeft() + image.offset, image.image);
+        });
+        int worst = 0;
+        QPoint worstAt;
+        for (int y = 0; y < whole.height(); ++y) {
+            for (int x = 0; x < whole.width(); ++x) {
+                const int off = std::abs(qAlpha(pieces.pixel(x, y)) - qAlpha(whole.pixel(x, y)));
+                if (off > worst)
+                    std::tie(worst, worstAt) = std::pair(off, QPoint(x, y));
+            }
+        }
+        EXPECT_LE(worst, 3) << "at " << worstAt.x() << "," << worstAt.y();
     }
 }
 

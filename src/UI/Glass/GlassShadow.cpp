@@ -234,6 +234,13 @@ struct ShadowSpan
     bool middle = false;
 };
 
+bool onWholePixels(const QTransform &device)
+{
+    const auto whole = [](double value) { return value == std::round(value); };
+    return device.type() <= QTransform::TxScale && whole(device.m11()) && whole(device.m22()) &&
+           whole(device.dx()) && whole(device.dy());
+}
+
 std::vector<ShadowSpan> spans(int length, int smallLength, int kept)
 {
     if (kept == 0)
@@ -251,7 +258,9 @@ void GlassShadowCache::paintOutside(QPainter &painter, const QRectF &rect, const
                                     const GlassShadowSpec &shadow)
 {
     const std::optional<ShadowSlicing> slicing = slicingFor(rect.size(), shape, shadow);
-    if (!slicing) {
+    // Pieces meet without a seam only where their edges fall on whole device
+    // pixels; at a fractional scale the shadow is drawn as one image.
+    if (!slicing || !onWholePixels(painter.deviceTransform())) {
         const GlassShadowImage image = outside(rect.size(), shape, shadow);
         painter.drawImage(rect.topLeft() + image.offset, image.image);
         return;
