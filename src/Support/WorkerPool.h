@@ -15,7 +15,8 @@
 // so a job of ours queued in that pool holds up a frame.
 namespace WorkerPool {
 
-// The pool, made on first use and drained when the process ends.
+// The pool, made on first use and drained when the application object goes
+// (or, without one, when the process ends).
 QThreadPool &shared();
 
 // Runs `work` on `pool`, a pool of the application's own, at the workers'

@@ -4,6 +4,8 @@
 
 #include "Platform/Accessibility/AtspiBus.h"
 
+#include <QProcess>
+
 #include <atspi/atspi.h>
 // Not whole by itself: needs the types of the header above.
 #include <atspi/atspi-gmain.h>
@@ -97,4 +99,19 @@ TEST(AtspiBusTest, AConnectionGivenTheDefaultContextIsServedOnTheBusThread)
     // This thread never runs the default context: the answer must come anyway.
     ASSERT_EQ(thread.wait_for(10s), std::future_status::ready);
     EXPECT_EQ(thread.get(), bus);
+}
+
+// A pool job that holds the bus's last user when the program returns ends
+// before the bus's thread does, and the program exits.
+TEST(AtspiBusTest, AProgramExitsWithAPoolJobStillHoldingTheBus)
+{
+    QProcess child;
+    child.start(QStringLiteral(VELMORA_POOL_EXIT_CHILD), {});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    const bool exited = child.waitForFinished(20000);
+    if (!exited)
+        child.kill();
+    ASSERT_TRUE(exited) << "the program hangs at exit";
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(child.exitCode(), 0);
 }
