@@ -158,33 +158,62 @@ std::optional<ShadowSlicing> slicingFor(const QSizeF &size, const GlassShape &sh
     return slicing;
 }
 
-int stretchedIndex(int at, int length, int smallLength, int kept)
+// One stretch of a stretched shadow along a side, in image pixels: where it
+// comes from in the small image and where it goes in the large one.
+struct ShadowSpan
 {
-    if (kept == 0 || at < kept)
-        return at;
-    if (at >= length - kept)
-        return at - (length - smallLength);
-    return kept;
+    int from = 0;
+    int fromLength = 0;
+    int to = 0;
+    int toLength = 0;
+    bool middle = false;
+};
+
+bool onWholePixels(const QTransform &device)
+{
+    const auto whole = [](double value) { return value == std::round(value); };
+    return device.type() <= QTransform::TxScale && whole(device.m11()) && whole(device.m22()) &&
+           whole(device.dx()) && whole(device.dy());
 }
 
-QImage stretched(const QImage &small, const QSize &pixels, int keptX, int keptY)
+std::vector<ShadowSpan> spans(int length, int smallLength, int kept)
 {
-    Q_ASSERT(small.depth() == 32);
-    QImage image(pixels, small.format());
-    const int width = pixels.width();
-    for (int y = 0; y < pixels.height(); ++y) {
-        const auto *from = reinterpret_cast<const QRgb *>(
-            small.constScanLine(stretchedIndex(y, pixels.height(), small.height(), keptY)));
-        auto *to = reinterpret_cast<QRgb *>(image.scanLine(y));
-        if (keptX == 0) {
-            std::copy_n(from, width, to);
-            continue;
+    if (kept == 0)
+        return {{0, smallLength, 0, length}};
+    // The middle comes from both middle pixels, so that smoothing never
+    // reaches past them.
+    return {{0, kept, 0, kept},
+            {kept, 2, kept, length - 2 * kept, true},
+            {smallLength - kept, kept, length - kept, kept}};
+}
+
+// Draws the large shadow of `pixels` with its top-left at `origin` from the
+// pieces of `small`, leaving out the middle of both sides when `clearedMiddle`
+// (it lies inside the shape, where the shadow is cleared).
+void drawStretched(QPainter &painter, const QPoint &origin, const QImage &small,
+                   const QSize &pixels, const ShadowSlicing &slicing, bool clearedMiddle)
+{
+    const auto columns = spans(pixels.width(), small.width(), slicing.keptX);
+    const auto rows = spans(pixels.height(), small.height(), slicing.keptY);
+    painter.save();
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    for (const ShadowSpan &row : rows) {
+        for (const ShadowSpan &column : columns) {
+            if (clearedMiddle && row.middle && column.middle)
+                continue;
+            painter.drawImage(
+                QRect(origin + QPoint(column.to, row.to), QSize(column.toLength, row.toLength)),
+                small, QRect(column.from, row.from, column.fromLength, row.fromLength));
         }
-        std::copy_n(from, keptX, to);
-        std::fill(to + keptX, to + width - keptX, from[keptX]);
-        std::copy_n(from + small.width() - keptX, keptX, to + width - keptX);
     }
-    return image;
+    painter.restore();
+}
+
+// The image size of the shadow of a shape of `size`.
+QSize shadowPixels(const QSizeF &size, const GlassShadowSpec &shadow)
+{
+    const double margin = marginFor(shadow.radius);
+    return {int(size.width() + 2 * margin), int(size.height() + 2 * margin)};
 }
 
 void clearInside(GlassShadowImage &shadow, const QSizeF &size, const GlassShape &shape)
@@ -221,39 +250,6 @@ GlassShadowImage GlassShadowCache::kept(const QSizeF &size, const GlassShape &sh
     return result;
 }
 
-namespace {
-
-// One stretch of a stretched shadow along a side, in image pixels: where it
-// comes from in the small image and where it goes in the large one.
-struct ShadowSpan
-{
-    int from = 0;
-    int fromLength = 0;
-    int to = 0;
-    int toLength = 0;
-    bool middle = false;
-};
-
-bool onWholePixels(const QTransform &device)
-{
-    const auto whole = [](double value) { return value == std::round(value); };
-    return device.type() <= QTransform::TxScale && whole(device.m11()) && whole(device.m22()) &&
-           whole(device.dx()) && whole(device.dy());
-}
-
-std::vector<ShadowSpan> spans(int length, int smallLength, int kept)
-{
-    if (kept == 0)
-        return {{0, smallLength, 0, length}};
-    // The middle comes from both middle pixels, so that smoothing never
-    // reaches past them.
-    return {{0, kept, 0, kept},
-            {kept, 2, kept, length - 2 * kept, true},
-            {smallLength - kept, kept, length - kept, kept}};
-}
-
-} // namespace
-
 void GlassShadowCache::paintOutside(QPainter &painter, const QRectF &rect, const GlassShape &shape,
                                     const GlassShadowSpec &shadow)
 {
@@ -266,23 +262,8 @@ void GlassShadowCache::paintOutside(QPainter &painter, const QRectF &rect, const
         return;
     }
     const GlassShadowImage small = outside(slicing->small, shape, shadow);
-    const double margin = marginFor(shadow.radius);
-    const QPoint origin = (rect.topLeft() + small.offset).toPoint();
-    const auto columns = spans(int(rect.width() + 2 * margin), small.image.width(), slicing->keptX);
-    const auto rows = spans(int(rect.height() + 2 * margin), small.image.height(), slicing->keptY);
-    painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
-    for (const ShadowSpan &row : rows) {
-        for (const ShadowSpan &column : columns) {
-            // The middle of both is inside the shape, where the shadow is cleared.
-            if (row.middle && column.middle)
-                continue;
-            painter.drawImage(
-                QRect(origin + QPoint(column.to, row.to), QSize(column.toLength, row.toLength)),
-                small.image, QRect(column.from, row.from, column.fromLength, row.fromLength));
-        }
-    }
-    painter.restore();
+    drawStretched(painter, (rect.topLeft() + small.offset).toPoint(), small.image,
+                  shadowPixels(rect.size(), shadow), *slicing, true);
 }
 
 GlassShadowImage GlassShadowCache::made(const QSizeF &size, const GlassShape &shape,
@@ -291,9 +272,12 @@ GlassShadowImage GlassShadowCache::made(const QSizeF &size, const GlassShape &sh
     if (const std::optional<ShadowSlicing> slicing = slicingFor(size, shape, shadow)) {
         const GlassShadowImage small =
             cleared ? outside(slicing->small, shape, shadow) : image(slicing->small, shape, shadow);
-        const double margin = marginFor(shadow.radius);
-        const QSize pixels(int(size.width() + 2 * margin), int(size.height() + 2 * margin));
-        return {stretched(small.image, pixels, slicing->keptX, slicing->keptY), small.offset};
+        QImage image(shadowPixels(size, shadow), small.image.format());
+        image.fill(Qt::transparent);
+        QPainter painter(&image);
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        drawStretched(painter, {}, small.image, image.size(), *slicing, false);
+        return {image, small.offset};
     }
     if (cleared) {
         GlassShadowImage whole = image(size, shape, shadow);
