@@ -102,15 +102,19 @@ private:
     bool m_reminder = true;
 };
 
-// Stages `stage` once, when the detail shows the meeting `id`.
-void stageOn(MeetingDetailView *view, AppState &app, QUuid id, Stage stage)
+// Stages `stage` (if any) once, when the detail shows the meeting `id`, and
+// lets the picture go (`hold`) a turn of the event loop later, once what the
+// staging built is laid out.
+void stageOn(MeetingDetailView *view, AppState &app, QUuid id, Stage stage,
+             std::shared_ptr<void> hold)
 {
-    const auto done = std::make_shared<bool>(false);
-    const auto attempt = [view = QPointer<MeetingDetailView>(view), &app, id, stage, done] {
-        if (!view || *done || !view->meeting() || view->meeting()->id != id)
+    const auto held = std::make_shared<std::shared_ptr<void>>(std::move(hold));
+    const auto attempt = [view = QPointer<MeetingDetailView>(view), &app, id, stage, held] {
+        if (!view || !*held || !view->meeting() || view->meeting()->id != id)
             return;
-        *done = true;
-        stage(*view, app);
+        if (stage)
+            stage(*view, app);
+        QTimer::singleShot(0, view, [held] { held->reset(); });
     };
     QObject::connect(view, &MeetingDetailView::loaded, view,
                      [view, attempt] { QTimer::singleShot(0, view, attempt); });
@@ -119,7 +123,7 @@ void stageOn(MeetingDetailView *view, AppState &app, QUuid id, Stage stage)
 }
 
 QCoro::Task<void> open(QPointer<MeetingsView> page, AppState &app, MeetingDetailTab tab,
-                       Stage stage, std::shared_ptr<StandInLive> live)
+                       Stage stage, std::shared_ptr<StandInLive> live, std::shared_ptr<void> hold)
 {
     auto listing = FutureResult::await(app.database().meetings(QString(), 50));
     const QList<MeetingRecord> meetings = co_await std::move(listing);
@@ -144,8 +148,7 @@ QCoro::Task<void> open(QPointer<MeetingsView> page, AppState &app, MeetingDetail
             co_return;
         live->begin(chosen->id, segments, QDateTime::currentDateTime());
     }
-    if (stage)
-        stageOn(view, app, chosen->id, std::move(stage));
+    stageOn(view, app, chosen->id, std::move(stage), std::move(hold));
     page->model().select(chosen->id);
     page->model().setTab(tab);
 }
@@ -162,7 +165,8 @@ void present(DesignPreviewRunner &runner, MeetingDetailTab tab, Stage stage = {}
     std::shared_ptr<StandInLive> standIn;
     if (live)
         standIn = std::dynamic_pointer_cast<StandInLive>(view->liveSource());
-    auto opening = open(page, *runner.state().appState, tab, std::move(stage), std::move(standIn));
+    auto opening = open(page, *runner.state().appState, tab, std::move(stage), std::move(standIn),
+                        runner.holdShot());
     Q_UNUSED(opening);
 }
 

@@ -540,7 +540,8 @@ QCoro::Task<int> DesignPreviewRunner::run(DesignPreviewTarget target)
     // picture waits until the screens are idle, however long a busy machine
     // takes (a step that holds a pose mid-way steps the animations itself).
     for (const auto bound = std::chrono::steady_clock::now() + settleBound;
-         !isIdle(m_mainView) && std::chrono::steady_clock::now() < bound;) {
+         (m_shotHold.use_count() > 1 || !isIdle(m_mainView)) &&
+         std::chrono::steady_clock::now() < bound;) {
         auto sliding = pause(50ms);
         co_await sliding;
     }

@@ -109,6 +109,10 @@ public:
     // Pictures `widget` alone atop a column with `margins` on the window
     // dressing, in a window of `size` that owns it; returns the window.
     QWidget *showAlone(QWidget *widget, QSize size, QMargins margins);
+    // Keeps the picture waiting while the returned token lives: a step whose
+    // staging waits on the store's reads holds it until it has staged, since
+    // on a busy machine those can take longer than any fixed pause.
+    std::shared_ptr<void> holdShot() { return m_shotHold; }
 
 private:
     QWidget *buildMain(MainSection section);
@@ -146,4 +150,5 @@ private:
     std::unique_ptr<ToastCenter> m_toasts;
     std::unique_ptr<CorrectionModel> m_correctionModel;
     std::unique_ptr<CorrectionPanel> m_correctionPanel;
+    std::shared_ptr<char> m_shotHold = std::make_shared<char>();
 };
