@@ -5,14 +5,18 @@
 #include "Data/Database.h"
 #include "Data/MeetingSearch.h"
 #include "Meetings/Search/SearchImpactIndex.h"
+#include "Meetings/Search/SearchPostingsFile.h"
 #include "Meetings/Search/SearchQuery.h"
 
+#include <QBuffer>
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
 
 #include <sqlite3.h>
 
@@ -50,7 +54,7 @@ QString schemaScript()
                           "    id TEXT NOT NULL UNIQUE\n"
                           ");\n"
                           "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);\n") +
-           SearchImpactIndex::schemaScript() + QStringLiteral("PRAGMA user_version = 4;");
+           SearchImpactIndex::schemaScript() + QStringLiteral("PRAGMA user_version = 5;");
 }
 QString dropScript()
 {
@@ -62,8 +66,14 @@ QString dropScript()
     }
     return script;
 }
-// 4: the impact tables beside the trigram table; an index of 3 is built anew.
-constexpr qint64 schemaVersion = 4;
+// 4: the impact tables beside the trigram table; 5: the postings file beside
+// the index, and the words changed since it was written. An older index is
+// built anew.
+constexpr qint64 schemaVersion = 5;
+
+// Changes wait this long for the postings file to be written again: words
+// changed meanwhile are read from the tables.
+constexpr qint64 postingsWaitMs = 30000;
 
 // A query reads a few thousand small rows spread over the file: mapped,
 // they cost no read calls, and the cache keeps a typed query's pages.
@@ -547,6 +557,7 @@ SQLiteConnection *MeetingSearchIndex::openIfNeeded()
         try {
             m_connection = std::make_unique<SQLiteConnection>(std::nullopt, false);
             m_connection->execute(schemaScript());
+            keepPostingsInStep();
         } catch (const SQLiteConnection::Failure &failure) {
             m_connection.reset();
             qCCritical(Log::data(), "In-memory search index failed: %s",
@@ -560,6 +571,8 @@ SQLiteConnection *MeetingSearchIndex::openIfNeeded()
     }
     try {
         openFile();
+        loadPostings(*m_connection);
+        keepPostingsInStep();
     } catch (const std::exception &first) {
         if (!isDamage(first)) {
             qCCritical(Log::data(), "Search index cannot be opened now, kept as it is: %s",
@@ -571,6 +584,7 @@ SQLiteConnection *MeetingSearchIndex::openIfNeeded()
         removeFiles();
         try {
             openFile();
+            keepPostingsInStep();
         } catch (const std::exception &second) {
             qCCritical(Log::data(), "Search index could not be created: %s",
                        qUtf8Printable(describe(second)));
@@ -625,7 +639,7 @@ void MeetingSearchIndex::removeFiles() const
     if (!m_path) {
         return;
     }
-    for (const char *suffix : {"", "-wal", "-shm"}) {
+    for (const char *suffix : {"", "-wal", "-shm", "-postings"}) {
         QFile::remove(*m_path + QLatin1String(suffix));
     }
 }
@@ -652,8 +666,144 @@ void MeetingSearchIndex::write(std::function<void(SearchIndexWrite &)> body)
             qCCritical(Log::data(), "Search index write failed: %s",
                        qUtf8Printable(describe(error)));
         }
+        keepPostingsInStep();
         if (m_aside) {
             m_aside->write(body);
+        }
+    });
+}
+
+QString MeetingSearchIndex::postingsPath() const
+{
+    return m_path ? *m_path + QStringLiteral("-postings") : QString();
+}
+
+namespace {
+
+QByteArray recordedPostings(SQLiteConnection &db)
+{
+    try {
+        SQLiteStatement &select =
+            db.statement(QStringLiteral("SELECT value FROM meta WHERE key = 'postings'"));
+        const QByteArray stamp = select.step() ? select.columnText(0).toLatin1() : QByteArray();
+        select.reset();
+        return stamp;
+    } catch (const SQLiteConnection::Failure &) {
+        return {};
+    }
+}
+
+} // namespace
+
+void MeetingSearchIndex::loadPostings(SQLiteConnection &db)
+{
+    m_postingsStamp = recordedPostings(db);
+    if (m_path) {
+        m_postings = SearchPostingsFile::open(postingsPath());
+    }
+    if (m_postings && m_postings->stamp().toHex() != m_postingsStamp) {
+        m_postings.reset(); // another index's, or one whose record did not land
+    }
+}
+
+// The file is written and put in place before the transaction that names
+// it commits: a crash between the two leaves a file the record does not
+// name, which is never read, and the changed words still counted.
+void MeetingSearchIndex::writePostings(SQLiteConnection &db)
+{
+    QByteArray stamp(16, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(stamp.data()), 4);
+    QByteArray image;
+    m_sincePostings.start();
+    runTransaction(db, [&](SQLiteConnection &inner) {
+        const auto record = [&inner, &stamp] {
+            SQLiteStatement &statement = inner.statement(
+                QStringLiteral("INSERT OR REPLACE INTO meta(key, value) VALUES ('postings', ?)"));
+            statement.bind(1, QString::fromLatin1(stamp.toHex()));
+            statement.step();
+        };
+        if (!m_path) {
+            QBuffer buffer(&image);
+            buffer.open(QIODevice::ReadWrite);
+            SearchImpactIndex::writePostings(inner, buffer, stamp);
+            record();
+            return;
+        }
+        QSaveFile out(postingsPath());
+        if (!out.open(QIODevice::WriteOnly)) {
+            throw std::runtime_error("The search postings file could not be created");
+        }
+        SearchImpactIndex::writePostings(inner, out, stamp);
+        record();
+        if (!out.commit()) {
+            throw std::runtime_error("The search postings file could not be written");
+        }
+    });
+    if (!m_path) {
+        m_postings = SearchPostingsFile::fromBytes(std::move(image));
+    }
+    loadPostings(db);
+}
+
+void MeetingSearchIndex::keepPostingsInStep()
+{
+    if (m_readOnly || m_impactDeferred.load() || !m_connection) {
+        return;
+    }
+    if (m_sincePostings.isValid() && m_sincePostings.elapsed() < postingsWaitMs) {
+        return;
+    }
+    try {
+        if (m_postings && m_connection->integer(QStringLiteral(
+                              "SELECT EXISTS (SELECT 1 FROM postings_changed)")) == 0) {
+            m_sincePostings.start();
+            return;
+        }
+        writePostings(*m_connection);
+    } catch (const std::exception &error) {
+        qCWarning(Log::data(), "Search postings file not written: %s",
+                  qUtf8Printable(describe(error)));
+    }
+}
+
+const SearchPostingsFile *MeetingSearchIndex::postingsFor(SQLiteConnection &db)
+{
+    if (recordedPostings(db) != m_postingsStamp) {
+        loadPostings(db); // written anew, by this index's writer in another process
+    }
+    return m_postings.get();
+}
+
+std::optional<QList<SearchImpactIndex::ScoredRow>>
+MeetingSearchIndex::impactRows(SQLiteConnection &db, const QStringList &terms, bool all,
+                               SearchImpactIndex::Rows which, int owners,
+                               const std::atomic<bool> *cancelled)
+{
+    std::optional<QList<SearchImpactIndex::ScoredRow>> rows;
+    try {
+        rows = SearchImpactIndex::rows(
+            db, [this](SQLiteConnection &inner) { return postingsFor(inner); }, terms, all, which,
+            owners, cancelled);
+    } catch (const SearchPostingsFile::Damaged &) {
+        qCCritical(Log::data(), "Search postings file damaged, reading the tables until it is "
+                                "written anew");
+        m_postings.reset(); // the record still names it: never read again
+        m_sincePostings.invalidate();
+        rows = SearchImpactIndex::rows(
+            db, [](SQLiteConnection &) { return nullptr; }, terms, all, which, owners, cancelled);
+    }
+    if (!m_readOnly &&
+        (!m_sincePostings.isValid() || m_sincePostings.elapsed() >= postingsWaitMs)) {
+        m_queue->run([this] { keepPostingsInStep(); });
+    }
+    return rows;
+}
+
+QFuture<void> MeetingSearchIndex::writePostingsNow()
+{
+    return m_queue->run([this] {
+        if (SQLiteConnection *db = openIfNeeded()) {
+            writePostings(*db);
         }
     });
 }
@@ -770,9 +920,9 @@ MeetingSearchIndex::meetingHits(QStringList terms, bool all, int meetings, int s
             [&](SQLiteStatement &scoring) {
                 SQLiteConnection &db = *m_connection;
                 if (!ids) {
-                    if (const auto scored = SearchImpactIndex::rows(
-                            db, terms, all, SearchImpactIndex::Rows::meetings, meetings,
-                            cancelled.get())) {
+                    if (const auto scored =
+                            impactRows(db, terms, all, SearchImpactIndex::Rows::meetings, meetings,
+                                       cancelled.get())) {
                         hits = meetingHitsOf(db, ownerRows(*scored, segmentsPerMeeting), meetings);
                         return;
                     }
@@ -808,8 +958,8 @@ QCoro::Task<std::optional<QList<NoteHit>>> MeetingSearchIndex::noteHits(QStringL
             noteScoreSQL,
             [&](SQLiteStatement &scoring) {
                 SQLiteConnection &db = *m_connection;
-                if (const auto scored = SearchImpactIndex::rows(
-                        db, terms, all, SearchImpactIndex::Rows::notes, limit, cancelled.get())) {
+                if (const auto scored = impactRows(db, terms, all, SearchImpactIndex::Rows::notes,
+                                                   limit, cancelled.get())) {
                     hits = noteHitsOf(db, ownerRows(*scored, 0), limit);
                     return;
                 }
@@ -988,6 +1138,12 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
                                                 target = aside.get()](SQLiteConnection &db) {
             runTransaction(db, [](SQLiteConnection &inner) { SearchImpactIndex::build(inner); });
             target->m_impactDeferred.store(false);
+            try {
+                target->writePostings(db);
+            } catch (const std::exception &error) { // written later, beside the adopted index
+                qCWarning(Log::data(), "Search postings file not written: %s",
+                          qUtf8Printable(describe(error)));
+            }
             result = finish(db);
         });
         co_await finishing;
@@ -1071,6 +1227,8 @@ void MeetingSearchIndex::adopt(MeetingSearchIndex &aside)
     }
     if (!m_path) {
         m_connection = std::move(aside.m_connection);
+        m_postings = std::move(aside.m_postings);
+        m_postingsStamp = aside.m_postingsStamp;
     } else {
         swapIn(aside);
     }
@@ -1115,6 +1273,13 @@ void MeetingSearchIndex::swapIn(MeetingSearchIndex &aside)
         m_openAttempted = false;
         openIfNeeded();
         fail(std::strerror(errno));
+    }
+    // A postings file that is not the new index's own is never read: the
+    // index's record names the file it was written with.
+    m_postings.reset();
+    if (std::rename(QFile::encodeName(aside.postingsPath()).constData(),
+                    QFile::encodeName(postingsPath()).constData()) != 0) {
+        QFile::remove(postingsPath());
     }
     m_openAttempted = false;
     if (!openIfNeeded()) {

@@ -6,6 +6,7 @@
 #include "Support/SerialExecutor.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QString>
 #include <QStringList>
@@ -17,7 +18,12 @@
 #include <stdexcept>
 
 class Database;
+class SearchPostingsFile;
 struct SearchIndexWrite;
+namespace SearchImpactIndex {
+struct ScoredRow;
+enum class Rows;
+} // namespace SearchImpactIndex
 
 // The full-text index of meetings and notes in its own SQLite file. Holds
 // only derived data: the store feeds it and can always rebuild it. Every
@@ -98,6 +104,10 @@ public:
     // Failure when there is no connection. For tests and tools.
     QFuture<void> withConnection(std::function<void(SQLiteConnection &)> body);
 
+    // Writes the postings file anew now, instead of when the changes since
+    // the last one have waited long enough. For tests and tools.
+    QFuture<void> writePostingsNow();
+
 private:
     SQLiteConnection *openIfNeeded();
     void openFile();
@@ -111,6 +121,18 @@ private:
     bool runQuery(const QString &sql, const std::function<void(SQLiteStatement &)> &bindAndRead,
                   const Cancel &cancelled);
     void setReady(bool ready) { m_ready.store(ready); }
+    // The postings file beside the index: the queries read it where the
+    // tables have not changed since it was written.
+    QString postingsPath() const;
+    void loadPostings(SQLiteConnection &db);
+    void writePostings(SQLiteConnection &db);
+    void keepPostingsInStep();
+    // The file the index's record names, read again when another process
+    // wrote a newer one; inside the query's read transaction.
+    const SearchPostingsFile *postingsFor(SQLiteConnection &db);
+    std::optional<QList<SearchImpactIndex::ScoredRow>>
+    impactRows(SQLiteConnection &db, const QStringList &terms, bool all,
+               SearchImpactIndex::Rows which, int owners, const std::atomic<bool> *cancelled);
     // The rebuild's steps: the store's meetings and notes into `aside`, its
     // summary rows, and on the executor its taking this index's place.
     static QCoro::Task<> fill(std::shared_ptr<MeetingSearchIndex> aside, Database &database);
@@ -127,6 +149,10 @@ private:
     bool m_needsRebuild = false;
     // The index a rebuild fills, which every write also goes to meanwhile.
     std::shared_ptr<MeetingSearchIndex> m_aside;
+    std::unique_ptr<SearchPostingsFile> m_postings;
+    QByteArray m_postingsStamp;  // the record's, when m_postings was read
+    bool m_postingsStale = true; // the tables changed since it was written
+    QElapsedTimer m_sincePostings;
     std::atomic<bool> m_writeFailed = false;
     // While a rebuild fills this index, its tables of words wait for build().
     std::atomic<bool> m_impactDeferred = false;

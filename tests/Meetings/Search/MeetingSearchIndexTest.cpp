@@ -361,7 +361,7 @@ TEST_F(SearchIndexFileTest, OldSchemaVersionIsDroppedAndRecreated)
     index.indexNote(note(QStringLiteral("a"), QStringLiteral("b")));
     EXPECT_EQ(keyRows(index).size(), 2);
     SQLiteConnection check(path(), true);
-    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 4);
+    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 5);
     EXPECT_EQ(check.text(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
 }
 
