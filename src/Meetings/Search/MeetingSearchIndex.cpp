@@ -106,9 +106,13 @@ const QString meetingScoreSQL =
 const QString noteScoreSQL =
     QStringLiteral("SELECT rowid, ") + scoreExpression +
     QStringLiteral(" FROM entries WHERE entries MATCH ?1 AND (rowid & 1048575) IN (2, 3)");
-const QString ownerIDSQL = QStringLiteral("SELECT id FROM owners WHERE number = ?");
-const QString hitRowSQL =
-    QStringLiteral("SELECT segment, kind, start, track FROM entries WHERE rowid = ?");
+const QString ownerIDsSQL = QStringLiteral(
+    "SELECT number, id FROM owners WHERE number IN (SELECT value FROM json_each(?1))");
+// The trigram table's stored columns, read from its content table by rowid:
+// the table itself would scan for an IN list.
+const QString hitRowsSQL =
+    QStringLiteral("SELECT id, c2, c3, c4, c5 FROM entries_content WHERE id IN (SELECT value "
+                   "FROM json_each(?1))");
 
 const QString insertEntrySQL =
     QStringLiteral("INSERT INTO entries(rowid, body, meeting, segment, kind, start, track) VALUES "
@@ -343,6 +347,27 @@ QString idArray(const QList<QUuid> &ids)
     return QLatin1Char('[') + quoted.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
+QString numberArray(const QList<qint64> &numbers)
+{
+    QStringList texts;
+    for (const qint64 number : numbers) {
+        texts.append(QString::number(number));
+    }
+    return QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QHash<qint64, QString> ownerIDs(SQLiteConnection &db, const QList<qint64> &numbers)
+{
+    QHash<qint64, QString> ids;
+    SQLiteStatement &select = db.statement(ownerIDsSQL);
+    select.bind(1, numberArray(numbers));
+    while (select.step()) {
+        ids.insert(select.columnInt64(0), select.columnText(1));
+    }
+    select.reset();
+    return ids;
+}
+
 std::optional<SearchHit::Kind> hitKind(const QString &text)
 {
     if (text == QLatin1String("title")) {
@@ -357,25 +382,23 @@ std::optional<SearchHit::Kind> hitKind(const QString &text)
     return std::nullopt;
 }
 
-std::optional<SearchHit> hitFrom(const QString &meeting, SQLiteStatement &row, double score)
+// A hit of the row read by hitRowsSQL, without its owner and score.
+std::optional<SearchHit> hitFrom(SQLiteStatement &row)
 {
-    const auto meetingID = uuid(meeting);
-    const auto kind = hitKind(row.columnText(1));
-    if (!meetingID || !kind) {
+    const auto kind = hitKind(row.columnText(2));
+    if (!kind) {
         return std::nullopt;
     }
     SearchHit hit;
-    hit.meetingID = *meetingID;
     hit.kind = *kind;
-    hit.segmentID = uuid(row.columnText(0));
-    hit.start = row.columnDouble(2);
-    const QString track = row.columnText(3);
+    hit.segmentID = uuid(row.columnText(1));
+    hit.start = row.columnDouble(3);
+    const QString track = row.columnText(4);
     if (track == QLatin1String("me")) {
         hit.track = MeetingTrack::me;
     } else if (track == QLatin1String("them")) {
         hit.track = MeetingTrack::them;
     }
-    hit.rank = score;
     return hit;
 }
 
@@ -464,13 +487,13 @@ QList<RankedOwner> bestOwners(SQLiteConnection &db, const QHash<qint64, OwnerRow
                                   [cut](const RankedOwner &owner) { return owner.best > cut; }),
                      ranked.end());
     }
+    QList<qint64> numbers;
+    for (const RankedOwner &owner : std::as_const(ranked)) {
+        numbers.append(owner.number);
+    }
+    const QHash<qint64, QString> ids = ownerIDs(db, numbers);
     for (RankedOwner &owner : ranked) {
-        SQLiteStatement &select = db.statement(ownerIDSQL);
-        select.bind(1, owner.number);
-        if (select.step()) {
-            owner.id = select.columnText(0);
-        }
-        select.reset();
+        owner.id = ids.value(owner.number);
     }
     std::sort(ranked.begin(), ranked.end(), [](const RankedOwner &a, const RankedOwner &b) {
         return a.best < b.best || (a.best == b.best && a.id < b.id);
@@ -483,20 +506,37 @@ QList<RankedOwner> bestOwners(SQLiteConnection &db, const QHash<qint64, OwnerRow
 
 QList<SearchHit> meetingHitsOf(SQLiteConnection &db, const Owners &owners, int meetings)
 {
-    QList<SearchHit> hits;
-    for (const RankedOwner &owner : bestOwners(db, owners, meetings)) {
+    const QList<RankedOwner> best = bestOwners(db, owners, meetings);
+    QList<QList<Scored>> keptRows;
+    QList<qint64> entries;
+    for (const RankedOwner &owner : best) {
         const OwnerRows &rows = owners[owner.number];
         QList<Scored> kept = rows.items + rows.segments;
         std::sort(kept.begin(), kept.end());
-        for (const Scored &row : kept) {
-            SQLiteStatement &select = db.statement(hitRowSQL);
-            select.bind(1, row.entry);
-            if (select.step()) {
-                if (const auto hit = hitFrom(owner.id, select, row.score)) {
-                    hits.append(*hit);
-                }
+        for (const Scored &row : std::as_const(kept)) {
+            entries.append(row.entry);
+        }
+        keptRows.append(kept);
+    }
+    // The stored rows of every hit in one statement.
+    QHash<qint64, std::optional<SearchHit>> stored;
+    SQLiteStatement &select = db.statement(hitRowsSQL);
+    select.bind(1, numberArray(entries));
+    while (select.step()) {
+        stored.insert(select.columnInt64(0), hitFrom(select));
+    }
+    select.reset();
+    QList<SearchHit> hits;
+    for (qsizetype o = 0; o < best.size(); ++o) {
+        const std::optional<QUuid> meetingID = uuid(best[o].id);
+        for (const Scored &row : std::as_const(keptRows[o])) {
+            const std::optional<SearchHit> found = stored.value(row.entry);
+            if (found && meetingID) {
+                SearchHit hit = *found;
+                hit.meetingID = *meetingID;
+                hit.rank = row.score;
+                hits.append(hit);
             }
-            select.reset();
         }
     }
     return hits;
