@@ -585,10 +585,62 @@ MeetingSearchIndex::MeetingSearchIndex(std::optional<QString> path, bool readOnl
 MeetingSearchIndex::~MeetingSearchIndex()
 {
     m_queue.reset(); // finish queued writes while the connection is still there
+    m_check.reset();
+    m_connection.reset();
+    if (!m_openMarker.isEmpty()) {
+        QFile::remove(m_openMarker); // closed cleanly
+    }
+}
+
+MeetingSearchIndex::IntegrityCheck::IntegrityCheck(const QString &path,
+                                                   std::atomic<bool> &damageFound)
+    : m_thread([this, path, &damageFound] {
+        try {
+            SQLiteConnection connection(path, true);
+            {
+                const std::lock_guard lock(m_mutex);
+                if (m_stopping) {
+                    return;
+                }
+                m_handle = connection.handle();
+            }
+            const std::optional<QString> result =
+                connection.text(QStringLiteral("PRAGMA quick_check"));
+            if (result != QStringLiteral("ok")) {
+                damageFound.store(true);
+            }
+        } catch (const SQLiteConnection::Failure &failure) {
+            if (failure.code != SQLITE_INTERRUPT) {
+                damageFound.store(true);
+            }
+        }
+        const std::lock_guard lock(m_mutex);
+        m_handle = nullptr;
+    })
+{}
+
+MeetingSearchIndex::IntegrityCheck::~IntegrityCheck()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        if (m_handle) {
+            sqlite3_interrupt(m_handle);
+        }
+    }
+    m_thread.join();
 }
 
 SQLiteConnection *MeetingSearchIndex::openIfNeeded()
 {
+    if (m_damageFound.exchange(false) && m_path && !m_readOnly) {
+        qCCritical(Log::data(), "Search index damaged, recreating it");
+        m_postings.reset();
+        m_connection.reset();
+        removeFiles();
+        m_openAttempted = false;
+        setReady(false); // until it is built again from the store
+    }
     if (m_connection || m_openAttempted) {
         return m_connection.get();
     }
@@ -640,10 +692,13 @@ void MeetingSearchIndex::openFile()
         throw std::runtime_error("Could not create the folder " + folder.toStdString());
     }
     const bool existed = QFileInfo::exists(*m_path);
+    // Left by a session that did not close the index: its last writes may
+    // have been cut short, so the whole file is checked, aside.
+    const QString marker = *m_path + QStringLiteral("-open");
+    const bool unclean = existed && QFileInfo::exists(marker);
+    QFile(marker).open(QIODevice::WriteOnly);
+    m_openMarker = marker;
     auto connection = std::make_unique<SQLiteConnection>(*m_path, false);
-    if (connection->text(QStringLiteral("PRAGMA quick_check")) != QStringLiteral("ok")) {
-        throw SQLiteConnection::Failure(11, QStringLiteral("quick_check failed"));
-    }
     connection->execute(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
     connection->execute(readingPragmas);
     const qint64 version = connection->integer(QStringLiteral("PRAGMA user_version"));
@@ -651,6 +706,8 @@ void MeetingSearchIndex::openFile()
         connection->execute(dropScript());
         connection->execute(schemaScript());
         m_needsRebuild = true;
+    } else if (unclean) {
+        m_check = std::make_unique<IntegrityCheck>(*m_path, m_damageFound);
     }
     m_connection = std::move(connection);
 }
@@ -703,6 +760,7 @@ void MeetingSearchIndex::write(std::function<void(SearchIndexWrite &)> body)
             });
         } catch (const std::exception &error) {
             m_writeFailed.store(true);
+            m_damageFound.store(m_damageFound.load() || isDamage(error));
             qCCritical(Log::data(), "Search index write failed: %s",
                        qUtf8Printable(describe(error)));
         }
@@ -801,6 +859,7 @@ void MeetingSearchIndex::keepPostingsInStep()
         }
         writePostings(*m_connection);
     } catch (const std::exception &error) {
+        m_damageFound.store(m_damageFound.load() || isDamage(error));
         qCWarning(Log::data(), "Search postings file not written: %s",
                   qUtf8Printable(describe(error)));
     }
@@ -1084,6 +1143,7 @@ bool MeetingSearchIndex::runQuery(const QString &sql,
             statement->reset();
         }
         qCCritical(Log::data(), "Search index query failed: SQLite %d", failure.code);
+        m_damageFound.store(m_damageFound.load() || isDamage(failure));
         return false;
     }
 }

@@ -14,10 +14,13 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 class Database;
+struct sqlite3;
 class SearchPostingsFile;
 struct SearchIndexWrite;
 namespace SearchImpactIndex {
@@ -140,8 +143,29 @@ private:
     void adopt(MeetingSearchIndex &aside);
     void swapIn(MeetingSearchIndex &aside);
 
+    // PRAGMA quick_check over the whole file on a connection of its own,
+    // stopped when the index closes.
+    class IntegrityCheck
+    {
+    public:
+        IntegrityCheck(const QString &path, std::atomic<bool> &damageFound);
+        ~IntegrityCheck();
+        IntegrityCheck(const IntegrityCheck &) = delete;
+        IntegrityCheck &operator=(const IntegrityCheck &) = delete;
+
+    private:
+        std::mutex m_mutex;
+        sqlite3 *m_handle = nullptr;
+        bool m_stopping = false;
+        std::thread m_thread; // last: it starts once the rest is there
+    };
+
     std::optional<QString> m_path;
     bool m_readOnly;
+    QString m_openMarker;
+    // Found by SQLite or by the check: the file is made anew on the executor.
+    std::atomic<bool> m_damageFound = false;
+    std::unique_ptr<IntegrityCheck> m_check;
     std::atomic<bool> m_ready;
     // Touched only on the executor.
     std::unique_ptr<SQLiteConnection> m_connection;
