@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -270,14 +271,27 @@ Library open(const Options &options, const QString &corpus, const Vocabulary &vo
         fill(*library.database, vocabulary, options);
         std::fprintf(stderr, "  store written in %lld ms\n", qlonglong(clock.restart()));
     }
-    library.index = std::make_shared<MeetingSearchIndex>(
-        library.folder + QLatin1Char('/') + QLatin1String(MeetingSearchIndex::fileName), false);
+    const QString indexPath =
+        library.folder + QLatin1Char('/') + QLatin1String(MeetingSearchIndex::fileName);
+    library.index = std::make_shared<MeetingSearchIndex>(indexPath, false);
+    clock.restart();
     const auto prepared = QCoro::waitFor(library.index->prepare(*library.database));
     if (prepared.rebuild) {
         std::fprintf(stderr, "  index rebuilt: %lld meetings, %lld rows in %lld ms\n",
                      qlonglong(prepared.rebuild->meetings), qlonglong(prepared.rebuild->rows),
                      qlonglong(prepared.rebuild->ms));
+    } else {
+        std::printf("Index opened and found in step with the store in %lld ms\n",
+                    qlonglong(clock.elapsed()));
     }
+    const auto megabytes = [](const QString &path) {
+        return double(QFileInfo(path).size()) / 1e6;
+    };
+    const QString store = library.folder + QStringLiteral("/Velmora.store");
+    std::printf("Store %.1f MB; index %.1f MB, its postings file %.1f MB\n",
+                megabytes(store) + megabytes(store + QStringLiteral("-wal")),
+                megabytes(indexPath) + megabytes(indexPath + QStringLiteral("-wal")),
+                megabytes(indexPath + QStringLiteral("-postings")));
     if (!library.index->isReady()) {
         std::fprintf(stderr, "The index is not ready\n");
         std::exit(1);
