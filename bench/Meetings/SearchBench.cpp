@@ -8,7 +8,9 @@
 //
 //   bench_search [--meetings N] [--segments N] [--notes N]
 //                [--corpus realistic|adversarial|both] [--samples N]
-//                [--cache FOLDER] [--no-mcp]
+//                [--cache FOLDER] [--no-mcp] [--each]
+//
+// --each prints every query's own times.
 //
 // Libraries are kept under the cache folder (default: the temporary
 // folder), one per content stamp of the generator's parameters, and built
@@ -50,6 +52,7 @@ struct Options
     int samples = 20;
     QString cache = QDir::tempPath() + QStringLiteral("/velmora-bench-search");
     bool mcp = true;
+    bool each = false;
 };
 
 Options parse(const QStringList &arguments)
@@ -59,6 +62,10 @@ Options parse(const QStringList &arguments)
         const QString &name = arguments[i];
         if (name == QLatin1String("--no-mcp")) {
             options.mcp = false;
+            continue;
+        }
+        if (name == QLatin1String("--each")) {
+            options.each = true;
             continue;
         }
         const QString value = arguments.value(++i);
@@ -469,10 +476,14 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
         qint64 found = 0;
         for (const QString &query : queryClass.queries) {
             const QStringList terms = SearchQuery::terms(query).value_or(QStringList{});
-            meetingHits.add(timed([&] {
+            const double hitsMs = timed([&] {
                 const auto hits = QCoro::waitFor(library.index->meetingHits(terms, true, 200, 2));
                 found += hits ? hits->size() : 0;
-            }));
+            });
+            meetingHits.add(hitsMs);
+            if (options.each) {
+                std::printf("    %-40s meetingHits %8.2f ms\n", qUtf8Printable(query), hitsMs);
+            }
             noteHits.add(timed([&] { QCoro::waitFor(library.index->noteHits(terms, true, 200)); }));
             load.add(timed([&] {
                 QCoro::waitFor(

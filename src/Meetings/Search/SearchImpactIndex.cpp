@@ -14,7 +14,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <queue>
+#include <set>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
@@ -926,10 +926,12 @@ public:
     QList<ScoredRow> run(int owners, const std::atomic<bool> *cancelled);
 
 private:
+    // One kind of row of a range of owners, or every wanted kind.
     struct Range
     {
         quint64 first = 0; // owners [first, end)
         quint64 end = 0;
+        int kind = -1;
         double bound = -1;
     };
     struct WordList
@@ -952,7 +954,7 @@ private:
     void readLists();
     std::vector<Range> ranges() const;
     double boundOf(const std::vector<qint64> &counts,
-                   const std::array<std::map<quint32, int>, kindCount> &sizes) const;
+                   const std::array<std::map<quint32, int>, kindCount> &sizes, size_t kind) const;
     bool wanted(const FileBlock &block) const;
     void visit(const Range &range, QList<ScoredRow> &rows);
     // False once no row is kept.
@@ -1068,10 +1070,10 @@ std::vector<Walk::Range> Walk::ranges() const
                 }
             }
         }
-        if (open > 0 && i < edges.size()) {
-            const double bound = boundOf(counts, sizes);
+        for (size_t kind = 0; open > 0 && i < edges.size() && kind < size_t(kindCount); ++kind) {
+            const double bound = boundOf(counts, sizes, kind);
             if (bound >= 0) {
-                result.push_back({at, edges[i].at, bound});
+                result.push_back({at, edges[i].at, int(kind), bound});
             }
         }
     }
@@ -1079,34 +1081,32 @@ std::vector<Walk::Range> Walk::ranges() const
 }
 
 double Walk::boundOf(const std::vector<qint64> &counts,
-                     const std::array<std::map<quint32, int>, kindCount> &sizes) const
+                     const std::array<std::map<quint32, int>, kindCount> &sizes, size_t kind) const
 {
+    if (sizes[kind].empty()) {
+        return -1;
+    }
     const auto scanned = size_t(m_scanned.size());
-    double best = -1;
-    for (size_t kind = 0; kind < size_t(kindCount); ++kind) {
-        if (sizes[kind].empty()) {
-            continue;
-        }
-        const double size = double(sizes[kind].begin()->first);
-        double sum = 0;
-        bool holds = m_all;
-        bool any = false;
-        for (size_t s = 0; s < scanned; ++s) {
-            const double count = double(counts[kind * scanned + s]);
-            if (count <= 0) {
-                holds = holds && !m_all;
-                continue;
+    const double size = double(sizes[kind].begin()->first);
+    double sum = 0;
+    bool any = false;
+    for (size_t s = 0; s < scanned; ++s) {
+        const double count = double(counts[kind * scanned + s]);
+        if (count <= 0) {
+            if (m_all) {
+                return -1;
             }
-            any = true;
-            sum += m_terms[m_scanned[qsizetype(s)]].idf * termScore(count, size, m_averageSize);
-        }
-        if ((m_all && !holds) || !any) {
             continue;
         }
-        best = std::max(best, weights[kind] * (sum + m_uncheckedMost));
+        any = true;
+        sum += m_terms[m_scanned[qsizetype(s)]].idf * termScore(count, size, m_averageSize);
+    }
+    if (!any) {
+        return -1;
     }
     // Rounding never lets a row's score pass its bound.
-    return best < 0 ? best : best * (1 + 1e-9) + 1e-12;
+    const double best = weights[kind] * (sum + m_uncheckedMost);
+    return best * (1 + 1e-9) + 1e-12;
 }
 
 template<typename Each>
@@ -1173,7 +1173,8 @@ void Walk::visit(const Range &range, QList<ScoredRow> &rows)
     std::vector<Found> found;
     for (const WordList &word : m_words) {
         forRows(word.list, range, [&](const StoredPosting &posting) {
-            if (isWanted(kindOf(posting.entry), m_which)) {
+            const int kind = kindOf(posting.entry);
+            if (range.kind < 0 ? isWanted(kind, m_which) : kind == range.kind) {
                 found.push_back({posting.entry, posting.size, posting.count, &word.terms});
             }
         });
@@ -1228,6 +1229,9 @@ void Walk::visit(const Range &range, QList<ScoredRow> &rows)
     }
 }
 
+// Ranges are visited one kind of row at a time, so that rows that cannot
+// beat the best owners are not scored; the owners that can be among them
+// then have all their rows scored.
 QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
 {
     chooseScanned();
@@ -1236,9 +1240,12 @@ QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
     std::sort(order.begin(), order.end(),
               [](const Range &a, const Range &b) { return a.bound > b.bound; });
     QList<ScoredRow> rows;
-    std::priority_queue<double> kept; // the best owners' ranks, the last of them on top
+    QHash<qint64, double> best;               // per owner seen, its best rank so far
+    std::set<std::pair<double, qint64>> kept; // the best owners, the last of them at the end
+    bool cut = false;
     for (const Range &range : order) {
-        if (qsizetype(kept.size()) == owners && -range.bound > kept.top()) {
+        if (qsizetype(kept.size()) == owners && -range.bound > kept.rbegin()->first) {
+            cut = true;
             break;
         }
         if (cancelled && cancelled->load()) {
@@ -1246,24 +1253,34 @@ QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
         }
         const qsizetype first = rows.size();
         visit(range, rows);
-        QHash<qint64, double> best;
         for (qsizetype i = first; i < rows.size(); ++i) {
             const qint64 owner = rows[i].entry >> 20;
-            const auto found = best.find(owner);
+            auto found = best.find(owner);
             if (found == best.end()) {
-                best.insert(owner, rows[i].rank);
+                found = best.insert(owner, rows[i].rank);
+            } else if (rows[i].rank < *found) {
+                kept.erase({*found, owner}); // an owner counts once, with its best
+                *found = rows[i].rank;
             } else {
-                *found = std::min(*found, rows[i].rank);
+                continue;
             }
-        }
-        for (const double rank : std::as_const(best)) {
-            kept.push(rank);
+            kept.insert({*found, owner});
             if (qsizetype(kept.size()) > owners) {
-                kept.pop();
+                kept.erase(std::prev(kept.end()));
             }
         }
     }
-    return rows;
+    if (!cut) {
+        return rows; // every range of every kind visited: each owner's rows all scored
+    }
+    QList<ScoredRow> complete;
+    for (auto it = best.cbegin(); it != best.cend(); ++it) {
+        if (*it <= kept.rbegin()->first) {
+            const auto owner = quint64(it.key());
+            visit(Range{owner, owner + 1, -1, 0}, complete);
+        }
+    }
+    return complete;
 }
 
 } // namespace
