@@ -933,12 +933,22 @@ private:
         quint64 end = 0;
         int kind = -1;
         double bound = -1;
+        size_t place = 0; // in m_places
+    };
+    // A stretch of owners between two block edges, and the blocks over it.
+    struct Place
+    {
+        quint64 first = 0;
+        quint64 end = 0;
+        size_t from = 0; // in m_open
+        size_t to = 0;
     };
     struct WordList
     {
         Lists::List list;
         QList<std::pair<qsizetype, int>> terms; // scanned term, occurrences
     };
+    using OpenBlock = std::pair<const WordList *, const FileBlock *>;
     // The rows of a visited range, in rowid order, with their counts per term.
     struct Candidates
     {
@@ -952,13 +962,16 @@ private:
     // bounded by the most a term can add and checked per range.
     void chooseScanned();
     void readLists();
-    std::vector<Range> ranges() const;
+    std::vector<Range> ranges();
     double boundOf(const std::vector<qint64> &counts,
                    const std::array<std::map<quint32, int>, kindCount> &sizes, size_t kind) const;
     bool wanted(const FileBlock &block) const;
     void visit(const Range &range, QList<ScoredRow> &rows);
     // False once no row is kept.
     bool keepHolding(const Range &range, Candidates &candidates, qsizetype term);
+    // The rows of the block, or of the list's blocks, that fall in the range.
+    template<typename Each>
+    void forRows(const FileBlock &block, const Lists::List &list, const Range &range, Each each);
     template<typename Each>
     void forRows(const Lists::List &list, const Range &range, Each each);
 
@@ -974,6 +987,8 @@ private:
     std::vector<WordList> m_words; // of the scanned terms
     std::unordered_map<qint64, Lists::List> m_checkedWords;
     std::unordered_map<const FileBlock *, std::vector<StoredPosting>> m_decoded;
+    std::vector<Place> m_places;   // in owner order
+    std::vector<OpenBlock> m_open; // the scanned words' blocks of each place
 };
 
 void Walk::chooseScanned()
@@ -1024,7 +1039,7 @@ bool Walk::wanted(const FileBlock &block) const
     return false;
 }
 
-std::vector<Walk::Range> Walk::ranges() const
+std::vector<Walk::Range> Walk::ranges()
 {
     struct Edge
     {
@@ -1049,12 +1064,22 @@ std::vector<Walk::Range> Walk::ranges() const
     std::vector<qint64> counts(kindCount * scanned, 0);
     std::array<std::map<quint32, int>, kindCount> sizes;
     std::vector<Range> result;
-    qsizetype open = 0;
+    std::vector<OpenBlock> open;
+    std::unordered_map<const FileBlock *, size_t> openAt;
     for (size_t i = 0; i < edges.size();) {
         const quint64 at = edges[i].at;
         for (; i < edges.size() && edges[i].at == at; ++i) {
             const Edge &edge = edges[i];
-            open += edge.sign;
+            if (edge.sign > 0) {
+                openAt[edge.block] = open.size();
+                open.emplace_back(edge.word, edge.block);
+            } else {
+                const size_t place = openAt[edge.block];
+                open[place] = open.back();
+                openAt[open[place].second] = place;
+                open.pop_back();
+                openAt.erase(edge.block);
+            }
             for (size_t kind = 0; kind < size_t(kindCount); ++kind) {
                 const quint32 count = edge.block->counts[kind];
                 if (count == 0 || !isWanted(int(kind), m_which)) {
@@ -1070,10 +1095,16 @@ std::vector<Walk::Range> Walk::ranges() const
                 }
             }
         }
-        for (size_t kind = 0; open > 0 && i < edges.size() && kind < size_t(kindCount); ++kind) {
+        if (open.empty() || i == edges.size()) {
+            continue;
+        }
+        const size_t place = m_places.size();
+        m_places.push_back({at, edges[i].at, m_open.size(), m_open.size() + open.size()});
+        m_open.insert(m_open.end(), open.begin(), open.end());
+        for (size_t kind = 0; kind < size_t(kindCount); ++kind) {
             const double bound = boundOf(counts, sizes, kind);
             if (bound >= 0) {
-                result.push_back({at, edges[i].at, int(kind), bound});
+                result.push_back({at, edges[i].at, int(kind), bound, place});
             }
         }
     }
@@ -1110,27 +1141,32 @@ double Walk::boundOf(const std::vector<qint64> &counts,
 }
 
 template<typename Each>
+void Walk::forRows(const FileBlock &block, const Lists::List &list, const Range &range, Each each)
+{
+    auto decoded = m_decoded.find(&block);
+    if (decoded == m_decoded.end()) {
+        decoded = m_decoded.emplace(&block, std::vector<StoredPosting>{}).first;
+        m_lists.rows(list, size_t(&block - list.blocks.data()), decoded->second);
+    }
+    const std::vector<StoredPosting> &rows = decoded->second;
+    const auto end = qint64(range.end << 20);
+    auto row = std::lower_bound(
+        rows.begin(), rows.end(), qint64(range.first << 20),
+        [](const StoredPosting &posting, qint64 entry) { return posting.entry < entry; });
+    for (; row != rows.end() && row->entry < end; ++row) {
+        each(*row);
+    }
+}
+
+template<typename Each>
 void Walk::forRows(const Lists::List &list, const Range &range, Each each)
 {
     const auto &blocks = list.blocks;
     auto at = std::lower_bound(
         blocks.begin(), blocks.end(), range.first,
         [](const FileBlock &block, quint64 owner) { return block.lastOwner < owner; });
-    const auto first = qint64(range.first << 20);
-    const auto end = qint64(range.end << 20);
     for (; at != blocks.end() && at->firstOwner < range.end; ++at) {
-        auto decoded = m_decoded.find(&*at);
-        if (decoded == m_decoded.end()) {
-            decoded = m_decoded.emplace(&*at, std::vector<StoredPosting>{}).first;
-            m_lists.rows(list, size_t(at - blocks.begin()), decoded->second);
-        }
-        const std::vector<StoredPosting> &rows = decoded->second;
-        auto row = std::lower_bound(
-            rows.begin(), rows.end(), first,
-            [](const StoredPosting &posting, qint64 entry) { return posting.entry < entry; });
-        for (; row != rows.end() && row->entry < end; ++row) {
-            each(*row);
-        }
+        forRows(*at, list, range, each);
     }
 }
 
@@ -1171,11 +1207,13 @@ void Walk::visit(const Range &range, QList<ScoredRow> &rows)
         const QList<std::pair<qsizetype, int>> *terms = nullptr;
     };
     std::vector<Found> found;
-    for (const WordList &word : m_words) {
-        forRows(word.list, range, [&](const StoredPosting &posting) {
+    const Place &place = m_places[range.place];
+    for (size_t b = place.from; b < place.to; ++b) {
+        const auto &[word, block] = m_open[b];
+        forRows(*block, word->list, range, [&](const StoredPosting &posting) {
             const int kind = kindOf(posting.entry);
             if (range.kind < 0 ? isWanted(kind, m_which) : kind == range.kind) {
-                found.push_back({posting.entry, posting.size, posting.count, &word.terms});
+                found.push_back({posting.entry, posting.size, posting.count, &word->terms});
             }
         });
     }
@@ -1277,7 +1315,10 @@ QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
     for (auto it = best.cbegin(); it != best.cend(); ++it) {
         if (*it <= kept.rbegin()->first) {
             const auto owner = quint64(it.key());
-            visit(Range{owner, owner + 1, -1, 0}, complete);
+            const auto place = std::upper_bound(
+                m_places.begin(), m_places.end(), owner,
+                [](quint64 number, const Place &each) { return number < each.first; });
+            visit(Range{owner, owner + 1, -1, 0, size_t(place - m_places.begin()) - 1}, complete);
         }
     }
     return complete;

@@ -133,7 +133,10 @@ std::pair<QByteArray, quint32> wordBytes(const std::vector<SearchPostingsFile::P
             while (next < rows.size() && quint64(rows[next].entry) >> slotBits == owner) {
                 ++next;
             }
-            if (last > first && next - first > size_t(SearchPostingsFile::blockRows)) {
+            const quint64 firstOwner = quint64(rows[first].entry) >> slotBits;
+            if (last > first && (next - first > size_t(SearchPostingsFile::blockRows) ||
+                                 owner / SearchPostingsFile::blockOwners !=
+                                     firstOwner / SearchPostingsFile::blockOwners)) {
                 break; // the owner starts the next block
             }
             last = next;
