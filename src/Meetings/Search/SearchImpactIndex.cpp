@@ -847,6 +847,8 @@ public:
         bool fromFile = false;
         std::vector<FileBlock> blocks;
         std::vector<qint64> numbers; // the tables' block of each, when read from them
+        // The rows of a block cut out of a sparse one, by block.
+        std::unordered_map<size_t, std::vector<StoredPosting>> cut;
     };
 
     List list(qint64 word) const
@@ -855,7 +857,7 @@ public:
         result.word = word;
         if (m_file && !changed(word)) {
             result.fromFile = true;
-            result.blocks = m_file->blocks(word);
+            cutSparse(m_file->blocks(word), result);
             return result;
         }
         SQLiteStatement &select =
@@ -883,7 +885,10 @@ public:
 
     void rows(const List &list, size_t block, std::vector<StoredPosting> &out) const
     {
-        if (list.fromFile) {
+        const auto cut = list.cut.find(block);
+        if (cut != list.cut.end()) {
+            out = cut->second;
+        } else if (list.fromFile) {
             SearchPostingsFile::decode(list.blocks[block], out);
         } else {
             out = postings(m_db, list.word, list.numbers[block]);
@@ -891,6 +896,41 @@ public:
     }
 
 private:
+    // Owners a block's bound may stand for: a block of a rare word's few
+    // rows spread over many owners is cut into blocks of runs of this many,
+    // each with its own rows' bound.
+    static constexpr quint64 ownersNear = 16;
+
+    static void cutSparse(const std::vector<FileBlock> &blocks, List &list)
+    {
+        std::vector<StoredPosting> rows;
+        for (const FileBlock &block : blocks) {
+            if (block.lastOwner - block.firstOwner < ownersNear) {
+                list.blocks.push_back(block);
+                continue;
+            }
+            SearchPostingsFile::decode(block, rows);
+            for (size_t first = 0; first < rows.size();) {
+                const quint64 run = (quint64(rows[first].entry) >> 20) / ownersNear;
+                FileBlock part;
+                part.sizes.fill(UINT_MAX);
+                part.firstOwner = quint64(rows[first].entry) >> 20;
+                std::vector<StoredPosting> &partRows = list.cut[list.blocks.size()];
+                for (;
+                     first < rows.size() && (quint64(rows[first].entry) >> 20) / ownersNear == run;
+                     ++first) {
+                    const StoredPosting &row = rows[first];
+                    const auto kind = size_t(kindOf(row.entry));
+                    part.counts[kind] = std::max(part.counts[kind], quint32(row.count));
+                    part.sizes[kind] = std::min(part.sizes[kind], quint32(row.size));
+                    part.lastOwner = quint64(row.entry) >> 20;
+                    partRows.push_back(row);
+                }
+                list.blocks.push_back(part);
+            }
+        }
+    }
+
     bool changed(qint64 word) const
     {
         SQLiteStatement &select =

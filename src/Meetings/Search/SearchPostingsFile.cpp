@@ -133,10 +133,7 @@ std::pair<QByteArray, quint32> wordBytes(const std::vector<SearchPostingsFile::P
             while (next < rows.size() && quint64(rows[next].entry) >> slotBits == owner) {
                 ++next;
             }
-            const quint64 firstOwner = quint64(rows[first].entry) >> slotBits;
-            if (last > first && (next - first > size_t(SearchPostingsFile::blockRows) ||
-                                 owner / SearchPostingsFile::blockOwners !=
-                                     firstOwner / SearchPostingsFile::blockOwners)) {
+            if (last > first && next - first > size_t(SearchPostingsFile::blockRows)) {
                 break; // the owner starts the next block
             }
             last = next;

@@ -14,10 +14,8 @@
 class QIODevice;
 
 // Each word's rows, for the query walk to read straight from memory: in
-// rowid order, in blocks of up to 128 rows that never split an owner nor
-// reach past a run of 16 owners, so that a rare word's bounds stay near its
-// rows; each block with the largest count and the smallest size per kind
-// of row. The
+// rowid order, in blocks of up to 128 rows that never split an owner, each
+// block with the largest count and the smallest size per kind of row. The
 // rows' owner gaps, slots, counts and sizes are bit-packed per block. One
 // file beside the index, mapped; every part is checked before it is used:
 // the header and the directory when the file is opened, a word's bytes the
@@ -27,7 +25,6 @@ class SearchPostingsFile
 public:
     static constexpr int kindCount = 5;
     static constexpr int blockRows = 128;
-    static constexpr quint64 blockOwners = 16;
 
     // Thrown by a query that reads a word whose bytes fail their check.
     struct Damaged : std::runtime_error
