@@ -1088,10 +1088,39 @@ std::vector<Walk::Range> Walk::ranges()
         const WordList *word = nullptr;
         const FileBlock *block = nullptr;
     };
+    // For AND, only where the term with the fewest rows has blocks can a
+    // range hold every term: the other words' blocks elsewhere are left out.
+    std::vector<std::pair<quint64, quint64>> spans; // owners, first and last
+    if (m_all) {
+        for (const WordList &word : m_words) {
+            if (std::any_of(word.terms.begin(), word.terms.end(),
+                            [](const auto &term) { return term.first == 0; })) {
+                for (const FileBlock &block : word.list.blocks) {
+                    spans.emplace_back(block.firstOwner, block.lastOwner);
+                }
+            }
+        }
+        std::sort(spans.begin(), spans.end());
+        std::vector<std::pair<quint64, quint64>> merged; // apart, in order
+        for (const auto &span : spans) {
+            if (!merged.empty() && span.first <= merged.back().second) {
+                merged.back().second = std::max(merged.back().second, span.second);
+            } else {
+                merged.push_back(span);
+            }
+        }
+        spans = std::move(merged);
+    }
+    const auto near = [&spans](const FileBlock &block) {
+        const auto at = std::lower_bound(spans.begin(), spans.end(), block.firstOwner,
+                                         [](const std::pair<quint64, quint64> &span,
+                                            quint64 owner) { return span.second < owner; });
+        return at != spans.end() && at->first <= block.lastOwner;
+    };
     std::vector<Edge> edges;
     for (const WordList &word : m_words) {
         for (const FileBlock &block : word.list.blocks) {
-            if (wanted(block)) {
+            if (wanted(block) && (!m_all || near(block))) {
                 edges.push_back({block.firstOwner, 1, &word, &block});
                 edges.push_back({block.lastOwner + 1, -1, &word, &block});
             }
