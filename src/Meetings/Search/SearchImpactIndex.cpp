@@ -839,6 +839,8 @@ public:
     Lists(SQLiteConnection &db, const SearchPostingsFile *file)
         : m_db(db)
         , m_file(file)
+        , m_anyChanged(file && db.integer(QStringLiteral(
+                                   "SELECT EXISTS (SELECT 1 FROM postings_changed)")) != 0)
     {}
 
     struct List
@@ -933,6 +935,9 @@ private:
 
     bool changed(qint64 word) const
     {
+        if (!m_anyChanged) {
+            return false;
+        }
         SQLiteStatement &select =
             m_db.statement(QStringLiteral("SELECT 1 FROM postings_changed WHERE word = ?"));
         select.bind(1, word);
@@ -943,6 +948,7 @@ private:
 
     SQLiteConnection &m_db;
     const SearchPostingsFile *m_file;
+    bool m_anyChanged; // none since the file was written: no word to look up
 };
 
 // A query's walk over ranges of owners, best bound first, until no range

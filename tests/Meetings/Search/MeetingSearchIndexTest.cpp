@@ -401,7 +401,14 @@ TEST_F(SearchIndexFileTest, AfterAnUncleanExitADamagedFileIsFoundAsideAndMadeAne
     MeetingSearchIndex index(path(), false);
     QElapsedTimer clock;
     clock.start();
-    while (!keyRows(index).isEmpty() && clock.elapsed() < 20000) {
+    const auto madeAnew = [&index] {
+        try {
+            return keyRows(index).isEmpty();
+        } catch (const SQLiteConnection::Failure &) {
+            return false; // the damage itself, met by this look before the check ends
+        }
+    };
+    while (!madeAnew() && clock.elapsed() < 20000) {
         QThread::msleep(50);
     }
     EXPECT_TRUE(keyRows(index).isEmpty());
