@@ -8,7 +8,9 @@
 //
 //   bench_search [--meetings N] [--segments N] [--notes N]
 //                [--corpus realistic|adversarial|both] [--samples N]
-//                [--cache FOLDER] [--no-mcp]
+//                [--cache FOLDER] [--no-mcp] [--each]
+//
+// --each prints every query's own times.
 //
 // Libraries are kept under the cache folder (default: the temporary
 // folder), one per content stamp of the generator's parameters, and built
@@ -26,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
@@ -49,6 +52,7 @@ struct Options
     int samples = 20;
     QString cache = QDir::tempPath() + QStringLiteral("/velmora-bench-search");
     bool mcp = true;
+    bool each = false;
 };
 
 Options parse(const QStringList &arguments)
@@ -58,6 +62,10 @@ Options parse(const QStringList &arguments)
         const QString &name = arguments[i];
         if (name == QLatin1String("--no-mcp")) {
             options.mcp = false;
+            continue;
+        }
+        if (name == QLatin1String("--each")) {
+            options.each = true;
             continue;
         }
         const QString value = arguments.value(++i);
@@ -270,14 +278,27 @@ Library open(const Options &options, const QString &corpus, const Vocabulary &vo
         fill(*library.database, vocabulary, options);
         std::fprintf(stderr, "  store written in %lld ms\n", qlonglong(clock.restart()));
     }
-    library.index = std::make_shared<MeetingSearchIndex>(
-        library.folder + QLatin1Char('/') + QLatin1String(MeetingSearchIndex::fileName), false);
+    const QString indexPath =
+        library.folder + QLatin1Char('/') + QLatin1String(MeetingSearchIndex::fileName);
+    library.index = std::make_shared<MeetingSearchIndex>(indexPath, false);
+    clock.restart();
     const auto prepared = QCoro::waitFor(library.index->prepare(*library.database));
     if (prepared.rebuild) {
         std::fprintf(stderr, "  index rebuilt: %lld meetings, %lld rows in %lld ms\n",
                      qlonglong(prepared.rebuild->meetings), qlonglong(prepared.rebuild->rows),
                      qlonglong(prepared.rebuild->ms));
+    } else {
+        std::printf("Index opened and found in step with the store in %lld ms\n",
+                    qlonglong(clock.elapsed()));
     }
+    const auto megabytes = [](const QString &path) {
+        return double(QFileInfo(path).size()) / 1e6;
+    };
+    const QString store = library.folder + QStringLiteral("/Velmora.store");
+    std::printf("Store %.1f MB; index %.1f MB, its postings file %.1f MB\n",
+                megabytes(store) + megabytes(store + QStringLiteral("-wal")),
+                megabytes(indexPath) + megabytes(indexPath + QStringLiteral("-wal")),
+                megabytes(indexPath + QStringLiteral("-postings")));
     if (!library.index->isReady()) {
         std::fprintf(stderr, "The index is not ready\n");
         std::exit(1);
@@ -455,10 +476,14 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
         qint64 found = 0;
         for (const QString &query : queryClass.queries) {
             const QStringList terms = SearchQuery::terms(query).value_or(QStringList{});
-            meetingHits.add(timed([&] {
+            const double hitsMs = timed([&] {
                 const auto hits = QCoro::waitFor(library.index->meetingHits(terms, true, 200, 2));
                 found += hits ? hits->size() : 0;
-            }));
+            });
+            meetingHits.add(hitsMs);
+            if (options.each) {
+                std::printf("    %-40s meetingHits %8.2f ms\n", qUtf8Printable(query), hitsMs);
+            }
             noteHits.add(timed([&] { QCoro::waitFor(library.index->noteHits(terms, true, 200)); }));
             load.add(timed([&] {
                 QCoro::waitFor(

@@ -1,5 +1,6 @@
 #include "Support/TextCharacters.h"
 
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 namespace TextCharacters {
@@ -103,6 +104,13 @@ QString trimmed(const QString &text, const std::function<bool(QChar)> &trims)
     while (end > begin && trims(text[end - 1]))
         --end;
     return text.sliced(begin, end - begin);
+}
+
+QStringList splitAtWhitespace(const QString &text)
+{
+    static const QRegularExpression whitespace(QStringLiteral(R"(\s+)"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    return text.split(whitespace, Qt::SkipEmptyParts);
 }
 
 } // namespace TextCharacters

@@ -27,5 +27,7 @@ bool isPunctuationSymbolOrSpace(char32_t codePoint);
 bool isHorizontalSpace(QChar c);
 // `text` without the characters `trims` accepts at either end.
 QString trimmed(const QString &text, const std::function<bool(QChar)> &trims);
+// The runs of `text` between white space, none empty.
+QStringList splitAtWhitespace(const QString &text);
 
 } // namespace TextCharacters

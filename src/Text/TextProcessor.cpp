@@ -1,5 +1,7 @@
 #include "Text/TextProcessor.h"
 
+#include "Support/TextCharacters.h"
+
 #include "Text/TextSegmentation.h"
 
 #include <QRegularExpression>
@@ -101,13 +103,6 @@ QString trimmedHorizontally(const QString &line)
     return line.mid(start, end - start);
 }
 
-QStringList splitAtWhitespace(const QString &text)
-{
-    static const QRegularExpression whitespace(QStringLiteral(R"(\s+)"),
-                                               QRegularExpression::UseUnicodePropertiesOption);
-    return text.split(whitespace, Qt::SkipEmptyParts);
-}
-
 bool isLineBreak(QChar c)
 {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x0B) ||
@@ -182,7 +177,7 @@ QString TextProcessor::replaced(const QString &text, const Replacement &entry)
 
 QString TextProcessor::escapedTrigger(const QString &text)
 {
-    QStringList pieces = splitAtWhitespace(text);
+    QStringList pieces = TextCharacters::splitAtWhitespace(text);
     for (QString &piece : pieces)
         piece = ICUPattern::escaped(piece);
     return pieces.join(QStringLiteral(R"(\s+)"));
@@ -258,7 +253,8 @@ QString TextProcessor::stripTags(const QString &text)
     for (const ICUPattern::Match &match : parentheses().matches(cleaned)) {
         result.append(cleaned.mid(cursor, match.start() - cursor));
         const QString inside = match.captured(cleaned, 1);
-        const bool keep = splitAtWhitespace(inside).size() >= 4 || containsNumber(inside);
+        const bool keep =
+            TextCharacters::splitAtWhitespace(inside).size() >= 4 || containsNumber(inside);
         if (keep)
             result.append(match.captured(cleaned));
         cursor = match.end();
@@ -343,7 +339,7 @@ namespace WordCounter {
 int count(const QString &text)
 {
     int words = 0;
-    for (const QString &piece : splitAtWhitespace(text)) {
+    for (const QString &piece : TextCharacters::splitAtWhitespace(text)) {
         const QList<uint> codePoints = piece.toUcs4();
         if (std::any_of(codePoints.begin(), codePoints.end(),
                         [](uint c) { return QChar::isLetterOrNumber(char32_t(c)); }))

@@ -5,14 +5,18 @@
 #include "Data/Database.h"
 #include "Data/MeetingSearch.h"
 #include "Meetings/Search/SearchImpactIndex.h"
+#include "Meetings/Search/SearchPostingsFile.h"
 #include "Meetings/Search/SearchQuery.h"
 
+#include <QBuffer>
 #include <QCoroFuture>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QSaveFile>
 
 #include <sqlite3.h>
 
@@ -50,7 +54,7 @@ QString schemaScript()
                           "    id TEXT NOT NULL UNIQUE\n"
                           ");\n"
                           "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);\n") +
-           SearchImpactIndex::schemaScript() + QStringLiteral("PRAGMA user_version = 4;");
+           SearchImpactIndex::schemaScript() + QStringLiteral("PRAGMA user_version = 5;");
 }
 QString dropScript()
 {
@@ -62,8 +66,14 @@ QString dropScript()
     }
     return script;
 }
-// 4: the impact tables beside the trigram table; an index of 3 is built anew.
-constexpr qint64 schemaVersion = 4;
+// 4: the impact tables beside the trigram table; 5: the postings file beside
+// the index, and the words changed since it was written. An older index is
+// built anew.
+constexpr qint64 schemaVersion = 5;
+
+// Changes wait this long for the postings file to be written again: words
+// changed meanwhile are read from the tables.
+constexpr qint64 postingsWaitMs = 30000;
 
 // A query reads a few thousand small rows spread over the file: mapped,
 // they cost no read calls, and the cache keeps a typed query's pages.
@@ -96,9 +106,13 @@ const QString meetingScoreSQL =
 const QString noteScoreSQL =
     QStringLiteral("SELECT rowid, ") + scoreExpression +
     QStringLiteral(" FROM entries WHERE entries MATCH ?1 AND (rowid & 1048575) IN (2, 3)");
-const QString ownerIDSQL = QStringLiteral("SELECT id FROM owners WHERE number = ?");
-const QString hitRowSQL =
-    QStringLiteral("SELECT segment, kind, start, track FROM entries WHERE rowid = ?");
+const QString ownerIDsSQL = QStringLiteral(
+    "SELECT number, id FROM owners WHERE number IN (SELECT value FROM json_each(?1))");
+// The trigram table's stored columns, read from its content table by rowid:
+// the table itself would scan for an IN list.
+const QString hitRowsSQL =
+    QStringLiteral("SELECT id, c2, c3, c4, c5 FROM entries_content WHERE id IN (SELECT value "
+                   "FROM json_each(?1))");
 
 const QString insertEntrySQL =
     QStringLiteral("INSERT INTO entries(rowid, body, meeting, segment, kind, start, track) VALUES "
@@ -333,6 +347,27 @@ QString idArray(const QList<QUuid> &ids)
     return QLatin1Char('[') + quoted.join(QLatin1Char(',')) + QLatin1Char(']');
 }
 
+QString numberArray(const QList<qint64> &numbers)
+{
+    QStringList texts;
+    for (const qint64 number : numbers) {
+        texts.append(QString::number(number));
+    }
+    return QLatin1Char('[') + texts.join(QLatin1Char(',')) + QLatin1Char(']');
+}
+
+QHash<qint64, QString> ownerIDs(SQLiteConnection &db, const QList<qint64> &numbers)
+{
+    QHash<qint64, QString> ids;
+    SQLiteStatement &select = db.statement(ownerIDsSQL);
+    select.bind(1, numberArray(numbers));
+    while (select.step()) {
+        ids.insert(select.columnInt64(0), select.columnText(1));
+    }
+    select.reset();
+    return ids;
+}
+
 std::optional<SearchHit::Kind> hitKind(const QString &text)
 {
     if (text == QLatin1String("title")) {
@@ -347,25 +382,23 @@ std::optional<SearchHit::Kind> hitKind(const QString &text)
     return std::nullopt;
 }
 
-std::optional<SearchHit> hitFrom(const QString &meeting, SQLiteStatement &row, double score)
+// A hit of the row read by hitRowsSQL, without its owner and score.
+std::optional<SearchHit> hitFrom(SQLiteStatement &row)
 {
-    const auto meetingID = uuid(meeting);
-    const auto kind = hitKind(row.columnText(1));
-    if (!meetingID || !kind) {
+    const auto kind = hitKind(row.columnText(2));
+    if (!kind) {
         return std::nullopt;
     }
     SearchHit hit;
-    hit.meetingID = *meetingID;
     hit.kind = *kind;
-    hit.segmentID = uuid(row.columnText(0));
-    hit.start = row.columnDouble(2);
-    const QString track = row.columnText(3);
+    hit.segmentID = uuid(row.columnText(1));
+    hit.start = row.columnDouble(3);
+    const QString track = row.columnText(4);
     if (track == QLatin1String("me")) {
         hit.track = MeetingTrack::me;
     } else if (track == QLatin1String("them")) {
         hit.track = MeetingTrack::them;
     }
-    hit.rank = score;
     return hit;
 }
 
@@ -454,13 +487,13 @@ QList<RankedOwner> bestOwners(SQLiteConnection &db, const QHash<qint64, OwnerRow
                                   [cut](const RankedOwner &owner) { return owner.best > cut; }),
                      ranked.end());
     }
+    QList<qint64> numbers;
+    for (const RankedOwner &owner : std::as_const(ranked)) {
+        numbers.append(owner.number);
+    }
+    const QHash<qint64, QString> ids = ownerIDs(db, numbers);
     for (RankedOwner &owner : ranked) {
-        SQLiteStatement &select = db.statement(ownerIDSQL);
-        select.bind(1, owner.number);
-        if (select.step()) {
-            owner.id = select.columnText(0);
-        }
-        select.reset();
+        owner.id = ids.value(owner.number);
     }
     std::sort(ranked.begin(), ranked.end(), [](const RankedOwner &a, const RankedOwner &b) {
         return a.best < b.best || (a.best == b.best && a.id < b.id);
@@ -473,20 +506,37 @@ QList<RankedOwner> bestOwners(SQLiteConnection &db, const QHash<qint64, OwnerRow
 
 QList<SearchHit> meetingHitsOf(SQLiteConnection &db, const Owners &owners, int meetings)
 {
-    QList<SearchHit> hits;
-    for (const RankedOwner &owner : bestOwners(db, owners, meetings)) {
+    const QList<RankedOwner> best = bestOwners(db, owners, meetings);
+    QList<QList<Scored>> keptRows;
+    QList<qint64> entries;
+    for (const RankedOwner &owner : best) {
         const OwnerRows &rows = owners[owner.number];
         QList<Scored> kept = rows.items + rows.segments;
         std::sort(kept.begin(), kept.end());
-        for (const Scored &row : kept) {
-            SQLiteStatement &select = db.statement(hitRowSQL);
-            select.bind(1, row.entry);
-            if (select.step()) {
-                if (const auto hit = hitFrom(owner.id, select, row.score)) {
-                    hits.append(*hit);
-                }
+        for (const Scored &row : std::as_const(kept)) {
+            entries.append(row.entry);
+        }
+        keptRows.append(kept);
+    }
+    // The stored rows of every hit in one statement.
+    QHash<qint64, std::optional<SearchHit>> stored;
+    SQLiteStatement &select = db.statement(hitRowsSQL);
+    select.bind(1, numberArray(entries));
+    while (select.step()) {
+        stored.insert(select.columnInt64(0), hitFrom(select));
+    }
+    select.reset();
+    QList<SearchHit> hits;
+    for (qsizetype o = 0; o < best.size(); ++o) {
+        const std::optional<QUuid> meetingID = uuid(best[o].id);
+        for (const Scored &row : std::as_const(keptRows[o])) {
+            const std::optional<SearchHit> found = stored.value(row.entry);
+            if (found && meetingID) {
+                SearchHit hit = *found;
+                hit.meetingID = *meetingID;
+                hit.rank = row.score;
+                hits.append(hit);
             }
-            select.reset();
         }
     }
     return hits;
@@ -535,10 +585,62 @@ MeetingSearchIndex::MeetingSearchIndex(std::optional<QString> path, bool readOnl
 MeetingSearchIndex::~MeetingSearchIndex()
 {
     m_queue.reset(); // finish queued writes while the connection is still there
+    m_check.reset();
+    m_connection.reset();
+    if (!m_openMarker.isEmpty()) {
+        QFile::remove(m_openMarker); // closed cleanly
+    }
+}
+
+MeetingSearchIndex::IntegrityCheck::IntegrityCheck(const QString &path,
+                                                   std::atomic<bool> &damageFound)
+    : m_thread([this, path, &damageFound] {
+        try {
+            SQLiteConnection connection(path, true);
+            {
+                const std::lock_guard lock(m_mutex);
+                if (m_stopping) {
+                    return;
+                }
+                m_handle = connection.handle();
+            }
+            const std::optional<QString> result =
+                connection.text(QStringLiteral("PRAGMA quick_check"));
+            if (result != QStringLiteral("ok")) {
+                damageFound.store(true);
+            }
+        } catch (const SQLiteConnection::Failure &failure) {
+            if (failure.code != SQLITE_INTERRUPT) {
+                damageFound.store(true);
+            }
+        }
+        const std::lock_guard lock(m_mutex);
+        m_handle = nullptr;
+    })
+{}
+
+MeetingSearchIndex::IntegrityCheck::~IntegrityCheck()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        if (m_handle) {
+            sqlite3_interrupt(m_handle);
+        }
+    }
+    m_thread.join();
 }
 
 SQLiteConnection *MeetingSearchIndex::openIfNeeded()
 {
+    if (m_damageFound.exchange(false) && m_path && !m_readOnly) {
+        qCCritical(Log::data(), "Search index damaged, recreating it");
+        m_postings.reset();
+        m_connection.reset();
+        removeFiles();
+        m_openAttempted = false;
+        setReady(false); // until it is built again from the store
+    }
     if (m_connection || m_openAttempted) {
         return m_connection.get();
     }
@@ -547,6 +649,7 @@ SQLiteConnection *MeetingSearchIndex::openIfNeeded()
         try {
             m_connection = std::make_unique<SQLiteConnection>(std::nullopt, false);
             m_connection->execute(schemaScript());
+            keepPostingsInStep();
         } catch (const SQLiteConnection::Failure &failure) {
             m_connection.reset();
             qCCritical(Log::data(), "In-memory search index failed: %s",
@@ -560,6 +663,8 @@ SQLiteConnection *MeetingSearchIndex::openIfNeeded()
     }
     try {
         openFile();
+        loadPostings(*m_connection);
+        keepPostingsInStep();
     } catch (const std::exception &first) {
         if (!isDamage(first)) {
             qCCritical(Log::data(), "Search index cannot be opened now, kept as it is: %s",
@@ -571,6 +676,7 @@ SQLiteConnection *MeetingSearchIndex::openIfNeeded()
         removeFiles();
         try {
             openFile();
+            keepPostingsInStep();
         } catch (const std::exception &second) {
             qCCritical(Log::data(), "Search index could not be created: %s",
                        qUtf8Printable(describe(second)));
@@ -586,10 +692,13 @@ void MeetingSearchIndex::openFile()
         throw std::runtime_error("Could not create the folder " + folder.toStdString());
     }
     const bool existed = QFileInfo::exists(*m_path);
+    // Left by a session that did not close the index: its last writes may
+    // have been cut short, so the whole file is checked, aside.
+    const QString marker = *m_path + QStringLiteral("-open");
+    const bool unclean = existed && QFileInfo::exists(marker);
+    QFile(marker).open(QIODevice::WriteOnly);
+    m_openMarker = marker;
     auto connection = std::make_unique<SQLiteConnection>(*m_path, false);
-    if (connection->text(QStringLiteral("PRAGMA quick_check")) != QStringLiteral("ok")) {
-        throw SQLiteConnection::Failure(11, QStringLiteral("quick_check failed"));
-    }
     connection->execute(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
     connection->execute(readingPragmas);
     const qint64 version = connection->integer(QStringLiteral("PRAGMA user_version"));
@@ -597,6 +706,8 @@ void MeetingSearchIndex::openFile()
         connection->execute(dropScript());
         connection->execute(schemaScript());
         m_needsRebuild = true;
+    } else if (unclean) {
+        m_check = std::make_unique<IntegrityCheck>(*m_path, m_damageFound);
     }
     m_connection = std::move(connection);
 }
@@ -625,7 +736,7 @@ void MeetingSearchIndex::removeFiles() const
     if (!m_path) {
         return;
     }
-    for (const char *suffix : {"", "-wal", "-shm"}) {
+    for (const char *suffix : {"", "-wal", "-shm", "-postings"}) {
         QFile::remove(*m_path + QLatin1String(suffix));
     }
 }
@@ -649,11 +760,149 @@ void MeetingSearchIndex::write(std::function<void(SearchIndexWrite &)> body)
             });
         } catch (const std::exception &error) {
             m_writeFailed.store(true);
+            m_damageFound.store(m_damageFound.load() || isDamage(error));
             qCCritical(Log::data(), "Search index write failed: %s",
                        qUtf8Printable(describe(error)));
         }
+        keepPostingsInStep();
         if (m_aside) {
             m_aside->write(body);
+        }
+    });
+}
+
+QString MeetingSearchIndex::postingsPath() const
+{
+    return m_path ? *m_path + QStringLiteral("-postings") : QString();
+}
+
+namespace {
+
+QByteArray recordedPostings(SQLiteConnection &db)
+{
+    try {
+        SQLiteStatement &select =
+            db.statement(QStringLiteral("SELECT value FROM meta WHERE key = 'postings'"));
+        const QByteArray stamp = select.step() ? select.columnText(0).toLatin1() : QByteArray();
+        select.reset();
+        return stamp;
+    } catch (const SQLiteConnection::Failure &) {
+        return {};
+    }
+}
+
+} // namespace
+
+void MeetingSearchIndex::loadPostings(SQLiteConnection &db)
+{
+    m_postingsStamp = recordedPostings(db);
+    if (m_path) {
+        m_postings = SearchPostingsFile::open(postingsPath());
+    }
+    if (m_postings && m_postings->stamp().toHex() != m_postingsStamp) {
+        m_postings.reset(); // another index's, or one whose record did not land
+    }
+}
+
+// The file is written and put in place before the transaction that names
+// it commits: a crash between the two leaves a file the record does not
+// name, which is never read, and the changed words still counted.
+void MeetingSearchIndex::writePostings(SQLiteConnection &db)
+{
+    QByteArray stamp(16, '\0');
+    QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(stamp.data()), 4);
+    QByteArray image;
+    m_sincePostings.start();
+    runTransaction(db, [&](SQLiteConnection &inner) {
+        const auto record = [&inner, &stamp] {
+            SQLiteStatement &statement = inner.statement(
+                QStringLiteral("INSERT OR REPLACE INTO meta(key, value) VALUES ('postings', ?)"));
+            statement.bind(1, QString::fromLatin1(stamp.toHex()));
+            statement.step();
+        };
+        if (!m_path) {
+            QBuffer buffer(&image);
+            buffer.open(QIODevice::ReadWrite);
+            SearchImpactIndex::writePostings(inner, buffer, stamp);
+            record();
+            return;
+        }
+        QSaveFile out(postingsPath());
+        if (!out.open(QIODevice::WriteOnly)) {
+            throw std::runtime_error("The search postings file could not be created");
+        }
+        SearchImpactIndex::writePostings(inner, out, stamp);
+        record();
+        if (!out.commit()) {
+            throw std::runtime_error("The search postings file could not be written");
+        }
+    });
+    if (!m_path) {
+        m_postings = SearchPostingsFile::fromBytes(std::move(image));
+    }
+    loadPostings(db);
+}
+
+void MeetingSearchIndex::keepPostingsInStep()
+{
+    if (m_readOnly || m_impactDeferred.load() || !m_connection) {
+        return;
+    }
+    if (m_sincePostings.isValid() && m_sincePostings.elapsed() < postingsWaitMs) {
+        return;
+    }
+    try {
+        if (m_postings && m_connection->integer(QStringLiteral(
+                              "SELECT EXISTS (SELECT 1 FROM postings_changed)")) == 0) {
+            m_sincePostings.start();
+            return;
+        }
+        writePostings(*m_connection);
+    } catch (const std::exception &error) {
+        m_damageFound.store(m_damageFound.load() || isDamage(error));
+        qCWarning(Log::data(), "Search postings file not written: %s",
+                  qUtf8Printable(describe(error)));
+    }
+}
+
+const SearchPostingsFile *MeetingSearchIndex::postingsFor(SQLiteConnection &db)
+{
+    if (recordedPostings(db) != m_postingsStamp) {
+        loadPostings(db); // written anew, by this index's writer in another process
+    }
+    return m_postings.get();
+}
+
+std::optional<QList<SearchImpactIndex::ScoredRow>>
+MeetingSearchIndex::impactRows(SQLiteConnection &db, const QStringList &terms, bool all,
+                               SearchImpactIndex::Rows which, int owners,
+                               const std::atomic<bool> *cancelled)
+{
+    std::optional<QList<SearchImpactIndex::ScoredRow>> rows;
+    try {
+        rows = SearchImpactIndex::rows(
+            db, [this](SQLiteConnection &inner) { return postingsFor(inner); }, terms, all, which,
+            owners, cancelled);
+    } catch (const SearchPostingsFile::Damaged &) {
+        qCCritical(Log::data(), "Search postings file damaged, reading the tables until it is "
+                                "written anew");
+        m_postings.reset(); // the record still names it: never read again
+        m_sincePostings.invalidate();
+        rows = SearchImpactIndex::rows(
+            db, [](SQLiteConnection &) { return nullptr; }, terms, all, which, owners, cancelled);
+    }
+    if (!m_readOnly &&
+        (!m_sincePostings.isValid() || m_sincePostings.elapsed() >= postingsWaitMs)) {
+        m_queue->run([this] { keepPostingsInStep(); });
+    }
+    return rows;
+}
+
+QFuture<void> MeetingSearchIndex::writePostingsNow()
+{
+    return m_queue->run([this] {
+        if (SQLiteConnection *db = openIfNeeded()) {
+            writePostings(*db);
         }
     });
 }
@@ -770,9 +1019,9 @@ MeetingSearchIndex::meetingHits(QStringList terms, bool all, int meetings, int s
             [&](SQLiteStatement &scoring) {
                 SQLiteConnection &db = *m_connection;
                 if (!ids) {
-                    if (const auto scored = SearchImpactIndex::rows(
-                            db, terms, all, SearchImpactIndex::Rows::meetings, meetings,
-                            cancelled.get())) {
+                    if (const auto scored =
+                            impactRows(db, terms, all, SearchImpactIndex::Rows::meetings, meetings,
+                                       cancelled.get())) {
                         hits = meetingHitsOf(db, ownerRows(*scored, segmentsPerMeeting), meetings);
                         return;
                     }
@@ -808,8 +1057,8 @@ QCoro::Task<std::optional<QList<NoteHit>>> MeetingSearchIndex::noteHits(QStringL
             noteScoreSQL,
             [&](SQLiteStatement &scoring) {
                 SQLiteConnection &db = *m_connection;
-                if (const auto scored = SearchImpactIndex::rows(
-                        db, terms, all, SearchImpactIndex::Rows::notes, limit, cancelled.get())) {
+                if (const auto scored = impactRows(db, terms, all, SearchImpactIndex::Rows::notes,
+                                                   limit, cancelled.get())) {
                     hits = noteHitsOf(db, ownerRows(*scored, 0), limit);
                     return;
                 }
@@ -894,6 +1143,7 @@ bool MeetingSearchIndex::runQuery(const QString &sql,
             statement->reset();
         }
         qCCritical(Log::data(), "Search index query failed: SQLite %d", failure.code);
+        m_damageFound.store(m_damageFound.load() || isDamage(failure));
         return false;
     }
 }
@@ -988,6 +1238,12 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
                                                 target = aside.get()](SQLiteConnection &db) {
             runTransaction(db, [](SQLiteConnection &inner) { SearchImpactIndex::build(inner); });
             target->m_impactDeferred.store(false);
+            try {
+                target->writePostings(db);
+            } catch (const std::exception &error) { // written later, beside the adopted index
+                qCWarning(Log::data(), "Search postings file not written: %s",
+                          qUtf8Printable(describe(error)));
+            }
             result = finish(db);
         });
         co_await finishing;
@@ -1071,6 +1327,8 @@ void MeetingSearchIndex::adopt(MeetingSearchIndex &aside)
     }
     if (!m_path) {
         m_connection = std::move(aside.m_connection);
+        m_postings = std::move(aside.m_postings);
+        m_postingsStamp = aside.m_postingsStamp;
     } else {
         swapIn(aside);
     }
@@ -1115,6 +1373,13 @@ void MeetingSearchIndex::swapIn(MeetingSearchIndex &aside)
         m_openAttempted = false;
         openIfNeeded();
         fail(std::strerror(errno));
+    }
+    // A postings file that is not the new index's own is never read: the
+    // index's record names the file it was written with.
+    m_postings.reset();
+    if (std::rename(QFile::encodeName(aside.postingsPath()).constData(),
+                    QFile::encodeName(postingsPath()).constData()) != 0) {
+        QFile::remove(postingsPath());
     }
     m_openAttempted = false;
     if (!openIfNeeded()) {

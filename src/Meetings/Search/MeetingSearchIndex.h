@@ -6,6 +6,7 @@
 #include "Support/SerialExecutor.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFuture>
 #include <QString>
 #include <QStringList>
@@ -13,11 +14,19 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 class Database;
+struct sqlite3;
+class SearchPostingsFile;
 struct SearchIndexWrite;
+namespace SearchImpactIndex {
+struct ScoredRow;
+enum class Rows;
+} // namespace SearchImpactIndex
 
 // The full-text index of meetings and notes in its own SQLite file. Holds
 // only derived data: the store feeds it and can always rebuild it. Every
@@ -98,6 +107,10 @@ public:
     // Failure when there is no connection. For tests and tools.
     QFuture<void> withConnection(std::function<void(SQLiteConnection &)> body);
 
+    // Writes the postings file anew now, instead of when the changes since
+    // the last one have waited long enough. For tests and tools.
+    QFuture<void> writePostingsNow();
+
 private:
     SQLiteConnection *openIfNeeded();
     void openFile();
@@ -111,6 +124,18 @@ private:
     bool runQuery(const QString &sql, const std::function<void(SQLiteStatement &)> &bindAndRead,
                   const Cancel &cancelled);
     void setReady(bool ready) { m_ready.store(ready); }
+    // The postings file beside the index: the queries read it where the
+    // tables have not changed since it was written.
+    QString postingsPath() const;
+    void loadPostings(SQLiteConnection &db);
+    void writePostings(SQLiteConnection &db);
+    void keepPostingsInStep();
+    // The file the index's record names, read again when another process
+    // wrote a newer one; inside the query's read transaction.
+    const SearchPostingsFile *postingsFor(SQLiteConnection &db);
+    std::optional<QList<SearchImpactIndex::ScoredRow>>
+    impactRows(SQLiteConnection &db, const QStringList &terms, bool all,
+               SearchImpactIndex::Rows which, int owners, const std::atomic<bool> *cancelled);
     // The rebuild's steps: the store's meetings and notes into `aside`, its
     // summary rows, and on the executor its taking this index's place.
     static QCoro::Task<> fill(std::shared_ptr<MeetingSearchIndex> aside, Database &database);
@@ -118,8 +143,29 @@ private:
     void adopt(MeetingSearchIndex &aside);
     void swapIn(MeetingSearchIndex &aside);
 
+    // PRAGMA quick_check over the whole file on a connection of its own,
+    // stopped when the index closes.
+    class IntegrityCheck
+    {
+    public:
+        IntegrityCheck(const QString &path, std::atomic<bool> &damageFound);
+        ~IntegrityCheck();
+        IntegrityCheck(const IntegrityCheck &) = delete;
+        IntegrityCheck &operator=(const IntegrityCheck &) = delete;
+
+    private:
+        std::mutex m_mutex;
+        sqlite3 *m_handle = nullptr;
+        bool m_stopping = false;
+        std::thread m_thread; // last: it starts once the rest is there
+    };
+
     std::optional<QString> m_path;
     bool m_readOnly;
+    QString m_openMarker;
+    // Found by SQLite or by the check: the file is made anew on the executor.
+    std::atomic<bool> m_damageFound = false;
+    std::unique_ptr<IntegrityCheck> m_check;
     std::atomic<bool> m_ready;
     // Touched only on the executor.
     std::unique_ptr<SQLiteConnection> m_connection;
@@ -127,6 +173,10 @@ private:
     bool m_needsRebuild = false;
     // The index a rebuild fills, which every write also goes to meanwhile.
     std::shared_ptr<MeetingSearchIndex> m_aside;
+    std::unique_ptr<SearchPostingsFile> m_postings;
+    QByteArray m_postingsStamp;  // the record's, when m_postings was read
+    bool m_postingsStale = true; // the tables changed since it was written
+    QElapsedTimer m_sincePostings;
     std::atomic<bool> m_writeFailed = false;
     // While a rebuild fills this index, its tables of words wait for build().
     std::atomic<bool> m_impactDeferred = false;

@@ -1,8 +1,11 @@
 #include "Meetings/Search/SearchImpactIndex.h"
 
 #include "Meetings/Search/SQLiteConnection.h"
+#include "Meetings/Search/SearchPostingsFile.h"
 
 #include <sqlite3.h>
+
+#include <QIODevice>
 
 #include <QChar>
 #include <QSet>
@@ -11,7 +14,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
-#include <queue>
+#include <set>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
@@ -251,13 +254,15 @@ QString schemaScript()
         "    block INTEGER NOT NULL,\n"
         "    rows BLOB NOT NULL,\n"
         "    PRIMARY KEY (word, block)\n"
-        ") WITHOUT ROWID;\n");
+        ") WITHOUT ROWID;\n"
+        "CREATE TABLE IF NOT EXISTS postings_changed (word INTEGER PRIMARY KEY);\n");
 }
 
 QStringList tableNames()
 {
-    return {QStringLiteral("words"), QStringLiteral("word_grams"), QStringLiteral("grams"),
-            QStringLiteral("blocks"), QStringLiteral("postings")};
+    return {QStringLiteral("words"),    QStringLiteral("word_grams"),
+            QStringLiteral("grams"),    QStringLiteral("blocks"),
+            QStringLiteral("postings"), QStringLiteral("postings_changed")};
 }
 
 namespace {
@@ -373,32 +378,31 @@ std::pair<QByteArray, QByteArray> encodeBlock(qint64 number, const Block &rows)
 }
 
 // A word's rows in one block as stored: the row, its count and its size.
-struct StoredPosting
-{
-    qint64 entry = 0;
-    int count = 0;
-    int size = 0;
-};
+using StoredPosting = SearchPostingsFile::Posting;
 
-QList<StoredPosting> postings(SQLiteConnection &db, qint64 word, qint64 block)
+void appendPostings(const QByteArray &bytes, qint64 block, std::vector<StoredPosting> &out)
 {
-    QList<StoredPosting> result;
+    NumberReader reader(bytes);
+    qint64 entry = block << blockShift;
+    while (!reader.atEnd()) {
+        entry += qint64(reader.next());
+        StoredPosting posting;
+        posting.entry = entry;
+        posting.count = int(reader.next());
+        posting.size = int(reader.next());
+        out.push_back(posting);
+    }
+}
+
+std::vector<StoredPosting> postings(SQLiteConnection &db, qint64 word, qint64 block)
+{
+    std::vector<StoredPosting> result;
     SQLiteStatement &select =
         db.statement(QStringLiteral("SELECT rows FROM postings WHERE word = ? AND block = ?"));
     select.bind(1, word);
     select.bind(2, block);
     if (select.step()) {
-        const QByteArray bytes = select.columnBlob(0);
-        NumberReader reader(bytes);
-        qint64 entry = block << blockShift;
-        while (!reader.atEnd()) {
-            entry += qint64(reader.next());
-            StoredPosting posting;
-            posting.entry = entry;
-            posting.count = int(reader.next());
-            posting.size = int(reader.next());
-            result.append(posting);
-        }
+        appendPostings(select.columnBlob(0), block, result);
     }
     select.reset();
     return result;
@@ -525,7 +529,15 @@ void Changes::flush()
         }
     }
     m_gramDeltas.clear();
+    qint64 changedWord = 0;
     for (const auto &[key, rows] : m_blocks) {
+        if (key.first != changedWord) { // the postings file no longer holds this word's rows
+            changedWord = key.first;
+            SQLiteStatement &mark = m_db.statement(
+                QStringLiteral("INSERT OR IGNORE INTO postings_changed(word) VALUES (?)"));
+            mark.bind(1, changedWord);
+            mark.step();
+        }
         if (rows.empty()) {
             for (const QString &sql :
                  {QStringLiteral("DELETE FROM postings WHERE word = ? AND block = ?"),
@@ -777,6 +789,8 @@ struct Term
     std::optional<QList<std::pair<qint64, int>>> words; // word, occurrences in it
 };
 
+// A term's folded text; nothing for one the tables cannot answer. A term
+// longer than the pieces they keep is answered through its words.
 std::optional<QByteArray> termGram(TrigramFolding &folding, const QString &term)
 {
     if (term.contains(QChar(0))) {
@@ -784,7 +798,6 @@ std::optional<QByteArray> termGram(TrigramFolding &folding, const QString &term)
     }
     const std::u32string folded = folding.fold(term);
     if (folded.size() < size_t(SearchTextAnalysis::shortestGram) ||
-        folded.size() > size_t(SearchTextAnalysis::longestGram) ||
         std::any_of(folded.begin(), folded.end(), SearchTextAnalysis::isSeparator)) {
         return std::nullopt;
     }
@@ -815,13 +828,141 @@ const QList<std::pair<qint64, int>> &wordsOf(SQLiteConnection &db, Term &term)
     return *term.words;
 }
 
-// A query's walk over the blocks, best bound first, until no block left
-// can hold a row that beats the last of the best owners found.
+using FileBlock = SearchPostingsFile::Block;
+
+// A word's blocks as the walk reads them: from the postings file, or from
+// the tables for a word changed since the file was written, and for every
+// word when there is no file.
+class Lists
+{
+public:
+    Lists(SQLiteConnection &db, const SearchPostingsFile *file)
+        : m_db(db)
+        , m_file(file)
+        , m_anyChanged(file && db.integer(QStringLiteral(
+                                   "SELECT EXISTS (SELECT 1 FROM postings_changed)")) != 0)
+    {}
+
+    struct List
+    {
+        qint64 word = 0;
+        bool fromFile = false;
+        std::vector<FileBlock> blocks;
+        std::vector<qint64> numbers; // the tables' block of each, when read from them
+        // The rows of a block cut out of a sparse one, by block.
+        std::unordered_map<size_t, std::vector<StoredPosting>> cut;
+    };
+
+    List list(qint64 word) const
+    {
+        List result;
+        result.word = word;
+        if (m_file && !changed(word)) {
+            result.fromFile = true;
+            cutSparse(m_file->blocks(word), result);
+            return result;
+        }
+        SQLiteStatement &select =
+            m_db.statement(QStringLiteral("SELECT block, bounds FROM blocks WHERE word = ?"));
+        select.bind(1, word);
+        while (select.step()) {
+            const qint64 number = select.columnInt64(0);
+            FileBlock block;
+            block.firstOwner = quint64(number) << (blockShift - 20);
+            block.lastOwner = block.firstOwner + (quint64(1) << (blockShift - 20)) - 1;
+            block.sizes.fill(UINT_MAX);
+            for (const Bound &bound : decodeBounds(select.columnBlob(1))) {
+                if (bound.kind < 0 || bound.kind >= kindCount) {
+                    continue;
+                }
+                block.counts[size_t(bound.kind)] = quint32(bound.count);
+                block.sizes[size_t(bound.kind)] = quint32(bound.size);
+            }
+            result.blocks.push_back(block);
+            result.numbers.push_back(number);
+        }
+        select.reset();
+        return result;
+    }
+
+    void rows(const List &list, size_t block, std::vector<StoredPosting> &out) const
+    {
+        const auto cut = list.cut.find(block);
+        if (cut != list.cut.end()) {
+            out = cut->second;
+        } else if (list.fromFile) {
+            SearchPostingsFile::decode(list.blocks[block], out);
+        } else {
+            out = postings(m_db, list.word, list.numbers[block]);
+        }
+    }
+
+private:
+    // Owners a block's bound may stand for: a block of a rare word's few
+    // rows spread over many owners is cut into blocks of runs of this many,
+    // each with its own rows' bound.
+    static constexpr quint64 ownersNear = 16;
+
+    static void cutSparse(const std::vector<FileBlock> &blocks, List &list)
+    {
+        std::vector<StoredPosting> rows;
+        for (const FileBlock &block : blocks) {
+            if (block.lastOwner - block.firstOwner < ownersNear) {
+                list.blocks.push_back(block);
+                continue;
+            }
+            SearchPostingsFile::decode(block, rows);
+            for (size_t first = 0; first < rows.size();) {
+                const quint64 run = (quint64(rows[first].entry) >> 20) / ownersNear;
+                FileBlock part;
+                part.sizes.fill(UINT_MAX);
+                part.firstOwner = quint64(rows[first].entry) >> 20;
+                std::vector<StoredPosting> &partRows = list.cut[list.blocks.size()];
+                for (;
+                     first < rows.size() && (quint64(rows[first].entry) >> 20) / ownersNear == run;
+                     ++first) {
+                    const StoredPosting &row = rows[first];
+                    const auto kind = size_t(kindOf(row.entry));
+                    part.counts[kind] = std::max(part.counts[kind], quint32(row.count));
+                    part.sizes[kind] = std::min(part.sizes[kind], quint32(row.size));
+                    part.lastOwner = quint64(row.entry) >> 20;
+                    partRows.push_back(row);
+                }
+                list.blocks.push_back(part);
+            }
+        }
+    }
+
+    bool changed(qint64 word) const
+    {
+        if (!m_anyChanged) {
+            return false;
+        }
+        SQLiteStatement &select =
+            m_db.statement(QStringLiteral("SELECT 1 FROM postings_changed WHERE word = ?"));
+        select.bind(1, word);
+        const bool found = select.step();
+        select.reset();
+        return found;
+    }
+
+    SQLiteConnection &m_db;
+    const SearchPostingsFile *m_file;
+    bool m_anyChanged; // none since the file was written: no word to look up
+};
+
+// A query's walk over ranges of owners, best bound first, until no range
+// left can hold a row that beats the last of the best owners found. The
+// ranges are cut where any of the query's words starts or ends a block, so
+// that within one each word's bound is one block's; blocks never split an
+// owner, so neither do the ranges.
 class Walk
 {
 public:
-    Walk(SQLiteConnection &db, QList<Term> terms, bool all, Rows which, double averageSize)
+    Walk(SQLiteConnection &db, const Lists &lists, QList<Term> terms, bool all, Rows which,
+         double averageSize)
         : m_db(db)
+        , m_lists(lists)
         , m_terms(std::move(terms))
         , m_all(all)
         , m_which(which)
@@ -831,14 +972,30 @@ public:
     QList<ScoredRow> run(int owners, const std::atomic<bool> *cancelled);
 
 private:
-    struct BlockBound
+    // One kind of row of a range of owners, or every wanted kind.
+    struct Range
     {
-        std::vector<double> counts; // per kind and scanned term
-        std::array<int, kindCount> sizes{};
-        QList<qint64> words;
+        quint64 first = 0; // owners [first, end)
+        quint64 end = 0;
+        int kind = -1;
         double bound = -1;
+        size_t place = 0; // in m_places
     };
-    // The rows of a visited block, in rowid order, with their counts per term.
+    // A stretch of owners between two block edges, and the blocks over it.
+    struct Place
+    {
+        quint64 first = 0;
+        quint64 end = 0;
+        size_t from = 0; // in m_open
+        size_t to = 0;
+    };
+    struct WordList
+    {
+        Lists::List list;
+        QList<std::pair<qsizetype, int>> terms; // scanned term, occurrences
+    };
+    using OpenBlock = std::pair<const WordList *, const FileBlock *>;
+    // The rows of a visited range, in rowid order, with their counts per term.
     struct Candidates
     {
         std::vector<qint64> entries;
@@ -848,15 +1005,24 @@ private:
     };
 
     // All terms for OR; for AND the few with the fewest rows, the others
-    // bounded by the most a term can add and checked per block.
+    // bounded by the most a term can add and checked per range.
     void chooseScanned();
-    void readBounds();
-    double boundOf(const BlockBound &block) const;
-    void visit(qint64 number, const BlockBound &block, QList<ScoredRow> &rows);
+    void readLists();
+    std::vector<Range> ranges();
+    double boundOf(const std::vector<qint64> &counts,
+                   const std::array<std::map<quint32, int>, kindCount> &sizes, size_t kind) const;
+    bool wanted(const FileBlock &block) const;
+    void visit(const Range &range, QList<ScoredRow> &rows);
     // False once no row is kept.
-    bool keepHolding(qint64 number, Candidates &candidates, qsizetype term);
+    bool keepHolding(const Range &range, Candidates &candidates, qsizetype term);
+    // The rows of the block, or of the list's blocks, that fall in the range.
+    template<typename Each>
+    void forRows(const FileBlock &block, const Lists::List &list, const Range &range, Each each);
+    template<typename Each>
+    void forRows(const Lists::List &list, const Range &range, Each each);
 
     SQLiteConnection &m_db;
+    const Lists &m_lists;
     QList<Term> m_terms;
     bool m_all;
     Rows m_which;
@@ -864,8 +1030,11 @@ private:
     QList<qsizetype> m_scanned;
     QList<qsizetype> m_checked; // AND terms not scanned, fewest rows first
     double m_uncheckedMost = 0;
-    QHash<qint64, QList<std::pair<qsizetype, int>>> m_termsOfWord; // term, occurrences
-    std::unordered_map<qint64, BlockBound> m_blocks;
+    std::vector<WordList> m_words; // of the scanned terms
+    std::unordered_map<qint64, Lists::List> m_checkedWords;
+    std::unordered_map<const FileBlock *, std::vector<StoredPosting>> m_decoded;
+    std::vector<Place> m_places;   // in owner order
+    std::vector<OpenBlock> m_open; // the scanned words' blocks of each place
 };
 
 void Walk::chooseScanned()
@@ -891,94 +1060,207 @@ void Walk::chooseScanned()
     }
 }
 
-void Walk::readBounds()
+void Walk::readLists()
 {
+    std::unordered_map<qint64, size_t> index;
     for (qsizetype s = 0; s < m_scanned.size(); ++s) {
         for (const auto &[word, occurrences] : wordsOf(m_db, m_terms[m_scanned[s]])) {
-            m_termsOfWord[word].append({s, occurrences});
+            auto found = index.find(word);
+            if (found == index.end()) {
+                found = index.emplace(word, m_words.size()).first;
+                m_words.push_back({m_lists.list(word), {}});
+            }
+            m_words[found->second].terms.append({s, occurrences});
         }
     }
+}
+
+bool Walk::wanted(const FileBlock &block) const
+{
+    for (int kind = 0; kind < kindCount; ++kind) {
+        if (block.counts[size_t(kind)] > 0 && isWanted(kind, m_which)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::vector<Walk::Range> Walk::ranges()
+{
+    struct Edge
+    {
+        quint64 at = 0;
+        int sign = 0; // -1 a block ends, +1 one starts
+        const WordList *word = nullptr;
+        const FileBlock *block = nullptr;
+    };
+    // For AND, only where the term with the fewest rows has blocks can a
+    // range hold every term: the other words' blocks elsewhere are left out.
+    std::vector<std::pair<quint64, quint64>> spans; // owners, first and last
+    if (m_all) {
+        for (const WordList &word : m_words) {
+            if (std::any_of(word.terms.begin(), word.terms.end(),
+                            [](const auto &term) { return term.first == 0; })) {
+                for (const FileBlock &block : word.list.blocks) {
+                    spans.emplace_back(block.firstOwner, block.lastOwner);
+                }
+            }
+        }
+        std::sort(spans.begin(), spans.end());
+        std::vector<std::pair<quint64, quint64>> merged; // apart, in order
+        for (const auto &span : spans) {
+            if (!merged.empty() && span.first <= merged.back().second) {
+                merged.back().second = std::max(merged.back().second, span.second);
+            } else {
+                merged.push_back(span);
+            }
+        }
+        spans = std::move(merged);
+    }
+    const auto near = [&spans](const FileBlock &block) {
+        const auto at = std::lower_bound(spans.begin(), spans.end(), block.firstOwner,
+                                         [](const std::pair<quint64, quint64> &span,
+                                            quint64 owner) { return span.second < owner; });
+        return at != spans.end() && at->first <= block.lastOwner;
+    };
+    std::vector<Edge> edges;
+    for (const WordList &word : m_words) {
+        for (const FileBlock &block : word.list.blocks) {
+            if (wanted(block) && (!m_all || near(block))) {
+                edges.push_back({block.firstOwner, 1, &word, &block});
+                edges.push_back({block.lastOwner + 1, -1, &word, &block});
+            }
+        }
+    }
+    std::sort(edges.begin(), edges.end(), [](const Edge &a, const Edge &b) {
+        return a.at < b.at || (a.at == b.at && a.sign < b.sign);
+    });
     const auto scanned = size_t(m_scanned.size());
-    for (auto it = m_termsOfWord.cbegin(); it != m_termsOfWord.cend(); ++it) {
-        SQLiteStatement &select =
-            m_db.statement(QStringLiteral("SELECT block, bounds FROM blocks WHERE word = ?"));
-        select.bind(1, it.key());
-        while (select.step()) {
-            const qint64 number = select.columnInt64(0);
-            bool wanted = false;
-            BlockBound *block = nullptr;
-            for (const Bound &bound : decodeBounds(select.columnBlob(1))) {
-                if (!isWanted(bound.kind, m_which)) {
+    std::vector<qint64> counts(kindCount * scanned, 0);
+    std::array<std::map<quint32, int>, kindCount> sizes;
+    std::vector<Range> result;
+    std::vector<OpenBlock> open;
+    std::unordered_map<const FileBlock *, size_t> openAt;
+    for (size_t i = 0; i < edges.size();) {
+        const quint64 at = edges[i].at;
+        for (; i < edges.size() && edges[i].at == at; ++i) {
+            const Edge &edge = edges[i];
+            if (edge.sign > 0) {
+                openAt[edge.block] = open.size();
+                open.emplace_back(edge.word, edge.block);
+            } else {
+                const size_t place = openAt[edge.block];
+                open[place] = open.back();
+                openAt[open[place].second] = place;
+                open.pop_back();
+                openAt.erase(edge.block);
+            }
+            for (size_t kind = 0; kind < size_t(kindCount); ++kind) {
+                const quint32 count = edge.block->counts[kind];
+                if (count == 0 || !isWanted(int(kind), m_which)) {
                     continue;
                 }
-                if (!block) {
-                    block = &m_blocks[number];
-                    if (block->counts.empty()) {
-                        block->counts.assign(kindCount * scanned, 0.0);
-                        block->sizes.fill(INT_MAX);
-                    }
+                for (const auto &[s, occurrences] : edge.word->terms) {
+                    counts[kind * scanned + size_t(s)] += edge.sign * qint64(occurrences) * count;
                 }
-                wanted = true;
-                const auto kind = size_t(bound.kind);
-                block->sizes[kind] = std::min(block->sizes[kind], bound.size);
-                for (const auto &[s, occurrences] : it.value()) {
-                    block->counts[kind * scanned + size_t(s)] +=
-                        double(occurrences) * double(bound.count);
+                auto &held = sizes[kind];
+                const quint32 size = edge.block->sizes[kind];
+                if ((held[size] += edge.sign) == 0) {
+                    held.erase(size);
                 }
-            }
-            if (wanted) {
-                block->words.append(it.key());
             }
         }
-        select.reset();
+        if (open.empty() || i == edges.size()) {
+            continue;
+        }
+        const size_t place = m_places.size();
+        m_places.push_back({at, edges[i].at, m_open.size(), m_open.size() + open.size()});
+        m_open.insert(m_open.end(), open.begin(), open.end());
+        for (size_t kind = 0; kind < size_t(kindCount); ++kind) {
+            const double bound = boundOf(counts, sizes, kind);
+            if (bound >= 0) {
+                result.push_back({at, edges[i].at, int(kind), bound, place});
+            }
+        }
     }
-    for (auto &[number, block] : m_blocks) {
-        block.bound = boundOf(block);
-    }
+    return result;
 }
 
-double Walk::boundOf(const BlockBound &block) const
+double Walk::boundOf(const std::vector<qint64> &counts,
+                     const std::array<std::map<quint32, int>, kindCount> &sizes, size_t kind) const
 {
+    if (sizes[kind].empty()) {
+        return -1;
+    }
     const auto scanned = size_t(m_scanned.size());
-    double best = -1;
-    for (size_t kind = 0; kind < size_t(kindCount); ++kind) {
-        if (block.sizes[kind] == INT_MAX) {
-            continue;
-        }
-        double sum = 0;
-        bool holds = m_all;
-        bool any = false;
-        for (size_t s = 0; s < scanned; ++s) {
-            const double count = block.counts[kind * scanned + s];
-            if (count <= 0) {
-                holds = holds && !m_all;
-                continue;
+    const double size = double(sizes[kind].begin()->first);
+    double sum = 0;
+    bool any = false;
+    for (size_t s = 0; s < scanned; ++s) {
+        const double count = double(counts[kind * scanned + s]);
+        if (count <= 0) {
+            if (m_all) {
+                return -1;
             }
-            any = true;
-            sum += m_terms[m_scanned[qsizetype(s)]].idf *
-                   termScore(count, double(block.sizes[kind]), m_averageSize);
-        }
-        if ((m_all && !holds) || !any) {
             continue;
         }
-        best = std::max(best, weights[kind] * (sum + m_uncheckedMost));
+        any = true;
+        sum += m_terms[m_scanned[qsizetype(s)]].idf * termScore(count, size, m_averageSize);
+    }
+    if (!any) {
+        return -1;
     }
     // Rounding never lets a row's score pass its bound.
-    return best < 0 ? best : best * (1 + 1e-9) + 1e-12;
+    const double best = weights[kind] * (sum + m_uncheckedMost);
+    return best * (1 + 1e-9) + 1e-12;
 }
 
-bool Walk::keepHolding(qint64 number, Candidates &candidates, qsizetype term)
+template<typename Each>
+void Walk::forRows(const FileBlock &block, const Lists::List &list, const Range &range, Each each)
+{
+    auto decoded = m_decoded.find(&block);
+    if (decoded == m_decoded.end()) {
+        decoded = m_decoded.emplace(&block, std::vector<StoredPosting>{}).first;
+        m_lists.rows(list, size_t(&block - list.blocks.data()), decoded->second);
+    }
+    const std::vector<StoredPosting> &rows = decoded->second;
+    const auto end = qint64(range.end << 20);
+    auto row = std::lower_bound(
+        rows.begin(), rows.end(), qint64(range.first << 20),
+        [](const StoredPosting &posting, qint64 entry) { return posting.entry < entry; });
+    for (; row != rows.end() && row->entry < end; ++row) {
+        each(*row);
+    }
+}
+
+template<typename Each>
+void Walk::forRows(const Lists::List &list, const Range &range, Each each)
+{
+    const auto &blocks = list.blocks;
+    auto at = std::lower_bound(
+        blocks.begin(), blocks.end(), range.first,
+        [](const FileBlock &block, quint64 owner) { return block.lastOwner < owner; });
+    for (; at != blocks.end() && at->firstOwner < range.end; ++at) {
+        forRows(*at, list, range, each);
+    }
+}
+
+bool Walk::keepHolding(const Range &range, Candidates &candidates, qsizetype term)
 {
     const auto terms = size_t(m_terms.size());
     const std::vector<qint64> &entries = candidates.entries;
     for (const auto &[word, occurrences] : wordsOf(m_db, m_terms[term])) {
-        for (const StoredPosting &posting : postings(m_db, word, number)) {
+        auto list = m_checkedWords.find(word);
+        if (list == m_checkedWords.end()) {
+            list = m_checkedWords.emplace(word, m_lists.list(word)).first;
+        }
+        forRows(list->second, range, [&, occurrences = occurrences](const StoredPosting &posting) {
             const auto at = std::lower_bound(entries.begin(), entries.end(), posting.entry);
             if (at != entries.end() && *at == posting.entry) {
                 candidates.counts[size_t(at - entries.begin()) * terms + size_t(term)] +=
                     double(posting.count) * double(occurrences);
             }
-        }
+        });
     }
     bool any = false;
     for (size_t row = 0; row < entries.size(); ++row) {
@@ -990,7 +1272,7 @@ bool Walk::keepHolding(qint64 number, Candidates &candidates, qsizetype term)
     return any;
 }
 
-void Walk::visit(qint64 number, const BlockBound &block, QList<ScoredRow> &rows)
+void Walk::visit(const Range &range, QList<ScoredRow> &rows)
 {
     struct Found
     {
@@ -1000,13 +1282,15 @@ void Walk::visit(qint64 number, const BlockBound &block, QList<ScoredRow> &rows)
         const QList<std::pair<qsizetype, int>> *terms = nullptr;
     };
     std::vector<Found> found;
-    for (const qint64 word : block.words) {
-        const auto termsOfWord = m_termsOfWord.constFind(word);
-        for (const StoredPosting &posting : postings(m_db, word, number)) {
-            if (isWanted(kindOf(posting.entry), m_which)) {
-                found.push_back({posting.entry, posting.size, posting.count, &*termsOfWord});
+    const Place &place = m_places[range.place];
+    for (size_t b = place.from; b < place.to; ++b) {
+        const auto &[word, block] = m_open[b];
+        forRows(*block, word->list, range, [&](const StoredPosting &posting) {
+            const int kind = kindOf(posting.entry);
+            if (range.kind < 0 ? isWanted(kind, m_which) : kind == range.kind) {
+                found.push_back({posting.entry, posting.size, posting.count, &word->terms});
             }
-        }
+        });
     }
     std::sort(found.begin(), found.end(),
               [](const Found &a, const Found &b) { return a.entry < b.entry; });
@@ -1036,7 +1320,7 @@ void Walk::visit(qint64 number, const BlockBound &block, QList<ScoredRow> &rows)
             }
         }
         for (const qsizetype term : std::as_const(m_checked)) {
-            if (!keepHolding(number, candidates, term)) {
+            if (!keepHolding(range, candidates, term)) {
                 break;
             }
         }
@@ -1058,47 +1342,61 @@ void Walk::visit(qint64 number, const BlockBound &block, QList<ScoredRow> &rows)
     }
 }
 
+// Ranges are visited one kind of row at a time, so that rows that cannot
+// beat the best owners are not scored; the owners that can be among them
+// then have all their rows scored.
 QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
 {
     chooseScanned();
-    readBounds();
-    std::vector<std::pair<double, qint64>> order;
-    order.reserve(m_blocks.size());
-    for (const auto &[number, block] : m_blocks) {
-        if (block.bound >= 0) {
-            order.emplace_back(block.bound, number);
-        }
-    }
-    std::sort(order.begin(), order.end(), std::greater<>());
+    readLists();
+    std::vector<Range> order = ranges();
+    std::sort(order.begin(), order.end(),
+              [](const Range &a, const Range &b) { return a.bound > b.bound; });
     QList<ScoredRow> rows;
-    std::priority_queue<double> kept; // the best owners' ranks, the last of them on top
-    for (const auto &[bound, number] : order) {
-        if (qsizetype(kept.size()) == owners && -bound > kept.top()) {
+    QHash<qint64, double> best;               // per owner seen, its best rank so far
+    std::set<std::pair<double, qint64>> kept; // the best owners, the last of them at the end
+    bool cut = false;
+    for (const Range &range : order) {
+        if (qsizetype(kept.size()) == owners && -range.bound > kept.rbegin()->first) {
+            cut = true;
             break;
         }
         if (cancelled && cancelled->load()) {
             throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
         }
         const qsizetype first = rows.size();
-        visit(number, m_blocks[number], rows);
-        QHash<qint64, double> best;
+        visit(range, rows);
         for (qsizetype i = first; i < rows.size(); ++i) {
             const qint64 owner = rows[i].entry >> 20;
-            const auto found = best.find(owner);
+            auto found = best.find(owner);
             if (found == best.end()) {
-                best.insert(owner, rows[i].rank);
+                found = best.insert(owner, rows[i].rank);
+            } else if (rows[i].rank < *found) {
+                kept.erase({*found, owner}); // an owner counts once, with its best
+                *found = rows[i].rank;
             } else {
-                *found = std::min(*found, rows[i].rank);
+                continue;
             }
-        }
-        for (const double rank : std::as_const(best)) {
-            kept.push(rank);
+            kept.insert({*found, owner});
             if (qsizetype(kept.size()) > owners) {
-                kept.pop();
+                kept.erase(std::prev(kept.end()));
             }
         }
     }
-    return rows;
+    if (!cut) {
+        return rows; // every range of every kind visited: each owner's rows all scored
+    }
+    QList<ScoredRow> complete;
+    for (auto it = best.cbegin(); it != best.cend(); ++it) {
+        if (*it <= kept.rbegin()->first) {
+            const auto owner = quint64(it.key());
+            const auto place = std::upper_bound(
+                m_places.begin(), m_places.end(), owner,
+                [](quint64 number, const Place &each) { return number < each.first; });
+            visit(Range{owner, owner + 1, -1, 0, size_t(place - m_places.begin()) - 1}, complete);
+        }
+    }
+    return complete;
 }
 
 } // namespace
@@ -1130,17 +1428,46 @@ private:
     SQLiteConnection &m_db;
 };
 
-std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const QStringList &terms, bool all,
-                                         Rows which, int owners,
+std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPostingsFile *file,
+                                         const QStringList &terms, bool all, Rows which, int owners,
                                          const std::atomic<bool> *cancelled);
 
 } // namespace
 
-std::optional<QList<ScoredRow>> rows(SQLiteConnection &db, const QStringList &terms, bool all,
-                                     Rows which, int owners, const std::atomic<bool> *cancelled)
+std::optional<QList<ScoredRow>> rows(SQLiteConnection &db, const PostingsFor &postings,
+                                     const QStringList &terms, bool all, Rows which, int owners,
+                                     const std::atomic<bool> *cancelled)
 {
     const ReadTransaction reading(db);
-    return rowsRead(db, terms, all, which, owners, cancelled);
+    return rowsRead(db, postings(db), terms, all, which, owners, cancelled);
+}
+
+void writePostings(SQLiteConnection &db, QIODevice &out, const QByteArray &stamp)
+{
+    const qint64 words = db.integer(QStringLiteral("SELECT coalesce(max(id), 0) + 1 FROM words"));
+    SQLiteStatement &scan =
+        db.statement(QStringLiteral("SELECT word, block, rows FROM postings ORDER BY word, block"));
+    try {
+        bool pending = scan.step();
+        SearchPostingsFile::write(
+            out, stamp, words, [&](qint64 &word, std::vector<StoredPosting> &rows) {
+                if (!pending) {
+                    return false;
+                }
+                rows.clear();
+                word = scan.columnInt64(0);
+                while (pending && scan.columnInt64(0) == word) {
+                    appendPostings(scan.columnBlob(2), scan.columnInt64(1), rows);
+                    pending = scan.step();
+                }
+                return true;
+            });
+    } catch (...) {
+        scan.reset();
+        throw;
+    }
+    scan.reset();
+    db.execute(QStringLiteral("DELETE FROM postings_changed"));
 }
 
 namespace {
@@ -1165,9 +1492,49 @@ bool slowerThanTheTable(SQLiteConnection &db, QList<Term> &terms, qint64 rows)
     return words > wordsMost;
 }
 
-std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const QStringList &terms, bool all,
-                                         Rows which, int owners, const std::atomic<bool> *cancelled)
+// A term longer than the pieces the tables keep: the words holding its
+// first piece that hold it whole, and for its weight the rows holding any
+// of them.
+void readLongTerm(SQLiteConnection &db, const Lists &lists, Term &term)
 {
+    const std::u32string codes = SearchTextAnalysis::codes(term.gram);
+    const QByteArray first = SearchTextAnalysis::utf8(
+        std::u32string_view(codes).substr(0, size_t(SearchTextAnalysis::longestGram)));
+    term.words.emplace();
+    SQLiteStatement &select = db.statement(QStringLiteral(
+        "SELECT w.id, w.word FROM word_grams g JOIN words w ON w.id = g.word WHERE g.gram = ?"));
+    select.bindText(1, first);
+    while (select.step()) {
+        const int occurrences = SearchTextAnalysis::occurrences(
+            SearchTextAnalysis::codes(select.columnText(1).toUtf8()), codes);
+        if (occurrences > 0) {
+            term.words->append({select.columnInt64(0), occurrences});
+        }
+    }
+    select.reset();
+    std::vector<qint64> entries;
+    std::vector<StoredPosting> rows;
+    for (const auto &[word, occurrences] : std::as_const(*term.words)) {
+        const Lists::List list = lists.list(word);
+        for (size_t block = 0; block < list.blocks.size(); ++block) {
+            lists.rows(list, block, rows);
+            for (const StoredPosting &row : rows) {
+                entries.push_back(row.entry);
+            }
+        }
+    }
+    if (term.words->size() > 1) {
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    }
+    term.hits = qint64(entries.size());
+}
+
+std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPostingsFile *file,
+                                         const QStringList &terms, bool all, Rows which, int owners,
+                                         const std::atomic<bool> *cancelled)
+{
+    const Lists lists(db, file);
     TrigramFolding folding(db.handle());
     QList<Term> parsed;
     for (const QString &text : terms) {
@@ -1187,7 +1554,11 @@ std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const QStringList
     }
     bool anyHeld = false;
     for (Term &term : parsed) {
-        term.hits = gramRows(db, term.gram);
+        if (SearchTextAnalysis::codes(term.gram).size() > size_t(SearchTextAnalysis::longestGram)) {
+            readLongTerm(db, lists, term);
+        } else {
+            term.hits = gramRows(db, term.gram);
+        }
         if (all && term.hits == 0) {
             return QList<ScoredRow>{};
         }
@@ -1206,7 +1577,7 @@ std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const QStringList
         return std::nullopt;
     }
     const double averageSize = double(counted->tokens) / double(counted->rows);
-    return Walk(db, std::move(parsed), all, which, averageSize).run(owners, cancelled);
+    return Walk(db, lists, std::move(parsed), all, which, averageSize).run(owners, cancelled);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -14,7 +15,9 @@
 #include <string_view>
 #include <utility>
 
+class QIODevice;
 class SQLiteConnection;
+class SearchPostingsFile;
 struct sqlite3;
 struct Fts5Tokenizer;
 
@@ -152,12 +155,22 @@ struct ScoredRow
 
 // Every row of the owners that can be among the `owners` best, and of
 // others on the way; nothing when the tables cannot answer these terms
-// exactly (a term of another length or holding a separator) or would answer
-// them slower (several common terms each held by many words), and the
-// caller then asks the trigram table.
-// A raised `cancelled` stops the walk with SQLite's interrupt failure.
-std::optional<QList<ScoredRow>> rows(SQLiteConnection &db, const QStringList &terms, bool all,
-                                     Rows which, int owners,
+// exactly (a term shorter than three letters or holding a separator) or
+// would answer them slower (several common terms each held by many words),
+// and the caller then asks the trigram table.
+// `postings` gives the postings file inside the query's read transaction
+// (or none); words the tables changed since it was written are read from
+// the tables, and every word when there is no file.
+// A raised `cancelled` stops the walk with SQLite's interrupt failure; a
+// damaged word in the file throws SearchPostingsFile::Damaged.
+using PostingsFor = std::function<const SearchPostingsFile *(SQLiteConnection &)>;
+std::optional<QList<ScoredRow>> rows(SQLiteConnection &db, const PostingsFor &postings,
+                                     const QStringList &terms, bool all, Rows which, int owners,
                                      const std::atomic<bool> *cancelled = nullptr);
+
+// The postings file of every word's rows as the tables hold them, named
+// with `stamp`; the tables then count no word as changed since. Inside the
+// caller's transaction, so that the file and the tables agree.
+void writePostings(SQLiteConnection &db, QIODevice &out, const QByteArray &stamp);
 
 } // namespace SearchImpactIndex

@@ -1,14 +1,17 @@
-// What the index answers from its tables of words, held to what the
-// trigram table's bm25 statement answers on the same rows: owners, rows,
-// order, ranks and snippets, for a table of queries over a generated
-// library, after writes of every kind, after a rebuild, and after a writer
-// killed in the middle of its writes.
+// What the index answers from its tables of words and its postings file,
+// held to what the trigram table's bm25 statement answers on the same rows:
+// owners, rows, order, ranks and snippets, for a table of queries and for
+// random ones over a generated library, after writes of every kind (some
+// words then read from the file, the changed ones from the tables), after a
+// rebuild, after writers killed in the middle of their writes, and with a
+// damaged postings file.
 #include "Meetings/Search/MeetingSearchIndex.h"
 
 #include "App/Base/AppPaths.h"
 #include "Data/Database.h"
 #include "Data/Store.h"
 #include "Meetings/Search/MeetingSearchSnippet.h"
+#include "Meetings/Search/SearchPostingsFile.h"
 #include "Meetings/Search/SearchQuery.h"
 #include "support/Await.h"
 #include "support/ProcessRunner.h"
@@ -16,6 +19,8 @@
 
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QFile>
+#include <QFileInfo>
 
 #include "GeneratedText.h"
 
@@ -23,6 +28,8 @@
 
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <thread>
 
 namespace {
 
@@ -231,13 +238,14 @@ std::optional<QList<NoteHit>> statementNoteHits(MeetingSearchIndex &index, const
     return hits;
 }
 
-void expectSameAsStatement(const Library &library)
+void expectSameAsStatement(const Library &library, const QList<MeetingQuery> &extra = {})
 {
     const QString longText = longQuery();
     QList<MeetingQuery> queries(std::begin(meetingQueries), std::end(meetingQueries));
     const QByteArray longUtf8 = longText.toUtf8();
     queries.append({longUtf8.constData(), true, 10, 2});
     queries.append({longUtf8.constData(), false, 10, 2});
+    queries.append(extra);
     for (const MeetingQuery &query : queries) {
         SCOPED_TRACE(QString::fromUtf8(query.text).left(60).toStdString() +
                      (query.all ? " (all)" : " (any)"));
@@ -267,17 +275,55 @@ qint64 impactRows(MeetingSearchIndex &index)
     return rows;
 }
 
+// Random queries of one to three words and pieces of words, either kind,
+// with small and large limits; their texts live as long as the list.
+struct RandomQueries
+{
+    QList<QByteArray> texts;
+    QList<MeetingQuery> queries;
+
+    RandomQueries(quint64 seed, int count)
+    {
+        Sequence sequence(seed);
+        while (texts.size() < count) {
+            QStringList words;
+            for (int w = 1 + sequence.next(3); w > 0; --w) {
+                QString word = vocabulary[sequence.next(int(vocabulary.size()))];
+                if (word.size() > 3 && sequence.next(3) == 0) {
+                    const int length = 3 + sequence.next(int(word.size()) - 2);
+                    word = word.mid(sequence.next(int(word.size()) - length + 1), length);
+                }
+                words.append(word);
+            }
+            const QString text = words.join(QLatin1Char(' '));
+            if (SearchQuery::terms(text)) { // not only words too short to search for
+                texts.append(text.toUtf8());
+            }
+        }
+        for (const QByteArray &text : texts) {
+            const int limits[] = {1, 5, 40};
+            queries.append({text.constData(), sequence.next(2) == 0, limits[sequence.next(3)],
+                            sequence.next(4)});
+        }
+    }
+};
+
 TEST(ImpactOrderTest, ResultsEqualTheStatementsForATableOfQueries)
 {
     Library library(std::make_shared<MeetingSearchIndex>(std::nullopt, false));
     library.fill(90, 30);
-    expectSameAsStatement(library);
+    expectSameAsStatement(library); // most words changed since the first write: from the tables
+    library.index->writePostingsNow().waitForFinished();
+    const RandomQueries random(31, 80);
+    expectSameAsStatement(library, random.queries); // every word from the postings file
 }
 
 TEST(ImpactOrderTest, WritesOfEveryKindKeepTheResultsEqual)
 {
     Library library(std::make_shared<MeetingSearchIndex>(std::nullopt, false));
     library.fill(60, 20);
+    library.index->writePostingsNow().waitForFinished(); // the words changed next are read from
+                                                         // the tables, the others from the file
     QList<QUuid> ids = library.meetings.keys();
     std::sort(ids.begin(), ids.end());
     for (qsizetype i = 0; i < 8; ++i) { // renamed, and their notes rewritten
@@ -322,7 +368,10 @@ TEST(ImpactOrderTest, WritesOfEveryKindKeepTheResultsEqual)
         library.addMeeting(12);
         library.addNote();
     }
-    expectSameAsStatement(library);
+    const RandomQueries random(32, 40);
+    expectSameAsStatement(library, random.queries);
+    library.index->writePostingsNow().waitForFinished();
+    expectSameAsStatement(library, random.queries);
 
     // Everything deleted leaves nothing behind in the tables of words.
     for (const QUuid &id : library.meetings.keys()) {
@@ -337,15 +386,11 @@ TEST(ImpactOrderTest, WritesOfEveryKindKeepTheResultsEqual)
                     ->isEmpty());
 }
 
-TEST(ImpactOrderTest, ARebuiltIndexFromTheStoreAnswersAsTheStatement)
+// Meetings written through the store, which feeds the index.
+void writeThroughStore(Database &database, Library &library, int count)
 {
-    const TestSupport::ScratchDir scratch;
-    auto index =
-        std::make_shared<MeetingSearchIndex>(scratch.file(QStringLiteral("Search.sqlite")), false);
-    Database database(Store::openContainer(scratch.file(QStringLiteral("Velmora.store"))), index);
-    Library library(index);
     Sequence sequence(5);
-    for (int m = 0; m < 30; ++m) {
+    for (int m = 0; m < count; ++m) {
         MeetingRecord meeting;
         meeting.title = sentence(sequence, 3);
         meeting.notes = sentence(sequence, 8);
@@ -364,6 +409,16 @@ TEST(ImpactOrderTest, ARebuiltIndexFromTheStoreAnswersAsTheStatement)
         library.meetings.insert(meeting.id, meeting);
         library.segments.insert(meeting.id, written);
     }
+}
+
+TEST(ImpactOrderTest, ARebuiltIndexFromTheStoreAnswersAsTheStatement)
+{
+    const TestSupport::ScratchDir scratch;
+    auto index =
+        std::make_shared<MeetingSearchIndex>(scratch.file(QStringLiteral("Search.sqlite")), false);
+    Database database(Store::openContainer(scratch.file(QStringLiteral("Velmora.store"))), index);
+    Library library(index);
+    writeThroughStore(database, library, 30);
     const auto prepared = TestAwait::run(index->prepare(database));
     ASSERT_EQ(prepared.outcome, MeetingSearchIndex::Preparation::Outcome::rebuilt);
     EXPECT_GT(impactRows(*index), 0);
@@ -385,50 +440,39 @@ TEST(ImpactOrderTest, ARebuiltIndexFromTheStoreAnswersAsTheStatement)
     expectSameAsStatement(library);
 }
 
-// The writer the next test kills: it builds an index file, then writes
-// meetings into it for as long as it lives, saying when each has landed.
+// The writer the next test kills: it writes meetings into the index in
+// the folder for as long as it lives, and the postings file anew after
+// each, saying when each has landed.
 TEST(Child, DISABLED_WritesMeetingsUntilKilled)
 {
     const QString folder = qEnvironmentVariable("VELMORA_TEST_INDEX_FOLDER");
-    auto index =
-        std::make_shared<MeetingSearchIndex>(folder + QStringLiteral("/Search.sqlite"), false);
+    const QString path = folder + QStringLiteral("/Search.sqlite");
+    const bool existed = QFile::exists(path);
+    auto index = std::make_shared<MeetingSearchIndex>(path, false);
     Database database(Store::openContainer(folder + QStringLiteral("/Velmora.store")), index);
-    TestAwait::run(index->prepare(database)); // a completed build of nothing
+    if (!existed) {
+        TestAwait::run(index->prepare(database)); // a completed build of nothing
+    }
     Library library(index);
+    library.sequence = Sequence(quint64(qEnvironmentVariableIntValue("VELMORA_TEST_SEED")));
     for (int written = 1;; ++written) {
         if (written % 4 == 0) {
             library.index->removeMeeting(library.meetings.begin().key());
             library.meetings.erase(library.meetings.begin());
         }
-        library.addMeeting(200);
+        library.addMeeting(60);
+        if (written % 2 == 0) {
+            library.index->writePostingsNow();
+        }
         library.index->withConnection([](SQLiteConnection &) {}).waitForFinished();
         std::printf("written %d\n", written);
         std::fflush(stdout);
     }
 }
 
-TEST(ImpactOrderTest, AWriterKilledMidWriteLeavesTablesThatAnswerAsTheStatement)
+// The meetings the index holds, as the library to compare.
+void readMeetings(Library &library)
 {
-    const TestSupport::ScratchDir scratch;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("VELMORA_TEST_INDEX_FOLDER"), scratch.path());
-    {
-        ProcessRunner::Running writer(
-            QCoreApplication::applicationFilePath(),
-            {QStringLiteral("--gtest_also_run_disabled_tests"),
-             QStringLiteral("--gtest_filter=Child.DISABLED_WritesMeetingsUntilKilled")},
-            environment);
-        ASSERT_TRUE(writer.waitForOutput(QStringLiteral("written 6\n"), 120000))
-            << writer.err().toStdString();
-        ::kill(pid_t(writer.pid()), SIGKILL); // most likely inside the next meeting's write
-        ASSERT_TRUE(writer.waitForExit(30000));
-    }
-    const QString path = scratch.file(QStringLiteral("Search.sqlite"));
-    {
-        MeetingSearchIndex recovering(path, false); // replays the log
-        recovering.withConnection([](SQLiteConnection &) {}).waitForFinished();
-    }
-    Library library(std::make_shared<MeetingSearchIndex>(path, true));
     library.index
         ->withConnection([&library](SQLiteConnection &db) {
             SQLiteStatement &owners = db.statement(
@@ -442,8 +486,137 @@ TEST(ImpactOrderTest, AWriterKilledMidWriteLeavesTablesThatAnswerAsTheStatement)
             owners.reset();
         })
         .waitForFinished();
-    ASSERT_GE(library.meetings.size(), 4);
-    expectSameAsStatement(library);
+}
+
+TEST(ImpactOrderTest, WritersKilledAtRandomPointsLeaveAnIndexThatAnswersAsTheStatement)
+{
+    const TestSupport::ScratchDir scratch;
+    const QString path = scratch.file(QStringLiteral("Search.sqlite"));
+    Sequence delays(12);
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE("run " + std::to_string(run));
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VELMORA_TEST_INDEX_FOLDER"), scratch.path());
+        environment.insert(QStringLiteral("VELMORA_TEST_SEED"), QString::number(100 + run));
+        {
+            ProcessRunner::Running writer(
+                QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_also_run_disabled_tests"),
+                 QStringLiteral("--gtest_filter=Child.DISABLED_WritesMeetingsUntilKilled")},
+                environment);
+            ASSERT_TRUE(writer.waitForOutput(QStringLiteral("written 1\n"), 120000))
+                << writer.err().toStdString();
+            // Inside a meeting's write or the postings file's, or between.
+            std::this_thread::sleep_for(std::chrono::milliseconds(delays.next(400)));
+            ::kill(pid_t(writer.pid()), SIGKILL);
+            ASSERT_TRUE(writer.waitForExit(30000));
+        }
+        {
+            // Read before any writer opens it again: what the killed one left.
+            Library left(std::make_shared<MeetingSearchIndex>(path, true));
+            readMeetings(left);
+            ASSERT_GE(left.meetings.size(), 1);
+            expectSameAsStatement(left);
+        }
+        if (run % 5 == 4) {
+            MeetingSearchIndex recovering(path, false); // replays the log, writes the file anew
+            recovering.withConnection([](SQLiteConnection &) {}).waitForFinished();
+            Library library(std::make_shared<MeetingSearchIndex>(path, true));
+            readMeetings(library);
+            expectSameAsStatement(library);
+        }
+    }
+}
+
+// The postings file with every `stride`th byte from `from` changed, up to
+// its directory or to its end, as a damaged disk might leave it.
+void damage(const QString &path, qint64 from, qint64 stride, bool wordsOnly)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    quint64 directory = 0; // where the header says the words' bytes end
+    std::memcpy(&directory, bytes.constData() + 40, sizeof directory);
+    const qint64 end = wordsOnly ? qint64(directory) : bytes.size();
+    for (qint64 at = from; at < end; at += stride) {
+        bytes[at] = char(bytes[at] ^ 0x5A);
+    }
+    file.seek(0);
+    file.write(bytes);
+}
+
+// Every word of the file reads without a failed check.
+bool wholeFile(const QString &path, qint64 words)
+{
+    const auto file = SearchPostingsFile::open(path);
+    if (!file) {
+        return false;
+    }
+    try {
+        for (qint64 word = 1; word <= words; ++word) {
+            file->blocks(word);
+        }
+    } catch (const SearchPostingsFile::Damaged &) {
+        return false;
+    }
+    return true;
+}
+
+TEST(ImpactOrderTest, ADamagedPostingsFileIsNeverReadAndIsWrittenAnew)
+{
+    struct Damage
+    {
+        const char *name;
+        qint64 from;
+        qint64 stride;
+        bool wordsOnly;
+    };
+    const Damage cases[] = {
+        {"the header", 20, 1 << 30, false},
+        {"the words' rows, not the directory", 64 + 70, 97, true},
+        {"the directory and the rows", 64 + 70, 97, false},
+        {"one byte in the middle", -1, 1 << 30, false},
+    };
+    for (const Damage &damaged : cases) {
+        SCOPED_TRACE(damaged.name);
+        const TestSupport::ScratchDir scratch;
+        const QString path = scratch.file(QStringLiteral("Search.sqlite"));
+        const QString store = scratch.file(QStringLiteral("Velmora.store"));
+        qint64 words = 0;
+        {
+            auto index = std::make_shared<MeetingSearchIndex>(path, false);
+            Database database(Store::openContainer(store), index);
+            TestAwait::run(index->prepare(database));
+            Library library(index);
+            writeThroughStore(database, library, 25);
+            index->writePostingsNow().waitForFinished();
+            index
+                ->withConnection([&words](SQLiteConnection &db) {
+                    words = db.integer(QStringLiteral("SELECT max(id) FROM words"));
+                })
+                .waitForFinished();
+        }
+        const QString postings = path + QStringLiteral("-postings");
+        ASSERT_TRUE(wholeFile(postings, words));
+        damage(postings, damaged.from >= 0 ? damaged.from : QFileInfo(postings).size() / 2,
+               damaged.stride, damaged.wordsOnly);
+        ASSERT_FALSE(wholeFile(postings, words));
+
+        // A reader in another process, which cannot write it anew, answers
+        // from the tables.
+        Library reader(std::make_shared<MeetingSearchIndex>(path, true));
+        readMeetings(reader);
+        expectSameAsStatement(reader);
+        auto index = std::make_shared<MeetingSearchIndex>(path, false);
+        Database database(Store::openContainer(store), index);
+        ASSERT_EQ(TestAwait::run(index->prepare(database)).outcome,
+                  MeetingSearchIndex::Preparation::Outcome::ready);
+        Library library(index);
+        readMeetings(library);
+        expectSameAsStatement(library);
+        library.index->withConnection([](SQLiteConnection &) {}).waitForFinished();
+        EXPECT_TRUE(wholeFile(postings, words));
+    }
 }
 
 } // namespace

@@ -5,8 +5,10 @@
 #include "support/TestSupport.h"
 
 #include <QCoroTask>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSet>
+#include <QThread>
 
 #include <sqlite3.h>
 
@@ -361,7 +363,7 @@ TEST_F(SearchIndexFileTest, OldSchemaVersionIsDroppedAndRecreated)
     index.indexNote(note(QStringLiteral("a"), QStringLiteral("b")));
     EXPECT_EQ(keyRows(index).size(), 2);
     SQLiteConnection check(path(), true);
-    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 4);
+    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 5);
     EXPECT_EQ(check.text(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
 }
 
@@ -371,6 +373,46 @@ TEST_F(SearchIndexFileTest, CorruptFileIsDeletedAndCreatedAnew)
     TestSupport::writeFile(path() + "-wal", QByteArray("junk"));
     MeetingSearchIndex index(path(), false);
     index.indexNote(note(QStringLiteral("a"), QStringLiteral("b")));
+    EXPECT_EQ(keyRows(index).size(), 2);
+}
+
+// A session that did not close the index leaves it to be checked whole,
+// aside: damage in pages the open never reads is found, and the index is
+// made anew.
+TEST_F(SearchIndexFileTest, AfterAnUncleanExitADamagedFileIsFoundAsideAndMadeAnew)
+{
+    {
+        MeetingSearchIndex index(path(), false);
+        for (int i = 0; i < 300; ++i) {
+            index.indexNote(note(QStringLiteral("notatka %1").arg(i),
+                                 QStringLiteral("treść ").repeated(60) + QString::number(i)));
+        }
+        index.writePostingsNow().waitForFinished();
+        ASSERT_EQ(keyRows(index).size(), 600);
+    }
+    ASSERT_FALSE(QFile::exists(path() + QStringLiteral("-open"))); // closed cleanly
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        file.seek(file.size() / 4096 / 2 * 4096);
+        file.write(QByteArray(4096, '\0'));
+    }
+    TestSupport::writeFile(path() + QStringLiteral("-open"), QByteArray());
+    MeetingSearchIndex index(path(), false);
+    QElapsedTimer clock;
+    clock.start();
+    const auto madeAnew = [&index] {
+        try {
+            return keyRows(index).isEmpty();
+        } catch (const SQLiteConnection::Failure &) {
+            return false; // the damage itself, met by this look before the check ends
+        }
+    };
+    while (!madeAnew() && clock.elapsed() < 20000) {
+        QThread::msleep(50);
+    }
+    EXPECT_TRUE(keyRows(index).isEmpty());
+    index.indexNote(note(QStringLiteral("kawa"), QStringLiteral("mleko")));
     EXPECT_EQ(keyRows(index).size(), 2);
 }
 

@@ -1,0 +1,90 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+
+#include <array>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <vector>
+
+class QIODevice;
+
+// Each word's rows, for the query walk to read straight from memory: in
+// rowid order, in blocks of up to 128 rows that never split an owner, each
+// block with the largest count and the smallest size per kind of row. The
+// rows' owner gaps, slots, counts and sizes are bit-packed per block. One
+// file beside the index, mapped; every part is checked before it is used:
+// the header and the directory when the file is opened, a word's bytes the
+// first time a query reads them.
+class SearchPostingsFile
+{
+public:
+    static constexpr int kindCount = 5;
+    static constexpr int blockRows = 128;
+
+    // Thrown by a query that reads a word whose bytes fail their check.
+    struct Damaged : std::runtime_error
+    {
+        Damaged()
+            : std::runtime_error("The search postings file is damaged")
+        {}
+    };
+
+    struct Posting
+    {
+        qint64 entry = 0;
+        int count = 0;
+        int size = 0;
+    };
+
+    struct Block
+    {
+        quint64 firstOwner = 0;
+        quint64 lastOwner = 0;
+        std::array<quint32, kindCount> counts{}; // the largest per kind, 0 for none
+        std::array<quint32, kindCount> sizes{};  // the smallest per kind
+        // The packed rows in the file; none for a block read elsewhere.
+        const uchar *packed = nullptr;
+        quint32 rows = 0;
+        std::array<quint8, 4> widths{};
+    };
+
+    // Nothing when the file is missing or its header or directory fail
+    // their checks.
+    static std::unique_ptr<SearchPostingsFile> open(const QString &path);
+    static std::unique_ptr<SearchPostingsFile> fromBytes(QByteArray bytes);
+    ~SearchPostingsFile();
+    SearchPostingsFile(const SearchPostingsFile &) = delete;
+    SearchPostingsFile &operator=(const SearchPostingsFile &) = delete;
+
+    // What the index's own record names the file it was written with.
+    QByteArray stamp() const { return m_stamp; }
+
+    // The word's blocks in owner order (none for a word it does not hold).
+    // Throws Damaged.
+    std::vector<Block> blocks(qint64 word) const;
+    static void decode(const Block &block, std::vector<Posting> &out);
+
+    // Writes the file: `words` is the number of word ids (1 up to it),
+    // `next` gives each word's rows in rowid order, ascending word by word,
+    // and nothing after the last.
+    using Source = std::function<bool(qint64 &word, std::vector<Posting> &rows)>;
+    static void write(QIODevice &out, const QByteArray &stamp, qint64 words, const Source &next);
+
+private:
+    SearchPostingsFile() = default;
+    bool readHeader();
+
+    QFile m_file;
+    QByteArray m_bytes;
+    const uchar *m_data = nullptr;
+    qint64 m_size = 0;
+    QByteArray m_stamp;
+    qint64 m_words = 0;
+    const uchar *m_directory = nullptr;
+    mutable std::vector<char> m_checked; // per word: 0 not yet, 1 sound
+};
