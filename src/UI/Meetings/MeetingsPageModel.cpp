@@ -149,6 +149,7 @@ QCoro::Task<void> MeetingsPageModel::reload(MeetingsReloadKey key, quint64 gener
     m_noteMatches = loaded->notes;
     m_meetings = MeetingListSelection::rows(loaded->meetings, loaded->kept);
     m_hitLines = loaded->hitLines;
+    m_matchCount = loaded->matchCount;
     const std::optional<QUuid> next = MeetingListSelection::selection(m_selectedID, m_meetings);
     const bool moved = next != m_selectedID;
     m_selectedID = next;
@@ -174,8 +175,12 @@ MeetingsPageModel::load(const Sources &sources, const QString &query,
     if (found) {
         loaded.meetings = std::move(found->meetings);
         loaded.hitLines = std::move(found->hitLines);
+        loaded.matchCount = found->total;
     } else {
         loaded.meetings = database.meetings(query, listLimit).result();
+        loaded.matchCount = loaded.meetings.size() < listLimit
+                                ? loaded.meetings.size()
+                                : database.meetingCount(query).result();
     }
     if (selected && query.trimmed().isEmpty() &&
         std::none_of(loaded.meetings.cbegin(), loaded.meetings.cend(),

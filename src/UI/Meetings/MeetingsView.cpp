@@ -418,7 +418,8 @@ void MeetingsView::refreshHeader()
     const bool counted = m_model->isSearching() && !m_model->meetings().isEmpty();
     m_count->setVisible(counted);
     if (counted)
-        m_count->setText(MeetingSearchResults::countText(m_model->meetings().size()));
+        m_count->setText(MeetingSearchResults::countText(
+            std::max<qint64>(m_model->matchCount(), m_model->meetings().size())));
     refreshListToggle();
     m_record->setState(m_services.model.recorder.phase().kind ==
                            MeetingRecorder::Phase::Kind::recording,

@@ -6,6 +6,7 @@
 #include "Meetings/Calendar/MeetingCalendar.h"
 #include "Meetings/MeetingFolders.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
+#include "Meetings/Search/MeetingSearchResults.h"
 #include "Support/Settings/UserDefaults.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassEnvironment.h"
@@ -959,6 +960,39 @@ TEST(MeetingsPageDetail, TheHostHandsTheSelectionAndActsForThePane)
     ASSERT_TRUE(fixture.pane->received.last().jump.has_value());
     EXPECT_EQ(fixture.pane->received.last().jump->meetingID, older.id);
     EXPECT_EQ(fixture.pane->received.last().tab, MeetingDetailTab::transcript);
+}
+
+// The list keeps 200 rows; the count above it says how many match, as the
+// store itself counts them, through the index and through the store's search.
+TEST(MeetingsPageDetail, ACappedSearchCountsEveryMatch)
+{
+    PageFixture fixture;
+    const int matching = MeetingsPageModel::listLimit + 37;
+    for (int i = 0; i < matching; ++i)
+        fixture.store.add(QStringLiteral("Spotkanie %1").arg(i), base.addSecs(i * 60),
+                          {QStringLiteral("Omawiamy budżet działu %1").arg(i)});
+    for (int i = 0; i < 5; ++i)
+        fixture.store.add(QStringLiteral("Retro %1").arg(i), base.addDays(1).addSecs(i * 60),
+                          {QStringLiteral("Sprint poszedł dobrze")});
+    fixture.build();
+    // The store's own search, with no cap.
+    const auto storeCount = [&](const QString &query) {
+        return fixture.store.database.meetings(query, 100000).result().size();
+    };
+    // Three characters and more ask the index, fewer the store.
+    for (const char *query : {"budżet", "dz"}) {
+        const QString typed = QString::fromUtf8(query);
+        fixture.view->searchField()->setText(typed);
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
+            return !fixture.view->model().isLoading() && fixture.view->model().query() == typed &&
+                   !fixture.view->countText().isEmpty();
+        })) << query;
+        QCoreApplication::processEvents();
+        ASSERT_EQ(storeCount(typed), matching) << query;
+        EXPECT_EQ(fixture.view->model().meetings().size(), MeetingsPageModel::listLimit) << query;
+        EXPECT_EQ(fixture.view->model().matchCount(), matching) << query;
+        EXPECT_EQ(fixture.view->countText(), MeetingSearchResults::countText(matching)) << query;
+    }
 }
 
 TEST(MeetingsPageDetail, TheLiveMeetingHidesTheListUntilAsked)
