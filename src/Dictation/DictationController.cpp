@@ -361,7 +361,7 @@ QCoro::Task<> DictationController::performStop(Session session, std::stop_token 
         // the clock runs: that is a failed input, not a short take.
         if (seconds <= 0 && session.buffer->count() == 0 && clockSeconds >= minimumTakeSeconds) {
             qCCritical(Log::audio(), "No audio captured in %.2f s of recording", clockSeconds);
-            throw DictationError::capture(noAudioStatus);
+            throw DictationError::silentInput();
         }
         if (seconds < minimumTakeSeconds) {
             qCInfo(Log::app(), "Dictation %s discarded: %.2f s", idText(session.id).constData(),
