@@ -3242,6 +3242,10 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
         <source>Żadne spotkanie nie pasuje do „%1”, ale pasują notatki powyżej.</source>
         <translation>No meeting matches “%1”, but the notes above do.</translation>
     </message>
+    <message>
+        <source>Nie udało się wczytać spotkań.</source>
+        <translation>Could not load the meetings.</translation>
+    </message>
 </context>
 <context>
     <name>MenuBarLabel</name>

@@ -94,6 +94,10 @@ public:
     // The query trimmed is not empty.
     bool isSearching() const;
     bool isLoaded() const { return m_loaded; }
+    // The last load threw: the store did not answer.
+    bool lastLoadFailed() const { return m_loadFailed; }
+    // Loads again with the same key, as the user asks after a failure.
+    void retry();
     const QList<MeetingRecord> &meetings() const { return m_meetings; }
     const QHash<QUuid, QList<MeetingSearchHitLine>> &hitLines() const { return m_hitLines; }
     const QList<NoteRecord> &noteMatches() const { return m_noteMatches; }
@@ -163,6 +167,7 @@ private:
     QHash<QUuid, QList<MeetingSearchHitLine>> m_hitLines;
     QList<NoteRecord> m_noteMatches;
     qint64 m_matchCount = 0;
+    bool m_loadFailed = false;
     std::optional<MeetingTranscriptJump> m_jump;
     bool m_loaded = false;
     std::optional<QUuid> m_selectedID;
