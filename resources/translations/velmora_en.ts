@@ -914,14 +914,6 @@
         <source>Trend</source>
         <translation>Trend</translation>
     </message>
-    <message>
-        <source>Brak danych</source>
-        <translation>No data</translation>
-    </message>
-    <message>
-        <source>Statystyki nie wczytały się.</source>
-        <translation>The statistics did not load.</translation>
-    </message>
 </context>
 <context>
     <name>DatabaseError</name>
@@ -4537,6 +4529,14 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Zaoszczędzony czas</source>
         <translation>Time saved</translation>
+    </message>
+    <message>
+        <source>Brak danych</source>
+        <translation>No data</translation>
+    </message>
+    <message>
+        <source>Statystyki nie wczytały się.</source>
+        <translation>The statistics did not load.</translation>
     </message>
 </context>
 <context>
