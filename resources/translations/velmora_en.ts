@@ -1078,6 +1078,10 @@ Best regards</translation>
         <translation>Recording error (code %d).</translation>
     </message>
     <message>
+        <source>Mikrofon nie przekazał żadnego dźwięku. Sprawdź, czy jest podłączony i nie wyciszony, albo wybierz inny mikrofon.</source>
+        <translation>The microphone gave no sound. Check that it is connected and not muted, or choose another microphone.</translation>
+    </message>
+    <message>
         <source>Model lokalny jeszcze się przygotowuje (jednorazowo, do kilku minut). Spróbuj ponownie za chwilę.</source>
         <translation>The local model is still getting ready (once, up to a few minutes). Try again in a moment.</translation>
     </message>
@@ -2094,6 +2098,21 @@ Best regards</translation>
     <message>
         <source>Mów, a tekst pojawi się tutaj.</source>
         <translation>Speak, and the text will appear here.</translation>
+    </message>
+</context>
+<context>
+    <name>LoadFailureNotice</name>
+    <message>
+        <source>Nie można odczytać bazy danych Velmory, więc nie ma tu czego pokazać. Spróbuj ponownie albo otwórz folder danych i sprawdź, czy dysk jest dostępny.</source>
+        <translation>Velmora&apos;s database can&apos;t be read, so there is nothing to show here. Try again, or open the data folder and check that its disk is available.</translation>
+    </message>
+    <message>
+        <source>Spróbuj ponownie</source>
+        <translation>Try again</translation>
+    </message>
+    <message>
+        <source>Otwórz folder danych</source>
+        <translation>Open data folder</translation>
     </message>
 </context>
 <context>
@@ -3215,6 +3234,10 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
         <source>Żadne spotkanie nie pasuje do „%1”, ale pasują notatki powyżej.</source>
         <translation>No meeting matches “%1”, but the notes above do.</translation>
     </message>
+    <message>
+        <source>Nie udało się wczytać spotkań.</source>
+        <translation>Could not load the meetings.</translation>
+    </message>
 </context>
 <context>
     <name>MenuBarLabel</name>
@@ -3724,6 +3747,10 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Ten plik nie jest nagraniem: %1</source>
         <translation>This file is not a recording: %1</translation>
+    </message>
+    <message>
+        <source>Nie udało się wczytać notatek.</source>
+        <translation>Could not load the notes.</translation>
     </message>
 </context>
 <context>
@@ -4351,6 +4378,10 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
         <source>Zamiana na</source>
         <translation>Replace with</translation>
     </message>
+    <message>
+        <source>Zamiana</source>
+        <translation>Replacement</translation>
+    </message>
 </context>
 <context>
     <name>RetentionRow</name>
@@ -4498,6 +4529,14 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Zaoszczędzony czas</source>
         <translation>Time saved</translation>
+    </message>
+    <message>
+        <source>Brak danych</source>
+        <translation>No data</translation>
+    </message>
+    <message>
+        <source>Statystyki nie wczytały się.</source>
+        <translation>The statistics did not load.</translation>
     </message>
 </context>
 <context>

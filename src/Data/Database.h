@@ -102,6 +102,8 @@ public:
     QFuture<void> deleteMeeting(QUuid id);
     QFuture<void> setMeetingAudioRemoved(QList<QUuid> ids);
     QFuture<QList<MeetingRecord>> meetings(QString query, int limit);
+    // How many meetings meetings(query, limit) finds with no limit.
+    QFuture<qint64> meetingCount(QString query);
     QFuture<QList<MeetingRecord>> meetings(DateInterval createdIn, int limit);
     QFuture<QList<MeetingRecord>> meetings(QList<QUuid> ids);
     QFuture<QList<QUuid>> meetingsWithAudio(QDateTime olderThan);

@@ -170,6 +170,17 @@ QFuture<QList<MeetingRecord>> Database::meetings(QString query, int limit)
     });
 }
 
+QFuture<qint64> Database::meetingCount(QString query)
+{
+    return m_executor.run([this, query] {
+        Sql::Statement count(db(), "SELECT count(*) FROM meetings WHERE ?1 = ''"
+                                   " OR instr(titleNotesSearchText, ?1) > 0"
+                                   " OR instr(searchText, ?1) > 0");
+        count.bind(1, MeetingSearch::foldQuery(query));
+        return count.step() ? count.integer(0) : qint64(0);
+    });
+}
+
 QFuture<QList<MeetingRecord>> Database::meetings(DateInterval createdIn, int limit)
 {
     return m_executor.run([this, createdIn, limit] {

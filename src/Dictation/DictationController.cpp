@@ -360,8 +360,10 @@ QCoro::Task<> DictationController::performStop(Session session, std::stop_token 
         // A source without a writer, suspended or dead delivers nothing while
         // the clock runs: that is a failed input, not a short take.
         if (seconds <= 0 && session.buffer->count() == 0 && clockSeconds >= minimumTakeSeconds) {
-            qCCritical(Log::audio(), "No audio captured in %.2f s of recording", clockSeconds);
-            throw DictationError::capture(noAudioStatus);
+            // The status stays here; the user is told what it means.
+            qCCritical(Log::audio(), "No audio captured in %.2f s of recording (status %d)",
+                       clockSeconds, DictationError::noDataStatus);
+            throw DictationError::silentInput();
         }
         if (seconds < minimumTakeSeconds) {
             qCInfo(Log::app(), "Dictation %s discarded: %.2f s", idText(session.id).constData(),

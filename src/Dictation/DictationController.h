@@ -38,8 +38,6 @@ public:
     void abortForTermination();
 
     static constexpr double minimumTakeSeconds = 0.3;
-    // The status of a take whose input delivered no audio (PA_ERR_NODATA).
-    static constexpr qint32 noAudioStatus = 16;
     // Takes recorded longer than this warm the AI connection again at the stop.
     static constexpr double longTakeSeconds = 30;
 

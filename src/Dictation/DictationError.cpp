@@ -27,6 +27,12 @@ StoredMessage::Source DictationError::wording() const
                        : QT_TRANSLATE_NOOP("DictationError", "Nie znaleziono mikrofonu."),
                 {}};
     case Kind::capture:
+        if (m_code == noDataStatus)
+            return {"DictationError",
+                    QT_TRANSLATE_NOOP("DictationError",
+                                      "Mikrofon nie przekazał żadnego dźwięku. Sprawdź, czy jest "
+                                      "podłączony i nie wyciszony, albo wybierz inny mikrofon."),
+                    {}};
         return {"DictationError",
                 QT_TRANSLATE_NOOP("DictationError", "Błąd nagrywania (kod %d)."),
                 {QString::number(m_code)}};

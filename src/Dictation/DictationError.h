@@ -38,6 +38,10 @@ public:
         return DictationError(Kind::noMicrophone, lidClosed ? 1 : 0);
     }
     static DictationError capture(qint32 status) { return DictationError(Kind::capture, status); }
+    // The sound server's no-data status: the input delivered no sound at all.
+    static constexpr qint32 noDataStatus = 16;
+    // A take whose microphone gave no sound; the log keeps its status.
+    static DictationError silentInput() { return capture(noDataStatus); }
     static DictationError stt(STTError error) { return DictationError(std::move(error)); }
     static DictationError of(Kind kind) { return DictationError(kind); }
 

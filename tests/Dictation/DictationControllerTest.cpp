@@ -20,6 +20,11 @@
 
 namespace {
 
+// What a take whose microphone gave no sound says: no status code.
+const QString silentInputText =
+    QStringLiteral("Mikrofon nie przekazał żadnego dźwięku. Sprawdź, czy jest podłączony i nie "
+                   "wyciszony, albo wybierz inny mikrofon.");
+
 // A step that answers only when the test lets it.
 class Gate : public QObject
 {
@@ -434,14 +439,13 @@ TEST(DictationControllerTest, AnInputThatDeliveredNothingIsAFailedCaptureNotASho
             EXPECT_TRUE(f.saved.isEmpty());
             continue;
         }
-        EXPECT_EQ(f.toasts.errors, QStringList{QStringLiteral("Błąd nagrywania (kod 16).")});
+        EXPECT_EQ(f.toasts.errors, QStringList{silentInputText});
         ASSERT_TRUE(TestSupport::waitUntil([&] { return f.saved.size() == 1; }));
         EXPECT_EQ(f.saved[0].status, DictationStatus::failed);
         ASSERT_TRUE(f.saved[0].errorMessage);
         EXPECT_TRUE(StoredMessage::isEncoded(*f.saved[0].errorMessage))
             << "kept as the catalogue's text, put into words when shown";
-        EXPECT_EQ(StoredMessage::text(*f.saved[0].errorMessage),
-                  QStringLiteral("Błąd nagrywania (kod 16)."));
+        EXPECT_EQ(StoredMessage::text(*f.saved[0].errorMessage), silentInputText);
     }
 }
 

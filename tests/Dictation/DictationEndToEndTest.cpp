@@ -431,7 +431,9 @@ TEST_F(DictationEndToEndTest, AMicrophoneThatDeliversNothingIsReportedNotDiscard
     user.tap(x11RightAlt);
     ASSERT_TRUE(waitForIdle());
     ASSERT_TRUE(TestSupport::waitUntil([&] { return state->toasts().current().has_value(); }));
-    EXPECT_EQ(state->toasts().current()->message, QStringLiteral("Błąd nagrywania (kod 16)."));
+    EXPECT_EQ(state->toasts().current()->message,
+              QStringLiteral("Mikrofon nie przekazał żadnego dźwięku. Sprawdź, czy jest podłączony "
+                             "i nie wyciszony, albo wybierz inny mikrofon."));
     EXPECT_TRUE(router->peaks.empty());
     EXPECT_TRUE(editor.text().isEmpty());
     ASSERT_TRUE(TestSupport::waitUntil([&] { return history().size() == 1; }, 10000));

@@ -7,6 +7,7 @@
 #include "Transcription/ErrorMessage.h"
 
 #include <QCoreApplication>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -25,19 +26,46 @@ TEST(DictationErrorTest, DescriptionsAndEquality)
               STTError::rateLimited().message());
 }
 
+// A microphone that gives no sound is told as that, with what to try, in
+// both languages; its status stays in the log's name only.
+TEST(DictationErrorTest, ASilentMicrophoneSaysWhatHappenedWithoutItsCode)
+{
+    const DictationError silent = DictationError::silentInput();
+    const QString stored = silent.storedMessage();
+    auto english = AppTranslations::catalogue(QStringLiteral("en"));
+    ASSERT_NE(english, nullptr);
+    QCoreApplication::installTranslator(english.get());
+    const QString englishText = StoredMessage::text(stored);
+    const QString englishNow = silent.message();
+    QCoreApplication::removeTranslator(english.get());
+    const QString polish = silent.message();
+    for (const QString &text : {polish, englishText, englishNow}) {
+        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[0-9]"))))
+            << text.toStdString();
+        EXPECT_FALSE(text.contains(QStringLiteral("kod")) || text.contains(QStringLiteral("code")))
+            << text.toStdString();
+    }
+    EXPECT_TRUE(polish.startsWith(QStringLiteral("Mikrofon nie przekazał")))
+        << polish.toStdString();
+    EXPECT_TRUE(englishText.startsWith(QStringLiteral("The microphone gave no sound")))
+        << englishText.toStdString();
+    EXPECT_EQ(StoredMessage::text(stored), polish);
+    EXPECT_EQ(silent.logName(), QStringLiteral("capture(16)"));
+}
+
 // A failure kept in the store reads in the language of the screen when it
 // is shown; a text stored before as words stays as it was.
 TEST(StoredMessageTest, AStoredFailureReadsInTheLanguageShown)
 {
     const QString notReady =
         DictationError::of(DictationError::Kind::modelNotReady).storedMessage();
-    const QString capture = DictationError::capture(16).storedMessage();
+    const QString capture = DictationError::capture(5).storedMessage();
     const QString before =
         QStringLiteral("Model lokalny nie jest gotowy. Pobierz go w zakładce Modele.");
     EXPECT_TRUE(StoredMessage::isEncoded(notReady));
     EXPECT_FALSE(StoredMessage::isEncoded(before));
     EXPECT_EQ(StoredMessage::text(notReady), before);
-    EXPECT_EQ(StoredMessage::text(capture), QStringLiteral("Błąd nagrywania (kod 16)."));
+    EXPECT_EQ(StoredMessage::text(capture), QStringLiteral("Błąd nagrywania (kod 5)."));
 
     auto english = AppTranslations::catalogue(QStringLiteral("en"));
     ASSERT_NE(english, nullptr);
@@ -50,8 +78,8 @@ TEST(StoredMessageTest, AStoredFailureReadsInTheLanguageShown)
               english->translate("DictationError",
                                  "Model lokalny nie jest gotowy. Pobierz go w zakładce Modele."));
     EXPECT_NE(englishNotReady, before) << "the catalogue has it in English";
-    EXPECT_TRUE(englishCapture.contains(QStringLiteral("16"))) << englishCapture.toStdString();
-    EXPECT_NE(englishCapture, QStringLiteral("Błąd nagrywania (kod 16)."));
+    EXPECT_TRUE(englishCapture.contains(QStringLiteral("5"))) << englishCapture.toStdString();
+    EXPECT_NE(englishCapture, QStringLiteral("Błąd nagrywania (kod 5)."));
     EXPECT_EQ(beforeShown, before);
     // What was stored before the encoding, or broken, is shown as it is.
     EXPECT_EQ(StoredMessage::text(QString()), QString());

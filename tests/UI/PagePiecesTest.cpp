@@ -6,10 +6,14 @@
 #include "UI/Meetings/MeetingTranscriptJump.h"
 #include "UI/Notes/NoteMatchesStrip.h"
 
+#include <QApplication>
 #include <QFontMetricsF>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include "support/TestSupport.h"
 
@@ -288,6 +292,52 @@ TEST(NoteMatchesStrip, AChipPerNoteInOrderThatOpensItsNote)
     strip->setNotes({notes[1]});
     ASSERT_EQ(strip->chips().size(), 1);
     EXPECT_EQ(strip->chips()[0]->systemImage(), QStringLiteral("note.text"));
+}
+
+// More chips than the strip is wide: the row fades out where chips hide,
+// and a wheel turned over it brings them in, sideways; none hides without
+// a fade, and nothing stands past the strip's own edge.
+TEST(NoteMatchesStrip, HiddenChipsFadeAndTheWheelBringsThemIn)
+{
+    QWidget window;
+    GlassEnvironment::install(&window);
+    auto *strip = new NoteMatchesStrip({}, &window);
+    auto *layout = new QVBoxLayout(&window);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(strip);
+    QList<NoteRecord> notes;
+    for (int i = 0; i < 6; ++i)
+        notes.append(note(QStringLiteral("Notatka o budżecie %1").arg(i), i % 2 == 0));
+    strip->setNotes(notes);
+    window.resize(480, 60);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+
+    QScrollArea *scroll = strip->scrollArea();
+    QScrollBar *bar = scroll->horizontalScrollBar();
+    ASSERT_GT(bar->maximum(), 0) << "the chips are wider than the strip";
+    EXPECT_LE(scroll->geometry().right(), strip->width());
+    EXPECT_FALSE(strip->fadesStart());
+    EXPECT_TRUE(strip->fadesEnd());
+    EXPECT_NE(scroll->graphicsEffect(), nullptr);
+
+    const QPoint at = scroll->viewport()->rect().center();
+    QWheelEvent wheel(at, scroll->viewport()->mapToGlobal(at), QPoint(), QPoint(0, -120),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(scroll->viewport(), &wheel);
+    EXPECT_GT(bar->value(), 0) << "a wheel turned down moves the chips along";
+    EXPECT_TRUE(strip->fadesStart());
+    bar->setValue(bar->maximum());
+    EXPECT_TRUE(strip->fadesStart());
+    EXPECT_FALSE(strip->fadesEnd());
+
+    // Wide enough for all: no fade at all.
+    window.resize(2400, 60);
+    QApplication::processEvents();
+    EXPECT_EQ(bar->maximum(), 0);
+    EXPECT_FALSE(strip->fadesStart() || strip->fadesEnd());
+    EXPECT_EQ(scroll->graphicsEffect(), nullptr);
 }
 
 } // namespace

@@ -79,6 +79,15 @@ public:
         Q_EMIT m_bar.changed();
     }
 
+    // The recorder in `phase` with nothing heard yet.
+    void stage(MeetingRecorder::Phase phase)
+    {
+        m_bar.phaseValue = std::move(phase);
+        m_segments.clear();
+        m_partials.clear();
+        Q_EMIT m_bar.changed();
+    }
+
     MeetingLiveState &barState() override { return m_bar; }
     const QList<MeetingSegmentRecord> &liveSegments() const override { return m_segments; }
     const QMap<MeetingTrack, QString> &partials() const override { return m_partials; }
@@ -175,6 +184,17 @@ void present(DesignPreviewRunner &runner, MeetingDetailTab tab, Stage stage = {}
 std::shared_ptr<MeetingDetailLive> stagedLive()
 {
     return std::make_shared<StandInLive>();
+}
+
+void stageRecorderPhase(DesignPreviewRunner &runner, MeetingRecorder::Phase phase)
+{
+    MainView *main = runner.mainView();
+    auto *page = main ? qobject_cast<MeetingsView *>(main->page()) : nullptr;
+    if (!page || !page->detailPane())
+        return;
+    auto *view = static_cast<MeetingDetailView *>(page->detailPane());
+    if (auto standIn = std::dynamic_pointer_cast<StandInLive>(view->liveSource()))
+        standIn->stage(std::move(phase));
 }
 
 void detail(DesignPreviewRunner &runner)

@@ -2,6 +2,8 @@
 
 #include "App/DesignPreview/DesignPreviewStates.h"
 
+#include "Meetings/MeetingRecorder.h"
+
 #include <memory>
 
 class MeetingDetailLive;
@@ -13,6 +15,9 @@ namespace DesignPreviewMeetingDetail {
 // The page's recording as the preview's detail sees it: idle until the
 // live staging begins one.
 std::shared_ptr<MeetingDetailLive> stagedLive();
+// The page's detail told of the recorder in `phase`, nothing heard yet: what
+// it shows of the meeting the page's staged recorder records.
+void stageRecorderPhase(DesignPreviewRunner &runner, MeetingRecorder::Phase phase);
 
 // The tab of VELMORA_PREVIEW_TAB (the transcript without it), the title
 // editor open with VELMORA_PREVIEW_TITLE_EDIT=1.

@@ -2,6 +2,7 @@
 
 #include "App/AppState.h"
 #include "App/DesignPreview/DesignPreviewData.h"
+#include "App/DesignPreview/DesignPreviewMeetingDetail.h"
 #include "App/DesignPreview/DesignPreviewRunner.h"
 #include "App/MainPages/MeetingsSettingsPanelPage.h"
 #include "App/Settings/AppSettings.h"
@@ -131,9 +132,11 @@ void meetingsRecording(DesignPreviewRunner &runner)
 {
     if (StagedPageRecorder *recorder = stagedRecorder(runner)) {
         const QUuid id = addLiveMeeting(runner);
-        recorder->stage(
-            MeetingRecorder::Phase::recording(id, QDateTime::currentDateTime().addSecs(-65)),
-            std::nullopt, false);
+        const MeetingRecorder::Phase phase =
+            MeetingRecorder::Phase::recording(id, QDateTime::currentDateTime().addSecs(-65));
+        // The detail reads the recorder through its own stand-in.
+        DesignPreviewMeetingDetail::stageRecorderPhase(runner, phase);
+        recorder->stage(phase, std::nullopt, false);
     }
 }
 
@@ -141,6 +144,8 @@ void meetingsFinishing(DesignPreviewRunner &runner)
 {
     if (StagedPageRecorder *recorder = stagedRecorder(runner)) {
         const QUuid id = addLiveMeeting(runner);
+        DesignPreviewMeetingDetail::stageRecorderPhase(runner,
+                                                       MeetingRecorder::Phase::finishing(id));
         recorder->stage(MeetingRecorder::Phase::finishing(id), std::nullopt, false);
     }
 }

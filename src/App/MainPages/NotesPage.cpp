@@ -6,6 +6,7 @@
 #include "App/Settings/AppSettings.h"
 #include "App/WindowPresenter.h"
 #include "Dictation/DictationController.h"
+#include "UI/Main/LoadFailureNotice.h"
 #include "UI/Notes/NotesView.h"
 #include "UI/Panels/SavePanel.h"
 
@@ -36,5 +37,6 @@ QWidget *MainPageBuilders::notes(const MainPageSources &sources)
         &SavePanel::chooseNoteRecordings,
         [](const QString &fileName) { return AppPaths::noteAudioURL(fileName); },
         {},
+        LoadFailureNotice::dataFolderOpener(sources.context.openUrl),
     });
 }

@@ -106,6 +106,9 @@ const QString meetingScoreSQL =
 const QString noteScoreSQL =
     QStringLiteral("SELECT rowid, ") + scoreExpression +
     QStringLiteral(" FROM entries WHERE entries MATCH ?1 AND (rowid & 1048575) IN (2, 3)");
+const QString meetingCountSQL =
+    QStringLiteral("SELECT count(DISTINCT rowid >> 20) FROM entries WHERE entries MATCH ?1 AND "
+                   "(rowid & 1048575) NOT IN (2, 3)");
 const QString ownerIDsSQL = QStringLiteral(
     "SELECT number, id FROM owners WHERE number IN (SELECT value FROM json_each(?1))");
 // The trigram table's stored columns, read from its content table by rowid:
@@ -1070,6 +1073,35 @@ QCoro::Task<std::optional<QList<NoteHit>>> MeetingSearchIndex::noteHits(QStringL
             },
             cancelled);
         return answered ? std::optional(hits) : std::nullopt;
+    });
+    co_return co_await query;
+}
+
+QCoro::Task<std::optional<qint64>> MeetingSearchIndex::meetingCount(QStringList terms, bool all,
+                                                                    Cancel cancelled)
+{
+    if (terms.isEmpty() || !isReady()) {
+        co_return std::nullopt;
+    }
+    const QString expression = SearchQuery::match(terms, all);
+    auto query = m_queue->run([=, this]() -> std::optional<qint64> {
+        if (cancelled && cancelled->load()) {
+            return std::nullopt;
+        }
+        qint64 count = 0;
+        const bool answered = runQuery(
+            meetingCountSQL,
+            [&](SQLiteStatement &counting) {
+                if (all && !someRowMayHoldAll(*m_connection, terms)) {
+                    return;
+                }
+                counting.bind(1, expression);
+                if (counting.step()) {
+                    count = counting.columnInt64(0);
+                }
+            },
+            cancelled);
+        return answered ? std::optional(count) : std::nullopt;
     });
     co_return co_await query;
 }

@@ -95,6 +95,9 @@ public:
                 std::optional<QList<QUuid>> within = std::nullopt, Cancel cancelled = {});
     QCoro::Task<std::optional<QList<NoteHit>>> noteHits(QStringList terms, bool all, int limit,
                                                         Cancel cancelled = {});
+    // How many meetings the terms match, however many a capped list shows.
+    QCoro::Task<std::optional<qint64>> meetingCount(QStringList terms, bool all,
+                                                    Cancel cancelled = {});
 
     // The start-up comparison with the store, and the full rebuild. The new
     // index is built aside (writes that come meanwhile go to both) and takes

@@ -46,6 +46,16 @@ QCoro::Task<std::optional<Loaded>> load(QString query, MeetingSearchIndex &index
     const QList<MeetingRecord> fetched = co_await fetchingMeetings;
     Loaded loaded;
     loaded.meetings = ordered(matches, fetched, limit);
+    loaded.total = loaded.meetings.size();
+    if (matches.size() >= limit) {
+        // A full list is cut: the index counts the rest, less the hits the
+        // store no longer has.
+        auto counting = index.meetingCount(*terms, true, cancelled);
+        if (const std::optional<qint64> all = co_await counting) {
+            const qint64 gone = matches.size() - loaded.meetings.size();
+            loaded.total = std::max(*all - gone, loaded.total);
+        }
+    }
 
     QHash<QUuid, const MeetingSearchMatch *> matchOf;
     for (const MeetingSearchMatch &match : matches) {

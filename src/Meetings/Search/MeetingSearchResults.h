@@ -36,6 +36,8 @@ struct Loaded
 {
     QList<MeetingRecord> meetings;
     QHash<QUuid, QList<MeetingSearchHitLine>> hitLines;
+    // Every meeting the query matches, also those past the limit.
+    qint64 total = 0;
 };
 
 // Nothing when the index cannot answer (the caller then searches the store)

@@ -23,6 +23,7 @@ GlassSecureField::GlassSecureField(const QString &title, const QString &text, QW
 {
     GlassTextFieldStyle::applyPlainField(m_entry);
     m_entry->setPlaceholderText(title);
+    m_entry->setAccessibleName(title);
     m_entry->setEchoMode(QLineEdit::Password);
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(12 - 2, 0, 12, 0);

@@ -59,6 +59,8 @@ GlassTextField::GlassTextField(const QString &placeholder, QWidget *parent)
 {
     GlassTextFieldStyle::applyPlainField(this);
     setPlaceholderText(placeholder);
+    // A placeholder is not announced: it names the field until the caller does.
+    setAccessibleName(placeholder);
     setTextMargins(12 - 2, 0, 12 - 2, 0); // the line edit keeps 2 points of its own
     setMinimumHeight(32);
 }
@@ -95,6 +97,7 @@ GlassMultilineField::GlassMultilineField(const QString &placeholder, int minLine
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->setFont(GlassFont::ui(14, QFont::Normal));
     m_editor->setPlaceholderText(placeholder);
+    m_editor->setAccessibleName(placeholder);
     m_editor->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editor->setLineWrapMode(QPlainTextEdit::WidgetWidth);

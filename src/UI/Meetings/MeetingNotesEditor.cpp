@@ -11,6 +11,15 @@
 #include <QPlainTextEdit>
 #include <QTextBlock>
 
+#include <algorithm>
+
+namespace {
+
+// Where the editor's first line starts, inside its margin and the text's.
+constexpr int hintInset = 13;
+
+} // namespace
+
 MeetingNotesEditor::MeetingNotesEditor(MeetingNotesDraft &draft, std::function<double()> elapsed,
                                        QWidget *parent)
     : GlassSurfaceWidget(GlassSurfaceKind::track, GlassShape::roundedRectangle(14), std::nullopt,
@@ -37,7 +46,8 @@ MeetingNotesEditor::MeetingNotesEditor(MeetingNotesDraft &draft, std::function<d
     m_editor->setAccessibleName(tr("Notatki"));
     setAccessibleName(tr("Notatki"));
     m_hint->setAttribute(Qt::WA_TransparentForMouseEvents);
-    m_hint->move(13, 10 + 4);
+    m_hint->setWrapping();
+    m_hint->move(hintInset, 10 + 4);
     m_hint->setAccessibleName(QString());
     connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
         if (m_showing)
@@ -61,6 +71,18 @@ void MeetingNotesEditor::showDraft()
         m_showing = false;
     }
     m_hint->setVisible(m_draft.text().isEmpty());
-    m_hint->adjustSize();
+    placeHint();
     m_hint->raise();
+}
+
+void MeetingNotesEditor::resizeEvent(QResizeEvent *event)
+{
+    GlassSurfaceWidget::resizeEvent(event);
+    placeHint();
+}
+
+void MeetingNotesEditor::placeHint()
+{
+    const int width = std::max(0, this->width() - 2 * hintInset);
+    m_hint->resize(width, m_hint->heightForWidth(width));
 }

@@ -21,8 +21,13 @@ public:
     QPlainTextEdit *editor() const { return m_editor; }
     GlassLabel *hint() const { return m_hint; }
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
     void showDraft();
+    // The hint wraps within the editor's width, as typed text would.
+    void placeHint();
 
     MeetingNotesDraft &m_draft;
     std::function<double()> m_elapsed;

@@ -88,6 +88,12 @@ MeetingsReloadKey MeetingsPageModel::key() const
             m_citationOpens};
 }
 
+void MeetingsPageModel::retry()
+{
+    m_loadedKey.reset();
+    reloadIfNeeded();
+}
+
 void MeetingsPageModel::reloadIfNeeded()
 {
     const MeetingsReloadKey now = key();
@@ -141,6 +147,7 @@ QCoro::Task<void> MeetingsPageModel::reload(MeetingsReloadKey key, quint64 gener
     if (failure) {
         qCCritical(Log::data(), "Meetings fetch failed: %s", qUtf8Printable(errorLogText(failure)));
         m_loaded = true;
+        m_loadFailed = true;
         Q_EMIT listChanged();
         co_return;
     }
@@ -149,6 +156,8 @@ QCoro::Task<void> MeetingsPageModel::reload(MeetingsReloadKey key, quint64 gener
     m_noteMatches = loaded->notes;
     m_meetings = MeetingListSelection::rows(loaded->meetings, loaded->kept);
     m_hitLines = loaded->hitLines;
+    m_matchCount = loaded->matchCount;
+    m_loadFailed = false;
     const std::optional<QUuid> next = MeetingListSelection::selection(m_selectedID, m_meetings);
     const bool moved = next != m_selectedID;
     m_selectedID = next;
@@ -174,8 +183,12 @@ MeetingsPageModel::load(const Sources &sources, const QString &query,
     if (found) {
         loaded.meetings = std::move(found->meetings);
         loaded.hitLines = std::move(found->hitLines);
+        loaded.matchCount = found->total;
     } else {
         loaded.meetings = database.meetings(query, listLimit).result();
+        loaded.matchCount = loaded.meetings.size() < listLimit
+                                ? loaded.meetings.size()
+                                : database.meetingCount(query).result();
     }
     if (selected && query.trimmed().isEmpty() &&
         std::none_of(loaded.meetings.cbegin(), loaded.meetings.cend(),

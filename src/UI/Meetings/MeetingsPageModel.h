@@ -94,9 +94,15 @@ public:
     // The query trimmed is not empty.
     bool isSearching() const;
     bool isLoaded() const { return m_loaded; }
+    // The last load threw: the store did not answer.
+    bool lastLoadFailed() const { return m_loadFailed; }
+    // Loads again with the same key, as the user asks after a failure.
+    void retry();
     const QList<MeetingRecord> &meetings() const { return m_meetings; }
     const QHash<QUuid, QList<MeetingSearchHitLine>> &hitLines() const { return m_hitLines; }
     const QList<NoteRecord> &noteMatches() const { return m_noteMatches; }
+    // Every meeting the query matches; the list shows at most listLimit.
+    qint64 matchCount() const { return m_matchCount; }
     const std::optional<QUuid> &selectedID() const { return m_selectedID; }
     void select(const std::optional<QUuid> &id);
     MeetingDetailTab tab() const { return m_tab; }
@@ -138,6 +144,7 @@ private:
     {
         QList<MeetingRecord> meetings;
         QHash<QUuid, QList<MeetingSearchHitLine>> hitLines;
+        qint64 matchCount = 0;
         std::optional<MeetingRecord> kept;
         QList<NoteRecord> notes;
     };
@@ -159,6 +166,8 @@ private:
     QList<MeetingRecord> m_meetings;
     QHash<QUuid, QList<MeetingSearchHitLine>> m_hitLines;
     QList<NoteRecord> m_noteMatches;
+    qint64 m_matchCount = 0;
+    bool m_loadFailed = false;
     std::optional<MeetingTranscriptJump> m_jump;
     bool m_loaded = false;
     std::optional<QUuid> m_selectedID;

@@ -8,10 +8,12 @@
 #include "UI/Glass/GlassPanel.h"
 #include "UI/Glass/GlassSymbolView.h"
 #include "UI/Main/ConfirmAlert.h"
+#include "UI/Main/LoadFailureNotice.h"
 #include "UI/Main/PageContext.h"
 #include "UI/Main/PageLayout.h"
 #include "UI/Main/PageScrollArea.h"
 #include "UI/Main/Tools/ToolIconButton.h"
+#include "UI/Main/Tools/ToolNoticePanel.h"
 #include "UI/Main/Tools/ToolSearchField.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 #include "UI/Meetings/MeetingListView.h"
@@ -47,7 +49,8 @@ QWidget *framed(QWidget *content, QWidget *parent, Qt::Alignment alignment = Qt:
 
 } // namespace
 
-MeetingsView::MeetingsView(const PageContext &, MeetingsPageServices services, QWidget *parent)
+MeetingsView::MeetingsView(const PageContext &context, MeetingsPageServices services,
+                           QWidget *parent)
     : QWidget(parent)
     , m_services(std::move(services))
     , m_model(new MeetingsPageModel(m_services.model, this))
@@ -59,6 +62,11 @@ MeetingsView::MeetingsView(const PageContext &, MeetingsPageServices services, Q
     layout->addWidget(m_faces);
     m_faces->addWidget(m_blank);
     buildPopulated();
+    m_loadFailure = LoadFailureNotice::make(
+        tr("Nie udało się wczytać spotkań."), [this] { m_model->retry(); },
+        LoadFailureNotice::dataFolderOpener(context.openUrl));
+    m_loadFailureSlot->addWidget(m_loadFailure);
+    m_loadFailureSlot->addStretch(1);
 
     connect(m_model, &MeetingsPageModel::listChanged, this, &MeetingsView::refresh);
     connect(m_model, &MeetingsPageModel::selectionChanged, this, [this] {
@@ -286,6 +294,13 @@ void MeetingsView::buildPopulated()
     noResultsColumn->addLayout(centredRow(panel));
     noResultsColumn->addStretch(1);
     m_populatedColumn->addWidget(m_noResults, 1);
+    // In the column, where the list or the no-results panel would stand.
+    auto *failureHolder = new QWidget;
+    m_loadFailureSlot = new QVBoxLayout(failureHolder);
+    m_loadFailureSlot->setContentsMargins(0, 16, 0, 0);
+    m_loadFailureFrame = framed(failureHolder, m_populated);
+    m_loadFailureFrame->hide();
+    m_populatedColumn->insertWidget(m_populatedColumn->indexOf(m_noResults), m_loadFailureFrame, 1);
     m_faces->addWidget(m_populatedScroll);
 }
 
@@ -370,7 +385,9 @@ void MeetingsView::refresh()
         m_faces->setCurrentWidget(m_blank);
         return;
     }
-    if (m_model->meetings().isEmpty() && m_model->query().isEmpty()) {
+    const bool failed = m_model->lastLoadFailed();
+    // A store that did not answer is no new user's empty page.
+    if (m_model->meetings().isEmpty() && m_model->query().isEmpty() && !failed) {
         QWidget *old = m_empty;
         m_empty = new MeetingsEmptyState(
             {m_model->recordAction(), m_model->startFailure(),
@@ -399,7 +416,8 @@ void MeetingsView::refresh()
                                         !m_model->noteMatches().isEmpty());
     const bool listed = !m_model->meetings().isEmpty();
     m_columns->parentWidget()->setVisible(listed);
-    m_noResults->setVisible(!listed);
+    m_noResults->setVisible(!listed && !failed);
+    m_loadFailureFrame->setVisible(failed);
     if (!listed) {
         const auto [title, message] =
             noResultsTexts(m_model->query(), !m_model->noteMatches().isEmpty());
@@ -418,7 +436,8 @@ void MeetingsView::refreshHeader()
     const bool counted = m_model->isSearching() && !m_model->meetings().isEmpty();
     m_count->setVisible(counted);
     if (counted)
-        m_count->setText(MeetingSearchResults::countText(m_model->meetings().size()));
+        m_count->setText(MeetingSearchResults::countText(
+            std::max<qint64>(m_model->matchCount(), m_model->meetings().size())));
     refreshListToggle();
     m_record->setState(m_services.model.recorder.phase().kind ==
                            MeetingRecorder::Phase::Kind::recording,

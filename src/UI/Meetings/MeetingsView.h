@@ -20,6 +20,7 @@ class QScrollArea;
 class QSpacerItem;
 class QStackedWidget;
 class QVBoxLayout;
+class ToolNoticePanel;
 class ToolIconButton;
 class ToolSearchField;
 struct PageContext;
@@ -163,6 +164,10 @@ private:
     QWidget *m_noResults;
     GlassLabel *m_noResultsTitle;
     GlassLabel *m_noResultsMessage;
+    // What a failed load offers, where the list or the no-results panel stood.
+    QWidget *m_loadFailureFrame = nullptr;
+    QVBoxLayout *m_loadFailureSlot = nullptr;
+    ToolNoticePanel *m_loadFailure = nullptr;
     bool m_previewHitDone = false;
     bool m_compact = false;
     bool m_compactShowsList = false;

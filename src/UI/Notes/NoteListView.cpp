@@ -243,7 +243,7 @@ NoteListView::NoteListView(QWidget *parent)
     m_list->setAttribute(Qt::WA_MacShowFocusRect, false);
     m_list->viewport()->setAutoFillBackground(false);
     m_list->setStyleSheet(QStringLiteral("QListView { background: transparent; outline: none; }"));
-    rows()->setContentsMargins(6, 6, 6, 6);
+    rows()->setContentsMargins(inset, inset, inset, inset);
     m_list->installEventFilter(this);
     rows()->addWidget(m_list);
     connect(m_scroll, &GlassSpring::changed, this,
@@ -252,6 +252,14 @@ NoteListView::NoteListView(QWidget *parent)
         m_list->setFocus(Qt::MouseFocusReason);
         Q_EMIT selectionRequested(m_model->notes().at(index.row()).id);
     });
+}
+
+int NoteListView::wholeRowsHeight(int height)
+{
+    // Each row after the first brings its hairline along.
+    constexpr int pitch = NoteListDelegate::rowHeight + NoteListDelegate::separatorHeight;
+    const int rows = std::max(1, (height - 2 * inset + NoteListDelegate::separatorHeight) / pitch);
+    return rows * pitch - NoteListDelegate::separatorHeight + 2 * inset;
 }
 
 void NoteListView::setNotes(QList<NoteRecord> notes)

@@ -79,6 +79,12 @@ public:
     QListView *list() const { return m_list; }
     NoteListModel *model() const { return m_model; }
 
+    // Inside its rim the list starts and ends this far in.
+    static constexpr int inset = 6;
+    // The tallest list up to `height` whose rows all show whole (one row at
+    // the least): a row cut at the bottom edge reads as the list's end.
+    static int wholeRowsHeight(int height);
+
     // The index an arrow step lands on: the first row without a listed
     // selection, else one step on, clamped; nothing for an empty list.
     static std::optional<int> stepTarget(const QList<NoteRecord> &notes,

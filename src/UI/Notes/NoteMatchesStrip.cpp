@@ -6,8 +6,14 @@
 #include "UI/Glass/GlassTokens.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QHBoxLayout>
+#include <QLinearGradient>
 #include <QScrollArea>
+#include <QScrollBar>
+#include <QWheelEvent>
+
+#include <algorithm>
 
 NoteMatchesStrip::NoteMatchesStrip(std::function<void(QUuid)> onOpen, QWidget *parent)
     : QWidget(parent)
@@ -22,6 +28,7 @@ NoteMatchesStrip::NoteMatchesStrip(std::function<void(QUuid)> onOpen, QWidget *p
     outer->addWidget(label);
 
     auto *scroll = new QScrollArea(this);
+    m_scroll = scroll;
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -38,8 +45,56 @@ NoteMatchesStrip::NoteMatchesStrip(std::function<void(QUuid)> onOpen, QWidget *p
     const int chipHeight = int(GlassButtonStyle::metrics(GlassButtonStyle::Size::small).height);
     scroll->setFixedHeight(chipHeight);
     outer->addWidget(scroll, 1);
+    scroll->viewport()->installEventFilter(this);
+    QScrollBar *bar = scroll->horizontalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, &NoteMatchesStrip::refreshFade);
+    connect(bar, &QScrollBar::rangeChanged, this, &NoteMatchesStrip::refreshFade);
 
     setAccessibleName(tr("Także w notatkach"));
+}
+
+bool NoteMatchesStrip::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_scroll->viewport()) {
+        if (event->type() == QEvent::Wheel) {
+            auto *wheel = static_cast<QWheelEvent *>(event);
+            // A swipe moves by its pixels, a wheel's notch (120) by as many.
+            const QPoint step =
+                wheel->pixelDelta().isNull() ? wheel->angleDelta() : wheel->pixelDelta();
+            const int delta = step.x() != 0 ? step.x() : step.y();
+            QScrollBar *bar = m_scroll->horizontalScrollBar();
+            if (bar->maximum() > 0 && delta != 0) {
+                bar->setValue(bar->value() - delta);
+                return true;
+            }
+        } else if (event->type() == QEvent::Resize) {
+            refreshFade();
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void NoteMatchesStrip::refreshFade()
+{
+    const QScrollBar *bar = m_scroll->horizontalScrollBar();
+    m_fadesStart = bar->value() > bar->minimum();
+    m_fadesEnd = bar->value() < bar->maximum();
+    const double width = std::max(1, m_scroll->width());
+    if (!(m_fadesStart || m_fadesEnd) || width < 3 * fadeWidth) {
+        m_scroll->setGraphicsEffect(nullptr);
+        return;
+    }
+    QLinearGradient mask(0, 0, width, 0);
+    mask.setColorAt(0, m_fadesStart ? Qt::transparent : Qt::black);
+    mask.setColorAt(fadeWidth / width, Qt::black);
+    mask.setColorAt(1 - fadeWidth / width, Qt::black);
+    mask.setColorAt(1, m_fadesEnd ? Qt::transparent : Qt::black);
+    auto *effect = qobject_cast<QGraphicsOpacityEffect *>(m_scroll->graphicsEffect());
+    if (!effect) {
+        effect = new QGraphicsOpacityEffect(m_scroll);
+        m_scroll->setGraphicsEffect(effect);
+    }
+    effect->setOpacityMask(mask);
 }
 
 QString NoteMatchesStrip::chipSymbol(const NoteRecord &note)

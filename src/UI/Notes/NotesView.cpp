@@ -17,8 +17,10 @@
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/ConfirmAlert.h"
 #include "UI/Main/Files/TranscribeFileView.h"
+#include "UI/Main/LoadFailureNotice.h"
 #include "UI/Main/MainColumn.h"
 #include "UI/Main/PageLayout.h"
+#include "UI/Main/Tools/ToolNoticePanel.h"
 #include "UI/Main/Tools/ToolSearchField.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 #include "UI/Notes/NoteDetailView.h"
@@ -218,6 +220,15 @@ QWidget *NotesView::buildColumns()
     m_noResults = placedPanel(panel, content);
     m_noResults->hide();
     column->addWidget(m_noResults, 1);
+    // Above the rows a later load keeps, alone under the header otherwise.
+    m_failure = new QWidget(content);
+    auto *failure = new QVBoxLayout(m_failure);
+    failure->setContentsMargins(0, 16, 0, 0);
+    failure->addWidget(LoadFailureNotice::make(
+        tr("Nie udało się wczytać notatek."), [this] { reload(); }, m_services.openDataFolder));
+    m_failure->hide();
+    column->insertWidget(column->indexOf(m_columnsArea), m_failure);
+    column->addStretch(0);
     arrange(false);
     return new MainColumnFrame(content, this);
 }
@@ -226,7 +237,9 @@ NotesView::State NotesView::state() const
 {
     if (!m_loaded)
         return State::blank;
-    if (m_notes.isEmpty() && m_query.isEmpty() && !m_services.imports.isProcessing())
+    // A store that did not answer is no new user's empty page.
+    if (m_notes.isEmpty() && m_query.isEmpty() && !m_services.imports.isProcessing() &&
+        !m_loadFailed)
         return State::empty;
     return State::columns;
 }
@@ -295,6 +308,7 @@ QCoro::Task<> NotesView::load(quint64 generation, QString query)
         if (!guard || generation != m_generation)
             co_return;
         m_loaded = true;
+        m_loadFailed = true;
         ++m_loads;
         render();
         takePendingNote();
@@ -304,6 +318,7 @@ QCoro::Task<> NotesView::load(quint64 generation, QString query)
     if (!guard || generation != m_generation)
         co_return;
     m_notes = NoteListSelection::rows(std::move(fetched), extra);
+    m_loadFailed = false;
     // A load that lands while the selected note is being deleted leaves the
     // selection to the deletion, which moves it to the neighbour.
     const bool deletingSelected = m_selection && m_selection == m_deletingSelected;
@@ -465,7 +480,8 @@ void NotesView::render()
     renderStatus();
     const bool hasRows = !m_notes.isEmpty();
     m_columnsArea->setVisible(hasRows);
-    m_noResults->setVisible(!hasRows);
+    m_noResults->setVisible(!hasRows && !m_loadFailed);
+    m_failure->setVisible(m_loadFailed);
     m_noResultsText->setText(tr("Nic nie pasuje do „%1”.").arg(m_query));
     m_list->setNotes(m_notes);
     m_list->setSelection(m_selection);
@@ -553,9 +569,9 @@ void NotesView::fitStackedList()
         return;
     // The detail keeps all it needs at this width (its wrapped lines and an
     // editor of a few lines); the list takes the rest.
-    const int height =
+    const int height = NoteListView::wholeRowsHeight(
         PageLayout::listHeightOverDetail(m_columnsArea->size(), *m_columnsLayout, *m_detailSlot,
-                                         stackedListMinimum, stackedListMaximum);
+                                         stackedListMinimum, stackedListMaximum));
     if (height != m_list->height() || m_list->minimumHeight() != height)
         m_list->setFixedHeight(height);
 }

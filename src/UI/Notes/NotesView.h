@@ -52,6 +52,8 @@ struct NotesServices
     std::function<QCoro::Task<QStringList>(QWidget *)> chooseFiles;
     std::function<QString(const QString &)> audioPath;
     NoteDraft::Sleep sleep;
+    // What a failed load offers beside reading again.
+    std::function<void()> openDataFolder;
 };
 
 // The notes page: the notes newest first, searched through the index with
@@ -65,8 +67,8 @@ public:
     enum class State { blank, empty, columns };
     static constexpr int stackedBelow = 760;
     // Stacked, the list is as tall as the detail below leaves it room for,
-    // between about two rows and its full height.
-    static constexpr int stackedListMinimum = 140;
+    // in whole rows: from two to its full height of four.
+    static constexpr int stackedListMinimum = 141;
     static constexpr int stackedListMaximum = 271;
     static constexpr int fetchLimit = 200;
 
@@ -103,6 +105,9 @@ public:
     QWidget *emptyState() const { return m_empty; }
     QWidget *noResults() const { return m_noResults; }
     GlassLabel *noResultsText() const { return m_noResultsText; }
+    // The last load failed: its notice stands where the rows would.
+    bool lastLoadFailed() const { return m_loadFailed; }
+    QWidget *failureNotice() const { return m_failure; }
     ToolStatusLine *statusLine() const { return m_status; }
     GlassButton *hideStatusButton() const { return m_hideStatus; }
     ConfirmSheet *deleteAlert() const { return m_alert; }
@@ -142,6 +147,7 @@ private:
     QString m_query;
     QList<NoteRecord> m_notes;
     bool m_loaded = false;
+    bool m_loadFailed = false;
     std::optional<QUuid> m_selection;
     // A note just made with "Nowa notatka": its editor takes the cursor.
     std::optional<QUuid> m_created;
@@ -168,5 +174,6 @@ private:
     GlassPanel *m_noSelection = nullptr;
     QWidget *m_noResults = nullptr;
     GlassLabel *m_noResultsText = nullptr;
+    QWidget *m_failure = nullptr;
     QPointer<ConfirmSheet> m_alert;
 };

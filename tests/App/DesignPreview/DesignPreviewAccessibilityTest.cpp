@@ -2,8 +2,8 @@
 // user meet it: the preview runs on the X server with the accessibility bus
 // of scripts/with-test-services, its tree is read over that bus, and Tab is
 // pressed through XTest until the focus comes round again. No push button,
-// toggle, check box, slider or spin button may be without a name, and the
-// focus must land on each of them.
+// toggle, check box, slider, spin button or text field may be without a
+// name (a placeholder is not announced), and the focus must land on each.
 
 #include "Platform/Accessibility/AtspiBus.h"
 
@@ -61,6 +61,11 @@ bool isControl(AtspiRole role)
     }
 }
 
+bool isTextField(AtspiRole role)
+{
+    return role == ATSPI_ROLE_TEXT || role == ATSPI_ROLE_ENTRY || role == ATSPI_ROLE_PASSWORD_TEXT;
+}
+
 std::string pathOf(AtspiAccessible *accessible)
 {
     return ATSPI_OBJECT(accessible)->path ? ATSPI_OBJECT(accessible)->path : "";
@@ -88,7 +93,8 @@ void collect(AtspiAccessible *accessible, const std::string &parent, std::vector
     if (depth > 60 || !hasState(accessible, ATSPI_STATE_SHOWING))
         return;
     const AtspiRole role = atspi_accessible_get_role(accessible, nullptr);
-    if (isControl(role)) {
+    const bool field = isTextField(role) && hasState(accessible, ATSPI_STATE_EDITABLE);
+    if (isControl(role) || field) {
         controls.push_back(
             {pathOf(accessible), take(atspi_accessible_get_role_name(accessible, nullptr)),
              take(atspi_accessible_get_name(accessible, nullptr)), parent,

@@ -1,9 +1,11 @@
 #include "../../Data/DatabaseFixture.h"
 
+#include "App/Base/AppPaths.h"
 #include "App/Base/AppTranslations.h"
 #include "App/Settings/AppSettings.h"
 #include "Support/Settings/UserDefaults.h"
 #include "UI/Glass/GlassBadge.h"
+#include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassSegmentedPicker.h"
 #include "UI/Main/Dashboard/ActivityPanel.h"
@@ -11,7 +13,7 @@
 #include "UI/Main/Dashboard/TrendChart.h"
 #include "UI/Main/Dashboard/TrendControls.h"
 #include "UI/Main/MainRouter.h"
-#include "UI/Main/Tools/ToolStatusLine.h"
+#include "UI/Main/Tools/ToolNoticePanel.h"
 
 #include <QCoreApplication>
 #include <QPromise>
@@ -68,11 +70,11 @@ TEST(DashboardFormats, SavedTimeFormsAndTheCorrectionRate)
          }) {
         DashboardSnapshot snapshot;
         snapshot.timeSavedSeconds = c.seconds;
-        hero.show(snapshot, std::nullopt);
+        hero.show(&snapshot, std::nullopt);
         EXPECT_EQ(hero.headline(), c.headline) << c.seconds;
     }
     DashboardSnapshot empty;
-    hero.show(empty, std::nullopt);
+    hero.show(&empty, std::nullopt);
     using Figure = std::pair<QString, QString>;
     EXPECT_EQ(hero.figures(), (QList<Figure>{{QStringLiteral("Dni z rzędu"), QStringLiteral("0")},
                                              {QStringLiteral("Słowa dziś"), QStringLiteral("0")},
@@ -80,13 +82,13 @@ TEST(DashboardFormats, SavedTimeFormsAndTheCorrectionRate)
     DashboardSnapshot busy;
     busy.activity = {day(0, 10), day(1, 1234)};
     busy.wpm = 142.5;
-    hero.show(busy, 2.25);
+    hero.show(&busy, 2.25);
     ASSERT_EQ(hero.figures().size(), 4);
     EXPECT_EQ(hero.figures()[1].second, QStringLiteral("1234"));
     EXPECT_EQ(hero.figures()[2].second, QStringLiteral("143"));
     EXPECT_EQ(hero.figures()[3],
               Figure(QStringLiteral("Poprawki/100 słów"), QStringLiteral("2,3")));
-    hero.show(busy, 0.0);
+    hero.show(&busy, 0.0);
     EXPECT_EQ(hero.figures()[3].second, QStringLiteral("0,0"));
 
     // The English units of the big figure.
@@ -97,7 +99,7 @@ TEST(DashboardFormats, SavedTimeFormsAndTheCorrectionRate)
                                            {7199, {QStringLiteral("1"), QStringLiteral("h")}}}) {
         DashboardSnapshot snapshot;
         snapshot.timeSavedSeconds = c.seconds;
-        hero.show(snapshot, std::nullopt);
+        hero.show(&snapshot, std::nullopt);
         EXPECT_EQ(hero.headline(), c.headline) << c.seconds;
     }
     QCoreApplication::removeTranslator(catalogue.get());
@@ -195,7 +197,12 @@ protected:
     DashboardView &open()
     {
         view = std::make_unique<DashboardView>(
-            PageContext{settings, mainRouter, toasts, {}, {}, false},
+            PageContext{settings,
+                        mainRouter,
+                        toasts,
+                        [this](const QUrl &url) { opened.append(url); },
+                        {},
+                        false},
             DashboardPageServices{[this](int days, QDateTime, Calendar calendar) {
                                       requested.append(days);
                                       EXPECT_EQ(calendar.firstWeekday, Qt::Monday);
@@ -232,8 +239,26 @@ protected:
     bool failing = false;
     std::optional<double> correctionRate;
     QList<int> requested;
+    QList<QUrl> opened;
     std::unique_ptr<DashboardView> view;
 };
+
+// The texts of a notice: its title and message, then its buttons'.
+QStringList texts(const QWidget *notice)
+{
+    QStringList all;
+    for (const GlassLabel *label : notice->findChildren<GlassLabel *>())
+        all.append(label->text());
+    return all;
+}
+
+GlassButton *button(const QWidget *notice, const QString &title)
+{
+    for (GlassButton *button : notice->findChildren<GlassButton *>())
+        if (button->text() == title)
+            return button;
+    return nullptr;
+}
 
 TEST_F(DashboardPageTest, OnlyTheRangeAndTheCounterReload)
 {
@@ -278,14 +303,58 @@ TEST_F(DashboardPageTest, AFailedLoadKeepsTheFiguresAndShowsTheLine)
     stats.setVersion(stats.version() + 1);
     settle();
     EXPECT_TRUE(view->loadFailed());
-    EXPECT_FALSE(view->errorLine()->isHidden());
-    EXPECT_EQ(view->errorLine()->label()->text(),
-              QStringLiteral("Nie udało się wczytać statystyk."));
+    EXPECT_FALSE(view->failureNotice()->isHidden());
+    EXPECT_TRUE(
+        texts(view->failureNotice()).contains(QStringLiteral("Nie udało się wczytać statystyk.")));
+    EXPECT_FALSE(view->figuresMissing()) << "the last figures read are still true";
     EXPECT_EQ(view->hero()->figures()[0].second, QStringLiteral("4"));
     failing = false;
     stats.setVersion(stats.version() + 1);
     settle();
-    EXPECT_TRUE(view->errorLine()->isHidden());
+    EXPECT_TRUE(view->failureNotice()->isHidden());
+}
+
+// A store that never answered: no figure of it is shown as a new user's
+// zero, the activity and the trend stand aside, and the notice says what
+// happened with a way to read again and to open the data folder.
+TEST_F(DashboardPageTest, AStoreThatNeverLoadedShowsNoFiguresButWhatToDo)
+{
+    failing = true;
+    correctionRate = 2.4;
+    open();
+    ASSERT_TRUE(view->loadFailed());
+    EXPECT_TRUE(view->figuresMissing());
+    const auto figures = view->hero()->figures();
+    ASSERT_EQ(figures.size(), 4);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(figures[i].second, QStringLiteral("-")) << figures[i].first.toStdString();
+    EXPECT_EQ(figures[3].second, QStringLiteral("2,4")) << "the learning data was read";
+    EXPECT_FALSE(view->hero()->headline().join(' ').contains(QLatin1Char('0')))
+        << view->hero()->headline().join(' ').toStdString();
+    EXPECT_TRUE(view->activity()->isHidden());
+    EXPECT_TRUE(view->chart()->isHidden() || !view->chart()->isVisibleTo(view.get()));
+
+    ToolNoticePanel *notice = view->failureNotice();
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_TRUE(texts(notice).contains(QStringLiteral("Nie udało się wczytać statystyk.")));
+    GlassButton *folder = button(notice, QStringLiteral("Otwórz folder danych"));
+    ASSERT_NE(folder, nullptr);
+    folder->click();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(AppPaths::dataDirectory())});
+
+    GlassButton *retry = button(notice, QStringLiteral("Spróbuj ponownie"));
+    ASSERT_NE(retry, nullptr);
+    answer.streakDays = 3;
+    failing = false;
+    const qsizetype loads = requested.size();
+    retry->click();
+    settle();
+    EXPECT_EQ(requested.size(), loads + 1);
+    EXPECT_FALSE(view->loadFailed());
+    EXPECT_FALSE(view->figuresMissing());
+    EXPECT_EQ(view->hero()->figures()[0].second, QStringLiteral("3"));
+    EXPECT_FALSE(view->activity()->isHidden());
+    EXPECT_TRUE(notice->isHidden());
 }
 
 TEST_F(DashboardPageTest, TheCorrectionRateShowsOnlyWithAValue)

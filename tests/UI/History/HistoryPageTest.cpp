@@ -1,6 +1,7 @@
 #include "../../Data/DatabaseFixture.h"
 #include "../../Data/HistoryFakes.h"
 
+#include "App/Base/AppPaths.h"
 #include "App/Settings/AppSettings.h"
 #include "Audio/AudioDecoder.h"
 #include "Data/HistoryActions.h"
@@ -15,6 +16,7 @@
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/Player/AudioPlayerModel.h"
 #include "UI/Main/Player/AudioPlayerView.h"
+#include "UI/Main/Tools/ToolNoticePanel.h"
 #include "UI/Main/Tools/ToolSearchField.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 #include "UI/Player/PlayThrough.h"
@@ -94,7 +96,12 @@ protected:
     HistoryView &open(HistoryList::SampleRow sampleRow = {})
     {
         view = std::make_unique<HistoryView>(
-            PageContext{settings, mainRouter, toasts, {}, {}, false},
+            PageContext{settings,
+                        mainRouter,
+                        toasts,
+                        [this](const QUrl &url) { opened.append(url); },
+                        {},
+                        false},
             HistoryPageServices{*database, *actions, stats, dictionary, recordings(), confirmation,
                                 std::move(sampleRow)});
         QObject::connect(view->list(), &HistoryList::loadFinished, [this] { ++loads; });
@@ -156,6 +163,7 @@ protected:
     std::unique_ptr<HistoryActions> actions;
     std::shared_ptr<FakeConfirmation> confirmation = std::make_shared<FakeConfirmation>();
     std::unique_ptr<HistoryView> view;
+    QList<QUrl> opened;
     int loads = 0;
 };
 
@@ -319,24 +327,38 @@ TEST_F(HistoryPageTest, AFailedExportShowsItsMessageInTheHeader)
 TEST_F(HistoryPageTest, AStoreFailureIsNeverTheEmptyHistory)
 {
     save(1, 1);
-    // The first fetch fails: the failure line, no empty state.
+    // The first fetch fails: the notice with what to do, no empty state.
     peek()->execute("ALTER TABLE dictations RENAME TO dictations_gone");
     open();
     EXPECT_TRUE(view->list()->lastLoadFailed());
-    EXPECT_TRUE(view->list()->failureLine()->isVisible());
-    EXPECT_EQ(view->list()->failureLine()->label()->text(),
-              QStringLiteral("Nie udało się wczytać historii."));
+    ToolNoticePanel *notice = view->list()->failureNotice();
+    EXPECT_TRUE(notice->isVisible());
+    QStringList texts;
+    for (const GlassLabel *label : notice->findChildren<GlassLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Nie udało się wczytać historii.")));
     EXPECT_EQ(view->list()->emptyState(), nullptr);
+    const auto button = [&](const char *title) -> GlassButton * {
+        for (GlassButton *button : notice->findChildren<GlassButton *>())
+            if (button->text() == QString::fromUtf8(title))
+                return button;
+        return nullptr;
+    };
+    ASSERT_NE(button("Otwórz folder danych"), nullptr);
+    button("Otwórz folder danych")->click();
+    EXPECT_EQ(opened, QList<QUrl>{QUrl::fromLocalFile(AppPaths::dataDirectory())});
 
+    // Read again by the user, once the store answers.
     peek()->execute("ALTER TABLE dictations_gone RENAME TO dictations");
-    loading([&] { stats.setVersion(stats.version() + 1); });
-    EXPECT_FALSE(view->list()->failureLine()->isVisible());
+    ASSERT_NE(button("Spróbuj ponownie"), nullptr);
+    loading([&] { button("Spróbuj ponownie")->click(); });
+    EXPECT_FALSE(notice->isVisible());
     EXPECT_EQ(ids(), QList<QUuid>{fixedID(1)});
 
-    // A later failure keeps the rows and shows the same line.
+    // A later failure keeps the rows and shows the same notice.
     peek()->execute("ALTER TABLE dictations RENAME TO dictations_gone");
     loading([&] { stats.setVersion(stats.version() + 1); });
-    EXPECT_TRUE(view->list()->failureLine()->isVisible());
+    EXPECT_TRUE(notice->isVisible());
     EXPECT_EQ(ids(), QList<QUuid>{fixedID(1)});
     EXPECT_EQ(view->list()->emptyState(), nullptr);
 }
@@ -354,7 +376,7 @@ TEST(HistoryListLoads, ASlowFetchNeverOverwritesANewerResult)
             pending.append(promise);
             return promise->future();
         },
-        context, selection, marks, {});
+        context, selection, marks, {}, {});
     list.setLoadKey(QStringLiteral("stary"), 50, 0);
     list.setLoadKey(QStringLiteral("nowy"), 50, 0);
     ASSERT_EQ(pending.size(), 2);

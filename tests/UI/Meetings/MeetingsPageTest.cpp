@@ -1,18 +1,22 @@
 #include "App/Base/AppPaths.h"
 #include "App/Settings/AppSettings.h"
 #include "Data/Database.h"
+#include "Data/Sql.h"
 #include "Data/Store.h"
 #include "Meetings/Calendar/CalendarEventSource.h"
 #include "Meetings/Calendar/MeetingCalendar.h"
 #include "Meetings/MeetingFolders.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
+#include "Meetings/Search/MeetingSearchResults.h"
 #include "Support/Settings/UserDefaults.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassEnvironment.h"
+#include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/PageContext.h"
 #include "UI/Main/Tools/ToolIconButton.h"
+#include "UI/Main/Tools/ToolNoticePanel.h"
 #include "UI/Main/Tools/ToolSearchField.h"
 #include "UI/Meetings/MeetingListView.h"
 #include "UI/Meetings/MeetingRecordButton.h"
@@ -959,6 +963,76 @@ TEST(MeetingsPageDetail, TheHostHandsTheSelectionAndActsForThePane)
     ASSERT_TRUE(fixture.pane->received.last().jump.has_value());
     EXPECT_EQ(fixture.pane->received.last().jump->meetingID, older.id);
     EXPECT_EQ(fixture.pane->received.last().tab, MeetingDetailTab::transcript);
+}
+
+// The list keeps 200 rows; the count above it says how many match, as the
+// store itself counts them, through the index and through the store's search.
+TEST(MeetingsPageDetail, ACappedSearchCountsEveryMatch)
+{
+    PageFixture fixture;
+    const int matching = MeetingsPageModel::listLimit + 37;
+    for (int i = 0; i < matching; ++i)
+        fixture.store.add(QStringLiteral("Spotkanie %1").arg(i), base.addSecs(i * 60),
+                          {QStringLiteral("Omawiamy budżet działu %1").arg(i)});
+    for (int i = 0; i < 5; ++i)
+        fixture.store.add(QStringLiteral("Retro %1").arg(i), base.addDays(1).addSecs(i * 60),
+                          {QStringLiteral("Sprint poszedł dobrze")});
+    fixture.build();
+    // The store's own search, with no cap.
+    const auto storeCount = [&](const QString &query) {
+        return fixture.store.database.meetings(query, 100000).result().size();
+    };
+    // Three characters and more ask the index, fewer the store.
+    for (const char *query : {"budżet", "dz"}) {
+        const QString typed = QString::fromUtf8(query);
+        fixture.view->searchField()->setText(typed);
+        ASSERT_TRUE(TestSupport::waitUntil([&] {
+            return !fixture.view->model().isLoading() && fixture.view->model().query() == typed &&
+                   !fixture.view->countText().isEmpty();
+        })) << query;
+        QCoreApplication::processEvents();
+        ASSERT_EQ(storeCount(typed), matching) << query;
+        EXPECT_EQ(fixture.view->model().meetings().size(), MeetingsPageModel::listLimit) << query;
+        EXPECT_EQ(fixture.view->model().matchCount(), matching) << query;
+        EXPECT_EQ(fixture.view->countText(), MeetingSearchResults::countText(matching)) << query;
+    }
+}
+
+// A store that does not answer is never a new user's empty meetings page:
+// the notice says so, and reading again brings the list once it answers.
+TEST(MeetingsPageDetail, AStoreFailureIsNeverTheEmptyPage)
+{
+    PageFixture fixture;
+    fixture.store.add("Planowanie", base, {"Omawiamy budżet"});
+    const auto peek = [&] {
+        return std::make_unique<Sql::Connection>(fixture.store.scratch.file("Velmora.store"),
+                                                 Sql::Connection::Mode::readWrite);
+    };
+    peek()->execute("ALTER TABLE meetings RENAME TO meetings_gone");
+    fixture.build();
+    ASSERT_TRUE(fixture.view->model().lastLoadFailed());
+    EXPECT_NE(fixture.view->face(), MeetingsView::Face::empty);
+    ToolNoticePanel *notice = fixture.view->findChild<ToolNoticePanel *>();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_TRUE(notice->isVisible());
+    QStringList texts;
+    for (const GlassLabel *label : notice->findChildren<GlassLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Nie udało się wczytać spotkań.")));
+    GlassButton *retry = nullptr;
+    for (GlassButton *button : notice->findChildren<GlassButton *>())
+        if (button->text() == QStringLiteral("Spróbuj ponownie"))
+            retry = button;
+    ASSERT_NE(retry, nullptr);
+
+    peek()->execute("ALTER TABLE meetings_gone RENAME TO meetings");
+    retry->click();
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        return !fixture.view->model().isLoading() && !fixture.view->model().lastLoadFailed();
+    }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fixture.view->model().meetings().size(), 1);
+    EXPECT_FALSE(notice->isVisible());
 }
 
 TEST(MeetingsPageDetail, TheLiveMeetingHidesTheListUntilAsked)

@@ -127,7 +127,8 @@ protected:
                 QStringLiteral("Ctrl+Alt+Super+N"),
                 {},
                 [this](const QString &name) { return scratch.file(name); },
-                clock.sleep()};
+                clock.sleep(),
+                [this] { ++dataFolderOpened; }};
     }
     static AIMode rewriteMode()
     {
@@ -165,6 +166,7 @@ protected:
     std::unique_ptr<NoteActions> actions;
     std::unique_ptr<FileTranscriptionQueue> imports;
     StatsTicker ticker;
+    int dataFolderOpened = 0;
     FakeDictation dictation;
     std::optional<QUuid> pending;
     TestClock clock;
@@ -364,6 +366,41 @@ TEST_F(NotesViewTest, AFileDroppedOnTheTitleOrBodyIsImportedNotPasted)
     }
 }
 
+// A store that does not answer is never a new user's empty notes page: the
+// notice says so, with a way to read again and to open the data folder.
+TEST_F(NotesViewTest, AStoreFailureIsNeverTheEmptyNotesPage)
+{
+    create(note(1, QStringLiteral("jest")));
+    peek()->execute("ALTER TABLE notes RENAME TO notes_gone");
+    auto page = makePage();
+    EXPECT_TRUE(page->lastLoadFailed());
+    EXPECT_NE(page->state(), NotesView::State::empty);
+    ASSERT_TRUE(page->failureNotice()->isVisible());
+    EXPECT_FALSE(page->noResults()->isVisible());
+    QStringList texts;
+    for (const GlassLabel *label : page->failureNotice()->findChildren<GlassLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Nie udało się wczytać notatek.")))
+        << texts.join('|').toStdString();
+    const auto button = [&](const char *title) -> GlassButton * {
+        for (GlassButton *button : page->failureNotice()->findChildren<GlassButton *>())
+            if (button->text() == QString::fromUtf8(title))
+                return button;
+        return nullptr;
+    };
+    ASSERT_NE(button("Otwórz folder danych"), nullptr);
+    button("Otwórz folder danych")->click();
+    EXPECT_EQ(dataFolderOpened, 1);
+
+    peek()->execute("ALTER TABLE notes_gone RENAME TO notes");
+    ASSERT_NE(button("Spróbuj ponownie"), nullptr);
+    button("Spróbuj ponownie")->click();
+    waitForLoads(*page, 2);
+    EXPECT_FALSE(page->lastLoadFailed());
+    EXPECT_FALSE(page->failureNotice()->isVisible());
+    EXPECT_EQ(page->list()->model()->notes().size(), 1);
+}
+
 TEST_F(NotesViewTest, ANarrowAreaStacksTheListAboveTheDetail)
 {
     create(note(1, QStringLiteral("jest")));
@@ -374,6 +411,40 @@ TEST_F(NotesViewTest, ANarrowAreaStacksTheListAboveTheDetail)
     QApplication::processEvents();
     EXPECT_TRUE(page->isStacked());
     EXPECT_EQ(page->list()->height(), 271);
+}
+
+// However short the window, the stacked list shows whole rows: none is cut
+// at its bottom edge.
+TEST_F(NotesViewTest, AStackedListShowsOnlyWholeRows)
+{
+    for (int i = 1; i <= 8; ++i)
+        create(note(i, QStringLiteral("notatka %1").arg(i)));
+    // In a window as a page is, which does not grow to what the page asks.
+    QWidget window;
+    window.resize(700, 720);
+    auto *page = new NotesView(services(), &window);
+    page->setGeometry(0, 0, 700, 720);
+    window.show();
+    waitForLoads(*page, 1);
+    constexpr int pitch = NoteListDelegate::rowHeight + NoteListDelegate::separatorHeight;
+    QSet<int> heights;
+    for (int height = 420; height <= 720; height += 25) {
+        page->setGeometry(0, 0, 700, height);
+        QApplication::processEvents();
+        QApplication::processEvents();
+        ASSERT_TRUE(page->isStacked());
+        const int list = page->list()->height();
+        const int inside = list - 2 * NoteListView::inset + NoteListDelegate::separatorHeight;
+        EXPECT_EQ(inside % pitch, 0) << "page " << height << ": list " << list;
+        EXPECT_GE(list, NotesView::stackedListMinimum) << height;
+        EXPECT_LE(list, NotesView::stackedListMaximum) << height;
+        heights.insert(list);
+    }
+    EXPECT_GE(heights.size(), 2) << "the list follows the room it has: " << *heights.begin();
+    EXPECT_EQ(NoteListView::wholeRowsHeight(NotesView::stackedListMaximum),
+              NotesView::stackedListMaximum);
+    EXPECT_EQ(NoteListView::wholeRowsHeight(205), 141);
+    EXPECT_EQ(NoteListView::wholeRowsHeight(206), 206);
 }
 
 TEST_F(NotesViewTest, ArrowKeysMoveTheSelectionWithoutWrapping)

@@ -13,7 +13,8 @@
 #include "UI/Main/Dashboard/ActivityPanel.h"
 #include "UI/Main/Dashboard/TrendChart.h"
 #include "UI/Main/Dashboard/TrendControls.h"
-#include "UI/Main/Tools/ToolStatusLine.h"
+#include "UI/Main/LoadFailureNotice.h"
+#include "UI/Main/Tools/ToolNoticePanel.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -90,7 +91,7 @@ QStringList SavedTimeHero::headline() const
     return texts;
 }
 
-void SavedTimeHero::show(const DashboardSnapshot &snapshot, std::optional<double> correctionRate)
+void SavedTimeHero::show(const DashboardSnapshot *snapshot, std::optional<double> correctionRate)
 {
     delete m_body;
     m_headline.clear();
@@ -105,7 +106,8 @@ void SavedTimeHero::show(const DashboardSnapshot &snapshot, std::optional<double
     };
     column->addWidget(
         label(tr("Zaoszczędzony czas"), face("Inter-Medium", 14), GlassColor::textSecondary));
-    if (const auto parts = Stats::timeSavedParts(snapshot.timeSavedSeconds)) {
+    const auto parts = snapshot ? Stats::timeSavedParts(snapshot->timeSavedSeconds) : std::nullopt;
+    if (parts) {
         column->addSpacing(2);
         auto *big = new QHBoxLayout;
         big->setSpacing(10);
@@ -121,22 +123,28 @@ void SavedTimeHero::show(const DashboardSnapshot &snapshot, std::optional<double
         m_headline = {figure, unit};
     } else {
         column->addSpacing(8);
-        GlassLabel *sentence = label(Stats::timeSavedText(snapshot.timeSavedSeconds),
-                                     face("Manrope-SemiBold", 22), GlassColor::textPrimary);
+        GlassLabel *sentence =
+            label(snapshot ? Stats::timeSavedText(snapshot->timeSavedSeconds) : tr("Brak danych"),
+                  face("Manrope-SemiBold", 22), GlassColor::textPrimary);
         sentence->setWrapping();
         column->addWidget(sentence);
         m_headline = {sentence};
     }
     column->addSpacing(8);
-    column->addWidget(label(Stats::heroSubtitle(snapshot.words, snapshot.sessions),
+    column->addWidget(label(snapshot ? Stats::heroSubtitle(snapshot->words, snapshot->sessions)
+                                     : tr("Statystyki nie wczytały się."),
                             face("Inter-Regular", 14), GlassColor::textSecondary));
     column->addSpacing(20);
 
+    // The figure of a load that failed is missing, as an absent speed is.
+    const QString missing = DashboardView::wordsPerMinute(std::nullopt);
     m_figures = {
-        {tr("Dni z rzędu"), DashboardView::integer(snapshot.streakDays)},
-        {tr("Słowa dziś"),
-         DashboardView::integer(snapshot.activity.isEmpty() ? 0 : snapshot.activity.last().words)},
-        {tr("Słowa/min"), DashboardView::wordsPerMinute(snapshot.wpm)},
+        {tr("Dni z rzędu"), snapshot ? DashboardView::integer(snapshot->streakDays) : missing},
+        {tr("Słowa dziś"), snapshot ? DashboardView::integer(snapshot->activity.isEmpty()
+                                                                 ? 0
+                                                                 : snapshot->activity.last().words)
+                                    : missing},
+        {tr("Słowa/min"), snapshot ? DashboardView::wordsPerMinute(snapshot->wpm) : missing},
     };
     if (correctionRate)
         m_figures.append({tr("Poprawki/100 słów"), Stats::decimal(*correctionRate, 1, 1)});
@@ -181,9 +189,13 @@ DashboardView::DashboardView(const PageContext &context, DashboardPageServices s
     , m_trendHeader(new QWidget)
     , m_controls(new TrendControls(context.settings))
     , m_chart(new TrendChart)
-    , m_error(new ToolStatusLine(tr("Nie udało się wczytać statystyk."), InlineStatus::Tone::error))
+    , m_top(new QWidget)
+    , m_trend(nullptr)
+    , m_error(LoadFailureNotice::make(
+          tr("Nie udało się wczytać statystyk."), [this] { reload(m_settings.dashboardRange()); },
+          LoadFailureNotice::dataFolderOpener(context.openUrl)))
 {
-    auto *top = new QWidget;
+    QWidget *top = m_top;
     auto *row = new QHBoxLayout(top);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(22);
@@ -202,6 +214,7 @@ DashboardView::DashboardView(const PageContext &context, DashboardPageServices s
     m_chart->setFixedHeight(170);
     trend->addRow(m_chart);
     addWidget(trend);
+    m_trend = trend;
     addWidget(m_error);
     m_error->hide();
 
@@ -237,6 +250,7 @@ void DashboardView::reload(int days)
             if (snapshot) {
                 m_snapshot = std::move(*snapshot);
                 m_loadFailed = false;
+                m_hasSnapshot = true;
             } else {
                 qCCritical(Log::data, "Dashboard load failed: %s", qUtf8Printable(error));
                 m_loadFailed = true;
@@ -248,9 +262,13 @@ void DashboardView::reload(int days)
 
 void DashboardView::showSnapshot()
 {
-    m_hero->show(m_snapshot,
+    const bool missing = figuresMissing();
+    m_hero->show(missing ? nullptr : &m_snapshot,
                  m_services.correctionRate ? m_services.correctionRate() : std::nullopt);
     m_activity->setDays(m_snapshot.activity);
+    // Empty weeks and a flat trend would say nothing was dictated.
+    m_activity->setVisible(!missing);
+    m_trend->setVisible(!missing);
     m_error->setVisible(m_loadFailed);
     showTrend();
 }

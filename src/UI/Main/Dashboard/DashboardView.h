@@ -15,7 +15,7 @@ class GlassLabel;
 class QHBoxLayout;
 class QVBoxLayout;
 class StatsTicker;
-class ToolStatusLine;
+class ToolNoticePanel;
 class TrendChart;
 class TrendControls;
 
@@ -36,7 +36,9 @@ class SavedTimeHero : public QWidget
 
 public:
     explicit SavedTimeHero(QWidget *parent = nullptr);
-    void show(const DashboardSnapshot &snapshot, std::optional<double> correctionRate);
+    // Without a snapshot (none could be read) every figure of the store
+    // shows as missing, never as a new user's zero.
+    void show(const DashboardSnapshot *snapshot, std::optional<double> correctionRate);
 
     // Caption and value of each figure, in order.
     QList<std::pair<QString, QString>> figures() const { return m_figures; }
@@ -51,7 +53,7 @@ private:
 };
 
 // The dashboard: the saved time beside the activity of five weeks, the
-// trend with its controls, and the load's error line.
+// trend with its controls, and what a failed load leaves the user to do.
 class DashboardView : public MainGlassPage
 {
     Q_OBJECT
@@ -74,7 +76,9 @@ public:
     ActivityPanel *activity() const { return m_activity; }
     TrendChart *chart() const { return m_chart; }
     TrendControls *controls() const { return m_controls; }
-    ToolStatusLine *errorLine() const { return m_error; }
+    ToolNoticePanel *failureNotice() const { return m_error; }
+    // No load has given figures yet.
+    bool figuresMissing() const { return m_loadFailed && !m_hasSnapshot; }
     QString trendBadgeText() const { return m_badgeText; }
 
 Q_SIGNALS:
@@ -93,6 +97,7 @@ private:
     int m_loadsStarted = 0;
     DashboardSnapshot m_snapshot = DashboardSnapshot::empty();
     bool m_loadFailed = false;
+    bool m_hasSnapshot = false;
     QString m_badgeText;
 
     SavedTimeHero *m_hero;
@@ -100,5 +105,7 @@ private:
     QWidget *m_trendHeader;
     TrendControls *m_controls;
     TrendChart *m_chart;
-    ToolStatusLine *m_error;
+    QWidget *m_top;
+    QWidget *m_trend;
+    ToolNoticePanel *m_error;
 };

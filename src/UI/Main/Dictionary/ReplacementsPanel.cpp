@@ -94,6 +94,9 @@ ReplacementsPanel::ReplacementsPanel(DictionaryStore &dictionary, QWidget *paren
     addRow(new ReplacementColumns(m_triggers, m_replacement, m_add, true));
     addRow(m_addError);
 
+    // Named as a rule's own fields are; the examples are only placeholders.
+    m_triggers->setAccessibleName(tr("Usłyszane"));
+    m_replacement->setAccessibleName(tr("Zamiana"));
     connect(m_triggers, &QLineEdit::returnPressed, this, &ReplacementsPanel::add);
     connect(m_replacement, &QLineEdit::returnPressed, this, &ReplacementsPanel::add);
     connect(m_add, &QAbstractButton::clicked, this, &ReplacementsPanel::add);

@@ -12,9 +12,10 @@
 #include "UI/Glass/GlassSymbolView.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/History/HistoryDays.h"
+#include "UI/Main/LoadFailureNotice.h"
 #include "UI/Main/MainColumn.h"
 #include "UI/Main/PageLayout.h"
-#include "UI/Main/Tools/ToolStatusLine.h"
+#include "UI/Main/Tools/ToolNoticePanel.h"
 
 #include <QCoreApplication>
 #include <QKeyEvent>
@@ -304,7 +305,8 @@ void HistoryDayColumn::resizeEvent(QResizeEvent *event)
 // MARK: list
 
 HistoryList::HistoryList(Fetch fetch, const HistoryRowContext &rows, HistorySelection &selection,
-                         const HistoryMarks &marks, SampleRow sampleRow, QWidget *parent)
+                         const HistoryMarks &marks, SampleRow sampleRow,
+                         std::function<void()> openDataFolder, QWidget *parent)
     : QScrollArea(parent)
     , m_fetch(std::move(fetch))
     , m_rowContext(rows)
@@ -314,7 +316,8 @@ HistoryList::HistoryList(Fetch fetch, const HistoryRowContext &rows, HistorySele
     , m_content(new QWidget)
     , m_column(new QVBoxLayout(m_content))
     , m_days(new HistoryDayColumn(20, m_content))
-    , m_failure(new ToolStatusLine(failureText(), InlineStatus::Tone::error, m_content))
+    , m_failure(LoadFailureNotice::make(
+          failureText(), [this] { reload(); }, std::move(openDataFolder), m_content))
     , m_showMore(new GlassButton(tr("Pokaż więcej"),
                                  GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral),
                                  m_content))

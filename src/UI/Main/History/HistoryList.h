@@ -17,7 +17,7 @@ class GlassButton;
 class GlassPanel;
 class GlassSectionHeader;
 class QVBoxLayout;
-class ToolStatusLine;
+class ToolNoticePanel;
 class HistoryDayPanel;
 class HistoryDayColumn;
 
@@ -43,8 +43,10 @@ public:
     // The design preview's sample entry to open after the first load.
     using SampleRow = std::function<std::optional<QUuid>(const QList<DictationRecord> &)>;
 
+    // `openDataFolder` is what a failed load offers beside reading again.
     HistoryList(Fetch fetch, const HistoryRowContext &rows, HistorySelection &selection,
-                const HistoryMarks &marks, SampleRow sampleRow, QWidget *parent = nullptr);
+                const HistoryMarks &marks, SampleRow sampleRow,
+                std::function<void()> openDataFolder, QWidget *parent = nullptr);
 
     // Each change of the three loads again.
     void setLoadKey(const QString &query, int limit, int refreshToken);
@@ -63,7 +65,7 @@ public:
     QList<HistoryDayPanel *> panels() const { return m_panels; }
     GlassButton *showMoreButton() const { return m_showMore; }
     QWidget *emptyState() const { return m_empty; }
-    ToolStatusLine *failureLine() const { return m_failure; }
+    ToolNoticePanel *failureNotice() const { return m_failure; }
 
     static QString failureText();
 
@@ -108,7 +110,7 @@ private:
     QWidget *m_content;
     QVBoxLayout *m_column;
     HistoryDayColumn *m_days;
-    ToolStatusLine *m_failure;
+    ToolNoticePanel *m_failure;
     QWidget *m_empty = nullptr;
     QList<HistoryDayPanel *> m_panels;
     QHash<QUuid, HistoryDayPanel *> m_panelOf;

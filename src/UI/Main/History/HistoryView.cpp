@@ -10,6 +10,7 @@
 #include "UI/Glass/GlassMotionHelpers.h"
 #include "UI/Glass/GlassTokens.h"
 #include "UI/Main/ConfirmAlert.h"
+#include "UI/Main/LoadFailureNotice.h"
 #include "UI/Main/MainColumn.h"
 #include "UI/Main/Tools/ToolSearchField.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
@@ -79,7 +80,8 @@ HistoryView::HistoryView(const PageContext &context, HistoryPageServices service
     Database &database = m_services.database;
     m_list = new HistoryList(
         [&database](QString query, int limit) { return database.history(std::move(query), limit); },
-        m_rowContext, m_selection, m_marks, m_services.sampleRow, this);
+        m_rowContext, m_selection, m_marks, m_services.sampleRow,
+        LoadFailureNotice::dataFolderOpener(context.openUrl), this);
 
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);

@@ -22,6 +22,8 @@ ToolSearchField::ToolSearchField(const QString &prompt, QWidget *parent)
     row->addWidget(magnifier);
     GlassTextFieldStyle::applyPlainField(m_field);
     m_field->setPlaceholderText(prompt);
+    // The placeholder is not announced: the prompt is the field's name too.
+    m_field->setAccessibleName(prompt);
     row->addWidget(m_field, 1);
     row->addWidget(m_clear);
     m_clear->setToolTip(tr("Wyczyść wyszukiwanie"));
