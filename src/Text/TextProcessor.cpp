@@ -101,13 +101,6 @@ QString trimmedHorizontally(const QString &line)
     return line.mid(start, end - start);
 }
 
-QStringList splitAtWhitespace(const QString &text)
-{
-    static const QRegularExpression whitespace(QStringLiteral(R"(\s+)"),
-                                               QRegularExpression::UseUnicodePropertiesOption);
-    return text.split(whitespace, Qt::SkipEmptyParts);
-}
-
 bool isLineBreak(QChar c)
 {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x0B) ||
@@ -182,7 +175,7 @@ QString TextProcessor::replaced(const QString &text, const Replacement &entry)
 
 QString TextProcessor::escapedTrigger(const QString &text)
 {
-    QStringList pieces = splitAtWhitespace(text);
+    QStringList pieces = TextSegmentation::splitAtWhitespace(text);
     for (QString &piece : pieces)
         piece = ICUPattern::escaped(piece);
     return pieces.join(QStringLiteral(R"(\s+)"));
@@ -258,7 +251,8 @@ QString TextProcessor::stripTags(const QString &text)
     for (const ICUPattern::Match &match : parentheses().matches(cleaned)) {
         result.append(cleaned.mid(cursor, match.start() - cursor));
         const QString inside = match.captured(cleaned, 1);
-        const bool keep = splitAtWhitespace(inside).size() >= 4 || containsNumber(inside);
+        const bool keep =
+            TextSegmentation::splitAtWhitespace(inside).size() >= 4 || containsNumber(inside);
         if (keep)
             result.append(match.captured(cleaned));
         cursor = match.end();
@@ -343,7 +337,7 @@ namespace WordCounter {
 int count(const QString &text)
 {
     int words = 0;
-    for (const QString &piece : splitAtWhitespace(text)) {
+    for (const QString &piece : TextSegmentation::splitAtWhitespace(text)) {
         const QList<uint> codePoints = piece.toUcs4();
         if (std::any_of(codePoints.begin(), codePoints.end(),
                         [](uint c) { return QChar::isLetterOrNumber(char32_t(c)); }))

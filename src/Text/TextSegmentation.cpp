@@ -1,5 +1,6 @@
 #include "Text/TextSegmentation.h"
 
+#include <QRegularExpression>
 #include <QTextBoundaryFinder>
 
 #include <cld2/public/compact_lang_det.h>
@@ -70,6 +71,13 @@ int wordCount(const QString &text, const QString &language)
             ++words;
     }
     return words;
+}
+
+QStringList splitAtWhitespace(const QString &text)
+{
+    static const QRegularExpression whitespace(QStringLiteral(R"(\s+)"),
+                                               QRegularExpression::UseUnicodePropertiesOption);
+    return text.split(whitespace, Qt::SkipEmptyParts);
 }
 
 int characterCount(const QString &text)

@@ -19,4 +19,7 @@ int wordCount(const QString &text, const QString &language);
 // User-perceived characters (grapheme clusters).
 int characterCount(const QString &text);
 
+// The pieces of `text` between runs of Unicode white space, none empty.
+QStringList splitAtWhitespace(const QString &text);
+
 } // namespace TextSegmentation

@@ -1,5 +1,7 @@
 #include "Text/WordTrigger.h"
 
+#include "Text/TextSegmentation.h"
+
 #include <QRegularExpression>
 
 #include <array>
@@ -93,13 +95,6 @@ bool isSpace(char32_t c)
     return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE);
 }
 
-QStringList splitAtWhitespace(const QString &text)
-{
-    static const QRegularExpression whitespace(QStringLiteral(R"(\s+)"),
-                                               QRegularExpression::UseUnicodePropertiesOption);
-    return text.split(whitespace, Qt::SkipEmptyParts);
-}
-
 // The first run of word characters, or empty.
 QString firstWord(const QString &text)
 {
@@ -124,7 +119,7 @@ bool WordTrigger::isWordCharacter(char32_t c)
 std::optional<WordTrigger> WordTrigger::fromText(const QString &trigger)
 {
     WordTrigger made;
-    for (const QString &piece : splitAtWhitespace(trigger))
+    for (const QString &piece : TextSegmentation::splitAtWhitespace(trigger))
         made.m_pieces.append(fullyFolded(piece));
     if (made.m_pieces.isEmpty())
         return std::nullopt;
