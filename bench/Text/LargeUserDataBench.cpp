@@ -95,19 +95,25 @@ void BM_WordErrorRateOfThirtyMegabytes(benchmark::State &state)
 }
 BENCHMARK(BM_WordErrorRateOfThirtyMegabytes)->Unit(benchmark::kSecond)->Iterations(1);
 
-// The same reference against a transcript of another text: refused, in
-// bounded time.
-void BM_WordErrorRateRefusedWhenFarApart(benchmark::State &state)
+// The same reference against a transcript of another text, of the given
+// repeats of three words: a long one is refused, a short one answered with
+// every row of the table as long as the transcript; both in bounded time.
+void BM_WordErrorRateAgainstAnotherText(benchmark::State &state)
 {
     std::mt19937 random(31);
     const QString truth = reference(random);
-    const QString other = QStringLiteral("zupełnie inny tekst ").repeated(2000);
+    const QString other = QStringLiteral("zupełnie inny tekst ").repeated(int(state.range(0)));
     for (auto _ : state) {
         const auto rate = WordErrorRate::compute(truth, other);
         state.counters["refused"] = rate ? 0 : 1;
+        state.counters["words"] = rate ? rate->words : -1;
     }
 }
-BENCHMARK(BM_WordErrorRateRefusedWhenFarApart)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(BM_WordErrorRateAgainstAnotherText)
+    ->Arg(2000)
+    ->Arg(30)
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1);
 
 } // namespace
 

@@ -940,6 +940,14 @@
         <source>Plik bazy danych jest tylko do odczytu: nowe nagrania i zmiany nie zostaną zapisane.</source>
         <translation>The database file is read-only: new recordings and changes will not be saved.</translation>
     </message>
+    <message>
+        <source>Dysk z danymi jest pełny: dane można czytać, ale nowe nagrania i zmiany nie zostaną zapisane, dopóki nie zwolnisz miejsca.</source>
+        <translation>The data disk is full: the data can be read, but new recordings and changes will not be saved until you free some space.</translation>
+    </message>
+    <message>
+        <source>Folder z danymi jest tylko do odczytu: dane można czytać, ale nowe nagrania i zmiany nie zostaną zapisane.</source>
+        <translation>The data folder is read-only: the data can be read, but new recordings and changes will not be saved.</translation>
+    </message>
 </context>
 <context>
     <name>DesignPreviewHistory</name>
@@ -2236,6 +2244,14 @@ Best regards</translation>
     <message>
         <source>Podaj, czego szukać (query).</source>
         <translation>Say what to search for (query).</translation>
+    </message>
+    <message>
+        <source>Zapytanie jest za długie: najwyżej %1 znaków. Podaj kilka słów.</source>
+        <translation>The query is too long: at most %1 characters. Give a few words.</translation>
+    </message>
+    <message>
+        <source>Zapytanie ma za dużo różnych słów: najwyżej %1. Podaj kilka słów.</source>
+        <translation>The query has too many different words: at most %1. Give a few words.</translation>
     </message>
     <message>
         <source>nagranie %1</source>
@@ -5409,6 +5425,13 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Dodaj</source>
         <translation>Add</translation>
+    </message>
+</context>
+<context>
+    <name>SearchIndexRebuildRunning</name>
+    <message>
+        <source>Indeks wyszukiwania jest już przebudowywany. Spróbuj ponownie, gdy przebudowa się skończy.</source>
+        <translation>The search index is already being rebuilt. Try again when the rebuild is over.</translation>
     </message>
 </context>
 </TS>

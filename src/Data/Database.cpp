@@ -29,7 +29,7 @@ Database::~Database() = default;
 
 bool Database::isReadOnly() const
 {
-    return m_container->mode() == Sql::Connection::Mode::readOnly;
+    return m_container->isReadOnly();
 }
 
 QFuture<bool> Database::isExecutingOnMainThread()

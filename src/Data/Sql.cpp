@@ -1,6 +1,7 @@
 #include "Data/Sql.h"
 
 #include "Data/MeetingSearch.h"
+#include "Data/Store.h"
 #include "Data/StoreError.h"
 
 #include <QTimeZone>
@@ -32,10 +33,21 @@ int openFlags(Connection::Mode mode)
         return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE;
     case Connection::Mode::readOnly:
         return SQLITE_OPEN_READONLY;
+    case Connection::Mode::unchanging:
+        return SQLITE_OPEN_READONLY | SQLITE_OPEN_URI;
     case Connection::Mode::inMemory:
         return SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_MEMORY;
     }
     return SQLITE_OPEN_READONLY;
+}
+
+QByteArray openName(const QString &path, Connection::Mode mode)
+{
+    if (mode == Connection::Mode::inMemory)
+        return QByteArrayLiteral(":memory:");
+    if (mode == Connection::Mode::unchanging)
+        return Store::unchangingFileName(path);
+    return path.toUtf8();
 }
 
 } // namespace
@@ -44,7 +56,7 @@ Connection::Connection(const QString &path, Mode mode)
     : m_path(path)
     , m_mode(mode)
 {
-    const QByteArray name = mode == Mode::inMemory ? QByteArray(":memory:") : path.toUtf8();
+    const QByteArray name = openName(path, mode);
     const int code = sqlite3_open_v2(name.constData(), &m_db, openFlags(mode), nullptr);
     if (code != SQLITE_OK) {
         const QString message = QStringLiteral("Opening %1 failed: %2")

@@ -67,7 +67,10 @@ private:
 class Connection
 {
 public:
-    enum class Mode { readWrite, readOnly, inMemory };
+    // `unchanging`: read-only with SQLite's immutable flag, which reads the
+    // file alone, with no lock and no shared-memory file beside it; only
+    // for a file no other process has open.
+    enum class Mode { readWrite, readOnly, unchanging, inMemory };
 
     // Opens (and for readWrite creates) the database; throws StoreError.
     Connection(const QString &path, Mode mode);
@@ -76,6 +79,7 @@ public:
     Connection &operator=(const Connection &) = delete;
 
     Mode mode() const { return m_mode; }
+    bool isReadOnly() const { return m_mode == Mode::readOnly || m_mode == Mode::unchanging; }
     const QString &path() const { return m_path; }
     sqlite3 *handle() const { return m_db; }
 

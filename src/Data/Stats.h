@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Data/TrendMode.h"
+#include "Support/Clock/LocalTimeZone.h"
 
 #include <QDateTime>
 #include <QList>
@@ -65,7 +66,7 @@ struct TimeSavedParts
 // Which days and weeks are: a time zone and the first day of the week.
 struct Calendar
 {
-    QTimeZone timeZone = QTimeZone::systemTimeZone();
+    QTimeZone timeZone = localTimeZone();
     Qt::DayOfWeek firstWeekday = Qt::Monday;
 
     QDateTime startOfDay(const QDateTime &moment) const;

@@ -5,10 +5,16 @@
 #include "Data/StoreError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QUrl>
 
 #include <array>
+#include <cerrno>
 #include <cstdlib>
+#include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 namespace Store {
 
@@ -157,6 +163,18 @@ void refuseUnusable(Sql::Connection &connection)
     }
 }
 
+// A store this build reads: its schema's version and tables.
+void checkReadable(Sql::Connection &connection)
+{
+    const qint64 version = connection.queryInteger("PRAGMA user_version");
+    if (version != schemaVersion) {
+        throw StoreError(
+            StoreError::Kind::unknownSchema,
+            QStringLiteral("Store schema version %1, expected %2").arg(version).arg(schemaVersion));
+    }
+    checkTables(connection);
+}
+
 void migrate(Sql::Connection &connection)
 {
     const qint64 version = usableVersion(connection);
@@ -222,15 +240,69 @@ ModelContainer openReadOnlyContainer(const QString &path)
         throw StoreError(StoreError::Kind::noSuchFile,
                          QStringLiteral("No store file at %1").arg(path));
     }
-    auto connection = std::make_shared<Sql::Connection>(path, Sql::Connection::Mode::readOnly);
-    const qint64 version = connection->queryInteger("PRAGMA user_version");
-    if (version != schemaVersion) {
-        throw StoreError(
-            StoreError::Kind::unknownSchema,
-            QStringLiteral("Store schema version %1, expected %2").arg(version).arg(schemaVersion));
+    try {
+        auto connection = std::make_shared<Sql::Connection>(path, Sql::Connection::Mode::readOnly);
+        checkReadable(*connection);
+        return connection;
+    } catch (const StoreError &error) {
+        if (error.kind() != StoreError::Kind::sqlite || isOpenElsewhere(path))
+            throw;
+        qCWarning(Log::data(), "Store read as an unchanging file (%s): %s",
+                  diskState(path) == DiskState::full ? "the disk is full" : "the disk is read-only",
+                  error.what());
     }
-    checkTables(*connection);
+    auto connection = std::make_shared<Sql::Connection>(path, Sql::Connection::Mode::unchanging);
+    checkReadable(*connection);
     return connection;
+}
+
+namespace {
+
+qint64 sizeOf(const QString &path)
+{
+    struct stat info
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT ? 0 : -1;
+    return qint64(info.st_size);
+}
+
+} // namespace
+
+// A connection in WAL mode maps at least 32 KiB of a shared-memory file
+// beside the database for as long as it lives, and the log holds committed
+// changes until a checkpoint puts them in the file; SQLite removes both
+// when the last connection closes. A smaller shared-memory file is what a
+// reader that failed on a full disk leaves. A file that cannot be looked at
+// counts as open.
+bool isOpenElsewhere(const QString &path)
+{
+    constexpr qint64 sharedMemoryPage = 32 * 1024;
+    const qint64 sharedMemory = sizeOf(path + QStringLiteral("-shm"));
+    return sharedMemory < 0 || sharedMemory >= sharedMemoryPage ||
+           sizeOf(path + QStringLiteral("-wal")) != 0;
+}
+
+QByteArray unchangingFileName(const QString &path)
+{
+    return QUrl::fromLocalFile(path).toEncoded() + "?immutable=1";
+}
+
+DiskState diskState(const QString &path)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    struct statvfs disk
+    {};
+    if (::statvfs(folder.constData(), &disk) == 0 && (disk.f_flag & ST_RDONLY))
+        return DiskState::readOnly;
+    if (::access(folder.constData(), W_OK) != 0)
+        return DiskState::readOnly;
+    // Less than a page of the log and the shared memory a writer needs.
+    constexpr qint64 least = 64 * 1024;
+    if (::statvfs(folder.constData(), &disk) == 0 &&
+        qint64(disk.f_bavail) * qint64(disk.f_frsize) < least)
+        return DiskState::full;
+    return DiskState::writable;
 }
 
 } // namespace Store

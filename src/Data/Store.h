@@ -35,6 +35,21 @@ Opened makeContainer(const QString &path);
 
 // Read-only over an existing file, for the separate assistant process.
 // Throws StoreError (noSuchFile when there is no file; nothing is created).
+// On a read-only or full disk, where SQLite cannot make the files a reader
+// of the log needs, a store no process has open is read as an unchanging
+// file.
 ModelContainer openReadOnlyContainer(const QString &path);
+
+// Whether some process may have the SQLite file at `path` open, or its log
+// holds changes not yet in the file: then it must never be read as an
+// unchanging file.
+bool isOpenElsewhere(const QString &path);
+// The name SQLite opens `path` by as an unchanging file: read-only, with
+// no lock and no shared-memory file (needs SQLITE_OPEN_URI).
+QByteArray unchangingFileName(const QString &path);
+
+// Why the folder of `path` takes no new data.
+enum class DiskState { writable, readOnly, full };
+DiskState diskState(const QString &path);
 
 } // namespace Store

@@ -12,6 +12,7 @@
 #include "Meetings/MeetingDateText.h"
 #include "Meetings/MeetingLabel.h"
 #include "Meetings/MeetingTrackFeed.h"
+#include "Support/Clock/LocalTimeZone.h"
 #include "Support/Clock/Uptime.h"
 #include "Support/ErrorText.h"
 #include "Support/FutureResult.h"
@@ -480,7 +481,7 @@ QList<MeetingSegmentRecord> MeetingRecorder::liveTranscript(const MeetingSegment
 QString MeetingRecorder::defaultTitle(const std::optional<QString> &appName, const QDateTime &date)
 {
     const QLocale locale = AppLocale::current();
-    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QTimeZone zone = localTimeZone();
     const QString dateText =
         MeetingDateText::bySkeleton(date, QStringLiteral("dMMMM"), locale, zone) +
         QLatin1Char(' ') + MeetingDateText::bySkeleton(date, QStringLiteral("jmm"), locale, zone);

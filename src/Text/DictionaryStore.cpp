@@ -2,10 +2,14 @@
 
 #include "Text/TextSegmentation.h"
 
+#include "Text/DictionaryMerge.h"
+
 #include "Data/Base/DataLog.h"
 #include "Support/AtomicFile.h"
+#include "Support/FileLock.h"
 #include "Support/RegularFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +31,11 @@ QStringList lowerCased(const QStringList &words)
     return lower;
 }
 
+QByteArray digestOf(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
 } // namespace
 
 DictionaryStore::DictionaryStore(const QString &fileURL, bool paragraphs, QObject *parent,
@@ -39,27 +48,39 @@ DictionaryStore::DictionaryStore(const QString &fileURL, bool paragraphs, QObjec
     m_data = std::move(loaded.data);
     m_corruptBackupURL = std::move(loaded.backupURL);
     m_keepUnreadableFile = loaded.keepUnreadableFile;
+    m_onDisk = m_data;
+    m_onDiskDigest = std::move(loaded.digest);
     m_processor = TextProcessor{m_paragraphs, TextProcessor::compileFillers(m_data.fillerWords),
                                 TextProcessor::compileReplacements(m_data.replacements)};
 }
 
 DictionaryStore::Loaded DictionaryStore::load(const QString &fileURL, const Clock &clock)
 {
-    const QFileInfo info(fileURL);
-    if (!info.exists() && !info.isSymLink())
-        return {DictionaryData::defaultData(), std::nullopt};
     try {
-        auto bytes = RegularFile::readBounded(fileURL, DictionaryData::maximumFileSize);
-        if (const QString *problem = std::get_if<QString>(&bytes))
-            throw std::runtime_error(problem->toStdString());
-        DictionaryData data = DictionaryData::decode(std::get<QByteArray>(bytes));
-        data.fillerWords = normalizedFillers(data.fillerWords);
-        return {std::move(data), std::nullopt};
+        QByteArray digest;
+        std::optional<DictionaryData> data = read(fileURL, &digest);
+        if (!data)
+            return {DictionaryData::defaultData()};
+        return {std::move(*data), std::move(digest)};
     } catch (const std::exception &error) {
         qCCritical(Log::data(), "Dictionary load failed, using defaults: %s", error.what());
     }
     std::optional<QString> backup = moveAside(fileURL, clock);
-    return {DictionaryData::defaultData(), backup, !backup.has_value()};
+    return {DictionaryData::defaultData(), {}, backup, !backup.has_value()};
+}
+
+std::optional<DictionaryData> DictionaryStore::read(const QString &fileURL, QByteArray *digest)
+{
+    const QFileInfo info(fileURL);
+    if (!info.exists() && !info.isSymLink())
+        return std::nullopt;
+    auto bytes = RegularFile::readBounded(fileURL, DictionaryData::maximumFileSize);
+    if (const QString *problem = std::get_if<QString>(&bytes))
+        throw std::runtime_error(problem->toStdString());
+    *digest = digestOf(std::get<QByteArray>(bytes));
+    DictionaryData data = DictionaryData::decode(std::get<QByteArray>(bytes));
+    data.fillerWords = normalizedFillers(data.fillerWords);
+    return data;
 }
 
 std::optional<QString> DictionaryStore::moveAside(const QString &fileURL, const Clock &clock)
@@ -217,7 +238,8 @@ std::optional<QString> DictionaryStore::commit()
 {
     rebuildProcessor();
     try {
-        save();
+        if (save())
+            rebuildProcessor();
     } catch (const std::exception &error) {
         qCCritical(Log::data(), "Dictionary save failed: %s", error.what());
         const QString message =
@@ -229,7 +251,7 @@ std::optional<QString> DictionaryStore::commit()
     return std::nullopt;
 }
 
-void DictionaryStore::save() const
+bool DictionaryStore::save()
 {
     if (m_keepUnreadableFile) {
         throw std::runtime_error(
@@ -238,7 +260,36 @@ void DictionaryStore::save() const
     const QFileInfo info(m_fileURL);
     if (!QDir().mkpath(info.absolutePath()))
         throw std::runtime_error("cannot create the folder " + info.absolutePath().toStdString());
-    writeAtomically(m_fileURL, encoded(m_data));
+    // Another writer (a second process) reads, merges and writes only after
+    // this one is done, and so keeps what it wrote.
+    const FileLock lock(m_fileURL);
+    const DictionaryData merged = mergedWithFile();
+    const QByteArray bytes = encoded(merged);
+    writeAtomically(m_fileURL, bytes);
+    m_onDisk = merged;
+    m_onDiskDigest = digestOf(bytes);
+    if (merged == m_data)
+        return false;
+    changeData(merged);
+    return true;
+}
+
+DictionaryData DictionaryStore::mergedWithFile() const
+{
+    QByteArray digest;
+    std::optional<DictionaryData> file;
+    try {
+        file = read(m_fileURL, &digest);
+    } catch (const std::exception &error) {
+        // Written meanwhile by someone else and unreadable: never replaced,
+        // so that nothing in it is lost.
+        throw std::runtime_error(std::string("the dictionary file changed and cannot be read: ") +
+                                 error.what());
+    }
+    if (!file || digest == m_onDiskDigest)
+        return m_data;
+    qCInfo(Log::data(), "The dictionary file changed since it was read: merging the changes");
+    return DictionaryMerge::changesOnto(m_onDisk, m_data, *file);
 }
 
 void DictionaryStore::exportJSON(const QString &path) const

@@ -81,6 +81,9 @@ private:
     struct Loaded
     {
         DictionaryData data;
+        // What the file held, to tell at a save whether another process
+        // has written it since.
+        QByteArray digest;
         std::optional<QString> backupURL;
         // The file could not be read and could not be moved aside: it must
         // not be overwritten, so the user's words can still be recovered.
@@ -90,8 +93,15 @@ private:
     static Loaded load(const QString &fileURL, const Clock &clock);
     static std::optional<QString> moveAside(const QString &fileURL, const Clock &clock);
     // Both throw std::runtime_error with the file system's description.
-    void save() const;
+    // save() merges what another process wrote meanwhile; true when that
+    // changed the data in memory.
+    bool save();
     static void writeAtomically(const QString &path, const QByteArray &bytes);
+    // The file's data, normalised as loading does; nothing when there is no
+    // file. Throws std::runtime_error when it cannot be read or decoded.
+    static std::optional<DictionaryData> read(const QString &fileURL, QByteArray *digest);
+    // The data to write: ours, with what the file gained since we read it.
+    DictionaryData mergedWithFile() const;
 
     std::optional<QString> firstConflict(const QStringList &triggers,
                                          const std::optional<QUuid> &excluding) const;
@@ -109,4 +119,7 @@ private:
     std::optional<QString> m_saveError;
     QString m_fileURL;
     bool m_keepUnreadableFile = false;
+    // The file as this store last read or wrote it.
+    DictionaryData m_onDisk;
+    QByteArray m_onDiskDigest;
 };

@@ -137,54 +137,62 @@ constexpr int unreachable = std::numeric_limits<int>::max() / 2;
 // The alignment of least cost among those that stay within `band` words of
 // the diagonal: the true one when every alignment leaving the band costs
 // more, since each step off the diagonal costs one. Two rows of the band at
-// a time. Among
-// equal costs a match or substitution comes first, then a deletion: the
-// choice of a back-trace that starts from the end.
+// a time, each holding only its columns that exist: a band wider than the
+// hypothesis costs no more than the hypothesis's words per row, however far
+// apart the lengths are. Among equal costs a match or substitution comes
+// first, then a deletion: the choice of a back-trace that starts from the
+// end.
 Cell banded(const std::vector<int> &r, const std::vector<int> &h, qint64 band)
 {
     const qint64 n = qint64(r.size());
     const qint64 m = qint64(h.size());
-    const qint64 width = 2 * band + 1;
-    std::vector<Cell> previous(std::size_t(width + 1), Cell{unreachable});
-    std::vector<Cell> current(std::size_t(width + 1), Cell{unreachable});
-    // Index of column j in row i: j - i + band.
-    for (qint64 j = 0; j <= std::min(m, band); ++j)
-        previous[std::size_t(j + band)] = Cell{int(j), 0, 0, int(j)};
+    const auto low = [band](qint64 i) { return std::max<qint64>(0, i - band); };
+    const auto high = [band, m](qint64 i) { return std::min(m, i + band); };
+    const qint64 width = std::min(2 * band + 1, m + 1);
+    // Column j of row i is at j - low(i).
+    std::vector<Cell> previous(std::size_t(width), Cell{unreachable});
+    std::vector<Cell> current(std::size_t(width), Cell{unreachable});
+    for (qint64 j = 0; j <= high(0); ++j)
+        previous[std::size_t(j)] = Cell{int(j), 0, 0, int(j)};
     for (qint64 i = 1; i <= n; ++i) {
-        std::fill(current.begin(), current.end(), Cell{unreachable});
-        const qint64 low = std::max<qint64>(0, i - band);
-        const qint64 high = std::min(m, i + band);
-        for (qint64 j = low; j <= high; ++j) {
-            const auto at = std::size_t(j - i + band);
+        const qint64 first = low(i);
+        const qint64 last = high(i);
+        const qint64 above0 = low(i - 1);
+        const qint64 aboveLast = high(i - 1);
+        const auto fromAbove = [&](qint64 j) -> const Cell * {
+            return j >= above0 && j <= aboveLast ? &previous[std::size_t(j - above0)] : nullptr;
+        };
+        for (qint64 j = first; j <= last; ++j) {
+            Cell &cell = current[std::size_t(j - first)];
             if (j == 0) {
-                current[at] = Cell{int(i), 0, int(i), 0};
+                cell = Cell{int(i), 0, int(i), 0};
                 continue;
             }
             const int miss = r[std::size_t(i - 1)] == h[std::size_t(j - 1)] ? 0 : 1;
-            const Cell &diagonal = previous[at];
-            const Cell &above = previous[at + 1];
-            const Cell *left = at > 0 ? &current[at - 1] : nullptr;
-            const int viaDiagonal = diagonal.cost + miss;
-            const int viaAbove = above.cost + 1;
+            const Cell *diagonal = fromAbove(j - 1);
+            const Cell *above = fromAbove(j);
+            const Cell *left = j > first ? &current[std::size_t(j - 1 - first)] : nullptr;
+            const int viaDiagonal = diagonal ? diagonal->cost + miss : unreachable;
+            const int viaAbove = above ? above->cost + 1 : unreachable;
             const int viaLeft = left ? left->cost + 1 : unreachable;
             const int best = std::min({viaDiagonal, viaAbove, viaLeft});
-            Cell cell;
-            if (viaDiagonal == best) {
-                cell = diagonal;
-                cell.substitutions += miss;
-            } else if (viaAbove == best) {
-                cell = above;
-                ++cell.deletions;
-            } else {
-                cell = *left;
-                ++cell.insertions;
+            Cell chosen;
+            if (diagonal && viaDiagonal == best) {
+                chosen = *diagonal;
+                chosen.substitutions += miss;
+            } else if (above && viaAbove == best) {
+                chosen = *above;
+                ++chosen.deletions;
+            } else if (left) {
+                chosen = *left;
+                ++chosen.insertions;
             }
-            cell.cost = std::min(best, unreachable);
-            current[at] = cell;
+            chosen.cost = std::min(best, unreachable);
+            cell = chosen;
         }
         std::swap(previous, current);
     }
-    return previous[std::size_t(m - n + band)];
+    return previous[std::size_t(m - low(n))];
 }
 
 } // namespace

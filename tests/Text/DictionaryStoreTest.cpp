@@ -1,11 +1,14 @@
 #include "Text/DictionaryStore.h"
 
+#include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
 #include "support/WriteFaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
 #include <QRandomGenerator>
 #include <QSignalSpy>
 
@@ -119,8 +122,9 @@ TEST_F(DictionaryStoreTest, SavesReplaceTheFileInsteadOfRewritingIt)
     ASSERT_EQ(store->addVocabulary("drugie"), std::nullopt);
     EXPECT_EQ(TestSupport::readFile(oldCopy), before);
     EXPECT_EQ(onDisk().vocabulary, (QStringList{"pierwsze", "drugie"}));
+    // Only the lock that orders writers stays beside it.
     EXPECT_EQ(QDir(QFileInfo(fileURL).absolutePath()).entryList(QDir::Files | QDir::Hidden),
-              QStringList{"dictionary.json"});
+              (QStringList{"dictionary.json", "dictionary.json.lock"}));
 }
 
 TEST_F(DictionaryStoreTest, RemoveAndContainIgnoreCase)
@@ -398,6 +402,82 @@ TEST_F(DictionaryStoreTest, ImportMergesRulesVocabularyAndFillers)
     EXPECT_FALSE(store->containsVocabulary("ignored too"));
     EXPECT_EQ(store->processor().process("jot es i js", std::nullopt), "JS i JS");
     EXPECT_FALSE(store->data().fillerWords.contains("ignored"));
+}
+
+// Two stores on one file stand for two processes: each read the file before
+// the other wrote it.
+TEST_F(DictionaryStoreTest, ASaveKeepsWhatAnotherWriterSavedMeanwhile)
+{
+    const ReplacementRule kept = rule({"vel mora"}, "Velmora");
+    const ReplacementRule changed = rule({"jot es"}, "JS");
+    const ReplacementRule removed = rule({"kej"}, "K");
+    auto first = makeStore();
+    ASSERT_EQ(first->addVocabulary("stare, wspólne"), std::nullopt);
+    for (const ReplacementRule &r : {kept, changed, removed})
+        ASSERT_EQ(first->upsert(r), std::nullopt);
+    auto second = makeStore();
+
+    ASSERT_EQ(first->addVocabulary("Alfa"), std::nullopt);
+    ASSERT_EQ(first->upsert(ReplacementRule{changed.id, {"jot es"}, "JavaScript"}), std::nullopt);
+    first->removeRule(removed.id);
+    first->setFillers({"yyy", "eee"});
+
+    ASSERT_EQ(second->addVocabulary("beta"), std::nullopt);
+    second->removeVocabulary("stare");
+    ASSERT_EQ(second->upsert(rule({"Alfa"}, "zajęte")), std::nullopt);
+    ASSERT_EQ(second->upsert(rule({"gamma"}, "Γ")), std::nullopt);
+
+    const DictionaryData merged = onDisk();
+    EXPECT_EQ(merged.vocabulary, (QStringList{u8("wspólne"), "Alfa", "beta"}));
+    QStringList rules;
+    for (const ReplacementRule &r : merged.replacements)
+        rules.append(r.triggers.join('|') + "=" + r.replacement);
+    EXPECT_EQ(rules, (QStringList{"vel mora=Velmora", "jot es=JavaScript", u8("Alfa=zajęte"),
+                                  u8("gamma=Γ")}));
+    EXPECT_EQ(merged.fillerWords, (QStringList{"yyy", "eee"}));
+    EXPECT_EQ(second->data(), merged) << "the store shows what it wrote";
+    EXPECT_EQ(second->processor().process("jot es", std::nullopt), "JavaScript");
+}
+
+TEST(Child, DISABLED_ImportsItsOwnWords)
+{
+    DictionaryStore store(qEnvironmentVariable("VELMORA_TEST_DICTIONARY"), true);
+    std::puts("ready");
+    std::fflush(stdout);
+    std::printf("imported %d\n", store.importJSON(qEnvironmentVariable("VELMORA_TEST_IMPORT")));
+}
+
+TEST_F(DictionaryStoreTest, TwoProcessesImportingAtOnceKeepBothSets)
+{
+    constexpr int count = 20000;
+    const auto wordFile = [&](const char *prefix) {
+        DictionaryData data;
+        for (int i = 0; i < count; ++i)
+            data.vocabulary.append(QStringLiteral("%1%2").arg(QLatin1String(prefix)).arg(i));
+        const QString path = scratch.file(QStringLiteral("%1.json").arg(QLatin1String(prefix)));
+        TestSupport::writeFile(path, DictionaryStore::encoded(data));
+        return path;
+    };
+    const QString ours = wordFile("nasze");
+    const QString theirs = wordFile("obce");
+    auto store = makeStore();
+
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("VELMORA_TEST_DICTIONARY", fileURL);
+    environment.insert("VELMORA_TEST_IMPORT", theirs);
+    ProcessRunner::Running child(
+        QCoreApplication::applicationFilePath(),
+        {"--gtest_also_run_disabled_tests", "--gtest_filter=Child.DISABLED_ImportsItsOwnWords"},
+        environment);
+    ASSERT_TRUE(child.waitForOutput("ready\n"));
+    EXPECT_EQ(store->importJSON(ours), count);
+    ASSERT_TRUE(child.waitForExit(60000));
+    ASSERT_EQ(child.exitCode(), 0) << child.out().toStdString();
+    EXPECT_TRUE(child.out().contains(QByteArray("imported ") + QByteArray::number(count)));
+
+    const QStringList words = onDisk().vocabulary;
+    EXPECT_EQ(words.size(), 2 * count);
+    EXPECT_TRUE(words.contains("nasze19999") && words.contains("obce19999"));
 }
 
 TEST_F(DictionaryStoreTest, FailedImportChangesNothing)

@@ -137,6 +137,26 @@ TEST(WordErrorRate, textsTooLongAndFarApartAreRefusedNotComputed)
     EXPECT_TRUE(WordErrorRate::compute(reference, reference + QStringLiteral(" i"), 30'000));
 }
 
+// A short transcript against a long reference of other words: every
+// transcript word is a substitution, the rest of the reference is missing.
+// The band then spans the whole transcript, and each row of the table costs
+// the transcript's words, not the band's nominal width.
+TEST(WordErrorRate, aShortTranscriptAgainstALongUnrelatedReference)
+{
+    constexpr int referenceWords = 400'000;
+    QString reference;
+    reference.reserve(referenceWords * 8);
+    for (int i = 0; i < referenceWords; ++i)
+        reference += QStringLiteral("slowo%1 ").arg(i % 5000);
+    const QString transcript = QStringLiteral("zupelnie inny tekst nagrania ").repeated(10);
+    const auto rate = WordErrorRate::compute(reference, transcript);
+    ASSERT_TRUE(rate.has_value());
+    EXPECT_EQ(*rate, (WordErrorRate{40, referenceWords - 40, 0, referenceWords}));
+    const auto reversed = WordErrorRate::compute(transcript, reference);
+    ASSERT_TRUE(reversed.has_value());
+    EXPECT_EQ(*reversed, (WordErrorRate{40, 0, referenceWords - 40, 40}));
+}
+
 TEST(WordErrorRate, tokens)
 {
     EXPECT_EQ(WordErrorRate::tokens(QStringLiteral("  Don't—STOP, 'tak'  ''  ŁÓDŹ 3D!")),

@@ -8,6 +8,7 @@
 #include "App/Settings/AppSettings.h"
 #include "Audio/AudioDevices.h"
 #include "Data/Database.h"
+#include "Data/Store.h"
 #include "Networking/KeyStore.h"
 #include "Platform/Accessibility/AccessibilityWatcher.h"
 #include "Platform/Desktop/OldAppDetector.h"
@@ -26,6 +27,8 @@
 #include <QJsonArray>
 
 #include <chrono>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -172,7 +175,8 @@ std::optional<QString> modelFileProblem()
     return std::nullopt;
 }
 
-QJsonObject storeReport(const Database::Health &health, bool fallback)
+QJsonObject storeReport(const Database::Health &health, bool fallback,
+                        std::optional<Store::DiskState> stoppedBy)
 {
     QString state = QStringLiteral("ok");
     QString message = QCoreApplication::translate("DebugRunner", "Baza danych jest w porządku.");
@@ -186,7 +190,17 @@ QJsonObject storeReport(const Database::Health &health, bool fallback)
         message = QCoreApplication::translate(
             "DebugRunner", "Baza danych jest uszkodzona; aplikacja nie zmieni jej pliku, ale "
                            "część danych może być nieczytelna.");
-    } else if (health.readOnly) {
+    } else if (stoppedBy == Store::DiskState::full) {
+        state = QStringLiteral("full");
+        message = QCoreApplication::translate(
+            "DebugRunner", "Dysk z danymi jest pełny: dane można czytać, ale nowe nagrania i "
+                           "zmiany nie zostaną zapisane, dopóki nie zwolnisz miejsca.");
+    } else if (stoppedBy == Store::DiskState::readOnly) {
+        state = QStringLiteral("readOnly");
+        message = QCoreApplication::translate(
+            "DebugRunner", "Folder z danymi jest tylko do odczytu: dane można czytać, ale nowe "
+                           "nagrania i zmiany nie zostaną zapisane.");
+    } else if (health.readOnly || stoppedBy) {
         state = QStringLiteral("readOnly");
         message = QCoreApplication::translate(
             "DebugRunner", "Plik bazy danych jest tylko do odczytu: nowe nagrania i zmiany nie "
@@ -197,19 +211,39 @@ QJsonObject storeReport(const Database::Health &health, bool fallback)
             {QStringLiteral("detail"), health.damage}};
 }
 
+// The store could not be opened for writing: its file read as the
+// assistant reads it, to tell a read-only or full disk from a lost store.
+std::unique_ptr<Database> storeReadApart()
+{
+    try {
+        return std::make_unique<Database>(Store::openReadOnlyContainer(AppPaths::storeURL()));
+    } catch (const std::exception &error) {
+        qCWarning(Log::app(), "--check: the store cannot be read either: %s", error.what());
+        return nullptr;
+    }
+}
+
 } // namespace
 
 QCoro::Task<int> DebugRunner::check()
 {
+    std::unique_ptr<Database> readApart;
+    std::optional<Store::DiskState> stoppedBy;
+    if (m_state.storeIsFallback()) {
+        readApart = storeReadApart();
+        if (readApart)
+            stoppedBy = Store::diskState(AppPaths::storeURL());
+    }
+    Database &database = readApart ? *readApart : m_state.database();
     qint64 historyCount = 0;
     try {
-        historyCount = co_await m_state.database().count();
+        historyCount = co_await database.count();
     } catch (const std::exception &error) {
         qCWarning(Log::app(), "--check: history count failed: %s", error.what());
     }
     Database::Health health;
     try {
-        health = co_await m_state.database().health();
+        health = co_await database.health();
     } catch (const std::exception &error) {
         health.damage = QString::fromUtf8(error.what());
     }
@@ -255,7 +289,8 @@ QCoro::Task<int> DebugRunner::check()
              {QStringLiteral("accessibility"), m_state.accessibility().isTrusted()},
              {QStringLiteral("microphone"), microphoneText(m_state.permissions().microphone())}}},
         {QStringLiteral("settings"), settingsReport(m_state)},
-        {QStringLiteral("store"), storeReport(health, m_state.storeIsFallback())},
+        {QStringLiteral("store"),
+         storeReport(health, m_state.storeIsFallback() && !readApart, stoppedBy)},
         {QStringLiteral("storeFallback"), m_state.storeIsFallback()},
         {QStringLiteral("version"), QCoreApplication::applicationVersion()},
     });

@@ -7,6 +7,7 @@
 #include "Data/Database.h"
 #include "Enhancement/BuiltInAIModes.h"
 #include "Enhancement/EnhancementOutcome.h"
+#include "Support/Clock/LocalTimeZone.h"
 #include "Text/TextProcessor.h"
 
 #include <QCoroFuture>
@@ -436,7 +437,7 @@ QString describe(const std::exception &error)
 QCoro::Task<void> populate(Database &database, QDateTime now, QProcessEnvironment environment,
                            bool withAudio)
 {
-    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QTimeZone zone = localTimeZone();
     QList<DictationRecord> records =
         emptyHistoryRequested(environment) ? QList<DictationRecord>{} : sampleRecords(now, zone);
     QList<SampleMeeting> meetings = sampleMeetings(now, zone);

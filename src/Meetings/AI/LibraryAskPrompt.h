@@ -3,6 +3,7 @@
 #include "Data/MeetingRecord.h"
 #include "Data/MeetingSegmentRecord.h"
 #include "Data/NoteRecord.h"
+#include "Support/Clock/LocalTimeZone.h"
 
 #include <QDateTime>
 #include <QList>
@@ -31,6 +32,6 @@ struct LibraryAskContext
 namespace LibraryAskPrompt {
 
 QString user(const LibraryAskContext &context, const QString &question, const QDateTime &now,
-             const QTimeZone &timeZone = QTimeZone::systemTimeZone());
+             const QTimeZone &timeZone = localTimeZone());
 
 } // namespace LibraryAskPrompt

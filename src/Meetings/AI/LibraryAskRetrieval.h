@@ -4,6 +4,7 @@
 #include "Data/MeetingRecord.h"
 #include "Data/MeetingSegmentRecord.h"
 #include "Meetings/Search/SearchHit.h"
+#include "Support/Clock/LocalTimeZone.h"
 
 #include <QDateTime>
 #include <QHash>
@@ -18,7 +19,7 @@
 // four days, in one time zone: the calendar time words are read in.
 struct LibraryCalendar
 {
-    QTimeZone timeZone = QTimeZone::systemTimeZone();
+    QTimeZone timeZone = localTimeZone();
 };
 
 // Pure reading of a library question: time words, search terms, which

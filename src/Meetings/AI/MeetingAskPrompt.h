@@ -2,6 +2,7 @@
 
 #include "Data/MeetingRecord.h"
 #include "Data/MeetingSegmentRecord.h"
+#include "Support/Clock/LocalTimeZone.h"
 
 #include <QDateTime>
 #include <QList>
@@ -21,6 +22,6 @@ QString notes(const MeetingRecord &meeting);
 // the question.
 QString user(const MeetingRecord &meeting, const QList<MeetingSegmentRecord> &segments,
              const QString &question, const QList<MeetingQuestion> &history,
-             const QTimeZone &timeZone = QTimeZone::systemTimeZone());
+             const QTimeZone &timeZone = localTimeZone());
 
 } // namespace MeetingAskPrompt

@@ -7,6 +7,7 @@
 #include "Meetings/MCP/MCPStandardIO.h"
 #include "Meetings/MCP/MCPTools.h"
 #include "Meetings/MCP/MeetingLibraryReader.h"
+#include "Support/Clock/LocalTimeZone.h"
 #include "Support/Settings/UserDefaults.h"
 
 #include <QCoreApplication>
@@ -40,7 +41,7 @@ int run(int argc, char *argv[], const char *version)
     AppTranslations::install(application, UserDefaults::standard(),
                              QProcessEnvironment::systemEnvironment());
     MeetingLibraryReader reader(AppPaths::storeURL(), AppPaths::searchIndexURL());
-    MCPTools tools(reader, QTimeZone::systemTimeZone());
+    MCPTools tools(reader, localTimeZone());
     MCPServer server(tools, QString::fromUtf8(version));
 
     // One line at a time, each answered before the next is read, so replies

@@ -413,6 +413,26 @@ static ListArguments listArguments(const MCPTools &tools, const JSONValue &argum
     return read;
 }
 
+// A query past the search's bounds, refused before any work.
+static std::optional<MCPToolbox::Result> refusedQuery(const QString &query)
+{
+    switch (SearchQuery::fit(query)) {
+    case SearchQuery::Fit::tooLong:
+        return MCPToolbox::Result{
+            translated("Zapytanie jest za długie: najwyżej %1 znaków. Podaj kilka słów.")
+                .arg(SearchQuery::maximumLength),
+            true};
+    case SearchQuery::Fit::tooManyWords:
+        return MCPToolbox::Result{
+            translated("Zapytanie ma za dużo różnych słów: najwyżej %1. Podaj kilka słów.")
+                .arg(SearchQuery::maximumWords),
+            true};
+    case SearchQuery::Fit::fits:
+        break;
+    }
+    return std::nullopt;
+}
+
 static MCPToolbox::Result badSinceResult()
 {
     return {
@@ -426,6 +446,9 @@ QCoro::Task<MCPToolbox::Result> MCPTools::listMeetings(JSONValue arguments)
     const ListArguments read = listArguments(*this, arguments);
     if (read.badSince) {
         co_return badSinceResult();
+    }
+    if (auto refused = refusedQuery(read.query)) {
+        co_return *refused;
     }
     auto opening = m_library.library();
     const MeetingLibraryReader::Library library = co_await opening;
@@ -475,6 +498,9 @@ QCoro::Task<MCPToolbox::Result> MCPTools::searchMeetings(JSONValue arguments)
     const QString query = queryArgument(arguments);
     if (query.isEmpty()) {
         co_return Result{translated("Podaj, czego szukać (query)."), true};
+    }
+    if (auto refused = refusedQuery(query)) {
+        co_return *refused;
     }
     const int limit = limitArgument(arguments, 10, 30);
     auto opening = m_library.library();
@@ -532,6 +558,9 @@ QCoro::Task<MCPToolbox::Result> MCPTools::listNotes(JSONValue arguments)
     const ListArguments read = listArguments(*this, arguments);
     if (read.badSince) {
         co_return badSinceResult();
+    }
+    if (auto refused = refusedQuery(read.query)) {
+        co_return *refused;
     }
     auto opening = m_library.library();
     const MeetingLibraryReader::Library library = co_await opening;

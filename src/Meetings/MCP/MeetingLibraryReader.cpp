@@ -44,9 +44,12 @@ QString MeetingLibraryReader::attributeText(const QString &path)
         .arg(static_cast<quint64>(info.st_ino));
 }
 
+// Whether another process has the file open counts too: a file read as
+// unchanging on a read-only or full disk is opened anew once one does.
 QStringList MeetingLibraryReader::stamp(const QString &path)
 {
-    return {attributeText(path), attributeText(path + QStringLiteral("-wal"))};
+    return {attributeText(path), attributeText(path + QStringLiteral("-wal")),
+            Store::isOpenElsewhere(path) ? QStringLiteral("open") : QStringLiteral("closed")};
 }
 
 void MeetingLibraryReader::ensureWALFile(const QString &path)
@@ -78,6 +81,7 @@ std::shared_ptr<Database> MeetingLibraryReader::database()
     if (m_opened && m_opened->first == current) {
         return m_opened->second;
     }
+    m_opened.reset();
     try {
         auto database = std::make_shared<Database>(Store::openReadOnlyContainer(m_storePath));
         m_opened.emplace(current, database);

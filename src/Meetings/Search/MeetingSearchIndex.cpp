@@ -4,8 +4,10 @@
 #include "Data/Base/DataLog.h"
 #include "Data/Database.h"
 #include "Data/MeetingSearch.h"
+#include "Data/Store.h"
 #include "Meetings/Search/SearchImpactIndex.h"
 #include "Meetings/Search/SearchPostingsFile.h"
+#include "Meetings/Search/SearchIndexRebuildLock.h"
 #include "Meetings/Search/SearchQuery.h"
 
 #include <QBuffer>
@@ -720,14 +722,30 @@ void MeetingSearchIndex::openReadOnly()
     if (!QFileInfo::exists(*m_path)) {
         return;
     }
-    try {
-        auto connection = std::make_unique<SQLiteConnection>(*m_path, true);
+    const auto open = [this](const QString &name) {
+        auto connection = std::make_unique<SQLiteConnection>(name, true);
         connection->execute(readingPragmas);
         if (connection->integer(QStringLiteral("PRAGMA user_version")) != schemaVersion) {
             qCInfo(Log::data(), "Read-only search index has another version, not used");
             return;
         }
         m_connection = std::move(connection);
+    };
+    try {
+        open(*m_path);
+        return;
+    } catch (const SQLiteConnection::Failure &failure) {
+        // A read-only or full disk, where the reader of a log cannot make
+        // its files: read as an unchanging file while no process has it open.
+        if (Store::isOpenElsewhere(*m_path)) {
+            qCCritical(Log::data(), "Read-only search index could not be opened: SQLite %d",
+                       failure.code);
+            return;
+        }
+    }
+    try {
+        open(QString::fromUtf8(Store::unchangingFileName(*m_path)));
+        qCWarning(Log::data(), "Search index read as an unchanging file");
     } catch (const SQLiteConnection::Failure &failure) {
         qCCritical(Log::data(), "Read-only search index could not be opened: SQLite %d",
                    failure.code);
@@ -1252,6 +1270,7 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
     if (m_readOnly) {
         throw Failure();
     }
+    const SearchIndexRebuildLock running(m_path);
     QElapsedTimer clock;
     clock.start();
     const std::optional<QString> asidePath =

@@ -103,7 +103,8 @@ qint64 SQLiteStatement::columnInt64(int column) const
 SQLiteConnection::SQLiteConnection(const std::optional<QString> &path, bool readOnly)
 {
     const QByteArray name = path ? path->toUtf8() : QByteArrayLiteral(":memory:");
-    const int flags = readOnly ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX)
+    // Read-only opening takes a "file:" name too, for an unchanging file.
+    const int flags = readOnly ? (SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_URI)
                                : (SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX);
     sqlite3 *handle = nullptr;
     const int result = sqlite3_open_v2(name.constData(), &handle, flags, nullptr);

@@ -8,14 +8,17 @@
 namespace SearchQuery {
 namespace {
 
-// Maximal runs of letter or number characters, cut out of the text in one
-// pass.
-QStringList words(const QString &folded)
+// Each maximal run of letter or number characters, as a view of the text,
+// until `use` returns false: a long text makes no list of its words.
+template<typename Use>
+void forEachWord(const QString &folded, Use &&use)
 {
-    QStringList result;
     qsizetype start = 0;
     qsizetype end = 0;
+    bool going = true;
     TextCharacters::forEach(folded, [&](QStringView character) {
+        if (!going)
+            return;
         const qsizetype at = character.data() - folded.data();
         if (TextCharacters::isLetterOrNumber(character)) {
             if (end == start) {
@@ -23,14 +26,27 @@ QStringList words(const QString &folded)
             }
             end = at + character.size();
         } else if (end > start) {
-            result.append(folded.sliced(start, end - start));
+            going = use(QStringView(folded).sliced(start, end - start));
             start = end;
         }
     });
-    if (end > start) {
-        result.append(folded.sliced(start, end - start));
+    if (going && end > start) {
+        use(QStringView(folded).sliced(start, end - start));
     }
-    return result;
+}
+
+// The different words of at least 3 characters, in first-seen order, each
+// once, until `use` returns false.
+template<typename Use>
+void forEachNewWord(const QString &folded, Use &&use)
+{
+    QSet<QStringView> seen; // a pasted text repeats its words: each is taken once
+    forEachWord(folded, [&](QStringView word) {
+        if (seen.contains(word) || TextCharacters::count(word) < 3)
+            return true;
+        seen.insert(word);
+        return use(word);
+    });
 }
 
 } // namespace
@@ -67,25 +83,29 @@ std::optional<QStringList> terms(const QString &query)
 {
     QStringList result;
     QSet<QString> seen;
-    QSet<QString> seenWords; // a pasted text repeats its words: each is stemmed once
-    for (const QString &word : words(MeetingSearch::fold(query))) {
-        if (seenWords.contains(word)) {
-            continue;
-        }
-        seenWords.insert(word);
-        if (TextCharacters::count(word) < 3) {
-            continue;
-        }
-        const QString stemmed = stem(word);
+    const QString folded = MeetingSearch::fold(query);
+    forEachNewWord(folded, [&](QStringView word) {
+        const QString stemmed = stem(word.toString());
         if (!seen.contains(stemmed)) {
             seen.insert(stemmed);
             result.append(stemmed);
         }
-    }
+        return true;
+    });
     if (result.isEmpty()) {
         return std::nullopt;
     }
     return result;
+}
+
+Fit fit(const QString &query)
+{
+    if (query.size() > maximumLength)
+        return Fit::tooLong;
+    int words = 0;
+    const QString folded = MeetingSearch::fold(query);
+    forEachNewWord(folded, [&words](QStringView) { return ++words <= maximumWords; });
+    return words > maximumWords ? Fit::tooManyWords : Fit::fits;
 }
 
 QString match(const QStringList &terms, bool all)

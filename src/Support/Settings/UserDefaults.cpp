@@ -2,6 +2,7 @@
 
 #include "Data/Base/DataLog.h"
 #include "Support/AtomicFile.h"
+#include "Support/FileLock.h"
 #include "Support/RegularFile.h"
 
 #include <QDir>
@@ -14,7 +15,6 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -28,34 +28,6 @@ bool isTagged(const QJsonObject &object, const QString &tag)
 {
     return object.size() == 1 && object.contains(tag) && object.value(tag).isString();
 }
-
-// Serialises the read-change-write of one suite across processes, so that
-// two writers never drop each other's keys.
-class FileLock
-{
-public:
-    explicit FileLock(const QString &suitePath)
-    {
-        QDir().mkpath(QFileInfo(suitePath).absolutePath());
-        m_fd = ::open(QFile::encodeName(suitePath + QStringLiteral(".lock")).constData(),
-                      O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (m_fd >= 0) {
-            while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR) {
-            }
-        }
-    }
-    ~FileLock()
-    {
-        if (m_fd >= 0) {
-            ::close(m_fd); // releases the lock
-        }
-    }
-    FileLock(const FileLock &) = delete;
-    FileLock &operator=(const FileLock &) = delete;
-
-private:
-    int m_fd = -1;
-};
 
 } // namespace
 

@@ -2,6 +2,7 @@
 
 #include "App/Base/AppLanguage.h"
 #include "App/Settings/AppSettings.h"
+#include "Support/Clock/LocalTimeZone.h"
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
@@ -382,8 +383,8 @@ void MainSidebar::rebuildCard()
         m_card->hide();
         m_card->deleteLater();
     }
-    m_card = new SupportCard(m_settings, QDateTime::currentDateTimeUtc(),
-                             QTimeZone::systemTimeZone(), m_openUrl, this);
+    m_card = new SupportCard(m_settings, QDateTime::currentDateTimeUtc(), localTimeZone(),
+                             m_openUrl, this);
     m_cardSlot->addWidget(m_card);
 }
 

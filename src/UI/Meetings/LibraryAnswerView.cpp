@@ -2,6 +2,7 @@
 
 #include "App/Base/AppLanguage.h"
 #include "Meetings/MeetingDateText.h"
+#include "Support/Clock/LocalTimeZone.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassSymbols.h"
 #include "UI/Glass/GlassTokens.h"
@@ -210,10 +211,10 @@ QWidget *LibraryAnswerView::sourceRow(const QString &label, const QString &title
     titleText->setSingleLine(Qt::ElideRight);
     titleText->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     layout->addWidget(titleText, 1);
-    auto *dateText = new GlassLabel(MeetingDateText::shortText(date, QDateTime::currentDateTime(),
-                                                               AppLocale::current(),
-                                                               QTimeZone::systemTimeZone()),
-                                    GlassFont::ui(12, QFont::Normal), GlassColor::textTertiary);
+    auto *dateText =
+        new GlassLabel(MeetingDateText::shortText(date, QDateTime::currentDateTime(),
+                                                  AppLocale::current(), localTimeZone()),
+                       GlassFont::ui(12, QFont::Normal), GlassColor::textTertiary);
     dateText->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     layout->addWidget(dateText);
     layout->addStretch(0);

@@ -14,6 +14,7 @@
 #include "Meetings/MeetingNotesDraft.h"
 #include "Meetings/MeetingTime.h"
 #include "Support/AtomicFile.h"
+#include "Support/Clock/LocalTimeZone.h"
 #include "Support/DetachedTask.h"
 #include "Support/ErrorText.h"
 #include "Support/FutureResult.h"
@@ -498,8 +499,8 @@ QString MeetingDetailView::metaText(const MeetingRecord &meeting,
                                     const QList<MeetingSegmentRecord> &segments, bool isLive,
                                     const QDateTime &now)
 {
-    QStringList parts{MeetingDateText::longText(meeting.createdAt, now, AppLocale::current(),
-                                                QTimeZone::systemTimeZone())};
+    QStringList parts{
+        MeetingDateText::longText(meeting.createdAt, now, AppLocale::current(), localTimeZone())};
     if (!isLive) {
         const double length = meeting.duration > 0 ? meeting.duration : latestEnd(segments);
         if (length > 0)

@@ -2,6 +2,7 @@
 
 #include "Meetings/MeetingDateText.h"
 #include "Meetings/MeetingTime.h"
+#include "Support/Clock/LocalTimeZone.h"
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
@@ -278,11 +279,10 @@ public:
         lines->addLayout(first);
         auto *second = new QHBoxLayout;
         second->setSpacing(8);
-        auto *meta =
-            new GlassLabel(MeetingListView::metaText(meeting, QDateTime::currentDateTime(),
-                                                     QLocale(), QTimeZone::systemTimeZone()),
-                           GlassFont::face(QStringLiteral("Inter-Regular"), 12),
-                           GlassColor::textSecondary, header);
+        auto *meta = new GlassLabel(MeetingListView::metaText(meeting, QDateTime::currentDateTime(),
+                                                              QLocale(), localTimeZone()),
+                                    GlassFont::face(QStringLiteral("Inter-Regular"), 12),
+                                    GlassColor::textSecondary, header);
         meta->setSingleLine(Qt::ElideRight);
         second->addWidget(meta, 1);
         if (badge) {

@@ -2,6 +2,7 @@
 
 #include "Meetings/MeetingDateText.h"
 #include "Meetings/MeetingRecorder.h"
+#include "Support/Clock/LocalTimeZone.h"
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassCard.h"
@@ -73,7 +74,7 @@ UpcomingMeetingsStrip::UpcomingMeetingsStrip(const QList<CalendarEvent> &events,
         auto *top = new QHBoxLayout;
         top->setSpacing(8);
         auto *start =
-            new GlassLabel(time(event.start, QLocale(), QTimeZone::systemTimeZone()),
+            new GlassLabel(time(event.start, QLocale(), localTimeZone()),
                            GlassFont::ui(13, QFont::Medium), GlassColor::textSecondary, card);
         start->setSingleLine(Qt::ElideNone);
         top->addWidget(start);

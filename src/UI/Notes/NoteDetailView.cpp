@@ -7,6 +7,7 @@
 #include "Meetings/MeetingDateText.h"
 #include "Notes/NoteActions.h"
 #include "Notes/NoteTitles.h"
+#include "Support/Clock/LocalTimeZone.h"
 #include "Support/ErrorText.h"
 #include "Support/FutureResult.h"
 #include "Support/StoredMessage.h"
@@ -327,7 +328,7 @@ void NoteDetailView::refresh()
     const NoteRecord &note = *m_note;
     m_title->setPlaceholderText(displayTitle(note));
     m_date->setText(MeetingDateText::longText(note.createdAt, QDateTime::currentDateTime(),
-                                              AppLocale::current(), QTimeZone::systemTimeZone()));
+                                              AppLocale::current(), localTimeZone()));
 
     const QString audio =
         note.audioFileName ? m_services.audioPath(*note.audioFileName) : QString();

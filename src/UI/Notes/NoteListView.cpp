@@ -4,6 +4,7 @@
 #include "Meetings/MeetingDateText.h"
 #include "Meetings/MeetingTime.h"
 #include "Notes/NoteTitles.h"
+#include "Support/Clock/LocalTimeZone.h"
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassSymbols.h"
@@ -216,9 +217,8 @@ void NoteListDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     painter->setPen(GlassColor::textSecondary);
     const QRect dateBox(second.left(), second.top(), std::max(0, dateRight - second.left()),
                         second.height());
-    const QString date =
-        MeetingDateText::shortText(note.createdAt, QDateTime::currentDateTime(),
-                                   AppLocale::current(), QTimeZone::systemTimeZone());
+    const QString date = MeetingDateText::shortText(note.createdAt, QDateTime::currentDateTime(),
+                                                    AppLocale::current(), localTimeZone());
     painter->drawText(dateBox, Qt::AlignLeft | Qt::AlignVCenter,
                       QFontMetrics(dateFont).elidedText(date, Qt::ElideRight, dateBox.width()));
     painter->restore();

@@ -4,10 +4,13 @@
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Support/Settings/UserDefaults.h"
 #include "support/Await.h"
+#include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
+#include "support/WriteFaults.h"
 
 #include <QCoroTask>
 #include <QCryptographicHash>
+#include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -26,14 +29,15 @@ class MCPProcess
 {
 public:
     MCPProcess(const QString &dataDir, const QString &configDir,
-               const QString &language = QStringLiteral("pl"))
+               const QString &language = QStringLiteral("pl"),
+               const QString &timeZone = QStringLiteral("UTC"))
     {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("LANGUAGE"), language);
         environment.insert(QStringLiteral("VELMORA_DATA_DIR"), dataDir);
         environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir);
         environment.insert(QStringLiteral("VELMORA_LOG_STDERR"), QStringLiteral("1"));
-        environment.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+        environment.insert(QStringLiteral("TZ"), timeZone);
         m_process.setProcessEnvironment(environment);
         m_process.start(QStringLiteral(VELMORA_BINARY), {QStringLiteral("--mcp")});
         m_process.waitForStarted();
@@ -327,7 +331,8 @@ TEST_F(MCPEndToEndTest, TheServerSpeaksTheInterfaceLanguage)
     MCPProcess mcp(data.path(), config.path(), QStringLiteral("en"));
     const QJsonObject call = mcp.callTool("list_meetings", {});
     EXPECT_TRUE(toolError(call));
-    EXPECT_TRUE(toolText(call).startsWith("Turn on access in Velmora")) << toolText(call).toStdString();
+    EXPECT_TRUE(toolText(call).startsWith("Turn on access in Velmora"))
+        << toolText(call).toStdString();
     EXPECT_EQ(mcp.close(), 0);
 }
 
@@ -383,6 +388,78 @@ TEST_F(MCPEndToEndTest, StoreAndIndexStayByteIdentical)
     EXPECT_EQ(digest(index), indexBefore);
 }
 
+// A zone the system does not know is read as UTC: every line keeps its
+// date, and "since" keeps what came before it out.
+TEST_F(MCPEndToEndTest, AnUnknownTimeZoneIsReadAsUTC)
+{
+    for (const char *zone : {"Nowhere/Invalid", "UTC+99:99"}) {
+        SCOPED_TRACE(zone);
+        MCPProcess mcp(data.path(), config.path(), QStringLiteral("pl"), QString::fromUtf8(zone));
+        const QString listed = toolText(mcp.callTool("list_meetings", {}));
+        EXPECT_TRUE(listed.startsWith("- 2026-10-02 09:30 · Budżet kampanii"))
+            << listed.toStdString();
+        EXPECT_TRUE(listed.contains("\n- 2026-09-01 08:00 · Stand-up")) << listed.toStdString();
+        const QString since = toolText(mcp.callTool("list_meetings", {{"since", "2026-10-01"}}));
+        EXPECT_TRUE(since.contains("Budżet")) << since.toStdString();
+        EXPECT_FALSE(since.contains("Stand-up")) << since.toStdString();
+        EXPECT_EQ(toolText(mcp.callTool("list_notes", {{"since", "2026-10-03"}})).left(19),
+                  "- 2026-10-03 12:00 ");
+        EXPECT_EQ(mcp.close(), 0);
+        EXPECT_TRUE(mcp.errors().contains("time zone")) << mcp.errors().toStdString();
+    }
+}
+
+// The store and index on a disk of their own that then turns read-only, or
+// fills up: the assistant reads them as before, and --check says why
+// nothing can be written.
+TEST_F(MCPEndToEndTest, AReadOnlyOrFullDiskIsStillRead)
+{
+    WriteFaults::SmallDisk disk(4 << 20);
+    TestSupport::ScratchDir runtime;
+    if (!disk.isMounted())
+        GTEST_SKIP() << "mounting a small tmpfs needs root";
+    for (const char *name : {"Velmora.store", "Search.sqlite"})
+        ASSERT_TRUE(QFile::copy(data.file(name), disk.file(name))) << name;
+    const QString budgetID = budget.id.toString(QUuid::WithoutBraces).toUpper();
+    const auto expectRead = [&] {
+        MCPProcess mcp(disk.path(), config.path());
+        EXPECT_TRUE(toolText(mcp.callTool("list_meetings", {})).startsWith("- 2026-10-02 09:30"));
+        EXPECT_EQ(toolText(mcp.callTool("search_meetings", {{"query", "reklamami"}})),
+                  "- Budżet kampanii (2026-10-02 09:30) [1:05] Ania: Na reklamy wydamy sto zł. "
+                  "· id: " +
+                      budgetID);
+        EXPECT_TRUE(toolText(mcp.callTool("list_notes", {})).contains("Kupić kawę"));
+        EXPECT_EQ(mcp.close(), 0);
+        EXPECT_FALSE(mcp.errors().contains("could not be opened")) << mcp.errors().toStdString();
+    };
+    const auto checkedState = [&] {
+        QProcessEnvironment environment = ProcessRunner::appEnvironment(runtime.path());
+        environment.insert("VELMORA_DATA_DIR", disk.path());
+        environment.insert("XDG_CONFIG_HOME", config.path());
+        const ProcessRunner::Result check =
+            ProcessRunner::run(QStringLiteral(VELMORA_BINARY), {"--check"}, environment, 120000);
+        EXPECT_TRUE(check.finished);
+        const QJsonObject report = QJsonDocument::fromJson(check.out).object();
+        EXPECT_EQ(report["historyCount"].toInt(), 0);
+        return report["store"]["state"].toString();
+    };
+
+    disk.setReadOnly(true);
+    {
+        SCOPED_TRACE("read-only");
+        expectRead();
+        EXPECT_EQ(checkedState(), "readOnly");
+    }
+    disk.setReadOnly(false);
+    disk.fill(0);
+    {
+        SCOPED_TRACE("full");
+        expectRead();
+        EXPECT_EQ(checkedState(), "full");
+    }
+    disk.release();
+}
+
 TEST(MCPWithoutStoreTest, EveryToolCallReportsTheMissingStore)
 {
     TestSupport::ScratchDir data;
@@ -431,6 +508,39 @@ TEST_F(MCPEndToEndTest, LongQueriesAnswerLikeTheirWordsAndServingGoesOn)
         ASSERT_TRUE(ping.has_value());
         EXPECT_EQ(QJsonDocument::fromJson(*ping).object()["id"].toString(), "after");
     }
+    EXPECT_EQ(mcp.close(), 0);
+}
+
+// A query past the search's bounds is refused before any work, in the
+// user's words, and the next request is answered as usual.
+TEST_F(MCPEndToEndTest, AQueryPastItsBoundsIsRefusedAndServingGoesOn)
+{
+    MCPProcess mcp(data.path(), config.path());
+    QString manyWords;
+    for (int n = 0; n <= 1000; ++n)
+        manyWords += QStringLiteral("reklamy%1 ").arg(n);
+    const struct
+    {
+        const char *tool;
+        QString query;
+        const char *refusal;
+    } cases[] = {
+        {"search_meetings", QStringLiteral("reklamy ").repeated(600'000),
+         "Zapytanie jest za długie: najwyżej 4194304 znaków. Podaj kilka słów."},
+        {"list_meetings", QStringLiteral("reklamy ").repeated(600'000),
+         "Zapytanie jest za długie: najwyżej 4194304 znaków. Podaj kilka słów."},
+        {"search_meetings", manyWords,
+         "Zapytanie ma za dużo różnych słów: najwyżej 1000. Podaj kilka słów."},
+        {"list_notes", manyWords,
+         "Zapytanie ma za dużo różnych słów: najwyżej 1000. Podaj kilka słów."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.tool);
+        const QJsonObject reply = mcp.callTool(c.tool, {{"query", c.query}});
+        EXPECT_TRUE(toolError(reply));
+        EXPECT_EQ(toolText(reply), QString::fromUtf8(c.refusal));
+    }
+    EXPECT_TRUE(toolText(mcp.callTool("search_meetings", {{"query", "reklamy"}})).contains("Ania"));
     EXPECT_EQ(mcp.close(), 0);
 }
 

@@ -4,6 +4,7 @@
 #include "Data/Database.h"
 #include "Data/Store.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
+#include "Meetings/Search/SearchIndexRebuildLock.h"
 #include "support/Await.h"
 #include "support/TestSupport.h"
 #include "support/WriteFaults.h"
@@ -344,6 +345,54 @@ TEST_F(SearchWithStoreTest, FailedRebuildLeavesTheOldIndexWhole)
         meetings.insert(hit.meetingID);
     EXPECT_EQ(meetings.size(), 30);
     EXPECT_FALSE(QFileInfo::exists(dir.file(QStringLiteral("Search.sqlite.rebuilding"))));
+}
+
+// Two indexes on one file stand for two processes rebuilding it at once:
+// one rebuild runs to its end, the other is refused at once in the user's
+// words, and the file holds the whole index.
+TEST_F(SearchWithStoreTest, TwoRebuildsOfOneFileRunOneAndRefuseTheOther)
+{
+    TestSupport::ScratchDir dir;
+    database = std::make_unique<Database>(Store::openContainer(dir.file("Velmora.store")), nullptr);
+    for (int m = 0; m < 10; ++m) {
+        addMeeting(QStringLiteral("Spotkanie %1").arg(m), QString(),
+                   QDateTime::currentDateTimeUtc(),
+                   {QStringLiteral("budżet na kwartał %1").arg(m), QStringLiteral("plan działań")});
+    }
+    const QString path = dir.file(QStringLiteral("Search.sqlite"));
+    const auto outcome =
+        [this](std::shared_ptr<MeetingSearchIndex> target) -> QCoro::Task<QString> {
+        try {
+            auto rebuilding = target->rebuild(*database);
+            const MeetingSearchIndex::Rebuild rebuild = co_await rebuilding;
+            co_return QStringLiteral("rebuilt %1").arg(rebuild.meetings);
+        } catch (const SearchIndexRebuildRunning &refused) {
+            co_return refused.userMessage();
+        } catch (const std::exception &error) {
+            co_return QStringLiteral("failed: ") + QString::fromUtf8(error.what());
+        }
+    };
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        auto first = std::make_shared<MeetingSearchIndex>(path, false);
+        auto second = std::make_shared<MeetingSearchIndex>(path, false);
+        auto running = outcome(first);
+        auto refused = outcome(second);
+        EXPECT_EQ(QCoro::waitFor(std::move(running)), "rebuilt 10");
+        EXPECT_EQ(QCoro::waitFor(std::move(refused)),
+                  QString::fromUtf8("Indeks wyszukiwania jest już przebudowywany. Spróbuj "
+                                    "ponownie, gdy przebudowa się skończy."));
+        qint64 rows = 0;
+        first
+            ->withConnection([&rows](SQLiteConnection &db) {
+                rows = db.integer(QStringLiteral("SELECT count(*) FROM keys"));
+            })
+            .waitForFinished();
+        EXPECT_EQ(rows, 10 * (2 + 2));
+    }
+    // Once it is over, the next rebuild runs.
+    auto later = std::make_shared<MeetingSearchIndex>(path, false);
+    EXPECT_EQ(QCoro::waitFor(outcome(later)), "rebuilt 10");
 }
 
 TEST_F(SearchWithStoreTest, ARebuildOnAFullDiskKeepsTheOldIndexServing)

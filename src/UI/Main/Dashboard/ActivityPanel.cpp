@@ -2,6 +2,7 @@
 
 #include "App/Base/AppLanguage.h"
 #include "Meetings/MeetingDateText.h"
+#include "Support/Clock/LocalTimeZone.h"
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassSectionHeader.h"
@@ -26,8 +27,8 @@ QString tr(const char *text)
 
 QString tooltipOf(const DayBucket &day)
 {
-    const QString date = MeetingDateText::bySkeleton(
-        day.date, QStringLiteral("dMMM"), AppLocale::current(), QTimeZone::systemTimeZone());
+    const QString date = MeetingDateText::bySkeleton(day.date, QStringLiteral("dMMM"),
+                                                     AppLocale::current(), localTimeZone());
     return tr("%1, słowa: %2").arg(date).arg(day.words);
 }
 
@@ -183,10 +184,9 @@ void ActivityDayDetail::rebuild()
         first->addWidget(hint, 1);
         return;
     }
-    first->addWidget(
-        add(MeetingDateText::bySkeleton(m_day->date, QStringLiteral("EEEEdMMMM"),
-                                        AppLocale::current(), QTimeZone::systemTimeZone()),
-            QStringLiteral("Inter-SemiBold"), GlassColor::textPrimary));
+    first->addWidget(add(MeetingDateText::bySkeleton(m_day->date, QStringLiteral("EEEEdMMMM"),
+                                                     AppLocale::current(), localTimeZone()),
+                         QStringLiteral("Inter-SemiBold"), GlassColor::textPrimary));
     first->addStretch(1);
     const auto figure = [&](const QString &caption, const QString &value) {
         auto *pair = new QHBoxLayout;

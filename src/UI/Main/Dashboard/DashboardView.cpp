@@ -5,6 +5,7 @@
 #include "App/Base/AppLanguage.h"
 #include "App/Settings/AppSettings.h"
 #include "Data/Base/DataLog.h"
+#include "Support/Clock/LocalTimeZone.h"
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassPanel.h"
@@ -242,8 +243,7 @@ void DashboardView::reload(int days)
     const quint64 generation = ++m_generation;
     ++m_loadsStarted;
     FutureResult::onFinished(
-        m_services.load(days, QDateTime::currentDateTime(),
-                        Calendar{QTimeZone::systemTimeZone(), Qt::Monday}),
+        m_services.load(days, QDateTime::currentDateTime(), Calendar{localTimeZone(), Qt::Monday}),
         this, [this, generation](std::optional<DashboardSnapshot> snapshot, const QString &error) {
             if (generation != m_generation)
                 return;

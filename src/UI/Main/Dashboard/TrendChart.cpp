@@ -2,6 +2,7 @@
 
 #include "App/Base/AppLanguage.h"
 #include "Meetings/MeetingDateText.h"
+#include "Support/Clock/LocalTimeZone.h"
 #include "UI/DesignSystem.h"
 #include "UI/Glass/GlassTokens.h"
 
@@ -194,7 +195,7 @@ void TrendChart::paintEvent(QPaintEvent *)
     painter.setPen(labelColor);
     painter.setFont(GlassFont::ui(11, QFont::Normal));
     const int stride = labelStride(m_range);
-    const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QTimeZone zone = localTimeZone();
     for (qsizetype i = 0; i < m_buckets.size(); i += stride) {
         const QString label = MeetingDateText::bySkeleton(m_buckets[i].date, QStringLiteral("dMMM"),
                                                           AppLocale::current(), zone);
