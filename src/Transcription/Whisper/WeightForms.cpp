@@ -453,6 +453,9 @@ void linear(ComputePool &pool, const float *x, int n, const LinearWeights &w, co
             w.oneDnn.multiply(pool, x, n, bias, y, epilogue, scratch.oneDnn);
         }
         return;
+    case LinearWeights::Form::rowsInt8:
+        linear(pool, x, n, w.rowsInt8, bias, y, scratch.rowsInt8, epilogue);
+        return;
     case LinearWeights::Form::half:
         break;
     }
