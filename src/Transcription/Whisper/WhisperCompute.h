@@ -146,6 +146,34 @@ constexpr int fusedRowLimit = 8;
 void finishRows(float *y, int ldy, int n, int begin, int end, const float *bias, Epilogue epilogue,
                 const Kernels &k);
 
+// One piece of a product's output: rows [row, row + rows) by columns
+// [column, column + columns).
+struct Tile
+{
+    int row = 0, rows = 0;
+    int column = 0, columns = 0;
+};
+
+// How a product's output is cut into tiles: their rows a multiple of
+// `rowStep` (the micro-kernel's rows), their columns of `columnStep` (a
+// panel), each about `rows` x `columns`, so that a tile's input rows stay in
+// L2 and its panels in L3.
+struct TileShape
+{
+    int rowStep = 1, columnStep = 1;
+    int rows = 96, columns = 256;
+};
+
+// Cuts [0, rows) x [0, columns) into many tiles and runs `body(tile,
+// worker)` for each on the pool: every thread takes the next tile as it
+// finishes one, so a thread the system pauses holds up only its tile, not a
+// share of the product. Tiles of the same columns come one after another,
+// so the threads running at one time read the same panels. A product of
+// fewer than about 65,000 multiply-adds (rows x columns x depth, its inner
+// dimension) runs on the caller alone. Returns once every tile is done.
+void forTiles(ComputePool &pool, int rows, int columns, int depth, const TileShape &shape,
+              const std::function<void(const Tile &, int worker)> &body);
+
 // Fills panels [first, end) of a weight matrix as Kernels::packHalfPanels does.
 using PackPanels = std::function<void(int first, int end, float *dst)>;
 // y[n x out] = x[n x in] * W^T + bias by the blocked F32 product over
