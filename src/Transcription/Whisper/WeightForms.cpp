@@ -385,7 +385,7 @@ void attention(ComputePool &pool, const Bf16Kernels &kernels, const float *q, co
     scratch.narrowedQueries.resize(static_cast<std::size_t>(t) * d);
     scratch.packedKeys.resize(keyHead * heads);
     scratch.packedValues.resize(valueHead * heads);
-    const int queryChunk = std::max(1, t / (pool.threads() * 4));
+    const int queryChunk = std::max(1, t / (pool.activeThreads() * 4));
     const int queryChunks = (t + queryChunk - 1) / queryChunk;
     pool.runTasks(static_cast<std::size_t>(heads + queryChunks), [&](std::size_t task, int) {
         const int h = static_cast<int>(task);

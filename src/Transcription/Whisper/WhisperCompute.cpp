@@ -169,7 +169,7 @@ void forTiles(ComputePool &pool, int rows, int columns, int depth, const TileSha
 {
     if (rows <= 0 || columns <= 0)
         return;
-    const TileGrid grid = tileGrid(rows, columns, shape, pool.threads());
+    const TileGrid grid = tileGrid(rows, columns, shape, pool.activeThreads());
     const std::size_t tiles = static_cast<std::size_t>(grid.rowTiles) * grid.columnTiles;
     const auto run = [&](std::size_t index, int worker) {
         body(grid.tile(index, rows, columns), worker);
@@ -187,7 +187,7 @@ void forRowChunks(ComputePool &pool, int rows, const std::function<void(int, int
     // Many chunks per thread: one thread the system holds back, or the last
     // chunks handed out, delay the region by a short chunk only (at eight
     // per thread, a chunk of the output layer took about 0.1 ms).
-    const int chunk = std::max(16, rows / (pool.threads() * 32)) / 4 * 4;
+    const int chunk = std::max(16, rows / (pool.activeThreads() * 32)) / 4 * 4;
     const int chunks = (rows + chunk - 1) / chunk;
     pool.runTasks(
         static_cast<std::size_t>(chunks),
@@ -253,6 +253,7 @@ ComputePool::ComputePool(int threads, Isa isa)
     const int total = threads > 0 ? threads : defaultThreads();
     m_shares = std::make_unique<Share[]>(static_cast<std::size_t>(total));
     m_presence = std::make_unique<Presence[]>(static_cast<std::size_t>(total));
+    m_active.store(total);
     // The mel spectrogram's small products stay on one thread: the library's
     // own threads spinning beside the pool would only compete for the cores.
     openblas_set_num_threads(1);
@@ -280,10 +281,36 @@ void ComputePool::parallelFor(std::size_t count,
         body(0, count);
         return;
     }
+    // Pieces of at least a quarter of what is worth sharing, up to eight a
+    // thread: a thread the system pauses holds up only its piece.
+    const auto active = static_cast<std::size_t>(activeThreads());
+    const std::size_t bySize = count * itemCost / (worthSharing / 4);
     m_ranges = &body;
     m_tasks = nullptr;
     m_count = count;
-    run(std::min(count, static_cast<std::size_t>(threads())), Shares::contiguous);
+    m_rangeCount = std::min(count, std::max(active, std::min(8 * active, bySize)));
+    run(m_rangeCount, Shares::contiguous);
+}
+
+void ComputePool::limitThreads(int count)
+{
+    const int limited = std::clamp(count, 1, threads());
+    // Sequentially consistent, as the sleepers' count read next: a worker
+    // about to sleep either sees the new count or is counted and woken.
+    m_active.store(limited);
+    wakeSleepers();
+}
+
+ComputePool::Limit::Limit(ComputePool &pool, int count)
+    : m_pool(pool)
+    , m_previous(pool.activeThreads())
+{
+    m_pool.limitThreads(count);
+}
+
+ComputePool::Limit::~Limit()
+{
+    m_pool.limitThreads(m_previous);
 }
 
 void ComputePool::runTasks(std::size_t count, const std::function<void(std::size_t, int)> &body,
@@ -304,7 +331,7 @@ void ComputePool::runTasks(std::size_t count, const std::function<void(std::size
 
 void ComputePool::run(std::size_t tasks, Shares shares)
 {
-    const auto parts = static_cast<std::size_t>(threads());
+    const auto parts = static_cast<std::size_t>(activeThreads());
     for (std::size_t i = 0; i < parts; ++i) {
         Share &share = m_shares[i];
         share.next.store(0, std::memory_order_relaxed);
@@ -367,7 +394,7 @@ void ComputePool::wakeSleepers()
 
 void ComputePool::claim(int worker)
 {
-    const int parts = threads();
+    const int parts = activeThreads();
     for (int k = 0; k < parts; ++k) {
         Share &share = m_shares[static_cast<std::size_t>((worker + k) % parts)];
         // A share taken up already is only read: its line stays where it is.
@@ -377,8 +404,7 @@ void ComputePool::claim(int worker)
              i = share.next.fetch_add(1, std::memory_order_relaxed)) {
             const std::size_t task = share.first + i;
             if (m_ranges) {
-                const std::size_t ranges = std::min(m_count, static_cast<std::size_t>(parts));
-                (*m_ranges)(m_count * task / ranges, m_count * (task + 1) / ranges);
+                (*m_ranges)(m_count * task / m_rangeCount, m_count * (task + 1) / m_rangeCount);
             } else {
                 (*m_tasks)(task, worker);
             }
@@ -391,11 +417,22 @@ void ComputePool::workerLoop(int index)
     std::atomic<std::uint64_t> &presence = m_presence[static_cast<std::size_t>(index)].generation;
     // Nothing has run before the workers exist, however late this one starts.
     std::uint64_t seen = 0;
+    // Left out of the regions: asleep until let in again, or the pool ends.
+    const auto leftOut = [&] { return index >= m_active.load() && !m_stopping.load(); };
     for (;;) {
         auto deadline = Clock::now() + spinTime;
         std::uint64_t state = m_state.load(std::memory_order_acquire);
-        for (unsigned spin = 0; state >> 1 == seen; ++spin) {
-            if (spin % 256 != 255 || Clock::now() <= deadline) {
+        for (unsigned spin = 0; state >> 1 == seen || leftOut(); ++spin) {
+            if (leftOut()) {
+                std::unique_lock lock(m_sleepMutex);
+                m_sleepers.fetch_add(1);
+                m_wake.wait(lock, [&] { return !leftOut(); });
+                m_sleepers.fetch_sub(1);
+                deadline = Clock::now() + spinTime;
+                // The regions it missed are over; the current one may not be.
+                const std::uint64_t now = m_state.load() >> 1;
+                seen = now > 0 ? now - 1 : 0;
+            } else if (spin % 256 != 255 || Clock::now() <= deadline) {
                 relax();
             } else if (m_held.load(std::memory_order_relaxed) > 0) {
                 // Held: the next step comes soon. Lent to another thread
@@ -416,7 +453,7 @@ void ComputePool::workerLoop(int index)
         if (state & 1) // closed: its work is done
             continue;
         presence.store(seen);
-        if (m_state.load() == state)
+        if (m_state.load() == state && index < m_active.load())
             claim(index);
         presence.store(0, std::memory_order_release);
     }
