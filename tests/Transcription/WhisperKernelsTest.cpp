@@ -865,6 +865,24 @@ protected:
     static bool held() { return GetParam(); }
 };
 
+// One task per thread, each held until every thread has one: true when every
+// worker left its sleep and took part within 30 s.
+bool everyThreadJoins(ComputePool &pool)
+{
+    std::atomic<int> joined{0};
+    std::atomic<bool> late{false};
+    pool.runTasks(static_cast<std::size_t>(pool.threads()), [&](std::size_t, int) {
+        joined.fetch_add(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (joined.load() < pool.threads())
+            if (std::chrono::steady_clock::now() > deadline) {
+                late = true;
+                return;
+            }
+    });
+    return !late.load();
+}
+
 TEST_P(ComputePoolTest, EveryTaskAndRangeRunsOnceAcrossSpinningAndSleepingWorkers)
 {
     ComputePool pool(4);
@@ -964,22 +982,7 @@ TEST_P(ComputePoolTest, HeldRegionKeepsItsWorkersAwakeThroughPauses)
     using namespace std::chrono_literals;
     ComputePool pool(4);
     const auto pause = [] { std::this_thread::sleep_for(5ms); };
-    // One task per thread, each held until every thread has one: every
-    // worker has left its sleep and taken part.
-    const auto everyoneJoins = [&] {
-        std::atomic<int> joined{0};
-        std::atomic<bool> late{false};
-        pool.runTasks(static_cast<std::size_t>(pool.threads()), [&](std::size_t, int) {
-            joined.fetch_add(1);
-            const auto deadline = std::chrono::steady_clock::now() + 30s;
-            while (joined.load() < pool.threads())
-                if (std::chrono::steady_clock::now() > deadline) {
-                    late = true;
-                    return;
-                }
-        });
-        return !late.load();
-    };
+    const auto everyoneJoins = [&] { return everyThreadJoins(pool); };
     std::optional<ComputePool::Region> region;
     if (held())
         region.emplace(pool);
@@ -1032,19 +1035,7 @@ TEST_P(ComputePoolTest, ALimitedPoolRunsOnItsFirstThreadsUntilTheOthersAreLetIn)
             std::this_thread::sleep_for(5ms);
     }
     ASSERT_EQ(pool.activeThreads(), pool.threads());
-    // Every thread takes part again: each task waits until all have one.
-    std::atomic<int> joined{0};
-    std::atomic<bool> late{false};
-    pool.runTasks(static_cast<std::size_t>(pool.threads()), [&](std::size_t, int) {
-        joined.fetch_add(1);
-        const auto deadline = std::chrono::steady_clock::now() + 30s;
-        while (joined.load() < pool.threads())
-            if (std::chrono::steady_clock::now() > deadline) {
-                late = true;
-                return;
-            }
-    });
-    EXPECT_FALSE(late.load()) << "a thread let in again never joined";
+    EXPECT_TRUE(everyThreadJoins(pool)) << "a thread let in again never joined";
 }
 
 // A large range is cut in many pieces: while one thread is held up in the
