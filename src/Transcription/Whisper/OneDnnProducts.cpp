@@ -39,11 +39,11 @@ Error failed(const dnnl::error &error)
         std::string("oneDNN: ") + error.what());
 }
 
-// oneDNN's threads are OpenMP's: as many as the pool has, on this thread.
+// oneDNN's threads are OpenMP's: as many as the pool runs on now, on this thread.
 void useThreadsOf(const ComputePool &pool)
 {
-    if (omp_get_max_threads() != pool.threads())
-        omp_set_num_threads(pool.threads());
+    if (omp_get_max_threads() != pool.activeThreads())
+        omp_set_num_threads(pool.activeThreads());
 }
 
 memory::dims dims(int a, int b)

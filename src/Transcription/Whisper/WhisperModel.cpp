@@ -198,6 +198,8 @@ WhisperModel::WhisperModel(const ModelDimensions &dims, const QString &weightsPa
     , m_file(std::make_unique<SafetensorsFile>(weightsPath))
     , m_pool(std::make_unique<ComputePool>(threads, isa))
 {
+    if (threads <= 0)
+        m_coresForLoad = ThreadChoice::physicalCores();
     if (threads <= 0 && !productChoiceFile.isEmpty()) {
         const int chosen = chooseThreads(productChoiceFile);
         if (chosen != m_pool->threads())
@@ -357,6 +359,13 @@ int WhisperModel::chooseThreads(const QString &file) const
     qCInfo(Log::transcription(), "Whisper threads measured on this processor (%s): %d of %s",
            key.c_str(), chosen, tried.c_str());
     return chosen;
+}
+
+int WhisperModel::passThreads() const
+{
+    if (m_coresForLoad <= 0)
+        return m_pool->threads();
+    return ThreadChoice::forLoad(m_pool->threads(), m_coresForLoad, ThreadChoice::othersRunning());
 }
 
 int WhisperModel::measureThreads(const std::vector<int> &candidates) const
@@ -684,6 +693,7 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel) const
     if (frames % 2 != 0 || t < 1 || t > m_dims.sourcePositions)
         throw std::invalid_argument("mel frames do not fit the encoder");
     const std::lock_guard lock(m_encoderLock);
+    const ComputePool::Limit limit(*m_pool, passThreads());
     EncoderBuffers &b = m_encoderBuffers;
     const std::size_t rows = static_cast<std::size_t>(t) * d;
     b.x.resize(rows);
@@ -702,6 +712,7 @@ std::vector<float> WhisperModel::encodeConvolved(std::span<const float> convolve
     if (convolved.size() % static_cast<std::size_t>(d) != 0 || t < 1 || t > m_dims.sourcePositions)
         throw std::invalid_argument("convolved rows do not fit the encoder");
     const std::lock_guard lock(m_encoderLock);
+    const ComputePool::Limit limit(*m_pool, passThreads());
     m_encoderBuffers.x.assign(convolved.begin(), convolved.end());
     return encodeLayers(t);
 }

@@ -218,6 +218,8 @@ private:
     // The threads kept for this processor in `file`, measured at the first load.
     int chooseThreads(const QString &file) const;
     int measureThreads(const std::vector<int> &candidates) const;
+    // The pool's threads an encoder pass runs on now (ThreadChoice::forLoad).
+    int passThreads() const;
     ProductChoice::ByOneDnn chooseProducts(const QString &file) const;
     ProductChoice::ByOneDnn measureProducts() const;
     std::optional<Int8Choice::Form> chooseInt8(const QString &file) const;
@@ -229,6 +231,9 @@ private:
     Arithmetic m_arithmetic;
     std::unique_ptr<SafetensorsFile> m_file;
     std::unique_ptr<ComputePool> m_pool;
+    // Physical cores when the threads were left to the engine; 0 when they
+    // were given, and every pass runs on all of them.
+    int m_coresForLoad = 0;
     ProductChoice::ByOneDnn m_byOneDnn;
     std::optional<Int8Choice::Form> m_int8;
     LinearWeights m_conv1, m_conv2;
