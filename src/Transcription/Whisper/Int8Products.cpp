@@ -223,34 +223,31 @@ void linear(ComputePool &pool, const float *x, int n, const Int8Matrix &w, const
     if (bias)
         std::copy(bias, bias + w.rows, scratch.bias.begin());
 
-    // A task: a block of rows by a group of panels; the rows' levels stay
-    // in L2 while each panel of the group streams past them. Many small
-    // tasks taken in order, so a thread the system holds back delays one.
-    const int blockRows =
+    // A tile: a block of rows by a few panels; the rows' levels stay in L2
+    // while each panel streams past them. Many small tiles that idle
+    // threads take, so a thread the system holds back delays one.
+    TileShape shape;
+    shape.rowStep = int8MicroRows;
+    shape.columnStep = int8PanelWidth;
+    shape.rows =
         std::clamp((96 << 10) / static_cast<int>(rowBytes) / int8MicroRows * int8MicroRows, 16, 96);
-    const int groupPanels = 4;
-    const int rowBlocks = (n + blockRows - 1) / blockRows;
-    const int panelGroups = (w.panels + groupPanels - 1) / groupPanels;
+    shape.columns = 4 * int8PanelWidth;
     const std::size_t panelBytes = static_cast<std::size_t>(w.depth) * int8PanelWidth;
     const Kernels &k = pool.kernels();
-    pool.runTasks(static_cast<std::size_t>(rowBlocks) * panelGroups, [&](std::size_t task, int) {
-        const int group = static_cast<int>(task) / rowBlocks;
-        const int i0 = static_cast<int>(task) % rowBlocks * blockRows;
-        const int i1 = std::min(n, i0 + blockRows);
-        const int p1 = std::min(w.panels, (group + 1) * groupPanels);
-        for (int p = group * groupPanels; p < p1; ++p) {
-            const int j0 = p * int8PanelWidth;
+    forTiles(pool, n, w.rows, w.depth, shape, [&](const Tile &tile, int) {
+        const int i1 = tile.row + tile.rows, j1 = tile.column + tile.columns;
+        for (int j0 = tile.column; j0 < j1; j0 += int8PanelWidth) {
             Int8Tile t;
             t.lda = rowBytes;
-            t.panel = w.levels.data() + p * panelBytes;
+            t.panel = w.levels.data() + static_cast<std::size_t>(j0 / int8PanelWidth) * panelBytes;
             t.depth = w.depth;
             t.wScales = w.scales.data() + j0;
             t.corrections = w.corrections.data() + j0;
             t.bias = scratch.bias.data() + j0;
             t.ldy = static_cast<std::size_t>(w.rows);
-            t.cols = std::min(int8PanelWidth, w.rows - j0);
+            t.cols = std::min(int8PanelWidth, j1 - j0);
             t.accumulate = epilogue == Epilogue::addTo;
-            for (int i = i0; i < i1; i += int8MicroRows) {
+            for (int i = tile.row; i < i1; i += int8MicroRows) {
                 t.a = scratch.levels.data() + static_cast<std::size_t>(i) * rowBytes;
                 t.rows = std::min(int8MicroRows, i1 - i);
                 t.xScales = scratch.scales.data() + i;
@@ -258,13 +255,10 @@ void linear(ComputePool &pool, const float *x, int n, const Int8Matrix &w, const
                 kernels.tile(t);
             }
         }
-        if (epilogue == Epilogue::gelu) {
-            const int j0 = group * groupPanels * int8PanelWidth;
-            const int j1 = std::min(w.rows, p1 * int8PanelWidth);
-            for (int i = i0; i < i1; ++i)
-                k.gelu(y + static_cast<std::size_t>(i) * w.rows + j0,
-                       static_cast<std::size_t>(j1 - j0));
-        }
+        if (epilogue == Epilogue::gelu)
+            for (int i = tile.row; i < i1; ++i)
+                k.gelu(y + static_cast<std::size_t>(i) * w.rows + tile.column,
+                       static_cast<std::size_t>(tile.columns));
     });
 }
 
