@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <type_traits>
 #include <vector>
 
 namespace Whisper {
@@ -27,6 +28,23 @@ constexpr std::size_t int8PanelIndex(int group, int r, int c)
 }
 // Input rows one call of a tile kernel takes at most.
 constexpr int int8MicroRows = 4;
+
+// Calls body(std::integral_constant<int, R>{}) for R = rows (1 to
+// int8MicroRows), so a kernel keeps its rows' sums in registers.
+template<class Body>
+void forTileRows(int rows, Body body)
+{
+    switch (rows) {
+    case 4:
+        return body(std::integral_constant<int, 4>{});
+    case 3:
+        return body(std::integral_constant<int, 3>{});
+    case 2:
+        return body(std::integral_constant<int, 2>{});
+    default:
+        return body(std::integral_constant<int, 1>{});
+    }
+}
 
 // One tile: rows [0, rows) of the input levels (`lda` bytes apart) by the rows of
 // one panel, finished as y[i * ldy + j] = (accumulate ? y : 0) +

@@ -95,19 +95,18 @@ void tileRows(const Int8Tile &t)
     finish<R>(t, sums);
 }
 
-// Two columns at a time: a pair of 16-bit input levels against the panel's
-// pair of 16 rows, widened from bytes as they are read.
 constexpr float wordsMigration = 0.25f;
 
-struct MaddAdd
+// The panel's pair of columns for rows 0-7 and 8-15, widened to words.
+inline void widenedPairs(const std::int8_t *b, __m256i &low, __m256i &high)
 {
-    static __m256i step(__m256i sum, __m256i a, __m256i b)
-    {
-        return _mm256_add_epi32(sum, _mm256_madd_epi16(a, b));
-    }
-};
+    low = _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b)));
+    high = _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 16)));
+}
 
-template<int R, class Step>
+// Two columns at a time: a pair of 16-bit input levels against the panel's
+// pair of 16 rows, widened from bytes as they are read.
+template<int R>
 void wordTileRows(const Int8Tile &t)
 {
     __m256i sums[R][2];
@@ -115,47 +114,26 @@ void wordTileRows(const Int8Tile &t)
         sums[r][0] = sums[r][1] = _mm256_setzero_si256();
     const std::int8_t *b = t.panel;
     for (int c = 0; c < t.depth; c += 2, b += 2 * int8PanelWidth) {
-        const __m256i b0 =
-            _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b)));
-        const __m256i b1 =
-            _mm256_cvtepi8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(b + 16)));
+        __m256i b0, b1;
+        widenedPairs(b, b0, b1);
         for (int r = 0; r < R; ++r) {
             const __m256i a = broadcastQuad(t.a + r * t.lda + 2 * c);
-            sums[r][0] = Step::step(sums[r][0], a, b0);
-            sums[r][1] = Step::step(sums[r][1], a, b1);
+            sums[r][0] = _mm256_add_epi32(sums[r][0], _mm256_madd_epi16(a, b0));
+            sums[r][1] = _mm256_add_epi32(sums[r][1], _mm256_madd_epi16(a, b1));
         }
     }
     finish<R>(t, sums);
 }
 
-template<class Step>
 void wordTile(const Int8Tile &t)
 {
-    switch (t.rows) {
-    case 4:
-        return wordTileRows<4, Step>(t);
-    case 3:
-        return wordTileRows<3, Step>(t);
-    case 2:
-        return wordTileRows<2, Step>(t);
-    default:
-        return wordTileRows<1, Step>(t);
-    }
+    forTileRows(t.rows, [&](auto rows) { wordTileRows<rows.value>(t); });
 }
 
 template<bool Quads>
 void tile(const Int8Tile &t)
 {
-    switch (t.rows) {
-    case 4:
-        return tileRows<4, Quads>(t);
-    case 3:
-        return tileRows<3, Quads>(t);
-    case 2:
-        return tileRows<2, Quads>(t);
-    default:
-        return tileRows<1, Quads>(t);
-    }
+    forTileRows(t.rows, [&](auto rows) { tileRows<rows.value, Quads>(t); });
 }
 
 #pragma GCC pop_options
@@ -181,40 +159,34 @@ void vnniTileRows(const Int8Tile &t)
     finish<R>(t, sums);
 }
 
-struct VnniWords
+// As wordTileRows, the pairs summed by vpdpwssd.
+template<int R>
+void vnniWordTileRows(const Int8Tile &t)
 {
-    static __m256i step(__m256i sum, __m256i a, __m256i b)
-    {
-        return _mm256_dpwssd_avx_epi32(sum, a, b);
+    __m256i sums[R][2];
+    for (int r = 0; r < R; ++r)
+        sums[r][0] = sums[r][1] = _mm256_setzero_si256();
+    const std::int8_t *b = t.panel;
+    for (int c = 0; c < t.depth; c += 2, b += 2 * int8PanelWidth) {
+        __m256i b0, b1;
+        widenedPairs(b, b0, b1);
+        for (int r = 0; r < R; ++r) {
+            const __m256i a = broadcastQuad(t.a + r * t.lda + 2 * c);
+            sums[r][0] = _mm256_dpwssd_avx_epi32(sums[r][0], a, b0);
+            sums[r][1] = _mm256_dpwssd_avx_epi32(sums[r][1], a, b1);
+        }
     }
-};
+    finish<R>(t, sums);
+}
 
 void vnniWordTile(const Int8Tile &t)
 {
-    switch (t.rows) {
-    case 4:
-        return wordTileRows<4, VnniWords>(t);
-    case 3:
-        return wordTileRows<3, VnniWords>(t);
-    case 2:
-        return wordTileRows<2, VnniWords>(t);
-    default:
-        return wordTileRows<1, VnniWords>(t);
-    }
+    forTileRows(t.rows, [&](auto rows) { vnniWordTileRows<rows.value>(t); });
 }
 
 void vnniTile(const Int8Tile &t)
 {
-    switch (t.rows) {
-    case 4:
-        return vnniTileRows<4>(t);
-    case 3:
-        return vnniTileRows<3>(t);
-    case 2:
-        return vnniTileRows<2>(t);
-    default:
-        return vnniTileRows<1>(t);
-    }
+    forTileRows(t.rows, [&](auto rows) { vnniTileRows<rows.value>(t); });
 }
 
 #pragma GCC pop_options
@@ -247,7 +219,7 @@ const Int8Kernels &avx2WordsInt8Kernels()
                                "8-bit weights, 12-bit input, AVX2 (vpmaddwd)",
                                2047,
                                127,
-                               &wordTile<MaddAdd>,
+                               &wordTile,
                                2,
                                2,
                                wordsMigration};

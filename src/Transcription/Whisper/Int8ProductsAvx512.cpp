@@ -60,16 +60,7 @@ void tileRows(const Int8Tile &t)
 
 void tile(const Int8Tile &t)
 {
-    switch (t.rows) {
-    case 4:
-        return tileRows<4>(t);
-    case 3:
-        return tileRows<3>(t);
-    case 2:
-        return tileRows<2>(t);
-    default:
-        return tileRows<1>(t);
-    }
+    forTileRows(t.rows, [&](auto rows) { tileRows<rows.value>(t); });
 }
 
 // A pair of 16-bit input levels against the panel's pair of 16 rows,
@@ -95,16 +86,7 @@ void wordTileRows(const Int8Tile &t)
 
 void wordTile(const Int8Tile &t)
 {
-    switch (t.rows) {
-    case 4:
-        return wordTileRows<4>(t);
-    case 3:
-        return wordTileRows<3>(t);
-    case 2:
-        return wordTileRows<2>(t);
-    default:
-        return wordTileRows<1>(t);
-    }
+    forTileRows(t.rows, [&](auto rows) { wordTileRows<rows.value>(t); });
 }
 
 } // namespace
