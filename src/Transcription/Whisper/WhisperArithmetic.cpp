@@ -113,7 +113,7 @@ std::string paths(const Arithmetic &arithmetic)
                        ", decoder layers " + decoderName(arithmetic.decoder) + ", kernels " +
                        isaName(bestIsa()) + ", encoder products by ";
     if (arithmetic.encoder == EncoderArithmetic::int8)
-        text += "8-bit kernels (ours or oneDNN's) for the projections and feed-forward, ";
+        text += "8-bit weights where they keep within bounds, ";
     return text;
 }
 

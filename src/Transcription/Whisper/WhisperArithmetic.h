@@ -10,12 +10,12 @@ namespace Whisper {
 struct Bf16Kernels;
 
 // How the encoder multiplies: F32 throughout; BF16 with F32 sums by
-// AVX512-BF16 or by AMX tiles; or F32 with every projection and both
-// feed-forward products in 8-bit integers summed over the whole depth
-// (Int8Products, or oneDNN's u8s8s32), the norms' outlier channels smoothed
-// into the weights. The F32 path takes the 8-bit products by itself where
-// this processor measured them to pay (Int8Choice); the int8 path forces
-// them, for measuring them on any processor.
+// AVX512-BF16 or by AMX tiles; or F32 with the products an 8-bit form keeps
+// within the accuracy bound (Int8Choice::inEightBits) on 8-bit weights
+// summed over the whole depth (Int8Products), the norms' outlier channels
+// smoothed into the weights. The F32 path takes them by itself where this
+// processor measured them to pay (Int8Choice); the int8 path forces them,
+// for measuring them on any processor.
 enum class EncoderArithmetic { f32, bf16, amx, int8 };
 
 // Whether the path's encoder products take BF16 input.

@@ -207,9 +207,16 @@ WhisperModel::WhisperModel(const ModelDimensions &dims, const QString &weightsPa
     }
     m_byOneDnn = chooseProducts(productChoiceFile);
     m_int8 = chooseInt8(productChoiceFile);
-    if (m_int8)
-        qCInfo(Log::transcription(), "Whisper encoder projections and feed-forward in 8 bits by %s",
-               m_int8->oneDnn ? "oneDNN (u8s8s32)" : int8KindName(m_int8->kind));
+    if (m_int8) {
+        std::string products;
+        for (const auto &[part, name] :
+             {std::pair{".q_proj.", "q"}, std::pair{".k_proj.", "k"}, std::pair{".v_proj.", "v"},
+              std::pair{".out_proj.", "out"}, std::pair{".fc1.", "fc1"}, std::pair{".fc2.", "fc2"}})
+            if (Int8Choice::inEightBits(*m_int8, part))
+                products += (products.empty() ? "" : ", ") + std::string(name);
+        qCInfo(Log::transcription(), "Whisper encoder products in 8 bits by %s: %s",
+               int8KindName(m_int8->kind), products.empty() ? "none" : products.c_str());
+    }
     loadWeights();
 }
 
