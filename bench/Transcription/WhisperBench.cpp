@@ -33,6 +33,7 @@
 // alone, without the model: quick turns on the products.
 #include "support/TinyWhisperModel.h"
 
+#include "Transcription/Whisper/Int8Choice.h"
 #include "Transcription/Whisper/MelSpectrogram.h"
 #include "Transcription/Whisper/OneDnnProducts.h"
 #include "Transcription/Whisper/StreamedFrontEnd.h"
@@ -479,6 +480,9 @@ struct Options
     bool encoderOnly = false;
     bool decoderOnly = false;
     bool productsOnly = false;
+    // The default path measures its threads, products and 8-bit form on
+    // this processor at load, as the program does at its first load.
+    bool measured = false;
     std::vector<std::string> paths{"default", "default/8bit", "default/6bit", "default-ours",
                                    "f32",     "f32-ours",     "bf16",         "bf16-ours",
                                    "amx",     "amx-ours",     "int8"};
@@ -508,6 +512,7 @@ struct PathRun
     // take fed while it recorded leaves to the key's release.
     double frontEndSeconds = 0, releaseFrontEndSeconds = 0;
     char byOneDnn[64] = {}; // the products oneDNN served, as ProductChoice::text names them
+    char int8[64] = {};     // the encoder's 8-bit form, as Int8Choice::name names it
 };
 
 constexpr int positionsList[] = {1500, 300, 500};
@@ -604,11 +609,16 @@ void runPath(const BenchPath &path, const QString &modelFolder, const Options &o
              PathRun &run)
 {
     const auto begin = Clock::now();
+    const QString choiceFile = options.measured && path.name.starts_with("default")
+                                   ? QDir(modelFolder).filePath("encoder-products.json")
+                                   : QString();
     const Whisper::WhisperModel model(
         Whisper::ModelDimensions::load(QDir(modelFolder).filePath("config.json")),
         QDir(modelFolder).filePath("model.safetensors"), options.threads, Whisper::bestIsa(),
-        path.arithmetic);
+        path.arithmetic, choiceFile);
     run.loadSeconds = seconds(begin);
+    std::snprintf(run.int8, sizeof run.int8, "%s",
+                  Whisper::Int8Choice::name(model.int8Products()).c_str());
     run.threads = model.pool().threads();
     run.layers = model.decoderLayerForms();
     std::snprintf(run.byOneDnn, sizeof run.byOneDnn, "%s",
@@ -686,9 +696,9 @@ void printPath(const BenchPath &benchPath, const PathRun &run, const Probes &pro
     const std::string products = !benchPath.arithmetic.oneDnn || byOneDnn == "none"
                                      ? "our kernels"
                                      : "oneDNN for " + byOneDnn + ", ours for the rest";
-    std::printf("\n== path %s: encoder %s, products by %s, decoder layers %s (%d of %d "
-                "matrices 6-bit, %.0f MB), cross-attention %s (load %.1f s, %d threads)\n",
-                benchPath.name.c_str(), productsName(path), products.c_str(),
+    std::printf("\n== path %s: encoder %s, products by %s, 8-bit form %s, decoder layers %s (%d "
+                "of %d matrices 6-bit, %.0f MB), cross-attention %s (load %.1f s, %d threads)\n",
+                benchPath.name.c_str(), productsName(path), products.c_str(), run.int8,
                 Whisper::decoderName(benchPath.arithmetic.decoder), run.layers.sixBit,
                 run.layers.matrices, static_cast<double>(run.layers.bytes) / 1e6,
                 int8 ? "8-bit" : "F32", run.loadSeconds, run.threads);
@@ -841,6 +851,91 @@ void printProducts(EncoderArithmetic path, const ProductTimes &times, double pea
     }
 }
 
+// The linear shapes in 8 bits: each of our kinds this processor runs and
+// oneDNN's u8s8s32, beside our F32 product, from F32 input as the encoder
+// has it (the input's quantization included). Times in ms, 0 where none.
+constexpr int int8Shapes = 3; // q/k/v/out, fc1, fc2
+constexpr Whisper::Int8Kind int8Kinds[] = {
+    Whisper::Int8Kind::avx2Pairs,      Whisper::Int8Kind::avx2Quads,
+    Whisper::Int8Kind::avx2Words,      Whisper::Int8Kind::avxVnni,
+    Whisper::Int8Kind::avxVnniWords,   Whisper::Int8Kind::avx512Vnni,
+    Whisper::Int8Kind::avx512VnniWords};
+constexpr int int8KindCount = static_cast<int>(std::size(int8Kinds));
+
+struct Int8Times
+{
+    double f32[int8Shapes] = {};
+    double kinds[int8KindCount][int8Shapes] = {};
+    double oneDnn[int8Shapes] = {};
+};
+
+void runInt8Products(int threads, Int8Times &times)
+{
+    Whisper::ComputePool pool(threads);
+    std::mt19937 random(5);
+    std::normal_distribution<float> value(0, 1);
+    for (int i = 0; i < int8Shapes; ++i) {
+        const ProductShape &s = encoderShapes[i];
+        std::vector<std::uint16_t> w(static_cast<std::size_t>(s.n) * s.k);
+        for (auto &h : w)
+            h = Whisper::halfFromFloat(value(random) * 0.03f);
+        std::vector<float> x(static_cast<std::size_t>(s.m) * s.k),
+            y(static_cast<std::size_t>(s.m) * s.n);
+        for (float &v : x)
+            v = value(random);
+        Whisper::LinearWeights f32;
+        f32.half = {w.data(), s.n, s.k};
+        Whisper::ProductScratch scratch;
+        const auto time = [&](const Whisper::LinearWeights &weights) {
+            return bestOf(5, [&] {
+                Whisper::linear(pool, x.data(), s.m, weights, nullptr, y.data(), scratch);
+            });
+        };
+        times.f32[i] = time(f32);
+        for (int k = 0; k < int8KindCount; ++k) {
+            if (!Whisper::int8Supported(int8Kinds[k]))
+                continue;
+            Whisper::LinearWeights ours;
+            ours.half = f32.half;
+            ours.form = Whisper::LinearWeights::Form::rowsInt8;
+            ours.rowsInt8 =
+                Whisper::Int8Matrix::quantize(pool, ours.half, Whisper::int8Kernels(int8Kinds[k]));
+            times.kinds[k][i] = time(ours);
+        }
+        try {
+            Whisper::LinearWeights library;
+            library.half = f32.half;
+            library.form = Whisper::LinearWeights::Form::oneDnn;
+            library.oneDnn = Whisper::OneDnnMatrix::prepare(pool, library.half,
+                                                            Whisper::OneDnnMatrix::Type::int8, s.m);
+            times.oneDnn[i] = time(library);
+        } catch (const std::exception &error) {
+            std::fprintf(stderr, "oneDNN: %s\n", error.what());
+        }
+    }
+}
+
+void printInt8Products(const Int8Times &times, double f32Peak, double int8Peak)
+{
+    std::printf("\n== the linear products in 8 bits (from F32 input, the input's quantization "
+                "included; best of 5; %% of the same-run 8-bit dot-product peak; x: F32's "
+                "time over this one)\n");
+    for (int i = 0; i < int8Shapes; ++i) {
+        const ProductShape &s = encoderShapes[i];
+        const double ops = 2.0 * s.m * s.n * s.k;
+        std::printf("%s   ours F32 %6.2f ms (%3.0f %% of the F32 peak)\n", s.what,
+                    times.f32[i] * 1e3, 100 * ops / times.f32[i] / f32Peak);
+        const auto line = [&](const char *name, double t) {
+            if (t > 0)
+                std::printf("    %-48s %6.2f ms %5.0f GOP/s (%3.0f %%)  %.2fx\n", name, t * 1e3,
+                            ops / t / 1e9, 100 * ops / t / int8Peak, times.f32[i] / t);
+        };
+        for (int k = 0; k < int8KindCount; ++k)
+            line(Whisper::int8KindName(int8Kinds[k]), times.kinds[k][i]);
+        line("oneDNN u8s8s32", times.oneDnn[i]);
+    }
+}
+
 // Takes `--name=value` (or `--name`) out of the arguments; its value, or
 // nothing when absent.
 std::optional<std::string> takeArgument(int &argc, char **argv, const char *name)
@@ -872,6 +967,8 @@ bool parse(int argc, char **argv, Options &options)
         options.decoderOnly = true;
     if (takeArgument(argc, argv, "--products-only"))
         options.productsOnly = true;
+    if (takeArgument(argc, argv, "--measured"))
+        options.measured = true;
     if (const auto paths = takeArgument(argc, argv, "--paths")) {
         options.paths.clear();
         for (const QString &name : QString::fromStdString(*paths).split(',')) {
@@ -888,7 +985,8 @@ bool parse(int argc, char **argv, Options &options)
                      "usage: %s [--threads=N] "
                      "[--paths=default,f32,bf16,amx,int8[/8bit|/6bit][-ours][-screen4|6|8],...] "
                      "[--exact-logits] "
-                     "[--short-audio] [--encoder-only] [--decoder-only] [--products-only]\n",
+                     "[--short-audio] [--encoder-only] [--decoder-only] [--products-only] "
+                     "[--measured]\n",
                      argv[0]);
         return false;
     }
@@ -959,6 +1057,14 @@ int main(int argc, char **argv)
         if (path->arithmetic.decoder == Whisper::DecoderWeights::half && halfTokenMs == 0)
             halfTokenMs = run.byPositions[0].tokenMs;
         printPath(*path, run, probes, options, f32EncoderSeconds, halfTokenMs);
+    }
+
+    if (std::find(productPaths.begin(), productPaths.end(), EncoderArithmetic::int8) !=
+            productPaths.end() &&
+        !options.encoderOnly && !options.decoderOnly) {
+        Int8Times times;
+        if (inChild([&](Int8Times &t) { runInt8Products(threads, t); }, times))
+            printInt8Products(times, probes.fma, probes.int8);
     }
 
     // The products of each encoder arithmetic the paths ran, ours beside oneDNN's.

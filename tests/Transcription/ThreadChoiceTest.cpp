@@ -10,8 +10,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <csignal>
 #include <map>
 #include <thread>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 using namespace Whisper;
 
@@ -29,6 +35,64 @@ TEST(ThreadChoiceTest, TheCandidatesRunFromHalfTheCoresToAllOfThem)
     const int cores = ThreadChoice::physicalCores();
     EXPECT_GE(cores, 1);
     EXPECT_LE(cores, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
+}
+
+TEST(ThreadChoiceTest, APassRunsOnTheCoresOtherProgramsLeaveButNeverOnFewerThanHalf)
+{
+    const struct
+    {
+        int chosen, cores, others, threads;
+    } cases[] = {
+        {15, 15, 0, 15}, {15, 15, 1, 14}, {15, 15, 7, 8},  {15, 15, 12, 7},
+        {15, 15, 40, 7}, {13, 15, 1, 13}, {13, 15, 5, 10}, {4, 4, 2, 2},
+        {4, 4, 0, 4},    {1, 8, 30, 1},   {8, 15, -3, 8},  {0, 4, 0, 1},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ThreadChoice::forLoad(c.chosen, c.cores, c.others), c.threads)
+            << c.chosen << " chosen, " << c.cores << " cores, " << c.others << " others running";
+}
+
+// Threads of another process kept runnable are seen as others' load; this
+// process's own are not. Many of each, so that what the rest of a busy
+// machine starts and stops meanwhile cannot hide the difference.
+TEST(ThreadChoiceTest, OtherProgramsRunnableThreadsAreCountedAndOursAreNot)
+{
+    using namespace std::chrono_literals;
+    constexpr int spinners = 24;
+    const int before = ThreadChoice::othersRunning();
+    EXPECT_GE(before, 0);
+    std::atomic<bool> stop{false};
+    std::vector<std::thread> ours;
+    for (int i = 0; i < spinners; ++i)
+        ours.emplace_back([&] {
+            while (!stop.load())
+                ;
+        });
+    std::this_thread::sleep_for(50ms);
+    const int withOurs = ThreadChoice::othersRunning();
+    stop = true;
+    for (auto &spinner : ours)
+        spinner.join();
+    std::vector<pid_t> children;
+    for (int i = 0; i < spinners; ++i) {
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0)
+            for (;;)
+                ;
+        children.push_back(child);
+    }
+    std::this_thread::sleep_for(50ms);
+    const int withOthers = ThreadChoice::othersRunning();
+    for (const pid_t child : children) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+    const int after = ThreadChoice::othersRunning();
+    EXPECT_LT(withOurs, std::max(before, after) + spinners / 2)
+        << "our own threads were counted as other programs'";
+    EXPECT_GE(withOthers, std::min(before, after) + spinners / 2)
+        << "another process's threads went unseen";
 }
 
 TEST(ThreadChoiceTest, TheFastestRunsDecideAndATieGoesToFewerThreads)

@@ -288,6 +288,52 @@ TEST_P(KernelTest, ProductsGiveTheSameBitsOnAnyNumberOfThreads)
     }
 }
 
+// The blocked kernel called directly on whole blocks of rows, as a tile of
+// the product gives it: A's rows a multiple of 4 KiB apart (copied aside
+// before the panels read them), more rows than one copy holds, a last
+// micro-tile and panel cut short, and sums added to what C held.
+TEST_P(KernelTest, TheBlockedKernelSumsEveryBlockOfRowsIntoItsOutput)
+{
+    const Kernels &k = pool.kernels();
+    const int nr = k.panelWidth;
+    const struct
+    {
+        int m, n, depth, lda;
+    } cases[] = {{250, 37, 600, 1024}, {97, 2 * 16 + 5, 513, 2048}, {5, 20, 300, 300}};
+    std::uniform_real_distribution<float> value(-1, 1);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.m << " x " << c.n << " x " << c.depth);
+        std::vector<float> a(static_cast<std::size_t>(c.m) * c.lda),
+            w(static_cast<std::size_t>(c.n) * c.depth);
+        for (float &v : a)
+            v = value(random);
+        for (float &v : w)
+            v = value(random);
+        const int panels = (c.n + nr - 1) / nr;
+        std::vector<float> packed(static_cast<std::size_t>(panels) * c.depth * nr);
+        k.packPanels(w.data(), c.depth, c.n, c.depth, 0, panels, packed.data());
+        for (const bool accumulate : {false, true}) {
+            std::vector<float> out(static_cast<std::size_t>(c.m) * c.n, 0.5f);
+            k.gemm(c.m, c.n, c.depth, a.data(), c.lda, packed.data(), nr,
+                   static_cast<std::size_t>(c.depth) * nr, out.data(), c.n, accumulate);
+            for (int i = 0; i < c.m; ++i)
+                for (int j = 0; j < c.n; ++j) {
+                    double sum = accumulate ? 0.5 : 0, magnitude = 0.5;
+                    for (int kk = 0; kk < c.depth; ++kk) {
+                        const double term =
+                            static_cast<double>(a[static_cast<std::size_t>(i) * c.lda + kk]) *
+                            w[static_cast<std::size_t>(j) * c.depth + kk];
+                        sum += term;
+                        magnitude += std::fabs(term);
+                    }
+                    ASSERT_NEAR(out[static_cast<std::size_t>(i) * c.n + j], sum,
+                                2e-6 * magnitude + 1e-6)
+                        << "at " << i << ", " << j << (accumulate ? " added" : "");
+                }
+        }
+    }
+}
+
 TEST_P(KernelTest, PanelsHoldTheirRowsColumnByColumnAndZerosPastTheMatrix)
 {
     const Kernels &k = pool.kernels();
@@ -819,6 +865,24 @@ protected:
     static bool held() { return GetParam(); }
 };
 
+// One task per thread, each held until every thread has one: true when every
+// worker left its sleep and took part within 30 s.
+bool everyThreadJoins(ComputePool &pool)
+{
+    std::atomic<int> joined{0};
+    std::atomic<bool> late{false};
+    pool.runTasks(static_cast<std::size_t>(pool.threads()), [&](std::size_t, int) {
+        joined.fetch_add(1);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (joined.load() < pool.threads())
+            if (std::chrono::steady_clock::now() > deadline) {
+                late = true;
+                return;
+            }
+    });
+    return !late.load();
+}
+
 TEST_P(ComputePoolTest, EveryTaskAndRangeRunsOnceAcrossSpinningAndSleepingWorkers)
 {
     ComputePool pool(4);
@@ -918,22 +982,7 @@ TEST_P(ComputePoolTest, HeldRegionKeepsItsWorkersAwakeThroughPauses)
     using namespace std::chrono_literals;
     ComputePool pool(4);
     const auto pause = [] { std::this_thread::sleep_for(5ms); };
-    // One task per thread, each held until every thread has one: every
-    // worker has left its sleep and taken part.
-    const auto everyoneJoins = [&] {
-        std::atomic<int> joined{0};
-        std::atomic<bool> late{false};
-        pool.runTasks(static_cast<std::size_t>(pool.threads()), [&](std::size_t, int) {
-            joined.fetch_add(1);
-            const auto deadline = std::chrono::steady_clock::now() + 30s;
-            while (joined.load() < pool.threads())
-                if (std::chrono::steady_clock::now() > deadline) {
-                    late = true;
-                    return;
-                }
-        });
-        return !late.load();
-    };
+    const auto everyoneJoins = [&] { return everyThreadJoins(pool); };
     std::optional<ComputePool::Region> region;
     if (held())
         region.emplace(pool);
@@ -955,6 +1004,73 @@ TEST_P(ComputePoolTest, HeldRegionKeepsItsWorkersAwakeThroughPauses)
     const std::uint64_t released = pool.wakeUps();
     ASSERT_TRUE(everyoneJoins());
     EXPECT_GT(pool.wakeUps(), released) << "workers kept spinning after the region ended";
+}
+
+// A pool limited to some of its threads runs its regions on those alone,
+// and on all of them again once the limit goes; the limit changes between
+// regions many times, and every task still runs once.
+TEST_P(ComputePoolTest, ALimitedPoolRunsOnItsFirstThreadsUntilTheOthersAreLetIn)
+{
+    using namespace std::chrono_literals;
+    ComputePool pool(6);
+    std::optional<ComputePool::Region> region;
+    if (held())
+        region.emplace(pool);
+    for (int round = 0; round < 200; ++round) {
+        const int limit = 1 + round % 6;
+        const ComputePool::Limit limited(pool, limit);
+        ASSERT_EQ(pool.activeThreads(), limit);
+        const std::size_t count = 1 + static_cast<std::size_t>(round * 11 % 89);
+        std::vector<std::atomic<int>> runs(count);
+        std::atomic<int> outside{0};
+        pool.runTasks(count, [&](std::size_t task, int worker) {
+            runs[task].fetch_add(1);
+            if (worker >= limit)
+                outside.fetch_add(1);
+        });
+        for (std::size_t i = 0; i < count; ++i)
+            ASSERT_EQ(runs[i].load(), 1) << "round " << round << " task " << i;
+        ASSERT_EQ(outside.load(), 0) << "round " << round << ": a thread past the limit took part";
+        if (round % 40 == 0) // long enough for the workers to sleep
+            std::this_thread::sleep_for(5ms);
+    }
+    ASSERT_EQ(pool.activeThreads(), pool.threads());
+    EXPECT_TRUE(everyThreadJoins(pool)) << "a thread let in again never joined";
+}
+
+// A large range is cut in many pieces: while one thread is held up in the
+// first piece (as the system may pause it), the others do the rest, not only
+// their own shares.
+TEST_P(ComputePoolTest, OthersTakeTheRangesOfAThreadHeldUpInItsFirst)
+{
+    using namespace std::chrono_literals;
+    ComputePool pool(4);
+    std::optional<ComputePool::Region> region;
+    if (held())
+        region.emplace(pool);
+    constexpr std::size_t items = 4000;
+    std::vector<std::atomic<int>> covered(items);
+    std::atomic<std::size_t> done{0};
+    std::atomic<bool> stalled{false};
+    pool.parallelFor(
+        items,
+        [&](std::size_t b, std::size_t e) {
+            if (b == 0) { // held until nine tenths of the work is done by the others
+                const auto deadline = std::chrono::steady_clock::now() + 20s;
+                while (done.load() < items * 9 / 10)
+                    if (std::chrono::steady_clock::now() > deadline) {
+                        stalled = true;
+                        break;
+                    }
+            }
+            for (std::size_t i = b; i < e; ++i)
+                covered[i].fetch_add(1);
+            done.fetch_add(e - b);
+        },
+        1000);
+    for (std::size_t i = 0; i < items; ++i)
+        ASSERT_EQ(covered[i].load(), 1) << "item " << i;
+    EXPECT_FALSE(stalled.load()) << "the rest waited for the held thread's share";
 }
 
 INSTANTIATE_TEST_SUITE_P(FreeAndHeld, ComputePoolTest, ::testing::Bool(),

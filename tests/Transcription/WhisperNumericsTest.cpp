@@ -2,6 +2,7 @@
 #include "KernelChoices.h"
 #include "support/TinyWhisperModel.h"
 
+#include "Transcription/Whisper/Int8Choice.h"
 #include "Transcription/Whisper/MelSpectrogram.h"
 #include "Transcription/Whisper/WhisperCompute.h"
 #include "Transcription/Whisper/WhisperModel.h"
@@ -12,7 +13,9 @@
 
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <limits>
+#include <map>
 #include <numbers>
 #include <numeric>
 
@@ -127,9 +130,20 @@ Matrix layerNormRef(const Matrix &x, int n, int d, const TinyWhisper::Tensor &g,
     return y;
 }
 
+// The inputs of one encoder layer's products, for looking at each.
+struct LayerInputs
+{
+    int layer = 0;
+    const Matrix *attentionInput = nullptr; // the norm's output: q, k and v
+    const Matrix *mixed = nullptr;          // out_proj
+    const Matrix *mlpInput = nullptr;       // fc1
+    const Matrix *hidden = nullptr;         // fc2, after the GELU
+};
+using LayerWatch = std::function<void(const LayerInputs &)>;
+
 // The encoder by the book in double, every layer of `dims`.
 Matrix referenceEncode(const TinyWhisper::Weights &weights, const TinyWhisper::Dimensions &dims,
-                       const std::vector<float> &mel, int frames)
+                       const std::vector<float> &mel, int frames, const LayerWatch &watch = {})
 {
     const auto w = [&](const std::string &name) -> const TinyWhisper::Tensor & {
         return weights.at(name);
@@ -160,8 +174,9 @@ Matrix referenceEncode(const TinyWhisper::Weights &weights, const TinyWhisper::D
 
     for (int layer = 0; layer < dims.encoderLayers; ++layer) {
         const std::string p = "model.encoder.layers." + std::to_string(layer) + ".";
-        Matrix h = layerNormRef(x, t, d, w(p + "self_attn_layer_norm.weight"),
-                                w(p + "self_attn_layer_norm.bias"));
+        const Matrix attentionInput = layerNormRef(x, t, d, w(p + "self_attn_layer_norm.weight"),
+                                                   w(p + "self_attn_layer_norm.bias"));
+        Matrix h = attentionInput;
         const Matrix q =
             linearRef(h, t, w(p + "self_attn.q_proj.weight"), &w(p + "self_attn.q_proj.bias"));
         const Matrix k = linearRef(h, t, w(p + "self_attn.k_proj.weight"), nullptr);
@@ -197,6 +212,8 @@ Matrix referenceEncode(const TinyWhisper::Weights &weights, const TinyWhisper::D
         const Matrix mlp = linearRef(hidden, t, w(p + "fc2.weight"), &w(p + "fc2.bias"));
         for (std::size_t i = 0; i < x.size(); ++i)
             x[i] += mlp[i];
+        if (watch)
+            watch({layer, &attentionInput, &mixed, &h, &hidden});
     }
     return layerNormRef(x, t, d, w("model.encoder.layer_norm.weight"),
                         w("model.encoder.layer_norm.bias"));
@@ -499,6 +516,10 @@ struct PathCase
 {
     Arithmetic arithmetic;
     const char *label;
+    // The 8-bit form forced (VELMORA_WHISPER_INT8), and whether the model's
+    // norms have outlier channels.
+    const char *int8 = nullptr;
+    bool outliers = false;
 };
 
 std::ostream &operator<<(std::ostream &out, const PathCase &c)
@@ -525,11 +546,18 @@ protected:
     void SetUp() override
     {
         SKIP_UNLESS_AVAILABLE(GetParam().arithmetic.encoder);
+        const char *int8 = GetParam().int8;
+        bool known = false;
+        const std::optional<Int8Choice::Form> form =
+            int8 ? Int8Choice::fromName(int8, &known) : std::nullopt;
+        if (form && !form->oneDnn && !int8Supported(form->kind))
+            GTEST_SKIP() << int8KindName(form->kind) << " not run here: the processor lacks it";
         dims.dModel = 128;
         dims.heads = 4;
         dims.encoderLayers = 4;
         dims.decoderLayers = 2;
         dims.ffn = 512;
+        dims.outlierChannels = GetParam().outliers ? 3 : 0;
         TinyWhisper::writeModel(scratch.file("model"), scratch.file("tokenizer.json"), dims,
                                 TinyWhisper::Damage::none, &weights);
         const auto load = [&](Arithmetic arithmetic) {
@@ -540,6 +568,7 @@ protected:
         Arithmetic ours = Arithmetic::exact(); // the picks by our plain kernels alone
         ours.oneDnn = false;
         plain = load(ours);
+        const KernelChoices::ScopedVariable forced("VELMORA_WHISPER_INT8", int8 ? int8 : "");
         model = load(GetParam().arithmetic);
     }
 
@@ -621,7 +650,161 @@ INSTANTIATE_TEST_SUITE_P(
         PathCase{{EncoderArithmetic::bf16, DecoderWeights::int8}, "bf16_int8"},
         PathCase{{EncoderArithmetic::amx, DecoderWeights::int8}, "amx_int8"},
         PathCase{{EncoderArithmetic::int8, DecoderWeights::int8}, "int8_int8"},
+        // The products each kind runs in 8 bits (Int8Choice::inEightBits),
+        // on norms with outlier channels smoothed into the weights; the
+        // portable kind has VNNI's levels. The kinds with a side in 7 bits
+        // run none: their products' errors are in Int8Accuracy's table.
+        PathCase{{EncoderArithmetic::int8, DecoderWeights::int8},
+                 "int8_avx2_words_outliers",
+                 "avx2-words",
+                 true},
+        PathCase{{EncoderArithmetic::int8, DecoderWeights::int8},
+                 "int8_portable_outliers",
+                 "portable",
+                 true},
+        PathCase{{EncoderArithmetic::int8, DecoderWeights::int8},
+                 "int8_avx_vnni_outliers",
+                 "avx-vnni",
+                 true},
+        PathCase{{EncoderArithmetic::int8, DecoderWeights::int8},
+                 "int8_avx_vnni_words_outliers",
+                 "avx-vnni-words",
+                 true},
+        PathCase{{EncoderArithmetic::int8, DecoderWeights::int8},
+                 "int8_avx512_vnni_outliers",
+                 "avx512-vnni",
+                 true},
+        PathCase{{EncoderArithmetic::int8, DecoderWeights::int8},
+                 "int8_avx512_vnni_words_outliers",
+                 "avx512-vnni-words",
+                 true},
+        PathCase{Arithmetic::exact(), "f32_outliers", nullptr, true},
         PathCase{{EncoderArithmetic::f32, DecoderWeights::int8, false}, "f32_int8_ours"},
         PathCase{{EncoderArithmetic::bf16, DecoderWeights::int8, false}, "bf16_int8_ours"},
         PathCase{{EncoderArithmetic::amx, DecoderWeights::int8, false}, "amx_int8_ours"}),
     [](const ::testing::TestParamInfo<PathCase> &info) { return std::string(info.param.label); });
+
+namespace {
+
+// The relative RMS error of `got` against `expected`.
+double relativeRmsOf(const std::vector<float> &got, const Matrix &expected)
+{
+    std::vector<double> errors(expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i)
+        errors[i] = got[i] - expected[i];
+    return relativeRms(errors, expected);
+}
+
+} // namespace
+
+// Each projection and feed-forward product of every encoder layer in 8 bits
+// against the double reference's on the same input, on norms with outlier
+// channels: smoothed into the weights as the engine folds them into the
+// norms, and not. The end-to-end bound is ArithmeticAccuracy's; this is
+// where each product's share of it comes from.
+TEST(Int8Accuracy, EveryProductOfEveryLayerOnNormsWithOutliers)
+{
+    TinyWhisper::Dimensions dims;
+    dims.dModel = 128;
+    dims.heads = 4;
+    dims.encoderLayers = 4;
+    dims.decoderLayers = 1;
+    dims.ffn = 512;
+    dims.outlierChannels = 3;
+    TestSupport::ScratchDir scratch;
+    TinyWhisper::Weights weights;
+    TinyWhisper::writeWeights(scratch.file("model"), dims, TinyWhisper::Damage::none, &weights);
+    ComputePool pool(3);
+    const int d = dims.dModel, t = 150;
+    std::map<std::string, std::vector<std::uint16_t>> halves;
+    const auto half = [&](const std::string &name) {
+        std::vector<std::uint16_t> &h = halves[name];
+        if (h.empty())
+            for (const float v : weights.at(name).values)
+                h.push_back(halfFromFloat(v));
+        const auto rows = static_cast<int>(weights.at(name).shape[0]);
+        return HalfMatrix{h.data(), rows, static_cast<int>(h.size()) / rows};
+    };
+    struct Row
+    {
+        const Int8Kernels *kernels;
+        int layer;
+        double smoothed[6], plain[6];
+    };
+    std::vector<Row> table;
+    const char *names[] = {"q", "k", "v", "out", "fc1", "fc2"};
+    for (const Int8Kind kind : int8Candidates()) {
+        const Int8Kernels &kernels = int8Kernels(kind);
+        referenceEncode(
+            weights, dims, sampleMel(2 * t, dims.melBins), 2 * t, [&](const LayerInputs &in) {
+                const std::string p = "model.encoder.layers." + std::to_string(in.layer) + ".";
+                const std::string products[] = {"self_attn.q_proj",
+                                                "self_attn.k_proj",
+                                                "self_attn.v_proj",
+                                                "self_attn.out_proj",
+                                                "fc1",
+                                                "fc2"};
+                const Matrix *inputs[] = {in.attentionInput, in.attentionInput, in.attentionInput,
+                                          in.mixed,          in.mlpInput,       in.hidden};
+                const std::vector<float> attentionScales = smoothingScales(
+                    pool, weights.at(p + "self_attn_layer_norm.weight").values.data(),
+                    weights.at(p + "self_attn_layer_norm.bias").values.data(), d,
+                    {half(p + products[0] + ".weight"), half(p + products[1] + ".weight"),
+                     half(p + products[2] + ".weight")},
+                    kernels.migration);
+                const std::vector<float> mlpScales =
+                    smoothingScales(pool, weights.at(p + "final_layer_norm.weight").values.data(),
+                                    weights.at(p + "final_layer_norm.bias").values.data(), d,
+                                    {half(p + "fc1.weight")}, kernels.migration);
+                Row row{&kernels, in.layer, {}, {}};
+                for (int i = 0; i < 6; ++i) {
+                    const TinyWhisper::Tensor &w = weights.at(p + products[i] + ".weight");
+                    const TinyWhisper::Tensor *bias =
+                        i == 1 ? nullptr : &weights.at(p + products[i] + ".bias");
+                    const Matrix expected = linearRef(*inputs[i], t, w, bias);
+                    const HalfMatrix h = half(p + products[i] + ".weight");
+                    const std::vector<float> *scales = i < 3    ? &attentionScales
+                                                       : i == 4 ? &mlpScales
+                                                                : nullptr;
+                    std::vector<float> x(inputs[i]->begin(), inputs[i]->end()), y(expected.size());
+                    Int8Scratch products8;
+                    const Int8Matrix plain = Int8Matrix::quantize(pool, h, kernels);
+                    linear(pool, x.data(), t, plain, bias ? bias->values.data() : nullptr, y.data(),
+                           products8);
+                    row.plain[i] = relativeRmsOf(y, expected);
+                    if (scales) { // the norm's output divided, as its folded gain and bias give it
+                        for (std::size_t j = 0; j < x.size(); ++j)
+                            x[j] /= (*scales)[j % static_cast<std::size_t>(h.cols)];
+                        const Int8Matrix smoothed =
+                            Int8Matrix::quantize(pool, h, kernels, scales->data());
+                        linear(pool, x.data(), t, smoothed, bias ? bias->values.data() : nullptr,
+                               y.data(), products8);
+                        row.smoothed[i] = relativeRmsOf(y, expected);
+                    } else {
+                        row.smoothed[i] = row.plain[i];
+                    }
+                }
+                table.push_back(row);
+            });
+    }
+    std::printf("[ measured ] relative RMS error of each 8-bit product, smoothed (not smoothed)\n");
+    for (const Row &row : table) {
+        std::printf("[ measured ] %-46s layer %d:", row.kernels->name, row.layer);
+        for (int i = 0; i < 6; ++i)
+            std::printf("  %s %.2e (%.2e)", names[i], row.smoothed[i], row.plain[i]);
+        std::printf("\n");
+        const bool sevenBits =
+            std::min(row.kernels->inputLargest, row.kernels->weightLargest) < 127;
+        for (int i = 0; i < 6; ++i) {
+            // A side in 7 bits errs about twice as much as 8 bits a side;
+            // 12-bit input about half.
+            EXPECT_LE(row.smoothed[i], sevenBits ? 3e-2 : 1.5e-2)
+                << row.kernels->name << " layer " << row.layer << " " << names[i];
+            if (i < 3 || i == 4) { // smoothing must pay where the outliers are
+                EXPECT_LT(row.smoothed[i], 0.7 * row.plain[i])
+                    << row.kernels->name << " layer " << row.layer << " " << names[i];
+            }
+        }
+    }
+    ASSERT_FALSE(table.empty());
+}

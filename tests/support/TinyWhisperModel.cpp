@@ -9,6 +9,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -285,6 +286,36 @@ void writeConfigs(const QString &modelFolder, const Dimensions &dims)
                           {"max_initial_timestamp_index", 50}});
 }
 
+std::vector<int> outlierChannels(const Dimensions &dims)
+{
+    std::vector<int> channels;
+    for (int j = 0; j < dims.outlierChannels; ++j)
+        channels.push_back((7 + 37 * j) % dims.dModel);
+    std::sort(channels.begin(), channels.end());
+    channels.erase(std::unique(channels.begin(), channels.end()), channels.end());
+    return channels;
+}
+
+namespace {
+
+// What an outlier channel multiplies in tensor `name`: an encoder layer
+// norm's gain, or a column of a product it feeds.
+enum class OutlierRole { none, gain, column };
+
+OutlierRole outlierRole(const std::string &name)
+{
+    if (!name.starts_with("model.encoder.layers."))
+        return OutlierRole::none;
+    if (name.ends_with("_layer_norm.weight"))
+        return OutlierRole::gain;
+    for (const char *fed : {".q_proj.weight", ".k_proj.weight", ".v_proj.weight", ".fc1.weight"})
+        if (name.ends_with(fed))
+            return OutlierRole::column;
+    return OutlierRole::none;
+}
+
+} // namespace
+
 void writeWeights(const QString &modelFolder, const Dimensions &dims, Damage damage, Weights *kept)
 {
     std::vector<Planned> tensors = plan(dims);
@@ -327,6 +358,9 @@ void writeWeights(const QString &modelFolder, const Dimensions &dims, Damage dam
 
     Random random(dims.seed);
     const int eot = specialId("<|endoftext|>");
+    std::vector<bool> outlier(static_cast<std::size_t>(dims.dModel), false);
+    for (const int c : outlierChannels(dims))
+        outlier[c] = true;
     for (const Planned &t : tensors) {
         std::size_t count = 1;
         for (const auto dim : t.shape)
@@ -343,6 +377,12 @@ void writeWeights(const QString &modelFolder, const Dimensions &dims, Damage dam
             float value = random.uniform() * scale;
             if (t.kind == Planned::gain)
                 value += 1.0f;
+            const OutlierRole role = outlierRole(t.name);
+            const std::size_t channel = i % static_cast<std::size_t>(dims.dModel);
+            if (role == OutlierRole::gain && outlier[channel])
+                value *= 20.0f;
+            if (role == OutlierRole::column && outlier[channel])
+                value *= 0.25f;
             // Quiet control and timestamp rows keep the text tokens in front.
             if (tokens && static_cast<int>(i / static_cast<std::size_t>(dims.dModel)) >= eot)
                 value = 0.0f;

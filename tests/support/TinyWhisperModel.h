@@ -25,7 +25,15 @@ struct Dimensions
     int vocabSize = 0; // 0: the synthetic vocabulary's size
     std::vector<std::pair<int, int>> alignmentHeads{{1, 0}, {1, 1}};
     unsigned seed = 7;
+    // Channels of every encoder layer's norms with gains some twenty times
+    // the rest, the weight columns they feed a quarter of theirs: the
+    // outlier channels of a trained transformer's norms, which leave the
+    // products' results in scale but widen each input row's range.
+    int outlierChannels = 0;
 };
+
+// The outlier channels of writeWeights, ascending.
+std::vector<int> outlierChannels(const Dimensions &dims);
 
 // Ways to spoil the written files.
 enum class Damage { none, truncated, misSized, wrongDtype, missingTensor, tokenizerMismatch };

@@ -39,11 +39,11 @@ Error failed(const dnnl::error &error)
         std::string("oneDNN: ") + error.what());
 }
 
-// oneDNN's threads are OpenMP's: as many as the pool has, on this thread.
+// oneDNN's threads are OpenMP's: as many as the pool runs on now, on this thread.
 void useThreadsOf(const ComputePool &pool)
 {
-    if (omp_get_max_threads() != pool.threads())
-        omp_set_num_threads(pool.threads());
+    if (omp_get_max_threads() != pool.activeThreads())
+        omp_set_num_threads(pool.activeThreads());
 }
 
 memory::dims dims(int a, int b)
@@ -287,7 +287,7 @@ struct OneDnnMatrix::Packed
 };
 
 OneDnnMatrix OneDnnMatrix::prepare(ComputePool &pool, const HalfMatrix &w, Type type,
-                                   int typicalRows)
+                                   int typicalRows, const float *columnScales)
 {
     OneDnnMatrix m;
     m.m_type = type;
@@ -295,7 +295,7 @@ OneDnnMatrix OneDnnMatrix::prepare(ComputePool &pool, const HalfMatrix &w, Type 
     if (type == Type::f32)
         return m;
     if (type == Type::int8)
-        return prepareInt8(pool, w, typicalRows);
+        return prepareInt8(pool, w, typicalRows, columnScales);
     try {
         useThreadsOf(pool);
         const memory::desc layout =
@@ -310,7 +310,8 @@ OneDnnMatrix OneDnnMatrix::prepare(ComputePool &pool, const HalfMatrix &w, Type 
     return m;
 }
 
-OneDnnMatrix OneDnnMatrix::prepareInt8(ComputePool &pool, const HalfMatrix &w, int typicalRows)
+OneDnnMatrix OneDnnMatrix::prepareInt8(ComputePool &pool, const HalfMatrix &w, int typicalRows,
+                                       const float *columnScales)
 {
     OneDnnMatrix m;
     m.m_type = Type::int8;
@@ -321,6 +322,9 @@ OneDnnMatrix OneDnnMatrix::prepareInt8(ComputePool &pool, const HalfMatrix &w, i
             packedLayout(w, typicalRows, DataType::u8, DataType::s32, DataType::s8);
         std::vector<float> widened;
         widenAll(pool, w, widened);
+        if (columnScales)
+            for (std::size_t i = 0; i < widened.size(); ++i)
+                widened[i] *= columnScales[i % static_cast<std::size_t>(w.cols)];
         auto packed = std::make_shared<Packed>();
         packed->scales.resize(static_cast<std::size_t>(w.rows));
         packed->sums.resize(static_cast<std::size_t>(w.rows));

@@ -35,8 +35,11 @@ public:
 
     OneDnnMatrix() = default;
     // `typicalRows`: the rows of x the layout is chosen for (other counts
-    // work too). Throws Whisper::Error when oneDNN cannot multiply it.
-    static OneDnnMatrix prepare(ComputePool &pool, const HalfMatrix &w, Type type, int typicalRows);
+    // work too). In 8 bits, each column c is multiplied by columnScales[c]
+    // first when given (Int8Matrix::quantize). Throws Whisper::Error when
+    // oneDNN cannot multiply it.
+    static OneDnnMatrix prepare(ComputePool &pool, const HalfMatrix &w, Type type, int typicalRows,
+                                const float *columnScales = nullptr);
 
     Type type() const { return m_type; }
     int rows() const { return m_half.rows; }
@@ -56,7 +59,8 @@ public:
 private:
     struct Packed;
 
-    static OneDnnMatrix prepareInt8(ComputePool &pool, const HalfMatrix &w, int typicalRows);
+    static OneDnnMatrix prepareInt8(ComputePool &pool, const HalfMatrix &w, int typicalRows,
+                                    const float *columnScales);
     void multiplyInt8(ComputePool &pool, const float *x, int n, const float *bias, float *y,
                       Epilogue epilogue, OneDnnScratch &scratch) const;
 

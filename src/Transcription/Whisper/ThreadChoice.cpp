@@ -2,13 +2,16 @@
 
 #include "Transcription/Whisper/KeptMeasure.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <sched.h>
 
 #include <algorithm>
+#include <chrono>
 #include <limits>
 #include <set>
+#include <thread>
 #include <utility>
 
 namespace Whisper {
@@ -22,7 +25,62 @@ QByteArray topology(int cpu, const char *name)
     return file.open(QIODevice::ReadOnly) ? file.readAll().trimmed() : QByteArray();
 }
 
+// Runnable threads of the whole system, as the kernel counts them now: the
+// "running/total" field of /proc/loadavg; -1 when unreadable.
+int runnableThreads()
+{
+    QFile file(QStringLiteral("/proc/loadavg"));
+    if (!file.open(QIODevice::ReadOnly))
+        return -1;
+    const QList<QByteArray> fields = file.readAll().split(' ');
+    if (fields.size() < 4)
+        return -1;
+    bool ok = false;
+    const int running = fields[3].split('/').value(0).toInt(&ok);
+    return ok ? running : -1;
+}
+
+// This process's threads that are running or runnable now.
+int ownRunnableThreads()
+{
+    int running = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        QFile stat(tasks.filePath(task + QStringLiteral("/stat")));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) S ...": the name may hold spaces, the state follows its ')'.
+        const QByteArray line = stat.readAll();
+        const qsizetype close = line.lastIndexOf(')');
+        if (close >= 0 && close + 2 < line.size() && line[close + 2] == 'R')
+            ++running;
+    }
+    return running;
+}
+
 } // namespace
+
+int ThreadChoice::forLoad(int chosen, int cores, int othersRunning)
+{
+    chosen = std::max(1, chosen);
+    const int free = std::max(0, cores - std::max(0, othersRunning));
+    return std::clamp(free, std::max(1, chosen / 2), chosen);
+}
+
+int ThreadChoice::othersRunning()
+{
+    std::vector<int> looks;
+    for (int look = 0; look < 3; ++look) {
+        if (look > 0)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        const int all = runnableThreads();
+        if (all < 0)
+            return 0;
+        looks.push_back(std::max(0, all - ownRunnableThreads()));
+    }
+    std::sort(looks.begin(), looks.end());
+    return looks[looks.size() / 2];
+}
 
 int ThreadChoice::physicalCores()
 {

@@ -16,8 +16,10 @@ namespace Whisper {
 // cores, or with cores shared by two threads, more threads can be slower;
 // so the counts worth trying are timed once on the processor, and the
 // fastest is kept in a small file under a key naming the processor, the
-// path and the kernels: every later load runs the same count, whatever the
-// machine's load, and so gives the same outputs.
+// path and the kernels: every later load starts from the same count. Each
+// pass then runs on fewer of them while other programs keep cores busy
+// (forLoad): a thread sharing its core with another program holds up every
+// parallel region it takes part in.
 class ThreadChoice
 {
 public:
@@ -40,6 +42,17 @@ public:
     // after one warm run, the fastest of each compared; within 2 % of the
     // best the fewer threads win, leaving the cores to the rest of the desktop.
     static int fastest(const std::vector<int> &candidates, const Timer &timer, int rounds = 3);
+
+    // The threads of `chosen` to run a pass on while `othersRunning` threads
+    // of other programs are runnable on `cores` cores: the cores they leave
+    // free, but never fewer than half of `chosen`, as a machine busier than
+    // its cores still shares them out by threads, and never more than `chosen`.
+    static int forLoad(int chosen, int cores, int othersRunning);
+    // Runnable threads of other programs now: the kernel's count of runnable
+    // threads less this process's own, the median of a few looks a
+    // millisecond apart (a build's compilers come and go). 0 when the
+    // kernel does not say.
+    static int othersRunning();
 };
 
 } // namespace Whisper

@@ -8,8 +8,6 @@
 namespace Whisper {
 namespace {
 
-constexpr int tileRows = 96;     // output rows of one task: its inputs stay in L2
-constexpr int tileColumns = 256; // output columns of one task
 constexpr std::size_t matrixVectorSharing = 1 << 16;
 
 int blocksOf(int cols)
@@ -308,15 +306,10 @@ void linear(ComputePool &pool, const std::uint16_t *x, int n, const Bf16Matrix &
     const Kernels &k = pool.kernels();
     const int pairs = (w.cols + 1) / 2, lda = 2 * pairs, out = w.rows, nr = bk.panelWidth;
     const int ldy = 2 * ((out + 1) / 2);
-    const int panels = (out + nr - 1) / nr;
-    const int panelsPerTile = std::max(1, tileColumns / nr);
-    const int rowTiles = (n + tileRows - 1) / tileRows;
-    const int columnTiles = (panels + panelsPerTile - 1) / panelsPerTile;
-    const auto task = [&](std::size_t index, int) {
-        // Neighbouring tasks share their panels.
-        const int ct = static_cast<int>(index) / rowTiles, rt = static_cast<int>(index) % rowTiles;
-        const int j0 = ct * panelsPerTile * nr, cols = std::min(panelsPerTile * nr, out - j0);
-        const int i0 = rt * tileRows, rows = std::min(tileRows, n - i0);
+    // Tiles of whole 16-row blocks, the AMX tiles' rows.
+    const TileShape shape{16, nr};
+    forTiles(pool, n, out, w.cols, shape, [&](const Tile &tile, int) {
+        const int i0 = tile.row, rows = tile.rows, j0 = tile.column, cols = tile.columns;
         float *c = y + static_cast<std::size_t>(i0) * out;
         bk.gemm(rows, cols, pairs, x + static_cast<std::size_t>(i0) * lda, lda,
                 w.panels.data() + static_cast<std::size_t>(j0 / nr) * w.panelStride, w.panelStride,
@@ -329,13 +322,7 @@ void linear(ComputePool &pool, const std::uint16_t *x, int n, const Bf16Matrix &
         for (int i = 0; i < rows; ++i)
             bk.narrow(c + static_cast<std::size_t>(i) * out + j0, 1, cols, cols,
                       narrowedY + static_cast<std::size_t>(i0 + i) * ldy + j0, width);
-    };
-    const std::size_t tasks = static_cast<std::size_t>(rowTiles) * columnTiles;
-    if (static_cast<std::size_t>(n) * out * w.cols < matrixVectorSharing)
-        for (std::size_t t = 0; t < tasks; ++t)
-            task(t, 0);
-    else
-        pool.runTasks(tasks, task);
+    });
 }
 
 void linear(ComputePool &pool, const float *x, int n, const BlockMatrix &w, const float *bias,
@@ -398,7 +385,7 @@ void attention(ComputePool &pool, const Bf16Kernels &kernels, const float *q, co
     scratch.narrowedQueries.resize(static_cast<std::size_t>(t) * d);
     scratch.packedKeys.resize(keyHead * heads);
     scratch.packedValues.resize(valueHead * heads);
-    const int queryChunk = std::max(1, t / (pool.threads() * 4));
+    const int queryChunk = std::max(1, t / (pool.activeThreads() * 4));
     const int queryChunks = (t + queryChunk - 1) / queryChunk;
     pool.runTasks(static_cast<std::size_t>(heads + queryChunks), [&](std::size_t task, int) {
         const int h = static_cast<int>(task);
@@ -452,6 +439,9 @@ void linear(ComputePool &pool, const float *x, int n, const LinearWeights &w, co
         } else {
             w.oneDnn.multiply(pool, x, n, bias, y, epilogue, scratch.oneDnn);
         }
+        return;
+    case LinearWeights::Form::rowsInt8:
+        linear(pool, x, n, w.rowsInt8, bias, y, scratch.rowsInt8, epilogue);
         return;
     case LinearWeights::Form::half:
         break;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Transcription/Whisper/HugePages.h"
+#include "Transcription/Whisper/Int8Products.h"
 #include "Transcription/Whisper/OneDnnProducts.h"
 #include "Transcription/Whisper/WhisperCompute.h"
 
@@ -65,19 +66,22 @@ struct ProductScratch
     std::vector<std::int8_t> blocks;
     std::vector<float> blockScales;
     OneDnnScratch oneDnn;
+    Int8Scratch rowsInt8;
 };
 
 // One projection's weights in the form its path computes with: the F16
 // matrix of the file is always known; the packed forms are built at load.
 struct LinearWeights
 {
-    enum class Form { half, bf16, blocks, oneDnn };
+    // rowsInt8: 8-bit panels with one scale per row (Int8Matrix).
+    enum class Form { half, bf16, blocks, oneDnn, rowsInt8 };
 
     Form form = Form::half;
     HalfMatrix half;
     Bf16Matrix bf16;
     BlockMatrix int8;
     OneDnnMatrix oneDnn;
+    Int8Matrix rowsInt8;
 
     // Whether the product takes its input narrowed to BF16.
     bool narrowedInput() const

@@ -87,7 +87,7 @@ bool encoderAvailable(EncoderArithmetic path, QString *why)
         return lacking("VELMORA_WHISPER_ISA holds the engine below AVX-512");
     switch (path) {
     case EncoderArithmetic::f32:
-    case EncoderArithmetic::int8: // oneDNN has 8-bit products for every processor
+    case EncoderArithmetic::int8: // 8-bit products run on every processor (ours, oneDNN's)
         return true;
     case EncoderArithmetic::bf16:
         if (!isaSupported(Isa::avx512) || !bf16Supported())
@@ -112,8 +112,8 @@ std::string paths(const Arithmetic &arithmetic)
     std::string text = std::string("encoder ") + encoderName(arithmetic.encoder) +
                        ", decoder layers " + decoderName(arithmetic.decoder) + ", kernels " +
                        isaName(bestIsa()) + ", encoder products by ";
-    if (arithmetic.encoder == EncoderArithmetic::int8) // no 8-bit encoder kernels of ours
-        text += std::string("oneDNN (") + oneDnnIsa() + ") in 8 bits for conv2, q and k, ";
+    if (arithmetic.encoder == EncoderArithmetic::int8)
+        text += "8-bit weights where they keep within bounds, ";
     return text;
 }
 

@@ -10,10 +10,12 @@ namespace Whisper {
 struct Bf16Kernels;
 
 // How the encoder multiplies: F32 throughout; BF16 with F32 sums by
-// AVX512-BF16 or by AMX tiles; or F32 with the query and key projections
-// and conv2 in 8-bit integers with integer sums (oneDNN's product, on any
-// processor), the products whose rounding stays within the accuracy bounds;
-// only when forced, for measuring it on other processors.
+// AVX512-BF16 or by AMX tiles; or F32 with the products an 8-bit form keeps
+// within the accuracy bound (Int8Choice::inEightBits) on 8-bit weights
+// summed over the whole depth (Int8Products), the norms' outlier channels
+// smoothed into the weights. The F32 path takes them by itself where this
+// processor measured them to pay (Int8Choice); the int8 path forces them,
+// for measuring them on any processor.
 enum class EncoderArithmetic { f32, bf16, amx, int8 };
 
 // Whether the path's encoder products take BF16 input.
@@ -45,8 +47,8 @@ struct Arithmetic
     static Arithmetic exact() { return {}; }
     // The fastest this process may run: the encoder path from CPUID and the
     // kernel's permission, 6-bit decoder layers where they hold. Where there is no BF16 the
-    // encoder is F32: the 8-bit path's products (oneDNN without VNNI, on an
-    // AMD EPYC capped at AVX2) were no faster than our F32 kernels.
+    // encoder is F32, which takes 8-bit products where the processor
+    // measured them to pay (Int8Choice).
     static Arithmetic fastest();
     // `fastest()`, unless VELMORA_WHISPER_KERNELS names a path (fromName).
     // Throws Whisper::Error when it names an unknown or unavailable one: a

@@ -38,41 +38,51 @@ constexpr std::size_t matrixVectorSharing = 1 << 16; // multiply-adds worth shar
 // they stay in L3 for the tasks that read them, not a round trip through
 // memory.
 constexpr std::size_t widenBlockFloats = std::size_t(3) << 20;
-constexpr int tileRows = 96;     // output rows of one task: its inputs stay in L2
-constexpr int tileColumns = 256; // output columns of one task
-// The output of a blocked product split into tasks of whole micro-tiles and
-// panels: near the tile sizes, the grid whose slowest thread has the least
-// to do, as a thread that got one task more than the others would hold all
-// of them up.
-struct TaskGrid
+// The output of a tiled product split into tiles of whole steps: near the
+// shape's sizes, the grid whose slowest thread has the least to do when all
+// run, as a thread that got one tile more than the others would hold all of
+// them up.
+struct TileGrid
 {
     int rowTiles = 1, columnTiles = 1;
-    int microTiles = 1, panels = 1; // what the tiles split
-    int microRows = 1;
+    int rowUnits = 1, columnUnits = 1; // steps the tiles split
+    TileShape shape;
 
-    int firstRow(int tile) const
+    Tile tile(std::size_t index, int rows, int columns) const
     {
-        return static_cast<int>(static_cast<long>(microTiles) * tile / rowTiles) * microRows;
+        // Neighbouring tiles share their columns.
+        const int ct = static_cast<int>(index) / rowTiles, rt = static_cast<int>(index) % rowTiles;
+        Tile t;
+        t.row = first(rowUnits, rowTiles, rt) * shape.rowStep;
+        t.rows = std::min(first(rowUnits, rowTiles, rt + 1) * shape.rowStep, rows) - t.row;
+        t.column = first(columnUnits, columnTiles, ct) * shape.columnStep;
+        t.columns = std::min(first(columnUnits, columnTiles, ct + 1) * shape.columnStep, columns) -
+                    t.column;
+        return t;
     }
-    int firstPanel(int tile) const
+
+private:
+    static int first(int units, int tiles, int tile)
     {
-        return static_cast<int>(static_cast<long>(panels) * tile / columnTiles);
+        return static_cast<int>(static_cast<long>(units) * tile / tiles);
     }
 };
 
-TaskGrid taskGrid(int rows, int microRows, int panels, int panelsPerTile, int threads)
+TileGrid tileGrid(int rows, int columns, const TileShape &shape, int threads)
 {
-    TaskGrid grid;
-    grid.microTiles = (rows + microRows - 1) / microRows;
-    grid.panels = panels;
-    grid.microRows = microRows;
-    const int nearRows = (rows + tileRows - 1) / tileRows;
-    const int nearColumns = (panels + panelsPerTile - 1) / panelsPerTile;
+    TileGrid grid;
+    grid.shape = shape;
+    grid.rowUnits = (rows + shape.rowStep - 1) / shape.rowStep;
+    grid.columnUnits = (columns + shape.columnStep - 1) / shape.columnStep;
+    const int nearRows = std::max(1, (rows + shape.rows - 1) / shape.rows);
+    const int nearColumns = std::max(1, (columns + shape.columns - 1) / shape.columns);
     long best = -1;
-    for (int r = std::max(1, nearRows * 3 / 4); r <= std::min(grid.microTiles, 2 * nearRows); ++r)
-        for (int c = nearColumns; c <= std::min(panels, 2 * nearColumns); ++c) {
+    for (int r = std::max(1, nearRows * 3 / 4); r <= std::min(grid.rowUnits, 2 * nearRows); ++r)
+        for (int c = std::min(nearColumns, grid.columnUnits);
+             c <= std::min(grid.columnUnits, 2 * nearColumns); ++c) {
             const long rounds = (static_cast<long>(r) * c + threads - 1) / threads;
-            const long span = rounds * ((grid.microTiles + r - 1) / r) * ((panels + c - 1) / c);
+            const long span =
+                rounds * ((grid.rowUnits + r - 1) / r) * ((grid.columnUnits + c - 1) / c);
             if (best < 0 || span < best ||
                 (span == best && r * c < grid.rowTiles * grid.columnTiles)) {
                 best = span;
@@ -131,7 +141,6 @@ void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, con
     const std::size_t misalignment =
         reinterpret_cast<std::uintptr_t>(scratch.data()) / sizeof(float) % lineFloats;
     float *const panelData = scratch.data() + (lineFloats - misalignment) % lineFloats;
-    const int panelsPerTile = std::max(1, tileColumns / nr);
     for (int p0 = 0; p0 < panels; p0 += blockPanels) {
         const int count = std::min(blockPanels, panels - p0);
         // Each panel widened once, by one thread, for all of them.
@@ -142,23 +151,35 @@ void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, con
                      panelData + b * panelFloats);
             },
             panelFloats);
-        const TaskGrid grid = taskGrid(n, k.microRows, count, panelsPerTile, pool.threads());
-        pool.runTasks(
-            static_cast<std::size_t>(grid.rowTiles) * grid.columnTiles, [&](std::size_t task, int) {
-                // Neighbouring tasks share their panels.
-                const int ct = static_cast<int>(task) / grid.rowTiles,
-                          rt = static_cast<int>(task) % grid.rowTiles;
-                const int firstPanel = grid.firstPanel(ct);
-                const int j0 = (p0 + firstPanel) * nr;
-                const int cols = std::min((grid.firstPanel(ct + 1) - firstPanel) * nr, out - j0);
-                const int i0 = grid.firstRow(rt), rows = std::min(grid.firstRow(rt + 1), n) - i0;
-                float *c = y + static_cast<std::size_t>(i0) * out;
-                k.gemm(rows, cols, in, x + static_cast<std::size_t>(i0) * in, in,
-                       panelData + static_cast<std::size_t>(firstPanel) * panelFloats, nr,
-                       panelFloats, c + j0, out, epilogue == Epilogue::addTo);
-                finishRows(c, out, rows, j0, j0 + cols, bias, epilogue, k);
-            });
+        const TileShape shape{k.microRows, nr};
+        forTiles(pool, n, count * nr, in, shape, [&](const Tile &tile, int) {
+            const int j0 = p0 * nr + tile.column;
+            const int cols = std::min(tile.columns, out - j0);
+            float *c = y + static_cast<std::size_t>(tile.row) * out;
+            k.gemm(tile.rows, cols, in, x + static_cast<std::size_t>(tile.row) * in, in,
+                   panelData + static_cast<std::size_t>(tile.column / nr) * panelFloats, nr,
+                   panelFloats, c + j0, out, epilogue == Epilogue::addTo);
+            finishRows(c, out, tile.rows, j0, j0 + cols, bias, epilogue, k);
+        });
     }
+}
+
+void forTiles(ComputePool &pool, int rows, int columns, int depth, const TileShape &shape,
+              const std::function<void(const Tile &, int worker)> &body)
+{
+    if (rows <= 0 || columns <= 0)
+        return;
+    const TileGrid grid = tileGrid(rows, columns, shape, pool.activeThreads());
+    const std::size_t tiles = static_cast<std::size_t>(grid.rowTiles) * grid.columnTiles;
+    const auto run = [&](std::size_t index, int worker) {
+        body(grid.tile(index, rows, columns), worker);
+    };
+    if (static_cast<std::size_t>(rows) * columns * std::max(depth, 1) < matrixVectorSharing) {
+        for (std::size_t index = 0; index < tiles; ++index)
+            run(index, 0);
+        return;
+    }
+    pool.runTasks(tiles, run);
 }
 
 void forRowChunks(ComputePool &pool, int rows, const std::function<void(int, int)> &body)
@@ -166,7 +187,7 @@ void forRowChunks(ComputePool &pool, int rows, const std::function<void(int, int
     // Many chunks per thread: one thread the system holds back, or the last
     // chunks handed out, delay the region by a short chunk only (at eight
     // per thread, a chunk of the output layer took about 0.1 ms).
-    const int chunk = std::max(16, rows / (pool.threads() * 32)) / 4 * 4;
+    const int chunk = std::max(16, rows / (pool.activeThreads() * 32)) / 4 * 4;
     const int chunks = (rows + chunk - 1) / chunk;
     pool.runTasks(
         static_cast<std::size_t>(chunks),
@@ -232,6 +253,7 @@ ComputePool::ComputePool(int threads, Isa isa)
     const int total = threads > 0 ? threads : defaultThreads();
     m_shares = std::make_unique<Share[]>(static_cast<std::size_t>(total));
     m_presence = std::make_unique<Presence[]>(static_cast<std::size_t>(total));
+    m_active.store(total);
     // The mel spectrogram's small products stay on one thread: the library's
     // own threads spinning beside the pool would only compete for the cores.
     openblas_set_num_threads(1);
@@ -259,10 +281,36 @@ void ComputePool::parallelFor(std::size_t count,
         body(0, count);
         return;
     }
+    // Pieces of at least a quarter of what is worth sharing, up to eight a
+    // thread: a thread the system pauses holds up only its piece.
+    const auto active = static_cast<std::size_t>(activeThreads());
+    const std::size_t bySize = count * itemCost / (worthSharing / 4);
     m_ranges = &body;
     m_tasks = nullptr;
     m_count = count;
-    run(std::min(count, static_cast<std::size_t>(threads())), Shares::contiguous);
+    m_rangeCount = std::min(count, std::max(active, std::min(8 * active, bySize)));
+    run(m_rangeCount, Shares::contiguous);
+}
+
+void ComputePool::limitThreads(int count)
+{
+    const int limited = std::clamp(count, 1, threads());
+    // Sequentially consistent, as the sleepers' count read next: a worker
+    // about to sleep either sees the new count or is counted and woken.
+    m_active.store(limited);
+    wakeSleepers();
+}
+
+ComputePool::Limit::Limit(ComputePool &pool, int count)
+    : m_pool(pool)
+    , m_previous(pool.activeThreads())
+{
+    m_pool.limitThreads(count);
+}
+
+ComputePool::Limit::~Limit()
+{
+    m_pool.limitThreads(m_previous);
 }
 
 void ComputePool::runTasks(std::size_t count, const std::function<void(std::size_t, int)> &body,
@@ -283,7 +331,7 @@ void ComputePool::runTasks(std::size_t count, const std::function<void(std::size
 
 void ComputePool::run(std::size_t tasks, Shares shares)
 {
-    const auto parts = static_cast<std::size_t>(threads());
+    const auto parts = static_cast<std::size_t>(activeThreads());
     for (std::size_t i = 0; i < parts; ++i) {
         Share &share = m_shares[i];
         share.next.store(0, std::memory_order_relaxed);
@@ -346,7 +394,7 @@ void ComputePool::wakeSleepers()
 
 void ComputePool::claim(int worker)
 {
-    const int parts = threads();
+    const int parts = activeThreads();
     for (int k = 0; k < parts; ++k) {
         Share &share = m_shares[static_cast<std::size_t>((worker + k) % parts)];
         // A share taken up already is only read: its line stays where it is.
@@ -356,8 +404,7 @@ void ComputePool::claim(int worker)
              i = share.next.fetch_add(1, std::memory_order_relaxed)) {
             const std::size_t task = share.first + i;
             if (m_ranges) {
-                const std::size_t ranges = std::min(m_count, static_cast<std::size_t>(parts));
-                (*m_ranges)(m_count * task / ranges, m_count * (task + 1) / ranges);
+                (*m_ranges)(m_count * task / m_rangeCount, m_count * (task + 1) / m_rangeCount);
             } else {
                 (*m_tasks)(task, worker);
             }
@@ -370,11 +417,22 @@ void ComputePool::workerLoop(int index)
     std::atomic<std::uint64_t> &presence = m_presence[static_cast<std::size_t>(index)].generation;
     // Nothing has run before the workers exist, however late this one starts.
     std::uint64_t seen = 0;
+    // Left out of the regions: asleep until let in again, or the pool ends.
+    const auto leftOut = [&] { return index >= m_active.load() && !m_stopping.load(); };
     for (;;) {
         auto deadline = Clock::now() + spinTime;
         std::uint64_t state = m_state.load(std::memory_order_acquire);
-        for (unsigned spin = 0; state >> 1 == seen; ++spin) {
-            if (spin % 256 != 255 || Clock::now() <= deadline) {
+        for (unsigned spin = 0; state >> 1 == seen || leftOut(); ++spin) {
+            if (leftOut()) {
+                std::unique_lock lock(m_sleepMutex);
+                m_sleepers.fetch_add(1);
+                m_wake.wait(lock, [&] { return !leftOut(); });
+                m_sleepers.fetch_sub(1);
+                deadline = Clock::now() + spinTime;
+                // The regions it missed are over; the current one may not be.
+                const std::uint64_t now = m_state.load() >> 1;
+                seen = now > 0 ? now - 1 : 0;
+            } else if (spin % 256 != 255 || Clock::now() <= deadline) {
                 relax();
             } else if (m_held.load(std::memory_order_relaxed) > 0) {
                 // Held: the next step comes soon. Lent to another thread
@@ -395,7 +453,7 @@ void ComputePool::workerLoop(int index)
         if (state & 1) // closed: its work is done
             continue;
         presence.store(seen);
-        if (m_state.load() == state)
+        if (m_state.load() == state && index < m_active.load())
             claim(index);
         presence.store(0, std::memory_order_release);
     }

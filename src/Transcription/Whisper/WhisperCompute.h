@@ -54,16 +54,39 @@ public:
     ComputePool(const ComputePool &) = delete;
     ComputePool &operator=(const ComputePool &) = delete;
 
+    // The threads it has; scratch kept per worker is sized by this.
     int threads() const { return static_cast<int>(m_workers.size()) + 1; }
+    // The threads its regions run on now, at most threads(); work is split
+    // by this.
+    int activeThreads() const { return m_active.load(std::memory_order_relaxed); }
+    // Runs the next regions on `count` of its threads (clamped to [1,
+    // threads()]); the others sleep until they are let in again. Called by
+    // the thread that hands out work, between regions.
+    void limitThreads(int count);
+
+    // Limits the threads while it lives, then lets them all in again.
+    class Limit
+    {
+    public:
+        Limit(ComputePool &pool, int count);
+        ~Limit();
+        Limit(const Limit &) = delete;
+        Limit &operator=(const Limit &) = delete;
+
+    private:
+        ComputePool &m_pool;
+        int m_previous;
+    };
     const Kernels &kernels() const { return m_kernels; }
     // How often handing out work found workers asleep and woke them: a held
     // region pays once, not once per step.
     std::uint64_t wakeUps() const { return m_wakeUps.load(std::memory_order_relaxed); }
 
-    // Splits [0, count) into contiguous ranges, one per thread, and runs
-    // `body(begin, end)` on them in parallel; returns when all have ended.
-    // Work below a few tens of thousands of operations (count * itemCost)
-    // runs on the caller alone.
+    // Splits [0, count) into contiguous ranges, several per thread when the
+    // work is large enough, and runs `body(begin, end)` on them in parallel,
+    // each thread taking its own ranges in order, then the others' that are
+    // still waiting; returns when all have ended. Work below a few tens of
+    // thousands of operations (count * itemCost) runs on the caller alone.
     void parallelFor(std::size_t count, const std::function<void(std::size_t, std::size_t)> &body,
                      std::size_t itemCost = 1);
     // How the tasks of a region are shared out.
@@ -90,6 +113,7 @@ private:
     const std::function<void(std::size_t, std::size_t)> *m_ranges = nullptr;
     const std::function<void(std::size_t, int)> *m_tasks = nullptr;
     std::size_t m_count = 0;
+    std::size_t m_rangeCount = 0; // the ranges parallelFor split m_count into
     // The queues of a region's tasks, each counter on a cache line of its
     // own: one for ordered tasks; for contiguous ones one per thread, which
     // claims its own without contending with the others (a short product of
@@ -112,6 +136,8 @@ private:
     };
     std::unique_ptr<Presence[]> m_presence;
     std::atomic<bool> m_stopping{false};
+    // Workers of this index or above stay out of the regions and sleep.
+    std::atomic<int> m_active{1};
     // How many Regions hold the workers awake; written by the thread that
     // hands out work only.
     std::atomic<int> m_held{0};
@@ -145,6 +171,34 @@ constexpr int fusedRowLimit = 8;
 // applies the epilogue's activation.
 void finishRows(float *y, int ldy, int n, int begin, int end, const float *bias, Epilogue epilogue,
                 const Kernels &k);
+
+// One piece of a product's output: rows [row, row + rows) by columns
+// [column, column + columns).
+struct Tile
+{
+    int row = 0, rows = 0;
+    int column = 0, columns = 0;
+};
+
+// How a product's output is cut into tiles: their rows a multiple of
+// `rowStep` (the micro-kernel's rows), their columns of `columnStep` (a
+// panel), each about `rows` x `columns`, so that a tile's input rows stay in
+// L2 and its panels in L3.
+struct TileShape
+{
+    int rowStep = 1, columnStep = 1;
+    int rows = 96, columns = 256;
+};
+
+// Cuts [0, rows) x [0, columns) into many tiles and runs `body(tile,
+// worker)` for each on the pool: every thread takes the next tile as it
+// finishes one, so a thread the system pauses holds up only its tile, not a
+// share of the product. Tiles of the same columns come one after another,
+// so the threads running at one time read the same panels. A product of
+// fewer than about 65,000 multiply-adds (rows x columns x depth, its inner
+// dimension) runs on the caller alone. Returns once every tile is done.
+void forTiles(ComputePool &pool, int rows, int columns, int depth, const TileShape &shape,
+              const std::function<void(const Tile &, int worker)> &body);
 
 // Fills panels [first, end) of a weight matrix as Kernels::packHalfPanels does.
 using PackPanels = std::function<void(int first, int end, float *dst)>;

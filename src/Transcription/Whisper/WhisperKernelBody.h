@@ -136,6 +136,46 @@ struct Body
             micro<M, false>(k, a, lda, b, ldb, c, ldc, accumulate, cols);
     }
 
+    // Rows of A one pass copies at a time, and their longest stride there.
+    static constexpr int packedRows = (96 + MR - 1) / MR * MR;
+    static constexpr int packedStride = KC + 16;
+
+    // The stride of a copy of rows `depth` long: an odd number of cache
+    // lines, so that the rows of a micro-tile fall on different sets of L1.
+    static int packedStrideFor(int depth)
+    {
+        const int lines = (depth + 15) / 16;
+        return (lines % 2 == 0 ? lines + 1 : lines) * 16;
+    }
+
+    // Rows [0, rows) of A, columns [0, depth), into `dst` rows `ld` apart.
+    static void packRows(int rows, int depth, const float *a, int lda, float *dst, int ld)
+    {
+        for (int i = 0; i < rows; ++i) {
+            const float *src = a + static_cast<std::ptrdiff_t>(i) * lda;
+            float *row = dst + static_cast<std::ptrdiff_t>(i) * ld;
+            int c = 0;
+            for (; c + W <= depth; c += W)
+                S::store(row + c, S::load(src + c));
+            if (c < depth)
+                S::storePartial(row + c, S::loadPartial(src + c, depth - c), depth - c);
+        }
+    }
+
+    // The micro-tiles of rows [0, m) of one pass against every panel.
+    static void passTiles(int m, int n, int depth, const float *a, int lda, const float *b, int ldb,
+                          std::size_t panelStride, float *c, int ldc, bool add)
+    {
+        for (int j0 = 0; j0 < n; j0 += NR) {
+            const float *panel = b + static_cast<std::size_t>(j0 / NR) * panelStride;
+            const int cols = n - j0 < NR ? n - j0 : NR;
+            for (int i0 = 0; i0 < m; i0 += MR)
+                microRows<MR>(m - i0, cols < NR, depth, a + static_cast<std::ptrdiff_t>(i0) * lda,
+                              lda, panel, ldb, c + static_cast<std::ptrdiff_t>(i0) * ldc + j0, ldc,
+                              add, cols);
+        }
+    }
+
     static void gemm(int m, int n, int k, const float *a, int lda, const float *b, int ldb,
                      std::size_t panelStride, float *c, int ldc, bool accumulate)
     {
@@ -149,17 +189,34 @@ struct Body
         // Passes of equal depth: a short last pass would run the tiles' loads
         // and stores for few multiply-adds.
         const int passes = (k + KC - 1) / KC, step = (k + passes - 1) / passes;
+        if (m < MR) {
+            // A single row, as a decoder step's, has nothing to collide with.
+            for (int p0 = 0; p0 < k; p0 += step)
+                passTiles(m, n, k - p0 < step ? k - p0 : step, a + p0, lda,
+                          b + static_cast<std::ptrdiff_t>(p0) * ldb, ldb, panelStride, c, ldc,
+                          accumulate || p0 > 0);
+            return;
+        }
+        packedGemm(m, n, k, step, a, lda, b, ldb, panelStride, c, ldc, accumulate);
+    }
+
+    // A's rows of each pass are copied side by side before the panels read
+    // them: rows some multiple of 4 KiB apart in A (5,120 columns) all fell
+    // on one set of L1 and pushed the panel's lines out of it.
+    static void packedGemm(int m, int n, int k, int step, const float *a, int lda, const float *b,
+                           int ldb, std::size_t panelStride, float *c, int ldc, bool accumulate)
+    {
+        alignas(64) float packed[packedRows * packedStride];
         for (int p0 = 0; p0 < k; p0 += step) {
             const int depth = k - p0 < step ? k - p0 : step;
-            const bool add = accumulate || p0 > 0;
-            for (int j0 = 0; j0 < n; j0 += NR) {
-                const float *panel = b + static_cast<std::size_t>(j0 / NR) * panelStride +
-                                     static_cast<std::ptrdiff_t>(p0) * ldb;
-                const int cols = n - j0 < NR ? n - j0 : NR;
-                for (int i0 = 0; i0 < m; i0 += MR)
-                    microRows<MR>(m - i0, cols < NR, depth,
-                                  a + static_cast<std::ptrdiff_t>(i0) * lda + p0, lda, panel, ldb,
-                                  c + static_cast<std::ptrdiff_t>(i0) * ldc + j0, ldc, add, cols);
+            const int ld = packedStrideFor(depth);
+            for (int i0 = 0; i0 < m; i0 += packedRows) {
+                const int rows = m - i0 < packedRows ? m - i0 : packedRows;
+                packRows(rows, depth, a + static_cast<std::ptrdiff_t>(i0) * lda + p0, lda, packed,
+                         ld);
+                passTiles(rows, n, depth, packed, ld, b + static_cast<std::ptrdiff_t>(p0) * ldb,
+                          ldb, panelStride, c + static_cast<std::ptrdiff_t>(i0) * ldc, ldc,
+                          accumulate || p0 > 0);
             }
         }
     }

@@ -156,19 +156,6 @@ bool oneDnnWins(EncoderArithmetic path, Isa isa, EncoderProduct product)
     return isa == Isa::avx512;
 }
 
-// The encoder's products the 8-bit path computes in 8 bits: those whose
-// rounding keeps the encoder's output within 1e-2 relative RMS of the exact
-// one (the query and key projections and conv2, about 7e-3 together on the
-// accuracy test's model). Every product in 8 bits came to 2.2e-2, fc1 alone
-// to 1.2e-2, the values and outputs to 1.5e-2: those stay F32.
-bool inInt8(const std::string &name)
-{
-    for (const char *part : {".conv2.", ".q_proj.", ".k_proj."})
-        if (name.find(part) != std::string::npos)
-            return true;
-    return false;
-}
-
 // One row to 8 bits with the scale of its largest magnitude, returned.
 float quantizeRow(const float *x, int n, std::int8_t *q)
 {
@@ -211,13 +198,131 @@ WhisperModel::WhisperModel(const ModelDimensions &dims, const QString &weightsPa
     , m_file(std::make_unique<SafetensorsFile>(weightsPath))
     , m_pool(std::make_unique<ComputePool>(threads, isa))
 {
+    if (threads <= 0)
+        m_coresForLoad = ThreadChoice::physicalCores();
     if (threads <= 0 && !productChoiceFile.isEmpty()) {
         const int chosen = chooseThreads(productChoiceFile);
         if (chosen != m_pool->threads())
             m_pool = std::make_unique<ComputePool>(chosen, isa);
     }
     m_byOneDnn = chooseProducts(productChoiceFile);
+    m_int8 = chooseInt8(productChoiceFile);
+    if (m_int8) {
+        std::string products;
+        for (const auto &[part, name] :
+             {std::pair{".q_proj.", "q"}, std::pair{".k_proj.", "k"}, std::pair{".v_proj.", "v"},
+              std::pair{".out_proj.", "out"}, std::pair{".fc1.", "fc1"}, std::pair{".fc2.", "fc2"}})
+            if (Int8Choice::inEightBits(*m_int8, part))
+                products += (products.empty() ? "" : ", ") + std::string(name);
+        qCInfo(Log::transcription(), "Whisper encoder products in 8 bits by %s: %s",
+               int8KindName(m_int8->kind), products.empty() ? "none" : products.c_str());
+    }
     loadWeights();
+}
+
+std::optional<Int8Choice::Form> WhisperModel::chooseInt8(const QString &file) const
+{
+    const EncoderArithmetic path = m_arithmetic.encoder;
+    if (path == EncoderArithmetic::int8) {
+        if (const std::optional<Int8Choice::Form> forced = Int8Choice::forced())
+            return forced;
+        if (file.isEmpty()) // a fixed choice where none is measured: ours, the best kind
+            return Int8Choice::Form{false, int8Candidates().front()};
+        return measureInt8(false);
+    }
+    // The default F32 path takes 8 bits where this processor measured them to pay.
+    if (path != EncoderArithmetic::f32 || !m_arithmetic.oneDnn || file.isEmpty())
+        return std::nullopt;
+    const std::string key = Int8Choice::processorKey(m_pool->kernels().isa, m_pool->threads());
+    if (const auto kept = Int8Choice::kept(file, key))
+        return *kept;
+    const std::optional<Int8Choice::Form> measured = measureInt8(true);
+    Int8Choice::keep(file, key, measured);
+    qCInfo(Log::transcription(),
+           "Whisper 8-bit encoder products measured on this processor (%s): %s", key.c_str(),
+           Int8Choice::name(measured).c_str());
+    return measured;
+}
+
+std::optional<Int8Choice::Form> WhisperModel::measureInt8(bool againstF32) const
+{
+    const int d = m_dims.dModel, ffn = m_dims.encoderFfn, t = m_dims.sourcePositions;
+    // One encoder layer's products.
+    const struct
+    {
+        std::string name;
+        std::vector<std::int64_t> shape;
+        EncoderProduct product;
+        Epilogue epilogue;
+    } products[] = {
+        {layerName("encoder", 0, "self_attn.q_proj.weight"),
+         {d, d},
+         EncoderProduct::attention,
+         Epilogue::store},
+        {layerName("encoder", 0, "self_attn.k_proj.weight"),
+         {d, d},
+         EncoderProduct::attention,
+         Epilogue::store},
+        {layerName("encoder", 0, "self_attn.v_proj.weight"),
+         {d, d},
+         EncoderProduct::attention,
+         Epilogue::store},
+        {layerName("encoder", 0, "self_attn.out_proj.weight"),
+         {d, d},
+         EncoderProduct::attention,
+         Epilogue::store},
+        {layerName("encoder", 0, "fc1.weight"), {ffn, d}, EncoderProduct::fc1, Epilogue::gelu},
+        {layerName("encoder", 0, "fc2.weight"), {d, ffn}, EncoderProduct::fc2, Epilogue::store},
+    };
+    std::vector<float> x(static_cast<std::size_t>(t) * std::max(d, ffn));
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] = static_cast<float>((i * 2654435761u) % 2001) / 1000.0f - 1.0f;
+    std::vector<float> y(x.size());
+    const std::vector<float> bias(static_cast<std::size_t>(std::max(d, ffn)), 0.0f);
+    ProductScratch scratch;
+    std::vector<LinearWeights> f32Forms;
+    for (const auto &p : products)
+        f32Forms.push_back(
+            matrix(p.name, p.shape, Stack::encoder, t, m_byOneDnn.contains(p.product)));
+    // A form's layer: its 8-bit products, the rest as F32 runs them.
+    const auto timer = [&](std::vector<LinearWeights> forms) {
+        return [&, forms = std::move(forms)] {
+            const auto begun = std::chrono::steady_clock::now();
+            for (std::size_t i = 0; i < forms.size(); ++i)
+                linear(*m_pool, x.data(), t, forms[i], bias.data(), y.data(), scratch,
+                       products[i].epilogue);
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun).count();
+        };
+    };
+    std::vector<Int8Choice::Candidate> candidates;
+    for (const Int8Choice::Form &form : Int8Choice::candidates()) {
+        std::vector<LinearWeights> forms;
+        for (std::size_t i = 0; i < std::size(products); ++i)
+            forms.push_back(Int8Choice::inEightBits(form, products[i].name)
+                                ? int8Matrix(products[i].name, products[i].shape, form)
+                                : f32Forms[i]);
+        candidates.push_back({form, timer(std::move(forms))});
+    }
+    return Int8Choice::fastest(againstF32 ? timer(f32Forms) : Int8Choice::Timer{}, candidates);
+}
+
+LinearWeights WhisperModel::int8Matrix(const std::string &name,
+                                       const std::vector<std::int64_t> &shape,
+                                       const Int8Choice::Form &form,
+                                       const float *columnScales) const
+{
+    LinearWeights w;
+    w.half = {m_file->halfTensor(name, shape), static_cast<int>(shape[0]),
+              static_cast<int>(shape[1])};
+    if (form.oneDnn) {
+        w.form = LinearWeights::Form::oneDnn;
+        w.oneDnn = OneDnnMatrix::prepare(*m_pool, w.half, OneDnnMatrix::Type::int8,
+                                         m_dims.sourcePositions, columnScales);
+    } else {
+        w.form = LinearWeights::Form::rowsInt8;
+        w.rowsInt8 = Int8Matrix::quantize(*m_pool, w.half, int8Kernels(form.kind), columnScales);
+    }
+    return w;
 }
 
 ProductChoice::ByOneDnn WhisperModel::chooseProducts(const QString &file) const
@@ -261,6 +366,13 @@ int WhisperModel::chooseThreads(const QString &file) const
     qCInfo(Log::transcription(), "Whisper threads measured on this processor (%s): %d of %s",
            key.c_str(), chosen, tried.c_str());
     return chosen;
+}
+
+int WhisperModel::passThreads() const
+{
+    if (m_coresForLoad <= 0)
+        return m_pool->threads();
+    return ThreadChoice::forLoad(m_pool->threads(), m_coresForLoad, ThreadChoice::othersRunning());
 }
 
 int WhisperModel::measureThreads(const std::vector<int> &candidates) const
@@ -409,16 +521,17 @@ std::vector<float> WhisperModel::widened(const std::string &name,
 }
 
 LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<std::int64_t> &shape,
-                                   Stack stack, int typicalRows) const
+                                   Stack stack, int typicalRows, const float *columnScales) const
 {
     const std::optional<EncoderProduct> product = encoderProductOf(name);
     const bool byOneDnn = (stack == Stack::encoder || stack == Stack::window) && product &&
                           m_byOneDnn.contains(*product);
-    return matrix(name, shape, stack, typicalRows, byOneDnn);
+    return matrix(name, shape, stack, typicalRows, byOneDnn, columnScales);
 }
 
 LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<std::int64_t> &shape,
-                                   Stack stack, int typicalRows, bool byOneDnn) const
+                                   Stack stack, int typicalRows, bool byOneDnn,
+                                   const float *columnScales) const
 {
     int cols = 1;
     for (std::size_t i = 1; i < shape.size(); ++i)
@@ -428,12 +541,9 @@ LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<st
     w.half = {m_file->halfTensor(name, shape), rows, cols};
     const bool packedLikeEncoder = stack == Stack::encoder || stack == Stack::window;
     const bool bf16 = encoderInBf16(m_arithmetic.encoder);
-    if (stack == Stack::encoder && m_arithmetic.encoder == EncoderArithmetic::int8 &&
-        inInt8(name)) {
-        w.form = LinearWeights::Form::oneDnn;
-        w.oneDnn = OneDnnMatrix::prepare(*m_pool, w.half, OneDnnMatrix::Type::int8,
-                                         typicalRows > 0 ? typicalRows : m_dims.sourcePositions);
-        m_file->release(name);
+    if (stack == Stack::encoder && m_int8 && Int8Choice::inEightBits(*m_int8, name)) {
+        w = int8Matrix(name, shape, *m_int8, columnScales);
+        m_file->release(name); // quantized: the encoder reads the F16 form no more
         return w;
     }
     if (packedLikeEncoder && byOneDnn) {
@@ -480,18 +590,33 @@ WhisperModel::DecoderLayerForms WhisperModel::decoderLayerForms() const
 }
 
 AttentionWeights WhisperModel::attentionWeights(const std::string &prefix, Stack stack,
-                                                Stack keysAndValues) const
+                                                Stack keysAndValues,
+                                                const float *columnScales) const
 {
     const int d = m_dims.dModel;
     AttentionWeights w;
-    w.q = matrix(prefix + ".q_proj.weight", {d, d}, stack);
-    w.k = matrix(prefix + ".k_proj.weight", {d, d}, keysAndValues);
-    w.v = matrix(prefix + ".v_proj.weight", {d, d}, keysAndValues);
+    w.q = matrix(prefix + ".q_proj.weight", {d, d}, stack, 0, columnScales);
+    w.k = matrix(prefix + ".k_proj.weight", {d, d}, keysAndValues, 0, columnScales);
+    w.v = matrix(prefix + ".v_proj.weight", {d, d}, keysAndValues, 0, columnScales);
     w.out = matrix(prefix + ".out_proj.weight", {d, d}, stack);
     w.qBias = widened(prefix + ".q_proj.bias", {d});
     w.vBias = widened(prefix + ".v_proj.bias", {d});
     w.outBias = widened(prefix + ".out_proj.bias", {d});
     return w;
+}
+
+std::vector<float> WhisperModel::smoothedNorm(NormWeights &norm,
+                                              const std::vector<std::string> &consumers,
+                                              int rowsEach) const
+{
+    const int d = m_dims.dModel;
+    std::vector<HalfMatrix> matrices;
+    for (const std::string &name : consumers)
+        matrices.push_back({m_file->halfTensor(name, {rowsEach, d}), rowsEach, d});
+    std::vector<float> scales = smoothingScales(*m_pool, norm.gamma.data(), norm.beta.data(), d,
+                                                matrices, int8Kernels(m_int8->kind).migration);
+    smoothNorm(norm.gamma.data(), norm.beta.data(), scales);
+    return scales;
 }
 
 NormWeights WhisperModel::normWeights(const std::string &prefix) const
@@ -513,11 +638,29 @@ void WhisperModel::loadWeights()
     for (int i = 0; i < m_dims.encoderLayers; ++i) {
         BlockWeights block;
         block.selfNorm = normWeights(layerName("encoder", i, "self_attn_layer_norm"));
-        block.self =
-            attentionWeights(layerName("encoder", i, "self_attn"), Stack::encoder, Stack::encoder);
         block.finalNorm = normWeights(layerName("encoder", i, "final_layer_norm"));
-        block.fc1 =
-            matrix(layerName("encoder", i, "fc1.weight"), {m_dims.encoderFfn, d}, Stack::encoder);
+        // In 8 bits the norms' outlier channels are smoothed into the weights they feed.
+        std::vector<float> selfScales, finalScales;
+        const auto inInt8 = [&](std::initializer_list<const char *> products) {
+            return m_int8 && std::all_of(products.begin(), products.end(), [&](const char *p) {
+                       return Int8Choice::inEightBits(*m_int8, layerName("encoder", i, p));
+                   });
+        };
+        if (inInt8(
+                {"self_attn.q_proj.weight", "self_attn.k_proj.weight", "self_attn.v_proj.weight"}))
+            selfScales = smoothedNorm(block.selfNorm,
+                                      {layerName("encoder", i, "self_attn.q_proj.weight"),
+                                       layerName("encoder", i, "self_attn.k_proj.weight"),
+                                       layerName("encoder", i, "self_attn.v_proj.weight")},
+                                      d);
+        if (inInt8({"fc1.weight"}))
+            finalScales = smoothedNorm(block.finalNorm, {layerName("encoder", i, "fc1.weight")},
+                                       m_dims.encoderFfn);
+        block.self =
+            attentionWeights(layerName("encoder", i, "self_attn"), Stack::encoder, Stack::encoder,
+                             selfScales.empty() ? nullptr : selfScales.data());
+        block.fc1 = matrix(layerName("encoder", i, "fc1.weight"), {m_dims.encoderFfn, d},
+                           Stack::encoder, 0, finalScales.empty() ? nullptr : finalScales.data());
         block.fc1Bias = widened(layerName("encoder", i, "fc1.bias"), {m_dims.encoderFfn});
         block.fc2 =
             matrix(layerName("encoder", i, "fc2.weight"), {d, m_dims.encoderFfn}, Stack::encoder);
@@ -557,6 +700,7 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel) const
     if (frames % 2 != 0 || t < 1 || t > m_dims.sourcePositions)
         throw std::invalid_argument("mel frames do not fit the encoder");
     const std::lock_guard lock(m_encoderLock);
+    const ComputePool::Limit limit(*m_pool, passThreads());
     EncoderBuffers &b = m_encoderBuffers;
     const std::size_t rows = static_cast<std::size_t>(t) * d;
     b.x.resize(rows);
@@ -575,6 +719,7 @@ std::vector<float> WhisperModel::encodeConvolved(std::span<const float> convolve
     if (convolved.size() % static_cast<std::size_t>(d) != 0 || t < 1 || t > m_dims.sourcePositions)
         throw std::invalid_argument("convolved rows do not fit the encoder");
     const std::lock_guard lock(m_encoderLock);
+    const ComputePool::Limit limit(*m_pool, passThreads());
     m_encoderBuffers.x.assign(convolved.begin(), convolved.end());
     return encodeLayers(t);
 }

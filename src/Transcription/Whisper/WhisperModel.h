@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Transcription/Whisper/HugePages.h"
+#include "Transcription/Whisper/Int8Choice.h"
 #include "Transcription/Whisper/ModelDimensions.h"
 #include "Transcription/Whisper/ProductChoice.h"
 #include "Transcription/Whisper/SafetensorsFile.h"
@@ -80,6 +81,9 @@ public:
     ComputePool &pool() const { return *m_pool; }
     // The encoder's products oneDNN serves.
     const ProductChoice::ByOneDnn &oneDnnProducts() const { return m_byOneDnn; }
+    // The form of the encoder's 8-bit projections and feed-forward
+    // products; none where they are F32.
+    const std::optional<Int8Choice::Form> &int8Products() const { return m_int8; }
 
     // mel: [2T x melBins], time major, T at most sourcePositions (1,500 for a
     // 30 s window; fewer encode only the first 2T frames). Result [T x dModel].
@@ -189,28 +193,49 @@ private:
     // `window`: the cross-attention's keys and values, multiplied once per
     // encoded window over all its positions, so packed as the encoder's are.
     enum class Stack { encoder, decoder, window };
-    AttentionWeights attentionWeights(const std::string &prefix, Stack stack,
-                                      Stack keysAndValues) const;
+    // `columnScales`: the smoothing of the queries', keys' and values' input (8 bits).
+    AttentionWeights attentionWeights(const std::string &prefix, Stack stack, Stack keysAndValues,
+                                      const float *columnScales = nullptr) const;
     NormWeights normWeights(const std::string &prefix) const;
+    // Divides the norm's channels by the scales that smooth its outliers
+    // into `consumers` ([rowsEach x dModel] each), and returns them.
+    std::vector<float> smoothedNorm(NormWeights &norm, const std::vector<std::string> &consumers,
+                                    int rowsEach) const;
     std::vector<float> widened(const std::string &name,
                                const std::vector<std::int64_t> &shape) const;
     // A matrix [shape[0] x the rest], in the form of its stack's arithmetic;
     // `typicalRows` (0: a window's positions) the rows its products take.
     LinearWeights matrix(const std::string &name, const std::vector<std::int64_t> &shape,
-                         Stack stack, int typicalRows = 0) const;
+                         Stack stack, int typicalRows = 0,
+                         const float *columnScales = nullptr) const;
     LinearWeights matrix(const std::string &name, const std::vector<std::int64_t> &shape,
-                         Stack stack, int typicalRows, bool byOneDnn) const;
+                         Stack stack, int typicalRows, bool byOneDnn,
+                         const float *columnScales = nullptr) const;
+    // An encoder matrix in 8 bits of `form`, its columns smoothed by `columnScales`.
+    LinearWeights int8Matrix(const std::string &name, const std::vector<std::int64_t> &shape,
+                             const Int8Choice::Form &form,
+                             const float *columnScales = nullptr) const;
     // The threads kept for this processor in `file`, measured at the first load.
     int chooseThreads(const QString &file) const;
     int measureThreads(const std::vector<int> &candidates) const;
+    // The pool's threads an encoder pass runs on now (ThreadChoice::forLoad).
+    int passThreads() const;
     ProductChoice::ByOneDnn chooseProducts(const QString &file) const;
     ProductChoice::ByOneDnn measureProducts() const;
+    std::optional<Int8Choice::Form> chooseInt8(const QString &file) const;
+    // The fastest 8-bit form of one encoder layer's products; with
+    // `againstF32` none where it does not pay against their F32 forms.
+    std::optional<Int8Choice::Form> measureInt8(bool againstF32) const;
 
     ModelDimensions m_dims;
     Arithmetic m_arithmetic;
     std::unique_ptr<SafetensorsFile> m_file;
     std::unique_ptr<ComputePool> m_pool;
+    // Physical cores when the threads were left to the engine; 0 when they
+    // were given, and every pass runs on all of them.
+    int m_coresForLoad = 0;
     ProductChoice::ByOneDnn m_byOneDnn;
+    std::optional<Int8Choice::Form> m_int8;
     LinearWeights m_conv1, m_conv2;
     std::vector<float> m_conv1Bias, m_conv2Bias;
     std::vector<float> m_encoderPositions, m_decoderPositions;

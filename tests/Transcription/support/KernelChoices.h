@@ -3,6 +3,9 @@
 #include "Transcription/Whisper/WhisperArithmetic.h"
 #include "Transcription/Whisper/WhisperKernels.h"
 
+#include <QByteArray>
+#include <QtGlobal>
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -54,5 +57,35 @@ inline std::string pathLabel(const ::testing::TestParamInfo<Whisper::EncoderArit
             GTEST_SKIP() << Whisper::encoderName(path)                                             \
                          << " path not run here: " << why.toStdString();                           \
     } while (false)
+
+// Sets an environment variable (empty: unset) for its lifetime.
+class ScopedVariable
+{
+public:
+    ScopedVariable(const char *name, const char *value)
+        : m_name(name)
+        , m_saved(qgetenv(name))
+        , m_wasSet(qEnvironmentVariableIsSet(name))
+    {
+        if (*value)
+            qputenv(name, value);
+        else
+            qunsetenv(name);
+    }
+    ~ScopedVariable()
+    {
+        if (m_wasSet)
+            qputenv(m_name, m_saved);
+        else
+            qunsetenv(m_name);
+    }
+    ScopedVariable(const ScopedVariable &) = delete;
+    ScopedVariable &operator=(const ScopedVariable &) = delete;
+
+private:
+    const char *m_name;
+    QByteArray m_saved;
+    bool m_wasSet;
+};
 
 } // namespace KernelChoices

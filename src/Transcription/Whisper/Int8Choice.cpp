@@ -1,0 +1,144 @@
+#include "Transcription/Whisper/Int8Choice.h"
+
+#include "Transcription/Whisper/KeptMeasure.h"
+#include "Transcription/Whisper/OneDnnProducts.h"
+#include "Transcription/Whisper/ProductChoice.h"
+#include "Transcription/Whisper/WhisperError.h"
+
+#include <QCoreApplication>
+
+#include <limits>
+
+namespace Whisper {
+namespace {
+
+struct Named
+{
+    Int8Kind kind;
+    const char *name;
+};
+constexpr Named kindNames[] = {
+    {Int8Kind::portable, "portable"},      {Int8Kind::avx2Pairs, "avx2-pairs"},
+    {Int8Kind::avx2Quads, "avx2-quads"},   {Int8Kind::avx2Words, "avx2-words"},
+    {Int8Kind::avxVnni, "avx-vnni"},       {Int8Kind::avxVnniWords, "avx-vnni-words"},
+    {Int8Kind::avx512Vnni, "avx512-vnni"}, {Int8Kind::avx512VnniWords, "avx512-vnni-words"}};
+
+} // namespace
+
+bool Int8Choice::inEightBits(const Form &form, const std::string &weightName)
+{
+    if (form.oneDnn)
+        return false;
+    const Int8Kernels &k = int8Kernels(form.kind);
+    const auto has = [&](const char *part) { return weightName.find(part) != std::string::npos; };
+    const bool attentionInput = has(".q_proj.") || has(".k_proj.") || has(".v_proj.");
+    if (k.inputBytes == 2)
+        return attentionInput || has(".fc1.");
+    return k.inputLargest >= 127 && k.weightLargest >= 127 && attentionInput;
+}
+
+std::vector<Int8Choice::Form> Int8Choice::candidates()
+{
+    std::vector<Form> forms;
+    for (const Int8Kind kind : int8Candidates())
+        if (kind != Int8Kind::portable && inEightBits({false, kind}, ".q_proj."))
+            forms.push_back({false, kind});
+    return forms;
+}
+
+std::optional<Int8Choice::Form>
+Int8Choice::fastest(const Timer &f32, const std::vector<Candidate> &candidates, int rounds)
+{
+    if (candidates.empty())
+        return std::nullopt;
+    constexpr double never = std::numeric_limits<double>::infinity();
+    std::vector<double> best(candidates.size(), never);
+    double bestF32 = never;
+    if (f32)
+        f32(); // warm: caches, oneDNN's primitives
+    for (const Candidate &c : candidates)
+        c.timer();
+    for (int round = 0; round < rounds; ++round) {
+        if (f32)
+            bestF32 = std::min(bestF32, f32());
+        for (std::size_t i = 0; i < candidates.size(); ++i)
+            best[i] = std::min(best[i], candidates[i].timer());
+    }
+    std::size_t chosen = 0;
+    for (std::size_t i = 1; i < candidates.size(); ++i)
+        if (best[i] < best[chosen])
+            chosen = i;
+    if (f32 && !(best[chosen] <= payingShare * bestF32))
+        return std::nullopt;
+    return candidates[chosen].form;
+}
+
+std::string Int8Choice::name(const std::optional<Form> &form)
+{
+    if (!form)
+        return "f32";
+    if (form->oneDnn)
+        return "onednn";
+    for (const Named &n : kindNames)
+        if (n.kind == form->kind)
+            return n.name;
+    return "?";
+}
+
+std::optional<Int8Choice::Form> Int8Choice::fromName(const std::string &name, bool *known)
+{
+    if (known)
+        *known = true;
+    if (name == "f32")
+        return std::nullopt;
+    if (name == "onednn")
+        return Form{true, Int8Kind::portable};
+    for (const Named &n : kindNames)
+        if (name == n.name)
+            return Form{false, n.kind};
+    if (known)
+        *known = false;
+    return std::nullopt;
+}
+
+std::optional<Int8Choice::Form> Int8Choice::forced()
+{
+    const std::string value = qEnvironmentVariable("VELMORA_WHISPER_INT8").trimmed().toStdString();
+    if (value.empty())
+        return std::nullopt;
+    const std::optional<Form> form = fromName(value);
+    if (form && (form->oneDnn || int8Supported(form->kind)))
+        return form;
+    throw Error(
+        QCoreApplication::translate("Whisper",
+                                    "Nieznane lub niedostępne 8-bitowe mnożenie silnika mowy: %1.")
+            .arg(QString::fromStdString(value)),
+        "VELMORA_WHISPER_INT8=" + value +
+            " is unknown or unavailable here (onednn, portable, avx2-pairs, "
+            "avx2-quads, avx2-words, avx-vnni, avx-vnni-words, avx512-vnni, avx512-vnni-words)");
+}
+
+std::string Int8Choice::processorKey(Isa isa, int threads)
+{
+    return ProductChoice::processorKey(EncoderArithmetic::f32, isa, threads) + " | 8-bit";
+}
+
+std::optional<std::optional<Int8Choice::Form>> Int8Choice::kept(const QString &file,
+                                                                const std::string &key)
+{
+    const QJsonValue entry = KeptMeasure::read(file, key);
+    if (!entry.isString())
+        return std::nullopt;
+    bool known = false;
+    const std::optional<Form> form = fromName(entry.toString().toStdString(), &known);
+    if (!known || (form && !form->oneDnn && !int8Supported(form->kind)))
+        return std::nullopt; // written by another version or processor: measured again
+    return form;
+}
+
+void Int8Choice::keep(const QString &file, const std::string &key, const std::optional<Form> &form)
+{
+    KeptMeasure::write(file, key, QString::fromStdString(name(form)));
+}
+
+} // namespace Whisper

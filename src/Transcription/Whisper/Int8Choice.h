@@ -1,0 +1,79 @@
+#pragma once
+
+#include "Transcription/Whisper/Int8Products.h"
+#include "Transcription/Whisper/WhisperKernels.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Whisper {
+
+// Whether the encoder's projections and feed-forward products run in 8
+// bits on this processor, and by whose kernels. What 8 bits buy depends on
+// the processor: about twice F32 where vpmaddubsw issues twice a cycle,
+// four times with VNNI, but only about 1.2 times on Zen 3's AVX2. Rounding
+// input and weights spends most of the encoder's accuracy bound, so the
+// 8-bit products are taken only where they clearly pay: timed once on the
+// processor against the F32 products it would run instead, and kept, like
+// the product choice, so that every later load multiplies the same way.
+class Int8Choice
+{
+public:
+    // Our kernels of one kind, or oneDNN's u8s8s32 product.
+    struct Form
+    {
+        bool oneDnn = false;
+        Int8Kind kind = Int8Kind::portable;
+        bool operator==(const Form &) const = default;
+    };
+    using Timer = std::function<double()>;
+    struct Candidate
+    {
+        Form form;
+        Timer timer;
+    };
+
+    // Whether the form runs the encoder product of `weightName` in 8 bits:
+    // those it keeps within the encoder's bound of 1e-2 relative RMS, its
+    // norms' outlier channels smoothed into the weights, on the accuracy
+    // test's model with outlier channels. With 12-bit input (words) the
+    // queries, keys, values and fc1 (7.7e-3; all six 9.3e-3, but 1.00e-2 on
+    // the model without outliers: no margin); with 8 bits a side the
+    // queries, keys and values (8.7e-3; with fc1 1.2e-2). The
+    // smoothing needs all of a norm's products in 8 bits, so none go alone.
+    // A side in 7 bits (AVX2's byte pairs), or oneDNN's 7-bit input, errs
+    // 1.2e-2 to 2.7e-2 with the three alone: those run nothing in 8 bits.
+    static bool inEightBits(const Form &form, const std::string &weightName);
+
+    // The share of the F32 products' time the 8-bit ones may take at most.
+    static constexpr double payingShare = 0.8;
+
+    // What this process can run that runs something in 8 bits: ours of
+    // every kind it supports but the portable one.
+    static std::vector<Form> candidates();
+    // The fastest candidate, each timed in turn `rounds` times after one
+    // warm run and the fastest of each compared; with `f32`, timed the same
+    // way beside them, only where it takes at most payingShare of F32's time.
+    static std::optional<Form> fastest(const Timer &f32, const std::vector<Candidate> &candidates,
+                                       int rounds = 3);
+
+    // "f32" for none, "onednn", or our kind's ("avx2-quads", …).
+    static std::string name(const std::optional<Form> &form);
+    // The form named so; none for "f32" or an unknown name (`known` false then).
+    static std::optional<Form> fromName(const std::string &name, bool *known = nullptr);
+    // VELMORA_WHISPER_INT8 names an 8-bit form to force (for measuring
+    // each); none when unset. Throws Whisper::Error when it names an
+    // unknown or unavailable one.
+    static std::optional<Form> forced();
+
+    static std::string processorKey(Isa isa, int threads);
+    // The choice kept under `key`: outer none when absent or unreadable.
+    static std::optional<std::optional<Form>> kept(const QString &file, const std::string &key);
+    static void keep(const QString &file, const std::string &key, const std::optional<Form> &form);
+};
+
+} // namespace Whisper
