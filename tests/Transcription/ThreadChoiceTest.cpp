@@ -37,15 +37,18 @@ TEST(ThreadChoiceTest, TheCandidatesRunFromHalfTheCoresToAllOfThem)
     EXPECT_LE(cores, static_cast<int>(std::max(1u, std::thread::hardware_concurrency())));
 }
 
-TEST(ThreadChoiceTest, APassRunsOnTheCoresOtherProgramsLeaveButNeverOnFewerThanHalf)
+// A pass takes the free cores when they are at least half of its threads;
+// on a machine busier than that its threads share the cores anyway, and it
+// keeps them all.
+TEST(ThreadChoiceTest, APassRunsOnTheFreeCoresWhenAtLeastHalfItsThreadsAreFree)
 {
     const struct
     {
         int chosen, cores, others, threads;
     } cases[] = {
-        {15, 15, 0, 15}, {15, 15, 1, 14}, {15, 15, 7, 8},  {15, 15, 12, 7},
-        {15, 15, 40, 7}, {13, 15, 1, 13}, {13, 15, 5, 10}, {4, 4, 2, 2},
-        {4, 4, 0, 4},    {1, 8, 30, 1},   {8, 15, -3, 8},  {0, 4, 0, 1},
+        {15, 15, 0, 15}, {15, 15, 1, 14}, {15, 15, 7, 8}, {15, 15, 8, 15}, {15, 15, 40, 15},
+        {13, 15, 1, 13}, {13, 15, 5, 10}, {13, 15, 8, 7}, {13, 15, 9, 13}, {4, 4, 2, 2},
+        {4, 4, 3, 4},    {4, 4, 0, 4},    {1, 8, 30, 1},  {8, 15, -3, 8},  {0, 4, 0, 1},
     };
     for (const auto &c : cases)
         EXPECT_EQ(ThreadChoice::forLoad(c.chosen, c.cores, c.others), c.threads)

@@ -63,8 +63,10 @@ int ownRunnableThreads()
 int ThreadChoice::forLoad(int chosen, int cores, int othersRunning)
 {
     chosen = std::max(1, chosen);
-    const int free = std::max(0, cores - std::max(0, othersRunning));
-    return std::clamp(free, std::max(1, chosen / 2), chosen);
+    const int free = cores - std::max(0, othersRunning);
+    if (free >= chosen || free < std::max(1, (chosen + 1) / 2))
+        return chosen;
+    return free;
 }
 
 int ThreadChoice::othersRunning()

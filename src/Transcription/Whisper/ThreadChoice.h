@@ -45,8 +45,10 @@ public:
 
     // The threads of `chosen` to run a pass on while `othersRunning` threads
     // of other programs are runnable on `cores` cores: the cores they leave
-    // free, but never fewer than half of `chosen`, as a machine busier than
-    // its cores still shares them out by threads, and never more than `chosen`.
+    // free when those are at least half of `chosen`, so that no thread of
+    // the pass shares its core; all of `chosen` when fewer are free, as the
+    // threads then share the cores with the others anyway, and the system
+    // gives each thread its share: fewer would only get less of the machine.
     static int forLoad(int chosen, int cores, int othersRunning);
     // Runnable threads of other programs now: the kernel's count of runnable
     // threads less this process's own, the median of a few looks a
