@@ -40,8 +40,16 @@ int runnableThreads()
     return ok ? running : -1;
 }
 
-// This process's threads that are running or runnable now.
-int ownRunnableThreads()
+int ThreadChoice::forLoad(int chosen, int cores, int othersRunning)
+{
+    chosen = std::max(1, chosen);
+    const int free = cores - std::max(0, othersRunning);
+    if (free >= chosen || free < std::max(1, (chosen + 1) / 2))
+        return chosen;
+    return free;
+}
+
+int ThreadChoice::ownRunnableThreads()
 {
     int running = 0;
     const QDir tasks(QStringLiteral("/proc/self/task"));
@@ -56,17 +64,6 @@ int ownRunnableThreads()
             ++running;
     }
     return running;
-}
-
-} // namespace
-
-int ThreadChoice::forLoad(int chosen, int cores, int othersRunning)
-{
-    chosen = std::max(1, chosen);
-    const int free = cores - std::max(0, othersRunning);
-    if (free >= chosen || free < std::max(1, (chosen + 1) / 2))
-        return chosen;
-    return free;
 }
 
 int ThreadChoice::othersRunning()

@@ -55,6 +55,8 @@ public:
     // millisecond apart (a build's compilers come and go). 0 when the
     // kernel does not say.
     static int othersRunning();
+    // This process's threads that are running or runnable now.
+    static int ownRunnableThreads();
 };
 
 } // namespace Whisper
