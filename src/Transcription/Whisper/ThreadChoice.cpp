@@ -40,6 +40,8 @@ int runnableThreads()
     return ok ? running : -1;
 }
 
+} // namespace
+
 int ThreadChoice::forLoad(int chosen, int cores, int othersRunning)
 {
     chosen = std::max(1, chosen);
