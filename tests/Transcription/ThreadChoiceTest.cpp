@@ -77,7 +77,10 @@ TEST(ThreadChoiceTest, OtherProgramsRunnableThreadsAreCountedAndOursAreNot)
     for (auto &spinner : ours)
         spinner.join();
     EXPECT_GE(ownWhileSpinning, spinners) << "our own spinning threads went unseen as ours";
-    EXPECT_LT(ThreadChoice::ownRunnableThreads(), spinners / 2);
+    // Threads of an engine an earlier test left may spin a while: what is
+    // told apart is the spinners' share.
+    const int ownAfter = ThreadChoice::ownRunnableThreads();
+    EXPECT_LT(ownAfter, ownWhileSpinning - spinners / 2);
 
     std::vector<pid_t> children;
     for (int i = 0; i < spinners; ++i) {
@@ -96,7 +99,8 @@ TEST(ThreadChoiceTest, OtherProgramsRunnableThreadsAreCountedAndOursAreNot)
         waitpid(child, nullptr, 0);
     }
     EXPECT_GE(withOthers, spinners) << "another process's threads went unseen";
-    EXPECT_LT(ownBeside, spinners / 2) << "another process's threads were counted as ours";
+    EXPECT_LT(ownBeside, ownWhileSpinning - spinners / 2)
+        << "another process's threads were counted as ours";
 }
 
 TEST(ThreadChoiceTest, TheFastestRunsDecideAndATieGoesToFewerThreads)
