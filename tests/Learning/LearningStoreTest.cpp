@@ -1,11 +1,14 @@
 #include "Learning/LearningStore.h"
+#include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
 #include "support/WriteFaults.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QThread>
@@ -268,4 +271,175 @@ TEST(LearningStoreReading, AFifoIsRefusedAtOnceAndMovedAside)
     EXPECT_EQ(
         QDir(scratch.path()).entryList({QStringLiteral("learning.corrupt-*")}, QDir::System).size(),
         1);
+}
+
+namespace {
+
+LearnedTerm learnedTerm(const char *misheard, const char *correct)
+{
+    LearnedTerm learned;
+    learned.pair = {QString::fromUtf8(misheard), QString::fromUtf8(correct)};
+    learned.learnedAt = QDateTime::fromSecsSinceEpoch(1746784800, Qt::UTC);
+    return learned;
+}
+
+LearningObservation observation(const char *before, qint64 second)
+{
+    LearningObservation seen;
+    seen.date = QDateTime::fromSecsSinceEpoch(1746784800 + second, Qt::UTC);
+    seen.before = QString::fromUtf8(before);
+    seen.after = seen.before.toUpper();
+    seen.outcome = LearningObservation::Outcome::rule;
+    return seen;
+}
+
+QStringList learnedPairs(const LearningData &data)
+{
+    QStringList pairs;
+    for (const LearnedTerm &learned : data.learned)
+        pairs.append(learned.pair.misheard + QLatin1Char('>') + learned.pair.correct);
+    return pairs;
+}
+
+LearningData decoded(const QByteArray &bytes)
+{
+    auto value = LearningData::decode(bytes);
+    return std::holds_alternative<LearningData>(value) ? std::get<LearningData>(value)
+                                                       : LearningData::empty();
+}
+
+} // namespace
+
+// Two stores on one file stand for two processes: each read the file before
+// the other wrote it.
+TEST_F(LearningStoreTest, ASaveKeepsWhatAnotherWriterSavedMeanwhile)
+{
+    const LearnedTerm kept = learnedTerm("vel mora", "Velmora");
+    const LearnedTerm forgotten = learnedTerm("kej", "K");
+    const LearnedTerm reverted = learnedTerm("jot es", "JS");
+    const QDateTime seen = QDateTime::fromSecsSinceEpoch(1746784800, Qt::UTC);
+    {
+        LearningStore seed(path());
+        seed.update([&](LearningData &data) {
+            data.learned = {kept, forgotten, reverted};
+            data.candidates = {{{QStringLiteral("Ala"), QStringLiteral("Alla")}, 1, seen}};
+            data.editStats = {{QStringLiteral("2026-05-09"), 10, 1}};
+            data.styleProfile = QStringLiteral("stary");
+            data.appStyles = {{QStringLiteral("org.kde.kate"), QStringLiteral("krótko")}};
+        });
+    }
+    LearningStore first(path());
+    LearningStore second(path());
+
+    first.update([&](LearningData &data) {
+        data.learned.append(learnedTerm("alfa", "Alpha"));
+        data.learned.removeIf([&](const LearnedTerm &t) { return t.id == forgotten.id; });
+        data.learned[1].reverts = 1;
+        data.candidates[0].count = 2;
+        data.editStats[0].words += 5;
+        data.observations.append(observation("alfa", 20));
+        data.styleProfile = QStringLiteral("pierwszy");
+    });
+    QSignalSpy changes(&second, &LearningStore::dataChanged);
+    second.update([&](LearningData &data) {
+        data.learned.append(learnedTerm("beta", "Beta"));
+        data.learned[2].reverts = 1;
+        data.candidates[0].count = 2;
+        data.candidates[0].lastSeen = seen.addSecs(60);
+        data.editStats[0].words += 3;
+        data.editStats.append({QStringLiteral("2026-05-10"), 4, 0});
+        data.observations.append(observation("beta", 10));
+        data.blocked.append({QStringLiteral("gama"), QStringLiteral("Gamma")});
+        data.styleProfile = QStringLiteral("drugi");
+        data.appStyles.clear();
+    });
+
+    EXPECT_FALSE(second.saveError().has_value());
+    const LearningData merged = decoded(read());
+    EXPECT_EQ(learnedPairs(merged),
+              (QStringList{QStringLiteral("vel mora>Velmora"), QStringLiteral("jot es>JS"),
+                           QStringLiteral("alfa>Alpha"), QStringLiteral("beta>Beta")}));
+    EXPECT_EQ(merged.learned[1].reverts, 2) << "both writers' reverts count";
+    ASSERT_EQ(merged.candidates.size(), 1);
+    EXPECT_EQ(merged.candidates[0].count, 3);
+    EXPECT_EQ(merged.candidates[0].lastSeen, seen.addSecs(60));
+    EXPECT_EQ(merged.editStats, (QList<DailyEditStat>{{QStringLiteral("2026-05-09"), 18, 1},
+                                                      {QStringLiteral("2026-05-10"), 4, 0}}));
+    ASSERT_EQ(merged.observations.size(), 2);
+    EXPECT_EQ(merged.observations[0].before, QStringLiteral("beta")) << "oldest first";
+    EXPECT_EQ(merged.blocked.size(), 1);
+    EXPECT_EQ(merged.styleProfile, QStringLiteral("pierwszy")) << "both changed it: the saved one";
+    EXPECT_TRUE(merged.appStyles.isEmpty());
+    EXPECT_EQ(second.data(), merged) << "the store shows what it wrote";
+    EXPECT_EQ(changes.count(), 2);
+}
+
+TEST_F(LearningStoreTest, AResetKeepsWhatAnotherWriterLearnedSinceItRead)
+{
+    {
+        LearningStore seed(path());
+        seed.update([](LearningData &data) { data.learned = {learnedTerm("stary", "Stary")}; });
+    }
+    LearningStore resetting(path());
+    LearningStore learning(path());
+    learning.update([](LearningData &data) { data.learned.append(learnedTerm("nowy", "Nowy")); });
+    resetting.reset();
+    EXPECT_EQ(learnedPairs(decoded(read())), QStringList{QStringLiteral("nowy>Nowy")});
+}
+
+TEST_F(LearningStoreTest, AFileThatChangedAndCannotBeReadIsNeverOverwritten)
+{
+    LearningStore store(path());
+    addProfile(store, QStringLiteral("pierwszy"));
+    write("{ zapisane przez kogoś innego");
+    QSignalSpy errors(&store, &LearningStore::saveErrorChanged);
+    addProfile(store, QStringLiteral("drugi"));
+
+    EXPECT_EQ(read(), QByteArray("{ zapisane przez kogoś innego"));
+    ASSERT_TRUE(store.saveError().has_value());
+    EXPECT_TRUE(store.saveError()->contains(QStringLiteral("changed and cannot be read")))
+        << store.saveError()->toStdString();
+    EXPECT_EQ(errors.count(), 1);
+    EXPECT_EQ(store.data().styleProfile, QStringLiteral("drugi")) << "kept in memory";
+}
+
+TEST(Child, DISABLED_LearnsItsOwnTerms)
+{
+    LearningStore store(qEnvironmentVariable("VELMORA_TEST_LEARNING"));
+    std::puts("ready");
+    std::fflush(stdout);
+    const QByteArray prefix = qgetenv("VELMORA_TEST_PREFIX");
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray word = prefix + QByteArray::number(i);
+        store.update([&](LearningData &data) {
+            data.learned.append(learnedTerm(word.constData(), word.toUpper().constData()));
+        });
+        ASSERT_EQ(store.saveError(), std::nullopt);
+    }
+    std::printf("learned %lld\n", qlonglong(store.data().learned.size()));
+}
+
+TEST_F(LearningStoreTest, TwoProcessesLearningAtOnceKeepEveryTerm)
+{
+    const auto start = [&](const char *prefix) {
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("VELMORA_TEST_LEARNING"), path());
+        environment.insert(QStringLiteral("VELMORA_TEST_PREFIX"), QString::fromLatin1(prefix));
+        return std::make_unique<ProcessRunner::Running>(
+            QCoreApplication::applicationFilePath(),
+            QStringList{QStringLiteral("--gtest_also_run_disabled_tests"),
+                        QStringLiteral("--gtest_filter=Child.DISABLED_LearnsItsOwnTerms")},
+            environment);
+    };
+    const auto ours = start("nasze");
+    const auto theirs = start("obce");
+    for (ProcessRunner::Running *child : {ours.get(), theirs.get()}) {
+        ASSERT_TRUE(child->waitForExit(60000));
+        ASSERT_EQ(child->exitCode(), 0);
+    }
+
+    const QStringList pairs = learnedPairs(decoded(read()));
+    EXPECT_EQ(pairs.size(), 400);
+    EXPECT_TRUE(pairs.contains(QStringLiteral("nasze199>NASZE199")) &&
+                pairs.contains(QStringLiteral("obce199>OBCE199")));
 }
