@@ -1,9 +1,9 @@
 # velmora_precompile_headers(<target> <layer>)
-# On the cold-build presets (VELMORA_PRECOMPILED_HEADERS) a library parses
-# the standard and Qt headers most of its files include once, instead of
-# once per file or unity batch. Each layer adds the Qt modules it may use.
-# The debug preset leaves them out, so that a missing include still fails
-# there.
+# On every preset (VELMORA_PRECOMPILED_HEADERS) a library parses the
+# standard and Qt headers most of its files include once, instead of once
+# per file or unity batch. Each layer adds the Qt modules it may use. A
+# configuration without them and without unity batches is the one where a
+# missing include still fails.
 set(velmora_pch_support
     <algorithm> <chrono> <cmath> <functional> <memory> <optional> <vector>
     <QByteArray> <QCoreApplication> <QDateTime> <QDir> <QFile> <QFileInfo> <QHash>

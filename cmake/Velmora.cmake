@@ -74,11 +74,13 @@ function(velmora_add_test name)
   endif()
   if(program)
     _velmora_add_grouped_test(${name} ${program} "${libs}" ${T_SOURCES})
+    velmora_moc_when_needed(${name} ${T_SOURCES})
     velmora_reuse_test_headers(${name} ${pch})
     get_property(filter TARGET ${name} PROPERTY VELMORA_TEST_FILTER)
     set(command ${wrapper} $<TARGET_FILE:${program}> --gtest_filter=${filter})
   else()
     add_executable(${name} ${T_SOURCES})
+    velmora_moc_when_needed(${name} ${T_SOURCES})
     velmora_apply_unity_alone()
     target_link_libraries(${name} PRIVATE ${libs})
     velmora_warnings(${name})
@@ -111,6 +113,22 @@ function(velmora_add_test name)
   # A long bound marks a long test: CTest starts those first, so that none
   # is left running alone at the end.
   set_tests_properties(${name} PROPERTIES TIMEOUT ${T_TIMEOUT} COST ${T_TIMEOUT} LABELS "${T_LABELS}")
+endfunction()
+
+# velmora_moc_when_needed(<target> sources...)
+# The tests build without moc (tests/CMakeLists.txt): run for each of a
+# hundred test targets, it added a scan and a compiled file of its own to
+# each, where five files declare a class of their own for it. A target whose
+# listed sources declare one (Q_OBJECT, Q_GADGET, Q_NAMESPACE) gets moc.
+function(velmora_moc_when_needed target)
+  foreach(source IN LISTS ARGN)
+    get_filename_component(path "${source}" ABSOLUTE BASE_DIR "${CMAKE_CURRENT_SOURCE_DIR}")
+    file(STRINGS "${path}" declared REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+    if(declared)
+      set_target_properties(${target} PROPERTIES AUTOMOC ON)
+      return()
+    endif()
+  endforeach()
 endfunction()
 
 # velmora_group_program(<out> <kind> sources...)

@@ -2,6 +2,8 @@
 
 #include "support/TestSupport.h"
 
+#include <QFile>
+#include <QString>
 #include <QtGlobal>
 
 #include <optional>
@@ -76,6 +78,31 @@ bool framesAProbe()
     return framed;
 }
 
+// The harness's account of its window manager (scripts/with-test-services):
+// its process, how it ended if it did, and the end of its log.
+QString whatBecameOfIt()
+{
+    const QString pid = qEnvironmentVariable("VELMORA_TEST_WINDOW_MANAGER_PID");
+    const QString logPath = qEnvironmentVariable("VELMORA_TEST_WINDOW_MANAGER_LOG");
+    if (pid.isEmpty() || logPath.isEmpty())
+        return QStringLiteral("the harness names no window manager process");
+    const QString log = QString::fromUtf8(TestSupport::readFile(logPath)).trimmed();
+    const QString marker = QStringLiteral("with-test-services: ");
+    const qsizetype ending = log.lastIndexOf(marker);
+    QString account;
+    if (ending >= 0) {
+        account = log.mid(ending + marker.size()).section(QLatin1Char('\n'), 0, 0) +
+                  QStringLiteral(" (openbox exits with 0 when sent SIGTERM or SIGINT, with 1 "
+                                 "when sent SIGHUP or when it loses or cannot open its display)");
+    } else if (QFile::exists(QStringLiteral("/proc/%1").arg(pid))) {
+        account =
+            QStringLiteral("openbox (pid %1) still runs but does not manage the screen").arg(pid);
+    } else {
+        account = QStringLiteral("openbox (pid %1) is gone, and its parent told nothing").arg(pid);
+    }
+    return account + QStringLiteral("; its log (%1):\n").arg(logPath) + log.right(2000);
+}
+
 } // namespace
 
 namespace WindowManager {
@@ -85,9 +112,17 @@ bool isOffered()
     return !qEnvironmentVariableIsEmpty("VELMORA_TEST_WINDOW_MANAGER");
 }
 
-bool waitUntilManaging(int timeoutMs)
+testing::AssertionResult waitUntilManaging(int timeoutMs)
 {
-    return TestSupport::waitUntil([] { return managesTheScreen(); }, timeoutMs) && framesAProbe();
+    if (!TestSupport::waitUntil([] { return managesTheScreen(); }, timeoutMs))
+        return testing::AssertionFailure()
+               << "no window manager names itself on the root window after " << timeoutMs
+               << " ms: " << whatBecameOfIt().toStdString();
+    if (!framesAProbe())
+        return testing::AssertionFailure()
+               << "the window manager named itself but framed no window: "
+               << whatBecameOfIt().toStdString();
+    return testing::AssertionSuccess();
 }
 
 } // namespace WindowManager
