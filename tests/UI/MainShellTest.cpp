@@ -21,6 +21,7 @@
 #include "UI/Glass/GlassPlainButton.h"
 #include "UI/Glass/GlassSurface.h"
 #include "UI/Glass/GlassTokens.h"
+#include "UI/Main/ConfirmAlert.h"
 #include "UI/Main/MainBanners.h"
 #include "UI/Main/MainColumn.h"
 #include "UI/Main/MainGlassPage.h"
@@ -1045,4 +1046,31 @@ TEST_P(MainEdgeFadeTest, PageFadesIntoWhatLiesBehindAsUnderAMask)
     EXPECT_GT(apart, 60);
     EXPECT_LT(std::abs(shown.pixelColor(edge).red() - backdrop.pixelColor(edge).red()), apart / 8);
     EXPECT_EQ(shown.pixelColor(viewport.center()), content.pixelColor(viewport.center()));
+}
+
+// A sheet is a window of its own: it stays in the middle of its window
+// however the window moves or grows while it shows.
+TEST(SheetPlacementTest, ASheetFollowsItsWindow)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 920, 640);
+    window.show();
+    QCoreApplication::processEvents();
+    ConfirmSheet *sheet = confirmDestructive(&window, QStringLiteral("Usunąć?"),
+                                             QStringLiteral("Nie da się tego cofnąć."),
+                                             QStringLiteral("Usuń"), [] {});
+    QCoreApplication::processEvents();
+    const auto offCentre = [&] { return sheet->geometry().center() - window.geometry().center(); };
+    EXPECT_EQ(offCentre(), QPoint(0, 0));
+    const QRect windowAt[] = {{400, 260, 920, 640}, {400, 260, 1280, 860}, {0, 0, 1000, 700}};
+    for (const QRect &at : windowAt) {
+        window.setGeometry(at);
+        QCoreApplication::processEvents();
+        EXPECT_LE(offCentre().manhattanLength(), 1) << at.x() << "," << at.y() << " " << at.width();
+    }
+    // A sheet whose content grows stays in the middle too.
+    sheet->resize(sheet->width(), sheet->height() + 80);
+    QCoreApplication::processEvents();
+    EXPECT_LE(offCentre().manhattanLength(), 1);
+    sheet->reject();
 }
