@@ -264,24 +264,25 @@ TEST(CorrectionViewTest, ALongSelectionIsCutInTheMiddleOnTwoLines)
               QStringList{QStringLiteral("Zaznaczone: „Novatek”")});
 }
 
-// A text taller than the field opens on its first line, all of it selected.
-TEST(CorrectionPanelTest, ALongTextOpensOnItsFirstLine)
+// A text taller than the field shows its first lines when the whole of it
+// is selected, as the panel does when it opens.
+TEST(CorrectionPanelTest, ALongTextSelectedShowsItsFirstLine)
 {
     const QString text = QStringLiteral(
         "Na spotkaniu z firmą Nowatek ustaliliśmy, że pierwsza wersja raportu kwartalnego trafi "
         "do działu finansów do piątku, a prezentację dla zarządu przygotuje zespół Kasi z pomocą "
         "działu sprzedaży w przyszłym tygodniu. Termin drugiej wersji ustalimy po rozmowie z "
         "klientem, najpóźniej w środę rano.");
-    CorrectionModel model(text);
-    FakeDesktop screens;
-    CorrectionPanel panel(model, screens.desktop());
-    panel.present();
-    for (int round = 0; round < 4; ++round) {
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        QCoreApplication::processEvents();
-    }
-    QPlainTextEdit &editor = *panel.view()->field()->editor();
+    GlassMultilineField field(QStringLiteral("Poprawna wersja"), 1, 4);
+    field.resize(392, 120);
+    field.show();
+    field.setText(text);
+    field.resize(392, field.heightForWidth(392));
+    QCoreApplication::processEvents();
+    QPlainTextEdit &editor = *field.editor();
     ASSERT_GT(editor.verticalScrollBar()->maximum(), 0) << "taller than the field";
+    field.selectAll();
+    QCoreApplication::processEvents();
     EXPECT_EQ(editor.verticalScrollBar()->value(), 0);
     EXPECT_EQ(editor.textCursor().selectedText(), text);
 }

@@ -270,7 +270,12 @@ QStringList GlassLabel::middleCut(int width) const
             head.chop(1);
         if (!tail.isEmpty() && tail.front().isLowSurrogate())
             tail.remove(0, 1);
-        return head.trimmed() + ellipsis + tail.trimmed();
+        // Cut between words, the ellipsis stands apart from them.
+        const bool betweenWords = head.size() < m_text.size() && m_text.at(head.size()).isSpace() &&
+                                  m_text.size() - tail.size() > 0 &&
+                                  m_text.at(m_text.size() - tail.size() - 1).isSpace();
+        const QString gap = betweenWords ? QStringLiteral(" ") : QString();
+        return head.trimmed() + gap + ellipsis + gap + tail.trimmed();
     };
     qsizetype low = 0;
     qsizetype high = m_text.size();
