@@ -182,6 +182,12 @@ QWidget *DesignPreviewRunner::showAlone(QWidget *widget, QSize size, QMargins ma
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new DuskWindowModifier(WindowBackdropRole::window, false, content));
+    // As tall as what it shows needs, up to the size asked: no empty band
+    // under a card shown alone.
+    const int needed = layout->hasHeightForWidth() ? layout->heightForWidth(size.width())
+                                                   : layout->sizeHint().height();
+    if (needed > 0)
+        size.setHeight(std::min(size.height(), needed));
     replaceWindow(window, size);
     return window;
 }
