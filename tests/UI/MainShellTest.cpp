@@ -28,6 +28,7 @@
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/MainSidebar.h"
 #include "UI/Main/MainView.h"
+#include "UI/Main/SheetPlacement.h"
 #include "UI/Main/SupportCard.h"
 
 #include "support/Await.h"
@@ -1072,5 +1073,16 @@ TEST(SheetPlacementTest, ASheetFollowsItsWindow)
     sheet->resize(sheet->width(), sheet->height() + 80);
     QCoreApplication::processEvents();
     EXPECT_LE(offCentre().manhattanLength(), 1);
+    // Rounded, over its window dimmed all over while it waits.
+    EXPECT_FALSE(sheet->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(sheet->mask().contains(sheet->rect().center()));
+    const auto scrim = [&] {
+        return window.findChild<QWidget *>(QLatin1String(SheetPlacement::scrimName));
+    };
+    ASSERT_NE(scrim(), nullptr);
+    EXPECT_TRUE(scrim()->isVisible());
+    EXPECT_EQ(scrim()->geometry(), window.rect());
     sheet->reject();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scrim(), nullptr) << "the window is itself again";
 }

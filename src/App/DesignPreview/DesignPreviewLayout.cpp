@@ -5,6 +5,7 @@
 #include "UI/Main/MainBanners.h"
 #include "UI/Main/MainView.h"
 #include "UI/Main/ScrollLines.h"
+#include "UI/Main/SheetPlacement.h"
 
 #include "UI/Meetings/MeetingDetailView.h"
 #include "UI/Meetings/MeetingListView.h"
@@ -295,6 +296,16 @@ void addDialogFaults(const QWidget &dialog, QStringList &found)
         });
     if (systemButtons)
         found.append(QStringLiteral("system look: %1 shows the system's buttons").arg(title));
+    // The kit's sheet: rounded, over its window dimmed while it waits.
+    if (!(dialog.windowFlags() & Qt::FramelessWindowHint) || !owner)
+        return;
+    if (dialog.mask().isEmpty())
+        found.append(
+            QStringLiteral("bare: %1 shows square corners, not the kit's sheet").arg(title));
+    const auto *scrim = owner->findChild<const QWidget *>(QLatin1String(SheetPlacement::scrimName),
+                                                          Qt::FindDirectChildrenOnly);
+    if (!scrim || !scrim->isVisible() || scrim->geometry() != owner->rect())
+        found.append(QStringLiteral("undimmed: %1 leaves its window as it was").arg(title));
 }
 
 // A dialog's list ends with its rows, unless it scrolls.

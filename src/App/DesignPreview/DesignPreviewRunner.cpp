@@ -470,8 +470,11 @@ bool DesignPreviewRunner::writeShot(const QString &path) const
             if (!isPopup &&
                 (!dialog->parentWidget() || dialog->parentWidget()->window() != m_window))
                 continue;
-            painter.drawImage(top->geometry().topLeft() - m_window->geometry().topLeft(),
-                              top->grab().toImage());
+            const QPoint at = top->geometry().topLeft() - m_window->geometry().topLeft();
+            // A sheet's rounded corners are its mask's.
+            painter.setClipRegion(top->mask().isEmpty() ? QRegion(window.rect())
+                                                        : top->mask().translated(at));
+            painter.drawImage(at, top->grab().toImage());
         }
     }
     if (m_demo || m_correctionPanel)

@@ -4,6 +4,8 @@
 #include "App/DesignPreview/DesignPreviewLayout.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassTokens.h"
+#include "UI/Main/ConfirmAlert.h"
+#include "UI/Main/SheetPlacement.h"
 
 #include "DesignPreviewShots.h"
 
@@ -318,10 +320,15 @@ TEST(DesignPreviewLayoutTest, FindsDialogsThatAreNotTheKitsSheets)
         at.moveCenter(QRect(100, 100, 400, 400).center());
         return at;
     };
-    const auto dialog = [](QWidget &window, Qt::WindowFlags flags, QRect at) {
+    // Rounded as the kit's sheets are.
+    const auto rounded = [](QWidget &sheet, QSize size) {
+        sheet.setMask(QRegion(QRect(QPoint(0, 0), size), QRegion::Ellipse));
+    };
+    const auto dialog = [&](QWidget &window, Qt::WindowFlags flags, QRect at) {
         auto *sheet = new QDialog(&window, flags);
         sheet->setWindowTitle(QStringLiteral("Arkusz"));
         sheet->setGeometry(at);
+        rounded(*sheet, at.size());
         return sheet;
     };
     const Case cases[] = {
@@ -406,14 +413,41 @@ TEST(DesignPreviewLayoutTest, FindsDialogsThatAreNotTheKitsSheets)
              box->setWindowFlag(Qt::FramelessWindowHint);
              box->adjustSize();
              box->move(window.geometry().center() - box->rect().center());
+             rounded(*box, box->size());
              return box;
          },
          {"system look: \"Arkusz\""}},
+        {"a sheet with square corners",
+         [&](QWidget &window) {
+             QDialog *sheet =
+                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, centred(200, 150));
+             sheet->clearMask();
+             return sheet;
+         },
+         {"bare: \"Arkusz\""}},
+        {"a sheet over its window left as it was",
+         [&](QWidget &window) {
+             delete window.findChild<QWidget *>(QLatin1String(SheetPlacement::scrimName));
+             return dialog(window, Qt::Dialog | Qt::FramelessWindowHint, centred(200, 150));
+         },
+         {"undimmed: \"Arkusz\""}},
+        {"the kit's confirmation",
+         [&](QWidget &window) {
+             delete window.findChild<QWidget *>(QLatin1String(SheetPlacement::scrimName));
+             return confirmDestructive(&window, QStringLiteral("Usunąć?"),
+                                       QStringLiteral("Nie da się tego cofnąć."),
+                                       QStringLiteral("Usuń"), [] {});
+         },
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QWidget window;
         window.setGeometry(100, 100, 400, 400);
+        // Dimmed, as the kit's sheets leave it.
+        auto *scrim = new QWidget(&window);
+        scrim->setObjectName(QLatin1String(SheetPlacement::scrimName));
+        scrim->setGeometry(window.rect());
         window.show();
         QDialog *opened = c.open(window);
         opened->show();
