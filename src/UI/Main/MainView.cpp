@@ -273,9 +273,18 @@ void MainView::scrollForPreview()
 
 bool MainView::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == m_page &&
-        (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Resize))
-        m_spacingCheck->start();
+    switch (event->type()) {
+    // Not a move: a view scrolling its content moves it.
+    case QEvent::LayoutRequest:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (watched == m_page || m_leadWatched.contains(watched))
+            m_spacingCheck->start();
+        break;
+    default:
+        break;
+    }
     return QWidget::eventFilter(watched, event);
 }
 
@@ -285,8 +294,29 @@ void MainView::fitSpacingUnderBanners()
         return;
     // Pages start their first row at different depths; under the banners
     // each starts the same space down.
-    const int lead = PageLayout::firstShownTop(*m_page, spacingUnderBanners);
-    m_bannerSlot->setBottomInset(std::max(0, spacingUnderBanners - lead));
+    const PageLayout::FirstShown first = PageLayout::firstShown(*m_page, spacingUnderBanners);
+    m_bannerSlot->setBottomInset(std::max(0, spacingUnderBanners - first.top));
+    watchLead(first.widget);
+}
+
+void MainView::watchLead(const QWidget *first)
+{
+    // What moves the page's first thing: it, what holds it, and the page's
+    // own rows, one of which may come to stand above it.
+    QList<QObject *> watched;
+    for (const QWidget *up = first; up && up != m_page; up = up->parentWidget())
+        watched.append(const_cast<QWidget *>(up));
+    for (QWidget *row : m_page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        watched.append(row);
+    for (const QPointer<QObject> &old : std::as_const(m_leadWatched)) {
+        if (old && !watched.contains(old.data()))
+            old->removeEventFilter(this);
+    }
+    m_leadWatched.clear();
+    for (QObject *object : watched) {
+        object->installEventFilter(this);
+        m_leadWatched.append(object);
+    }
 }
 
 void MainView::animateBanners()

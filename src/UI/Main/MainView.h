@@ -106,6 +106,7 @@ private:
     void showPage(MainSection section);
     void animateBanners();
     void fitSpacingUnderBanners();
+    void watchLead(const QWidget *first);
     void applyEnvironment();
     void scrollForPreview();
 
@@ -122,6 +123,7 @@ private:
     QPointer<QWidget> m_page;
     // Fits the room under the banners to the page once its layout settles.
     QTimer *m_spacingCheck;
+    QList<QPointer<QObject>> m_leadWatched;
     // Each page is built the first time it is shown and kept, hidden,
     // while another shows: a switch back only shows it.
     QMap<MainSection, QPointer<QWidget>> m_pages;

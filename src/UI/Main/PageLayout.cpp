@@ -2,6 +2,7 @@
 
 #include "UI/Glass/GlassLabel.h"
 
+#include <QAbstractScrollArea>
 #include <QFrame>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -44,30 +45,35 @@ bool showsItself(const QWidget &widget)
 }
 
 // The least top, under `clipTop`, of what `widget`'s children show, in
-// `page`; children that start at or below `best` are not looked into.
-void findFirstShown(const QWidget &widget, const QWidget &page, int clipTop, int &best)
+// `page`, as they stand before any view inside the page is scrolled
+// (`scrolled` is how far the views around `widget` are); children that
+// start at or below the best found are not looked into.
+void findFirstShown(const QWidget &widget, const QWidget &page, int clipTop, int scrolled,
+                    FirstShown &best)
 {
+    if (const auto *view = qobject_cast<const QAbstractScrollArea *>(&widget))
+        scrolled += view->verticalScrollBar()->value();
     for (const QObject *object : widget.children()) {
         const auto *child = qobject_cast<const QWidget *>(object);
         if (!child || child->isWindow() || !child->isVisible() || child->height() <= 0)
             continue;
-        const int top = child->mapTo(&page, QPoint(0, 0)).y();
+        const int top = child->mapTo(&page, QPoint(0, 0)).y() + scrolled;
         const int shownTop = std::max(top, clipTop);
-        if (shownTop >= best || top + child->height() <= clipTop)
+        if (shownTop >= best.top || top + child->height() <= clipTop)
             continue;
         if (showsItself(*child))
-            best = shownTop;
+            best = {shownTop, child};
         else
-            findFirstShown(*child, page, shownTop, best);
+            findFirstShown(*child, page, shownTop, scrolled, best);
     }
 }
 
 } // namespace
 
-int firstShownTop(const QWidget &page, int limit)
+FirstShown firstShown(const QWidget &page, int limit)
 {
-    int best = limit;
-    findFirstShown(page, page, 0, best);
+    FirstShown best{limit, nullptr};
+    findFirstShown(page, page, 0, 0, best);
     return best;
 }
 
