@@ -67,13 +67,15 @@ public:
                                                            : m_content->sizeHint().height();
         return topInset + std::max(0, content) + m_bottomInset;
     }
-    void setBottomInset(int inset)
+    // Whether the inset changed.
+    bool setBottomInset(int inset)
     {
         if (inset == m_bottomInset)
-            return;
+            return false;
         m_bottomInset = inset;
         placeContent();
         updateGeometry();
+        return true;
     }
     void setAnimatedHeight(std::optional<int> height)
     {
@@ -295,7 +297,10 @@ void MainView::fitSpacingUnderBanners()
     // Pages start their first row at different depths; under the banners
     // each starts the same space down.
     const PageLayout::FirstShown first = PageLayout::firstShown(*m_page, spacingUnderBanners);
-    m_bannerSlot->setBottomInset(std::max(0, spacingUnderBanners - first.top));
+    const int inset = std::max(0, spacingUnderBanners - first.top);
+    if (m_bannerSlot->setBottomInset(inset) && m_bannerHeight->isMoving())
+        // A slide under way stops at the new height: it was heading short of it.
+        m_bannerHeight->setTarget(m_bannerSlot->naturalHeight(m_bannerSlot->width()), false);
     watchLead(first.widget);
 }
 
