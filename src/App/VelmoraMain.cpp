@@ -34,6 +34,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QMainWindow>
+#include <QTemporaryFile>
 #include <QTimer>
 #include <QWidget>
 
@@ -107,6 +108,20 @@ int answerWritten(int code)
     return code != 0 ? code : 1;
 }
 
+// Offscreen, Qt's one screen is 800 x 600: a preview window larger than it
+// would have its menus pushed back inside that screen, away from their
+// buttons. The preview draws on a screen as large as a large desktop's.
+void enlargeOffscreenScreen(QTemporaryFile &config)
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen" || !config.open())
+        return;
+    config.write(R"({"screens": [{"name": "preview", "x": 0, "y": 0, "width": 2560,)"
+                 R"( "height": 1600, "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    if (!config.flush())
+        return;
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(config.fileName()));
+}
+
 // The design preview: isolated settings, sample data, one target window.
 int runDesignPreview(int argc, char *argv[], const QString &word,
                      const QProcessEnvironment &environment)
@@ -116,6 +131,8 @@ int runDesignPreview(int argc, char *argv[], const QString &word,
         printLine(QString::fromUtf8(rejection->line));
         return rejection->code;
     }
+    QTemporaryFile screenConfig;
+    enlargeOffscreenScreen(screenConfig);
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Velmora"));
     QApplication::setApplicationVersion(versionString());

@@ -9,12 +9,13 @@
 #include "Enhancement/AIModeList.h"
 #include "Enhancement/BuiltInAIModes.h"
 #include "Support/Settings/UserDefaults.h"
+#include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Main/ConfirmAlert.h"
 #include "UI/Main/Tools/ToolIconButton.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 
 #include <QAccessible>
-#include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
 
@@ -277,10 +278,10 @@ struct Panel : Settings
         }
         FAIL() << "no item " << title.toStdString();
     }
-    void press(QMessageBox *box, const QString &title)
+    void press(ConfirmSheet *sheet, const QString &title)
     {
-        ASSERT_NE(box, nullptr);
-        for (QAbstractButton *button : box->buttons()) {
+        ASSERT_NE(sheet, nullptr);
+        for (GlassButton *button : {sheet->cancelButton(), sheet->destructiveButton()}) {
             if (button->text() == title) {
                 button->click();
                 QCoreApplication::processEvents();
@@ -403,9 +404,9 @@ TEST(AIModesPanel, DeletingTheActiveModeMovesItAndRestoreBringsItBack)
     const QList<QUuid> shipped = p.ids();
     ASSERT_EQ(p.settings.activeMode().id, BuiltInAIModes::cleanupID());
     p.choose(0, QStringLiteral("Usuń"));
-    QMessageBox *box = p.panel.deleteConfirmation();
+    ConfirmSheet *box = p.panel.deleteConfirmation();
     ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->text(),
+    EXPECT_EQ(box->message(),
               QStringLiteral("Tryb wbudowany wróci po kliknięciu Przywróć domyślne tryby."));
     EXPECT_EQ(box->windowTitle(), QStringLiteral("Usunąć tryb „Czyszczenie”?"));
     EXPECT_EQ(p.settings.aiModes().size(), shipped.size()); // nothing before the answer
@@ -427,7 +428,7 @@ TEST(AIModesPanel, DeletingTheActiveModeMovesItAndRestoreBringsItBack)
     // A user's own mode asks with the plain message.
     p.panel.save(BuiltInAIModes::newUserMode(), true);
     p.choose(p.panel.rows().size() - 1, QStringLiteral("Usuń"));
-    EXPECT_EQ(p.panel.deleteConfirmation()->text(), QStringLiteral("Tego nie da się cofnąć."));
+    EXPECT_EQ(p.panel.deleteConfirmation()->message(), QStringLiteral("Tego nie da się cofnąć."));
     p.press(p.panel.deleteConfirmation(), QStringLiteral("Anuluj"));
     EXPECT_EQ(p.settings.aiModes().size(), shipped.size() + 1);
 }

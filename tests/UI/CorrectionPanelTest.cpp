@@ -248,9 +248,41 @@ TEST(CorrectionViewTest, ALongSelectionIsCutInTheMiddleOnTwoLines)
     EXPECT_TRUE(shown.endsWith(QStringLiteral("w przyszłym tygodniu.”"))) << shown.toStdString();
     EXPECT_TRUE(shown.contains(QChar(0x2026)));
     EXPECT_LT(shown.size(), label.text().size());
+    // The cut falls between words: each side of it ends on a whole word.
+    const QStringList sides = shown.split(QChar(0x2026));
+    ASSERT_EQ(sides.size(), 2);
+    const QString text = label.text();
+    const QString head = sides[0].trimmed();
+    const QString tail = sides[1].trimmed();
+    ASSERT_TRUE(text.startsWith(head) && text.endsWith(tail)) << shown.toStdString();
+    EXPECT_TRUE(text.at(head.size()).isSpace()) << shown.toStdString();
+    EXPECT_TRUE(text.at(text.size() - tail.size() - 1).isSpace()) << shown.toStdString();
 
     // A short one stands whole, without a cut.
     model.setOriginal(QStringLiteral("Novatek"));
     EXPECT_EQ(label.visibleLines(label.width()),
               QStringList{QStringLiteral("Zaznaczone: „Novatek”")});
+}
+
+// A text taller than the field shows its first lines when the whole of it
+// is selected, as the panel does when it opens.
+TEST(CorrectionPanelTest, ALongTextSelectedShowsItsFirstLine)
+{
+    const QString text = QStringLiteral(
+        "Na spotkaniu z firmą Nowatek ustaliliśmy, że pierwsza wersja raportu kwartalnego trafi "
+        "do działu finansów do piątku, a prezentację dla zarządu przygotuje zespół Kasi z pomocą "
+        "działu sprzedaży w przyszłym tygodniu. Termin drugiej wersji ustalimy po rozmowie z "
+        "klientem, najpóźniej w środę rano.");
+    GlassMultilineField field(QStringLiteral("Poprawna wersja"), 1, 4);
+    field.resize(392, 120);
+    field.show();
+    field.setText(text);
+    field.resize(392, field.heightForWidth(392));
+    QCoreApplication::processEvents();
+    QPlainTextEdit &editor = *field.editor();
+    ASSERT_GT(editor.verticalScrollBar()->maximum(), 0) << "taller than the field";
+    field.selectAll();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(editor.verticalScrollBar()->value(), 0);
+    EXPECT_EQ(editor.textCursor().selectedText(), text);
 }

@@ -21,12 +21,14 @@
 #include "UI/Glass/GlassPlainButton.h"
 #include "UI/Glass/GlassSurface.h"
 #include "UI/Glass/GlassTokens.h"
+#include "UI/Main/ConfirmAlert.h"
 #include "UI/Main/MainBanners.h"
 #include "UI/Main/MainColumn.h"
 #include "UI/Main/MainGlassPage.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/MainSidebar.h"
 #include "UI/Main/MainView.h"
+#include "UI/Main/SheetPlacement.h"
 #include "UI/Main/SupportCard.h"
 
 #include "support/Await.h"
@@ -1045,4 +1047,42 @@ TEST_P(MainEdgeFadeTest, PageFadesIntoWhatLiesBehindAsUnderAMask)
     EXPECT_GT(apart, 60);
     EXPECT_LT(std::abs(shown.pixelColor(edge).red() - backdrop.pixelColor(edge).red()), apart / 8);
     EXPECT_EQ(shown.pixelColor(viewport.center()), content.pixelColor(viewport.center()));
+}
+
+// A sheet is a window of its own: it stays in the middle of its window
+// however the window moves or grows while it shows.
+TEST(SheetPlacementTest, ASheetFollowsItsWindow)
+{
+    QWidget window;
+    window.setGeometry(100, 100, 920, 640);
+    window.show();
+    QCoreApplication::processEvents();
+    ConfirmSheet *sheet = confirmDestructive(&window, QStringLiteral("Usunąć?"),
+                                             QStringLiteral("Nie da się tego cofnąć."),
+                                             QStringLiteral("Usuń"), [] {});
+    QCoreApplication::processEvents();
+    const auto offCentre = [&] { return sheet->geometry().center() - window.geometry().center(); };
+    EXPECT_EQ(offCentre(), QPoint(0, 0));
+    const QRect windowAt[] = {{400, 260, 920, 640}, {400, 260, 1280, 860}, {0, 0, 1000, 700}};
+    for (const QRect &at : windowAt) {
+        window.setGeometry(at);
+        QCoreApplication::processEvents();
+        EXPECT_LE(offCentre().manhattanLength(), 1) << at.x() << "," << at.y() << " " << at.width();
+    }
+    // A sheet whose content grows stays in the middle too.
+    sheet->resize(sheet->width(), sheet->height() + 80);
+    QCoreApplication::processEvents();
+    EXPECT_LE(offCentre().manhattanLength(), 1);
+    // Rounded, over its window dimmed all over while it waits.
+    EXPECT_FALSE(sheet->mask().contains(QPoint(0, 0)));
+    EXPECT_TRUE(sheet->mask().contains(sheet->rect().center()));
+    const auto scrim = [&] {
+        return window.findChild<QWidget *>(QLatin1String(SheetPlacement::scrimName));
+    };
+    ASSERT_NE(scrim(), nullptr);
+    EXPECT_TRUE(scrim()->isVisible());
+    EXPECT_EQ(scrim()->geometry(), window.rect());
+    sheet->reject();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(scrim(), nullptr) << "the window is itself again";
 }

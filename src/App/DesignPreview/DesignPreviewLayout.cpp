@@ -2,7 +2,10 @@
 
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassSegmentedPicker.h"
+#include "UI/Main/MainBanners.h"
+#include "UI/Main/MainView.h"
 #include "UI/Main/ScrollLines.h"
+#include "UI/Main/SheetPlacement.h"
 
 #include "UI/Meetings/MeetingDetailView.h"
 #include "UI/Meetings/MeetingListView.h"
@@ -13,9 +16,11 @@
 #include <QAbstractScrollArea>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFontMetricsF>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRegion>
@@ -291,6 +296,16 @@ void addDialogFaults(const QWidget &dialog, QStringList &found)
         });
     if (systemButtons)
         found.append(QStringLiteral("system look: %1 shows the system's buttons").arg(title));
+    // The kit's sheet: rounded, over its window dimmed while it waits.
+    if (!(dialog.windowFlags() & Qt::FramelessWindowHint) || !owner)
+        return;
+    if (dialog.mask().isEmpty())
+        found.append(
+            QStringLiteral("bare: %1 shows square corners, not the kit's sheet").arg(title));
+    const auto *scrim = owner->findChild<const QWidget *>(QLatin1String(SheetPlacement::scrimName),
+                                                          Qt::FindDirectChildrenOnly);
+    if (!scrim || !scrim->isVisible() || scrim->geometry() != owner->rect())
+        found.append(QStringLiteral("undimmed: %1 leaves its window as it was").arg(title));
 }
 
 // A dialog's list ends with its rows, unless it scrolls.
@@ -413,6 +428,109 @@ void addFieldBelowFold(const QWidget &dialog, QStringList &found)
                          .arg(nameOf(**text)));
 }
 
+// A menu opens against the button it belongs to: under it, or above it
+// where the screen has no room below.
+void addDetachedMenu(const QMenu &menu, QStringList &found)
+{
+    const auto *button = qobject_cast<const QAbstractButton *>(menu.parentWidget());
+    if (!button || !button->isVisible())
+        return;
+    const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+    const QRect opened = menu.geometry();
+    const int below = opened.top() - (at.bottom() + 1);
+    const int above = at.top() - (opened.bottom() + 1);
+    const bool beside = opened.left() <= at.right() && opened.right() >= at.left();
+    const int gap = std::min(std::abs(below), std::abs(above));
+    if (!beside || gap > menuGapLimit)
+        found.append(QStringLiteral("detached: the menu of %1 opens %2 px from it")
+                         .arg(nameOf(*button))
+                         .arg(beside ? gap : std::abs(opened.center().x() - at.center().x())));
+}
+
+// A sheet stands in the middle of the window it belongs to.
+void addOffCentreSheet(const QWidget &dialog, QStringList &found)
+{
+    const QWidget *owner = dialog.parentWidget() ? dialog.parentWidget()->window() : nullptr;
+    if (!owner || !(dialog.windowFlags() & Qt::FramelessWindowHint))
+        return;
+    const QPoint off = dialog.geometry().center() - owner->geometry().center();
+    if (std::abs(off.x()) > sheetCentreLimit || std::abs(off.y()) > sheetCentreLimit)
+        found.append(QStringLiteral("off-centre: %1 stands %2 px across and %3 px down from "
+                                    "its window's centre")
+                         .arg(quoted(dialog.windowTitle()))
+                         .arg(off.x())
+                         .arg(off.y()));
+}
+
+// A scroll bar that shows is one that scrolls: a handle filling its track
+// offers nothing to move.
+void addIdleScrollBars(const QWidget &window, QStringList &found)
+{
+    for (const QScrollBar *bar : window.findChildren<QScrollBar *>()) {
+        if (bar->window() != &window || !bar->isVisibleTo(&window) ||
+            visibleArea(*bar, window).isEmpty())
+            continue;
+        if ((bar->maximum() - bar->minimum()) * idleScrollRatio < bar->pageStep()) {
+            const QWidget *view =
+                bar->parentWidget() ? bar->parentWidget()->parentWidget() : nullptr;
+            found.append(QStringLiteral("idle scroll bar: %1 shows a bar that scrolls %2 px")
+                             .arg(view ? nameOf(*view) : nameOf(*bar))
+                             .arg(bar->maximum() - bar->minimum()));
+        }
+    }
+}
+
+// A wrapped text whose last line holds one short word alone, where a word
+// of the line above could join it.
+std::optional<QString> loneLastWord(const GlassLabel &label)
+{
+    const QStringList lines = label.visibleLines(label.width());
+    if (!label.hasHeightForWidth() || lines.size() < 2)
+        return std::nullopt;
+    const auto oneWord = [](const QString &line) {
+        return !line.trimmed().isEmpty() && !line.trimmed().contains(QLatin1Char(' '));
+    };
+    const double last = QFontMetricsF(label.font()).horizontalAdvance(lines.back());
+    if (!oneWord(lines.back()) || oneWord(lines[lines.size() - 2]) ||
+        last * loneWordShare >= label.width())
+        return std::nullopt;
+    return QStringLiteral("lone word: %1 ends with %2 on a line of its own")
+        .arg(quoted(label.text()), quoted(lines.back()));
+}
+
+// The top of what `page` shows first, in the window.
+std::optional<int> firstShownTop(const QWidget &page, const QWidget &window)
+{
+    std::optional<int> top;
+    for (const QWidget *widget : page.findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(&window) || !isShownContent(*widget, window))
+            continue;
+        const QRect shown = visibleArea(*widget, window);
+        if (!shown.isEmpty())
+            top = std::min(top.value_or(shown.top()), shown.top());
+    }
+    return top;
+}
+
+// Under the banners, every page starts the same space down.
+void addBannerSpacing(const QWidget &window, QStringList &found)
+{
+    for (const MainView *view : window.findChildren<MainView *>()) {
+        const QWidget *page = view->page();
+        const MainBanners *banners = view->banners();
+        if (!page || !banners || banners->banners().isEmpty() || !page->isVisibleTo(&window) ||
+            view->isBannerAnimating())
+            continue;
+        const int bottom = banners->mapTo(&window, QPoint(0, banners->height())).y();
+        const std::optional<int> top = firstShownTop(*page, window);
+        if (top && *top - bottom != MainView::spacingUnderBanners)
+            found.append(QStringLiteral("banner spacing: the page starts %1 px under the "
+                                        "banners, not %2")
+                             .arg(*top - bottom)
+                             .arg(MainView::spacingUnderBanners));
+    }
+}
+
 } // namespace
 
 QStringList faults(const QList<QWidget *> &windows)
@@ -421,12 +539,17 @@ QStringList faults(const QList<QWidget *> &windows)
     for (QWidget *window : windows) {
         if (!window || !window->isVisible())
             continue;
+        if (const auto *menu = qobject_cast<const QMenu *>(window))
+            addDetachedMenu(*menu, found);
         if (qobject_cast<const QDialog *>(window)) {
             addDialogFaults(*window, found);
+            addOffCentreSheet(*window, found);
             addEmptyLists(*window, found);
             addFieldBelowFold(*window, found);
         }
         addPagesEmptyBands(*window, found);
+        addIdleScrollBars(*window, found);
+        addBannerSpacing(*window, found);
         QList<Shown> shown;
         for (QWidget *widget : window->findChildren<QWidget *>()) {
             // A sheet's own widgets are looked at in the sheet, where they stand.
@@ -470,6 +593,8 @@ QStringList faults(const QList<QWidget *> &windows)
                     found.append(*cut);
                 if (const auto narrow = narrowColumn(*label))
                     found.append(*narrow);
+                if (const auto lone = loneLastWord(*label))
+                    found.append(*lone);
             }
         }
         for (qsizetype i = 0; i < shown.size(); ++i) {

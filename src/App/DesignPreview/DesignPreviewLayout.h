@@ -18,15 +18,24 @@ class QWidget;
 // kit's, a wrapped text squeezed into a column narrower than
 // `narrowColumnLimit`, a dialog's list with more than `emptyListLimit`
 // empty under its rows, a text field under a bar placed over it or past
-// where its view scrolls, and a dialog whose first text area shows fewer
-// than `leastFieldLines` when it opens. One line per fault, naming the
-// texts.
+// where its view scrolls, a dialog whose first text area shows fewer
+// than `leastFieldLines` when it opens, a menu opened more than
+// `menuGapLimit` from its button, a sheet more than `sheetCentreLimit`
+// from its window's centre, a scroll bar that scrolls less than
+// 1/`idleScrollRatio` of its page, a wrapped text whose last line holds one
+// word alone, narrower than 1/`loneWordShare` of the text, and a page that
+// starts other than the main view's spacing under the banners. One line
+// per fault, naming the texts.
 namespace DesignPreviewLayout {
 
 constexpr int emptyBandLimit = 48;
 constexpr int narrowColumnLimit = 160;
 constexpr int emptyListLimit = 120;
 constexpr int leastFieldLines = 2;
+constexpr int menuGapLimit = 8;
+constexpr int sheetCentreLimit = 2;
+constexpr int idleScrollRatio = 50;
+constexpr int loneWordShare = 3;
 
 QStringList faults(const QList<QWidget *> &windows);
 

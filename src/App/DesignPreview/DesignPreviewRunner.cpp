@@ -182,6 +182,12 @@ QWidget *DesignPreviewRunner::showAlone(QWidget *widget, QSize size, QMargins ma
     auto *layout = new QVBoxLayout(window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new DuskWindowModifier(WindowBackdropRole::window, false, content));
+    // As tall as what it shows needs, up to the size asked: no empty band
+    // under a card shown alone.
+    const int needed = layout->hasHeightForWidth() ? layout->heightForWidth(size.width())
+                                                   : layout->sizeHint().height();
+    if (needed > 0)
+        size.setHeight(std::min(size.height(), needed));
     replaceWindow(window, size);
     return window;
 }
@@ -464,8 +470,11 @@ bool DesignPreviewRunner::writeShot(const QString &path) const
             if (!isPopup &&
                 (!dialog->parentWidget() || dialog->parentWidget()->window() != m_window))
                 continue;
-            painter.drawImage(top->geometry().topLeft() - m_window->geometry().topLeft(),
-                              top->grab().toImage());
+            const QPoint at = top->geometry().topLeft() - m_window->geometry().topLeft();
+            // A sheet's rounded corners are its mask's.
+            painter.setClipRegion(top->mask().isEmpty() ? QRegion(window.rect())
+                                                        : top->mask().translated(at));
+            painter.drawImage(at, top->grab().toImage());
         }
     }
     if (m_demo || m_correctionPanel)

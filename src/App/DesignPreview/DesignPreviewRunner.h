@@ -104,6 +104,7 @@ public:
     ToastCenter &toasts();
     // The correction panel's model of the "popraw" target, else null.
     CorrectionModel *correctionModel() const { return m_correctionModel.get(); }
+    CorrectionPanel *correctionPanel() const { return m_correctionPanel.get(); }
     // Makes `window` (owned by the runner from now on) the one pictured.
     void replaceWindow(QWidget *window, QSize size);
     // Pictures `widget` alone atop a column with `margins` on the window

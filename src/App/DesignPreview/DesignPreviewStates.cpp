@@ -54,6 +54,8 @@
 
 #include "App/Settings/AppSettings.h"
 #include "UI/Correction/CorrectionModel.h"
+#include "UI/Correction/CorrectionPanel.h"
+#include "UI/Correction/CorrectionView.h"
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassSurface.h"
@@ -694,6 +696,9 @@ Step correctionText(QString original, QString text)
         if (CorrectionModel *model = runner.correctionModel()) {
             model->setOriginal(original);
             model->setText(text);
+            // As the panel opens on such a text: all of it selected.
+            if (CorrectionPanel *panel = runner.correctionPanel())
+                panel->view()->start();
             model->setPreview(SelfLearning::ManualPreview::rewrite());
         }
     };

@@ -181,21 +181,66 @@ QFont GlassLabel::fittedFont(int width) const
     return shrunk;
 }
 
-QStringList GlassLabel::wrap(const QString &text, int width) const
+namespace {
+
+QStringList layOut(const QString &paragraph, const QFont &font, int width)
+{
+    QStringList lines;
+    QTextLayout layout(paragraph, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(std::max(1, width));
+        lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
+    }
+    layout.endLayout();
+    return lines;
+}
+
+bool isOneWord(const QString &line)
+{
+    return !line.isEmpty() && !line.contains(QLatin1Char(' '));
+}
+
+// A paragraph whose last line is one word, where a word of the line above
+// could join it.
+bool endsInLoneWord(const QStringList &lines)
+{
+    return lines.size() >= 2 && isOneWord(lines.back()) && !isOneWord(lines[lines.size() - 2]);
+}
+
+// The paragraph in as many lines as at `width`, but at the least width
+// that keeps them: its lines come out even and the last one no longer
+// holds a word alone. Kept as laid out when even that leaves one alone.
+QStringList balanced(const QString &paragraph, const QFont &font, int width,
+                     const QStringList &lines)
+{
+    int low = 1;
+    int high = width;
+    while (low < high) {
+        const int mid = low + (high - low) / 2;
+        if (layOut(paragraph, font, mid).size() <= lines.size())
+            high = mid;
+        else
+            low = mid + 1;
+    }
+    QStringList even = layOut(paragraph, font, high);
+    return even.size() == lines.size() && !endsInLoneWord(even) ? even : lines;
+}
+
+} // namespace
+
+QStringList GlassLabel::wrap(const QString &text, int width, bool balance) const
 {
     QStringList lines;
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (const QString &paragraph : paragraphs) {
-        QTextLayout layout(paragraph, m_font);
-        QTextOption option;
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        layout.setTextOption(option);
-        layout.beginLayout();
-        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
-            line.setLineWidth(std::max(1, width));
-            lines << paragraph.mid(line.textStart(), line.textLength()).trimmed();
-        }
-        layout.endLayout();
+        QStringList laid = layOut(paragraph, m_font, width);
+        if (balance && endsInLoneWord(laid))
+            laid = balanced(paragraph, m_font, width, laid);
+        lines << laid;
         if (paragraph.isEmpty())
             lines << QString();
     }
@@ -204,36 +249,54 @@ QStringList GlassLabel::wrap(const QString &text, int width) const
 
 QStringList GlassLabel::middleCut(int width) const
 {
-    // The most characters, half from each end around the ellipsis, that
-    // still wrap into the lines allowed.
+    // The most words, about half from each end around the ellipsis, that
+    // still wrap into the lines allowed. A text of one long word is cut
+    // between its characters.
     const QString ellipsis(QChar(0x2026));
     const auto candidate = [&](qsizetype kept) {
         QString head = m_text.left(kept - kept / 2);
         QString tail = m_text.right(kept / 2);
+        if (head.size() < m_text.size() && !m_text.at(head.size()).isSpace()) {
+            if (const qsizetype space = head.lastIndexOf(QLatin1Char(' ')); space > 0)
+                head.truncate(space);
+        }
+        const qsizetype tailStart = m_text.size() - tail.size();
+        if (tailStart > 0 && !m_text.at(tailStart - 1).isSpace()) {
+            if (const qsizetype space = tail.indexOf(QLatin1Char(' '));
+                space >= 0 && space + 1 < tail.size())
+                tail.remove(0, space + 1);
+        }
         if (!head.isEmpty() && head.back().isHighSurrogate())
             head.chop(1);
         if (!tail.isEmpty() && tail.front().isLowSurrogate())
             tail.remove(0, 1);
-        return head.trimmed() + ellipsis + tail.trimmed();
+        // Cut between words, the ellipsis stands apart from them.
+        const bool betweenWords = head.size() < m_text.size() && m_text.at(head.size()).isSpace() &&
+                                  m_text.size() - tail.size() > 0 &&
+                                  m_text.at(m_text.size() - tail.size() - 1).isSpace();
+        const QString gap = betweenWords ? QStringLiteral(" ") : QString();
+        return head.trimmed() + gap + ellipsis + gap + tail.trimmed();
     };
     qsizetype low = 0;
     qsizetype high = m_text.size();
     while (low < high) {
         const qsizetype mid = (low + high + 1) / 2;
-        if (wrap(candidate(mid), width).size() <= m_maxLines)
+        if (wrap(candidate(mid), width, false).size() <= m_maxLines)
             low = mid;
         else
             high = mid - 1;
     }
-    return wrap(candidate(low), width);
+    return wrap(candidate(low), width, false);
 }
 
 QStringList GlassLabel::wrappedLines(int width) const
 {
-    QStringList lines = wrap(m_text, width);
+    // Balancing keeps each paragraph's count of lines.
+    QStringList lines = wrap(m_text, width, true);
     if (m_maxLines > 0 && lines.size() > m_maxLines) {
         if (m_wrapCut == Qt::ElideMiddle)
             return middleCut(width);
+        lines = wrap(m_text, width, false);
         // The last kept line carries the cut.
         QString last = lines.mid(m_maxLines - 1).join(QLatin1Char(' '));
         lines = lines.mid(0, m_maxLines - 1);

@@ -76,7 +76,9 @@ private:
     QStringList measureLines(int width) const;
     double naturalWidth() const;
     void forgetMeasures();
-    QStringList wrap(const QString &text, int width) const;
+    // `balance`: a paragraph whose last line would hold one word alone is
+    // laid out evenly over the same lines.
+    QStringList wrap(const QString &text, int width, bool balance) const;
     QStringList middleCut(int width) const;
     double lineHeight(const QFont &font) const;
     int shadowMargin() const;

@@ -145,7 +145,12 @@ void GlassMultilineField::setText(const QString &text)
 
 void GlassMultilineField::selectAll()
 {
-    m_editor->selectAll();
+    // The cursor at the start, so that a text taller than the field shows
+    // its first lines.
+    QTextCursor cursor(m_editor->document());
+    cursor.movePosition(QTextCursor::End);
+    cursor.movePosition(QTextCursor::Start, QTextCursor::KeepAnchor);
+    m_editor->setTextCursor(cursor);
 }
 
 QList<double> GlassMultilineField::lineHeights(int width) const

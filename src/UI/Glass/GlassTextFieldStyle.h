@@ -36,6 +36,7 @@ public:
     QString text() const;
     // Replaces the text without `textEdited`.
     void setText(const QString &text);
+    // Selects the whole text and shows its first lines.
     void selectAll();
 
     // The lines of the wrapped text in a field `width` wide, and the lines

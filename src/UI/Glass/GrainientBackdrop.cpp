@@ -4,6 +4,7 @@
 #include "UI/Glass/BackdropSupport.h"
 
 #include <QElapsedTimer>
+#include <QGuiApplication>
 #include <QOffscreenSurface>
 #include <QOpenGLContext>
 #include <QOpenGLFunctions>
@@ -177,7 +178,7 @@ bool buildProgramForView(QOpenGLShaderProgram &program, bool gles)
 bool isAvailable()
 {
     static const bool available = [] {
-        if (qEnvironmentVariable("QT_QPA_PLATFORM") == QLatin1String("offscreen")) {
+        if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
             qCCritical(Log::app(), "Grainient: OpenGL is unavailable, using the static fallback");
             return false;
         }

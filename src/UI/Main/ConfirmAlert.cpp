@@ -16,12 +16,14 @@ constexpr int sheetWidth = 420;
 } // namespace
 
 ConfirmSheet::ConfirmSheet(const QString &title, const QString &message,
-                           const QString &destructiveTitle, QWidget *parent)
+                           const QString &destructiveTitle, QWidget *parent, Step step)
     : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
     , m_message(new GlassLabel(message, GlassFont::face(QStringLiteral("Inter-Regular"), 13),
                                GlassColor::textSecondary))
     , m_destructive(new GlassButton(
-          destructiveTitle, GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::destructive)))
+          destructiveTitle, GlassButtonStyle::smallCapsule(step == Step::destructive
+                                                               ? GlassButtonStyle::Kind::destructive
+                                                               : GlassButtonStyle::Kind::accent)))
     , m_cancel(new GlassButton(QCoreApplication::translate("ConfirmAlert", "Anuluj"),
                                GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral)))
 {
@@ -66,12 +68,31 @@ QString ConfirmSheet::message() const
     return m_message->text();
 }
 
-ConfirmSheet *confirmDestructive(QWidget *parent, const QString &title, const QString &message,
-                                 const QString &destructiveTitle, std::function<void()> onConfirm)
+namespace {
+
+ConfirmSheet *ask(QWidget *parent, const QString &title, const QString &message,
+                  const QString &confirmTitle, ConfirmSheet::Step step,
+                  std::function<void()> onConfirm)
 {
-    auto *sheet = new ConfirmSheet(title, message, destructiveTitle, parent);
+    auto *sheet = new ConfirmSheet(title, message, confirmTitle, parent, step);
     QObject::connect(sheet, &QDialog::accepted, sheet,
                      [onConfirm = std::move(onConfirm)] { onConfirm(); });
     sheet->open();
     return sheet;
+}
+
+} // namespace
+
+ConfirmSheet *confirmDestructive(QWidget *parent, const QString &title, const QString &message,
+                                 const QString &destructiveTitle, std::function<void()> onConfirm)
+{
+    return ask(parent, title, message, destructiveTitle, ConfirmSheet::Step::destructive,
+               std::move(onConfirm));
+}
+
+ConfirmSheet *confirmStep(QWidget *parent, const QString &title, const QString &message,
+                          const QString &confirmTitle, std::function<void()> onConfirm)
+{
+    return ask(parent, title, message, confirmTitle, ConfirmSheet::Step::plain,
+               std::move(onConfirm));
 }

@@ -11,6 +11,7 @@
 #include "UI/Main/MainGlassPage.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/MainSidebar.h"
+#include "UI/Main/PageLayout.h"
 
 #include <QCloseEvent>
 #include <QHBoxLayout>
@@ -44,9 +45,10 @@ protected:
 
 } // namespace
 
-// Holds the banner stack at its natural height, 12 points down, and is as
-// tall as the page column's spring says while the stack grows or shrinks;
-// what does not fit is clipped, never squeezed.
+// Holds the banner stack at its natural height, 12 points down, with the
+// room under it the page asks for, and is as tall as the page column's
+// spring says while the stack grows or shrinks; what does not fit is
+// clipped, never squeezed.
 class BannerSlot : public QWidget
 {
 public:
@@ -63,7 +65,17 @@ public:
             return 0;
         const int content = m_content->hasHeightForWidth() ? m_content->heightForWidth(width)
                                                            : m_content->sizeHint().height();
-        return topInset + std::max(0, content);
+        return topInset + std::max(0, content) + m_bottomInset;
+    }
+    // Whether the inset changed.
+    bool setBottomInset(int inset)
+    {
+        if (inset == m_bottomInset)
+            return false;
+        m_bottomInset = inset;
+        placeContent();
+        updateGeometry();
+        return true;
     }
     void setAnimatedHeight(std::optional<int> height)
     {
@@ -95,11 +107,12 @@ private:
     void placeContent()
     {
         m_content->setGeometry(0, topInset, width(),
-                               std::max(0, naturalHeight(width()) - topInset));
+                               std::max(0, naturalHeight(width()) - topInset - m_bottomInset));
     }
 
     static constexpr int topInset = 12;
     QWidget *m_content;
+    int m_bottomInset = 0;
     std::optional<int> m_animated;
 };
 
@@ -171,6 +184,10 @@ MainView::MainView(MainViewServices services, QWidget *parent)
     });
     column->addWidget(m_bannerSlot);
     connect(m_banners, &MainBanners::signatureChanged, this, &MainView::animateBanners);
+    m_spacingCheck = new QTimer(this);
+    m_spacingCheck->setSingleShot(true);
+    m_spacingCheck->setInterval(0);
+    connect(m_spacingCheck, &QTimer::timeout, this, &MainView::fitSpacingUnderBanners);
 
     m_pageSlot = new QVBoxLayout;
     m_pageSlot->setContentsMargins(0, 0, 0, 0);
@@ -228,8 +245,12 @@ void MainView::showPage(MainSection section)
         kept = page;
         m_pageSlot->addWidget(page);
     }
+    if (m_page)
+        m_page->removeEventFilter(this);
     m_page = kept;
+    m_page->installEventFilter(this);
     m_page->show();
+    m_spacingCheck->start();
     m_header->setTitle(::title(section));
     Q_EMIT titleChanged(::title(section));
     if (m_services.previewScroll)
@@ -252,8 +273,60 @@ void MainView::scrollForPreview()
                   int((bar->maximum() - bar->minimum()) * *m_services.previewScroll));
 }
 
+bool MainView::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    // Not a move: a view scrolling its content moves it.
+    case QEvent::LayoutRequest:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::Hide:
+        if (watched == m_page || m_leadWatched.contains(watched))
+            m_spacingCheck->start();
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void MainView::fitSpacingUnderBanners()
+{
+    if (!m_page)
+        return;
+    // Pages start their first row at different depths; under the banners
+    // each starts the same space down.
+    const PageLayout::FirstShown first = PageLayout::firstShown(*m_page, spacingUnderBanners);
+    const int inset = std::max(0, spacingUnderBanners - first.top);
+    if (m_bannerSlot->setBottomInset(inset) && m_bannerHeight->isMoving())
+        // A slide under way stops at the new height: it was heading short of it.
+        m_bannerHeight->setTarget(m_bannerSlot->naturalHeight(m_bannerSlot->width()), false);
+    watchLead(first.widget);
+}
+
+void MainView::watchLead(const QWidget *first)
+{
+    // What moves the page's first thing: it, what holds it, and the page's
+    // own rows, one of which may come to stand above it.
+    QList<QObject *> watched;
+    for (const QWidget *up = first; up && up != m_page; up = up->parentWidget())
+        watched.append(const_cast<QWidget *>(up));
+    for (QWidget *row : m_page->findChildren<QWidget *>(Qt::FindDirectChildrenOnly))
+        watched.append(row);
+    for (const QPointer<QObject> &old : std::as_const(m_leadWatched)) {
+        if (old && !watched.contains(old.data()))
+            old->removeEventFilter(this);
+    }
+    m_leadWatched.clear();
+    for (QObject *object : watched) {
+        object->installEventFilter(this);
+        m_leadWatched.append(object);
+    }
+}
+
 void MainView::animateBanners()
 {
+    fitSpacingUnderBanners();
     const int from = m_bannerSlot->height();
     m_bannerFrame->setVisible(!m_banners->banners().isEmpty());
     // Measured now, not at the next layout pass: the stack was just rebuilt.

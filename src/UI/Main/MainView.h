@@ -13,6 +13,7 @@
 
 class AccessibilityWatcher;
 class BannerSlot;
+class QTimer;
 class MainColumnFrame;
 class AppSettings;
 class GlassEnvironment;
@@ -71,6 +72,8 @@ class MainView : public QWidget
 
 public:
     static constexpr QSize minimumContentSize{920, 640};
+    // From the banners to what the page shows first, on every page.
+    static constexpr int spacingUnderBanners = 16;
 
     explicit MainView(MainViewServices services, QWidget *parent = nullptr);
     ~MainView() override;
@@ -97,10 +100,13 @@ Q_SIGNALS:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void showPage(MainSection section);
     void animateBanners();
+    void fitSpacingUnderBanners();
+    void watchLead(const QWidget *first);
     void applyEnvironment();
     void scrollForPreview();
 
@@ -115,6 +121,9 @@ private:
     SpringValue *m_bannerHeight;
     QVBoxLayout *m_pageSlot;
     QPointer<QWidget> m_page;
+    // Fits the room under the banners to the page once its layout settles.
+    QTimer *m_spacingCheck;
+    QList<QPointer<QObject>> m_leadWatched;
     // Each page is built the first time it is shown and kept, hidden,
     // while another shows: a switch back only shows it.
     QMap<MainSection, QPointer<QWidget>> m_pages;

@@ -15,6 +15,16 @@ QWidget *inset(QWidget *child, int left, int right = 0, int bottom = 0);
 int listHeightOverDetail(QSize area, const QBoxLayout &columns, const QWidget &detail, int least,
                          int most);
 
+// The first thing `page` shows (a text, a control, a glass surface) and how
+// far down it starts, as far as what holds it lets it show; `limit` and no
+// widget when nothing shows above it.
+struct FirstShown
+{
+    int top;
+    const QWidget *widget;
+};
+FirstShown firstShown(const QWidget &page, int limit);
+
 // Takes `widget` out of `layout` and off the screen now and deletes it
 // later: it may be in the middle of its own button's click.
 void retire(QLayout *layout, QWidget *widget);

@@ -126,6 +126,9 @@ QWidget *NoteDetailView::buildContent()
     m_editor = new QPlainTextEdit(m_editorSurface);
     // Tab moves on to the next control, as everywhere else on the page.
     m_editor->setTabChangesFocus(true);
+    // It wraps at its width, long words too: nothing lies to the side.
+    m_editor->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    m_editor->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_editor->viewport()->installEventFilter(this);
     m_editor->setFrameShape(QFrame::NoFrame);
     m_editor->viewport()->setAutoFillBackground(false);

@@ -4,14 +4,18 @@
 #include "App/DesignPreview/DesignPreviewLayout.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassTokens.h"
+#include "UI/Main/ConfirmAlert.h"
+#include "UI/Main/SheetPlacement.h"
 
 #include "DesignPreviewShots.h"
 
 #include <QDialog>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -222,7 +226,7 @@ TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
          {"narrow: \"" + longText + "\" wraps into"}},
         {"a field under a footer placed over its view",
          [&](QWidget &window) {
-             const auto [view, content] = scrolled(&window, {0, 0, 200, 200}, {200, 190});
+             const auto [view, content] = scrolled(&window, {0, 0, 200, 200}, {180, 190});
              searchField(content, {0, 150, 150, 30});
              auto *footer = new QWidget(&window);
              footer->setGeometry(0, 140, 200, 60);
@@ -247,6 +251,35 @@ TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
              searchField(content, {0, 400, 150, 30});
          },
          {"out of reach: \"Szukaj\" lies past where its view scrolls"}},
+        {"a text balanced over its lines",
+         [&](QWidget &window) {
+             // Wide enough for all but the last word: line by line, "są." would
+             // stand alone.
+             GlassLabel *wrapped =
+                 label(QStringLiteral("Velmora pisze nazwy tak, jak są."), &window);
+             wrapped->setWrapping();
+             const int width =
+                 int(QFontMetricsF(wrapped->font())
+                         .horizontalAdvance(QStringLiteral("Velmora pisze nazwy tak, jak"))) +
+                 2;
+             ASSERT_GE(width, DesignPreviewLayout::narrowColumnLimit);
+             ASSERT_LT(width, 200);
+             wrapped->setGeometry(0, 0, width, wrapped->heightForWidth(width));
+             ASSERT_EQ(wrapped->visibleLines(width).size(), 2);
+         },
+         {}},
+        {"a short word alone that no balance keeps company",
+         [&](QWidget &window) {
+             // Brought down, "Za" leaves a line wider than the one "tak" would join.
+             GlassLabel *wrapped = label(QStringLiteral("Za przeciwwskazaniami tak"), &window);
+             wrapped->setWrapping();
+             const int width =
+                 int(QFontMetricsF(wrapped->font())
+                         .horizontalAdvance(QStringLiteral("Za przeciwwskazaniami"))) +
+                 2;
+             wrapped->setGeometry(0, 0, width, wrapped->heightForWidth(width));
+         },
+         {"lone word: \"Za przeciwwskazaniami tak\" ends with \"tak\""}},
         {"a placed sheet covers on purpose",
          [&](QWidget &window) {
              auto *column = new QVBoxLayout(&window);
@@ -281,32 +314,46 @@ TEST(DesignPreviewLayoutTest, FindsDialogsThatAreNotTheKitsSheets)
         std::function<QDialog *(QWidget &window)> open;
         QStringList expected;
     };
-    const auto dialog = [](QWidget &window, Qt::WindowFlags flags, QRect at) {
+    // In the middle of the window of the cases below.
+    const auto centred = [](int width, int height) {
+        QRect at(0, 0, width, height);
+        at.moveCenter(QRect(100, 100, 400, 400).center());
+        return at;
+    };
+    // Rounded as the kit's sheets are.
+    const auto rounded = [](QWidget &sheet, QSize size) {
+        sheet.setMask(QRegion(QRect(QPoint(0, 0), size), QRegion::Ellipse));
+    };
+    const auto dialog = [&](QWidget &window, Qt::WindowFlags flags, QRect at) {
         auto *sheet = new QDialog(&window, flags);
         sheet->setWindowTitle(QStringLiteral("Arkusz"));
         sheet->setGeometry(at);
+        rounded(*sheet, at.size());
         return sheet;
     };
     const Case cases[] = {
         {"a sheet inside its window",
          [&](QWidget &window) {
-             return dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 120, 200, 150});
+             return dialog(window, Qt::Dialog | Qt::FramelessWindowHint, centred(200, 150));
          },
          {}},
         {"a framed window of its own",
-         [&](QWidget &window) {
-             return dialog(window, Qt::Dialog, {120, 120, 200, 150});
-         },
+         [&](QWidget &window) { return dialog(window, Qt::Dialog, centred(200, 150)); },
          {"window: \"Arkusz\""}},
         {"a sheet over its window's edge",
          [&](QWidget &window) {
              return dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 60, 200, 150});
          },
-         {"window: \"Arkusz\""}},
+         {"window: \"Arkusz\"", "off-centre: \"Arkusz\""}},
+        {"a sheet inside its window but off its centre",
+         [&](QWidget &window) {
+             return dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {110, 180, 200, 150});
+         },
+         {"off-centre: \"Arkusz\" stands -90 px across and -45 px down"}},
         {"a list far taller than its rows",
          [&](QWidget &window) {
              QDialog *sheet =
-                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 120, 200, 250});
+                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, centred(200, 250));
              auto *list = new QListWidget(sheet);
              list->addItems({QStringLiteral("Vim"), QStringLiteral("Kate")});
              list->setGeometry(0, 0, 200, 250);
@@ -316,7 +363,7 @@ TEST(DesignPreviewLayoutTest, FindsDialogsThatAreNotTheKitsSheets)
         {"a list that scrolls",
          [&](QWidget &window) {
              QDialog *sheet =
-                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 120, 200, 250});
+                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, centred(200, 250));
              auto *list = new QListWidget(sheet);
              for (int row = 0; row < 40; ++row)
                  list->addItem(QString::number(row));
@@ -327,15 +374,15 @@ TEST(DesignPreviewLayoutTest, FindsDialogsThatAreNotTheKitsSheets)
         {"a sheet's widgets where the sheet stands",
          [&](QWidget &window) {
              QDialog *sheet =
-                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 300, 200, 150});
-             label(QStringLiteral("Na dole"), sheet)->setGeometry(0, 90, 100, 20);
+                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, centred(200, 150));
+             label(QStringLiteral("Na dole"), sheet)->setGeometry(0, 120, 100, 20);
              return sheet;
          },
          {}},
         {"a text area below the fold",
          [&](QWidget &window) {
              QDialog *sheet =
-                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 120, 200, 150});
+                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, centred(200, 150));
              const auto [view, content] = scrolled(sheet, {0, 0, 200, 150}, {180, 600});
              (new QPlainTextEdit(content))->setGeometry(0, 400, 180, 120);
              return sheet;
@@ -344,7 +391,7 @@ TEST(DesignPreviewLayoutTest, FindsDialogsThatAreNotTheKitsSheets)
         {"a text area the user scrolled past",
          [&](QWidget &window) {
              QDialog *sheet =
-                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 120, 200, 150});
+                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, centred(200, 150));
              const auto [view, content] = scrolled(sheet, {0, 0, 200, 150}, {180, 600});
              (new QPlainTextEdit(content))->setGeometry(0, 20, 180, 120);
              view->verticalScrollBar()->setValue(400);
@@ -354,7 +401,7 @@ TEST(DesignPreviewLayoutTest, FindsDialogsThatAreNotTheKitsSheets)
         {"a text area in sight",
          [&](QWidget &window) {
              QDialog *sheet =
-                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, {120, 120, 200, 150});
+                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, centred(200, 150));
              (new QPlainTextEdit(sheet))->setGeometry(0, 20, 200, 120);
              return sheet;
          },
@@ -366,19 +413,95 @@ TEST(DesignPreviewLayoutTest, FindsDialogsThatAreNotTheKitsSheets)
              box->setWindowFlag(Qt::FramelessWindowHint);
              box->adjustSize();
              box->move(window.geometry().center() - box->rect().center());
+             rounded(*box, box->size());
              return box;
          },
          {"system look: \"Arkusz\""}},
+        {"a sheet with square corners",
+         [&](QWidget &window) {
+             QDialog *sheet =
+                 dialog(window, Qt::Dialog | Qt::FramelessWindowHint, centred(200, 150));
+             sheet->clearMask();
+             return sheet;
+         },
+         {"bare: \"Arkusz\""}},
+        {"a sheet over its window left as it was",
+         [&](QWidget &window) {
+             delete window.findChild<QWidget *>(QLatin1String(SheetPlacement::scrimName));
+             return dialog(window, Qt::Dialog | Qt::FramelessWindowHint, centred(200, 150));
+         },
+         {"undimmed: \"Arkusz\""}},
+        {"the kit's confirmation",
+         [&](QWidget &window) {
+             delete window.findChild<QWidget *>(QLatin1String(SheetPlacement::scrimName));
+             return confirmDestructive(&window, QStringLiteral("Usunąć?"),
+                                       QStringLiteral("Nie da się tego cofnąć."),
+                                       QStringLiteral("Usuń"), [] {});
+         },
+         {}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QWidget window;
         window.setGeometry(100, 100, 400, 400);
+        // Dimmed, as the kit's sheets leave it.
+        auto *scrim = new QWidget(&window);
+        scrim->setObjectName(QLatin1String(SheetPlacement::scrimName));
+        scrim->setGeometry(window.rect());
         window.show();
         QDialog *opened = c.open(window);
         opened->show();
         QCoreApplication::processEvents();
         const QStringList found = DesignPreviewLayout::faults({&window, opened});
+        ASSERT_EQ(found.size(), c.expected.size()) << found.join('\n').toStdString();
+        for (qsizetype i = 0; i < found.size(); ++i)
+            EXPECT_TRUE(found[i].startsWith(c.expected[i])) << found[i].toStdString();
+    }
+}
+
+// A menu opens against its button, under it or above it.
+TEST(DesignPreviewLayoutTest, FindsMenusOpenedAwayFromTheirButton)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<QPoint(const QRect &button, const QSize &menu)> at; // the menu's top left
+        QStringList expected;
+    };
+    const Case cases[] = {
+        {"under its button",
+         [](const QRect &button, const QSize &) { return button.bottomLeft() + QPoint(0, 5); },
+         {}},
+        {"above its button",
+         [](const QRect &button, const QSize &menu) {
+             return button.topLeft() - QPoint(0, menu.height() + 3);
+         },
+         {}},
+        {"well below its button",
+         [](const QRect &button, const QSize &) { return button.bottomLeft() + QPoint(0, 70); },
+         {"detached: the menu of \"Eksportuj\" opens 69 px from it"}},
+        {"beside its button",
+         [](const QRect &button, const QSize &menu) {
+             return button.bottomLeft() + QPoint(-menu.width() - 40, 1);
+         },
+         {"detached: the menu of \"Eksportuj\""}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QWidget window;
+        window.setGeometry(100, 100, 600, 500);
+        auto *button = new QPushButton(QStringLiteral("Eksportuj"), &window);
+        button->setGeometry(300, 200, 120, 30);
+        auto *menu = new QMenu(button);
+        menu->addAction(QStringLiteral("Kopiuj jako Markdown"));
+        menu->addAction(QStringLiteral("Zapisz jako JSON..."));
+        window.show();
+        QCoreApplication::processEvents();
+        const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+        menu->popup(c.at(at, menu->sizeHint()));
+        QCoreApplication::processEvents();
+        const QStringList found = DesignPreviewLayout::faults({&window, menu});
+        menu->hide();
         ASSERT_EQ(found.size(), c.expected.size()) << found.join('\n').toStdString();
         for (qsizetype i = 0; i < found.size(); ++i)
             EXPECT_TRUE(found[i].startsWith(c.expected[i])) << found[i].toStdString();
@@ -403,6 +526,40 @@ int leastLinesInView(const Shot &shot)
     return states.contains(shot.name) ? 8 : 0;
 }
 
+// Renders `shot` at `size` in `language`, fails on each fault the layout
+// check found and gives back the meetings page's "inview" line.
+QList<QByteArray> expectNoFaults(const Shot &shot, const char *language, const QString &size)
+{
+    const PreviewHome home;
+    QProcessEnvironment environment = home.environment();
+    environment.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(language));
+    environment.insert(QStringLiteral("VELMORA_PREVIEW_SIZE"), size);
+    const QString textsPath = home.scratch.file(QStringLiteral("texts.tsv"));
+    environment.insert(QStringLiteral("VELMORA_PREVIEW_TEXTS"), textsPath);
+    const auto [result, image] = DesignPreviewShots::render(shot, home, environment);
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_FALSE(image.isNull());
+    QFile file(textsPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no texts written";
+        return {};
+    }
+    // A view the user scrolled may stop anywhere.
+    const bool scrolled = shot.variables().contains(QStringLiteral("VELMORA_PREVIEW_SCROLL"));
+    int shown = 0;
+    QList<QByteArray> inView;
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        shown += line.startsWith("shown\t");
+        if (line.startsWith("inview\t"))
+            inView = line.split('\t');
+        if (line.startsWith("fault\t") && !(scrolled && line.startsWith("fault\tcut at the top")))
+            ADD_FAILURE() << line.mid(6).toStdString();
+    }
+    EXPECT_GT(shown, 0) << "the screen was not looked at";
+    return inView;
+}
+
 TEST(DesignPreviewLayoutShotsTest, NothingIsCutOrOverlapsInTheSmallestWindow)
 {
     const QList<Shot> shots = DesignPreviewShots::selected();
@@ -413,37 +570,29 @@ TEST(DesignPreviewLayoutShotsTest, NothingIsCutOrOverlapsInTheSmallestWindow)
             continue;
         for (const char *language : {"pl", "en"}) {
             SCOPED_TRACE(shot.name.toStdString() + " " + language);
-            const PreviewHome home;
-            QProcessEnvironment environment = home.environment();
-            environment.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(language));
-            environment.insert(QStringLiteral("VELMORA_PREVIEW_SIZE"), QStringLiteral("920x640"));
-            const QString textsPath = home.scratch.file(QStringLiteral("texts.tsv"));
-            environment.insert(QStringLiteral("VELMORA_PREVIEW_TEXTS"), textsPath);
-            const auto [result, image] = DesignPreviewShots::render(shot, home, environment);
-            ASSERT_TRUE(result.finished);
-            ASSERT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
-            EXPECT_FALSE(image.isNull());
-            QFile file(textsPath);
-            ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-            // A view the user scrolled may stop anywhere.
-            const bool scrolled =
-                shot.variables().contains(QStringLiteral("VELMORA_PREVIEW_SCROLL"));
-            int shown = 0;
-            QList<QByteArray> inView;
-            for (const QByteArray &line : file.readAll().split('\n')) {
-                shown += line.startsWith("shown\t");
-                if (line.startsWith("inview\t"))
-                    inView = line.split('\t');
-                if (line.startsWith("fault\t") &&
-                    !(scrolled && line.startsWith("fault\tcut at the top")))
-                    ADD_FAILURE() << line.mid(6).toStdString();
-            }
-            EXPECT_GT(shown, 0) << "the screen was not looked at";
+            const QList<QByteArray> inView =
+                expectNoFaults(shot, language, QStringLiteral("920x640"));
             ASSERT_EQ(inView.size(), 3);
             if (const int least = leastLinesInView(shot); least > 0) {
                 EXPECT_TRUE(inView[1].toInt() >= leastRowsInView || inView[2].toInt() >= least)
                     << "rows " << inView[1].toStdString() << ", lines " << inView[2].toStdString();
             }
+        }
+    }
+}
+
+// The states a larger window was seen to break: a menu, a sheet and the
+// note editor's scroll bar.
+TEST(DesignPreviewLayoutShotsTest, NothingIsCutOrOverlapsInALargerWindow)
+{
+    static const QStringList states{"notatki", "spotkania-eksport", "spotkania-biblioteka",
+                                    "historia-usun"};
+    for (const Shot &shot : DesignPreviewShots::selected()) {
+        if (!states.contains(shot.name))
+            continue;
+        for (const char *language : {"pl", "en"}) {
+            SCOPED_TRACE(shot.name.toStdString() + " " + language);
+            expectNoFaults(shot, language, QStringLiteral("1280x860"));
         }
     }
 }

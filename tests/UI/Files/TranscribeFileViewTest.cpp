@@ -16,6 +16,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QMimeData>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QTest>
 
@@ -101,7 +103,7 @@ TEST(TranscribeFileView, ADropQueuesMediaAndNamesWhatItRefused)
     p.view->show();
     EXPECT_FALSE(p.view->queuePanel()->isVisible());
     EXPECT_EQ(p.view->rejectedLine(), nullptr);
-    EXPECT_EQ(p.view->dropZone()->minimumHeight(), 400);
+    EXPECT_GE(p.view->dropZone()->minimumHeight(), 400);
     EXPECT_TRUE(p.view->dropZone()->historyHint()->isVisible());
 
     ListeningPeer peer;
@@ -154,7 +156,7 @@ TEST(TranscribeFileView, ADropQueuesMediaAndNamesWhatItRefused)
     QCoreApplication::processEvents();
     EXPECT_TRUE(p.queue->items().isEmpty());
     EXPECT_FALSE(p.view->queuePanel()->isVisible());
-    EXPECT_EQ(p.view->dropZone()->minimumHeight(), 400);
+    EXPECT_GE(p.view->dropZone()->minimumHeight(), 400);
 }
 
 TEST(TranscribeFileView, RowsShowTheirStatus)
@@ -280,3 +282,28 @@ TEST(TranscribeFileView, CtrlOOpensTheChooserAndCancellingQueuesNothing)
 }
 
 } // namespace
+
+// With nothing queued the drop zone fills the page down to its bottom
+// padding, in a tall window too; with the refused files' line it still fits
+// without scrolling.
+TEST(TranscribeFileView, AnEmptyQueuesDropZoneFillsThePage)
+{
+    Page p;
+    for (const QSize size : {QSize(800, 500), QSize(1050, 800), QSize(1050, 700)}) {
+        SCOPED_TRACE(size.height());
+        p.view->resize(size);
+        p.view->show();
+        for (int round = 0; round < 4; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
+        const QScrollArea &area = *p.view->scrollArea();
+        const QScrollBar &bar = *area.verticalScrollBar();
+        EXPECT_EQ(bar.maximum(), 0) << "nothing to scroll to";
+        const int zoneBottom =
+            p.view->dropZone()->mapTo(area.viewport(), QPoint(0, p.view->dropZone()->height())).y();
+        EXPECT_GE(p.view->dropZone()->height(), 400);
+        // What is left under the zone is the panel's and the page's padding.
+        EXPECT_LE(area.viewport()->height() - zoneBottom, 14 + 28 + 1);
+    }
+}

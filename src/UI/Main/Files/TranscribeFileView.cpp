@@ -21,6 +21,7 @@
 #include <QMimeDatabase>
 #include <QPainter>
 #include <QPointer>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QUrl>
 
@@ -108,10 +109,10 @@ void TranscribeDropZone::setTargeted(bool targeted)
     rebuildIcon();
 }
 
-void TranscribeDropZone::setQueueEmpty(bool empty)
+void TranscribeDropZone::setQueueEmpty(bool empty, int room)
 {
     m_hint->setVisible(empty);
-    setMinimumHeight(empty ? 400 : 240);
+    setMinimumHeight(empty ? std::max(400, room) : 240);
 }
 
 QStringList TranscribeDropZone::paths(const QList<QUrl> &urls)
@@ -326,6 +327,7 @@ TranscribeFileView::TranscribeFileView(TranscribeFileServices services, QWidget 
     connect(&queue, &FileTranscriptionQueue::itemsChanged, this, &TranscribeFileView::refreshQueue);
     connect(&queue, &FileTranscriptionQueue::rejectedNamesChanged, this,
             &TranscribeFileView::refreshRejected);
+    scrollArea()->viewport()->installEventFilter(this);
     refreshRejected();
     refreshQueue();
 }
@@ -365,6 +367,7 @@ void TranscribeFileView::showRejected(const QStringList &names)
     if (names.isEmpty()) {
         delete m_rejected;
         m_rejected = nullptr;
+        fitDropZone();
         return;
     }
     const QString text =
@@ -375,6 +378,7 @@ void TranscribeFileView::showRejected(const QStringList &names)
         m_dropPanel->addRow(m_rejected);
     }
     m_rejected->setStatus(text, InlineStatus::Tone::error);
+    fitDropZone();
 }
 
 void TranscribeFileView::refreshQueue()
@@ -415,4 +419,33 @@ void TranscribeFileView::showItems(const QList<FileTranscriptionQueue::Item> &it
     m_clear->setEnabled(hasFinishedItems);
     m_queuePanel->setVisible(!items.isEmpty());
     m_dropZone->setQueueEmpty(items.isEmpty());
+    fitDropZone();
+}
+
+bool TranscribeFileView::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == scrollArea()->viewport() && event->type() == QEvent::Resize)
+        fitDropZone();
+    return ToolPage::eventFilter(watched, event);
+}
+
+void TranscribeFileView::fitDropZone()
+{
+    if (m_queuePanel->isVisibleTo(this))
+        return;
+    // What the page holds besides the zone: its paddings, the panel's, the
+    // refused files' line under the zone.
+    const QLayout *panel = m_dropPanel->layout();
+    int others = verticalPadding();
+    if (panel) {
+        const QMargins margins = panel->contentsMargins();
+        others += margins.top() + margins.bottom();
+    }
+    if (m_rejected) {
+        const int width = m_rejected->width() > 0 ? m_rejected->width() : m_dropZone->width();
+        others += (panel ? panel->spacing() : 0) + (m_rejected->hasHeightForWidth()
+                                                        ? m_rejected->heightForWidth(width)
+                                                        : m_rejected->sizeHint().height());
+    }
+    m_dropZone->setQueueEmpty(true, scrollArea()->viewport()->height() - others);
 }

@@ -40,7 +40,8 @@ public:
     bool isTargeted() const { return m_targeted; }
     // Also used by the design preview to show the lit zone.
     void setTargeted(bool targeted);
-    void setQueueEmpty(bool empty);
+    // Empty, the queue leaves the zone `room` to fill, 400 px at least.
+    void setQueueEmpty(bool empty, int room = 0);
     GlassButton *chooseButton() const { return m_choose; }
     GlassLabel *historyHint() const { return m_hint; }
     // The dropped URLs as the queue takes them: local files as paths, any
@@ -142,8 +143,13 @@ public:
     // the queue's, until the queue changes.
     void showSample(const QList<FileTranscriptionQueue::Item> &items, const QStringList &rejected);
 
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
 private:
     QCoro::Task<> choose();
+    // While nothing is queued, the drop zone fills the page's height.
+    void fitDropZone();
     void refreshRejected();
     void refreshQueue();
     void showRejected(const QStringList &names);

@@ -5,39 +5,18 @@
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassRowSeparator.h"
 #include "UI/Glass/GlassSectionHeader.h"
+#include "UI/Main/ConfirmAlert.h"
 #include "UI/Main/Modes/AIModeEditorSheet.h"
 #include "UI/Main/Tools/ToolCaption.h"
 #include "UI/Main/Tools/ToolStatusLine.h"
 #include "UI/Recorder/RecorderAIModeOptions.h"
 
 #include <QHBoxLayout>
-#include <QMessageBox>
-#include <QPushButton>
 
 namespace {
 
 const GlassButtonStyle smallNeutral{GlassButtonStyle::Kind::neutral, GlassButtonStyle::Size::small,
                                     GlassButtonStyle::Shape::capsule, false};
-
-// A confirmation shown over the window without a nested event loop.
-QMessageBox *confirmation(QWidget *parent, const QString &title, const QString &message,
-                          const QString &confirm, QMessageBox::ButtonRole confirmRole,
-                          std::function<void()> onConfirm)
-{
-    auto *box = new QMessageBox(QMessageBox::NoIcon, title, message, QMessageBox::NoButton, parent);
-    box->setAttribute(Qt::WA_DeleteOnClose);
-    QPushButton *yes = box->addButton(confirm, confirmRole);
-    QPushButton *no = box->addButton(AIModesPanel::tr("Anuluj"), QMessageBox::RejectRole);
-    box->setDefaultButton(no);
-    box->setEscapeButton(no);
-    QObject::connect(box, &QMessageBox::buttonClicked, box,
-                     [yes, onConfirm = std::move(onConfirm)](QAbstractButton *button) {
-                         if (button == yes)
-                             onConfirm();
-                     });
-    box->open();
-    return box;
-}
 
 } // namespace
 
@@ -128,11 +107,11 @@ void AIModesPanel::askToRestore()
     if (m_restoreBox)
         return;
     AppSettings &settings = m_services.settings;
-    m_restoreBox = confirmation(
+    m_restoreBox = confirmStep(
         window(), tr("Przywrócić domyślne tryby?"),
         tr("Wbudowane tryby wrócą do oryginalnych nazw, promptów i limitów, a usunięte pojawią się "
            "ponownie. Twoje własne tryby zostaną bez zmian."),
-        tr("Przywróć"), QMessageBox::AcceptRole, [&settings] { settings.restoreDefaultModes(); });
+        tr("Przywróć"), [&settings] { settings.restoreDefaultModes(); });
 }
 
 void AIModesPanel::askToDelete(const AIMode &mode)
@@ -140,12 +119,11 @@ void AIModesPanel::askToDelete(const AIMode &mode)
     if (m_deleteBox)
         return;
     AppSettings &settings = m_services.settings;
-    m_deleteBox = confirmation(
+    m_deleteBox = confirmDestructive(
         window(), tr("Usunąć tryb „%1”?").arg(mode.name),
         mode.builtInKey ? tr("Tryb wbudowany wróci po kliknięciu Przywróć domyślne tryby.")
                         : tr("Tego nie da się cofnąć."),
-        tr("Usuń"), QMessageBox::DestructiveRole,
-        [&settings, id = mode.id] { settings.deleteMode(id); });
+        tr("Usuń"), [&settings, id = mode.id] { settings.deleteMode(id); });
 }
 
 void AIModesPanel::openEditor(AIModeEditorRequest request)

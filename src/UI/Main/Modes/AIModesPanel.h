@@ -2,12 +2,12 @@
 
 #include "Enhancement/ModeTester.h"
 #include "UI/Glass/GlassPanel.h"
+#include "UI/Main/ConfirmAlert.h"
 #include "UI/Main/Modes/AIModeEditorRequest.h"
 #include "UI/Main/Modes/AIModeEditorSheet.h"
 #include "UI/Main/Modes/AIModeRow.h"
 
 #include <QHash>
-#include <QMessageBox>
 #include <QPointer>
 
 #include <optional>
@@ -47,8 +47,8 @@ public:
     QAbstractButton *restoreButton() const { return m_restore; }
     // The open editor and confirmations, null while none is shown.
     AIModeEditorSheet *editor() const { return m_editor; }
-    QMessageBox *deleteConfirmation() const { return m_deleteBox; }
-    QMessageBox *restoreConfirmation() const { return m_restoreBox; }
+    ConfirmSheet *deleteConfirmation() const { return m_deleteBox; }
+    ConfirmSheet *restoreConfirmation() const { return m_restoreBox; }
     std::optional<AIModeEditorRequest> editorRequest() const { return m_editorRequest; }
 
 private:
@@ -64,6 +64,6 @@ private:
     QAbstractButton *m_restore;
     std::optional<AIModeEditorRequest> m_editorRequest;
     QPointer<AIModeEditorSheet> m_editor;
-    QPointer<QMessageBox> m_deleteBox;
-    QPointer<QMessageBox> m_restoreBox;
+    QPointer<ConfirmSheet> m_deleteBox;
+    QPointer<ConfirmSheet> m_restoreBox;
 };

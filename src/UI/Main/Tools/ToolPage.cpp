@@ -61,6 +61,12 @@ ToolPage::ToolPage(std::optional<QString> subtitle, QWidget *accessory, QWidget 
     page->addWidget(m_scroll, 1);
 }
 
+int ToolPage::verticalPadding() const
+{
+    const QMargins margins = m_sections->contentsMargins();
+    return margins.top() + margins.bottom();
+}
+
 void ToolPage::addSection(QWidget *section)
 {
     // Sections go above the closing stretch.

@@ -21,6 +21,8 @@ public:
     QWidget *header() const { return m_header; }
     GlassLabel *subtitleLabel() const { return m_subtitle; }
     QScrollArea *scrollArea() const { return m_scroll; }
+    // The room the column leaves above and below its sections.
+    int verticalPadding() const;
     QWidget *sectionsWidget() const { return m_sectionsWidget; }
 
 private:
