@@ -21,12 +21,10 @@
 
 namespace {
 
-// What the stream holds ahead of the ear: enough for its own thread to be
-// kept waiting on a machine with more runnable threads than cores (a tenth
-// of a second was heard as a gap there), short enough that a change of speed
-// is heard within a quarter second and that what a seek drops is not heard
-// missing.
-constexpr double streamBufferSeconds = 0.25;
+// What the stream holds ahead of the ear: enough for its own thread on a
+// busy machine, short enough that a change of speed is heard within a tenth
+// of a second and that what a seek drops is not heard missing.
+constexpr double streamBufferSeconds = 0.1;
 
 QAudioFormat sinkFormat(int sampleRate, int channels, QAudioFormat::SampleFormat sampleFormat)
 {
