@@ -188,6 +188,8 @@ QWidget *DesignPreviewRunner::showAlone(QWidget *widget, QSize size, QMargins ma
                                                    : layout->sizeHint().height();
     if (needed > 0)
         size.setHeight(std::min(size.height(), needed));
+    // Its picture is then shorter than the window asked for.
+    printLine("SHOWN_ALONE=1");
     replaceWindow(window, size);
     return window;
 }

@@ -36,7 +36,8 @@ struct State;
 }
 
 // Shows one preview target with sample data in a window of fixed size,
-// prints where it is ("WINDOW_FRAME=", "WINDOW_ID=") and, with
+// prints where it is ("WINDOW_FRAME=", "WINDOW_ID="; "SHOWN_ALONE=1" for a
+// card pictured alone in a window of its height) and, with
 // VELMORA_PREVIEW_SHOT, writes its picture (and with VELMORA_PREVIEW_TEXTS
 // the texts it shows, see DesignPreviewTexts) and ends. Main thread only.
 class DesignPreviewRunner : public QObject

@@ -10,6 +10,7 @@
 #include "Support/Clock/LocalTimeZone.h"
 #include "Text/TextProcessor.h"
 
+#include <QCoreApplication>
 #include <QCoroFuture>
 
 #include <cmath>
@@ -392,7 +393,9 @@ QList<NoteRecord> sampleNotes(const QDateTime &now)
     failed.audioFileName = QStringLiteral("design-preview-failed.wav");
     failed.audioDuration = 12;
     failed.language = QStringLiteral("pl");
-    failed.transcriptError = QStringLiteral("Brak połączenia z internetem.");
+    // Stored as the failure said it, in the language of the moment.
+    failed.transcriptError =
+        QCoreApplication::translate("AccountError", "Brak połączenia z internetem.");
     return {campaign, thursday, books, failed};
 }
 

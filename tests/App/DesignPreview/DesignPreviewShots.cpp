@@ -117,10 +117,18 @@ void expectRenderedOffscreen(const Shot &shot, const Rendered &rendered)
         std::get<DesignPreviewTarget>(DesignPreviewRunner::parse(shot.target)));
     const bool replaced =
         vars.value(QStringLiteral("VELMORA_PREVIEW_STATE")).startsWith(QLatin1String("shortcut"));
-    if (std::holds_alternative<DesignPreviewTargets::Main>(kind))
-        EXPECT_EQ(image.size(), DesignPreviewRunner::requestedMainWindowSize(vars));
-    else if (std::holds_alternative<DesignPreviewTargets::GlassGallery>(kind) && !replaced)
-        EXPECT_EQ(image.size(), DesignPreviewRunner::gallerySize);
+    const bool main = std::holds_alternative<DesignPreviewTargets::Main>(kind);
+    const bool gallery =
+        std::holds_alternative<DesignPreviewTargets::GlassGallery>(kind) && !replaced;
+    const QSize requested = main ? DesignPreviewRunner::requestedMainWindowSize(vars)
+                                 : DesignPreviewRunner::gallerySize;
+    if ((main || gallery) && result.out.contains("SHOWN_ALONE=1")) {
+        // A card shown alone stands in a window of its own height.
+        EXPECT_EQ(image.width(), requested.width());
+        EXPECT_LE(image.height(), requested.height());
+        EXPECT_GE(image.height(), 150);
+    } else if (main || gallery)
+        EXPECT_EQ(image.size(), requested);
     else
         EXPECT_GE(image.width() * image.height(), 200 * 150);
     EXPECT_FALSE(isOneFlatColour(image));
