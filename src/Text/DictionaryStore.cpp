@@ -60,8 +60,8 @@ DictionaryStore::Loaded DictionaryStore::load(const QString &fileURL, const Cloc
         QByteArray digest;
         std::optional<DictionaryData> data = read(fileURL, &digest);
         if (!data)
-            return {DictionaryData::defaultData()};
-        return {std::move(*data), std::move(digest)};
+            return {DictionaryData::defaultData(), {}, std::nullopt, false};
+        return {std::move(*data), std::move(digest), std::nullopt, false};
     } catch (const std::exception &error) {
         qCCritical(Log::data(), "Dictionary load failed, using defaults: %s", error.what());
     }
