@@ -1284,7 +1284,10 @@ void Walk::visit(const Range &range, QList<ScoredRow> &rows)
     std::vector<Found> found;
     const Place &place = m_places[range.place];
     for (size_t b = place.from; b < place.to; ++b) {
-        const auto &[word, block] = m_open[b];
+        // Named, not bound: clang 14, which builds the fuzz targets, cannot
+        // capture a structured binding in a lambda.
+        const auto &word = m_open[b].first;
+        const auto &block = m_open[b].second;
         forRows(*block, word->list, range, [&](const StoredPosting &posting) {
             const int kind = kindOf(posting.entry);
             if (range.kind < 0 ? isWanted(kind, m_which) : kind == range.kind) {
