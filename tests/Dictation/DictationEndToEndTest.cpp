@@ -25,6 +25,7 @@
 #include "support/ListeningRouter.h"
 #include "support/TestMicrophone.h"
 #include "support/TestSupport.h"
+#include "support/UserClipboard.h"
 #include "support/TextWindow.h"
 #include "support/WindowManager.h"
 
@@ -155,7 +156,7 @@ protected:
             },
             10000))
             << "the editor did not get the focus";
-        QGuiApplication::clipboard()->setText(usersClipboard);
+        ASSERT_TRUE(TestSupport::takeClipboard(usersClipboard));
     }
 
     void TearDown() override

@@ -9,6 +9,7 @@
 #include "support/Await.h"
 #include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
+#include "support/UserClipboard.h"
 #include "support/WindowManager.h"
 
 #include <QClipboard>
@@ -254,7 +255,7 @@ TEST_P(FixSelectionEndToEndTest, TheCorrectionReplacesTheSelectionAndIsLearnedOn
     for (const Fix &fix : fixes) {
         SCOPED_TRACE(fix.name);
         const QString users = u8("schowek użytkownika: ") + QLatin1String(fix.name);
-        clipboard->setText(users);
+        ASSERT_TRUE(TestSupport::takeClipboard(users));
         const qsizetype from = velmora.logSize();
         const std::unique_ptr<FieldWindow> field = openField(fix.text, fix.selected);
         ASSERT_TRUE(field);

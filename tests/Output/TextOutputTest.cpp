@@ -9,7 +9,9 @@
 #include <QMimeData>
 #include <QProcess>
 #include <QTest>
+#include <QThread>
 #include <gtest/gtest.h>
+#include <xcb/xcb.h>
 
 using namespace std::chrono_literals;
 using TestSupport::waitUntil;
@@ -472,4 +474,51 @@ TEST_F(TextOutputTest, AnotherApplicationsCopyMovesTheChangeCount)
         copier.kill();
         copier.waitForFinished();
     }
+}
+
+// Another program's copy made after the last event this process saw: the X
+// server turns away a write stamped with that older time, and the write must
+// say so instead of counting the clipboard as ours.
+TEST_F(TextOutputTest, AWriteTheDisplayTurnsAwayIsReportedAsFailed)
+{
+    xcb_connection_t *other = xcb_connect(nullptr, nullptr);
+    ASSERT_EQ(xcb_connection_has_error(other), 0);
+    const xcb_screen_t *screen = xcb_setup_roots_iterator(xcb_get_setup(other)).data;
+    const xcb_window_t window = xcb_generate_id(other);
+    xcb_create_window(other, XCB_COPY_FROM_PARENT, window, screen->root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const char name[] = "CLIPBOARD";
+    xcb_intern_atom_reply_t *atom =
+        xcb_intern_atom_reply(other, xcb_intern_atom(other, 0, sizeof name - 1, name), nullptr);
+    ASSERT_NE(atom, nullptr);
+    const xcb_atom_t clipboard = atom->atom;
+    free(atom);
+    const auto owner = [&] {
+        xcb_get_selection_owner_reply_t *reply = xcb_get_selection_owner_reply(
+            other, xcb_get_selection_owner(other, clipboard), nullptr);
+        const xcb_window_t found = reply ? reply->owner : XCB_NONE;
+        free(reply);
+        return found;
+    };
+    // Whether the server turns the write away depends on the last time this
+    // process saw, so the write's answer is compared with who owns the
+    // clipboard afterwards, over several tries until one was turned away.
+    int turnedAway = 0;
+    for (int attempt = 0; attempt < 10 && turnedAway < 3; ++attempt) {
+        QThread::msleep(20); // the server's time moves past ours
+        xcb_set_selection_owner(other, window, clipboard, XCB_CURRENT_TIME);
+        ASSERT_EQ(owner(), window);
+        const bool written =
+            pasteboard.write({{{QStringLiteral("text/plain"), QByteArray("nasze")}}});
+        const bool stillTheOthers = owner() == window;
+        EXPECT_EQ(written, !stillTheOthers) << "attempt " << attempt;
+        turnedAway += stillTheOthers ? 1 : 0;
+    }
+    EXPECT_GT(turnedAway, 0) << "the server never turned a write away";
+
+    xcb_disconnect(other);
+    // With the other owner gone, a write takes again.
+    EXPECT_TRUE(waitUntil([&] {
+        return pasteboard.write({{{QStringLiteral("text/plain"), QByteArray("nasze")}}});
+    }));
 }

@@ -64,7 +64,12 @@ bool QtClipboardPasteboard::write(const QList<PasteboardSnapshot::Item> &items)
         }
     }
     QScopedValueRollback guard(m_writing, true);
+    const QMimeData *written = mime.get();
     m_clipboard->setMimeData(mime.release(), QClipboard::Clipboard);
     ++m_changeCount;
-    return m_clipboard->ownsClipboard();
+    // The X server turns a new owner away when this process's last known
+    // time is older than the selection's last change; Qt still counts it as
+    // owned. Asking for the data asks the server who owns it: only our own
+    // data means the write took.
+    return m_clipboard->mimeData(QClipboard::Clipboard) == written;
 }
