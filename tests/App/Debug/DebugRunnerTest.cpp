@@ -382,7 +382,7 @@ void writeFixtureStore(const QString &path)
 qint64 indexKeys(const QString &index)
 {
     QProcess sqlite;
-    sqlite.start("sqlite3", {index, "SELECT count(*) FROM keys"});
+    sqlite.start("sqlite3", {index, "SELECT count(*) FROM entries"});
     sqlite.waitForFinished();
     return sqlite.readAllStandardOutput().trimmed().toLongLong();
 }

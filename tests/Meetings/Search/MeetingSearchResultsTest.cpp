@@ -300,7 +300,7 @@ TEST_F(SearchWithStoreTest, FailedRebuildLeavesTheOldIndexWhole)
         std::pair<qint64, qint64> rowsAndMeta;
         index
             ->withConnection([&rowsAndMeta](SQLiteConnection &db) {
-                rowsAndMeta = {db.integer(QStringLiteral("SELECT count(*) FROM keys")),
+                rowsAndMeta = {db.integer(QStringLiteral("SELECT count(*) FROM entries")),
                                db.integer(QStringLiteral("SELECT count(*) FROM meta"))};
             })
             .waitForFinished();
@@ -385,7 +385,7 @@ TEST_F(SearchWithStoreTest, TwoRebuildsOfOneFileRunOneAndRefuseTheOther)
         qint64 rows = 0;
         first
             ->withConnection([&rows](SQLiteConnection &db) {
-                rows = db.integer(QStringLiteral("SELECT count(*) FROM keys"));
+                rows = db.integer(QStringLiteral("SELECT count(*) FROM entries"));
             })
             .waitForFinished();
         EXPECT_EQ(rows, 10 * (2 + 2));
@@ -414,7 +414,7 @@ TEST_F(SearchWithStoreTest, ARebuildOnAFullDiskKeepsTheOldIndexServing)
         qint64 count = -1;
         target
             .withConnection([&count](SQLiteConnection &db) {
-                count = db.integer(QStringLiteral("SELECT count(*) FROM keys"));
+                count = db.integer(QStringLiteral("SELECT count(*) FROM entries"));
             })
             .waitForFinished();
         return count;
@@ -509,7 +509,7 @@ TEST_F(SearchWithStoreTest, IndexOfTheEarlierLayoutIsRebuiltFromTheStore)
     EXPECT_TRUE(load(QStringLiteral("stary"))->meetings.isEmpty());
     index.reset(); // closes the file
     SQLiteConnection check(path, true);
-    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 5);
+    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 6);
     EXPECT_EQ(check.integer(QStringLiteral("SELECT count(*) FROM owners")), 1);
 }
 
@@ -524,8 +524,8 @@ TEST_F(SearchWithStoreTest, RewrittenSegmentsKeepTheirEntries)
         QList<qint64> rows;
         index
             ->withConnection([&rows](SQLiteConnection &db) {
-                SQLiteStatement &statement = db.statement(QStringLiteral(
-                    "SELECT entry & 1048575 FROM keys WHERE kind = 'segment' ORDER BY entry"));
+                SQLiteStatement &statement = db.statement(
+                    QStringLiteral("SELECT entry & 1048575 FROM segments ORDER BY entry"));
                 while (statement.step()) {
                     rows.append(statement.columnInt64(0));
                 }
