@@ -274,6 +274,43 @@ TEST_F(SearchWithStoreTest, FileIndexIsRebuiltFromTheStoreAndThenTrusted)
     EXPECT_EQ(notes->size(), 1);
 }
 
+// The index counts its rows as it writes them: after writes of every kind
+// a fresh open finds it in step with the store without counting anew.
+TEST_F(SearchWithStoreTest, CountsKeptByTheWritesMatchTheStoreAtTheNextOpen)
+{
+    TestSupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("Search.sqlite"));
+    index = std::make_shared<MeetingSearchIndex>(path, false);
+    database = std::make_unique<Database>(Store::makeInMemoryContainer(), index);
+    ASSERT_EQ(QCoro::waitFor(index->prepare(*database)).outcome,
+              MeetingSearchIndex::Preparation::Outcome::rebuilt);
+
+    const auto kept = addMeeting(
+        QStringLiteral("Plan"), QStringLiteral("notatki"), QDateTime::currentDateTimeUtc(),
+        {QStringLiteral("jeden"), QStringLiteral("dwa"), QStringLiteral("trzy")});
+    const auto gone =
+        addMeeting(QStringLiteral("Stare"), QString(), QDateTime::currentDateTimeUtc(),
+                   {QStringLiteral("cztery"), QStringLiteral("pięć")});
+    auto segments = TestAwait::run(database->segments(kept.id));
+    ASSERT_EQ(segments.size(), 3);
+    segments[0].isEcho = true;
+    segments[1].text = QStringLiteral("dwa razy");
+    TestAwait::run(database->updateSegments({segments[0], segments[1]}));
+    TestAwait::run(database->deleteMeeting(gone.id));
+    NoteRecord first;
+    first.title = QStringLiteral("Zakupy");
+    NoteRecord second;
+    second.title = QStringLiteral("Pomysły");
+    TestAwait::run(database->createNote(first));
+    TestAwait::run(database->createNote(second));
+    TestAwait::run(database->deleteNote(second.id));
+    index->withConnection([](SQLiteConnection &) {}).waitForFinished();
+
+    const auto fresh = std::make_shared<MeetingSearchIndex>(path, false);
+    EXPECT_EQ(QCoro::waitFor(fresh->prepare(*database)).outcome,
+              MeetingSearchIndex::Preparation::Outcome::ready);
+}
+
 TEST_F(SearchWithStoreTest, FailedRebuildLeavesTheOldIndexWhole)
 {
     TestSupport::ScratchDir dir;
