@@ -85,6 +85,7 @@ const QString readingPragmas =
 // for the live index's small writes, more while a rebuild fills it.
 constexpr int writingHashBytes = 1024 * 1024;
 constexpr int fillingHashBytes = 32 * 1024 * 1024;
+constexpr int writingAutomerge = 4; // the trigram table's own default
 
 constexpr int slotBits = 20;
 constexpr qint64 slotMask = (qint64(1) << slotBits) - 1;
@@ -814,7 +815,7 @@ void MeetingSearchIndex::write(std::function<void(SearchIndexWrite &)> body)
 void MeetingSearchIndex::writeBatched(SQLiteConnection &db,
                                       const std::function<void(SearchIndexWrite &)> &body)
 {
-    constexpr int writesPerBatch = 100;
+    constexpr int writesPerBatch = 500;
     if (m_batched == 0) {
         db.execute(QStringLiteral("BEGIN IMMEDIATE"));
     }
@@ -1329,10 +1330,11 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
     std::exception_ptr failure;
     Rebuild result;
     try {
-        // Fewer, larger batches of the trigram table's pending rows while it
-        // fills: each is merged into the rest once it is written.
+        // While it fills, the trigram table writes larger batches of rows
+        // and merges none of them: they are merged once, when all are in.
         auto enlarging = aside->withConnection([](SQLiteConnection &db) {
-            db.execute(QStringLiteral("INSERT INTO entries(entries, rank) VALUES ('hashsize', %1)")
+            db.execute(QStringLiteral("INSERT INTO entries(entries, rank) VALUES ('hashsize', %1); "
+                                      "INSERT INTO entries(entries, rank) VALUES ('automerge', 0);")
                            .arg(fillingHashBytes));
         });
         co_await enlarging;
@@ -1341,8 +1343,12 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
         auto finishing = aside->withConnection([&result,
                                                 target = aside.get()](SQLiteConnection &db) {
             target->commitBatch(db);
-            db.execute(QStringLiteral("INSERT INTO entries(entries, rank) VALUES ('hashsize', %1)")
-                           .arg(writingHashBytes));
+            db.execute(
+                QStringLiteral("INSERT INTO entries(entries) VALUES ('optimize'); "
+                               "INSERT INTO entries(entries, rank) VALUES ('hashsize', %1); "
+                               "INSERT INTO entries(entries, rank) VALUES ('automerge', %2);")
+                    .arg(writingHashBytes)
+                    .arg(writingAutomerge));
             runTransaction(db, [](SQLiteConnection &inner) { SearchImpactIndex::build(inner); });
             target->m_impactDeferred.store(false);
             try {
