@@ -244,8 +244,7 @@ QFuture<SearchIndexCounts> Database::searchIndexCounts()
     return m_executor.run([this] {
         SearchIndexCounts counts;
         counts.meetings = db().queryInteger("SELECT count(*) FROM meetings");
-        counts.segments =
-            db().queryInteger("SELECT count(*) FROM meeting_segments WHERE isEcho = 0");
+        counts.segments = db().queryInteger("SELECT spoken FROM segment_counts");
         counts.notes = db().queryInteger("SELECT count(*) FROM notes");
         return counts;
     });

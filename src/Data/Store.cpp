@@ -121,6 +121,20 @@ CREATE TABLE tombstones (
 );
 PRAGMA user_version = 1;
 )sql",
+    // The spoken segments' count, kept as they are written, so that the
+    // search index compares its own with it at start-up without counting.
+    R"sql(
+CREATE TABLE segment_counts (spoken INTEGER NOT NULL);
+INSERT INTO segment_counts SELECT count(*) FROM meeting_segments WHERE isEcho = 0;
+CREATE TRIGGER segments_counted_in AFTER INSERT ON meeting_segments WHEN NEW.isEcho = 0
+BEGIN UPDATE segment_counts SET spoken = spoken + 1; END;
+CREATE TRIGGER segments_counted_out AFTER DELETE ON meeting_segments WHEN OLD.isEcho = 0
+BEGIN UPDATE segment_counts SET spoken = spoken - 1; END;
+CREATE TRIGGER segments_counted_again AFTER UPDATE OF isEcho ON meeting_segments
+WHEN (OLD.isEcho = 0) <> (NEW.isEcho = 0)
+BEGIN UPDATE segment_counts SET spoken = spoken + (NEW.isEcho = 0) - (OLD.isEcho = 0); END;
+PRAGMA user_version = 2;
+)sql",
 };
 
 // Fails (throws) unless every table has the columns this build reads.
@@ -141,7 +155,8 @@ void checkTables(Sql::Connection &connection)
         "SELECT id, createdAt, updatedAt, deviceID, title, body, originalBody, audioFileName,"
         " audioDuration, language, transcriptModel, transcriptError, aiMode, searchText"
         " FROM notes LIMIT 0;"
-        "SELECT kind, entityID, deletedAt, deviceID FROM tombstones LIMIT 0;");
+        "SELECT kind, entityID, deletedAt, deviceID FROM tombstones LIMIT 0;"
+        "SELECT spoken FROM segment_counts LIMIT 0;");
 }
 
 qint64 usableVersion(Sql::Connection &connection)

@@ -14,7 +14,7 @@ using ModelContainer = std::shared_ptr<Sql::Connection>;
 namespace Store {
 
 // PRAGMA user_version of a store this build writes.
-constexpr int schemaVersion = 1;
+constexpr int schemaVersion = 2;
 
 // Held in memory only; nothing is kept after the process ends.
 ModelContainer makeInMemoryContainer();

@@ -1,6 +1,8 @@
 #include "MeetingFixture.h"
 #include "support/Await.h"
 
+#include <functional>
+
 namespace {
 
 class SegmentStoreTest : public MeetingFixture
@@ -186,14 +188,45 @@ TEST_F(SegmentStoreTest, ReadOrderCountsAndReindexing)
     TestAwait::run(database->createNote(NoteRecord{}));
     EXPECT_EQ(TestAwait::run(database->searchIndexCounts()), (SearchIndexCounts{1, 3, 1}));
 
+    // The count is kept as segments are written: each kind of write keeps it
+    // equal to the spoken segments the store holds.
+    const auto spoken = [this] {
+        qint64 count = 0;
+        for (const MeetingSegmentRecord &each : TestAwait::run(database->segments(m.id))) {
+            count += each.isEcho ? 0 : 1;
+        }
+        return count;
+    };
+    MeetingSegmentRecord heard = echo;
+    heard.isEcho = false;
+    MeetingSegmentRecord echoed = late;
+    echoed.isEcho = true;
+    MeetingSegmentRecord retold = them;
+    retold.text = QStringLiteral("bb");
+    const std::function<void()> writes[] = {
+        [&] { TestAwait::run(database->updateSegments({heard})); },
+        [&] {
+            TestAwait::run(database->updateSegments({echoed, retold}));
+        },
+        [&] {
+            TestAwait::run(database->replaceSegments(m.id, MeetingTrack::me,
+                                                     {segment(m.id, QStringLiteral("nowy"), 9)}));
+        },
+    };
+    for (const auto &write : writes) {
+        write();
+        EXPECT_EQ(TestAwait::run(database->searchIndexCounts()).segments, spoken());
+    }
+
     auto target = std::make_shared<RecordingIndex>();
     TestAwait::run(database->reindexMeeting(m.id, target));
     TestAwait::run(database->deleteMeeting(m.id));
     TestAwait::run(database->reindexMeeting(m.id, target));
     const auto calls = target->take();
     ASSERT_EQ(calls.size(), 2);
-    EXPECT_EQ(std::get<RecordingIndex::IndexMeeting>(calls[0]).segments.size(), 4);
+    EXPECT_EQ(std::get<RecordingIndex::IndexMeeting>(calls[0]).segments.size(), 2);
     EXPECT_EQ(std::get<RecordingIndex::RemoveMeeting>(calls[1]).id, m.id);
+    EXPECT_EQ(TestAwait::run(database->searchIndexCounts()), (SearchIndexCounts{0, 0, 1}));
 }
 
 } // namespace

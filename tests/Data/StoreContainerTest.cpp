@@ -57,7 +57,10 @@ TEST(StoreContainerTest, AStoreThatCannotBeOpenedFallsBackToMemoryAndIsLeftAlone
     {
         Sql::Connection foreign(scratch.file(QStringLiteral("foreign.store")),
                                 Sql::Connection::Mode::readWrite);
-        foreign.execute("CREATE TABLE meetings (id TEXT); PRAGMA user_version = 1");
+        foreign.execute(QStringLiteral("CREATE TABLE meetings (id TEXT); PRAGMA user_version = %1")
+                            .arg(Store::schemaVersion)
+                            .toUtf8()
+                            .constData());
     }
     const QByteArray foreignBytes = readFile(scratch.file(QStringLiteral("foreign.store")));
     const struct

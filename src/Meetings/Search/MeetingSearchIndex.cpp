@@ -6,8 +6,8 @@
 #include "Data/MeetingSearch.h"
 #include "Data/Store.h"
 #include "Meetings/Search/SearchImpactIndex.h"
-#include "Meetings/Search/SearchPostingsFile.h"
 #include "Meetings/Search/SearchIndexRebuildLock.h"
+#include "Meetings/Search/SearchPostingsFile.h"
 #include "Meetings/Search/SearchQuery.h"
 
 #include <QBuffer>
@@ -22,6 +22,8 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -31,47 +33,44 @@ namespace {
 // Each entry's rowid says whose it is and what it holds: the owner's number
 // (owners) above the low 20 bits, the slot in them: 0 title, 1 notes,
 // 2 note title, 3 note body, 4 and up one segment each. Queries read owner
-// and kind from the rowid, not from the stored row, for every match.
+// and kind from the rowid for every match; an owner's rows are one range of
+// rowids, so that writes find them without a table of keys. Only a segment
+// keeps a row of its own beside its text: its id, start and track.
 QString schemaScript()
 {
-    return QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts5(\n"
-                          "    body,\n"
-                          "    meeting UNINDEXED,\n"
-                          "    segment UNINDEXED,\n"
-                          "    kind UNINDEXED,\n"
-                          "    start UNINDEXED,\n"
-                          "    track UNINDEXED,\n"
-                          "    tokenize = 'trigram'\n"
+    return QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts5(body, tokenize = "
+                          "'trigram');\n"
+                          "CREATE TABLE IF NOT EXISTS segments (\n"
+                          "    entry INTEGER PRIMARY KEY,\n"
+                          "    id BLOB NOT NULL UNIQUE,\n"
+                          "    start REAL NOT NULL,\n"
+                          "    track INTEGER NOT NULL\n"
                           ");\n"
-                          "CREATE TABLE IF NOT EXISTS keys (\n"
-                          "    key TEXT PRIMARY KEY,\n"
-                          "    meeting TEXT NOT NULL,\n"
-                          "    kind TEXT NOT NULL,\n"
-                          "    entry INTEGER NOT NULL\n"
-                          ") WITHOUT ROWID;\n"
-                          "CREATE INDEX IF NOT EXISTS keys_meeting ON keys(meeting);\n"
-                          "CREATE INDEX IF NOT EXISTS keys_entry ON keys(entry);\n"
                           "CREATE TABLE IF NOT EXISTS owners (\n"
                           "    number INTEGER PRIMARY KEY,\n"
                           "    id TEXT NOT NULL UNIQUE\n"
                           ");\n"
+                          "CREATE TABLE IF NOT EXISTS counts (slot INTEGER PRIMARY KEY, rows "
+                          "INTEGER NOT NULL);\n"
                           "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);\n") +
-           SearchImpactIndex::schemaScript() + QStringLiteral("PRAGMA user_version = 5;");
+           SearchImpactIndex::schemaScript() + QStringLiteral("PRAGMA user_version = 6;");
 }
 QString dropScript()
 {
-    QString script =
-        QStringLiteral("DROP TABLE IF EXISTS entries; DROP TABLE IF EXISTS keys; DROP TABLE IF "
-                       "EXISTS owners; DROP TABLE IF EXISTS meta;");
+    QString script = QStringLiteral("DROP TABLE IF EXISTS entries;");
+    for (const char *table : {"keys", "segments", "owners", "counts", "meta"}) {
+        script += QStringLiteral(" DROP TABLE IF EXISTS %1;").arg(QLatin1String(table));
+    }
     for (const QString &table : SearchImpactIndex::tableNames()) {
         script += QStringLiteral(" DROP TABLE IF EXISTS %1;").arg(table);
     }
     return script;
 }
 // 4: the impact tables beside the trigram table; 5: the postings file beside
-// the index, and the words changed since it was written. An older index is
-// built anew.
-constexpr qint64 schemaVersion = 5;
+// the index, and the words changed since it was written; 6: rows found by
+// their rowid range, segments' own columns apart, counts kept. An older
+// index is built anew.
+constexpr qint64 schemaVersion = 6;
 
 // Changes wait this long for the postings file to be written again: words
 // changed meanwhile are read from the tables.
@@ -81,6 +80,12 @@ constexpr qint64 postingsWaitMs = 30000;
 // they cost no read calls, and the cache keeps a typed query's pages.
 const QString readingPragmas =
     QStringLiteral("PRAGMA mmap_size = 4294967296; PRAGMA cache_size = -16384;");
+
+// The trigram table's memory for rows not yet merged in: its own default
+// for the live index's small writes, more while a rebuild fills it.
+constexpr int writingHashBytes = 1024 * 1024;
+constexpr int fillingHashBytes = 32 * 1024 * 1024;
+constexpr int writingAutomerge = 4; // the trigram table's own default
 
 constexpr int slotBits = 20;
 constexpr qint64 slotMask = (qint64(1) << slotBits) - 1;
@@ -92,6 +97,13 @@ enum Slot : qint64 {
     firstSegmentSlot = 4
 };
 
+// Rows are counted by slot, every segment's under the first.
+constexpr int countedSlots = 5;
+qint64 countedSlot(qint64 entry)
+{
+    return std::min<qint64>(entry & slotMask, firstSegmentSlot);
+}
+
 // The weights of title 2.0, notes 1.5 and segments 1.0 on each row's bm25,
 // by slot.
 const QString scoreExpression =
@@ -99,7 +111,7 @@ const QString scoreExpression =
                    "THEN 1.5 WHEN 3 THEN 1.5 ELSE 1.0 END");
 
 // Every match is scored, and only its rowid and score are read; the owners
-// and the stored rows are read for the hits returned.
+// and the segments' columns are read for the hits returned.
 const QString meetingScoreSQL =
     QStringLiteral("SELECT rowid, ") + scoreExpression +
     QStringLiteral(" FROM entries WHERE entries MATCH ?1 AND (rowid & 1048575) NOT IN (2, 3)\n"
@@ -113,22 +125,13 @@ const QString meetingCountSQL =
                    "(rowid & 1048575) NOT IN (2, 3)");
 const QString ownerIDsSQL = QStringLiteral(
     "SELECT number, id FROM owners WHERE number IN (SELECT value FROM json_each(?1))");
-// The trigram table's stored columns, read from its content table by rowid:
-// the table itself would scan for an IN list.
-const QString hitRowsSQL =
-    QStringLiteral("SELECT id, c2, c3, c4, c5 FROM entries_content WHERE id IN (SELECT value "
+const QString hitSegmentsSQL =
+    QStringLiteral("SELECT entry, id, start, track FROM segments WHERE entry IN (SELECT value "
                    "FROM json_each(?1))");
 
-const QString insertEntrySQL =
-    QStringLiteral("INSERT INTO entries(rowid, body, meeting, segment, kind, start, track) VALUES "
-                   "(?, ?, ?, ?, ?, ?, ?)");
-const QString insertKeySQL =
-    QStringLiteral("INSERT OR REPLACE INTO keys(key, meeting, kind, entry) VALUES (?, ?, ?, ?)");
-
-QString trackText(MeetingTrack track)
-{
-    return track == MeetingTrack::me ? QStringLiteral("me") : QStringLiteral("them");
-}
+const QString insertEntrySQL = QStringLiteral("INSERT INTO entries(rowid, body) VALUES (?, ?)");
+const QString insertSegmentSQL =
+    QStringLiteral("INSERT OR REPLACE INTO segments(entry, id, start, track) VALUES (?, ?, ?, ?)");
 
 std::optional<QUuid> uuid(const QString &text)
 {
@@ -141,67 +144,99 @@ std::optional<QUuid> uuid(const QString &text)
 
 } // namespace
 
-// One write transaction: its connection and the impact tables' changes,
-// written before it commits.
+// One write transaction: its connection, the impact tables' changes and
+// the rows added per slot, written before it commits.
 struct SearchIndexWrite
 {
     SQLiteConnection &db;
     SearchImpactIndex::Changes impact;
+    std::array<qint64, countedSlots> counted{};
+
+    void flushCounts()
+    {
+        for (int slot = 0; slot < countedSlots; ++slot) {
+            if (counted[size_t(slot)] == 0) {
+                continue;
+            }
+            SQLiteStatement &upsert = db.statement(
+                QStringLiteral("INSERT INTO counts(slot, rows) VALUES (?1, ?2) ON CONFLICT(slot) "
+                               "DO UPDATE SET rows = rows + excluded.rows"));
+            upsert.bind(1, qint64(slot));
+            upsert.bind(2, counted[size_t(slot)]);
+            upsert.step();
+        }
+        counted.fill(0);
+    }
 };
 
 namespace {
 
-// The rows about to be deleted leave the impact tables.
-void forgetRows(SearchIndexWrite &write, const QString &sql, const QString &key)
+// The rows in [first, last] leave the trigram table, the impact tables, the
+// segments' table and the counts.
+void deleteEntries(SearchIndexWrite &write, qint64 first, qint64 last)
 {
-    SQLiteStatement &select = write.db.statement(sql);
-    select.bind(1, key);
+    SQLiteStatement &select = write.db.statement(
+        QStringLiteral("SELECT rowid, body FROM entries WHERE rowid BETWEEN ? AND ?"));
+    select.bind(1, first);
+    select.bind(2, last);
     while (select.step()) {
-        write.impact.remove(select.columnInt64(0), select.columnText(1));
+        const qint64 entry = select.columnInt64(0);
+        write.impact.remove(entry, select.columnText(1));
+        --write.counted[size_t(countedSlot(entry))];
     }
     select.reset();
+    for (const QString &sql :
+         {QStringLiteral("DELETE FROM entries WHERE rowid BETWEEN ? AND ?"),
+          QStringLiteral("DELETE FROM segments WHERE entry BETWEEN ? AND ?")}) {
+        SQLiteStatement &statement = write.db.statement(sql);
+        statement.bind(1, first);
+        statement.bind(2, last);
+        statement.step();
+    }
+}
+
+std::optional<qint64> ownerNumber(SQLiteConnection &db, const QString &owner)
+{
+    SQLiteStatement &select =
+        db.statement(QStringLiteral("SELECT number FROM owners WHERE id = ?"));
+    select.bind(1, owner);
+    std::optional<qint64> number;
+    if (select.step()) {
+        number = select.columnInt64(0);
+    }
+    select.reset();
+    return number;
 }
 
 // Row steps, all inside one write transaction.
 void deleteRows(SearchIndexWrite &write, const QString &owner)
 {
-    SQLiteConnection &db = write.db;
-    forgetRows(write,
-               QStringLiteral("SELECT rowid, body FROM entries WHERE rowid IN (SELECT entry FROM "
-                              "keys WHERE meeting = ?)"),
-               owner);
-    for (const QString &sql :
-         {QStringLiteral(
-              "DELETE FROM entries WHERE rowid IN (SELECT entry FROM keys WHERE meeting = ?)"),
-          QStringLiteral("DELETE FROM keys WHERE meeting = ?")}) {
-        SQLiteStatement &statement = db.statement(sql);
-        statement.bind(1, owner);
-        statement.step();
+    if (const std::optional<qint64> number = ownerNumber(write.db, owner)) {
+        deleteEntries(write, *number << slotBits, (*number << slotBits) + slotMask);
     }
 }
 
-// The rowid the row of `key` had, if it had one.
-std::optional<qint64> deleteRow(SearchIndexWrite &write, const QString &key)
+void deleteItemRow(SearchIndexWrite &write, const QString &owner, Slot slot)
 {
-    SQLiteConnection &db = write.db;
-    forgetRows(write,
-               QStringLiteral("SELECT rowid, body FROM entries WHERE rowid IN (SELECT entry FROM "
-                              "keys WHERE key = ?)"),
-               key);
+    if (const std::optional<qint64> number = ownerNumber(write.db, owner)) {
+        const qint64 entry = (*number << slotBits) + slot;
+        deleteEntries(write, entry, entry);
+    }
+}
+
+// The rowid the segment's row had, if it had one.
+std::optional<qint64> deleteSegmentRow(SearchIndexWrite &write, const QUuid &segment)
+{
+    SQLiteStatement &select =
+        write.db.statement(QStringLiteral("SELECT entry FROM segments WHERE id = ?"));
+    select.bindBlob(1, segment.toRfc4122());
     std::optional<qint64> entry;
-    SQLiteStatement &select = db.statement(QStringLiteral("SELECT entry FROM keys WHERE key = ?"));
-    select.bind(1, key);
     if (select.step()) {
         entry = select.columnInt64(0);
     }
     select.reset();
-    for (const QString &sql :
-         {QStringLiteral(
-              "DELETE FROM entries WHERE rowid IN (SELECT entry FROM keys WHERE key = ?)"),
-          QStringLiteral("DELETE FROM keys WHERE key = ?")}) {
-        SQLiteStatement &statement = db.statement(sql);
-        statement.bind(1, key);
-        statement.step();
+    if (entry) {
+        deleteEntries(write, *entry, *entry);
     }
     return entry;
 }
@@ -216,26 +251,20 @@ void forgetOwner(SQLiteConnection &db, const QString &owner)
 // The first rowid of the owner's range, numbering the owner when it is new.
 qint64 ownerBase(SQLiteConnection &db, const QString &owner)
 {
-    SQLiteStatement &insert =
-        db.statement(QStringLiteral("INSERT OR IGNORE INTO owners(id) VALUES (?)"));
+    if (const std::optional<qint64> number = ownerNumber(db, owner)) {
+        return *number << slotBits;
+    }
+    SQLiteStatement &insert = db.statement(QStringLiteral("INSERT INTO owners(id) VALUES (?)"));
     insert.bind(1, owner);
     insert.step();
-    SQLiteStatement &select =
-        db.statement(QStringLiteral("SELECT number FROM owners WHERE id = ?"));
-    select.bind(1, owner);
-    if (!select.step()) {
-        throw std::runtime_error("Search index owner was not numbered");
-    }
-    const qint64 number = select.columnInt64(0);
-    select.reset();
-    return number << slotBits;
+    return db.lastInsertRowID() << slotBits;
 }
 
 // The slot after the owner's last segment row.
 qint64 nextSegmentEntry(SQLiteConnection &db, qint64 base)
 {
     SQLiteStatement &select = db.statement(QStringLiteral(
-        "SELECT coalesce(max(entry) + 1, ?1) FROM keys WHERE entry BETWEEN ?1 AND ?2"));
+        "SELECT coalesce(max(entry) + 1, ?1) FROM segments WHERE entry BETWEEN ?1 AND ?2"));
     select.bind(1, base + firstSegmentSlot);
     select.bind(2, base + slotMask);
     select.step();
@@ -244,54 +273,22 @@ qint64 nextSegmentEntry(SQLiteConnection &db, qint64 base)
     return entry;
 }
 
-struct Row
+void addRow(SearchIndexWrite &write, qint64 entry, const QString &text)
 {
-    QString key;
-    QString owner;
-    QString kind;
-    QString text;
-    QString segment;
-    double start = 0;
-    QString track;
-};
-
-void addRow(SearchIndexWrite &write, qint64 entry, const Row &row)
-{
-    SQLiteConnection &db = write.db;
-    const QString body = MeetingSearch::fold(row.text);
-    SQLiteStatement &statement = db.statement(insertEntrySQL);
+    const QString body = MeetingSearch::fold(text);
+    SQLiteStatement &statement = write.db.statement(insertEntrySQL);
     statement.bind(1, entry);
     statement.bind(2, body);
-    statement.bind(3, row.owner);
-    statement.bind(4, row.segment);
-    statement.bind(5, row.kind);
-    statement.bind(6, row.start);
-    statement.bind(7, row.track);
     statement.step();
-    SQLiteStatement &key = db.statement(insertKeySQL);
-    key.bind(1, row.key);
-    key.bind(2, row.owner);
-    key.bind(3, row.kind);
-    key.bind(4, entry);
-    key.step();
+    ++write.counted[size_t(countedSlot(entry))];
     write.impact.add(entry, body);
-}
-
-// A row of an item that is not a segment: no segment, start or track.
-void addItemRow(SearchIndexWrite &db, qint64 entry, const QString &key, const QString &owner,
-                const QString &kind, const QString &text)
-{
-    addRow(db, entry, Row{key, owner, kind, text, QString(), 0, QString()});
 }
 
 void insertTitleNotes(SearchIndexWrite &db, const MeetingRecord &meeting)
 {
-    const QString id = AppPaths::idText(meeting.id);
-    const qint64 base = ownerBase(db.db, id);
-    addItemRow(db, base + titleSlot, QStringLiteral("title:") + id, id, QStringLiteral("title"),
-               meeting.title);
-    addItemRow(db, base + notesSlot, QStringLiteral("notes:") + id, id, QStringLiteral("notes"),
-               meeting.notes);
+    const qint64 base = ownerBase(db.db, AppPaths::idText(meeting.id));
+    addRow(db, base + titleSlot, meeting.title);
+    addRow(db, base + notesSlot, meeting.notes);
 }
 
 void insertSegment(SearchIndexWrite &db, qint64 entry, const MeetingSegmentRecord &segment)
@@ -299,10 +296,13 @@ void insertSegment(SearchIndexWrite &db, qint64 entry, const MeetingSegmentRecor
     if ((entry & slotMask) < firstSegmentSlot) { // past the last slot of the meeting
         throw std::runtime_error("Too many segments in one meeting for the search index");
     }
-    const QString id = AppPaths::idText(segment.id);
-    addRow(db, entry,
-           Row{id, AppPaths::idText(segment.meetingID), QStringLiteral("segment"), segment.text, id,
-               segment.start, trackText(segment.track)});
+    addRow(db, entry, segment.text);
+    SQLiteStatement &statement = db.db.statement(insertSegmentSQL);
+    statement.bind(1, entry);
+    statement.bindBlob(2, segment.id.toRfc4122());
+    statement.bind(3, segment.start);
+    statement.bind(4, qint64(segment.track == MeetingTrack::me ? 0 : 1));
+    statement.step();
 }
 
 void runTransaction(SQLiteConnection &db, const std::function<void(SQLiteConnection &)> &body)
@@ -373,37 +373,49 @@ QHash<qint64, QString> ownerIDs(SQLiteConnection &db, const QList<qint64> &numbe
     return ids;
 }
 
-std::optional<SearchHit::Kind> hitKind(const QString &text)
+// The rows of the slot the writes have counted.
+qint64 storedCount(SQLiteConnection &db, qint64 slot)
 {
-    if (text == QLatin1String("title")) {
-        return SearchHit::Kind::title;
-    }
-    if (text == QLatin1String("notes")) {
-        return SearchHit::Kind::notes;
-    }
-    if (text == QLatin1String("segment")) {
-        return SearchHit::Kind::segment;
-    }
-    return std::nullopt;
+    SQLiteStatement &select =
+        db.statement(QStringLiteral("SELECT rows FROM counts WHERE slot = ?"));
+    select.bind(1, slot);
+    const qint64 rows = select.step() ? select.columnInt64(0) : 0;
+    select.reset();
+    return rows;
 }
 
-// A hit of the row read by hitRowsSQL, without its owner and score.
-std::optional<SearchHit> hitFrom(SQLiteStatement &row)
+// A hit of the row, without its owner and score: a segment's from its row
+// read by hitSegmentsSQL, which the other kinds do not have.
+std::optional<SearchHit> hitOf(qint64 entry, const QHash<qint64, SearchHit> &segments)
 {
-    const auto kind = hitKind(row.columnText(2));
-    if (!kind) {
+    switch (entry & slotMask) {
+    case titleSlot:
+        return SearchHit{};
+    case notesSlot: {
+        SearchHit hit;
+        hit.kind = SearchHit::Kind::notes;
+        return hit;
+    }
+    case noteTitleSlot:
+    case noteBodySlot:
         return std::nullopt;
+    default: {
+        const auto found = segments.constFind(entry);
+        return found == segments.cend() ? std::nullopt : std::optional(*found);
     }
+    }
+}
+
+SearchHit segmentHit(SQLiteStatement &row)
+{
     SearchHit hit;
-    hit.kind = *kind;
-    hit.segmentID = uuid(row.columnText(1));
-    hit.start = row.columnDouble(3);
-    const QString track = row.columnText(4);
-    if (track == QLatin1String("me")) {
-        hit.track = MeetingTrack::me;
-    } else if (track == QLatin1String("them")) {
-        hit.track = MeetingTrack::them;
+    hit.kind = SearchHit::Kind::segment;
+    const QByteArray id = row.columnBlob(1);
+    if (id.size() == 16) {
+        hit.segmentID = QUuid::fromRfc4122(id);
     }
+    hit.start = row.columnDouble(2);
+    hit.track = row.columnInt64(3) == 0 ? MeetingTrack::me : MeetingTrack::them;
     return hit;
 }
 
@@ -523,19 +535,19 @@ QList<SearchHit> meetingHitsOf(SQLiteConnection &db, const Owners &owners, int m
         }
         keptRows.append(kept);
     }
-    // The stored rows of every hit in one statement.
-    QHash<qint64, std::optional<SearchHit>> stored;
-    SQLiteStatement &select = db.statement(hitRowsSQL);
+    // The segments' columns of every hit in one statement.
+    QHash<qint64, SearchHit> stored;
+    SQLiteStatement &select = db.statement(hitSegmentsSQL);
     select.bind(1, numberArray(entries));
     while (select.step()) {
-        stored.insert(select.columnInt64(0), hitFrom(select));
+        stored.insert(select.columnInt64(0), segmentHit(select));
     }
     select.reset();
     QList<SearchHit> hits;
     for (qsizetype o = 0; o < best.size(); ++o) {
         const std::optional<QUuid> meetingID = uuid(best[o].id);
         for (const Scored &row : std::as_const(keptRows[o])) {
-            const std::optional<SearchHit> found = stored.value(row.entry);
+            const std::optional<SearchHit> found = hitOf(row.entry, stored);
             if (found && meetingID) {
                 SearchHit hit = *found;
                 hit.meetingID = *meetingID;
@@ -642,6 +654,7 @@ SQLiteConnection *MeetingSearchIndex::openIfNeeded()
         qCCritical(Log::data(), "Search index damaged, recreating it");
         m_postings.reset();
         m_connection.reset();
+        m_batched = 0;
         removeFiles();
         m_openAttempted = false;
         setReady(false); // until it is built again from the store
@@ -773,12 +786,16 @@ void MeetingSearchIndex::write(std::function<void(SearchIndexWrite &)> body)
             return;
         }
         try {
-            runTransaction(*db, [this, &body](SQLiteConnection &inner) {
-                SearchIndexWrite write{inner,
-                                       SearchImpactIndex::Changes(inner, !m_impactDeferred.load())};
-                body(write);
-                write.impact.flush();
-            });
+            if (m_impactDeferred.load()) {
+                writeBatched(*db, body);
+            } else {
+                runTransaction(*db, [&body](SQLiteConnection &inner) {
+                    SearchIndexWrite write{inner, SearchImpactIndex::Changes(inner, true)};
+                    body(write);
+                    write.impact.flush();
+                    write.flushCounts();
+                });
+            }
         } catch (const std::exception &error) {
             m_writeFailed.store(true);
             m_damageFound.store(m_damageFound.load() || isDamage(error));
@@ -790,6 +807,41 @@ void MeetingSearchIndex::write(std::function<void(SearchIndexWrite &)> body)
             m_aside->write(body);
         }
     });
+}
+
+// A rebuild's index is read by no one until it is whole, and a failed
+// write fails the whole rebuild: its writes share transactions, so that
+// the trigram table merges few large batches instead of a row's worth each.
+void MeetingSearchIndex::writeBatched(SQLiteConnection &db,
+                                      const std::function<void(SearchIndexWrite &)> &body)
+{
+    constexpr int writesPerBatch = 500;
+    if (m_batched == 0) {
+        db.execute(QStringLiteral("BEGIN IMMEDIATE"));
+    }
+    try {
+        SearchIndexWrite write{db, SearchImpactIndex::Changes(db, false)};
+        body(write);
+        write.flushCounts();
+    } catch (...) {
+        m_batched = 0;
+        try {
+            db.execute(QStringLiteral("ROLLBACK"));
+        } catch (const SQLiteConnection::Failure &) {
+        }
+        throw;
+    }
+    if (++m_batched >= writesPerBatch) {
+        commitBatch(db);
+    }
+}
+
+void MeetingSearchIndex::commitBatch(SQLiteConnection &db)
+{
+    if (m_batched > 0) {
+        m_batched = 0;
+        db.execute(QStringLiteral("COMMIT"));
+    }
 }
 
 QString MeetingSearchIndex::postingsPath() const
@@ -963,7 +1015,7 @@ void MeetingSearchIndex::indexSegments(const QList<MeetingSegmentRecord> &segmen
     write([segments](SearchIndexWrite &db) {
         for (const MeetingSegmentRecord &segment : segments) {
             // A segment written again keeps its place among the meeting's rows.
-            const std::optional<qint64> entry = deleteRow(db, AppPaths::idText(segment.id));
+            const std::optional<qint64> entry = deleteSegmentRow(db, segment.id);
             if (!segment.isEcho) {
                 const qint64 base = ownerBase(db.db, AppPaths::idText(segment.meetingID));
                 const bool sameOwner = entry && (*entry >> slotBits) == (base >> slotBits);
@@ -977,8 +1029,8 @@ void MeetingSearchIndex::indexTitleNotes(const MeetingRecord &meeting)
 {
     write([meeting](SearchIndexWrite &db) {
         const QString id = AppPaths::idText(meeting.id);
-        deleteRow(db, QStringLiteral("title:") + id);
-        deleteRow(db, QStringLiteral("notes:") + id);
+        deleteItemRow(db, id, titleSlot);
+        deleteItemRow(db, id, notesSlot);
         insertTitleNotes(db, meeting);
     });
 }
@@ -1002,10 +1054,8 @@ void MeetingSearchIndex::indexNote(const NoteRecord &note)
         const QString id = AppPaths::idText(note.id);
         deleteRows(db, id);
         const qint64 base = ownerBase(db.db, id);
-        addItemRow(db, base + noteTitleSlot, QStringLiteral("notetitle:") + id, id,
-                   QStringLiteral("noteTitle"), note.title);
-        addItemRow(db, base + noteBodySlot, QStringLiteral("notebody:") + id, id,
-                   QStringLiteral("noteBody"), note.body);
+        addRow(db, base + noteTitleSlot, note.title);
+        addRow(db, base + noteBodySlot, note.body);
     });
 }
 
@@ -1202,11 +1252,8 @@ std::optional<MeetingSearchIndex::Counts>
 MeetingSearchIndex::indexCounts(SQLiteConnection &connection) const
 {
     try {
-        return Counts{
-            connection.integer(QStringLiteral("SELECT count(*) FROM keys WHERE kind = 'title'")),
-            connection.integer(QStringLiteral("SELECT count(*) FROM keys WHERE kind = 'segment'")),
-            connection.integer(
-                QStringLiteral("SELECT count(*) FROM keys WHERE kind = 'noteTitle'"))};
+        return Counts{storedCount(connection, titleSlot), storedCount(connection, firstSegmentSlot),
+                      storedCount(connection, noteTitleSlot)};
     } catch (const SQLiteConnection::Failure &) {
         return std::nullopt;
     }
@@ -1283,10 +1330,25 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
     std::exception_ptr failure;
     Rebuild result;
     try {
+        // While it fills, the trigram table writes larger batches of rows
+        // and merges none of them: they are merged once, when all are in.
+        auto enlarging = aside->withConnection([](SQLiteConnection &db) {
+            db.execute(QStringLiteral("INSERT INTO entries(entries, rank) VALUES ('hashsize', %1); "
+                                      "INSERT INTO entries(entries, rank) VALUES ('automerge', 0);")
+                           .arg(fillingHashBytes));
+        });
+        co_await enlarging;
         auto filling = fill(aside, database);
         co_await filling;
         auto finishing = aside->withConnection([&result,
                                                 target = aside.get()](SQLiteConnection &db) {
+            target->commitBatch(db);
+            db.execute(
+                QStringLiteral("INSERT INTO entries(entries) VALUES ('optimize'); "
+                               "INSERT INTO entries(entries, rank) VALUES ('hashsize', %1); "
+                               "INSERT INTO entries(entries, rank) VALUES ('automerge', %2);")
+                    .arg(writingHashBytes)
+                    .arg(writingAutomerge));
             runTransaction(db, [](SQLiteConnection &inner) { SearchImpactIndex::build(inner); });
             target->m_impactDeferred.store(false);
             try {
@@ -1350,8 +1412,8 @@ QCoro::Task<> MeetingSearchIndex::fill(std::shared_ptr<MeetingSearchIndex> aside
 MeetingSearchIndex::Rebuild MeetingSearchIndex::finish(SQLiteConnection &db)
 {
     Rebuild result;
-    result.meetings = db.integer(QStringLiteral("SELECT count(*) FROM keys WHERE kind = 'title'"));
-    result.rows = db.integer(QStringLiteral("SELECT count(*) FROM keys"));
+    result.meetings = storedCount(db, titleSlot);
+    result.rows = db.integer(QStringLiteral("SELECT coalesce(sum(rows), 0) FROM counts"));
     runTransaction(db, [&result](SQLiteConnection &inner) {
         const QString sql = QStringLiteral("INSERT OR REPLACE INTO meta(key, value) VALUES (?, ?)");
         const std::pair<QString, QString> rows[] = {

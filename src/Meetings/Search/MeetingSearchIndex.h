@@ -120,6 +120,8 @@ private:
     void openReadOnly();
     void removeFiles() const;
     void write(std::function<void(SearchIndexWrite &)> body);
+    void writeBatched(SQLiteConnection &db, const std::function<void(SearchIndexWrite &)> &body);
+    void commitBatch(SQLiteConnection &db);
     std::optional<Counts> indexCounts(SQLiteConnection &connection) const;
     bool hasCompletedBuild(SQLiteConnection &connection) const;
     // On the executor: one read query, reset afterwards; false when the index
@@ -183,6 +185,7 @@ private:
     std::atomic<bool> m_writeFailed = false;
     // While a rebuild fills this index, its tables of words wait for build().
     std::atomic<bool> m_impactDeferred = false;
+    int m_batched = 0; // writes in the open transaction of a rebuild's index
     // Declared last: it is stopped, running what is queued, before the
     // connection goes away.
     std::unique_ptr<SerialExecutor> m_queue;

@@ -379,10 +379,10 @@ void writeFixtureStore(const QString &path)
     TestAwait::run(database.createNote(note));
 }
 
-qint64 indexKeys(const QString &index)
+qint64 indexRows(const QString &index)
 {
     QProcess sqlite;
-    sqlite.start("sqlite3", {index, "SELECT count(*) FROM keys"});
+    sqlite.start("sqlite3", {index, "SELECT count(*) FROM entries"});
     sqlite.waitForFinished();
     return sqlite.readAllStandardOutput().trimmed().toLongLong();
 }
@@ -402,7 +402,7 @@ TEST_F(DebugRunnerProcess, RebuildIndexesTheStoreAndLeavesTheIndexAloneWithoutOn
     EXPECT_EQ(report.value("file"), QJsonValue(index));
     EXPECT_EQ(report.value("meetings"), QJsonValue(2));
     EXPECT_GE(report.value("rows").toInteger(), 5);
-    EXPECT_EQ(report.value("rows").toInteger(), indexKeys(index));
+    EXPECT_EQ(report.value("rows").toInteger(), indexRows(index));
 
     // A store that cannot be opened: the fixed error, the index untouched.
     const QByteArray built = TestSupport::readFile(index);

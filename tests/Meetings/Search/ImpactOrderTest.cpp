@@ -475,8 +475,9 @@ void readMeetings(Library &library)
 {
     library.index
         ->withConnection([&library](SQLiteConnection &db) {
-            SQLiteStatement &owners = db.statement(
-                QStringLiteral("SELECT DISTINCT meeting FROM keys WHERE kind = 'title'"));
+            SQLiteStatement &owners =
+                db.statement(QStringLiteral("SELECT id FROM owners WHERE number IN (SELECT rowid "
+                                            ">> 20 FROM entries WHERE (rowid & 1048575) = 0)"));
             while (owners.step()) {
                 const QUuid id(owners.columnText(0));
                 MeetingRecord meeting;

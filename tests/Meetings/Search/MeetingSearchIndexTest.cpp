@@ -48,19 +48,30 @@ NoteRecord note(const QString &title, const QString &body)
     return record;
 }
 
-// Rows of the keys table as "kind|key", for looking inside the index.
+// The index's rows as "kind|key", sorted, for looking inside the index:
+// an item's key is its kind and owner, a segment's its own id.
 QStringList keyRows(MeetingSearchIndex &index)
 {
     QStringList rows;
     index
         .withConnection([&rows](SQLiteConnection &db) {
-            SQLiteStatement &statement =
-                db.statement(QStringLiteral("SELECT kind, key FROM keys ORDER BY kind, key"));
+            SQLiteStatement &statement = db.statement(QStringLiteral(
+                "SELECT e.rowid & 1048575, o.id, s.id FROM entries e LEFT JOIN owners o ON "
+                "o.number = e.rowid >> 20 LEFT JOIN segments s ON s.entry = e.rowid"));
+            const QStringList items{
+                "title|title:", "notes|notes:", "noteTitle|notetitle:", "noteBody|notebody:"};
             while (statement.step()) {
-                rows.append(statement.columnText(0) + QLatin1Char('|') + statement.columnText(1));
+                const qint64 slot = statement.columnInt64(0);
+                if (slot < items.size()) {
+                    rows.append(items[slot] + statement.columnText(1));
+                } else {
+                    rows.append(QStringLiteral("segment|") +
+                                AppPaths::idText(QUuid::fromRfc4122(statement.columnBlob(2))));
+                }
             }
         })
         .waitForFinished();
+    rows.sort();
     return rows;
 }
 
@@ -363,7 +374,7 @@ TEST_F(SearchIndexFileTest, OldSchemaVersionIsDroppedAndRecreated)
     index.indexNote(note(QStringLiteral("a"), QStringLiteral("b")));
     EXPECT_EQ(keyRows(index).size(), 2);
     SQLiteConnection check(path(), true);
-    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 5);
+    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 6);
     EXPECT_EQ(check.text(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
 }
 

@@ -274,6 +274,43 @@ TEST_F(SearchWithStoreTest, FileIndexIsRebuiltFromTheStoreAndThenTrusted)
     EXPECT_EQ(notes->size(), 1);
 }
 
+// The index counts its rows as it writes them: after writes of every kind
+// a fresh open finds it in step with the store without counting anew.
+TEST_F(SearchWithStoreTest, CountsKeptByTheWritesMatchTheStoreAtTheNextOpen)
+{
+    TestSupport::ScratchDir dir;
+    const QString path = dir.file(QStringLiteral("Search.sqlite"));
+    index = std::make_shared<MeetingSearchIndex>(path, false);
+    database = std::make_unique<Database>(Store::makeInMemoryContainer(), index);
+    ASSERT_EQ(QCoro::waitFor(index->prepare(*database)).outcome,
+              MeetingSearchIndex::Preparation::Outcome::rebuilt);
+
+    const auto kept = addMeeting(
+        QStringLiteral("Plan"), QStringLiteral("notatki"), QDateTime::currentDateTimeUtc(),
+        {QStringLiteral("jeden"), QStringLiteral("dwa"), QStringLiteral("trzy")});
+    const auto gone =
+        addMeeting(QStringLiteral("Stare"), QString(), QDateTime::currentDateTimeUtc(),
+                   {QStringLiteral("cztery"), QStringLiteral("pięć")});
+    auto segments = TestAwait::run(database->segments(kept.id));
+    ASSERT_EQ(segments.size(), 3);
+    segments[0].isEcho = true;
+    segments[1].text = QStringLiteral("dwa razy");
+    TestAwait::run(database->updateSegments({segments[0], segments[1]}));
+    TestAwait::run(database->deleteMeeting(gone.id));
+    NoteRecord first;
+    first.title = QStringLiteral("Zakupy");
+    NoteRecord second;
+    second.title = QStringLiteral("Pomysły");
+    TestAwait::run(database->createNote(first));
+    TestAwait::run(database->createNote(second));
+    TestAwait::run(database->deleteNote(second.id));
+    index->withConnection([](SQLiteConnection &) {}).waitForFinished();
+
+    const auto fresh = std::make_shared<MeetingSearchIndex>(path, false);
+    EXPECT_EQ(QCoro::waitFor(fresh->prepare(*database)).outcome,
+              MeetingSearchIndex::Preparation::Outcome::ready);
+}
+
 TEST_F(SearchWithStoreTest, FailedRebuildLeavesTheOldIndexWhole)
 {
     TestSupport::ScratchDir dir;
@@ -300,7 +337,7 @@ TEST_F(SearchWithStoreTest, FailedRebuildLeavesTheOldIndexWhole)
         std::pair<qint64, qint64> rowsAndMeta;
         index
             ->withConnection([&rowsAndMeta](SQLiteConnection &db) {
-                rowsAndMeta = {db.integer(QStringLiteral("SELECT count(*) FROM keys")),
+                rowsAndMeta = {db.integer(QStringLiteral("SELECT count(*) FROM entries")),
                                db.integer(QStringLiteral("SELECT count(*) FROM meta"))};
             })
             .waitForFinished();
@@ -385,7 +422,7 @@ TEST_F(SearchWithStoreTest, TwoRebuildsOfOneFileRunOneAndRefuseTheOther)
         qint64 rows = 0;
         first
             ->withConnection([&rows](SQLiteConnection &db) {
-                rows = db.integer(QStringLiteral("SELECT count(*) FROM keys"));
+                rows = db.integer(QStringLiteral("SELECT count(*) FROM entries"));
             })
             .waitForFinished();
         EXPECT_EQ(rows, 10 * (2 + 2));
@@ -414,7 +451,7 @@ TEST_F(SearchWithStoreTest, ARebuildOnAFullDiskKeepsTheOldIndexServing)
         qint64 count = -1;
         target
             .withConnection([&count](SQLiteConnection &db) {
-                count = db.integer(QStringLiteral("SELECT count(*) FROM keys"));
+                count = db.integer(QStringLiteral("SELECT count(*) FROM entries"));
             })
             .waitForFinished();
         return count;
@@ -509,7 +546,7 @@ TEST_F(SearchWithStoreTest, IndexOfTheEarlierLayoutIsRebuiltFromTheStore)
     EXPECT_TRUE(load(QStringLiteral("stary"))->meetings.isEmpty());
     index.reset(); // closes the file
     SQLiteConnection check(path, true);
-    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 5);
+    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 6);
     EXPECT_EQ(check.integer(QStringLiteral("SELECT count(*) FROM owners")), 1);
 }
 
@@ -524,8 +561,8 @@ TEST_F(SearchWithStoreTest, RewrittenSegmentsKeepTheirEntries)
         QList<qint64> rows;
         index
             ->withConnection([&rows](SQLiteConnection &db) {
-                SQLiteStatement &statement = db.statement(QStringLiteral(
-                    "SELECT entry & 1048575 FROM keys WHERE kind = 'segment' ORDER BY entry"));
+                SQLiteStatement &statement = db.statement(
+                    QStringLiteral("SELECT entry & 1048575 FROM segments ORDER BY entry"));
                 while (statement.step()) {
                     rows.append(statement.columnInt64(0));
                 }
