@@ -244,7 +244,13 @@ QFuture<SearchIndexCounts> Database::searchIndexCounts()
     return m_executor.run([this] {
         SearchIndexCounts counts;
         counts.meetings = db().queryInteger("SELECT count(*) FROM meetings");
-        counts.segments = db().queryInteger("SELECT spoken FROM segment_counts");
+        // A store read before its update has no kept count.
+        const bool kept =
+            db().queryInteger("SELECT count(*) FROM sqlite_master"
+                              " WHERE type = 'table' AND name = 'segment_counts'") > 0;
+        counts.segments =
+            db().queryInteger(kept ? "SELECT spoken FROM segment_counts"
+                                   : "SELECT count(*) FROM meeting_segments WHERE isEcho = 0");
         counts.notes = db().queryInteger("SELECT count(*) FROM notes");
         return counts;
     });

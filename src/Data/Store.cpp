@@ -155,8 +155,19 @@ void checkTables(Sql::Connection &connection)
         "SELECT id, createdAt, updatedAt, deviceID, title, body, originalBody, audioFileName,"
         " audioDuration, language, transcriptModel, transcriptError, aiMode, searchText"
         " FROM notes LIMIT 0;"
-        "SELECT kind, entityID, deletedAt, deviceID FROM tombstones LIMIT 0;"
-        "SELECT spoken FROM segment_counts LIMIT 0;");
+        "SELECT kind, entityID, deletedAt, deviceID FROM tombstones LIMIT 0;");
+}
+
+// A reader takes the stores of the versions before the count of spoken
+// segments too (an assistant or a read-only disk may meet a store the
+// application has not opened since it was updated): that count is the only
+// thing they lack, and a reader counts instead.
+constexpr qint64 oldestReadableVersion = 1;
+
+void checkCurrentTables(Sql::Connection &connection)
+{
+    checkTables(connection);
+    connection.execute("SELECT spoken FROM segment_counts LIMIT 0;");
 }
 
 qint64 usableVersion(Sql::Connection &connection)
@@ -174,7 +185,7 @@ qint64 usableVersion(Sql::Connection &connection)
 void refuseUnusable(Sql::Connection &connection)
 {
     if (usableVersion(connection) == schemaVersion) {
-        checkTables(connection);
+        checkCurrentTables(connection);
     }
 }
 
@@ -182,12 +193,15 @@ void refuseUnusable(Sql::Connection &connection)
 void checkReadable(Sql::Connection &connection)
 {
     const qint64 version = connection.queryInteger("PRAGMA user_version");
-    if (version != schemaVersion) {
+    if (version < oldestReadableVersion || version > schemaVersion) {
         throw StoreError(
             StoreError::Kind::unknownSchema,
             QStringLiteral("Store schema version %1, expected %2").arg(version).arg(schemaVersion));
     }
-    checkTables(connection);
+    if (version == schemaVersion)
+        checkCurrentTables(connection);
+    else
+        checkTables(connection);
 }
 
 void migrate(Sql::Connection &connection)
@@ -198,7 +212,7 @@ void migrate(Sql::Connection &connection)
         connection.execute(migrations[size_t(step)]);
         transaction.commit();
     }
-    checkTables(connection);
+    checkCurrentTables(connection);
 }
 
 } // namespace

@@ -229,4 +229,31 @@ TEST_F(SegmentStoreTest, ReadOrderCountsAndReindexing)
     EXPECT_EQ(TestAwait::run(database->searchIndexCounts()), (SearchIndexCounts{0, 0, 1}));
 }
 
+// A store the application has not opened since its update (the version
+// before the kept count) is still read by a reader, which counts instead;
+// opened for writing it gains the count.
+TEST_F(SegmentStoreTest, AStoreFromBeforeTheKeptCountIsReadAndThenUpdated)
+{
+    TestAwait::run(database->appendSegment(segment(m.id, QStringLiteral("raz"), 0)));
+    MeetingSegmentRecord echo = segment(m.id, QStringLiteral("echo"), 1);
+    echo.isEcho = true;
+    TestAwait::run(database->appendSegment(echo));
+    TestAwait::run(database->appendSegment(segment(m.id, QStringLiteral("dwa"), 2)));
+    database.reset();
+    peek()->execute("DROP TRIGGER segments_counted_in; DROP TRIGGER segments_counted_out;"
+                    " DROP TRIGGER segments_counted_again; DROP TABLE segment_counts;"
+                    " PRAGMA user_version = 1;");
+
+    {
+        Database reader(Store::openReadOnlyContainer(storePath()));
+        EXPECT_EQ(TestAwait::run(reader.searchIndexCounts()), (SearchIndexCounts{1, 2, 0}));
+        EXPECT_EQ(TestAwait::run(reader.segments(m.id)).size(), 3);
+    }
+    EXPECT_EQ(peek()->queryInteger("PRAGMA user_version"), 1);
+
+    open();
+    EXPECT_EQ(peek()->queryInteger("PRAGMA user_version"), Store::schemaVersion);
+    EXPECT_EQ(TestAwait::run(database->searchIndexCounts()), (SearchIndexCounts{1, 2, 0}));
+}
+
 } // namespace
