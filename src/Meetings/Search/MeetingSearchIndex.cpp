@@ -6,8 +6,8 @@
 #include "Data/MeetingSearch.h"
 #include "Data/Store.h"
 #include "Meetings/Search/SearchImpactIndex.h"
-#include "Meetings/Search/SearchPostingsFile.h"
 #include "Meetings/Search/SearchIndexRebuildLock.h"
+#include "Meetings/Search/SearchPostingsFile.h"
 #include "Meetings/Search/SearchQuery.h"
 
 #include <QBuffer>
@@ -894,28 +894,33 @@ const SearchPostingsFile *MeetingSearchIndex::postingsFor(SQLiteConnection &db)
     return m_postings.get();
 }
 
+void MeetingSearchIndex::readImpact(
+    const std::function<void(const SearchImpactIndex::PostingsFor &)> &read)
+{
+    try {
+        read([this](SQLiteConnection &inner) { return postingsFor(inner); });
+    } catch (const SearchPostingsFile::Damaged &) {
+        qCCritical(Log::data(), "Search postings file damaged, reading the tables until it is "
+                                "written anew");
+        m_postings.reset(); // the record still names it: never read again
+        m_sincePostings.invalidate();
+        read([](SQLiteConnection &) { return nullptr; });
+    }
+    if (!m_readOnly &&
+        (!m_sincePostings.isValid() || m_sincePostings.elapsed() >= postingsWaitMs)) {
+        m_queue->run([this] { keepPostingsInStep(); });
+    }
+}
+
 std::optional<QList<SearchImpactIndex::ScoredRow>>
 MeetingSearchIndex::impactRows(SQLiteConnection &db, const QStringList &terms, bool all,
                                SearchImpactIndex::Rows which, int owners,
                                const std::atomic<bool> *cancelled)
 {
     std::optional<QList<SearchImpactIndex::ScoredRow>> rows;
-    try {
-        rows = SearchImpactIndex::rows(
-            db, [this](SQLiteConnection &inner) { return postingsFor(inner); }, terms, all, which,
-            owners, cancelled);
-    } catch (const SearchPostingsFile::Damaged &) {
-        qCCritical(Log::data(), "Search postings file damaged, reading the tables until it is "
-                                "written anew");
-        m_postings.reset(); // the record still names it: never read again
-        m_sincePostings.invalidate();
-        rows = SearchImpactIndex::rows(
-            db, [](SQLiteConnection &) { return nullptr; }, terms, all, which, owners, cancelled);
-    }
-    if (!m_readOnly &&
-        (!m_sincePostings.isValid() || m_sincePostings.elapsed() >= postingsWaitMs)) {
-        m_queue->run([this] { keepPostingsInStep(); });
-    }
+    readImpact([&](const SearchImpactIndex::PostingsFor &postings) {
+        rows = SearchImpactIndex::rows(db, postings, terms, all, which, owners, cancelled);
+    });
     return rows;
 }
 
@@ -1110,6 +1115,16 @@ QCoro::Task<std::optional<qint64>> MeetingSearchIndex::meetingCount(QStringList 
         const bool answered = runQuery(
             meetingCountSQL,
             [&](SQLiteStatement &counting) {
+                std::optional<qint64> counted;
+                readImpact([&](const SearchImpactIndex::PostingsFor &postings) {
+                    counted = SearchImpactIndex::owners(*m_connection, postings, terms, all,
+                                                        SearchImpactIndex::Rows::meetings,
+                                                        cancelled.get());
+                });
+                if (counted) {
+                    count = *counted;
+                    return;
+                }
                 if (all && !someRowMayHoldAll(*m_connection, terms)) {
                     return;
                 }
