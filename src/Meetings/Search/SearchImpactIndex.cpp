@@ -1721,6 +1721,41 @@ std::vector<qint64> termEntries(SQLiteConnection &db, const Lists &lists, Term &
     return entries;
 }
 
+// The owners of a term read from one list: a block of rows of wanted kinds
+// only counts its owners in its header, blocks never split an owner.
+qint64 listOwners(const Lists &lists, const Lists::List &list, Rows which)
+{
+    qint64 owners = 0;
+    std::vector<StoredPosting> rows;
+    for (size_t b = 0; b < list.blocks.size(); ++b) {
+        const FileBlock &block = list.blocks[b];
+        bool onlyWanted = block.owners > 0; // none for a block read elsewhere or cut
+        bool anyWanted = false;
+        for (int kind = 0; kind < kindCount; ++kind) {
+            if (block.counts[size_t(kind)] > 0) {
+                onlyWanted = onlyWanted && isWanted(kind, which);
+                anyWanted = anyWanted || isWanted(kind, which);
+            }
+        }
+        if (onlyWanted) {
+            owners += block.owners;
+            continue;
+        }
+        if (!anyWanted) {
+            continue;
+        }
+        lists.rows(list, b, rows);
+        qint64 previous = -1;
+        for (const StoredPosting &row : rows) {
+            if (isWanted(kindOf(row.entry), which) && row.entry >> 20 != previous) {
+                previous = row.entry >> 20;
+                ++owners;
+            }
+        }
+    }
+    return owners;
+}
+
 std::optional<qint64> ownersRead(SQLiteConnection &db, const SearchPostingsFile *file,
                                  const QStringList &terms, bool all, Rows which,
                                  const std::atomic<bool> *cancelled)
@@ -1729,6 +1764,15 @@ std::optional<qint64> ownersRead(SQLiteConnection &db, const SearchPostingsFile 
     std::optional<QList<Term>> parsed = parseTerms(db, lists, terms);
     if (!parsed || parsed->isEmpty()) {
         return std::nullopt;
+    }
+    if (parsed->size() == 1) {
+        const QList<std::pair<qint64, int>> &words = wordsOf(db, parsed->first());
+        if (words.isEmpty()) {
+            return 0;
+        }
+        if (words.size() == 1) {
+            return listOwners(lists, lists.list(words.first().first), which);
+        }
     }
     std::vector<qint64> held;
     for (qsizetype i = 0; i < parsed->size(); ++i) {
