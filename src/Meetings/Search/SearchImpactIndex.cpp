@@ -1481,7 +1481,7 @@ namespace {
 // A piece standing in at least this share of the words gets a list of its
 // own: reading thousands of words' blocks for it is what a query for a
 // short common piece would spend its time on.
-constexpr qint64 pieceWordsShare = 200;
+constexpr qint64 pieceWordsShare = 50;
 
 // Each piece's rows, merged from its words' rows one piece at a time.
 SearchPostingsFile::PieceSource pieceSource(SQLiteConnection &db)
@@ -1582,7 +1582,10 @@ bool slowerThanTheTable(SQLiteConnection &db, QList<Term> &terms, qint64 rows)
         if (term.hits * commonShare < rows) {
             return false;
         }
-        words += wordsOf(db, term).size();
+        const QList<std::pair<qint64, int>> &held = wordsOf(db, term);
+        // A piece's own list stands for the many words it is in.
+        const bool pieceList = held.size() == 1 && held.first().first < 0;
+        words += pieceList ? wordsMost + 1 : held.size();
     }
     return words > wordsMost;
 }
