@@ -1612,20 +1612,26 @@ void readLongTerm(SQLiteConnection &db, const Lists &lists, Term &term)
     select.reset();
     std::vector<qint64> entries;
     std::vector<StoredPosting> rows;
+    const bool oneWord = term.words->size() == 1;
+    qint64 counted = 0; // one word's rows, counted in the file's block headers
     for (const auto &[word, occurrences] : std::as_const(*term.words)) {
         const Lists::List list = lists.list(word);
         for (size_t block = 0; block < list.blocks.size(); ++block) {
+            if (oneWord && list.fromFile && !list.cut.count(block)) {
+                counted += list.blocks[block].rows;
+                continue;
+            }
             lists.rows(list, block, rows);
             for (const StoredPosting &row : rows) {
                 entries.push_back(row.entry);
             }
         }
     }
-    if (term.words->size() > 1) {
+    if (!oneWord) {
         std::sort(entries.begin(), entries.end());
         entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
     }
-    term.hits = qint64(entries.size());
+    term.hits = counted + qint64(entries.size());
 }
 
 // The query's terms as the tables answer them, with the rows holding each;
