@@ -853,30 +853,10 @@ public:
         std::unordered_map<size_t, std::vector<StoredPosting>> cut;
     };
 
-    // A piece's own list in the file, when it has one and none of the
-    // piece's words changed since: its key for list().
-    std::optional<qint64> pieceKey(const QByteArray &piece) const
-    {
-        if (!m_file) {
-            return std::nullopt;
-        }
-        const std::optional<qint64> found = m_file->pieceList(piece);
-        if (!found || (m_anyChanged && anyWordChanged(piece))) {
-            return std::nullopt;
-        }
-        return -*found;
-    }
-
-    // A word's list by its id, a piece's by its key.
     List list(qint64 word) const
     {
         List result;
         result.word = word;
-        if (word < 0) {
-            result.fromFile = true;
-            cutSparse(m_file->blocks(-word), result);
-            return result;
-        }
         if (m_file && !changed(word)) {
             result.fromFile = true;
             cutSparse(m_file->blocks(word), result);
@@ -951,17 +931,6 @@ private:
                 list.blocks.push_back(part);
             }
         }
-    }
-
-    bool anyWordChanged(const QByteArray &piece) const
-    {
-        SQLiteStatement &select = m_db.statement(
-            QStringLiteral("SELECT EXISTS (SELECT 1 FROM word_grams g JOIN postings_changed c ON "
-                           "c.word = g.word WHERE g.gram = ?)"));
-        select.bindText(1, piece);
-        const bool found = select.step() && select.columnInt64(0) != 0;
-        select.reset();
-        return found;
     }
 
     bool changed(qint64 word) const
@@ -1476,65 +1445,6 @@ std::optional<QList<ScoredRow>> rows(SQLiteConnection &db, const PostingsFor &po
     return rowsRead(db, postings(db), terms, all, which, owners, cancelled);
 }
 
-namespace {
-
-// A piece standing in at least this share of the words gets a list of its
-// own: reading thousands of words' blocks for it is what a query for a
-// short common piece would spend its time on.
-constexpr qint64 pieceWordsShare = 50;
-
-// Each piece's rows, merged from its words' rows one piece at a time.
-SearchPostingsFile::PieceSource pieceSource(SQLiteConnection &db)
-{
-    const qint64 words = db.integer(QStringLiteral("SELECT count(*) FROM words"));
-    auto pieces = std::make_shared<QList<QByteArray>>();
-    SQLiteStatement &select = db.statement(QStringLiteral(
-        "SELECT gram FROM word_grams GROUP BY gram HAVING count(*) >= ? ORDER BY gram"));
-    select.bind(1, std::max<qint64>(2, words / pieceWordsShare));
-    while (select.step()) {
-        pieces->append(select.columnText(0).toUtf8());
-    }
-    select.reset();
-    return [&db, pieces, next = qsizetype(0)](QByteArray &piece,
-                                              std::vector<StoredPosting> &rows) mutable {
-        if (next >= pieces->size()) {
-            return false;
-        }
-        piece = pieces->at(next++);
-        Term term{piece, 0, 0, std::nullopt};
-        rows.clear();
-        std::vector<StoredPosting> wordRows;
-        SQLiteStatement &blocks = db.statement(
-            QStringLiteral("SELECT block, rows FROM postings WHERE word = ? ORDER BY block"));
-        for (const auto &[word, occurrences] : wordsOf(db, term)) {
-            blocks.bind(1, word);
-            wordRows.clear();
-            while (blocks.step()) {
-                appendPostings(blocks.columnBlob(1), blocks.columnInt64(0), wordRows);
-            }
-            blocks.reset();
-            for (StoredPosting &row : wordRows) {
-                row.count *= occurrences;
-                rows.push_back(row);
-            }
-        }
-        std::sort(rows.begin(), rows.end(),
-                  [](const StoredPosting &a, const StoredPosting &b) { return a.entry < b.entry; });
-        size_t kept = 0;
-        for (size_t i = 0; i < rows.size(); ++i) {
-            if (kept > 0 && rows[kept - 1].entry == rows[i].entry) {
-                rows[kept - 1].count += rows[i].count;
-            } else {
-                rows[kept++] = rows[i];
-            }
-        }
-        rows.resize(kept);
-        return true;
-    };
-}
-
-} // namespace
-
 void writePostings(SQLiteConnection &db, QIODevice &out, const QByteArray &stamp)
 {
     const qint64 words = db.integer(QStringLiteral("SELECT coalesce(max(id), 0) + 1 FROM words"));
@@ -1543,8 +1453,7 @@ void writePostings(SQLiteConnection &db, QIODevice &out, const QByteArray &stamp
     try {
         bool pending = scan.step();
         SearchPostingsFile::write(
-            out, stamp, words,
-            [&](qint64 &word, std::vector<StoredPosting> &rows) {
+            out, stamp, words, [&](qint64 &word, std::vector<StoredPosting> &rows) {
                 if (!pending) {
                     return false;
                 }
@@ -1555,8 +1464,7 @@ void writePostings(SQLiteConnection &db, QIODevice &out, const QByteArray &stamp
                     pending = scan.step();
                 }
                 return true;
-            },
-            pieceSource(db));
+            });
     } catch (...) {
         scan.reset();
         throw;
@@ -1582,10 +1490,7 @@ bool slowerThanTheTable(SQLiteConnection &db, QList<Term> &terms, qint64 rows)
         if (term.hits * commonShare < rows) {
             return false;
         }
-        const QList<std::pair<qint64, int>> &held = wordsOf(db, term);
-        // A piece's own list stands for the many words it is in.
-        const bool pieceList = held.size() == 1 && held.first().first < 0;
-        words += pieceList ? wordsMost + 1 : held.size();
+        words += wordsOf(db, term).size();
     }
     return words > wordsMost;
 }
@@ -1653,9 +1558,6 @@ std::optional<QList<Term>> parseTerms(SQLiteConnection &db, const Lists &lists,
             readLongTerm(db, lists, term);
         } else {
             term.hits = gramRows(db, term.gram);
-            if (const std::optional<qint64> key = lists.pieceKey(term.gram)) {
-                term.words = QList<std::pair<qint64, int>>{{*key, 1}};
-            }
         }
     }
     return parsed;

@@ -5,21 +5,19 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
-#include <string_view>
 
 namespace {
 
 // Layout, all little-endian:
-//   header (64 bytes): magic, version, stamp (16), lists, directory offset,
-//     checksum of all from the directory on, header checksum;
-//   per list: its block headers (64 bytes each: owners, where the rows
-//     are, rows, widths, distinct owners, bounds), their packed rows, 8 bytes
+//   header (64 bytes): magic, version, stamp (16), words, directory offset,
+//     directory checksum, header checksum;
+//   per word: its block headers (64 bytes each: owners, where the rows are,
+//     rows, widths, distinct owners, bounds), their packed rows, 8 bytes
 //     of padding for the readers' 8-byte loads;
-//   directory: per list from 0, its bytes' offset, block count, size and
-//     checksum (24 bytes); the words' lists first, then the pieces';
-//   pieces: words, piece count, per piece the offset of its text (4 bytes,
-//     one more for the end), then the texts in ascending order.
+//   directory: per word id from 0, its bytes' offset, block count, size and
+//     checksum (24 bytes).
 constexpr char magic[8] = {'V', 'L', 'M', 'P', 'O', 'S', 'T', 'S'};
+// 2: the block headers count their distinct owners (left at 0 before).
 constexpr quint32 version = 2;
 constexpr qint64 headerSize = 64;
 constexpr qint64 blockHeaderSize = 64;
@@ -220,15 +218,20 @@ void writeAll(QIODevice &out, const QByteArray &bytes)
 } // namespace
 
 void SearchPostingsFile::write(QIODevice &out, const QByteArray &stamp, qint64 words,
-                               const Source &next, const PieceSource &nextPiece)
+                               const Source &next)
 {
     writeAll(out, QByteArray(headerSize, '\0'));
     QByteArray directory(directoryEntrySize * words, '\0');
     qint64 offset = headerSize;
-    const auto writeList = [&](qint64 list, const std::vector<Posting> &rows) {
+    qint64 word = 0;
+    std::vector<Posting> rows;
+    while (next(word, rows)) {
+        if (word <= 0 || word >= words || rows.empty()) {
+            continue;
+        }
         const auto [bytes, blocks] = wordBytes(rows);
         writeAll(out, bytes);
-        char *entry = directory.data() + list * directoryEntrySize;
+        char *entry = directory.data() + word * directoryEntrySize;
         const quint64 at = quint64(offset);
         const auto size = quint32(bytes.size());
         const quint64 sum = checksum(bytes);
@@ -237,45 +240,16 @@ void SearchPostingsFile::write(QIODevice &out, const QByteArray &stamp, qint64 w
         std::memcpy(entry + 12, &size, 4);
         std::memcpy(entry + 16, &sum, 8);
         offset += bytes.size();
-    };
-    qint64 word = 0;
-    std::vector<Posting> rows;
-    while (next(word, rows)) {
-        if (word > 0 && word < words && !rows.empty()) {
-            writeList(word, rows);
-        }
     }
-    QByteArray piece;
-    QByteArray texts;
-    QByteArray textOffsets;
-    QByteArray previous;
-    qint64 pieces = 0;
-    while (nextPiece && nextPiece(piece, rows)) {
-        if (rows.empty() || (pieces > 0 && piece <= previous)) {
-            continue; // the readers search them in ascending order
-        }
-        directory.append(QByteArray(directoryEntrySize, '\0'));
-        writeList(words + pieces, rows);
-        store(textOffsets, quint32(texts.size()));
-        texts.append(piece);
-        previous = piece;
-        ++pieces;
-    }
-    store(textOffsets, quint32(texts.size()));
-    QByteArray tail = directory;
-    store(tail, quint64(words));
-    store(tail, quint64(pieces));
-    tail.append(textOffsets);
-    tail.append(texts);
-    writeAll(out, tail);
+    writeAll(out, directory);
     QByteArray header;
     header.append(magic, sizeof magic);
     store(header, version);
     store(header, quint32(headerSize));
     header.append(stamp.left(16).leftJustified(16, '\0'));
-    store(header, quint64(words + pieces));
+    store(header, quint64(words));
     store(header, quint64(offset));
-    store(header, checksum(tail));
+    store(header, checksum(directory));
     store(header, checksum(header));
     if (!out.seek(0)) {
         throw std::runtime_error("The search postings file could not be written");
@@ -321,72 +295,27 @@ bool SearchPostingsFile::readHeader()
         load<quint64>(m_data + 56) != checksum(m_data, 56)) {
         return false;
     }
-    const auto lists = load<quint64>(m_data + 32);
+    const auto words = load<quint64>(m_data + 32);
     const auto directory = load<quint64>(m_data + 40);
     if (directory < quint64(headerSize) || directory > quint64(m_size) ||
-        load<quint64>(m_data + 48) != checksum(m_data + directory, m_size - qint64(directory))) {
+        words > quint64(m_size - qint64(directory)) / directoryEntrySize) {
         return false;
     }
-    const auto tailSize = quint64(m_size) - directory;
-    if (lists > tailSize / directoryEntrySize) {
+    if (load<quint64>(m_data + 48) !=
+        checksum(m_data + directory, qint64(words) * directoryEntrySize)) {
         return false;
-    }
-    const uchar *pieces = m_data + directory + lists * directoryEntrySize;
-    const quint64 left = tailSize - lists * directoryEntrySize;
-    if (left < 16) {
-        return false;
-    }
-    const auto words = load<quint64>(pieces);
-    const auto pieceCount = load<quint64>(pieces + 8);
-    if (words > lists || lists - words != pieceCount || (left - 16) / 4 < pieceCount + 1) {
-        return false;
-    }
-    const uchar *texts = pieces + 16 + (pieceCount + 1) * 4;
-    const quint64 textBytes = left - 16 - (pieceCount + 1) * 4;
-    for (quint64 i = 0; i <= pieceCount; ++i) {
-        const auto at = load<quint32>(pieces + 16 + 4 * i);
-        if (at > textBytes || (i > 0 && at < load<quint32>(pieces + 16 + 4 * (i - 1)))) {
-            return false;
-        }
     }
     m_stamp = QByteArray(reinterpret_cast<const char *>(m_data + 16), 16);
-    m_lists = qint64(lists);
     m_words = qint64(words);
     m_directory = m_data + directory;
-    m_pieceOffsets = pieces + 16;
-    m_pieceTexts = texts;
-    m_checked.assign(size_t(m_lists), 0);
+    m_checked.assign(size_t(m_words), 0);
     return true;
-}
-
-std::optional<qint64> SearchPostingsFile::pieceList(const QByteArray &piece) const
-{
-    const auto textOf = [this](qint64 i) {
-        const auto from = load<quint32>(m_pieceOffsets + 4 * i);
-        const auto to = load<quint32>(m_pieceOffsets + 4 * (i + 1));
-        return std::string_view(reinterpret_cast<const char *>(m_pieceTexts) + from, to - from);
-    };
-    const std::string_view wanted(piece.constData(), size_t(piece.size()));
-    qint64 low = 0;
-    qint64 high = m_lists - m_words;
-    while (low < high) {
-        const qint64 middle = low + (high - low) / 2;
-        if (textOf(middle) < wanted) {
-            low = middle + 1;
-        } else {
-            high = middle;
-        }
-    }
-    if (low < m_lists - m_words && textOf(low) == wanted) {
-        return m_words + low;
-    }
-    return std::nullopt;
 }
 
 std::vector<SearchPostingsFile::Block> SearchPostingsFile::blocks(qint64 word) const
 {
     std::vector<Block> result;
-    if (word <= 0 || word >= m_lists) {
+    if (word <= 0 || word >= m_words) {
         return result;
     }
     const uchar *entry = m_directory + word * directoryEntrySize;

@@ -16,10 +16,7 @@ class QIODevice;
 // Each word's rows, for the query walk to read straight from memory: in
 // rowid order, in blocks of up to 128 rows that never split an owner, each
 // block with the largest count and the smallest size per kind of row. The
-// rows' owner gaps, slots, counts and sizes are bit-packed per block. A
-// piece that stands in many words has a list of its own too, of the rows
-// holding any of them, with its occurrences in each row: a query for it
-// then reads one list instead of every word's. One
+// rows' owner gaps, slots, counts and sizes are bit-packed per block. One
 // file beside the index, mapped; every part is checked before it is used:
 // the header and the directory when the file is opened, a word's bytes the
 // first time a query reads them.
@@ -68,25 +65,16 @@ public:
     // What the index's own record names the file it was written with.
     QByteArray stamp() const { return m_stamp; }
 
-    // List ids run from 1 up to this: the words' ids, then the pieces'.
-    qint64 lists() const { return m_lists; }
-
-    // The list of the piece's rows, when the file holds one.
-    std::optional<qint64> pieceList(const QByteArray &piece) const;
-
-    // The list's blocks in owner order (none for a word it does not hold):
-    // a word's by its id, a piece's by pieceList(). Throws Damaged.
-    std::vector<Block> blocks(qint64 list) const;
+    // The word's blocks in owner order (none for a word it does not hold).
+    // Throws Damaged.
+    std::vector<Block> blocks(qint64 word) const;
     static void decode(const Block &block, std::vector<Posting> &out);
 
     // Writes the file: `words` is the number of word ids (1 up to it),
     // `next` gives each word's rows in rowid order, ascending word by word,
-    // and nothing after the last; `nextPiece` then gives the pieces' rows,
-    // ascending piece by piece, their counts the piece's occurrences.
+    // and nothing after the last.
     using Source = std::function<bool(qint64 &word, std::vector<Posting> &rows)>;
-    using PieceSource = std::function<bool(QByteArray &piece, std::vector<Posting> &rows)>;
-    static void write(QIODevice &out, const QByteArray &stamp, qint64 words, const Source &next,
-                      const PieceSource &nextPiece = {});
+    static void write(QIODevice &out, const QByteArray &stamp, qint64 words, const Source &next);
 
 private:
     SearchPostingsFile() = default;
@@ -97,10 +85,7 @@ private:
     const uchar *m_data = nullptr;
     qint64 m_size = 0;
     QByteArray m_stamp;
-    qint64 m_lists = 0; // the words' and then the pieces'
     qint64 m_words = 0;
     const uchar *m_directory = nullptr;
-    const uchar *m_pieceOffsets = nullptr;
-    const uchar *m_pieceTexts = nullptr;
-    mutable std::vector<char> m_checked; // per list: 0 not yet, 1 sound
+    mutable std::vector<char> m_checked; // per word: 0 not yet, 1 sound
 };

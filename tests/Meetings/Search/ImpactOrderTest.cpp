@@ -29,7 +29,6 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <thread>
 
 namespace {
@@ -338,61 +337,6 @@ TEST(ImpactOrderTest, ResultsEqualTheStatementsForATableOfQueries)
     expectSameAsStatement(library, random.queries); // every word from the postings file
 }
 
-// Overlapping occurrences of `piece` in the lower-cased text.
-int occurrencesIn(const QString &text, const QString &piece)
-{
-    const QString lower = text.toLower();
-    int count = 0;
-    for (qsizetype at = lower.indexOf(piece); at >= 0; at = lower.indexOf(piece, at + 1)) {
-        ++count;
-    }
-    return count;
-}
-
-TEST(ImpactOrderTest, APieceInSeveralWordsHasAListOfEveryRowHoldingIt)
-{
-    const TestSupport::ScratchDir scratch;
-    const QString path = scratch.file(QStringLiteral("Search.sqlite"));
-    Library library(std::make_shared<MeetingSearchIndex>(path, false));
-    library.fill(30, 10);
-    library.index->writePostingsNow().waitForFinished();
-    const auto file = SearchPostingsFile::open(path + QStringLiteral("-postings"));
-    ASSERT_TRUE(file);
-    // "nan" stands twice in "anananas"; "kot" in three words; "lient" in two.
-    for (const QString &piece :
-         {QStringLiteral("nan"), QStringLiteral("kot"), QStringLiteral("lient")}) {
-        SCOPED_TRACE(piece.toStdString());
-        std::map<qint64, int> expected; // rowid, occurrences
-        library.index
-            ->withConnection([&](SQLiteConnection &db) {
-                SQLiteStatement &rows =
-                    db.statement(QStringLiteral("SELECT rowid, body FROM entries"));
-                while (rows.step()) {
-                    if (const int count = occurrencesIn(rows.columnText(1), piece)) {
-                        expected[rows.columnInt64(0)] = count;
-                    }
-                }
-                rows.reset();
-            })
-            .waitForFinished();
-        ASSERT_FALSE(expected.empty());
-        const std::optional<qint64> list = file->pieceList(piece.toUtf8());
-        ASSERT_TRUE(list);
-        std::map<qint64, int> listed;
-        std::vector<SearchPostingsFile::Posting> rows;
-        for (const SearchPostingsFile::Block &block : file->blocks(*list)) {
-            SearchPostingsFile::decode(block, rows);
-            for (const SearchPostingsFile::Posting &row : rows) {
-                listed[row.entry] = row.count;
-            }
-        }
-        EXPECT_EQ(listed, expected);
-    }
-    // One word's pieces need no list of their own.
-    EXPECT_FALSE(file->pieceList(QStringLiteral("faktur").toUtf8()));
-    EXPECT_FALSE(file->pieceList(QStringLiteral("brak").toUtf8()));
-}
-
 TEST(ImpactOrderTest, WritesOfEveryKindKeepTheResultsEqual)
 {
     Library library(std::make_shared<MeetingSearchIndex>(std::nullopt, false));
@@ -620,16 +564,16 @@ void damage(const QString &path, qint64 from, qint64 stride, bool wordsOnly)
     file.write(bytes);
 }
 
-// Every word's and piece's list of the file reads without a failed check.
+// Every word of the file reads without a failed check.
 bool wholeFile(const QString &path, qint64 words)
 {
     const auto file = SearchPostingsFile::open(path);
-    if (!file || file->lists() <= words) {
+    if (!file) {
         return false;
     }
     try {
-        for (qint64 list = 1; list < file->lists(); ++list) {
-            file->blocks(list);
+        for (qint64 word = 1; word <= words; ++word) {
+            file->blocks(word);
         }
     } catch (const SearchPostingsFile::Damaged &) {
         return false;
