@@ -946,28 +946,33 @@ const SearchPostingsFile *MeetingSearchIndex::postingsFor(SQLiteConnection &db)
     return m_postings.get();
 }
 
+void MeetingSearchIndex::readImpact(
+    const std::function<void(const SearchImpactIndex::PostingsFor &)> &read)
+{
+    try {
+        read([this](SQLiteConnection &inner) { return postingsFor(inner); });
+    } catch (const SearchPostingsFile::Damaged &) {
+        qCCritical(Log::data(), "Search postings file damaged, reading the tables until it is "
+                                "written anew");
+        m_postings.reset(); // the record still names it: never read again
+        m_sincePostings.invalidate();
+        read([](SQLiteConnection &) { return nullptr; });
+    }
+    if (!m_readOnly &&
+        (!m_sincePostings.isValid() || m_sincePostings.elapsed() >= postingsWaitMs)) {
+        m_queue->run([this] { keepPostingsInStep(); });
+    }
+}
+
 std::optional<QList<SearchImpactIndex::ScoredRow>>
 MeetingSearchIndex::impactRows(SQLiteConnection &db, const QStringList &terms, bool all,
                                SearchImpactIndex::Rows which, int owners,
                                const std::atomic<bool> *cancelled)
 {
     std::optional<QList<SearchImpactIndex::ScoredRow>> rows;
-    try {
-        rows = SearchImpactIndex::rows(
-            db, [this](SQLiteConnection &inner) { return postingsFor(inner); }, terms, all, which,
-            owners, cancelled);
-    } catch (const SearchPostingsFile::Damaged &) {
-        qCCritical(Log::data(), "Search postings file damaged, reading the tables until it is "
-                                "written anew");
-        m_postings.reset(); // the record still names it: never read again
-        m_sincePostings.invalidate();
-        rows = SearchImpactIndex::rows(
-            db, [](SQLiteConnection &) { return nullptr; }, terms, all, which, owners, cancelled);
-    }
-    if (!m_readOnly &&
-        (!m_sincePostings.isValid() || m_sincePostings.elapsed() >= postingsWaitMs)) {
-        m_queue->run([this] { keepPostingsInStep(); });
-    }
+    readImpact([&](const SearchImpactIndex::PostingsFor &postings) {
+        rows = SearchImpactIndex::rows(db, postings, terms, all, which, owners, cancelled);
+    });
     return rows;
 }
 
@@ -1160,6 +1165,16 @@ QCoro::Task<std::optional<qint64>> MeetingSearchIndex::meetingCount(QStringList 
         const bool answered = runQuery(
             meetingCountSQL,
             [&](SQLiteStatement &counting) {
+                std::optional<qint64> counted;
+                readImpact([&](const SearchImpactIndex::PostingsFor &postings) {
+                    counted = SearchImpactIndex::owners(*m_connection, postings, terms, all,
+                                                        SearchImpactIndex::Rows::meetings,
+                                                        cancelled.get());
+                });
+                if (counted) {
+                    count = *counted;
+                    return;
+                }
                 if (all && !someRowMayHoldAll(*m_connection, terms)) {
                     return;
                 }

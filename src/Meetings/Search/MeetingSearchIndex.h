@@ -25,6 +25,7 @@ class SearchPostingsFile;
 struct SearchIndexWrite;
 namespace SearchImpactIndex {
 struct ScoredRow;
+using PostingsFor = std::function<const SearchPostingsFile *(SQLiteConnection &)>;
 enum class Rows;
 } // namespace SearchImpactIndex
 
@@ -138,6 +139,9 @@ private:
     // The file the index's record names, read again when another process
     // wrote a newer one; inside the query's read transaction.
     const SearchPostingsFile *postingsFor(SQLiteConnection &db);
+    // Reads through the postings file, or the tables alone once it is found
+    // damaged.
+    void readImpact(const std::function<void(const SearchImpactIndex::PostingsFor &)> &read);
     std::optional<QList<SearchImpactIndex::ScoredRow>>
     impactRows(SQLiteConnection &db, const QStringList &terms, bool all,
                SearchImpactIndex::Rows which, int owners, const std::atomic<bool> *cancelled);

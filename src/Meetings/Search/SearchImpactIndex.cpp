@@ -1517,27 +1517,33 @@ void readLongTerm(SQLiteConnection &db, const Lists &lists, Term &term)
     select.reset();
     std::vector<qint64> entries;
     std::vector<StoredPosting> rows;
+    const bool oneWord = term.words->size() == 1;
+    qint64 counted = 0; // one word's rows, counted in the file's block headers
     for (const auto &[word, occurrences] : std::as_const(*term.words)) {
         const Lists::List list = lists.list(word);
         for (size_t block = 0; block < list.blocks.size(); ++block) {
+            if (oneWord && list.fromFile && !list.cut.count(block)) {
+                counted += list.blocks[block].rows;
+                continue;
+            }
             lists.rows(list, block, rows);
             for (const StoredPosting &row : rows) {
                 entries.push_back(row.entry);
             }
         }
     }
-    if (term.words->size() > 1) {
+    if (!oneWord) {
         std::sort(entries.begin(), entries.end());
         entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
     }
-    term.hits = qint64(entries.size());
+    term.hits = counted + qint64(entries.size());
 }
 
-std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPostingsFile *file,
-                                         const QStringList &terms, bool all, Rows which, int owners,
-                                         const std::atomic<bool> *cancelled)
+// The query's terms as the tables answer them, with the rows holding each;
+// nothing for a term they cannot answer.
+std::optional<QList<Term>> parseTerms(SQLiteConnection &db, const Lists &lists,
+                                      const QStringList &terms)
 {
-    const Lists lists(db, file);
     TrigramFolding folding(db.handle());
     QList<Term> parsed;
     for (const QString &text : terms) {
@@ -1547,21 +1553,36 @@ std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPosti
         }
         parsed.append(Term{*gram, 0, 0, std::nullopt});
     }
-    constexpr qsizetype orTermsMost = 32;
-    if (parsed.isEmpty() || (!all && parsed.size() > orTermsMost)) {
-        return std::nullopt;
-    }
-    const std::optional<Totals> counted = totals(db);
-    if (!counted || counted->rows <= 0) {
-        return QList<ScoredRow>{};
-    }
-    bool anyHeld = false;
     for (Term &term : parsed) {
         if (SearchTextAnalysis::codes(term.gram).size() > size_t(SearchTextAnalysis::longestGram)) {
             readLongTerm(db, lists, term);
         } else {
             term.hits = gramRows(db, term.gram);
         }
+    }
+    return parsed;
+}
+
+std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPostingsFile *file,
+                                         const QStringList &terms, bool all, Rows which, int owners,
+                                         const std::atomic<bool> *cancelled)
+{
+    const Lists lists(db, file);
+    constexpr qsizetype orTermsMost = 32;
+    if (terms.isEmpty() || (!all && terms.size() > orTermsMost)) {
+        return std::nullopt;
+    }
+    std::optional<QList<Term>> read = parseTerms(db, lists, terms);
+    if (!read) {
+        return std::nullopt;
+    }
+    QList<Term> &parsed = *read;
+    const std::optional<Totals> counted = totals(db);
+    if (!counted || counted->rows <= 0) {
+        return QList<ScoredRow>{};
+    }
+    bool anyHeld = false;
+    for (Term &term : parsed) {
         if (all && term.hits == 0) {
             return QList<ScoredRow>{};
         }
@@ -1583,6 +1604,119 @@ std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPosti
     return Walk(db, lists, std::move(parsed), all, which, averageSize).run(owners, cancelled);
 }
 
+// The wanted rows holding the term, in rowid order.
+std::vector<qint64> termEntries(SQLiteConnection &db, const Lists &lists, Term &term, Rows which,
+                                const std::atomic<bool> *cancelled)
+{
+    std::vector<qint64> entries;
+    std::vector<StoredPosting> rows;
+    const QList<std::pair<qint64, int>> &words = wordsOf(db, term);
+    for (const auto &[word, occurrences] : words) {
+        if (cancelled && cancelled->load()) {
+            throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
+        }
+        const Lists::List list = lists.list(word);
+        for (size_t block = 0; block < list.blocks.size(); ++block) {
+            lists.rows(list, block, rows);
+            for (const StoredPosting &row : rows) {
+                if (isWanted(kindOf(row.entry), which)) {
+                    entries.push_back(row.entry);
+                }
+            }
+        }
+    }
+    if (words.size() > 1) {
+        std::sort(entries.begin(), entries.end());
+        entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    }
+    return entries;
+}
+
+// The owners of a term read from one list: a block of rows of wanted kinds
+// only counts its owners in its header, blocks never split an owner.
+qint64 listOwners(const Lists &lists, const Lists::List &list, Rows which)
+{
+    qint64 owners = 0;
+    std::vector<StoredPosting> rows;
+    for (size_t b = 0; b < list.blocks.size(); ++b) {
+        const FileBlock &block = list.blocks[b];
+        bool onlyWanted = block.owners > 0; // none for a block read elsewhere or cut
+        bool anyWanted = false;
+        for (int kind = 0; kind < kindCount; ++kind) {
+            if (block.counts[size_t(kind)] > 0) {
+                onlyWanted = onlyWanted && isWanted(kind, which);
+                anyWanted = anyWanted || isWanted(kind, which);
+            }
+        }
+        if (onlyWanted) {
+            owners += block.owners;
+            continue;
+        }
+        if (!anyWanted) {
+            continue;
+        }
+        lists.rows(list, b, rows);
+        qint64 previous = -1;
+        for (const StoredPosting &row : rows) {
+            if (isWanted(kindOf(row.entry), which) && row.entry >> 20 != previous) {
+                previous = row.entry >> 20;
+                ++owners;
+            }
+        }
+    }
+    return owners;
+}
+
+std::optional<qint64> ownersRead(SQLiteConnection &db, const SearchPostingsFile *file,
+                                 const QStringList &terms, bool all, Rows which,
+                                 const std::atomic<bool> *cancelled)
+{
+    const Lists lists(db, file);
+    std::optional<QList<Term>> parsed = parseTerms(db, lists, terms);
+    if (!parsed || parsed->isEmpty()) {
+        return std::nullopt;
+    }
+    if (parsed->size() == 1) {
+        const QList<std::pair<qint64, int>> &words = wordsOf(db, parsed->first());
+        if (words.isEmpty()) {
+            return 0;
+        }
+        if (words.size() == 1) {
+            return listOwners(lists, lists.list(words.first().first), which);
+        }
+    }
+    std::vector<qint64> held;
+    for (qsizetype i = 0; i < parsed->size(); ++i) {
+        std::vector<qint64> entries = termEntries(db, lists, (*parsed)[i], which, cancelled);
+        std::vector<qint64> joined;
+        if (i == 0) {
+            joined = std::move(entries);
+        } else if (all) {
+            std::set_intersection(held.begin(), held.end(), entries.begin(), entries.end(),
+                                  std::back_inserter(joined));
+        } else {
+            std::set_union(held.begin(), held.end(), entries.begin(), entries.end(),
+                           std::back_inserter(joined));
+        }
+        held = std::move(joined);
+    }
+    qint64 owners = 0;
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (i == 0 || held[i] >> 20 != held[i - 1] >> 20) {
+            ++owners;
+        }
+    }
+    return owners;
+}
+
 } // namespace
+
+std::optional<qint64> owners(SQLiteConnection &db, const PostingsFor &postings,
+                             const QStringList &terms, bool all, Rows which,
+                             const std::atomic<bool> *cancelled)
+{
+    const ReadTransaction reading(db);
+    return ownersRead(db, postings(db), terms, all, which, cancelled);
+}
 
 } // namespace SearchImpactIndex

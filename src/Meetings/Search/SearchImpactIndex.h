@@ -168,6 +168,13 @@ std::optional<QList<ScoredRow>> rows(SQLiteConnection &db, const PostingsFor &po
                                      const QStringList &terms, bool all, Rows which, int owners,
                                      const std::atomic<bool> *cancelled = nullptr);
 
+// The number of owners with a row of `which` holding the terms (all of them
+// in one row, or any), as the trigram table counts them; nothing when the
+// tables cannot answer these terms. `postings` and `cancelled` as for rows().
+std::optional<qint64> owners(SQLiteConnection &db, const PostingsFor &postings,
+                             const QStringList &terms, bool all, Rows which,
+                             const std::atomic<bool> *cancelled = nullptr);
+
 // The postings file of every word's rows as the tables hold them, named
 // with `stamp`; the tables then count no word as changed since. Inside the
 // caller's transaction, so that the file and the tables agree.

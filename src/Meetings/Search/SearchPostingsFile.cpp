@@ -11,12 +11,14 @@ namespace {
 // Layout, all little-endian:
 //   header (64 bytes): magic, version, stamp (16), words, directory offset,
 //     directory checksum, header checksum;
-//   per word: its block headers (64 bytes each), their packed rows, 8 bytes
+//   per word: its block headers (64 bytes each: owners, where the rows are,
+//     rows, widths, distinct owners, bounds), their packed rows, 8 bytes
 //     of padding for the readers' 8-byte loads;
 //   directory: per word id from 0, its bytes' offset, block count, size and
 //     checksum (24 bytes).
 constexpr char magic[8] = {'V', 'L', 'M', 'P', 'O', 'S', 'T', 'S'};
-constexpr quint32 version = 1;
+// 2: the block headers count their distinct owners (left at 0 before).
+constexpr quint32 version = 2;
 constexpr qint64 headerSize = 64;
 constexpr qint64 blockHeaderSize = 64;
 constexpr qint64 directoryEntrySize = 24;
@@ -155,9 +157,11 @@ std::pair<QByteArray, quint32> wordBytes(const std::vector<SearchPostingsFile::P
         sizes.fill(UINT_MAX);
         std::array<quint64, 4> largest{};
         quint64 previousOwner = firstOwner;
+        quint32 owners = 0;
         for (size_t i = first; i < last; ++i) {
             const Posting &row = rows[i];
             const quint64 owner = quint64(row.entry) >> slotBits;
+            owners += i == first || owner != previousOwner ? 1 : 0;
             const quint64 slot = quint64(row.entry) & ((quint64(1) << slotBits) - 1);
             const auto kind = size_t(std::min<quint64>(slot, SearchPostingsFile::kindCount - 1));
             counts[kind] = std::max(counts[kind], quint32(row.count));
@@ -177,7 +181,7 @@ std::pair<QByteArray, quint32> wordBytes(const std::vector<SearchPostingsFile::P
         store(headers, quint32(dataStart + packed.size()));
         store(headers, quint32(last - first));
         headers.append(reinterpret_cast<const char *>(widths.data()), 4);
-        store(headers, quint32(0));
+        store(headers, owners);
         for (const quint32 count : counts) {
             store(headers, count);
         }
@@ -341,6 +345,7 @@ std::vector<SearchPostingsFile::Block> SearchPostingsFile::blocks(qint64 word) c
         block.lastOwner = load<quint32>(header + 4);
         const auto dataOffset = load<quint32>(header + 8);
         block.rows = load<quint32>(header + 12);
+        block.owners = load<quint32>(header + 20);
         std::memcpy(block.widths.data(), header + 16, 4);
         for (int kind = 0; kind < kindCount; ++kind) {
             block.counts[size_t(kind)] = load<quint32>(header + 24 + 4 * kind);

@@ -50,6 +50,7 @@ public:
         // The packed rows in the file; none for a block read elsewhere.
         const uchar *packed = nullptr;
         quint32 rows = 0;
+        quint32 owners = 0; // distinct owners of the rows; 0 when not counted
         std::array<quint8, 4> widths{};
     };
 

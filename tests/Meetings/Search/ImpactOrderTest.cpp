@@ -238,6 +238,23 @@ std::optional<QList<NoteHit>> statementNoteHits(MeetingSearchIndex &index, const
     return hits;
 }
 
+// The meetings with a row the trigram table matches.
+qint64 statementMeetingCount(MeetingSearchIndex &index, const QStringList &terms, bool all)
+{
+    qint64 count = 0;
+    index
+        .withConnection([&](SQLiteConnection &db) {
+            SQLiteStatement &statement = db.statement(QStringLiteral(
+                "SELECT count(DISTINCT rowid >> 20) FROM entries WHERE entries MATCH ?1 AND "
+                "(rowid & 1048575) NOT IN (2, 3)"));
+            statement.bind(1, SearchQuery::match(terms, all));
+            count = statement.step() ? statement.columnInt64(0) : 0;
+            statement.reset();
+        })
+        .waitForFinished();
+    return count;
+}
+
 void expectSameAsStatement(const Library &library, const QList<MeetingQuery> &extra = {})
 {
     const QString longText = longQuery();
@@ -254,6 +271,8 @@ void expectSameAsStatement(const Library &library, const QList<MeetingQuery> &ex
             library.index->meetingHits(terms, query.all, query.meetings, query.perMeeting));
         EXPECT_TRUE(sameHits(found, statementHits(library, terms, query),
                              [&](const SearchHit &hit) { return describe(hit, library, terms); }));
+        EXPECT_EQ(QCoro::waitFor(library.index->meetingCount(terms, query.all)),
+                  statementMeetingCount(*library.index, terms, query.all));
         for (const int limit : {3, 50}) {
             EXPECT_TRUE(sameHits(QCoro::waitFor(library.index->noteHits(terms, query.all, limit)),
                                  statementNoteHits(*library.index, terms, query.all, limit),
