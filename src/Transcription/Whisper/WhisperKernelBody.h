@@ -162,17 +162,32 @@ struct Body
         }
     }
 
-    // The micro-tiles of rows [0, m) of one pass against every panel.
+    // From this depth on, a product's panels outgrow what L3 keeps of them
+    // beside other work, and a panel's first micro-tile waited on its lines.
+    static constexpr int deepProduct = 2048;
+
+    // The micro-tiles of rows [0, m) of one pass against every panel. With
+    // `askAhead` (packed panels), the next panel's lines of the pass are
+    // asked for a share per micro-tile while this panel's run.
     static void passTiles(int m, int n, int depth, const float *a, int lda, const float *b, int ldb,
-                          std::size_t panelStride, float *c, int ldc, bool add)
+                          std::size_t panelStride, float *c, int ldc, bool add, bool askAhead)
     {
+        constexpr int lineFloats = 16;
+        const int lines = askAhead ? depth * NR / lineFloats : 0;
+        const int tilesPerPanel = (m + MR - 1) / MR;
+        const int linesPerTile = (lines + tilesPerPanel - 1) / tilesPerPanel;
         for (int j0 = 0; j0 < n; j0 += NR) {
             const float *panel = b + static_cast<std::size_t>(j0 / NR) * panelStride;
+            const float *next = j0 + NR < n ? panel + panelStride : nullptr;
             const int cols = n - j0 < NR ? n - j0 : NR;
-            for (int i0 = 0; i0 < m; i0 += MR)
+            for (int i0 = 0, line = 0; i0 < m; i0 += MR) {
+                for (const int end = line + linesPerTile < lines ? line + linesPerTile : lines;
+                     next && line < end; ++line)
+                    __builtin_prefetch(next + static_cast<std::ptrdiff_t>(line) * lineFloats, 0, 2);
                 microRows<MR>(m - i0, cols < NR, depth, a + static_cast<std::ptrdiff_t>(i0) * lda,
                               lda, panel, ldb, c + static_cast<std::ptrdiff_t>(i0) * ldc + j0, ldc,
                               add, cols);
+            }
         }
     }
 
@@ -194,7 +209,7 @@ struct Body
             for (int p0 = 0; p0 < k; p0 += step)
                 passTiles(m, n, k - p0 < step ? k - p0 : step, a + p0, lda,
                           b + static_cast<std::ptrdiff_t>(p0) * ldb, ldb, panelStride, c, ldc,
-                          accumulate || p0 > 0);
+                          accumulate || p0 > 0, false);
             return;
         }
         packedGemm(m, n, k, step, a, lda, b, ldb, panelStride, c, ldc, accumulate);
@@ -207,6 +222,7 @@ struct Body
                            int ldb, std::size_t panelStride, float *c, int ldc, bool accumulate)
     {
         alignas(64) float packed[packedRows * packedStride];
+        const bool askAhead = k >= deepProduct && ldb == NR;
         for (int p0 = 0; p0 < k; p0 += step) {
             const int depth = k - p0 < step ? k - p0 : step;
             const int ld = packedStrideFor(depth);
@@ -216,7 +232,7 @@ struct Body
                          ld);
                 passTiles(rows, n, depth, packed, ld, b + static_cast<std::ptrdiff_t>(p0) * ldb,
                           ldb, panelStride, c + static_cast<std::ptrdiff_t>(i0) * ldc, ldc,
-                          accumulate || p0 > 0);
+                          accumulate || p0 > 0, askAhead);
             }
         }
     }
