@@ -1,4 +1,5 @@
 # Shared build rules.
+include("${CMAKE_CURRENT_LIST_DIR}/UnityBatches.cmake")
 
 # A sound server address that leads nowhere, for tests that do not declare
 # that they play or record.
@@ -302,33 +303,4 @@ function(velmora_split_test program)
       endif()
     endforeach()
   endforeach()
-endfunction()
-
-# velmora_unity_alone(<list file>)
-# Unity builds (the sanitizer and release presets: a cold build of each is
-# about twice as fast) put a target's files together in batches. The files
-# named in <list file>, one path from the source root a line, compile alone:
-# each defines a file-local name another file of its target defines too, or
-# includes a kernel body once per instruction set.
-function(velmora_unity_alone list_file)
-  set_property(DIRECTORY "${PROJECT_SOURCE_DIR}" APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${list_file}")
-  file(STRINGS "${list_file}" lines)
-  set(alone)
-  foreach(line IN LISTS lines)
-    string(STRIP "${line}" line)
-    if(line STREQUAL "" OR line MATCHES "^#")
-      continue()
-    endif()
-    list(APPEND alone "${PROJECT_SOURCE_DIR}/${line}")
-  endforeach()
-  set_property(GLOBAL PROPERTY VELMORA_UNITY_ALONE "${alone}")
-endfunction()
-
-# Marks the listed files in the calling directory (source file properties
-# are per directory).
-function(velmora_apply_unity_alone)
-  get_property(alone GLOBAL PROPERTY VELMORA_UNITY_ALONE)
-  if(alone)
-    set_source_files_properties(${alone} PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
-  endif()
 endfunction()

@@ -19,7 +19,6 @@
 #include "support/TestMicrophone.h"
 #include "support/TestSupport.h"
 
-#include <QClipboard>
 #include <QDir>
 #include <QGuiApplication>
 #include <QHash>
@@ -160,6 +159,86 @@ std::optional<QByteArray> readClipboard(Display *display, Window window, int tim
     return text;
 }
 
+// Serves `text` as UTF-8 (and the list of its targets) for a request for
+// the CLIPBOARD selection; `reply` names the property when it was written.
+void answerWithText(Display *display, const XSelectionRequestEvent &request, const QByteArray &text,
+                    XSelectionEvent &reply)
+{
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom targets = XInternAtom(display, "TARGETS", False);
+    if (request.target == targets) {
+        const Atom offered[] = {targets, utf8};
+        XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(offered), 2);
+        reply.property = request.property;
+    } else if (request.target == utf8) {
+        XChangeProperty(display, request.requestor, request.property, utf8, 8, PropModeReplace,
+                        reinterpret_cast<const unsigned char *>(text.constData()),
+                        int(text.size()));
+        reply.property = request.property;
+    }
+}
+
+// Another program's clipboard holding `text`. It takes the selection at the
+// server's own time: a Qt client of this process claims it with the last
+// time its connection saw, which an earlier case's clipboard owner may have
+// passed, and the server then ignores the claim.
+class OtherProgramsClipboard
+{
+public:
+    explicit OtherProgramsClipboard(QByteArray text)
+        : m_text(std::move(text))
+        , m_thread([this] { run(); })
+    {
+        while (!m_ready)
+            std::this_thread::sleep_for(1ms);
+    }
+    ~OtherProgramsClipboard()
+    {
+        m_stop = true;
+        m_thread.join();
+    }
+    bool owned() const { return m_owned; }
+
+private:
+    void run()
+    {
+        Display *display = XOpenDisplay(nullptr);
+        const Window window =
+            XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+        const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+        XSetSelectionOwner(display, clipboard, window, CurrentTime);
+        m_owned = XGetSelectionOwner(display, clipboard) == window;
+        m_ready = true;
+        while (!m_stop) {
+            XEvent event;
+            if (!nextEvent(display, window, SelectionRequest, event, 50))
+                continue;
+            const XSelectionRequestEvent &request = event.xselectionrequest;
+            XSelectionEvent reply{};
+            reply.type = SelectionNotify;
+            reply.display = display;
+            reply.requestor = request.requestor;
+            reply.selection = request.selection;
+            reply.target = request.target;
+            reply.time = request.time;
+            reply.property = 0;
+            if (request.selection == clipboard)
+                answerWithText(display, request, m_text, reply);
+            XSendEvent(display, request.requestor, False, 0, reinterpret_cast<XEvent *>(&reply));
+            XFlush(display);
+        }
+        XDestroyWindow(display, window);
+        XCloseDisplay(display);
+    }
+
+    const QByteArray m_text;
+    std::atomic<bool> m_ready{false};
+    std::atomic<bool> m_owned{false};
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 // Stands in for the desktop's clipboard manager: holds CLIPBOARD_MANAGER,
 // and asked to SAVE_TARGETS copies the clipboard's text and serves it from
 // then on, after its owner is gone.
@@ -192,8 +271,6 @@ private:
         const Atom manager = XInternAtom(display, "CLIPBOARD_MANAGER", False);
         const Atom save = XInternAtom(display, "SAVE_TARGETS", False);
         const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
-        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-        const Atom targets = XInternAtom(display, "TARGETS", False);
         XSetSelectionOwner(display, manager, window, CurrentTime);
         XSync(display, False);
         m_ready = true;
@@ -226,20 +303,7 @@ private:
                 XSetSelectionOwner(display, clipboard, window, CurrentTime);
                 reply.property = request.property;
             } else if (request.selection == clipboard && saved()) {
-                if (request.target == targets) {
-                    const Atom offered[] = {targets, utf8};
-                    XChangeProperty(display, request.requestor, request.property, XA_ATOM, 32,
-                                    PropModeReplace,
-                                    reinterpret_cast<const unsigned char *>(offered), 2);
-                    reply.property = request.property;
-                } else if (request.target == utf8) {
-                    const QByteArray text = *saved();
-                    XChangeProperty(display, request.requestor, request.property, utf8, 8,
-                                    PropModeReplace,
-                                    reinterpret_cast<const unsigned char *>(text.constData()),
-                                    int(text.size()));
-                    reply.property = request.property;
-                }
+                answerWithText(display, request, *saved(), reply);
             }
             XSendEvent(display, request.requestor, False, 0, reinterpret_cast<XEvent *>(&reply));
             XFlush(display);
@@ -518,7 +582,8 @@ TEST_F(ProgramTest, TermInsideTheRestoreWindowLeavesTheUsersClipboard)
                    {"sounds", false},
                    {"livePreview", false},
                    {"account.cache", QString::fromLatin1(FakeRelay::account)}});
-    QGuiApplication::clipboard()->setText(QString::fromUtf8(users));
+    const OtherProgramsClipboard theirs(users);
+    ASSERT_TRUE(theirs.owned());
 
     const QuietMicrophone microphone;
     Running app(binary, {}, environment);

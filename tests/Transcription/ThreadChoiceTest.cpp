@@ -65,17 +65,25 @@ TEST(ThreadChoiceTest, OtherProgramsRunnableThreadsAreCountedAndOursAreNot)
     using namespace std::chrono_literals;
     constexpr int spinners = 24;
     std::atomic<bool> stop{false};
+    std::atomic<int> spinning{0};
     std::vector<std::thread> ours;
     for (int i = 0; i < spinners; ++i)
         ours.emplace_back([&] {
+            ++spinning;
             while (!stop.load())
                 ;
         });
-    std::this_thread::sleep_for(50ms);
+    // Looked at once every one spins: a thread still starting (under the
+    // sanitizer on two cores, many still were after 50 ms) may be waiting,
+    // and is then not runnable.
+    for (const auto bound = std::chrono::steady_clock::now() + 20s;
+         spinning.load() < spinners && std::chrono::steady_clock::now() < bound;)
+        std::this_thread::sleep_for(1ms);
     const int ownWhileSpinning = ThreadChoice::ownRunnableThreads();
     stop = true;
     for (auto &spinner : ours)
         spinner.join();
+    ASSERT_EQ(spinning.load(), spinners) << "our spinners did not all start";
     EXPECT_GE(ownWhileSpinning, spinners) << "our own spinning threads went unseen as ours";
     // Threads of an engine an earlier test left may spin a while: what is
     // told apart is the spinners' share.

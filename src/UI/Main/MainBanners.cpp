@@ -184,6 +184,10 @@ void MainBanners::rebuild()
     };
     const auto add = [this](MainBanner *banner) {
         m_stack->addWidget(banner);
+        // Shown now, not from the call Qt queues for a child laid out in a
+        // shown widget: the height the slide goes to is measured right after
+        // this rebuild, and a banner still hidden then counts for nothing.
+        banner->show();
         m_banners.append(banner);
     };
 

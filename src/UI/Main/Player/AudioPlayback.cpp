@@ -21,10 +21,11 @@
 
 namespace {
 
-// What the stream holds ahead of the ear: enough for its own thread on a
-// busy machine, short enough that a change of speed is heard within a tenth
-// of a second and that what a seek drops is not heard missing.
-constexpr double streamBufferSeconds = 0.1;
+// What the stream holds ahead of the ear: enough for its own thread to be
+// kept waiting on a machine with more runnable threads than cores, short
+// enough that a change of speed is heard within a quarter second. A seek
+// drops what it holds, and the position leaves it out (not heard yet).
+constexpr double streamBufferSeconds = 0.25;
 
 QAudioFormat sinkFormat(int sampleRate, int channels, QAudioFormat::SampleFormat sampleFormat)
 {
@@ -167,9 +168,10 @@ public:
 
     void suspend()
     {
+        // Before the stream is held: what it holds then is still queued.
+        publish();
         if (m_sink && m_sink->state() != QAudio::StoppedState)
             m_sink->suspend();
-        publish();
         m_clock.stop();
     }
 
@@ -210,8 +212,18 @@ private:
     {
         if (!m_sink || m_generation != m_wanted.load())
             return;
-        const double frames = double(m_sink->processedUSecs()) * m_format.sampleRate() / 1e6;
-        m_heard.store(m_feed.fileSecondsAt(qint64(frames)));
+        const double taken = double(m_sink->processedUSecs()) * m_format.sampleRate() / 1e6;
+        m_heard.store(m_feed.fileSecondsAt(std::max<qint64>(0, qint64(taken) - queuedFrames())));
+    }
+
+    // What the stream has taken but not played yet.
+    qint64 queuedFrames() const
+    {
+        const auto state = m_sink->state();
+        if (state != QAudio::ActiveState && state != QAudio::IdleState)
+            return 0;
+        const qsizetype queued = m_sink->bufferSize() - m_sink->bytesFree();
+        return queued > 0 ? qint64(m_format.framesForBytes(queued)) : 0;
     }
 
     void streamStateChanged(QAudio::State state)
