@@ -37,6 +37,30 @@
 
 namespace {
 
+// The pages of the store's schema table: page 1, and when the schema no
+// longer fits there, the leaves page 1 points to (SQLite's table b-tree
+// layout). Damage there makes the file no database at all.
+QSet<qsizetype> schemaPages(const QByteArray &file)
+{
+    const auto byte = [&](qsizetype at) { return static_cast<unsigned char>(file.at(at)); };
+    const auto number = [&](qsizetype at) {
+        return (qsizetype(byte(at)) << 24) | (qsizetype(byte(at + 1)) << 16) |
+               (qsizetype(byte(at + 2)) << 8) | qsizetype(byte(at + 3));
+    };
+    QSet<qsizetype> pages{1};
+    constexpr qsizetype header = 100;
+    if (byte(header) != 0x05) // a leaf: the whole schema is on page 1
+        return pages;
+    const qsizetype cells = (qsizetype(byte(header + 3)) << 8) | byte(header + 4);
+    pages.insert(number(header + 8));
+    for (qsizetype cell = 0; cell < cells; ++cell) {
+        const qsizetype at =
+            (qsizetype(byte(header + 12 + 2 * cell)) << 8) | byte(header + 12 + 2 * cell + 1);
+        pages.insert(number(at));
+    }
+    return pages;
+}
+
 const QString binary = QStringLiteral(VELMORA_BINARY);
 
 // The tiny model, written once into a data folder of its own that the
@@ -303,7 +327,7 @@ TEST_F(DebugRunnerProcess, CheckReadsTheModelsFilesAndTheStoresPages)
     EXPECT_EQ(reply(run({"--check"})).value("model").toObject().value("status").toString(),
               "ready");
 
-    // Random bytes over the store's pages after the first: reported, and
+    // Random bytes over the store's pages but its schema's: reported, and
     // the file is left as it was.
     // In a data folder of its own, made by a first run.
     const QString home = scratch.file("home");
@@ -313,8 +337,11 @@ TEST_F(DebugRunnerProcess, CheckReadsTheModelsFilesAndTheStoresPages)
     QByteArray bytes = TestSupport::readFile(store);
     ASSERT_GT(bytes.size(), 3 * 4096);
     std::mt19937 random(3);
-    for (qsizetype i = 4096 + 200; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>(random());
+    const QSet<qsizetype> schema = schemaPages(bytes);
+    for (qsizetype i = 4096 + 200; i < bytes.size(); ++i) {
+        if (!schema.contains(i / 4096 + 1))
+            bytes[i] = static_cast<char>(random());
+    }
     TestSupport::writeFile(store, bytes);
     report = reply(run({"--check"}));
     const QJsonObject health = report.value("store").toObject();
