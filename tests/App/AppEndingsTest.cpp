@@ -159,6 +159,21 @@ std::optional<QByteArray> readClipboard(Display *display, Window window, int tim
     return text;
 }
 
+// The answer to a selection request that names no property: a refusal,
+// until the caller fills the property in.
+XSelectionEvent refusalOf(Display *display, const XSelectionRequestEvent &request)
+{
+    XSelectionEvent reply{};
+    reply.type = SelectionNotify;
+    reply.display = display;
+    reply.requestor = request.requestor;
+    reply.selection = request.selection;
+    reply.target = request.target;
+    reply.time = request.time;
+    reply.property = 0;
+    return reply;
+}
+
 // Serves `text` as UTF-8 (and the list of its targets) for a request for
 // the CLIPBOARD selection; `reply` names the property when it was written.
 void answerWithText(Display *display, const XSelectionRequestEvent &request, const QByteArray &text,
@@ -215,14 +230,7 @@ private:
             if (!nextEvent(display, window, SelectionRequest, event, 50))
                 continue;
             const XSelectionRequestEvent &request = event.xselectionrequest;
-            XSelectionEvent reply{};
-            reply.type = SelectionNotify;
-            reply.display = display;
-            reply.requestor = request.requestor;
-            reply.selection = request.selection;
-            reply.target = request.target;
-            reply.time = request.time;
-            reply.property = 0;
+            XSelectionEvent reply = refusalOf(display, request);
             if (request.selection == clipboard)
                 answerWithText(display, request, m_text, reply);
             XSendEvent(display, request.requestor, False, 0, reinterpret_cast<XEvent *>(&reply));
@@ -279,14 +287,7 @@ private:
             if (!nextEvent(display, window, SelectionRequest, event, 50))
                 continue;
             const XSelectionRequestEvent &request = event.xselectionrequest;
-            XSelectionEvent reply{};
-            reply.type = SelectionNotify;
-            reply.display = display;
-            reply.requestor = request.requestor;
-            reply.selection = request.selection;
-            reply.target = request.target;
-            reply.time = request.time;
-            reply.property = 0;
+            XSelectionEvent reply = refusalOf(display, request);
             if (request.selection == manager && request.target == save) {
                 // Read on a connection of its own, so its answer is not mixed
                 // with the requests this one serves.
