@@ -3054,6 +3054,14 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
 <context>
     <name>MeetingsEmptyState</name>
     <message>
+        <source>Biblioteka nie została otwarta</source>
+        <translation>The library could not be opened</translation>
+    </message>
+    <message>
+        <source>Spotkania z tej sesji pokażą się tutaj, ale nie zostaną zachowane po zamknięciu aplikacji.</source>
+        <translation>Meetings of this session will show here, but they will not be kept after the app closes.</translation>
+    </message>
+    <message>
         <source>Nagraj pierwsze, a Velmora zapisze, kto co powiedział.</source>
         <translation>Record your first one and Velmora will note who said what.</translation>
     </message>
@@ -3712,6 +3720,14 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
 </context>
 <context>
     <name>NotesView</name>
+    <message>
+        <source>Biblioteka nie została otwarta</source>
+        <translation>The library could not be opened</translation>
+    </message>
+    <message>
+        <source>Notatki z tej sesji pokażą się tutaj, ale nie zostaną zachowane po zamknięciu aplikacji.</source>
+        <translation>Notes of this session will show here, but they will not be kept after the app closes.</translation>
+    </message>
     <message>
         <source>Tu pojawią się Twoje notatki.</source>
         <translation>Your notes will appear here.</translation>

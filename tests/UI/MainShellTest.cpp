@@ -876,6 +876,10 @@ TEST(MainShellTextsTest, EveryPolishTextHasAnEnglishEntry)
         {"HistoryList", "Dyktowania z tej sesji pokażą się tutaj, ale nie zostaną zachowane po "
                         "zamknięciu aplikacji."},
         {"SavedTimeHero", "Biblioteka nie jest otwarta, więc statystyk nie ma."},
+        {"MeetingsEmptyState", "Spotkania z tej sesji pokażą się tutaj, ale nie zostaną zachowane "
+                               "po zamknięciu aplikacji."},
+        {"NotesView", "Notatki z tej sesji pokażą się tutaj, ale nie zostaną zachowane po "
+                      "zamknięciu aplikacji."},
         {"MainSidebar", "Wersja %1"},
         {"SupportCard", "Postaw kawę twórcy"},
         {"SupportCard", "Velmora jest darmowe i takie zostanie. Jeśli oszczędza Ci czas, postaw "
