@@ -92,7 +92,7 @@ public:
         // The store could not be opened and this session's data lives in
         // memory only; fixed for the process.
         bool storeTemporary = false;
-        std::function<void()> openDataFolder;
+        std::function<void()> openDataFolder = {};
     };
 
     MainBanners(Sources sources, MainRouter &router, QWidget *parent = nullptr);
