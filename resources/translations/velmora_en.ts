@@ -1586,6 +1586,14 @@ Best regards</translation>
 <context>
     <name>HistoryList</name>
     <message>
+        <source>Biblioteka nie została otwarta</source>
+        <translation>The library could not be opened</translation>
+    </message>
+    <message>
+        <source>Dyktowania z tej sesji pokażą się tutaj, ale nie zostaną zachowane po zamknięciu aplikacji.</source>
+        <translation>Dictations of this session will show here, but they will not be kept after the app closes.</translation>
+    </message>
+    <message>
         <source>Brak wyników</source>
         <translation>No results</translation>
     </message>
@@ -2268,6 +2276,14 @@ Best regards</translation>
 </context>
 <context>
     <name>MainBanners</name>
+    <message>
+        <source>Nie udało się otworzyć biblioteki Velmory. Ta sesja działa na bazie tymczasowej: nic, co teraz zapiszesz, nie zostanie zachowane po zamknięciu aplikacji.</source>
+        <translation>The Velmora library could not be opened. This session runs on a temporary store: nothing you save now will be kept after the app closes.</translation>
+    </message>
+    <message>
+        <source>Otwórz folder danych</source>
+        <translation>Open data folder</translation>
+    </message>
     <message>
         <source>Brak uprawnienia Dostępność: skrót i wklejanie nie działają.</source>
         <translation>Accessibility permission missing: the shortcut and pasting do not work.</translation>
@@ -3038,6 +3054,14 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
 <context>
     <name>MeetingsEmptyState</name>
     <message>
+        <source>Biblioteka nie została otwarta</source>
+        <translation>The library could not be opened</translation>
+    </message>
+    <message>
+        <source>Spotkania z tej sesji pokażą się tutaj, ale nie zostaną zachowane po zamknięciu aplikacji.</source>
+        <translation>Meetings of this session will show here, but they will not be kept after the app closes.</translation>
+    </message>
+    <message>
         <source>Nagraj pierwsze, a Velmora zapisze, kto co powiedział.</source>
         <translation>Record your first one and Velmora will note who said what.</translation>
     </message>
@@ -3696,6 +3720,14 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
 </context>
 <context>
     <name>NotesView</name>
+    <message>
+        <source>Biblioteka nie została otwarta</source>
+        <translation>The library could not be opened</translation>
+    </message>
+    <message>
+        <source>Notatki z tej sesji pokażą się tutaj, ale nie zostaną zachowane po zamknięciu aplikacji.</source>
+        <translation>Notes of this session will show here, but they will not be kept after the app closes.</translation>
+    </message>
     <message>
         <source>Tu pojawią się Twoje notatki.</source>
         <translation>Your notes will appear here.</translation>
@@ -4522,6 +4554,10 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
 </context>
 <context>
     <name>SavedTimeHero</name>
+    <message>
+        <source>Biblioteka nie jest otwarta, więc statystyk nie ma.</source>
+        <translation>The library is not open, so there are no statistics.</translation>
+    </message>
     <message>
         <source>Dni z rzędu</source>
         <translation>Day streak</translation>

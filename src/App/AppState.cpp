@@ -253,6 +253,7 @@ void AppState::buildStore()
     const QString dictionaryFile = m_overrides.dictionaryURL.value_or(AppPaths::dictionaryURL());
     m_dictionary = std::make_unique<DictionaryStore>(dictionaryFile, m_settings.paragraphs());
     ModelContainer container = m_overrides.modelContainer;
+    m_storeIsFallback = container && m_overrides.modelContainerIsFallback;
     if (!container) {
         Store::Opened opened = Store::makeContainer(AppPaths::storeURL());
         container = std::move(opened.container);

@@ -37,6 +37,9 @@ struct AppStateOverrides
 {
     // The object store in place of "Velmora.store" in the data folder.
     ModelContainer modelContainer;
+    // The store above stands in for one that could not be opened, as the
+    // in-memory fall-back does.
+    bool modelContainerIsFallback = false;
     // Where the search index lives; absent together with an in-memory
     // store means the index has no file.
     std::optional<QString> searchIndexURL;

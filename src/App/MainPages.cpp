@@ -53,7 +53,8 @@ QWidget *MainPages::build(MainSection section, MainRouter &router) const
                               state.toasts(),
                               m_openUrl,
                               [&state] { state.relaunchForLanguage(); },
-                              state.isDesignPreview()};
+                              state.isDesignPreview(),
+                              state.storeIsFallback()};
     return builder({state, m_accessibility, m_permissions, m_oldApps,
                     m_previewEnvironment ? &*m_previewEnvironment : nullptr, context});
 }

@@ -230,7 +230,8 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
                                                 [&state] { state.relaunchForPermission(); },
                                                 LinkOpening::opener(state.toasts()),
                                                 {pages.factory()},
-                                                std::nullopt});
+                                                std::nullopt,
+                                                state.storeIsFallback()});
 
     SingleInstanceServer instance;
     if (!isTestHost(environment)) {

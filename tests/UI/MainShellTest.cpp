@@ -4,6 +4,7 @@
 
 #include "App/AppState.h"
 #include "App/Base/AppLanguage.h"
+#include "App/Base/AppPaths.h"
 #include "App/Base/AppTranslations.h"
 #include "App/MainPages.h"
 #include "App/Settings/AppSettings.h"
@@ -476,6 +477,44 @@ TEST(MainBannersTest, ASettingsWriteThatFailsIsShownOnce)
     }
 }
 
+// A store that could not be opened is said above every page, first, with
+// the way to its folder, and beside the other banners; an opened store
+// shows no such banner.
+TEST(MainBannersTest, ATemporaryStoreIsSaidAboveEveryPage)
+{
+    const QString temporaryText = QStringLiteral(
+        "Nie udało się otworzyć biblioteki Velmory. Ta sesja działa na bazie tymczasowej: nic, "
+        "co teraz zapiszesz, nie zostanie zachowane po zamknięciu aplikacji.");
+    for (const bool temporary : {false, true}) {
+        SCOPED_TRACE(temporary);
+        ShellFixture f;
+        MainViewServices services = f.services();
+        services.storeTemporary = temporary;
+        QMainWindow window;
+        MainView *view = MainView::install(window, std::move(services));
+        const MainBanners &banners = *view->banners();
+        EXPECT_EQ(banners.signature().storeTemporary, temporary);
+        if (!temporary) {
+            EXPECT_TRUE(banners.banners().isEmpty());
+            continue;
+        }
+        for (const MainSection section : allCases<MainSection>()) {
+            SCOPED_TRACE(int(section));
+            f.selection.setValue(section);
+            ASSERT_FALSE(banners.banners().isEmpty());
+            EXPECT_EQ(banners.banners()[0]->text(), temporaryText);
+            EXPECT_EQ(banners.banners()[0]->tone(), MainBanner::Tone::danger);
+        }
+        f.setTrusted(false);
+        f.selection.setValue(MainSection::historia);
+        EXPECT_EQ(bannerTexts(banners), (QStringList{temporaryText, trustText}));
+        MainBanner *banner = banners.banners()[0];
+        EXPECT_EQ(buttonTitles(*banner), QStringList{QStringLiteral("Otwórz folder danych")});
+        banner->actions()[0]->click();
+        EXPECT_EQ(f.opened, QList<QUrl>{QUrl::fromLocalFile(AppPaths::dataDirectory())});
+    }
+}
+
 // A download's ticks and a change beside it leave every banner the same
 // object (a pointer held over it, a focused button keeps its focus); only a
 // banner that comes or goes, or a button that does, builds the stack again.
@@ -829,6 +868,18 @@ TEST(MainShellTextsTest, EveryPolishTextHasAnEnglishEntry)
         {"MainBanners", "Nie udało się zapisać ustawień, więc ostatnia zmiana nie została "
                         "zachowana. Sprawdź, czy na dysku jest wolne miejsce."},
         {"MainBanners", "Zamknij"},
+        {"MainBanners", "Nie udało się otworzyć biblioteki Velmory. Ta sesja działa na bazie "
+                        "tymczasowej: nic, co teraz zapiszesz, nie zostanie zachowane po "
+                        "zamknięciu aplikacji."},
+        {"MainBanners", "Otwórz folder danych"},
+        {"HistoryList", "Biblioteka nie została otwarta"},
+        {"HistoryList", "Dyktowania z tej sesji pokażą się tutaj, ale nie zostaną zachowane po "
+                        "zamknięciu aplikacji."},
+        {"SavedTimeHero", "Biblioteka nie jest otwarta, więc statystyk nie ma."},
+        {"MeetingsEmptyState", "Spotkania z tej sesji pokażą się tutaj, ale nie zostaną zachowane "
+                               "po zamknięciu aplikacji."},
+        {"NotesView", "Notatki z tej sesji pokażą się tutaj, ale nie zostaną zachowane po "
+                      "zamknięciu aplikacji."},
         {"MainSidebar", "Wersja %1"},
         {"SupportCard", "Postaw kawę twórcy"},
         {"SupportCard", "Velmora jest darmowe i takie zostanie. Jeśli oszczędza Ci czas, postaw "

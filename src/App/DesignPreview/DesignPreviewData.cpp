@@ -298,6 +298,7 @@ std::unique_ptr<State> makeAppState(std::shared_ptr<UserDefaults> suite,
         overrides.modelContainer = storeFailureRequested(environment)
                                        ? failingContainer()
                                        : Store::makeInMemoryContainer();
+        overrides.modelContainerIsFallback = temporaryStoreRequested(environment);
     } catch (const std::exception &error) {
         qFatal("Design preview: in-memory store failed: %s", error.what());
     }
@@ -422,6 +423,11 @@ bool emptyHistoryRequested(const QProcessEnvironment &environment)
 bool storeFailureRequested(const QProcessEnvironment &environment)
 {
     return isExactly(environment, "VELMORA_PREVIEW_STORE", "fail");
+}
+
+bool temporaryStoreRequested(const QProcessEnvironment &environment)
+{
+    return isExactly(environment, "VELMORA_PREVIEW_STORE", "temporary");
 }
 
 std::optional<double> scrollFraction(const QProcessEnvironment &environment)

@@ -56,7 +56,8 @@ struct State
 std::shared_ptr<UserDefaults> openSuite();
 
 // The whole preview state: seeded settings on `suite`, a memory-only store
-// (one that fails every read and write with VELMORA_PREVIEW_STORE=fail), the
+// (one that fails every read and write with VELMORA_PREVIEW_STORE=fail, or
+// the fall-back for one that could not be opened with =temporary), the
 // key store, the account and calendar of the environment, the readiness
 // states pinned to ready, the sample dictionary and learning files, and the
 // autostart entry's folder inside the sample folder. The sample folder
@@ -113,6 +114,9 @@ bool titleEditRequested(const QProcessEnvironment &environment);
 bool emptyHistoryRequested(const QProcessEnvironment &environment);
 // VELMORA_PREVIEW_STORE exactly "fail": the store fails every call.
 bool storeFailureRequested(const QProcessEnvironment &environment);
+// VELMORA_PREVIEW_STORE exactly "temporary": the memory store stands in for
+// one that could not be opened.
+bool temporaryStoreRequested(const QProcessEnvironment &environment);
 
 // The sample history, meetings and notes; identical for one `now` and zone
 // apart from identifiers.

@@ -429,7 +429,7 @@ void addFieldBelowFold(const QWidget &dialog, QStringList &found)
 }
 
 // A menu opens against the button it belongs to: under it, or above it
-// where the screen has no room below.
+// where the screen has no room below; and within the button's window.
 void addDetachedMenu(const QMenu &menu, QStringList &found)
 {
     const auto *button = qobject_cast<const QAbstractButton *>(menu.parentWidget());
@@ -437,6 +437,16 @@ void addDetachedMenu(const QMenu &menu, QStringList &found)
         return;
     const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
     const QRect opened = menu.geometry();
+    const QWidget &window = *button->window();
+    const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+    const int past = std::max(opened.right() - inside.right(), inside.left() - opened.left());
+    if (past > 0)
+        found.append(QStringLiteral("past the edge: the menu of %1 runs %2 px past its "
+                                    "window's %3 edge")
+                         .arg(nameOf(*button))
+                         .arg(past)
+                         .arg(opened.right() > inside.right() ? QStringLiteral("right")
+                                                              : QStringLiteral("left")));
     const int below = opened.top() - (at.bottom() + 1);
     const int above = at.top() - (opened.bottom() + 1);
     const bool beside = opened.left() <= at.right() && opened.right() >= at.left();

@@ -319,7 +319,8 @@ QWidget *DesignPreviewRunner::buildMain(MainSection section)
                               [] { qCInfo(Log::ui(), "Design preview: relaunch ignored"); },
                               previewOpenUrl,
                               m_pages->factory(),
-                              DesignPreviewData::scrollFraction(m_environment)};
+                              DesignPreviewData::scrollFraction(m_environment),
+                              app.storeIsFallback()};
     m_mainView = MainView::install(*window, std::move(services));
     window->setWindowTitle(QStringLiteral("Velmora"));
     present(window, requestedMainWindowSize(m_environment));

@@ -38,5 +38,6 @@ QWidget *MainPageBuilders::notes(const MainPageSources &sources)
         [](const QString &fileName) { return AppPaths::noteAudioURL(fileName); },
         {},
         LoadFailureNotice::dataFolderOpener(sources.context.openUrl),
+        sources.context.storeTemporary,
     });
 }

@@ -136,7 +136,7 @@ std::optional<ModelBanner> MainBanners::modelBanner() const
 BannerSignature MainBanners::signature() const
 {
     return {!m_sources.accessibility.isTrusted(), !m_sources.oldApps.running().isEmpty(),
-            modelBanner().has_value(), showsUnsavedSettings()};
+            modelBanner().has_value(), showsUnsavedSettings(), m_sources.storeTemporary};
 }
 
 bool MainBanners::showsUnsavedSettings() const
@@ -153,6 +153,7 @@ MainBanners::Shape MainBanners::shape() const
     if (const auto model = modelBanner())
         shape.model = model->kind;
     shape.settingsUnsaved = showsUnsavedSettings();
+    shape.storeTemporary = m_sources.storeTemporary;
     return shape;
 }
 
@@ -191,6 +192,18 @@ void MainBanners::rebuild()
         m_banners.append(banner);
     };
 
+    if (m_sources.storeTemporary) {
+        GlassButton *open = MainBanner::button(tr("Otwórz folder danych"));
+        connect(open, &QAbstractButton::clicked, this, [this] {
+            if (m_sources.openDataFolder)
+                m_sources.openDataFolder();
+        });
+        add(new MainBanner(QStringLiteral("exclamationmark.triangle"), MainBanner::Tone::danger,
+                           tr("Nie udało się otworzyć biblioteki Velmory. Ta sesja działa na "
+                              "bazie tymczasowej: nic, co teraz zapiszesz, nie zostanie "
+                              "zachowane po zamknięciu aplikacji."),
+                           GlassSurfaceKind::panel, {open}, this));
+    }
     if (showsUnsavedSettings()) {
         GlassButton *close = MainBanner::button(tr("Zamknij"));
         connect(close, &QAbstractButton::clicked, this, [this] {

@@ -68,6 +68,7 @@ struct BannerSignature
     bool oldAppRunning = false;
     bool modelBanner = false;
     bool settingsUnsaved = false;
+    bool storeTemporary = false;
     bool operator==(const BannerSignature &) const = default;
 };
 
@@ -88,6 +89,10 @@ public:
         OldAppDetector &oldApps;
         LocalModelStore &modelStore;
         std::function<void()> relaunch;
+        // The store could not be opened and this session's data lives in
+        // memory only; fixed for the process.
+        bool storeTemporary = false;
+        std::function<void()> openDataFolder = {};
     };
 
     MainBanners(Sources sources, MainRouter &router, QWidget *parent = nullptr);
@@ -109,6 +114,7 @@ private:
         bool oldApp = false;
         std::optional<ModelBanner::Kind> model;
         bool settingsUnsaved = false;
+        bool storeTemporary = false;
         bool operator==(const Shape &) const = default;
     };
     Shape shape() const;

@@ -7,6 +7,7 @@
 #include "UI/Glass/GlassAnimator.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
+#include "UI/Main/LoadFailureNotice.h"
 #include "UI/Main/MainColumn.h"
 #include "UI/Main/MainGlassPage.h"
 #include "UI/Main/MainRouter.h"
@@ -170,10 +171,11 @@ MainView::MainView(MainViewServices services, QWidget *parent)
     m_header = new MainPageHeader(title(), shell);
     column->addWidget(new MainColumnFrame(m_header));
 
-    m_banners =
-        new MainBanners({m_services.settings, m_services.accessibility, m_services.permissions,
-                         m_services.oldApps, m_services.modelStore, m_services.relaunch},
-                        *m_router, nullptr);
+    m_banners = new MainBanners({m_services.settings, m_services.accessibility,
+                                 m_services.permissions, m_services.oldApps, m_services.modelStore,
+                                 m_services.relaunch, m_services.storeTemporary,
+                                 LoadFailureNotice::dataFolderOpener(m_services.openUrl)},
+                                *m_router, nullptr);
     m_bannerFrame = new MainColumnFrame(m_banners);
     m_bannerSlot = new BannerSlot(m_bannerFrame, shell);
     m_bannerFrame->setVisible(!m_banners->banners().isEmpty());

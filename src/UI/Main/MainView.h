@@ -47,6 +47,8 @@ struct MainViewServices
     PageFactory pages;
     // Design preview: where the page's scroll view starts (0 top, 1 bottom).
     std::optional<double> previewScroll;
+    // The store in use is the temporary in-memory one.
+    bool storeTemporary = false;
 };
 
 // The page title of the main window.

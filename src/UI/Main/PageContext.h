@@ -29,4 +29,7 @@ struct PageContext
     std::function<void()> relaunch;
     // The design preview: sample data, nothing reaches the desktop.
     bool isDesignPreview = false;
+    // The store could not be opened and one in memory serves this session:
+    // an empty page is not a new user's empty library.
+    bool storeTemporary = false;
 };

@@ -136,16 +136,19 @@ MeetingsEmptyState::MeetingsEmptyState(Inputs inputs, QWidget *parent)
     auto *badge =
         new GlassIconBadge(QStringLiteral("person.2.wave.2"), 52, GlassColor::accent, panel);
     panel->addRow(badge);
-    auto *title = new GlassLabel(tr("Tu pojawią się Twoje spotkania."),
+    auto *title = new GlassLabel(inputs.storeTemporary ? tr("Biblioteka nie została otwarta")
+                                                       : tr("Tu pojawią się Twoje spotkania."),
                                  GlassFont::face(QStringLiteral("Manrope-SemiBold"), 17),
                                  GlassColor::textPrimary, panel);
     title->setWrapping();
     title->setAlignment(Qt::AlignHCenter);
     // Unaligned rows keep their height for width; the text centres itself.
     panel->rows()->addWidget(title);
-    auto *hint = new GlassLabel(tr("Nagraj pierwsze, a Velmora zapisze, kto co powiedział."),
-                                GlassFont::face(QStringLiteral("Inter-Regular"), 14),
-                                GlassColor::textSecondary, panel);
+    auto *hint = new GlassLabel(
+        inputs.storeTemporary ? tr("Spotkania z tej sesji pokażą się tutaj, ale nie "
+                                   "zostaną zachowane po zamknięciu aplikacji.")
+                              : tr("Nagraj pierwsze, a Velmora zapisze, kto co powiedział."),
+        GlassFont::face(QStringLiteral("Inter-Regular"), 14), GlassColor::textSecondary, panel);
     hint->setWrapping();
     hint->setAlignment(Qt::AlignHCenter);
     panel->rows()->addWidget(hint);

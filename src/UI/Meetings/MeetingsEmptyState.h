@@ -56,6 +56,8 @@ public:
         QList<CalendarEvent> upcoming;
         std::function<void(const CalendarEvent &)> onRecordEvent;
         QWidget *calendarRow = nullptr;
+        // The store could not be opened: this session's meetings are not kept.
+        bool storeTemporary = false;
     };
 
     explicit MeetingsEmptyState(Inputs inputs, QWidget *parent = nullptr);

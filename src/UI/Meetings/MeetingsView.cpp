@@ -56,6 +56,7 @@ MeetingsView::MeetingsView(const PageContext &context, MeetingsPageServices serv
     , m_model(new MeetingsPageModel(m_services.model, this))
     , m_faces(new QStackedWidget(this))
     , m_blank(new QWidget)
+    , m_storeTemporary(context.storeTemporary)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -394,7 +395,8 @@ void MeetingsView::refresh()
              m_services.model.recorder.needsSpeechModel() && m_model->startFailure()
                  ? m_services.openModels
                  : std::function<void()>{},
-             upcomingEvents(), m_model->recordEventAction(), buildCalendarCard()});
+             upcomingEvents(), m_model->recordEventAction(), buildCalendarCard(),
+             m_storeTemporary});
         m_faces->addWidget(m_empty);
         m_faces->setCurrentWidget(m_empty);
         // Later: perhaps from inside its own record button's click.

@@ -135,6 +135,7 @@ private:
     MeetingsPageModel *m_model;
     QStackedWidget *m_faces;
     QWidget *m_blank;
+    const bool m_storeTemporary;
     QWidget *m_empty = nullptr;
     QWidget *m_populated;
     QScrollArea *m_populatedScroll;

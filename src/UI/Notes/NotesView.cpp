@@ -107,15 +107,22 @@ QWidget *NotesView::buildEmptyState()
     auto *badge = new GlassIconBadge(QStringLiteral("note.text"), 52, GlassColor::accent, panel);
     panel->addRow(badge);
     panel->rows()->addSpacing(4);
-    auto *title =
-        new GlassLabel(tr("Tu pojawią się Twoje notatki."), GlassFont::display(17, QFont::DemiBold),
-                       GlassColor::textPrimary, panel);
+    const bool temporary = m_services.storeTemporary;
+    auto *title = new GlassLabel(
+        temporary ? tr("Biblioteka nie została otwarta") : tr("Tu pojawią się Twoje notatki."),
+        GlassFont::display(17, QFont::DemiBold), GlassColor::textPrimary, panel);
     title->setAlignment(Qt::AlignHCenter);
+    title->setObjectName(QStringLiteral("emptyTitle"));
     panel->addRow(title);
-    panel->addRow(centredText(tr("Napisz notatkę albo naciśnij %1 w dowolnej aplikacji i "
-                                 "powiedz, co chcesz zapamiętać.")
-                                  .arg(m_services.noteChord),
-                              panel));
+    GlassLabel *text =
+        centredText(temporary ? tr("Notatki z tej sesji pokażą się tutaj, ale nie zostaną "
+                                   "zachowane po zamknięciu aplikacji.")
+                              : tr("Napisz notatkę albo naciśnij %1 w dowolnej aplikacji i "
+                                   "powiedz, co chcesz zapamiętać.")
+                                    .arg(m_services.noteChord),
+                    panel);
+    text->setObjectName(QStringLiteral("emptyText"));
+    panel->addRow(text);
     auto *buttons = new QHBoxLayout;
     buttons->setSpacing(10);
     buttons->setContentsMargins(0, 8, 0, 0);

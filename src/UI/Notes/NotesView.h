@@ -54,6 +54,8 @@ struct NotesServices
     NoteDraft::Sleep sleep;
     // What a failed load offers beside reading again.
     std::function<void()> openDataFolder;
+    // The store could not be opened: this session's notes are not kept.
+    bool storeTemporary = false;
 };
 
 // The notes page: the notes newest first, searched through the index with

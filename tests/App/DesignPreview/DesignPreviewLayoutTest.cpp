@@ -459,7 +459,7 @@ TEST(DesignPreviewLayoutTest, FindsDialogsThatAreNotTheKitsSheets)
     }
 }
 
-// A menu opens against its button, under it or above it.
+// A menu opens against its button, under it or above it, inside its window.
 TEST(DesignPreviewLayoutTest, FindsMenusOpenedAwayFromTheirButton)
 {
     struct Case
@@ -467,6 +467,7 @@ TEST(DesignPreviewLayoutTest, FindsMenusOpenedAwayFromTheirButton)
         const char *name;
         std::function<QPoint(const QRect &button, const QSize &menu)> at; // the menu's top left
         QStringList expected;
+        int buttonLeft = 300;
     };
     const Case cases[] = {
         {"under its button",
@@ -485,13 +486,23 @@ TEST(DesignPreviewLayoutTest, FindsMenusOpenedAwayFromTheirButton)
              return button.bottomLeft() + QPoint(-menu.width() - 40, 1);
          },
          {"detached: the menu of \"Eksportuj\""}},
+        {"under a button by the window's right edge",
+         [](const QRect &button, const QSize &) { return button.bottomLeft() + QPoint(0, 5); },
+         {"past the edge: the menu of \"Eksportuj\" runs"},
+         470},
+        {"lined up with the right edge of that button",
+         [](const QRect &button, const QSize &menu) {
+             return button.bottomRight() + QPoint(1 - menu.width(), 5);
+         },
+         {},
+         470},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         QWidget window;
         window.setGeometry(100, 100, 600, 500);
         auto *button = new QPushButton(QStringLiteral("Eksportuj"), &window);
-        button->setGeometry(300, 200, 120, 30);
+        button->setGeometry(c.buttonLeft, 200, 120, 30);
         auto *menu = new QMenu(button);
         menu->addAction(QStringLiteral("Kopiuj jako Markdown"));
         menu->addAction(QStringLiteral("Zapisz jako JSON..."));

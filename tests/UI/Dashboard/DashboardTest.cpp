@@ -202,7 +202,8 @@ protected:
                         toasts,
                         [this](const QUrl &url) { opened.append(url); },
                         {},
-                        false},
+                        false,
+                        storeTemporary},
             DashboardPageServices{[this](int days, QDateTime, Calendar calendar) {
                                       requested.append(days);
                                       EXPECT_EQ(calendar.firstWeekday, Qt::Monday);
@@ -237,6 +238,7 @@ protected:
     StatsTicker stats;
     DashboardSnapshot answer;
     bool failing = false;
+    bool storeTemporary = false;
     std::optional<double> correctionRate;
     QList<int> requested;
     QList<QUrl> opened;
@@ -355,6 +357,30 @@ TEST_F(DashboardPageTest, AStoreThatNeverLoadedShowsNoFiguresButWhatToDo)
     EXPECT_EQ(view->hero()->figures()[0].second, QStringLiteral("3"));
     EXPECT_FALSE(view->activity()->isHidden());
     EXPECT_TRUE(notice->isHidden());
+}
+
+// A temporary store's figures are this session's, not the library's: they
+// show as missing with the reason, never as a new user's first day, and no
+// failed read is claimed.
+TEST_F(DashboardPageTest, ATemporaryStoreShowsNoNewUsersFigures)
+{
+    storeTemporary = true;
+    open();
+    ASSERT_FALSE(view->loadFailed());
+    EXPECT_TRUE(view->figuresMissing());
+    const auto figures = view->hero()->figures();
+    ASSERT_EQ(figures.size(), 3);
+    for (const auto &[caption, value] : figures)
+        EXPECT_EQ(value, QStringLiteral("-")) << caption.toStdString();
+    const QString hero = view->hero()->accessibleName();
+    EXPECT_FALSE(hero.contains(QStringLiteral("Zacznij dyktować"))) << hero.toStdString();
+    const QStringList lines = texts(view->hero());
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("Biblioteka nie jest otwarta, więc statystyk nie ma.")))
+        << lines.join(" | ").toStdString();
+    EXPECT_FALSE(lines.join(' ').contains(QStringLiteral("Podyktowano")));
+    EXPECT_TRUE(view->activity()->isHidden());
+    EXPECT_TRUE(view->failureNotice()->isHidden()) << "nothing failed to read";
 }
 
 TEST_F(DashboardPageTest, TheCorrectionRateShowsOnlyWithAValue)

@@ -93,7 +93,7 @@ protected:
         database->save(record).waitForFinished();
     }
 
-    HistoryView &open(HistoryList::SampleRow sampleRow = {})
+    HistoryView &open(HistoryList::SampleRow sampleRow = {}, bool storeTemporary = false)
     {
         view = std::make_unique<HistoryView>(
             PageContext{settings,
@@ -101,7 +101,8 @@ protected:
                         toasts,
                         [this](const QUrl &url) { opened.append(url); },
                         {},
-                        false},
+                        false,
+                        storeTemporary},
             HistoryPageServices{*database, *actions, stats, dictionary, recordings(), confirmation,
                                 std::move(sampleRow)});
         QObject::connect(view->list(), &HistoryList::loadFinished, [this] { ++loads; });
@@ -218,6 +219,33 @@ TEST_F(HistoryPageTest, TheEmptyStateShowsAllOfItsWrappedText)
     EXPECT_GE(text->height(), text->heightForWidth(text->width()));
     const QWidget *panel = text->parentWidget();
     EXPECT_TRUE(panel->rect().contains(QRect(text->mapTo(panel, QPoint()), text->size())));
+}
+
+// Over a temporary store an empty history tells what this session's
+// dictations become, never a new user's welcome; what the session saves
+// still lists, and a search without hits says so as always.
+TEST_F(HistoryPageTest, ATemporaryStoreIsNoNewUsersEmptyHistory)
+{
+    open({}, true);
+    const auto shown = [&](const char *name) {
+        const QWidget *empty = view->list()->emptyState();
+        const auto *label =
+            empty ? empty->findChild<GlassLabel *>(QString::fromUtf8(name)) : nullptr;
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(shown("emptyTitle"), QStringLiteral("Biblioteka nie została otwarta"));
+    EXPECT_EQ(shown("emptyText"),
+              QStringLiteral("Dyktowania z tej sesji pokażą się tutaj, ale nie zostaną zachowane "
+                             "po zamknięciu aplikacji."));
+    EXPECT_FALSE(view->list()->failureNotice()->isVisible());
+
+    save(1, 1);
+    loading([&] { stats.setVersion(stats.version() + 1); });
+    EXPECT_EQ(ids(), QList<QUuid>{fixedID(1)});
+    EXPECT_EQ(view->list()->emptyState(), nullptr);
+
+    loading([&] { type(QStringLiteral("nic takiego")); });
+    EXPECT_EQ(shown("emptyTitle"), QStringLiteral("Brak wyników"));
 }
 
 TEST_F(HistoryPageTest, KeysDriveTheSelectionOffscreen)

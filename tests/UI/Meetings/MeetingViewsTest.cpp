@@ -7,6 +7,8 @@
 #include "UI/Meetings/LibraryAskPanel.h"
 #include "UI/Meetings/MeetingAINotesView.h"
 #include "UI/Meetings/MeetingAskView.h"
+#include "UI/Meetings/MeetingMenuButton.h"
+#include "UI/Meetings/MeetingMenuLabel.h"
 #include "UI/Meetings/MeetingNotesSections.h"
 #include "UI/Meetings/MeetingSpeakerChip.h"
 #include "UI/Meetings/MeetingStampButton.h"
@@ -20,10 +22,13 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPointer>
+#include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <qcoro/qcorotimer.h>
@@ -760,6 +765,43 @@ TEST(MeetingSuggestionChips, ChipsShowWholeInTheirLayout)
         const QPointer<QAbstractButton> first = chips->chips().first();
         delete chips;
         EXPECT_TRUE(first.isNull());
+    }
+}
+
+// A pull-down menu opens under its button and stays inside the window: by
+// the window's right edge it lines up with the button's right edge.
+TEST(MeetingMenuButton, AMenuOpensUnderItsButtonInsideTheWindow)
+{
+    for (const int buttonLeft : {20, 380}) {
+        SCOPED_TRACE(buttonLeft);
+        QWidget window;
+        window.setGeometry(50, 50, 500, 400);
+        QMenu *menu = MeetingMenuButton::menu(nullptr);
+        menu->addAction(QStringLiteral("Zapisz jako Markdown..."));
+        menu->addAction(QStringLiteral("Usuń tylko nagranie"));
+        QAbstractButton *button = MeetingMenuButton::make(QStringLiteral("Eksportuj"),
+                                                          QStringLiteral("doc"), menu, &window);
+        button->setGeometry(buttonLeft, 40, 110, MeetingMenuLabel::labelHeight);
+        window.show();
+        QCoreApplication::processEvents();
+        QRect opened;
+        QTimer::singleShot(0, menu, [&] {
+            opened = menu->geometry();
+            menu->close();
+        });
+        qobject_cast<QPushButton *>(button)->showMenu();
+        const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+        const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+        EXPECT_GE(opened.top(), at.bottom());
+        EXPECT_LE(opened.top(), at.bottom() + 8);
+        EXPECT_TRUE(inside.contains(opened.topLeft()) && inside.right() >= opened.right())
+            << opened.x() << "+" << opened.width();
+        if (buttonLeft == 20) {
+            EXPECT_EQ(opened.left(), at.left());
+        } else {
+            ASSERT_GT(buttonLeft + opened.width(), window.width());
+            EXPECT_EQ(opened.right(), at.right());
+        }
     }
 }
 

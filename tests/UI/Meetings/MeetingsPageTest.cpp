@@ -761,9 +761,9 @@ struct PageFixture
     {
         settings.setMeetingsCalendarPromptDismissed(true);
     }
-    void build(QSize size = {1000, 700})
+    void build(QSize size = {1000, 700}, bool storeTemporary = false)
     {
-        PageContext context{settings, router, toasts, {}, {}, false};
+        PageContext context{settings, router, toasts, {}, {}, false, storeTemporary};
         view = new MeetingsView(
             context, {MeetingsPageModel::Sources{store.database,
                                                  *store.index,
@@ -827,6 +827,26 @@ TEST(MeetingsPageFaces, EmptyThenPopulatedThenNoResults)
                              QStringLiteral("Nic nie pasuje do „zzzqqq”.")));
     EXPECT_EQ(MeetingsView::noResultsTexts("ab", true).second,
               QStringLiteral("Żadne spotkanie nie pasuje do „ab”, ale pasują notatki powyżej."));
+}
+
+// Over a temporary store the empty page says this session's meetings are
+// not kept, never a new user's "record the first"; recording still offers.
+TEST(MeetingsPageFaces, ATemporaryStoreIsNoNewUsersEmptyPage)
+{
+    PageFixture fixture;
+    fixture.build({1000, 700}, true);
+    ASSERT_EQ(fixture.view->face(), MeetingsView::Face::empty);
+    auto *empty = qobject_cast<MeetingsEmptyState *>(fixture.view->emptyState());
+    ASSERT_NE(empty, nullptr);
+    QStringList texts;
+    for (const GlassLabel *label : empty->findChildren<GlassLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(QStringLiteral("Biblioteka nie została otwarta")));
+    EXPECT_TRUE(texts.contains(QStringLiteral("Spotkania z tej sesji pokażą się tutaj, ale nie "
+                                              "zostaną zachowane po zamknięciu aplikacji.")));
+    EXPECT_FALSE(texts.contains(QStringLiteral("Tu pojawią się Twoje spotkania.")));
+    EXPECT_FALSE(texts.join(' ').contains(QStringLiteral("Nagraj pierwsze")));
+    EXPECT_NE(empty->recordButton(), nullptr);
 }
 
 // A click whose outcome builds the empty state or the calendar card anew

@@ -188,6 +188,26 @@ TEST_F(NotesViewTest, AnEmptyLibraryShowsTheEmptyStateWithTheChord)
     EXPECT_EQ(page->noResultsText()->text(), QStringLiteral("Nic nie pasuje do „  ”."));
 }
 
+// Over a temporary store the empty page says this session's notes are not
+// kept, never a new user's invitation to write what to remember.
+TEST_F(NotesViewTest, ATemporaryStoreIsNoNewUsersEmptyPage)
+{
+    NotesServices temporary = services();
+    temporary.storeTemporary = true;
+    NotesView page(std::move(temporary));
+    page.resize(1000, 700);
+    page.show();
+    waitForLoads(page, 1);
+    ASSERT_EQ(page.state(), NotesView::State::empty);
+    const auto shown = [&](const char *name) {
+        const auto *label = page.emptyState()->findChild<GlassLabel *>(QString::fromUtf8(name));
+        return label ? label->text() : QString();
+    };
+    EXPECT_EQ(shown("emptyTitle"), QStringLiteral("Biblioteka nie została otwarta"));
+    EXPECT_EQ(shown("emptyText"), QStringLiteral("Notatki z tej sesji pokażą się tutaj, ale nie "
+                                                 "zostaną zachowane po zamknięciu aplikacji."));
+}
+
 TEST_F(NotesViewTest, TheEmptyStateShowsNoShadowOfTheHiddenColumns)
 {
     auto page = makePage();

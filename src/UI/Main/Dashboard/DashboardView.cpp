@@ -92,7 +92,8 @@ QStringList SavedTimeHero::headline() const
     return texts;
 }
 
-void SavedTimeHero::show(const DashboardSnapshot *snapshot, std::optional<double> correctionRate)
+void SavedTimeHero::show(const DashboardSnapshot *snapshot, std::optional<double> correctionRate,
+                         bool storeTemporary)
 {
     delete m_body;
     m_headline.clear();
@@ -132,9 +133,11 @@ void SavedTimeHero::show(const DashboardSnapshot *snapshot, std::optional<double
         m_headline = {sentence};
     }
     column->addSpacing(8);
-    column->addWidget(label(snapshot ? Stats::heroSubtitle(snapshot->words, snapshot->sessions)
-                                     : tr("Statystyki nie wczytały się."),
-                            face("Inter-Regular", 14), GlassColor::textSecondary));
+    const QString subtitle = snapshot ? Stats::heroSubtitle(snapshot->words, snapshot->sessions)
+                             : storeTemporary
+                                 ? tr("Biblioteka nie jest otwarta, więc statystyk nie ma.")
+                                 : tr("Statystyki nie wczytały się.");
+    column->addWidget(label(subtitle, face("Inter-Regular", 14), GlassColor::textSecondary));
     column->addSpacing(20);
 
     // The figure of a load that failed is missing, as an absent speed is.
@@ -195,6 +198,7 @@ DashboardView::DashboardView(const PageContext &context, DashboardPageServices s
     , m_error(LoadFailureNotice::make(
           tr("Nie udało się wczytać statystyk."), [this] { reload(m_settings.dashboardRange()); },
           LoadFailureNotice::dataFolderOpener(context.openUrl)))
+    , m_storeTemporary(context.storeTemporary)
 {
     QWidget *top = m_top;
     auto *row = new QHBoxLayout(top);
@@ -264,7 +268,8 @@ void DashboardView::showSnapshot()
 {
     const bool missing = figuresMissing();
     m_hero->show(missing ? nullptr : &m_snapshot,
-                 m_services.correctionRate ? m_services.correctionRate() : std::nullopt);
+                 m_services.correctionRate ? m_services.correctionRate() : std::nullopt,
+                 m_storeTemporary);
     m_activity->setDays(m_snapshot.activity);
     // Empty weeks and a flat trend would say nothing was dictated.
     m_activity->setVisible(!missing);

@@ -36,9 +36,11 @@ class SavedTimeHero : public QWidget
 
 public:
     explicit SavedTimeHero(QWidget *parent = nullptr);
-    // Without a snapshot (none could be read) every figure of the store
-    // shows as missing, never as a new user's zero.
-    void show(const DashboardSnapshot *snapshot, std::optional<double> correctionRate);
+    // Without a snapshot (none could be read, or the store is a temporary
+    // one) every figure of the store shows as missing, never as a new
+    // user's zero; `storeTemporary` says which.
+    void show(const DashboardSnapshot *snapshot, std::optional<double> correctionRate,
+              bool storeTemporary = false);
 
     // Caption and value of each figure, in order.
     QList<std::pair<QString, QString>> figures() const { return m_figures; }
@@ -78,7 +80,8 @@ public:
     TrendControls *controls() const { return m_controls; }
     ToolNoticePanel *failureNotice() const { return m_error; }
     // No load has given figures yet.
-    bool figuresMissing() const { return m_loadFailed && !m_hasSnapshot; }
+    // A temporary store's figures are not the library's.
+    bool figuresMissing() const { return m_storeTemporary || (m_loadFailed && !m_hasSnapshot); }
     QString trendBadgeText() const { return m_badgeText; }
 
 Q_SIGNALS:
@@ -108,4 +111,5 @@ private:
     QWidget *m_top;
     QWidget *m_trend;
     ToolNoticePanel *m_error;
+    const bool m_storeTemporary;
 };

@@ -32,7 +32,7 @@ QString tr(const char *text)
 
 constexpr int rowEstimate = 64;
 
-QWidget *makeEmptyState(const QString &query, QWidget *parent)
+QWidget *makeEmptyState(const QString &query, bool temporaryStore, QWidget *parent)
 {
     auto *holder = new QWidget(parent);
     auto *column = new QVBoxLayout(holder);
@@ -46,16 +46,21 @@ QWidget *makeEmptyState(const QString &query, QWidget *parent)
                                        36, GlassColor::icon, panel);
     panel->addRow(symbol);
     panel->rows()->addSpacing(4);
-    auto *title =
-        new GlassLabel(searching ? tr("Brak wyników") : tr("Historia jest pusta"),
-                       GlassFont::display(17, QFont::DemiBold), GlassColor::textPrimary, panel);
+    const QString heading = searching        ? tr("Brak wyników")
+                            : temporaryStore ? tr("Biblioteka nie została otwarta")
+                                             : tr("Historia jest pusta");
+    auto *title = new GlassLabel(heading, GlassFont::display(17, QFont::DemiBold),
+                                 GlassColor::textPrimary, panel);
     title->setAlignment(Qt::AlignHCenter);
     title->setObjectName(QStringLiteral("emptyTitle"));
     panel->addRow(title);
-    auto *text = new GlassLabel(
-        searching ? tr("Nic nie pasuje do „%1”.").arg(query)
-                  : tr("Przytrzymaj skrót i zacznij mówić. Każde dyktowanie trafi tutaj."),
-        GlassFont::face(QStringLiteral("Inter-Regular"), 14), GlassColor::textSecondary, panel);
+    const QString line =
+        searching        ? tr("Nic nie pasuje do „%1”.").arg(query)
+        : temporaryStore ? tr("Dyktowania z tej sesji pokażą się tutaj, ale nie zostaną "
+                              "zachowane po zamknięciu aplikacji.")
+                         : tr("Przytrzymaj skrót i zacznij mówić. Każde dyktowanie trafi tutaj.");
+    auto *text = new GlassLabel(line, GlassFont::face(QStringLiteral("Inter-Regular"), 14),
+                                GlassColor::textSecondary, panel);
     text->setWrapping();
     text->setAlignment(Qt::AlignHCenter);
     text->setObjectName(QStringLiteral("emptyText"));
@@ -439,18 +444,28 @@ void HistoryList::merge()
     buildVisiblePanels();
 }
 
+void HistoryList::setTemporaryStore(bool temporary)
+{
+    if (temporary == m_temporaryStore)
+        return;
+    m_temporaryStore = temporary;
+    delete m_empty;
+    m_empty = nullptr;
+    showState();
+}
+
 void HistoryList::showState()
 {
     m_failure->setVisible(m_failed);
     const bool empty = m_loaded && m_rows.isEmpty() && !m_failed;
     if (empty && !m_empty) {
-        m_empty = makeEmptyState(m_query, m_content);
+        m_empty = makeEmptyState(m_query, m_temporaryStore, m_content);
         m_column->insertWidget(1, m_empty);
     } else if (m_empty && (!empty || m_empty->property("query").toString() != m_query)) {
         delete m_empty;
         m_empty = nullptr;
         if (empty) {
-            m_empty = makeEmptyState(m_query, m_content);
+            m_empty = makeEmptyState(m_query, m_temporaryStore, m_content);
             m_column->insertWidget(1, m_empty);
         }
     }

@@ -48,6 +48,9 @@ public:
                 const HistoryMarks &marks, SampleRow sampleRow,
                 std::function<void()> openDataFolder, QWidget *parent = nullptr);
 
+    // Over a temporary store an empty list tells that this session's
+    // dictations show here and are not kept, not a new user's welcome.
+    void setTemporaryStore(bool temporary);
     // Each change of the three loads again.
     void setLoadKey(const QString &query, int limit, int refreshToken);
     const QList<DictationRecord> &rows() const { return m_rows; }
@@ -106,6 +109,7 @@ private:
     QHash<QUuid, qsizetype> m_index;
     bool m_loaded = false;
     bool m_failed = false;
+    bool m_temporaryStore = false;
 
     QWidget *m_content;
     QVBoxLayout *m_column;

@@ -82,6 +82,7 @@ HistoryView::HistoryView(const PageContext &context, HistoryPageServices service
         [&database](QString query, int limit) { return database.history(std::move(query), limit); },
         m_rowContext, m_selection, m_marks, m_services.sampleRow,
         LoadFailureNotice::dataFolderOpener(context.openUrl), this);
+    m_list->setTemporaryStore(context.storeTemporary);
 
     auto *header = new QWidget;
     auto *row = new QHBoxLayout(header);
