@@ -979,7 +979,8 @@ private:
         quint64 end = 0;
         int kind = -1;
         double bound = -1;
-        size_t place = 0; // in m_places
+        size_t place = 0;  // in m_places
+        bool best = false; // the bound from the blocks' best pairs, not their loosest
     };
     // A stretch of owners between two block edges, and the blocks over it.
     struct Place
@@ -1011,6 +1012,8 @@ private:
     std::vector<Range> ranges();
     double boundOf(const std::vector<qint64> &counts,
                    const std::array<std::map<quint32, int>, kindCount> &sizes, size_t kind) const;
+    double bestBound(const Range &range) const;
+    double rounded(double score, size_t kind) const;
     bool wanted(const FileBlock &block) const;
     void visit(const Range &range, QList<ScoredRow> &rows);
     // False once no row is kept.
@@ -1210,9 +1213,68 @@ double Walk::boundOf(const std::vector<qint64> &counts,
     if (!any) {
         return -1;
     }
-    // Rounding never lets a row's score pass its bound.
-    const double best = weights[kind] * (sum + m_uncheckedMost);
+    return rounded(sum, kind);
+}
+
+// Rounding never lets a row's score pass its bound.
+double Walk::rounded(double score, size_t kind) const
+{
+    const double best = weights[kind] * (score + m_uncheckedMost);
     return best * (1 + 1e-9) + 1e-12;
+}
+
+// The most a row of the range's kind can score: a row of size S holds of
+// each word at most the count of the word's best pair with the largest size
+// up to S, so the bound is the best score over the pairs' sizes.
+double Walk::bestBound(const Range &range) const
+{
+    struct Step
+    {
+        quint32 size = 0;
+        quint32 count = 0;
+        size_t block = 0; // in the place's open blocks
+    };
+    const Place &place = m_places[range.place];
+    std::vector<Step> steps;
+    for (size_t b = place.from; b < place.to; ++b) {
+        SearchPostingsFile::forBest(*m_open[b].second, range.kind,
+                                    [&steps, &place, b](const SearchPostingsFile::Best &pair) {
+                                        steps.push_back({pair.size, pair.count, b - place.from});
+                                    });
+    }
+    std::sort(steps.begin(), steps.end(),
+              [](const Step &a, const Step &x) { return a.size < x.size; });
+    std::vector<quint32> reached(place.to - place.from, 0);
+    std::vector<double> counts(size_t(m_scanned.size()), 0.0);
+    double most = -1;
+    for (size_t i = 0; i < steps.size();) {
+        const quint32 size = steps[i].size;
+        for (; i < steps.size() && steps[i].size == size; ++i) {
+            const Step &step = steps[i];
+            // A block's pairs come in ascending count as their sizes ascend.
+            const double added = double(step.count) - double(reached[step.block]);
+            reached[step.block] = step.count;
+            for (const auto &[s, occurrences] : m_open[place.from + step.block].first->terms) {
+                counts[size_t(s)] += double(occurrences) * added;
+            }
+        }
+        double sum = 0;
+        bool any = false;
+        bool missing = false;
+        for (size_t s = 0; s < counts.size(); ++s) {
+            if (counts[s] <= 0) {
+                missing = true;
+                continue;
+            }
+            any = true;
+            sum += m_terms[m_scanned[qsizetype(s)]].idf *
+                   termScore(counts[s], double(size), m_averageSize);
+        }
+        if (any && !(m_all && missing)) {
+            most = std::max(most, sum);
+        }
+    }
+    return most < 0 ? -1 : rounded(most, size_t(range.kind));
 }
 
 template<typename Each>
@@ -1353,16 +1415,30 @@ QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
     chooseScanned();
     readLists();
     std::vector<Range> order = ranges();
-    std::sort(order.begin(), order.end(),
-              [](const Range &a, const Range &b) { return a.bound > b.bound; });
+    const auto lower = [](const Range &a, const Range &b) { return a.bound < b.bound; };
+    std::make_heap(order.begin(), order.end(), lower);
     QList<ScoredRow> rows;
     QHash<qint64, double> best;               // per owner seen, its best rank so far
     std::set<std::pair<double, qint64>> kept; // the best owners, the last of them at the end
     bool cut = false;
-    for (const Range &range : order) {
+    while (!order.empty()) {
+        std::pop_heap(order.begin(), order.end(), lower);
+        Range range = order.back();
+        order.pop_back();
         if (qsizetype(kept.size()) == owners && -range.bound > kept.rbegin()->first) {
             cut = true;
             break;
+        }
+        if (!range.best) {
+            // Loose bounds order the ranges cheaply; the best pairs' bound is
+            // worked out only for a range that would otherwise be visited.
+            range.best = true;
+            range.bound = bestBound(range);
+            if (range.bound >= 0) {
+                order.push_back(range);
+                std::push_heap(order.begin(), order.end(), lower);
+            }
+            continue;
         }
         if (cancelled && cancelled->load()) {
             throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));

@@ -92,7 +92,8 @@ std::u32string codes(const QByteArray &utf8);
 // that can reach its best owners, with the very scores the table's bm25
 // gives. Each row's words are kept with their counts and the row's size,
 // in blocks of a few owners; per block and word, the largest count and
-// the smallest size per kind of row bound what its rows can score. Per
+// the smallest size per kind of row bound what its rows can score (the
+// postings file keeps the rows' best pairs, which bound it exactly). Per
 // substring of a word, the number of rows holding it gives each term its
 // weight. All of it is written in the transaction that writes the rows.
 namespace SearchImpactIndex {

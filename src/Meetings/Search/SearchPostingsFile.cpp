@@ -11,16 +11,21 @@ namespace {
 // Layout, all little-endian:
 //   header (64 bytes): magic, version, stamp (16), words, directory offset,
 //     directory checksum, header checksum;
-//   per word: its block headers (64 bytes each: owners, where the rows are,
-//     rows, widths, distinct owners, bounds), their packed rows, 8 bytes
-//     of padding for the readers' 8-byte loads;
+//   per word: its block headers (32 bytes each: owners, where the rest is,
+//     rows, widths, distinct owners, the number of best pairs per kind),
+//     per block its best pairs (count and size, 8 bytes each) and packed
+//     rows, 8 bytes of padding for the readers' 8-byte loads;
 //   directory: per word id from 0, its bytes' offset, block count, size and
 //     checksum (24 bytes).
 constexpr char magic[8] = {'V', 'L', 'M', 'P', 'O', 'S', 'T', 'S'};
-// 2: the block headers count their distinct owners (left at 0 before).
-constexpr quint32 version = 2;
+// 2: the block headers count their distinct owners (left at 0 before);
+// 3: the best pairs per kind in place of the largest count and smallest size.
+constexpr quint32 version = 3;
 constexpr qint64 headerSize = 64;
-constexpr qint64 blockHeaderSize = 64;
+constexpr qint64 blockHeaderSize = 32;
+constexpr qint64 bestSize = sizeof(SearchPostingsFile::Best);
+// Best pairs kept per kind and block; more are merged two by two.
+constexpr size_t bestMost = 32;
 constexpr qint64 directoryEntrySize = 24;
 constexpr qint64 padding = 8;
 constexpr int slotBits = 20;
@@ -121,12 +126,13 @@ quint64 readBits(const uchar *stream, quint64 index, int width)
     return width >= 57 ? word : word & ((quint64(1) << width) - 1);
 }
 
-// One word's bytes: block headers, then every block's packed rows; and the
-// number of blocks.
-std::pair<QByteArray, quint32> wordBytes(const std::vector<SearchPostingsFile::Posting> &rows)
+using Posting = SearchPostingsFile::Posting;
+using Best = SearchPostingsFile::Best;
+
+// Rows [first, last) per block: up to the block's rows, an owner never split.
+std::vector<std::pair<size_t, size_t>> blockSpans(const std::vector<Posting> &rows)
 {
-    using Posting = SearchPostingsFile::Posting;
-    std::vector<std::pair<size_t, size_t>> spans; // rows [first, last)
+    std::vector<std::pair<size_t, size_t>> spans;
     for (size_t first = 0; first < rows.size();) {
         size_t last = first;
         while (last < rows.size()) {
@@ -143,6 +149,48 @@ std::pair<QByteArray, quint32> wordBytes(const std::vector<SearchPostingsFile::P
         spans.emplace_back(first, last);
         first = last;
     }
+    return spans;
+}
+
+size_t kindOf(const Posting &row)
+{
+    const quint64 slot = quint64(row.entry) & ((quint64(1) << slotBits) - 1);
+    return size_t(std::min<quint64>(slot, SearchPostingsFile::kindCount - 1));
+}
+
+// The rows' pairs that no other row beats with a larger count and a smaller
+// size, in ascending count (and so in ascending size).
+std::vector<Best> bestPairs(std::vector<Best> rows)
+{
+    std::sort(rows.begin(), rows.end(), [](const Best &a, const Best &b) {
+        return a.count > b.count || (a.count == b.count && a.size < b.size);
+    });
+    std::vector<Best> best;
+    for (const Best &row : rows) {
+        if (best.empty() || row.size < best.back().size) {
+            if (!best.empty() && best.back().count == row.count) {
+                continue; // sorted so that the first of a count is its smallest size
+            }
+            best.push_back(row);
+        }
+    }
+    std::reverse(best.begin(), best.end());
+    while (best.size() > bestMost) {
+        // (the larger count, the smaller size) still bounds both rows
+        std::vector<Best> merged;
+        for (size_t i = 0; i < best.size(); i += 2) {
+            merged.push_back(i + 1 < best.size() ? Best{best[i + 1].count, best[i].size} : best[i]);
+        }
+        best = std::move(merged);
+    }
+    return best;
+}
+
+// One word's bytes: block headers, then every block's best pairs and packed
+// rows; and the number of blocks.
+std::pair<QByteArray, quint32> wordBytes(const std::vector<Posting> &rows)
+{
+    const std::vector<std::pair<size_t, size_t>> spans = blockSpans(rows);
     QByteArray headers;
     QByteArray packed;
     const qint64 dataStart = qint64(spans.size()) * blockHeaderSize;
@@ -152,9 +200,7 @@ std::pair<QByteArray, quint32> wordBytes(const std::vector<SearchPostingsFile::P
         if (lastOwner > UINT_MAX) {
             throw std::runtime_error("A search index owner number is too large for the postings");
         }
-        std::array<quint32, SearchPostingsFile::kindCount> counts{};
-        std::array<quint32, SearchPostingsFile::kindCount> sizes{};
-        sizes.fill(UINT_MAX);
+        std::array<std::vector<Best>, SearchPostingsFile::kindCount> kinds;
         std::array<quint64, 4> largest{};
         quint64 previousOwner = firstOwner;
         quint32 owners = 0;
@@ -162,12 +208,9 @@ std::pair<QByteArray, quint32> wordBytes(const std::vector<SearchPostingsFile::P
             const Posting &row = rows[i];
             const quint64 owner = quint64(row.entry) >> slotBits;
             owners += i == first || owner != previousOwner ? 1 : 0;
-            const quint64 slot = quint64(row.entry) & ((quint64(1) << slotBits) - 1);
-            const auto kind = size_t(std::min<quint64>(slot, SearchPostingsFile::kindCount - 1));
-            counts[kind] = std::max(counts[kind], quint32(row.count));
-            sizes[kind] = std::min(sizes[kind], quint32(row.size));
+            kinds[kindOf(row)].push_back({quint32(row.count), quint32(row.size)});
             largest[0] = std::max(largest[0], owner - previousOwner);
-            largest[1] = std::max(largest[1], slot);
+            largest[1] = std::max(largest[1], quint64(row.entry) & ((quint64(1) << slotBits) - 1));
             largest[2] = std::max(largest[2], quint64(row.count - 1));
             largest[3] = std::max(largest[3], quint64(row.size));
             previousOwner = owner;
@@ -182,12 +225,15 @@ std::pair<QByteArray, quint32> wordBytes(const std::vector<SearchPostingsFile::P
         store(headers, quint32(last - first));
         headers.append(reinterpret_cast<const char *>(widths.data()), 4);
         store(headers, owners);
-        for (const quint32 count : counts) {
-            store(headers, count);
+        QByteArray bestBytes;
+        for (const std::vector<Best> &kind : kinds) {
+            const std::vector<Best> best = bestPairs(kind);
+            headers.append(char(best.size()));
+            bestBytes.append(reinterpret_cast<const char *>(best.data()),
+                             qsizetype(best.size()) * bestSize);
         }
-        for (const quint32 size : sizes) {
-            store(headers, size);
-        }
+        headers.append(QByteArray(blockHeaderSize - 24 - SearchPostingsFile::kindCount, '\0'));
+        packed.append(bestBytes);
         for (int stream = 0; stream < 4; ++stream) {
             BitWriter bits(packed);
             previousOwner = firstOwner;
@@ -206,6 +252,19 @@ std::pair<QByteArray, quint32> wordBytes(const std::vector<SearchPostingsFile::P
     QByteArray result = headers + packed;
     result.append(QByteArray(padding, '\0'));
     return {result, quint32(spans.size())};
+}
+
+// The largest count and smallest size per kind, from the best pairs.
+void readLooseBounds(SearchPostingsFile::Block &block)
+{
+    block.sizes.fill(UINT_MAX);
+    for (int kind = 0; kind < SearchPostingsFile::kindCount; ++kind) {
+        SearchPostingsFile::forBest(block, kind, [&block, kind](const Best &pair) {
+            const auto k = size_t(kind);
+            block.counts[k] = std::max(block.counts[k], pair.count);
+            block.sizes[k] = std::min(block.sizes[k], pair.size);
+        });
+    }
 }
 
 void writeAll(QIODevice &out, const QByteArray &bytes)
@@ -347,11 +406,19 @@ std::vector<SearchPostingsFile::Block> SearchPostingsFile::blocks(qint64 word) c
         block.rows = load<quint32>(header + 12);
         block.owners = load<quint32>(header + 20);
         std::memcpy(block.widths.data(), header + 16, 4);
+        quint32 pairs = 0;
         for (int kind = 0; kind < kindCount; ++kind) {
-            block.counts[size_t(kind)] = load<quint32>(header + 24 + 4 * kind);
-            block.sizes[size_t(kind)] = load<quint32>(header + 44 + 4 * kind);
+            block.bestAt[size_t(kind)] = quint8(pairs);
+            if (header[24 + kind] > bestMost) {
+                throw Damaged();
+            }
+            pairs += header[24 + kind];
         }
-        qint64 packed = 0;
+        if (pairs > block.rows) {
+            throw Damaged();
+        }
+        block.bestAt[kindCount] = quint8(pairs);
+        qint64 packed = qint64(pairs) * bestSize;
         for (const quint8 width : block.widths) {
             if (width > 32) {
                 throw Damaged();
@@ -362,7 +429,9 @@ std::vector<SearchPostingsFile::Block> SearchPostingsFile::blocks(qint64 word) c
             qint64(dataOffset) + packed + padding > qint64(size) || block.rows == 0) {
             throw Damaged();
         }
-        block.packed = bytes + dataOffset;
+        block.best = bytes + dataOffset;
+        readLooseBounds(block);
+        block.packed = block.best + qint64(pairs) * bestSize;
         result.push_back(block);
     }
     return result;
