@@ -885,6 +885,40 @@ public:
         return result;
     }
 
+    // A list read from the file with few rows: cheaper merged with others
+    // than walked as a list of its own.
+    static bool fewRows(const List &list)
+    {
+        constexpr size_t fewest = SearchPostingsFile::blockRows;
+        if (!list.fromFile) {
+            return false;
+        }
+        size_t rows = 0;
+        for (size_t b = 0; b < list.blocks.size() && rows <= fewest; ++b) {
+            const auto cut = list.cut.find(b);
+            rows += cut != list.cut.end() ? cut->second.size() : list.blocks[b].rows;
+        }
+        return rows <= fewest;
+    }
+
+    // One list of the rows of several, each row's counts added up.
+    static List merged(std::vector<StoredPosting> rows)
+    {
+        std::sort(rows.begin(), rows.end(),
+                  [](const StoredPosting &a, const StoredPosting &b) { return a.entry < b.entry; });
+        std::vector<StoredPosting> joined;
+        for (const StoredPosting &row : rows) {
+            if (!joined.empty() && joined.back().entry == row.entry) {
+                joined.back().count += row.count; // one row, so one size
+            } else {
+                joined.push_back(row);
+            }
+        }
+        List list;
+        appendRuns(joined, list);
+        return list;
+    }
+
     void rows(const List &list, size_t block, std::vector<StoredPosting> &out) const
     {
         const auto cut = list.cut.find(block);
@@ -912,24 +946,30 @@ private:
                 continue;
             }
             SearchPostingsFile::decode(block, rows);
-            for (size_t first = 0; first < rows.size();) {
-                const quint64 run = (quint64(rows[first].entry) >> 20) / ownersNear;
-                FileBlock part;
-                part.sizes.fill(UINT_MAX);
-                part.firstOwner = quint64(rows[first].entry) >> 20;
-                std::vector<StoredPosting> &partRows = list.cut[list.blocks.size()];
-                for (;
-                     first < rows.size() && (quint64(rows[first].entry) >> 20) / ownersNear == run;
-                     ++first) {
-                    const StoredPosting &row = rows[first];
-                    const auto kind = size_t(kindOf(row.entry));
-                    part.counts[kind] = std::max(part.counts[kind], quint32(row.count));
-                    part.sizes[kind] = std::min(part.sizes[kind], quint32(row.size));
-                    part.lastOwner = quint64(row.entry) >> 20;
-                    partRows.push_back(row);
-                }
-                list.blocks.push_back(part);
+            appendRuns(rows, list);
+        }
+    }
+
+    // Rows in rowid order as blocks of runs of owners, each with its rows'
+    // bound.
+    static void appendRuns(const std::vector<StoredPosting> &rows, List &list)
+    {
+        for (size_t first = 0; first < rows.size();) {
+            const quint64 run = (quint64(rows[first].entry) >> 20) / ownersNear;
+            FileBlock part;
+            part.sizes.fill(UINT_MAX);
+            part.firstOwner = quint64(rows[first].entry) >> 20;
+            std::vector<StoredPosting> &partRows = list.cut[list.blocks.size()];
+            for (; first < rows.size() && (quint64(rows[first].entry) >> 20) / ownersNear == run;
+                 ++first) {
+                const StoredPosting &row = rows[first];
+                const auto kind = size_t(kindOf(row.entry));
+                part.counts[kind] = std::max(part.counts[kind], quint32(row.count));
+                part.sizes[kind] = std::min(part.sizes[kind], quint32(row.size));
+                part.lastOwner = quint64(row.entry) >> 20;
+                partRows.push_back(row);
             }
+            list.blocks.push_back(part);
         }
     }
 
@@ -1063,17 +1103,36 @@ void Walk::chooseScanned()
     }
 }
 
+// A term's words with few rows each are walked as one list of them: a list
+// of its own for each would cut the owners into many more ranges.
 void Walk::readLists()
 {
     std::unordered_map<qint64, size_t> index;
+    std::vector<StoredPosting> rows;
     for (qsizetype s = 0; s < m_scanned.size(); ++s) {
-        for (const auto &[word, occurrences] : wordsOf(m_db, m_terms[m_scanned[s]])) {
+        const QList<std::pair<qint64, int>> &words = wordsOf(m_db, m_terms[m_scanned[s]]);
+        std::vector<StoredPosting> few; // counted as often as the term stands in the word
+        for (const auto &[word, occurrences] : words) {
             auto found = index.find(word);
             if (found == index.end()) {
+                Lists::List list = m_lists.list(word);
+                if (words.size() > 1 && Lists::fewRows(list)) {
+                    for (size_t b = 0; b < list.blocks.size(); ++b) {
+                        m_lists.rows(list, b, rows);
+                        for (StoredPosting row : rows) {
+                            row.count *= occurrences;
+                            few.push_back(row);
+                        }
+                    }
+                    continue;
+                }
                 found = index.emplace(word, m_words.size()).first;
-                m_words.push_back({m_lists.list(word), {}});
+                m_words.push_back({std::move(list), {}});
             }
             m_words[found->second].terms.append({s, occurrences});
+        }
+        if (!few.empty()) {
+            m_words.push_back({Lists::merged(std::move(few)), {{s, 1}}});
         }
     }
 }

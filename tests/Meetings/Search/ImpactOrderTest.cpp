@@ -337,6 +337,47 @@ TEST(ImpactOrderTest, ResultsEqualTheStatementsForATableOfQueries)
     expectSameAsStatement(library, random.queries); // every word from the postings file
 }
 
+// Pieces held by many words of few rows each, some holding a piece twice,
+// beside the library's words that hold them in many rows: the few-row words
+// are walked together, and their counts must add up as the table's do.
+TEST(ImpactOrderTest, APieceOfManyRareWordsAnswersAsTheStatement)
+{
+    Library library(std::make_shared<MeetingSearchIndex>(std::nullopt, false));
+    library.fill(40, 10);
+    const QStringList rare = {QStringLiteral("bananana"), QStringLiteral("nanab"),
+                              QStringLiteral("kanana"),   QStringLiteral("zanananaz"),
+                              QStringLiteral("ananasy"),  QStringLiteral("nananas"),
+                              QStringLiteral("pinana"),   QStringLiteral("nanowy")};
+    for (int m = 0; m < 16; ++m) {
+        MeetingRecord meeting;
+        meeting.title = m % 5 == 0 ? rare[m % rare.size()] : sentence(library.sequence, 2);
+        QList<MeetingSegmentRecord> written;
+        for (int s = 0; s < 6; ++s) {
+            MeetingSegmentRecord segment;
+            segment.meetingID = meeting.id;
+            segment.start = s * 3.0;
+            segment.text = sentence(library.sequence, 1 + library.sequence.next(6));
+            if ((m + s) % 3 == 0) {
+                segment.text += QLatin1Char(' ') + rare[(m * 3 + s) % rare.size()];
+            }
+            if ((m + s) % 7 == 0) {
+                segment.text += QLatin1Char(' ') + rare[(m + s) % rare.size()];
+            }
+            written.append(segment);
+        }
+        library.index->indexMeeting(meeting, written);
+        library.segments.insert(meeting.id, written);
+        library.meetings.insert(meeting.id, meeting);
+    }
+    library.index->writePostingsNow().waitForFinished();
+    const QList<MeetingQuery> pieces = {
+        {"nana", true, 10, 2},           {"nana", false, 3, 1},      {"nan", true, 5, 2},
+        {"ana", false, 40, 3},           {"nanas", true, 4, 2},      {"nana kot", false, 10, 2},
+        {"nana spotkanie", true, 10, 2}, {"anan nowy", false, 6, 2},
+    };
+    expectSameAsStatement(library, pieces);
+}
+
 TEST(ImpactOrderTest, WritesOfEveryKindKeepTheResultsEqual)
 {
     Library library(std::make_shared<MeetingSearchIndex>(std::nullopt, false));
