@@ -1052,7 +1052,7 @@ private:
     std::vector<Range> ranges();
     double boundOf(const std::vector<qint64> &counts,
                    const std::array<std::map<quint32, int>, kindCount> &sizes, size_t kind) const;
-    double bestBound(const Range &range) const;
+    double bestBound(const Range &range);
     double rounded(double score, size_t kind) const;
     bool wanted(const FileBlock &block) const;
     void visit(const Range &range, QList<ScoredRow> &rows);
@@ -1076,6 +1076,16 @@ private:
     std::vector<WordList> m_words; // of the scanned terms
     std::unordered_map<qint64, Lists::List> m_checkedWords;
     std::unordered_map<const FileBlock *, std::vector<StoredPosting>> m_decoded;
+    // A best pair of an open block, as bestBound() steps through them.
+    struct Step
+    {
+        quint32 size = 0;
+        quint32 count = 0;
+        size_t block = 0; // in the place's open blocks
+    };
+    std::vector<Step> m_steps; // bestBound()'s, kept for their storage
+    std::vector<quint32> m_reached;
+    std::vector<double> m_stepCounts;
     std::vector<Place> m_places;   // in owner order
     std::vector<OpenBlock> m_open; // the scanned words' blocks of each place
 };
@@ -1285,16 +1295,11 @@ double Walk::rounded(double score, size_t kind) const
 // The most a row of the range's kind can score: a row of size S holds of
 // each word at most the count of the word's best pair with the largest size
 // up to S, so the bound is the best score over the pairs' sizes.
-double Walk::bestBound(const Range &range) const
+double Walk::bestBound(const Range &range)
 {
-    struct Step
-    {
-        quint32 size = 0;
-        quint32 count = 0;
-        size_t block = 0; // in the place's open blocks
-    };
     const Place &place = m_places[range.place];
-    std::vector<Step> steps;
+    std::vector<Step> &steps = m_steps;
+    steps.clear();
     for (size_t b = place.from; b < place.to; ++b) {
         SearchPostingsFile::forBest(*m_open[b].second, range.kind,
                                     [&steps, &place, b](const SearchPostingsFile::Best &pair) {
@@ -1303,8 +1308,10 @@ double Walk::bestBound(const Range &range) const
     }
     std::sort(steps.begin(), steps.end(),
               [](const Step &a, const Step &x) { return a.size < x.size; });
-    std::vector<quint32> reached(place.to - place.from, 0);
-    std::vector<double> counts(size_t(m_scanned.size()), 0.0);
+    std::vector<quint32> &reached = m_reached;
+    reached.assign(place.to - place.from, 0);
+    std::vector<double> &counts = m_stepCounts;
+    counts.assign(size_t(m_scanned.size()), 0.0);
     double most = -1;
     for (size_t i = 0; i < steps.size();) {
         const quint32 size = steps[i].size;
@@ -1488,9 +1495,10 @@ QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
             cut = true;
             break;
         }
-        if (!range.best) {
+        if (!range.best && qsizetype(kept.size()) == owners) {
             // Loose bounds order the ranges cheaply; the best pairs' bound is
-            // worked out only for a range that would otherwise be visited.
+            // worked out only for a range that would otherwise be visited,
+            // once there is a last best owner for it to fall below.
             range.best = true;
             range.bound = bestBound(range);
             if (range.bound >= 0) {
