@@ -3364,6 +3364,10 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
         <source>Historia jest pusta.</source>
         <translation>The history is empty.</translation>
     </message>
+    <message>
+        <source>Biblioteka nie została otwarta, a w tej sesji nie ma jeszcze dyktowań.</source>
+        <translation>The library could not be opened, and this session has no dictations yet.</translation>
+    </message>
 </context>
 <context>
     <name>MicrophoneRow</name>
@@ -5059,10 +5063,6 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
         <translation>Drop audio or video files here</translation>
     </message>
     <message>
-        <source>Gotowe transkrypcje trafiają do Historii.</source>
-        <translation>Finished transcripts go to History.</translation>
-    </message>
-    <message>
         <source>Wybierz pliki</source>
         <translation>Choose files</translation>
     </message>
@@ -5076,6 +5076,10 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Gotowe transkrypcje trafiają do Historii.</source>
         <translation>Finished transcripts go to History.</translation>
+    </message>
+    <message>
+        <source>Gotowe transkrypcje trafiają do Historii tylko do zamknięcia aplikacji.</source>
+        <translation>Finished transcripts stay in History only until the app closes.</translation>
     </message>
     <message>
         <source>Wyczyść zakończone</source>

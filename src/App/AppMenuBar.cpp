@@ -78,7 +78,8 @@ MenuBarMenu::Actions actions(AppState &app)
         TextOutput *output = &self->output();
         detach(MenuBarMenu::copyLastTranscript(
             self->database().lastCompletedText(),
-            [output](const QString &text) { output->copy(text); }, self->toasts()));
+            [output](const QString &text) { output->copy(text); }, self->toasts(),
+            self->storeIsFallback()));
     };
     actions.selectMicrophone = [self](const AudioInputSelection &selection) {
         if (self)

@@ -880,6 +880,11 @@ TEST(MainShellTextsTest, EveryPolishTextHasAnEnglishEntry)
                                "po zamknięciu aplikacji."},
         {"NotesView", "Notatki z tej sesji pokażą się tutaj, ale nie zostaną zachowane po "
                       "zamknięciu aplikacji."},
+        {"MenuBarMenu", "Biblioteka nie została otwarta, a w tej sesji nie ma jeszcze "
+                        "dyktowań."},
+        {"TranscribeFileView", "Gotowe transkrypcje trafiają do Historii tylko do zamknięcia "
+                               "aplikacji."},
+        {"TranscribeFileView", "Gotowe transkrypcje trafiają do Historii."},
         {"MainSidebar", "Wersja %1"},
         {"SupportCard", "Postaw kawę twórcy"},
         {"SupportCard", "Velmora jest darmowe i takie zostanie. Jeśli oszczędza Ci czas, postaw "

@@ -312,12 +312,25 @@ QFuture<std::optional<QString>> ready(std::optional<QString> value)
 
 TEST(MenuBarCopy, EmptyHistoryToastsAndLeavesTheClipboard)
 {
-    ToastLog toasts;
-    QStringList copied;
-    TestAwait::run(MenuBarMenu::copyLastTranscript(
-        ready(std::nullopt), [&](const QString &text) { copied << text; }, toasts));
-    EXPECT_TRUE(copied.isEmpty());
-    EXPECT_EQ(toasts.infos, QStringList{"Historia jest pusta."});
+    // Over a temporary store the user's history is out of reach, not empty.
+    const struct
+    {
+        bool storeTemporary;
+        const char *toast;
+    } cases[] = {
+        {false, "Historia jest pusta."},
+        {true, "Biblioteka nie została otwarta, a w tej sesji nie ma jeszcze dyktowań."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.toast);
+        ToastLog toasts;
+        QStringList copied;
+        TestAwait::run(MenuBarMenu::copyLastTranscript(
+            ready(std::nullopt), [&](const QString &text) { copied << text; }, toasts,
+            c.storeTemporary));
+        EXPECT_TRUE(copied.isEmpty());
+        EXPECT_EQ(toasts.infos, QStringList{QString::fromUtf8(c.toast)});
+    }
 }
 
 TEST(MenuBarCopy, NewestTextGoesToTheClipboardSilently)
@@ -326,7 +339,7 @@ TEST(MenuBarCopy, NewestTextGoesToTheClipboardSilently)
     QStringList copied;
     TestAwait::run(MenuBarMenu::copyLastTranscript(
         ready(QStringLiteral("Ostatni tekst")), [&](const QString &text) { copied << text; },
-        toasts));
+        toasts, false));
     EXPECT_EQ(copied, QStringList{"Ostatni tekst"});
     EXPECT_TRUE(toasts.infos.isEmpty());
 }

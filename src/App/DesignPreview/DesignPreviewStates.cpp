@@ -553,6 +553,23 @@ Step toast(Toast::Kind kind, bool withWidget)
     };
 }
 
+// The tray's "copy the last transcript" over the preview's history; the
+// picture waits for the store's answer.
+QCoro::Task<> copyLastTranscript(DesignPreviewRunner &runner, std::shared_ptr<void> hold)
+{
+    AppState &app = *runner.state().appState;
+    co_await MenuBarMenu::copyLastTranscript(
+        app.database().lastCompletedText(), [](const QString &) {}, runner.toasts(),
+        app.storeIsFallback());
+    hold.reset();
+}
+
+void trayCopy(DesignPreviewRunner &runner)
+{
+    auto copying = copyLastTranscript(runner, runner.holdShot());
+    Q_UNUSED(copying);
+}
+
 // What the first close of the window says on a desktop without a tray.
 void closeNotice(DesignPreviewRunner &runner)
 {
@@ -779,6 +796,7 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("mode-symbols"), modeSymbols},
         {QStringLiteral("no-tray-menu"), noTrayMenu},
         {QStringLiteral("toast-close-notice"), closeNotice},
+        {QStringLiteral("toast-tray-copy"), trayCopy},
         {QStringLiteral("ustawienia-konto"), DesignPreviewDictionaryAndAccount::accountPanel},
         {QStringLiteral("ustawienia-konto-limit"),
          DesignPreviewDictionaryAndAccount::accountOverLimit},

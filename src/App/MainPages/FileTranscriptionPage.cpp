@@ -12,5 +12,5 @@ QWidget *MainPageBuilders::fileTranscription(const MainPageSources &sources)
     TextOutput &output = state.output();
     return new TranscribeFileView({state.fileQueue(),
                                    [&output](const QString &text) { output.copy(text); },
-                                   &SavePanel::chooseMediaFiles});
+                                   &SavePanel::chooseMediaFiles, sources.context.storeTemporary});
 }

@@ -263,11 +263,14 @@ QList<MenuBarEntry> entries(const State &state, const Actions &actions)
 
 QCoro::Task<void> copyLastTranscript(QFuture<std::optional<QString>> lastCompletedText,
                                      std::function<void(const QString &)> copy,
-                                     ToastPresenting &toasts)
+                                     ToastPresenting &toasts, bool storeTemporary)
 {
     const std::optional<QString> text = co_await lastCompletedText;
     if (text)
         copy(*text);
+    else if (storeTemporary)
+        toasts.showInfo(tr("Biblioteka nie została otwarta, a w tej sesji nie ma jeszcze "
+                           "dyktowań."));
     else
         toasts.showInfo(tr("Historia jest pusta."));
 }

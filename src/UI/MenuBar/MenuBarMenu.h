@@ -83,10 +83,11 @@ QList<MenuBarEntry> modeEntries(const State &state, const Actions &actions);
 
 // Entry 4: the newest completed dictation's text onto the clipboard, or
 // the toast "Historia jest pusta." when there is none (the clipboard is
-// left alone then).
+// left alone then). Over a temporary store the history is not empty, only
+// out of reach, and the toast says so.
 QCoro::Task<void> copyLastTranscript(QFuture<std::optional<QString>> lastCompletedText,
                                      std::function<void(const QString &)> copy,
-                                     ToastPresenting &toasts);
+                                     ToastPresenting &toasts, bool storeTemporary);
 
 // Replaces the menu's content with `entries`; submenus are owned by `menu`,
 // which also draws the chords as hint() names them.

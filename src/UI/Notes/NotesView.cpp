@@ -56,6 +56,20 @@ GlassLabel *centredText(const QString &text, QWidget *parent)
     return label;
 }
 
+// The empty page's panel from the page's top, where the listed page's
+// header and the other pages' first rows stand: a third of the way down,
+// it started far under any banner, unlike every other page.
+QWidget *topPanel(GlassPanel *panel, QWidget *parent)
+{
+    auto *place = new QWidget(parent);
+    auto *column = new QVBoxLayout(place);
+    column->setContentsMargins(0, 14, 0, 24);
+    column->setSpacing(0);
+    column->addWidget(panel, 0, Qt::AlignHCenter);
+    column->addStretch(1);
+    return place;
+}
+
 // A panel about a third of the way down a centred column.
 QWidget *placedPanel(GlassPanel *panel, QWidget *parent)
 {
@@ -129,7 +143,7 @@ QWidget *NotesView::buildEmptyState()
     buttons->addWidget(newNoteButton(panel));
     buttons->addWidget(importButton(panel));
     panel->addRow(buttons);
-    auto *place = placedPanel(panel, this);
+    auto *place = topPanel(panel, this);
     return new MainColumnFrame(place, this);
 }
 

@@ -37,7 +37,7 @@ using Kind = FileTranscriptionQueue::Status::Kind;
 
 struct Page
 {
-    Page()
+    explicit Page(bool storeTemporary = false)
         : defaults(std::make_shared<UserDefaults>(
               QStringLiteral("file-page-%1").arg(QUuid::createUuid().toString(QUuid::Id128))))
         , settings(defaults)
@@ -54,7 +54,7 @@ struct Page
         queue = std::make_unique<FileTranscriptionQueue>(std::move(services));
         view = std::make_unique<TranscribeFileView>(
             TranscribeFileServices{*queue, [this](const QString &text) { copied.append(text); },
-                                   &SavePanel::chooseMediaFiles});
+                                   &SavePanel::chooseMediaFiles, storeTemporary});
         view->resize(800, 900);
     }
     QString tone(const QString &name) const
@@ -305,5 +305,24 @@ TEST(TranscribeFileView, AnEmptyQueuesDropZoneFillsThePage)
         EXPECT_GE(p.view->dropZone()->height(), 400);
         // What is left under the zone is the panel's and the page's padding.
         EXPECT_LE(area.viewport()->height() - zoneBottom, 14 + 28 + 1);
+    }
+}
+
+// Over a store in memory nothing finished here outlives the session: neither
+// the empty page's hint nor the queue's footer may promise the history.
+TEST(TranscribeFileView, ATemporaryStoreSaysFinishedTranscriptsAreNotKept)
+{
+    const QString kept = QStringLiteral("Gotowe transkrypcje trafiają do Historii.");
+    const QString notKept =
+        QStringLiteral("Gotowe transkrypcje trafiają do Historii tylko do zamknięcia aplikacji.");
+    for (const bool temporary : {false, true}) {
+        SCOPED_TRACE(temporary);
+        Page p(temporary);
+        EXPECT_EQ(p.view->dropZone()->historyHint()->text(), temporary ? notKept : kept);
+        QStringList texts;
+        for (const GlassLabel *label : p.view->queuePanel()->findChildren<GlassLabel *>())
+            texts << label->text();
+        EXPECT_TRUE(texts.contains(temporary ? notKept : kept)) << texts.join(u'|').toStdString();
+        EXPECT_FALSE(texts.contains(temporary ? kept : notKept));
     }
 }

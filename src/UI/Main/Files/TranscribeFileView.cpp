@@ -60,7 +60,7 @@ GlassLabel *caption(const QString &text)
 
 } // namespace
 
-TranscribeDropZone::TranscribeDropZone(QWidget *parent)
+TranscribeDropZone::TranscribeDropZone(const QString &hint, QWidget *parent)
     : QWidget(parent)
     , m_lit(new SpringValue(0, pageSpring, this))
 {
@@ -83,7 +83,7 @@ TranscribeDropZone::TranscribeDropZone(QWidget *parent)
     auto *formats = caption(QStringLiteral("wav, mp3, m4a, aiff, aac, flac, caf, mp4, mov"));
     formats->setShadow(0.25);
     formats->setAlignment(Qt::AlignCenter);
-    m_hint = caption(tr("Gotowe transkrypcje trafiają do Historii."));
+    m_hint = caption(hint);
     m_hint->setAlignment(Qt::AlignCenter);
     texts->addWidget(title);
     texts->addWidget(formats);
@@ -286,12 +286,19 @@ TranscribeQueueRow::Chip TranscribeQueueRow::chip(Kind kind)
     return {tr("Błąd"), QStringLiteral("exclamationmark"), Tone::danger};
 }
 
+QString TranscribeFileView::historyHint(bool storeTemporary)
+{
+    return storeTemporary ? tr("Gotowe transkrypcje trafiają do Historii tylko do zamknięcia "
+                               "aplikacji.")
+                          : tr("Gotowe transkrypcje trafiają do Historii.");
+}
+
 TranscribeFileView::TranscribeFileView(TranscribeFileServices services, QWidget *parent)
     : ToolPage(std::nullopt, nullptr, parent)
     , m_services(std::move(services))
 {
     m_dropPanel = new GlassPanel({14, 28, std::nullopt, Qt::AlignLeft, 14});
-    m_dropZone = new TranscribeDropZone;
+    m_dropZone = new TranscribeDropZone(historyHint(m_services.storeTemporary));
     m_dropPanel->addRow(m_dropZone);
     addSection(m_dropPanel);
 
@@ -308,7 +315,7 @@ TranscribeFileView::TranscribeFileView(TranscribeFileServices services, QWidget 
     footer->setSpacing(12);
     footer->addWidget(new GlassSymbolView(QStringLiteral("clock.arrow.circlepath"), 12,
                                           GlassColor::textTertiary));
-    footer->addWidget(caption(tr("Gotowe transkrypcje trafiają do Historii.")));
+    footer->addWidget(caption(historyHint(m_services.storeTemporary)));
     footer->addStretch();
     m_clear = new GlassButton(tr("Wyczyść zakończone"),
                               {GlassButtonStyle::Kind::neutral, GlassButtonStyle::Size::small,

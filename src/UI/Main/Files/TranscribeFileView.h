@@ -26,6 +26,8 @@ struct TranscribeFileServices
     std::function<void(const QString &)> copy;
     // The open dialog: the chosen files, none when cancelled.
     std::function<QCoro::Task<QStringList>(QWidget *)> chooseFiles;
+    // The store could not be opened: finished transcripts are not kept.
+    bool storeTemporary = false;
 };
 
 // The dashed drop target of the file page: takes dropped URLs and lights
@@ -35,7 +37,8 @@ class TranscribeDropZone : public QWidget
     Q_OBJECT
 
 public:
-    explicit TranscribeDropZone(QWidget *parent = nullptr);
+    // `hint`: where finished transcripts go, shown while the queue is empty.
+    explicit TranscribeDropZone(const QString &hint, QWidget *parent = nullptr);
 
     bool isTargeted() const { return m_targeted; }
     // Also used by the design preview to show the lit zone.
@@ -125,6 +128,9 @@ class TranscribeFileView : public ToolPage
 
 public:
     explicit TranscribeFileView(TranscribeFileServices services, QWidget *parent = nullptr);
+
+    // Where finished transcripts go, and whether they stay there.
+    static QString historyHint(bool storeTemporary);
 
     TranscribeDropZone *dropZone() const { return m_dropZone; }
     // Null while the queue refused nothing.
