@@ -1496,8 +1496,11 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
     try {
         // While it fills, the trigram table writes larger batches of rows
         // and merges none of them: they are merged once, when all are in.
+        // No one reads the file until it is whole and a rebuild cut short
+        // deletes it: its pages are written once, with no log and no sync.
         auto enlarging = aside->withConnection([](SQLiteConnection &db) {
-            db.execute(QStringLiteral("INSERT INTO entries(entries, rank) VALUES ('hashsize', %1); "
+            db.execute(QStringLiteral("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
+                                      "INSERT INTO entries(entries, rank) VALUES ('hashsize', %1); "
                                       "INSERT INTO entries(entries, rank) VALUES ('automerge', 0);")
                            .arg(fillingHashBytes));
         });
@@ -1528,6 +1531,8 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
                     qCWarning(Log::data(), "Search postings file not written: %s",
                               qUtf8Printable(describe(error)));
                 }
+                // Its record commits with the whole file on the disk.
+                db.execute(QStringLiteral("PRAGMA synchronous = FULL"));
                 result = finish(db);
             });
         co_await finishing;
