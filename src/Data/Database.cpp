@@ -9,18 +9,39 @@
 #include "Data/Dictation.h"
 #include "Data/HistorySearch.h"
 #include "Data/MeetingSearch.h"
+#include "Data/SearchIndexFeed.h"
 #include "Data/Sql.h"
 #include "Data/SqlIds.h"
+#include "Data/StoreError.h"
 
 #include <QCoreApplication>
 #include <QThread>
 
 #include <algorithm>
 
+namespace {
+
+// The index hears of each write with the texts it replaced; one that
+// cannot be told them takes its rows out by none and is built again.
+std::shared_ptr<MeetingIndexing> fed(Sql::Connection &store, std::shared_ptr<MeetingIndexing> index)
+{
+    if (!index || store.isReadOnly()) {
+        return index;
+    }
+    try {
+        return std::make_shared<SearchIndexFeed>(store, index);
+    } catch (const StoreError &error) {
+        qCCritical(Log::data(), "Replaced search texts not kept: %s", error.what());
+        return index;
+    }
+}
+
+} // namespace
+
 Database::Database(ModelContainer container, std::shared_ptr<MeetingIndexing> searchIndex,
                    Clock now)
     : m_container(std::move(container))
-    , m_searchIndex(std::move(searchIndex))
+    , m_searchIndex(fed(*m_container, std::move(searchIndex)))
     , m_now(std::move(now))
     , m_executor(QStringLiteral("com.velmora.app.database"), SerialExecutor::Priority::background)
 {}

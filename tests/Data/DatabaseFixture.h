@@ -57,6 +57,19 @@ public:
     void indexTitleNotes(const MeetingRecord &meeting) override { add(IndexTitleNotes{meeting}); }
     void removeMeeting(const QUuid &id) override { add(RemoveMeeting{id}); }
     void removeNote(const QUuid &id) override { add(RemoveNote{id}); }
+    void replacing(const ReplacedTexts &texts) override
+    {
+        std::lock_guard guard(m_lock);
+        for (auto it = texts.texts.cbegin(); it != texts.texts.cend(); ++it) {
+            m_replaced.texts.insert(it.key(), it.value());
+        }
+    }
+    // Every replaced text handed over since the last call.
+    ReplacedTexts takeReplaced()
+    {
+        std::lock_guard guard(m_lock);
+        return std::exchange(m_replaced, {});
+    }
 
     QList<Call> take()
     {
@@ -73,6 +86,7 @@ private:
 
     std::mutex m_lock;
     QList<Call> m_calls;
+    ReplacedTexts m_replaced;
 };
 
 // A clock that stands still until moved.

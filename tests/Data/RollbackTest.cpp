@@ -67,6 +67,7 @@ TEST_F(RollbackTest, FailedWritesLeaveNoHalfAndTellTheIndexNothing)
         const auto calls = index->take();
         ASSERT_EQ(calls.size(), 1) << c.what;
         EXPECT_TRUE(std::holds_alternative<RecordingIndex::IndexNote>(calls[0])) << c.what;
+        EXPECT_TRUE(index->takeReplaced().texts.isEmpty()) << c.what; // none of the texts it kept
         open();
         EXPECT_EQ(countRows(c.unchanged), c.expected) << c.what;
     }

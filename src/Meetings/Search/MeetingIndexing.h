@@ -4,8 +4,12 @@
 #include "Data/MeetingSegmentRecord.h"
 #include "Data/NoteRecord.h"
 
+#include <QHash>
 #include <QList>
 #include <QUuid>
+
+#include <optional>
+#include <utility>
 
 // The counts of the store that the search index compares with its own at
 // start-up: meetings, segments that are not echoes, notes.
@@ -16,6 +20,25 @@ struct SearchIndexCounts
     qint64 notes = 0;
 
     bool operator==(const SearchIndexCounts &) const = default;
+};
+
+// Texts a committed write replaced or removed, as the store held them
+// before it: the index takes the rows it made of them out by these. Keyed
+// by the kind of text and the id of its meeting, note or segment.
+struct ReplacedTexts
+{
+    enum class Kind { meetingTitle, meetingNotes, noteTitle, noteBody, segment };
+    QHash<std::pair<int, QUuid>, QString> texts;
+
+    void insert(Kind kind, const QUuid &id, const QString &text)
+    {
+        texts.insert({int(kind), id}, text);
+    }
+    std::optional<QString> find(Kind kind, const QUuid &id) const
+    {
+        const auto found = texts.constFind({int(kind), id});
+        return found == texts.cend() ? std::nullopt : std::optional(*found);
+    }
 };
 
 // The write side of the search index, as the Database feeds it after each
@@ -40,4 +63,7 @@ public:
     virtual void indexTitleNotes(const MeetingRecord &meeting) = 0;
     virtual void removeMeeting(const QUuid &meetingID) = 0;
     virtual void removeNote(const QUuid &noteID) = 0;
+    // The texts the next writes replace, handed before them; kept until a
+    // write takes out the row made of one.
+    virtual void replacing(const ReplacedTexts &texts) = 0;
 };

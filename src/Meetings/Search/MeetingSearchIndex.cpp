@@ -12,6 +12,7 @@
 
 #include <QBuffer>
 #include <QCoroFuture>
+#include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -30,6 +31,9 @@
 
 namespace {
 
+// The trigram table keeps no copy of the text: a row is taken out by the
+// text it was made of, which the store hands over (or the write's own,
+// when a row is written again unchanged), known by the hash kept for it.
 // Each entry's rowid says whose it is and what it holds: the owner's number
 // (owners) above the low 20 bits, the slot in them: 0 title, 1 notes,
 // 2 note title, 3 note body, 4 and up one segment each. Queries read owner
@@ -39,7 +43,9 @@ namespace {
 QString schemaScript()
 {
     return QStringLiteral("CREATE VIRTUAL TABLE IF NOT EXISTS entries USING fts5(body, tokenize = "
-                          "'trigram');\n"
+                          "'trigram', content = '');\n"
+                          "CREATE TABLE IF NOT EXISTS texts (entry INTEGER PRIMARY KEY, hash "
+                          "INTEGER NOT NULL);\n"
                           "CREATE TABLE IF NOT EXISTS segments (\n"
                           "    entry INTEGER PRIMARY KEY,\n"
                           "    id BLOB NOT NULL UNIQUE,\n"
@@ -53,12 +59,12 @@ QString schemaScript()
                           "CREATE TABLE IF NOT EXISTS counts (slot INTEGER PRIMARY KEY, rows "
                           "INTEGER NOT NULL);\n"
                           "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);\n") +
-           SearchImpactIndex::schemaScript() + QStringLiteral("PRAGMA user_version = 6;");
+           SearchImpactIndex::schemaScript() + QStringLiteral("PRAGMA user_version = 7;");
 }
 QString dropScript()
 {
     QString script = QStringLiteral("DROP TABLE IF EXISTS entries;");
-    for (const char *table : {"keys", "segments", "owners", "counts", "meta"}) {
+    for (const char *table : {"keys", "texts", "segments", "owners", "counts", "meta"}) {
         script += QStringLiteral(" DROP TABLE IF EXISTS %1;").arg(QLatin1String(table));
     }
     for (const QString &table : SearchImpactIndex::tableNames()) {
@@ -68,9 +74,10 @@ QString dropScript()
 }
 // 4: the impact tables beside the trigram table; 5: the postings file beside
 // the index, and the words changed since it was written; 6: rows found by
-// their rowid range, segments' own columns apart, counts kept. An older
-// index is built anew.
-constexpr qint64 schemaVersion = 6;
+// their rowid range, segments' own columns apart, counts kept; 7: the
+// trigram table without the text, which the store holds. An older index is
+// built anew.
+constexpr qint64 schemaVersion = 7;
 
 // Changes wait this long for the postings file to be written again: words
 // changed meanwhile are read from the tables.
@@ -142,15 +149,59 @@ std::optional<QUuid> uuid(const QString &text)
     return id;
 }
 
+// What a row's text is known by: its text as the trigram table holds it.
+qint64 foldedHash(const QString &folded)
+{
+    const QByteArray digest = QCryptographicHash::hash(folded.toUtf8(), QCryptographicHash::Sha1);
+    qint64 hash = 0;
+    std::memcpy(&hash, digest.constData(), sizeof hash);
+    return hash;
+}
+
 } // namespace
 
 // One write transaction: its connection, the impact tables' changes and
 // the rows added per slot, written before it commits.
 struct SearchIndexWrite
 {
+    SearchIndexWrite(SQLiteConnection &connection, bool impactActive,
+                     SearchImpactIndex::BuildRows *rows = nullptr)
+        : db(connection)
+        , impact(connection, impactActive)
+        , building(rows)
+    {}
+
     SQLiteConnection &db;
     SearchImpactIndex::Changes impact;
+    // While a rebuild fills its index: where the rows go for the tables.
+    SearchImpactIndex::BuildRows *building = nullptr;
+    // The texts the store handed over, and this write's own.
+    const MeetingSearchIndex::HandedTexts *handed = nullptr;
+    ReplacedTexts own;
+    QList<std::pair<int, QUuid>> used; // of `handed`, done with once committed
     std::array<qint64, countedSlots> counted{};
+
+    // The text the row was made of, folded: the handed or the write's own
+    // one whose hash is the row's.
+    QString textOf(ReplacedTexts::Kind kind, const QUuid &id, qint64 hash)
+    {
+        if (handed) {
+            for (const QString &text : handed->value({int(kind), id})) {
+                QString folded = MeetingSearch::fold(text);
+                if (foldedHash(folded) == hash) {
+                    used.append({int(kind), id});
+                    return folded;
+                }
+            }
+        }
+        if (const auto text = own.find(kind, id)) {
+            QString folded = MeetingSearch::fold(*text);
+            if (foldedHash(folded) == hash) {
+                return folded;
+            }
+        }
+        throw MeetingSearchIndex::StaleRow();
+    }
 
     void flushCounts()
     {
@@ -171,22 +222,44 @@ struct SearchIndexWrite
 
 namespace {
 
-// The rows in [first, last] leave the trigram table, the impact tables, the
-// segments' table and the counts.
-void deleteEntries(SearchIndexWrite &write, qint64 first, qint64 last)
+// The rows in [first, last] of `owner` leave the trigram table, the impact
+// tables, the segments' table and the counts.
+void deleteEntries(SearchIndexWrite &write, qint64 first, qint64 last, const QUuid &owner)
 {
+    struct Gone
+    {
+        qint64 entry;
+        QString body;
+    };
+    QList<Gone> gone;
     SQLiteStatement &select = write.db.statement(
-        QStringLiteral("SELECT rowid, body FROM entries WHERE rowid BETWEEN ? AND ?"));
+        QStringLiteral("SELECT t.entry, t.hash, s.id FROM texts t LEFT JOIN segments s ON "
+                       "s.entry = t.entry WHERE t.entry BETWEEN ? AND ?"));
     select.bind(1, first);
     select.bind(2, last);
     while (select.step()) {
         const qint64 entry = select.columnInt64(0);
-        write.impact.remove(entry, select.columnText(1));
-        --write.counted[size_t(countedSlot(entry))];
+        const qint64 slot = countedSlot(entry);
+        const QUuid id =
+            slot == firstSegmentSlot ? QUuid::fromRfc4122(select.columnBlob(2)) : owner;
+        gone.append({entry, write.textOf(ReplacedTexts::Kind(slot), id, select.columnInt64(1))});
     }
     select.reset();
+    for (const Gone &row : std::as_const(gone)) {
+        SQLiteStatement &remove = write.db.statement(
+            QStringLiteral("INSERT INTO entries(entries, rowid, body) VALUES ('delete', ?, ?)"));
+        remove.bind(1, row.entry);
+        remove.bind(2, row.body);
+        remove.step();
+        if (write.building) {
+            write.building->remove(row.entry);
+        } else {
+            write.impact.remove(row.entry, row.body);
+        }
+        --write.counted[size_t(countedSlot(row.entry))];
+    }
     for (const QString &sql :
-         {QStringLiteral("DELETE FROM entries WHERE rowid BETWEEN ? AND ?"),
+         {QStringLiteral("DELETE FROM texts WHERE entry BETWEEN ? AND ?"),
           QStringLiteral("DELETE FROM segments WHERE entry BETWEEN ? AND ?")}) {
         SQLiteStatement &statement = write.db.statement(sql);
         statement.bind(1, first);
@@ -209,18 +282,18 @@ std::optional<qint64> ownerNumber(SQLiteConnection &db, const QString &owner)
 }
 
 // Row steps, all inside one write transaction.
-void deleteRows(SearchIndexWrite &write, const QString &owner)
+void deleteRows(SearchIndexWrite &write, const QUuid &owner)
 {
-    if (const std::optional<qint64> number = ownerNumber(write.db, owner)) {
-        deleteEntries(write, *number << slotBits, (*number << slotBits) + slotMask);
+    if (const std::optional<qint64> number = ownerNumber(write.db, AppPaths::idText(owner))) {
+        deleteEntries(write, *number << slotBits, (*number << slotBits) + slotMask, owner);
     }
 }
 
-void deleteItemRow(SearchIndexWrite &write, const QString &owner, Slot slot)
+void deleteItemRow(SearchIndexWrite &write, const QUuid &owner, Slot slot)
 {
-    if (const std::optional<qint64> number = ownerNumber(write.db, owner)) {
+    if (const std::optional<qint64> number = ownerNumber(write.db, AppPaths::idText(owner))) {
         const qint64 entry = (*number << slotBits) + slot;
-        deleteEntries(write, entry, entry);
+        deleteEntries(write, entry, entry, owner);
     }
 }
 
@@ -236,7 +309,7 @@ std::optional<qint64> deleteSegmentRow(SearchIndexWrite &write, const QUuid &seg
     }
     select.reset();
     if (entry) {
-        deleteEntries(write, *entry, *entry);
+        deleteEntries(write, *entry, *entry, QUuid());
     }
     return entry;
 }
@@ -280,8 +353,17 @@ void addRow(SearchIndexWrite &write, qint64 entry, const QString &text)
     statement.bind(1, entry);
     statement.bind(2, body);
     statement.step();
+    SQLiteStatement &hash = write.db.statement(
+        QStringLiteral("INSERT OR REPLACE INTO texts(entry, hash) VALUES (?, ?)"));
+    hash.bind(1, entry);
+    hash.bind(2, foldedHash(body));
+    hash.step();
     ++write.counted[size_t(countedSlot(entry))];
-    write.impact.add(entry, body);
+    if (write.building) {
+        write.building->add(entry, body);
+    } else {
+        write.impact.add(entry, body);
+    }
 }
 
 void insertTitleNotes(SearchIndexWrite &db, const MeetingRecord &meeting)
@@ -303,6 +385,12 @@ void insertSegment(SearchIndexWrite &db, qint64 entry, const MeetingSegmentRecor
     statement.bind(3, segment.start);
     statement.bind(4, qint64(segment.track == MeetingTrack::me ? 0 : 1));
     statement.step();
+}
+
+void ownTexts(ReplacedTexts &own, const MeetingRecord &meeting)
+{
+    own.insert(ReplacedTexts::Kind::meetingTitle, meeting.id, meeting.title);
+    own.insert(ReplacedTexts::Kind::meetingNotes, meeting.id, meeting.notes);
 }
 
 void runTransaction(SQLiteConnection &db, const std::function<void(SQLiteConnection &)> &body)
@@ -603,6 +691,7 @@ MeetingSearchIndex::~MeetingSearchIndex()
 {
     m_queue.reset(); // finish queued writes while the connection is still there
     m_check.reset();
+    m_building.reset();
     m_connection.reset();
     if (!m_openMarker.isEmpty()) {
         QFile::remove(m_openMarker); // closed cleanly
@@ -653,6 +742,7 @@ SQLiteConnection *MeetingSearchIndex::openIfNeeded()
     if (m_damageFound.exchange(false) && m_path && !m_readOnly) {
         qCCritical(Log::data(), "Search index damaged, recreating it");
         m_postings.reset();
+        m_building.reset();
         m_connection.reset();
         m_batched = 0;
         removeFiles();
@@ -789,13 +879,20 @@ void MeetingSearchIndex::write(std::function<void(SearchIndexWrite &)> body)
             if (m_impactDeferred.load()) {
                 writeBatched(*db, body);
             } else {
-                runTransaction(*db, [&body](SQLiteConnection &inner) {
-                    SearchIndexWrite write{inner, SearchImpactIndex::Changes(inner, true)};
+                QList<std::pair<int, QUuid>> used;
+                runTransaction(*db, [this, &body, &used](SQLiteConnection &inner) {
+                    SearchIndexWrite write(inner, true);
+                    write.handed = &m_replaced;
                     body(write);
                     write.impact.flush();
                     write.flushCounts();
+                    used = write.used;
                 });
+                forgetReplaced(used);
             }
+        } catch (const StaleRow &) {
+            m_writeFailed.store(true);
+            markStale(*db);
         } catch (const std::exception &error) {
             m_writeFailed.store(true);
             m_damageFound.store(m_damageFound.load() || isDamage(error));
@@ -809,6 +906,29 @@ void MeetingSearchIndex::write(std::function<void(SearchIndexWrite &)> body)
     });
 }
 
+void MeetingSearchIndex::forgetReplaced(const QList<std::pair<int, QUuid>> &used)
+{
+    for (const auto &key : used) {
+        m_replaced.remove(key);
+    }
+}
+
+// A row whose text no one handed over cannot be taken out: until it is
+// built again the index answers nothing, and a reader of the file nothing
+// either, so that the store answers instead.
+void MeetingSearchIndex::markStale(SQLiteConnection &db)
+{
+    qCCritical(Log::data(), "Search index out of step with the store: built anew at the next "
+                            "start");
+    setReady(false);
+    m_needsRebuild = true;
+    try {
+        db.execute(QStringLiteral("DELETE FROM meta WHERE key = 'meetings'"));
+    } catch (const SQLiteConnection::Failure &failure) {
+        m_damageFound.store(m_damageFound.load() || isDamage(failure));
+    }
+}
+
 // A rebuild's index is read by no one until it is whole, and a failed
 // write fails the whole rebuild: its writes share transactions, so that
 // the trigram table merges few large batches instead of a row's worth each.
@@ -820,9 +940,14 @@ void MeetingSearchIndex::writeBatched(SQLiteConnection &db,
         db.execute(QStringLiteral("BEGIN IMMEDIATE"));
     }
     try {
-        SearchIndexWrite write{db, SearchImpactIndex::Changes(db, false)};
+        if (!m_building) {
+            m_building = std::make_unique<SearchImpactIndex::BuildRows>(db.handle());
+        }
+        SearchIndexWrite write(db, false, m_building.get());
+        write.handed = &m_replaced;
         body(write);
         write.flushCounts();
+        forgetReplaced(write.used);
     } catch (...) {
         m_batched = 0;
         try {
@@ -1001,7 +1126,11 @@ void MeetingSearchIndex::indexMeeting(const MeetingRecord &meeting,
 {
     write([meeting, segments](SearchIndexWrite &db) {
         const QString id = AppPaths::idText(meeting.id);
-        deleteRows(db, id);
+        ownTexts(db.own, meeting);
+        for (const MeetingSegmentRecord &segment : segments) {
+            db.own.insert(ReplacedTexts::Kind::segment, segment.id, segment.text);
+        }
+        deleteRows(db, meeting.id);
         insertTitleNotes(db, meeting);
         qint64 entry = ownerBase(db.db, id) + firstSegmentSlot;
         for (const MeetingSegmentRecord &segment : segments) {
@@ -1019,6 +1148,9 @@ void MeetingSearchIndex::indexSegments(const QList<MeetingSegmentRecord> &segmen
     }
     write([segments](SearchIndexWrite &db) {
         for (const MeetingSegmentRecord &segment : segments) {
+            db.own.insert(ReplacedTexts::Kind::segment, segment.id, segment.text);
+        }
+        for (const MeetingSegmentRecord &segment : segments) {
             // A segment written again keeps its place among the meeting's rows.
             const std::optional<qint64> entry = deleteSegmentRow(db, segment.id);
             if (!segment.isEcho) {
@@ -1033,18 +1165,33 @@ void MeetingSearchIndex::indexSegments(const QList<MeetingSegmentRecord> &segmen
 void MeetingSearchIndex::indexTitleNotes(const MeetingRecord &meeting)
 {
     write([meeting](SearchIndexWrite &db) {
-        const QString id = AppPaths::idText(meeting.id);
-        deleteItemRow(db, id, titleSlot);
-        deleteItemRow(db, id, notesSlot);
+        ownTexts(db.own, meeting);
+        deleteItemRow(db, meeting.id, titleSlot);
+        deleteItemRow(db, meeting.id, notesSlot);
         insertTitleNotes(db, meeting);
     });
 }
 
 void MeetingSearchIndex::removeMeeting(const QUuid &meetingID)
 {
-    write([id = AppPaths::idText(meetingID)](SearchIndexWrite &db) {
-        deleteRows(db, id);
-        forgetOwner(db.db, id);
+    write([meetingID](SearchIndexWrite &db) {
+        deleteRows(db, meetingID);
+        forgetOwner(db.db, AppPaths::idText(meetingID));
+    });
+}
+
+void MeetingSearchIndex::replacing(const ReplacedTexts &texts)
+{
+    if (m_readOnly) {
+        return;
+    }
+    m_queue->run([this, texts] {
+        for (auto it = texts.texts.cbegin(); it != texts.texts.cend(); ++it) {
+            m_replaced[it.key()].append(it.value());
+        }
+        if (m_aside) {
+            m_aside->replacing(texts);
+        }
     });
 }
 
@@ -1057,7 +1204,9 @@ void MeetingSearchIndex::indexNote(const NoteRecord &note)
 {
     write([note](SearchIndexWrite &db) {
         const QString id = AppPaths::idText(note.id);
-        deleteRows(db, id);
+        db.own.insert(ReplacedTexts::Kind::noteTitle, note.id, note.title);
+        db.own.insert(ReplacedTexts::Kind::noteBody, note.id, note.body);
+        deleteRows(db, note.id);
         const qint64 base = ownerBase(db.db, id);
         addRow(db, base + noteTitleSlot, note.title);
         addRow(db, base + noteBodySlot, note.body);
@@ -1347,33 +1496,45 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
     try {
         // While it fills, the trigram table writes larger batches of rows
         // and merges none of them: they are merged once, when all are in.
+        // No one reads the file until it is whole and a rebuild cut short
+        // deletes it: its pages are written once, with no log and no sync.
         auto enlarging = aside->withConnection([](SQLiteConnection &db) {
-            db.execute(QStringLiteral("INSERT INTO entries(entries, rank) VALUES ('hashsize', %1); "
+            db.execute(QStringLiteral("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
+                                      "INSERT INTO entries(entries, rank) VALUES ('hashsize', %1); "
                                       "INSERT INTO entries(entries, rank) VALUES ('automerge', 0);")
                            .arg(fillingHashBytes));
         });
         co_await enlarging;
         auto filling = fill(aside, database);
         co_await filling;
-        auto finishing = aside->withConnection([&result,
-                                                target = aside.get()](SQLiteConnection &db) {
-            target->commitBatch(db);
-            db.execute(
-                QStringLiteral("INSERT INTO entries(entries) VALUES ('optimize'); "
-                               "INSERT INTO entries(entries, rank) VALUES ('hashsize', %1); "
-                               "INSERT INTO entries(entries, rank) VALUES ('automerge', %2);")
-                    .arg(writingHashBytes)
-                    .arg(writingAutomerge));
-            runTransaction(db, [](SQLiteConnection &inner) { SearchImpactIndex::build(inner); });
-            target->m_impactDeferred.store(false);
-            try {
-                target->writePostings(db);
-            } catch (const std::exception &error) { // written later, beside the adopted index
-                qCWarning(Log::data(), "Search postings file not written: %s",
-                          qUtf8Printable(describe(error)));
-            }
-            result = finish(db);
-        });
+        auto finishing =
+            aside->withConnection([&result, target = aside.get()](SQLiteConnection &db) {
+                target->commitBatch(db);
+                db.execute(
+                    QStringLiteral("INSERT INTO entries(entries) VALUES ('optimize'); "
+                                   "INSERT INTO entries(entries, rank) VALUES ('hashsize', %1); "
+                                   "INSERT INTO entries(entries, rank) VALUES ('automerge', %2);")
+                        .arg(writingHashBytes)
+                        .arg(writingAutomerge));
+                if (!target->m_building) {
+                    target->m_building =
+                        std::make_unique<SearchImpactIndex::BuildRows>(db.handle());
+                }
+                runTransaction(db, [target](SQLiteConnection &inner) {
+                    SearchImpactIndex::build(inner, *target->m_building);
+                });
+                target->m_building.reset();
+                target->m_impactDeferred.store(false);
+                try {
+                    target->writePostings(db);
+                } catch (const std::exception &error) { // written later, beside the adopted index
+                    qCWarning(Log::data(), "Search postings file not written: %s",
+                              qUtf8Printable(describe(error)));
+                }
+                // Its record commits with the whole file on the disk.
+                db.execute(QStringLiteral("PRAGMA synchronous = FULL"));
+                result = finish(db);
+            });
         co_await finishing;
         auto adopting = withConnection([this, &aside](SQLiteConnection &) { adopt(*aside); });
         co_await adopting;
@@ -1390,6 +1551,7 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
     // Closed for good before its file goes: a write still on its way to it
     // must not open it again.
     auto closing = aside->m_queue->run([target = aside.get()] {
+        target->m_building.reset();
         target->m_connection.reset();
         target->m_openAttempted = true;
     });
@@ -1460,6 +1622,7 @@ void MeetingSearchIndex::adopt(MeetingSearchIndex &aside)
     } else {
         swapIn(aside);
     }
+    m_replaced = std::move(aside.m_replaced); // what the rebuilt rows still wait for
     m_needsRebuild = false;
     m_writeFailed.store(false);
 }

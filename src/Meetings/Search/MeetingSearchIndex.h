@@ -24,6 +24,7 @@ struct sqlite3;
 class SearchPostingsFile;
 struct SearchIndexWrite;
 namespace SearchImpactIndex {
+class BuildRows;
 struct ScoredRow;
 using PostingsFor = std::function<const SearchPostingsFile *(SQLiteConnection &)>;
 enum class Rows;
@@ -43,6 +44,14 @@ public:
     {
         Failure()
             : std::runtime_error("The search index could not be opened")
+        {}
+    };
+    // A row to take out whose text was not handed over: the index no longer
+    // knows what it holds.
+    struct StaleRow : std::runtime_error
+    {
+        StaleRow()
+            : std::runtime_error("A search index row was made of a text no longer known")
         {}
     };
 
@@ -68,6 +77,8 @@ public:
         bool operator==(const Preparation &) const = default;
     };
 
+    using HandedTexts = QHash<std::pair<int, QUuid>, QStringList>;
+
     // No path: an in-memory index, empty and ready.
     MeetingSearchIndex(std::optional<QString> path, bool readOnly);
     ~MeetingSearchIndex() override;
@@ -83,6 +94,7 @@ public:
     void indexTitleNotes(const MeetingRecord &meeting) override;
     void removeMeeting(const QUuid &meetingID) override;
     void removeNote(const QUuid &noteID) override;
+    void replacing(const ReplacedTexts &texts) override;
 
     // Set by the asker when a query's answer is no longer wanted.
     using Cancel = std::shared_ptr<const std::atomic<bool>>;
@@ -123,6 +135,8 @@ private:
     void write(std::function<void(SearchIndexWrite &)> body);
     void writeBatched(SQLiteConnection &db, const std::function<void(SearchIndexWrite &)> &body);
     void commitBatch(SQLiteConnection &db);
+    void forgetReplaced(const QList<std::pair<int, QUuid>> &used);
+    void markStale(SQLiteConnection &db);
     std::optional<Counts> indexCounts(SQLiteConnection &connection) const;
     bool hasCompletedBuild(SQLiteConnection &connection) const;
     // On the executor: one read query, reset afterwards; false when the index
@@ -189,6 +203,10 @@ private:
     std::atomic<bool> m_writeFailed = false;
     // While a rebuild fills this index, its tables of words wait for build().
     std::atomic<bool> m_impactDeferred = false;
+    std::unique_ptr<SearchImpactIndex::BuildRows> m_building; // meanwhile, its rows
+    // Handed by the store and not yet used to take a row out: every one
+    // handed per text, as a write the index never heard of may come between.
+    HandedTexts m_replaced;
     int m_batched = 0; // writes in the open transaction of a rebuild's index
     // Declared last: it is stopped, running what is queued, before the
     // connection goes away.

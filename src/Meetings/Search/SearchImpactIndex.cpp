@@ -574,9 +574,9 @@ namespace {
 class Builder
 {
 public:
-    explicit Builder(SQLiteConnection &db)
+    Builder(SQLiteConnection &db, const BuildRows &rows)
         : m_db(db)
-        , m_folding(db.handle())
+        , m_rows(rows)
     {}
 
     void run()
@@ -587,12 +587,9 @@ public:
         m_db.execute(QStringLiteral(
             "CREATE TEMP TABLE IF NOT EXISTS staged_blocks (word INTEGER, block INTEGER, rows "
             "BLOB, bounds BLOB); DELETE FROM temp.staged_blocks;"));
-        SQLiteStatement &scan =
-            m_db.statement(QStringLiteral("SELECT rowid, body FROM entries ORDER BY rowid"));
-        while (scan.step()) {
-            addRow(scan.columnInt64(0), scan.columnText(1));
+        for (const BuildRows::Stored &row : m_rows.rows()) {
+            addRow(row);
         }
-        scan.reset();
         stageBlock();
         writeWords();
         writeGrams();
@@ -605,18 +602,19 @@ public:
     }
 
 private:
-    void addRow(qint64 entry, const QString &body)
+    void addRow(const BuildRows::Stored &row)
     {
-        const qint64 number = entry >> blockShift;
+        const qint64 number = row.entry >> blockShift;
         if (number != m_blockNumber) {
             stageBlock();
             m_blockNumber = number;
         }
         ++m_rowNumber;
-        const Row row = SearchTextAnalysis::row(m_folding.fold(body));
-        for (const Word &word : row.words) {
-            const qint64 id = wordID(word.text);
-            m_block[id][entry] = {word.count, row.size};
+        const auto &words = m_rows.words();
+        for (quint32 w = row.first; w < row.first + row.count; ++w) {
+            const auto [word, count] = words[w];
+            const qint64 id = wordID(word);
+            m_block[id][row.entry] = {int(count), row.size};
             for (const auto &[gram, occurrences] : m_wordGrams[size_t(id - 1)]) {
                 if (m_gramSeen[size_t(gram)] != m_rowNumber) {
                     m_gramSeen[size_t(gram)] = m_rowNumber;
@@ -626,14 +624,18 @@ private:
         }
     }
 
-    qint64 wordID(const QByteArray &word)
+    // Numbered in the order the rows first hold them, as the tables read.
+    qint64 wordID(quint32 number)
     {
-        const auto known = m_wordIDs.constFind(word);
-        if (known != m_wordIDs.cend()) {
-            return *known;
+        if (number >= m_wordIDs.size()) {
+            m_wordIDs.resize(size_t(number) + 1, 0);
         }
+        if (m_wordIDs[number] != 0) {
+            return m_wordIDs[number];
+        }
+        const QByteArray &word = m_rows.word(number);
         const auto id = qint64(m_words.size() + 1);
-        m_wordIDs.insert(word, id);
+        m_wordIDs[number] = id;
         m_words.append(word);
         std::vector<std::pair<int, int>> grams;
         for (const SearchTextAnalysis::Gram &gram :
@@ -708,8 +710,8 @@ private:
     }
 
     SQLiteConnection &m_db;
-    TrigramFolding m_folding;
-    QHash<QByteArray, qint64> m_wordIDs;
+    const BuildRows &m_rows;
+    std::vector<qint64> m_wordIDs; // by the rows' word number; 0 before its first row
     QList<QByteArray> m_words;
     std::vector<std::vector<std::pair<int, int>>> m_wordGrams; // gram number, occurrences
     QHash<QByteArray, int> m_gramIDs;
@@ -723,9 +725,48 @@ private:
 
 } // namespace
 
-void build(SQLiteConnection &db)
+BuildRows::BuildRows(sqlite3 *handle)
+    : m_folding(handle)
+{}
+
+BuildRows::~BuildRows() = default;
+
+void BuildRows::add(qint64 entry, const QString &body)
 {
-    Builder(db).run();
+    const Row row = SearchTextAnalysis::row(m_folding.fold(body));
+    Stored stored{entry, row.size, quint32(m_rowWords.size()), quint32(row.words.size())};
+    for (const Word &word : row.words) {
+        auto found = m_numbers.constFind(word.text);
+        if (found == m_numbers.cend()) {
+            found = m_numbers.insert(word.text, quint32(m_words.size()));
+            m_words.append(word.text);
+        }
+        m_rowWords.emplace_back(*found, quint32(word.count));
+    }
+    m_live.insert(entry, m_added.size());
+    m_added.push_back(stored);
+}
+
+void BuildRows::remove(qint64 entry)
+{
+    m_live.remove(entry);
+}
+
+std::vector<BuildRows::Stored> BuildRows::rows() const
+{
+    std::vector<Stored> live;
+    live.reserve(size_t(m_live.size()));
+    for (const size_t at : m_live) {
+        live.push_back(m_added[at]);
+    }
+    std::sort(live.begin(), live.end(),
+              [](const Stored &a, const Stored &b) { return a.entry < b.entry; });
+    return live;
+}
+
+void build(SQLiteConnection &db, const BuildRows &rows)
+{
+    Builder(db, rows).run();
 }
 
 namespace {

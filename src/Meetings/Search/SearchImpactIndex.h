@@ -14,6 +14,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 class QIODevice;
 class SQLiteConnection;
@@ -138,11 +139,47 @@ private:
     std::map<std::pair<qint64, qint64>, Block> m_blocks;
 };
 
-// Fills the tables anew from every row of the trigram table in one pass,
-// written in the order the tables keep them: what a rebuild does once its
-// rows are in, instead of changing the tables row by row. Inside the
-// caller's transaction.
-void build(SQLiteConnection &db);
+// The rows a rebuild writes, analysed as they come and kept in memory
+// (words as numbers), so that build() needs no second read of their text.
+// A row added again replaces the earlier one.
+class BuildRows
+{
+public:
+    explicit BuildRows(sqlite3 *handle);
+    ~BuildRows();
+    BuildRows(const BuildRows &) = delete;
+    BuildRows &operator=(const BuildRows &) = delete;
+
+    // `body` as the trigram table holds it.
+    void add(qint64 entry, const QString &body);
+    void remove(qint64 entry);
+
+    struct Stored
+    {
+        qint64 entry = 0;
+        int size = 0;
+        quint32 first = 0; // into words()
+        quint32 count = 0;
+    };
+    // The rows held now, in rowid order.
+    std::vector<Stored> rows() const;
+    // Word number and count, for each row its `count` from `first`.
+    const std::vector<std::pair<quint32, quint32>> &words() const { return m_rowWords; }
+    const QByteArray &word(quint32 number) const { return m_words[qsizetype(number)]; }
+
+private:
+    TrigramFolding m_folding;
+    QHash<QByteArray, quint32> m_numbers;
+    QList<QByteArray> m_words;
+    std::vector<std::pair<quint32, quint32>> m_rowWords;
+    std::vector<Stored> m_added;  // in the order added, replaced ones too
+    QHash<qint64, size_t> m_live; // rowid to its row in m_added
+};
+
+// Fills the tables anew from `rows` in one pass, written in the order the
+// tables keep them: what a rebuild does once its rows are in, instead of
+// changing the tables row by row. Inside the caller's transaction.
+void build(SQLiteConnection &db, const BuildRows &rows);
 
 // Which rows a query scores: a meeting's title, notes and segments, or a
 // note's title and body.

@@ -9,8 +9,11 @@
 
 #include "App/Base/AppPaths.h"
 #include "Data/Database.h"
+#include "Data/MeetingSearch.h"
 #include "Data/Store.h"
 #include "Meetings/Search/MeetingSearchSnippet.h"
+#include "Meetings/Search/SQLiteConnection.h"
+#include "Meetings/Search/SearchImpactIndex.h"
 #include "Meetings/Search/SearchPostingsFile.h"
 #include "Meetings/Search/SearchQuery.h"
 #include "support/Await.h"
@@ -21,6 +24,7 @@
 #include <QCoroTask>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
 
 #include "GeneratedText.h"
 
@@ -106,6 +110,25 @@ struct Library
         for (int n = 0; n < noteCount; ++n) {
             addNote();
         }
+    }
+
+    // Hands the index the texts its rows of the meeting or note were made
+    // of, as the store does before a write that replaces them.
+    void handTexts(const QUuid &id) const
+    {
+        ReplacedTexts texts;
+        if (const auto meeting = meetings.constFind(id); meeting != meetings.cend()) {
+            texts.insert(ReplacedTexts::Kind::meetingTitle, id, meeting->title);
+            texts.insert(ReplacedTexts::Kind::meetingNotes, id, meeting->notes);
+            for (const MeetingSegmentRecord &segment : segments.value(id)) {
+                texts.insert(ReplacedTexts::Kind::segment, segment.id, segment.text);
+            }
+        }
+        if (const auto note = notes.constFind(id); note != notes.cend()) {
+            texts.insert(ReplacedTexts::Kind::noteTitle, id, note->title);
+            texts.insert(ReplacedTexts::Kind::noteBody, id, note->body);
+        }
+        index->replacing(texts);
     }
 
     QString segmentText(const QUuid &id) const
@@ -387,12 +410,14 @@ TEST(ImpactOrderTest, WritesOfEveryKindKeepTheResultsEqual)
     QList<QUuid> ids = library.meetings.keys();
     std::sort(ids.begin(), ids.end());
     for (qsizetype i = 0; i < 8; ++i) { // renamed, and their notes rewritten
+        library.handTexts(ids[i]);
         MeetingRecord &meeting = library.meetings[ids[i]];
         meeting.title = sentence(library.sequence, 2) + QStringLiteral(" budżet");
         meeting.notes = i % 2 ? QString() : sentence(library.sequence, 6);
         library.index->indexTitleNotes(meeting);
     }
     for (qsizetype i = 8; i < 14; ++i) { // segments transcribed again, one an echo now
+        library.handTexts(ids[i]);
         QList<MeetingSegmentRecord> &written = library.segments[ids[i]];
         QList<MeetingSegmentRecord> changed;
         for (qsizetype s = 0; s < written.size(); s += 3) {
@@ -403,12 +428,14 @@ TEST(ImpactOrderTest, WritesOfEveryKindKeepTheResultsEqual)
         library.index->indexSegments(changed);
     }
     for (qsizetype i = 14; i < 18; ++i) { // the whole meeting written again, shorter
+        library.handTexts(ids[i]);
         QList<MeetingSegmentRecord> &written = library.segments[ids[i]];
         written = written.mid(0, written.size() / 2);
         written.first().text = QStringLiteral("kotlet i spotkanie");
         library.index->indexMeeting(library.meetings[ids[i]], written);
     }
     for (qsizetype i = 18; i < 24; ++i) {
+        library.handTexts(ids[i]);
         library.index->removeMeeting(ids[i]);
         library.meetings.remove(ids[i]);
         library.segments.remove(ids[i]);
@@ -416,10 +443,12 @@ TEST(ImpactOrderTest, WritesOfEveryKindKeepTheResultsEqual)
     QList<QUuid> noteIDs = library.notes.keys();
     std::sort(noteIDs.begin(), noteIDs.end());
     for (qsizetype i = 0; i < 5; ++i) {
+        library.handTexts(noteIDs[i]);
         library.index->removeNote(noteIDs[i]);
         library.notes.remove(noteIDs[i]);
     }
     for (qsizetype i = 5; i < 10; ++i) {
+        library.handTexts(noteIDs[i]);
         NoteRecord &note = library.notes[noteIDs[i]];
         note.body = sentence(library.sequence, 12) + QStringLiteral(" spotkanie");
         library.index->indexNote(note);
@@ -435,13 +464,23 @@ TEST(ImpactOrderTest, WritesOfEveryKindKeepTheResultsEqual)
 
     // Everything deleted leaves nothing behind in the tables of words.
     for (const QUuid &id : library.meetings.keys()) {
+        library.handTexts(id);
         library.index->removeMeeting(id);
     }
     for (const QUuid &id : library.notes.keys()) {
+        library.handTexts(id);
         library.index->removeNote(id);
     }
     library.meetings.clear();
     EXPECT_EQ(impactRows(*library.index), 0);
+    // The trigram table keeps none of the texts its rows were taken out by.
+    for (const QString &word : vocabulary) {
+        const auto terms = SearchQuery::terms(word);
+        if (terms && !terms->isEmpty()) {
+            EXPECT_EQ(statementMeetingCount(*library.index, *terms, false), 0)
+                << word.toStdString();
+        }
+    }
     EXPECT_TRUE(QCoro::waitFor(library.index->noteHits({QStringLiteral("spotkanie")}, false, 5))
                     ->isEmpty());
 }
@@ -487,6 +526,9 @@ TEST(ImpactOrderTest, ARebuiltIndexFromTheStoreAnswersAsTheStatement)
     // Writes after the rebuild change the tables it built.
     QList<QUuid> ids = library.meetings.keys();
     std::sort(ids.begin(), ids.end());
+    for (const qsizetype i : {0, 1, 2}) {
+        library.handTexts(ids[i]);
+    }
     MeetingRecord &renamed = library.meetings[ids[0]];
     renamed.title = QStringLiteral("budżet kotlet");
     index->indexTitleNotes(renamed);
@@ -498,6 +540,72 @@ TEST(ImpactOrderTest, ARebuiltIndexFromTheStoreAnswersAsTheStatement)
     library.segments.remove(ids[2]);
     library.addMeeting(15);
     expectSameAsStatement(library);
+}
+
+// The dump of the tables of words, as two ways of writing them must agree.
+QStringList impactTables(SQLiteConnection &db)
+{
+    QStringList dump;
+    for (const char *sql :
+         {"SELECT id || ':' || word FROM words ORDER BY id",
+          "SELECT gram || ':' || word || ':' || occurrences FROM word_grams ORDER BY gram, word",
+          "SELECT gram || ':' || rows FROM grams ORDER BY gram",
+          "SELECT word || ':' || block || ':' || hex(rows) FROM postings ORDER BY word, block",
+          "SELECT word || ':' || block || ':' || hex(bounds) FROM blocks ORDER BY word, block"}) {
+        SQLiteStatement &select = db.statement(QString::fromLatin1(sql));
+        while (select.step()) {
+            dump.append(select.columnText(0));
+        }
+        select.reset();
+    }
+    return dump;
+}
+
+// A rebuild builds the tables from the rows it kept as they were written,
+// some written again or taken out meanwhile, as writes during a rebuild do:
+// the tables equal those written row by row from the rows that remain.
+TEST(ImpactOrderTest, TablesBuiltFromTheKeptRowsEqualThoseWrittenRowByRow)
+{
+    Sequence sequence(31);
+    QMap<qint64, QString> final;
+    SQLiteConnection built(std::nullopt, false);
+    built.execute(SearchImpactIndex::schemaScript());
+    SearchImpactIndex::BuildRows rows(built.handle());
+    for (qint64 owner = 1; owner <= 12; ++owner) {
+        for (qint64 slot : {0, 1, 4, 5, 6, 7}) {
+            const qint64 entry = (owner << 20) + slot;
+            const QString body = MeetingSearch::fold(sentence(sequence, 1 + sequence.next(12)));
+            rows.add(entry, body);
+            final.insert(entry, body);
+        }
+    }
+    // Written again, taken out, and an owner's rows coming after later ones.
+    for (const qint64 entry : {(qint64(3) << 20) + 5, (qint64(7) << 20) + 0}) {
+        const QString body = MeetingSearch::fold(sentence(sequence, 6));
+        rows.add(entry, body);
+        final.insert(entry, body);
+    }
+    for (const qint64 entry : {(qint64(4) << 20) + 4, (qint64(9) << 20) + 1}) {
+        rows.remove(entry);
+        final.remove(entry);
+    }
+    rows.add((qint64(2) << 20) + 8, QStringLiteral("spotkanie ananas"));
+    final.insert((qint64(2) << 20) + 8, QStringLiteral("spotkanie ananas"));
+    built.execute(QStringLiteral("BEGIN"));
+    SearchImpactIndex::build(built, rows);
+    built.execute(QStringLiteral("COMMIT"));
+
+    SQLiteConnection written(std::nullopt, false);
+    written.execute(SearchImpactIndex::schemaScript());
+    SearchImpactIndex::Changes changes(written, true);
+    for (auto it = final.cbegin(); it != final.cend(); ++it) {
+        changes.add(it.key(), it.value());
+    }
+    changes.flush();
+
+    const QStringList expected = impactTables(written);
+    EXPECT_GT(expected.size(), 100);
+    EXPECT_EQ(impactTables(built), expected);
 }
 
 // The writer the next test kills: it writes meetings into the index in
@@ -517,6 +625,7 @@ TEST(Child, DISABLED_WritesMeetingsUntilKilled)
     library.sequence = Sequence(quint64(qEnvironmentVariableIntValue("VELMORA_TEST_SEED")));
     for (int written = 1;; ++written) {
         if (written % 4 == 0) {
+            library.handTexts(library.meetings.begin().key());
             library.index->removeMeeting(library.meetings.begin().key());
             library.meetings.erase(library.meetings.begin());
         }

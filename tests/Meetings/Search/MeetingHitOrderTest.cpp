@@ -64,11 +64,24 @@ struct Library
                 segments.append(segment);
             }
             index.indexMeeting(meeting, segments);
-            if (m % 9 == 4) {
+            if (m % 9 == 4) { // the store hands over what each write replaces
+                ReplacedTexts replaced;
+                replaced.insert(ReplacedTexts::Kind::segment, segments[5].id, segments[5].text);
+                replaced.insert(ReplacedTexts::Kind::meetingNotes, meeting.id, meeting.notes);
+                index.replacing(replaced);
                 segments[5].text = QStringLiteral("raport kwartalny dla klienta %1").arg(m);
                 index.indexSegments({segments[5]});
                 meeting.notes = QStringLiteral("nowe notatki o kampanii %1").arg(m);
                 index.indexTitleNotes(meeting);
+            }
+            if (m == 17) {
+                ReplacedTexts replaced;
+                replaced.insert(ReplacedTexts::Kind::meetingTitle, meeting.id, meeting.title);
+                replaced.insert(ReplacedTexts::Kind::meetingNotes, meeting.id, meeting.notes);
+                for (const MeetingSegmentRecord &segment : std::as_const(segments)) {
+                    replaced.insert(ReplacedTexts::Kind::segment, segment.id, segment.text);
+                }
+                index.replacing(replaced);
             }
         }
         index.removeMeeting(fixedID(1, 17));

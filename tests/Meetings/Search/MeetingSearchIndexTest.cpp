@@ -75,19 +75,35 @@ QStringList keyRows(MeetingSearchIndex &index)
     return rows;
 }
 
-QStringList bodies(MeetingSearchIndex &index)
+// Which of `words` some row holds, as the trigram table matches them.
+QStringList held(MeetingSearchIndex &index, const QStringList &words)
 {
-    QStringList rows;
+    QStringList found;
     index
-        .withConnection([&rows](SQLiteConnection &db) {
-            SQLiteStatement &statement =
-                db.statement(QStringLiteral("SELECT body FROM entries ORDER BY body"));
-            while (statement.step()) {
-                rows.append(statement.columnText(0));
+        .withConnection([&](SQLiteConnection &db) {
+            for (const QString &word : words) {
+                SQLiteStatement &statement = db.statement(
+                    QStringLiteral("SELECT count(*) FROM entries WHERE entries MATCH ?"));
+                statement.bind(1, SearchQuery::match({word}, true));
+                statement.step();
+                if (statement.columnInt64(0) > 0) {
+                    found.append(word);
+                }
+                statement.reset();
             }
         })
         .waitForFinished();
-    return rows;
+    return found;
+}
+
+// What the store hands over before a write that replaces these texts.
+ReplacedTexts replaced(std::initializer_list<std::tuple<ReplacedTexts::Kind, QUuid, QString>> texts)
+{
+    ReplacedTexts result;
+    for (const auto &[kind, id, text] : texts) {
+        result.insert(kind, id, text);
+    }
+    return result;
 }
 
 std::optional<QList<SearchHit>> hits(MeetingSearchIndex &index, const QString &query,
@@ -118,7 +134,8 @@ TEST(MeetingSearchIndexTest, MeetingRowsFollowTheWrites)
     EXPECT_EQ(keyRows(index),
               (QStringList{"notes|notes:" + id, "segment|" + AppPaths::idText(kept.id),
                            "title|title:" + id}));
-    EXPECT_EQ(bodies(index), (QStringList{"", "laka", "zolw budzet"}));
+    const QStringList words{"laka", "zolw budzet", "nowy", "obce", "echo"};
+    EXPECT_EQ(held(index, words), (QStringList{"laka", "zolw budzet"}));
 
     // Marking the segment as echo drops its row; a title change keeps segments.
     auto echoed = kept;
@@ -126,10 +143,14 @@ TEST(MeetingSearchIndexTest, MeetingRowsFollowTheWrites)
     index.indexSegments({echoed});
     auto renamed = m;
     renamed.title = QStringLiteral("Nowy");
+    index.replacing(replaced({{ReplacedTexts::Kind::meetingTitle, m.id, m.title}}));
     index.indexTitleNotes(renamed);
-    EXPECT_EQ(bodies(index), (QStringList{"", "nowy"}));
+    EXPECT_EQ(held(index, words), (QStringList{"nowy"}));
 
     index.indexSegments({kept});
+    index.replacing(replaced({{ReplacedTexts::Kind::meetingTitle, m.id, renamed.title},
+                              {ReplacedTexts::Kind::meetingNotes, m.id, renamed.notes},
+                              {ReplacedTexts::Kind::segment, kept.id, kept.text}}));
     index.removeMeeting(m.id);
     index.removeMeeting(QUuid::createUuid()); // nothing to remove, nothing fails
     EXPECT_TRUE(keyRows(index).isEmpty());
@@ -140,6 +161,7 @@ TEST(MeetingSearchIndexTest, NotesAreReplacedNotDuplicated)
     MeetingSearchIndex index(std::nullopt, false);
     NoteRecord n = note(QStringLiteral("Zakupy"), QStringLiteral("kawa i mleko"));
     index.indexNote(n);
+    index.replacing(replaced({{ReplacedTexts::Kind::noteBody, n.id, n.body}}));
     n.body = QStringLiteral("herbata");
     index.indexNote(n);
     const QString id = AppPaths::idText(n.id);
@@ -152,6 +174,8 @@ TEST(MeetingSearchIndexTest, NotesAreReplacedNotDuplicated)
     EXPECT_EQ(found->first().noteID, n.id);
     EXPECT_EQ(QCoro::waitFor(index.noteHits({QStringLiteral("kawa")}, true, 5)),
               std::optional(QList<NoteHit>{}));
+    index.replacing(replaced({{ReplacedTexts::Kind::noteTitle, n.id, n.title},
+                              {ReplacedTexts::Kind::noteBody, n.id, n.body}}));
     index.removeNote(n.id);
     EXPECT_TRUE(keyRows(index).isEmpty());
 }
@@ -374,7 +398,7 @@ TEST_F(SearchIndexFileTest, OldSchemaVersionIsDroppedAndRecreated)
     index.indexNote(note(QStringLiteral("a"), QStringLiteral("b")));
     EXPECT_EQ(keyRows(index).size(), 2);
     SQLiteConnection check(path(), true);
-    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 6);
+    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 7);
     EXPECT_EQ(check.text(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
 }
 
@@ -385,6 +409,51 @@ TEST_F(SearchIndexFileTest, CorruptFileIsDeletedAndCreatedAnew)
     MeetingSearchIndex index(path(), false);
     index.indexNote(note(QStringLiteral("a"), QStringLiteral("b")));
     EXPECT_EQ(keyRows(index).size(), 2);
+}
+
+// A row to take out whose text no one handed over leaves the index unsure
+// of what it holds: it answers nothing, so that the store answers, and a
+// reader of the file neither, until it is built again at the next start.
+TEST_F(SearchIndexFileTest, ARowReplacedWithoutItsOldTextStopsTheIndexUntilItIsBuiltAgain)
+{
+    MeetingRecord m = meeting(QStringLiteral("Plan"), QStringLiteral("notatki"));
+    {
+        MeetingSearchIndex index(path(), false);
+        index
+            .withConnection([](SQLiteConnection &db) {
+                db.execute(QStringLiteral(
+                    "INSERT INTO meta(key, value) VALUES ('meetings', '0')")); // as built
+            })
+            .waitForFinished();
+        index.indexMeeting(m, {});
+        MeetingSearchIndex reader(path(), true);
+        ASSERT_TRUE(hits(reader, QStringLiteral("plan")).has_value());
+
+        // Handed, but not the text the row was made of.
+        index.replacing(replaced({{ReplacedTexts::Kind::meetingTitle, m.id, "Plan A"}}));
+        m.title = QStringLiteral("Plan B");
+        index.indexTitleNotes(m);
+        index.withConnection([](SQLiteConnection &) {}).waitForFinished();
+        EXPECT_FALSE(hits(reader, QStringLiteral("plan")).has_value());
+    }
+    SQLiteConnection check(path(), true);
+    EXPECT_EQ(check.integer(QStringLiteral("SELECT count(*) FROM meta WHERE key = 'meetings'")), 0);
+    // The row is still the one it was: the failed write left nothing half done.
+    EXPECT_EQ(check.integer(QStringLiteral("SELECT count(*) FROM entries WHERE entries MATCH "
+                                           "'\"plan b\"'")),
+              0);
+}
+
+TEST(MeetingSearchIndexTest, ARowRemovedWithoutItsOldTextLeavesTheIndexAnsweringNothing)
+{
+    MeetingSearchIndex index(std::nullopt, false);
+    const MeetingRecord m = meeting(QStringLiteral("Plan"));
+    index.indexMeeting(m, {segment(m, QStringLiteral("budżet"), 1)});
+    ASSERT_TRUE(hits(index, QStringLiteral("plan")).has_value());
+    index.removeMeeting(m.id); // the store handed nothing
+    index.withConnection([](SQLiteConnection &) {}).waitForFinished();
+    EXPECT_FALSE(index.isReady());
+    EXPECT_FALSE(hits(index, QStringLiteral("budżet")).has_value());
 }
 
 // A session that did not close the index leaves it to be checked whole,
@@ -402,10 +471,18 @@ TEST_F(SearchIndexFileTest, AfterAnUncleanExitADamagedFileIsFoundAsideAndMadeAne
         ASSERT_EQ(keyRows(index).size(), 600);
     }
     ASSERT_FALSE(QFile::exists(path() + QStringLiteral("-open"))); // closed cleanly
+    qint64 page = 0; // one of the trigram table's, in the middle of them
+    {
+        SQLiteConnection look(path(), true);
+        page = look.integer(QStringLiteral(
+            "SELECT pageno FROM dbstat WHERE name = 'entries_data' ORDER BY pageno LIMIT 1 "
+            "OFFSET (SELECT count(*) / 2 FROM dbstat WHERE name = 'entries_data')"));
+        ASSERT_GT(page, 1);
+    }
     {
         QFile file(path());
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
-        file.seek(file.size() / 4096 / 2 * 4096);
+        file.seek((page - 1) * 4096);
         file.write(QByteArray(4096, '\0'));
     }
     TestSupport::writeFile(path() + QStringLiteral("-open"), QByteArray());
