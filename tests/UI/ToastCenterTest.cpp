@@ -12,6 +12,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -198,6 +199,43 @@ TEST(ToastCenterTest, TheMessageColumnIsMeasuredAndCapped)
     ASSERT_NE(label, nullptr);
     EXPECT_EQ(label->width(), 360);
     EXPECT_LE(label->visibleLines(360).size(), 3);
+}
+
+TEST(ToastCenterTest, ABalancedMessageTakesTheWidthOfItsLines)
+{
+    // Balancing evens out a message whose last line would hold one word
+    // alone; the column then narrows to those lines instead of leaving an
+    // empty band beside them. Other messages keep the measured column.
+    struct Case
+    {
+        QString message;
+        bool balanced;
+    };
+    const Case cases[] = {
+        {QStringLiteral("Biblioteka nie została otwarta, a w tej sesji nie ma jeszcze dyktowań."),
+         true},
+        {QStringLiteral("The library could not be opened, and this session has no dictations yet."),
+         false},
+        {QStringLiteral("Krótko"), false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message.toStdString());
+        ToastCapsule capsule({c.message, Toast::Kind::info, {}, {}, std::nullopt}, [] {});
+        const auto *label = capsule.findChild<GlassLabel *>();
+        ASSERT_NE(label, nullptr);
+        const QStringList lines = label->visibleLines(label->width());
+        EXPECT_EQ(lines.join(QLatin1Char(' ')), c.message) << "nothing is cut";
+        if (!c.balanced) {
+            EXPECT_EQ(label->width(), ToastCenter::messageWidth(c.message));
+            continue;
+        }
+        ASSERT_GE(lines.size(), 2);
+        double widest = 0;
+        for (const QString &line : lines)
+            widest = std::max(widest, QFontMetricsF(label->font()).horizontalAdvance(line));
+        EXPECT_LE(label->width(), int(std::ceil(widest)) + 1);
+        EXPECT_LT(label->width(), ToastCenter::maxMessageWidth - 40);
+    }
 }
 
 TEST(ToastCenterTest, ThePaintedCapsuleAndTheErrorBadge)

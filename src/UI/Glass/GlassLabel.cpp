@@ -305,6 +305,23 @@ QStringList GlassLabel::wrappedLines(int width) const
     return lines;
 }
 
+int GlassLabel::balancedWidth(int width) const
+{
+    if (!m_wraps)
+        return width;
+    const QStringList lines = visibleLines(width);
+    const QStringList greedy = wrap(m_text, width, false);
+    // A cut text fills its lines; only evened-out ones leave room.
+    const bool cut = m_maxLines > 0 && greedy.size() > m_maxLines;
+    if (cut || lines.size() < 2 || lines == greedy)
+        return width;
+    const QFontMetricsF metrics(m_font);
+    double widest = 0;
+    for (const QString &line : lines)
+        widest = std::max(widest, metrics.horizontalAdvance(line));
+    return std::min(width, int(std::ceil(widest)) + 1);
+}
+
 QStringList GlassLabel::visibleLines(int width) const
 {
     constexpr qsizetype widthsKept = 4;

@@ -45,6 +45,9 @@ public:
     QFont fittedFont(int width) const;
     // The text as drawn at `width` (elided for single lines).
     QStringList visibleLines(int width) const;
+    // The width wrapped text needs at `width`: its widest line where
+    // balancing evened the lines out (narrower than `width`), else `width`.
+    int balancedWidth(int width) const;
     // Where line `index` of the text as drawn starts, from the label's top.
     double lineTop(int index) const;
 

@@ -66,7 +66,9 @@ ToastCapsule::ToastCapsule(const Toast &toast, std::function<void()> onTap, QWid
     // A spacer takes no layout spacing after it.
     row->addSpacing(badgeSize + 10);
     m_message->setWrapping(3);
-    m_message->setFixedWidth(ToastCenter::messageWidth(toast.message));
+    // Balanced lines are narrower than the column: it takes their width,
+    // so no empty band is left beside the text.
+    m_message->setFixedWidth(m_message->balancedWidth(ToastCenter::messageWidth(toast.message)));
     row->addWidget(m_message, 0, Qt::AlignVCenter);
     if (toast.kind == Toast::Kind::action) {
         m_button = new GlassButton(toast.buttonTitle,
