@@ -1107,8 +1107,8 @@ std::pair<double, double> tileOccupancy(Whisper::ComputePool &pool, const float 
     return {bestShare, widen};
 }
 
-// Attention's blocks as the encoder's attention runs them, on the keys it
-// packed last, each part timed by leaving out the ones after it.
+// Attention's blocks as the encoder's attention runs them, on the keys and
+// values it packed last, each part timed by leaving out the ones after it.
 void attentionParts(Whisper::ComputePool &pool, PassLayer &l, Whisper::AttentionScratch &scratch,
                     int rounds, PassTimes &times)
 {
@@ -1116,6 +1116,9 @@ void attentionParts(Whisper::ComputePool &pool, PassLayer &l, Whisper::Attention
     const int t = l.t, d = l.d, hd = d / l.heads, nr = k.panelWidth;
     const std::size_t panelFloats = static_cast<std::size_t>(hd) * nr;
     const std::size_t headFloats = panelFloats * static_cast<std::size_t>((t + nr - 1) / nr);
+    const std::size_t valuePanelFloats = static_cast<std::size_t>(t) * nr;
+    const std::size_t headValueFloats =
+        valuePanelFloats * static_cast<std::size_t>((hd + nr - 1) / nr);
     const float scale = 1.0f / std::sqrt(static_cast<float>(hd));
     const auto timed = [&](int parts) {
         return bestOf(rounds,
@@ -1135,8 +1138,9 @@ void attentionParts(Whisper::ComputePool &pool, PassLayer &l, Whisper::Attention
                                                           t, scale)
                                                     : 1.0f;
                                   if (parts > 2)
-                                      k.gemm(rows, hd, t, scores, t, l.v.data() + h * hd, d,
-                                             static_cast<std::size_t>(nr), dst, d, false);
+                                      k.gemm(rows, hd, t, scores, t,
+                                             scratch.values.data() + h * headValueFloats, nr,
+                                             valuePanelFloats, dst, d, false);
                               });
                       }) *
                1e3;
