@@ -952,6 +952,10 @@ struct Pass
     const char *name;
     double flops = 0, bytes = 0;
     std::function<void()> run;
+    // Of a product: its weights and input; of attention: set.
+    const Whisper::LinearWeights *weights = nullptr;
+    const float *input = nullptr;
+    bool attention = false;
 };
 
 constexpr int passLimit = 16;
@@ -970,8 +974,8 @@ struct PassTimes
     double widenMs[passLimit] = {};
     // Attention's blocks (head by query rows) with their work cut short:
     // the scores alone, then with the softmax, then all (the value product
-    // too); what attention takes beyond them packs the keys.
-    double scoresMs = 0, softmaxMs = 0, blocksMs = 0;
+    // too); what attention takes beyond them packs the keys and values.
+    double scoresMs = 0, softmaxMs = 0, blocksMs = 0, attentionMs = 0;
 };
 
 // The weights and buffers of one encoder layer at turbo's dimensions,
@@ -982,7 +986,7 @@ struct PassLayer
     std::vector<std::uint16_t> wq, wk, wv, wout, wfc1, wfc2;
     std::vector<float> gamma, beta, bias, ffnBias;
     std::vector<float> x, normed, q, k, v, mixed, hidden;
-    Whisper::LinearWeights q_, k_, v_, out_, fc1_, fc2_;
+    Whisper::LinearWeights qForm, kForm, vForm, outForm, fc1Form, fc2Form;
 
     explicit PassLayer(std::mt19937 &random)
     {
@@ -998,12 +1002,12 @@ struct PassLayer
                 h = Whisper::halfFromFloat(value(random) * 0.03f);
             form.half = {w.data(), rows, cols};
         };
-        weights(wq, q_, d, d);
-        weights(wk, k_, d, d);
-        weights(wv, v_, d, d);
-        weights(wout, out_, d, d);
-        weights(wfc1, fc1_, ffn, d);
-        weights(wfc2, fc2_, d, ffn);
+        weights(wq, qForm, d, d);
+        weights(wk, kForm, d, d);
+        weights(wv, vForm, d, d);
+        weights(wout, outForm, d, d);
+        weights(wfc1, fc1Form, ffn, d);
+        weights(wfc2, fc2Form, d, ffn);
         const auto filled = [&](std::vector<float> &v, std::size_t size, float scale) {
             v.resize(size);
             for (float &e : v)
@@ -1031,10 +1035,14 @@ std::vector<Pass> layerPasses(Whisper::ComputePool &pool, PassLayer &l,
                              const float *bias, float *out, Whisper::Epilogue epilogue) {
         const double rows = w.rows(), cols = w.cols();
         const double outBytes = t * rows * f * (epilogue == Whisper::Epilogue::addTo ? 2 : 1);
-        return Pass{name, 2 * t * rows * cols, t * cols * f + rows * cols * h + outBytes,
+        return Pass{name,
+                    2 * t * rows * cols,
+                    t * cols * f + rows * cols * h + outBytes,
                     [&pool, &scratch, in, &w, bias, out, epilogue, t = l.t] {
                         Whisper::linear(pool, in, t, w, bias, out, scratch, epilogue);
-                    }};
+                    },
+                    &w,
+                    in};
     };
     const auto norm = [&](const char *name) {
         return Pass{name, 8 * t * d, 2 * t * d * f, [&pool, &l] {
@@ -1045,20 +1053,21 @@ std::vector<Pass> layerPasses(Whisper::ComputePool &pool, PassLayer &l,
     using Whisper::Epilogue;
     return {
         norm("layer norm before attention"),
-        product("q", l.normed.data(), l.q_, l.bias.data(), l.q.data(), Epilogue::store),
-        product("k", l.normed.data(), l.k_, nullptr, l.k.data(), Epilogue::store),
-        product("v", l.normed.data(), l.v_, l.bias.data(), l.v.data(), Epilogue::store),
+        product("q", l.normed.data(), l.qForm, l.bias.data(), l.q.data(), Epilogue::store),
+        product("k", l.normed.data(), l.kForm, nullptr, l.k.data(), Epilogue::store),
+        product("v", l.normed.data(), l.vForm, l.bias.data(), l.v.data(), Epilogue::store),
         Pass{"attention (QK, softmax, AV)", 4 * t * t * d, 4 * t * d * f,
              [&pool, &l, &attention] {
                  Whisper::attention(pool, l.q.data(), l.k.data(), l.v.data(), l.t, l.d, l.heads,
                                     l.mixed.data(), attention);
-             }},
-        product("out + residual", l.mixed.data(), l.out_, l.bias.data(), l.x.data(),
+             },
+             nullptr, nullptr, true},
+        product("out + residual", l.mixed.data(), l.outForm, l.bias.data(), l.x.data(),
                 Epilogue::addTo),
         norm("layer norm before the MLP"),
-        product("fc1 + GELU", l.normed.data(), l.fc1_, l.ffnBias.data(), l.hidden.data(),
+        product("fc1 + GELU", l.normed.data(), l.fc1Form, l.ffnBias.data(), l.hidden.data(),
                 Epilogue::gelu),
-        product("fc2 + residual", l.hidden.data(), l.fc2_, l.bias.data(), l.x.data(),
+        product("fc2 + residual", l.hidden.data(), l.fc2Form, l.bias.data(), l.x.data(),
                 Epilogue::addTo),
     };
 }
@@ -1182,17 +1191,19 @@ void runPasses(int threads, PassTimes &times)
                                            passes[i].run();
                                    }));
     }
-    // The products again, their tiles alone on panels widened beforehand.
-    const std::pair<int, const Whisper::LinearWeights *> products[] = {
-        {1, &layer.q_},   {2, &layer.k_},   {3, &layer.v_},
-        {5, &layer.out_}, {7, &layer.fc1_}, {8, &layer.fc2_}};
     attentionParts(pool, layer, attention, rounds, times);
-    for (const auto &[index, w] : products) {
-        const float *in = w->cols() == layer.ffn ? layer.hidden.data() : layer.normed.data();
+    // The products again, their tiles alone on panels widened beforehand.
+    for (int i = 0; i < times.count; ++i) {
+        if (passes[i].attention)
+            times.attentionMs = times.best[i] * 1e3;
+        const Whisper::LinearWeights *w = passes[i].weights;
+        if (!w)
+            continue;
         std::vector<float> y(static_cast<std::size_t>(layer.t) * w->rows());
-        const auto [share, widen] = tileOccupancy(pool, in, layer.t, w->half, y.data(), rounds);
-        times.busyShare[index] = share;
-        times.widenMs[index] = widen * 1e3;
+        const auto [share, widen] =
+            tileOccupancy(pool, passes[i].input, layer.t, w->half, y.data(), rounds);
+        times.busyShare[i] = share;
+        times.widenMs[i] = widen * 1e3;
     }
 }
 
@@ -1219,10 +1230,11 @@ void printPasses(const PassTimes &times, int threads, double peak, int layers)
                         times.widenMs[i]);
         std::printf("\n");
     }
-    std::printf("attention's blocks alone %.2f ms: scores %.2f ms, softmax %.2f ms, values' "
-                "product %.2f ms; the rest of the pass (packing the keys, its region) %.2f ms\n",
-                times.blocksMs, times.scoresMs, times.softmaxMs - times.scoresMs,
-                times.blocksMs - times.softmaxMs, times.best[4] * 1e3 - times.blocksMs);
+    std::printf(
+        "attention's blocks alone %.2f ms: scores %.2f ms, softmax %.2f ms, values' "
+        "product %.2f ms; the rest of the pass (packing the keys and values, its region) %.2f ms\n",
+        times.blocksMs, times.scoresMs, times.softmaxMs - times.scoresMs,
+        times.blocksMs - times.softmaxMs, times.attentionMs - times.blocksMs);
     double flops = 0;
     for (int i = 0; i < times.count; ++i)
         flops += times.flops[i];
