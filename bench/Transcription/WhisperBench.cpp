@@ -10,7 +10,7 @@
 //   bench_whisper [--threads=N]
 //                 [--paths=default,f32,bf16,amx,int8[/8bit|/6bit][-ours][-screen4|6|8],...]
 //                 [--exact-logits] [--short-audio] [--encoder-only] [--decoder-only]
-//                 [--products-only]
+//                 [--products-only] [--passes]
 //
 // "default" is what the program runs on this machine; "f32", "bf16", "amx"
 // and "int8" the forced paths; "-ours" the same with our kernels in place of
@@ -31,6 +31,10 @@
 // output, and leaves out the product shapes: quick turns on the decoder;
 // --products-only times the product shapes of the paths' encoder arithmetic
 // alone, without the model: quick turns on the products.
+// --passes times one encoder layer at the real dimensions pass by pass (the
+// norms, each product with its epilogue, attention), in F32 by our kernels,
+// against each pass's operations and bytes, and the products' tiles' busy
+// share of their regions: where a window's time goes.
 #include "support/TinyWhisperModel.h"
 
 #include "Transcription/Whisper/Int8Choice.h"
@@ -52,6 +56,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <immintrin.h>
 #include <memory>
 #include <optional>
@@ -480,6 +485,7 @@ struct Options
     bool encoderOnly = false;
     bool decoderOnly = false;
     bool productsOnly = false;
+    bool passes = false;
     // The default path measures its threads, products and 8-bit form on
     // this processor at load, as the program does at its first load.
     bool measured = false;
@@ -936,6 +942,308 @@ void printInt8Products(const Int8Times &times, double f32Peak, double int8Peak)
     }
 }
 
+// ---- Where a window's time goes: one encoder layer pass by pass ----
+
+// One pass of an encoder layer as the encoder runs it, with what it computes
+// and moves: its floating-point operations and the bytes it reads and writes
+// outside the caches, at the least.
+struct Pass
+{
+    const char *name;
+    double flops = 0, bytes = 0;
+    std::function<void()> run;
+    // Of a product: its weights and input; of attention: set.
+    const Whisper::LinearWeights *weights = nullptr;
+    const float *input = nullptr;
+    bool attention = false;
+};
+
+constexpr int passLimit = 16;
+
+struct PassTimes
+{
+    int count = 0;
+    char names[passLimit][48] = {};
+    double flops[passLimit] = {}, bytes[passLimit] = {};
+    double best[passLimit] = {}, mean[passLimit] = {};
+    double layerBest = 0; // the same passes one after another, timed as a whole
+    // Of each product's tiles on panels widened beforehand: the share of
+    // the region's thread time spent in the tiles (the rest: waits for the
+    // last tiles, region starts and ends), and the widening's own time.
+    double busyShare[passLimit] = {};
+    double widenMs[passLimit] = {};
+    // Attention's blocks (head by query rows) with their work cut short:
+    // the scores alone, then with the softmax, then all (the value product
+    // too); what attention takes beyond them packs the keys and values.
+    double scoresMs = 0, softmaxMs = 0, blocksMs = 0, attentionMs = 0;
+};
+
+// The weights and buffers of one encoder layer at turbo's dimensions,
+// filled with generated values as the bench's model is.
+struct PassLayer
+{
+    int t = 1500, d = 1280, ffn = 5120, heads = 20;
+    std::vector<std::uint16_t> wq, wk, wv, wout, wfc1, wfc2;
+    std::vector<float> gamma, beta, bias, ffnBias;
+    std::vector<float> x, normed, q, k, v, mixed, hidden;
+    Whisper::LinearWeights qForm, kForm, vForm, outForm, fc1Form, fc2Form;
+
+    explicit PassLayer(std::mt19937 &random)
+    {
+        const TinyWhisper::Dimensions dims = turbo();
+        d = dims.dModel;
+        ffn = dims.ffn;
+        heads = dims.heads;
+        std::normal_distribution<float> value(0, 1);
+        const auto weights = [&](std::vector<std::uint16_t> &w, Whisper::LinearWeights &form,
+                                 int rows, int cols) {
+            w.resize(static_cast<std::size_t>(rows) * cols);
+            for (auto &h : w)
+                h = Whisper::halfFromFloat(value(random) * 0.03f);
+            form.half = {w.data(), rows, cols};
+        };
+        weights(wq, qForm, d, d);
+        weights(wk, kForm, d, d);
+        weights(wv, vForm, d, d);
+        weights(wout, outForm, d, d);
+        weights(wfc1, fc1Form, ffn, d);
+        weights(wfc2, fc2Form, d, ffn);
+        const auto filled = [&](std::vector<float> &v, std::size_t size, float scale) {
+            v.resize(size);
+            for (float &e : v)
+                e = value(random) * scale;
+        };
+        filled(gamma, static_cast<std::size_t>(d), 1.0f);
+        filled(beta, static_cast<std::size_t>(d), 0.1f);
+        filled(bias, static_cast<std::size_t>(d), 0.1f);
+        filled(ffnBias, static_cast<std::size_t>(ffn), 0.1f);
+        const std::size_t rows = static_cast<std::size_t>(t) * d;
+        filled(x, rows, 1.0f);
+        for (auto *buffer : {&normed, &q, &k, &v, &mixed})
+            buffer->resize(rows);
+        hidden.resize(static_cast<std::size_t>(t) * ffn);
+    }
+};
+
+// The layer's passes in the encoder's order, through the engine's own calls.
+std::vector<Pass> layerPasses(Whisper::ComputePool &pool, PassLayer &l,
+                              Whisper::ProductScratch &scratch,
+                              Whisper::AttentionScratch &attention)
+{
+    const double t = l.t, d = l.d, ffn = l.ffn, f = sizeof(float), h = 2;
+    const auto product = [&](const char *name, const float *in, const Whisper::LinearWeights &w,
+                             const float *bias, float *out, Whisper::Epilogue epilogue) {
+        const double rows = w.rows(), cols = w.cols();
+        const double outBytes = t * rows * f * (epilogue == Whisper::Epilogue::addTo ? 2 : 1);
+        return Pass{name,
+                    2 * t * rows * cols,
+                    t * cols * f + rows * cols * h + outBytes,
+                    [&pool, &scratch, in, &w, bias, out, epilogue, t = l.t] {
+                        Whisper::linear(pool, in, t, w, bias, out, scratch, epilogue);
+                    },
+                    &w,
+                    in};
+    };
+    const auto norm = [&](const char *name) {
+        return Pass{name, 8 * t * d, 2 * t * d * f, [&pool, &l] {
+                        Whisper::layerNorm(pool, l.x.data(), l.t, l.d, l.gamma.data(),
+                                           l.beta.data(), l.normed.data());
+                    }};
+    };
+    using Whisper::Epilogue;
+    return {
+        norm("layer norm before attention"),
+        product("q", l.normed.data(), l.qForm, l.bias.data(), l.q.data(), Epilogue::store),
+        product("k", l.normed.data(), l.kForm, nullptr, l.k.data(), Epilogue::store),
+        product("v", l.normed.data(), l.vForm, l.bias.data(), l.v.data(), Epilogue::store),
+        Pass{"attention (QK, softmax, AV)", 4 * t * t * d, 4 * t * d * f,
+             [&pool, &l, &attention] {
+                 Whisper::attention(pool, l.q.data(), l.k.data(), l.v.data(), l.t, l.d, l.heads,
+                                    l.mixed.data(), attention);
+             },
+             nullptr, nullptr, true},
+        product("out + residual", l.mixed.data(), l.outForm, l.bias.data(), l.x.data(),
+                Epilogue::addTo),
+        norm("layer norm before the MLP"),
+        product("fc1 + GELU", l.normed.data(), l.fc1Form, l.ffnBias.data(), l.hidden.data(),
+                Epilogue::gelu),
+        product("fc2 + residual", l.hidden.data(), l.fc2Form, l.bias.data(), l.x.data(),
+                Epilogue::addTo),
+    };
+}
+
+// The tiles of a product on panels widened beforehand, each worker's time
+// in them summed: the busy share of the region's threads, and the widening's
+// time alone.
+std::pair<double, double> tileOccupancy(Whisper::ComputePool &pool, const float *x, int n,
+                                        const Whisper::HalfMatrix &w, float *y, int rounds)
+{
+    const Whisper::Kernels &k = pool.kernels();
+    const int nr = k.panelWidth, panels = (w.rows + nr - 1) / nr;
+    const std::size_t panelFloats = static_cast<std::size_t>(w.cols) * nr;
+    std::vector<float> packed(panelFloats * panels);
+    const double widen = bestOf(rounds, [&] {
+        pool.parallelFor(
+            static_cast<std::size_t>(panels),
+            [&](std::size_t b, std::size_t e) {
+                k.packHalfPanels(w.data, w.rows, w.cols, static_cast<int>(b), static_cast<int>(e),
+                                 packed.data() + b * panelFloats);
+            },
+            panelFloats);
+    });
+    std::vector<double> busy(static_cast<std::size_t>(pool.threads()));
+    double bestShare = 0;
+    for (int round = 0; round < rounds; ++round) {
+        std::fill(busy.begin(), busy.end(), 0.0);
+        const auto begin = Clock::now();
+        Whisper::forTiles(pool, n, w.rows, w.cols, Whisper::TileShape{k.microRows, nr},
+                          [&](const Whisper::Tile &tile, int worker) {
+                              const auto start = Clock::now();
+                              k.gemm(tile.rows, tile.columns, w.cols,
+                                     x + static_cast<std::size_t>(tile.row) * w.cols, w.cols,
+                                     packed.data() + tile.column / nr * panelFloats, nr,
+                                     panelFloats,
+                                     y + static_cast<std::size_t>(tile.row) * w.rows + tile.column,
+                                     w.rows, false);
+                              busy[static_cast<std::size_t>(worker)] += seconds(start);
+                          });
+        const double wall = seconds(begin);
+        double total = 0;
+        for (const double b : busy)
+            total += b;
+        bestShare = std::max(bestShare, total / (wall * pool.activeThreads()));
+    }
+    return {bestShare, widen};
+}
+
+// Attention's blocks as the encoder's attention runs them, on the keys and
+// values it packed last, each part timed by leaving out the ones after it.
+void attentionParts(Whisper::ComputePool &pool, PassLayer &l, Whisper::AttentionScratch &scratch,
+                    int rounds, PassTimes &times)
+{
+    const Whisper::Kernels &k = pool.kernels();
+    const int t = l.t, d = l.d, hd = d / l.heads, nr = k.panelWidth;
+    const std::size_t panelFloats = static_cast<std::size_t>(hd) * nr;
+    const std::size_t headFloats = panelFloats * static_cast<std::size_t>((t + nr - 1) / nr);
+    const std::size_t valuePanelFloats = static_cast<std::size_t>(t) * nr;
+    const std::size_t headValueFloats =
+        valuePanelFloats * static_cast<std::size_t>((hd + nr - 1) / nr);
+    const float scale = 1.0f / std::sqrt(static_cast<float>(hd));
+    const auto timed = [&](int parts) {
+        return bestOf(rounds,
+                      [&] {
+                          Whisper::forAttentionBlocks(
+                              pool, t, d, l.heads, l.mixed.data(), scratch,
+                              [&](int h, int i0, int rows, int, float *scores, float *sums,
+                                  float *dst) {
+                                  k.gemm(rows, t, hd,
+                                         l.q.data() + static_cast<std::size_t>(i0) * d + h * hd, d,
+                                         scratch.keys.data() + h * headFloats, nr, panelFloats,
+                                         scores, t, false);
+                                  for (int i = 0; i < rows; ++i)
+                                      sums[i] = parts > 1
+                                                    ? k.softmaxExp(
+                                                          scores + static_cast<std::size_t>(i) * t,
+                                                          t, scale)
+                                                    : 1.0f;
+                                  if (parts > 2)
+                                      k.gemm(rows, hd, t, scores, t,
+                                             scratch.values.data() + h * headValueFloats, nr,
+                                             valuePanelFloats, dst, d, false);
+                              });
+                      }) *
+               1e3;
+    };
+    times.scoresMs = timed(1);
+    times.softmaxMs = timed(2);
+    times.blocksMs = timed(3);
+}
+
+void runPasses(int threads, PassTimes &times)
+{
+    Whisper::ComputePool pool(threads);
+    std::mt19937 random(11);
+    PassLayer layer(random);
+    Whisper::ProductScratch scratch;
+    Whisper::AttentionScratch attention;
+    const std::vector<Pass> passes = layerPasses(pool, layer, scratch, attention);
+    times.count = static_cast<int>(std::min<std::size_t>(passes.size(), passLimit));
+    constexpr int rounds = 6;
+    for (int i = 0; i < times.count; ++i) {
+        std::snprintf(times.names[i], sizeof times.names[i], "%s", passes[i].name);
+        times.flops[i] = passes[i].flops;
+        times.bytes[i] = passes[i].bytes;
+        times.best[i] = 1e30;
+    }
+    for (const Pass &pass : passes) // the buffers and the pool warmed
+        pass.run();
+    times.layerBest = 1e30;
+    for (int round = 0; round < rounds; ++round) {
+        for (int i = 0; i < times.count; ++i) {
+            const auto begin = Clock::now();
+            passes[i].run();
+            const double elapsed = seconds(begin);
+            times.best[i] = std::min(times.best[i], elapsed);
+            times.mean[i] += elapsed / rounds;
+        }
+        times.layerBest = std::min(times.layerBest, bestOf(1, [&] {
+                                       for (int i = 0; i < times.count; ++i)
+                                           passes[i].run();
+                                   }));
+    }
+    attentionParts(pool, layer, attention, rounds, times);
+    // The products again, their tiles alone on panels widened beforehand.
+    for (int i = 0; i < times.count; ++i) {
+        if (passes[i].attention)
+            times.attentionMs = times.best[i] * 1e3;
+        const Whisper::LinearWeights *w = passes[i].weights;
+        if (!w)
+            continue;
+        std::vector<float> y(static_cast<std::size_t>(layer.t) * w->rows());
+        const auto [share, widen] =
+            tileOccupancy(pool, passes[i].input, layer.t, w->half, y.data(), rounds);
+        times.busyShare[i] = share;
+        times.widenMs[i] = widen * 1e3;
+    }
+}
+
+void printPasses(const PassTimes &times, int threads, double peak, int layers)
+{
+    std::printf("\n== one encoder layer pass by pass (F32, our kernels, %d threads; best and mean "
+                "of 6; %% of the same-run F32 FMA peak; MB: what the pass reads and writes at "
+                "the least; busy: the tiles' share of the region's thread time, on panels "
+                "widened beforehand)\n",
+                threads);
+    std::printf("%-30s %8s %8s %6s %8s %7s %6s %7s %7s %6s\n", "pass", "best ms", "mean ms",
+                "share", "GFLOP", "GFLOP/s", "peak", "MB", "GB/s", "busy");
+    double sum = 0;
+    for (int i = 0; i < times.count; ++i)
+        sum += times.best[i];
+    for (int i = 0; i < times.count; ++i) {
+        const double best = times.best[i];
+        std::printf("%-30s %8.2f %8.2f %5.1f%% %8.2f %7.0f %5.0f%% %7.1f %7.1f", times.names[i],
+                    best * 1e3, times.mean[i] * 1e3, 100 * best / sum, times.flops[i] / 1e9,
+                    times.flops[i] / best / 1e9, 100 * times.flops[i] / best / peak,
+                    times.bytes[i] / 1e6, times.bytes[i] / best / 1e9);
+        if (times.busyShare[i] > 0)
+            std::printf(" %5.0f%%  (widening its panels %.2f ms)", 100 * times.busyShare[i],
+                        times.widenMs[i]);
+        std::printf("\n");
+    }
+    std::printf(
+        "attention's blocks alone %.2f ms: scores %.2f ms, softmax %.2f ms, values' "
+        "product %.2f ms; the rest of the pass (packing the keys and values, its region) %.2f ms\n",
+        times.blocksMs, times.scoresMs, times.softmaxMs - times.scoresMs,
+        times.blocksMs - times.softmaxMs, times.attentionMs - times.blocksMs);
+    double flops = 0;
+    for (int i = 0; i < times.count; ++i)
+        flops += times.flops[i];
+    std::printf("sum of the passes' best %.2f ms; the layer timed whole %.2f ms (%.0f %% of the "
+                "peak); times %d layers %.2f s\n",
+                sum * 1e3, times.layerBest * 1e3, 100 * flops / times.layerBest / peak, layers,
+                times.layerBest * layers);
+}
+
 // Takes `--name=value` (or `--name`) out of the arguments; its value, or
 // nothing when absent.
 std::optional<std::string> takeArgument(int &argc, char **argv, const char *name)
@@ -967,6 +1275,8 @@ bool parse(int argc, char **argv, Options &options)
         options.decoderOnly = true;
     if (takeArgument(argc, argv, "--products-only"))
         options.productsOnly = true;
+    if (takeArgument(argc, argv, "--passes"))
+        options.passes = true;
     if (takeArgument(argc, argv, "--measured"))
         options.measured = true;
     if (const auto paths = takeArgument(argc, argv, "--paths")) {
@@ -986,7 +1296,7 @@ bool parse(int argc, char **argv, Options &options)
                      "[--paths=default,f32,bf16,amx,int8[/8bit|/6bit][-ours][-screen4|6|8],...] "
                      "[--exact-logits] "
                      "[--short-audio] [--encoder-only] [--decoder-only] [--products-only] "
-                     "[--measured]\n",
+                     "[--measured] [--passes]\n",
                      argv[0]);
         return false;
     }
@@ -1014,7 +1324,7 @@ int main(int argc, char **argv)
         TinyWhisper::writeWeights(modelFolder, turbo());
         ok = 1;
     };
-    if (!options.productsOnly && !inChild(generate, generated)) {
+    if (!options.productsOnly && !options.passes && !inChild(generate, generated)) {
         std::fprintf(stderr, "could not generate the weights\n");
         return 1;
     }
@@ -1032,6 +1342,14 @@ int main(int argc, char **argv)
                 qEnvironmentVariableIsEmpty("VELMORA_WHISPER_ISA")
                     ? "unset"
                     : qPrintable(qEnvironmentVariable("VELMORA_WHISPER_ISA")));
+
+    if (options.passes) {
+        PassTimes times;
+        if (!inChild([&](PassTimes &t) { runPasses(threads, t); }, times))
+            return 1;
+        printPasses(times, threads, probes.fma, turbo().encoderLayers);
+        return 0;
+    }
 
     double f32EncoderSeconds = 0, halfTokenMs = 0;
     std::vector<EncoderArithmetic> productPaths;

@@ -522,16 +522,36 @@ void attention(ComputePool &pool, const float *q, const float *k, const float *v
     const int panels = (t + nr - 1) / nr;
     const std::size_t panelFloats = static_cast<std::size_t>(hd) * nr;
     const std::size_t headFloats = panelFloats * panels;
+    const int valuePanels = (hd + nr - 1) / nr;
+    const std::size_t valuePanelFloats = static_cast<std::size_t>(t) * nr;
+    const std::size_t headValueFloats = valuePanelFloats * valuePanels;
     scratch.keys.resize(headFloats * heads);
+    scratch.values.resize(headValueFloats * heads);
     // Keys of each head as panels over positions, so that one product gives a
-    // block of scores.
+    // block of scores; values as panels over channels, so that the product
+    // by them reads a head's values in order: a head's rows of v, d floats
+    // apart, fell on a few sets of L1 and came from L2 at every row.
     pool.parallelFor(
-        static_cast<std::size_t>(heads) * panels,
+        static_cast<std::size_t>(heads) * (panels + valuePanels),
         [&](std::size_t b, std::size_t e) {
             for (std::size_t job = b; job < e; ++job) {
-                const std::size_t h = job / panels, p = job % panels;
-                kern.packPanels(k + h * hd, d, t, hd, static_cast<int>(p), static_cast<int>(p) + 1,
-                                scratch.keys.data() + h * headFloats + p * panelFloats);
+                const std::size_t h = job / (panels + valuePanels),
+                                  p = job % (panels + valuePanels);
+                if (p < static_cast<std::size_t>(panels)) {
+                    kern.packPanels(k + h * hd, d, t, hd, static_cast<int>(p),
+                                    static_cast<int>(p) + 1,
+                                    scratch.keys.data() + h * headFloats + p * panelFloats);
+                    continue;
+                }
+                const int first = static_cast<int>(p - panels) * nr;
+                const int width = std::min(nr, hd - first);
+                float *dst = scratch.values.data() + h * headValueFloats +
+                             static_cast<std::size_t>(first / nr) * valuePanelFloats;
+                for (int i = 0; i < t; ++i, dst += nr) {
+                    const float *src = v + static_cast<std::size_t>(i) * d + h * hd + first;
+                    std::copy(src, src + width, dst);
+                    std::fill(dst + width, dst + nr, 0.0f);
+                }
             }
         },
         panelFloats);
@@ -542,8 +562,8 @@ void attention(ComputePool &pool, const float *q, const float *k, const float *v
                       scratch.keys.data() + h * headFloats, nr, panelFloats, scores, t, false);
             for (int i = 0; i < rows; ++i)
                 sums[i] = kern.softmaxExp(scores + static_cast<std::size_t>(i) * t, t, scale);
-            kern.gemm(rows, hd, t, scores, t, v + h * hd, d, static_cast<std::size_t>(nr), dst, d,
-                      false);
+            kern.gemm(rows, hd, t, scores, t, scratch.values.data() + h * headValueFloats, nr,
+                      valuePanelFloats, dst, d, false);
         });
 }
 

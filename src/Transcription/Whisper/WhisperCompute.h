@@ -224,11 +224,11 @@ void geluInPlace(ComputePool &pool, float *x, std::size_t count);
 // Numerically stable softmax of each of `n` rows of length `len` in place.
 void softmaxRows(ComputePool &pool, float *x, int n, int len);
 
-// Reused buffers of `attention`: the packed keys and one block of scores
-// per thread.
+// Reused buffers of `attention`: the packed keys and values and one block
+// of scores per thread.
 struct AttentionScratch
 {
-    std::vector<float> keys;
+    std::vector<float> keys, values;
     std::vector<std::vector<float>> scores;
     // The BF16 form: queries narrowed, keys and values packed, one block of
     // narrowed weights per thread.
