@@ -106,6 +106,9 @@ public:
     QFuture<qint64> meetingCount(QString query);
     QFuture<QList<MeetingRecord>> meetings(DateInterval createdIn, int limit);
     QFuture<QList<MeetingRecord>> meetings(QList<QUuid> ids);
+    // The found meetings' rows as a result list shows them, in no set order:
+    // only what Meeting::readShown reads is filled in.
+    QFuture<QList<MeetingRecord>> shownMeetings(QList<QUuid> ids);
     QFuture<QList<QUuid>> meetingsWithAudio(QDateTime olderThan);
     QFuture<QList<QUuid>> meetingIDs();
     // Meetings deleted here (a deletion marker) that have no row any more.
@@ -119,6 +122,9 @@ public:
     QFuture<int> restoreOriginalTranscript(QUuid meetingID);
     QFuture<QList<MeetingSegmentRecord>> segments(QUuid meetingID);
     QFuture<QList<MeetingSegmentRecord>> segments(QList<QUuid> ids);
+    // Hit segments as their lines show them, without words or the original
+    // text, in no set order.
+    QFuture<QList<MeetingSegmentRecord>> shownSegments(QList<QUuid> ids);
     QFuture<void> reindexMeeting(QUuid id, std::shared_ptr<MeetingIndexing> target);
     QFuture<SearchIndexCounts> searchIndexCounts();
 

@@ -226,6 +226,24 @@ QFuture<QList<MeetingRecord>> Database::meetings(QList<QUuid> ids)
     });
 }
 
+QFuture<QList<MeetingRecord>> Database::shownMeetings(QList<QUuid> ids)
+{
+    return m_executor.run([this, ids] {
+        QList<MeetingRecord> records;
+        if (ids.isEmpty()) {
+            return records;
+        }
+        Sql::Statement select(db(), "SELECT id, createdAt, title, status, duration, appName, notes,"
+                                    " speakerNamesJSON, hasAudio FROM meetings"
+                                    " WHERE id IN (SELECT value FROM json_each(?1))");
+        select.bind(1, SqlIds::jsonList(ids));
+        while (select.step()) {
+            records.append(Meeting::readShown(select));
+        }
+        return records;
+    });
+}
+
 QFuture<QList<QUuid>> Database::meetingsWithAudio(QDateTime olderThan)
 {
     return m_executor.run([this, olderThan] {

@@ -234,6 +234,24 @@ QFuture<QList<MeetingSegmentRecord>> Database::segments(QList<QUuid> ids)
     });
 }
 
+QFuture<QList<MeetingSegmentRecord>> Database::shownSegments(QList<QUuid> ids)
+{
+    return m_executor.run([this, ids] {
+        QList<MeetingSegmentRecord> records;
+        if (ids.isEmpty()) {
+            return records;
+        }
+        Sql::Statement select(db(), "SELECT id, meetingID, track, start, \"end\", text, speaker,"
+                                    " isEcho FROM meeting_segments"
+                                    " WHERE id IN (SELECT value FROM json_each(?1))");
+        select.bind(1, SqlIds::jsonList(ids));
+        while (select.step()) {
+            records.append(MeetingSegment::readShown(select));
+        }
+        return records;
+    });
+}
+
 QFuture<void> Database::reindexMeeting(QUuid id, std::shared_ptr<MeetingIndexing> target)
 {
     return m_executor.run([this, id, target] { reindexMeetingNow(id, *target); });

@@ -126,6 +126,22 @@ MeetingRecord Meeting::readListed(const Sql::Statement &row)
     return m.record();
 }
 
+MeetingRecord Meeting::readShown(const Sql::Statement &row)
+{
+    MeetingRecord r;
+    int c = 0;
+    r.id = row.uuid(c++);
+    r.createdAt = row.date(c++);
+    r.title = row.text(c++);
+    r.status = fromRawValue<MeetingStatus>(row.text(c++)).value_or(MeetingStatus::interrupted);
+    r.duration = row.real(c++);
+    r.appName = row.optionalText(c++);
+    r.notes = row.text(c++);
+    r.speakerNames = MeetingCoding::decodeSpeakerNames(row.blob(c++));
+    r.hasAudio = row.flag(c++);
+    return r;
+}
+
 void Meeting::bind(Sql::Statement &statement) const
 {
     statement.bind(1, id);

@@ -53,6 +53,10 @@ struct Meeting
     static Meeting read(const Sql::Statement &row);
     // The first 21 columns only: what a record is made of.
     static MeetingRecord readListed(const Sql::Statement &row);
+    // Columns id, createdAt, title, status, duration, appName, notes,
+    // speakerNamesJSON and hasAudio: what a found meeting's row shows; the
+    // record's other fields keep their defaults.
+    static MeetingRecord readShown(const Sql::Statement &row);
     // Every column in declaration order as parameters 1 to 25.
     void bind(Sql::Statement &statement) const;
 };

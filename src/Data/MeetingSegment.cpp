@@ -42,6 +42,21 @@ MeetingSegmentRecord MeetingSegment::record() const
     return r;
 }
 
+MeetingSegmentRecord MeetingSegment::readShown(const Sql::Statement &row)
+{
+    MeetingSegmentRecord r;
+    int c = 0;
+    r.id = row.uuid(c++);
+    r.meetingID = row.uuid(c++);
+    r.track = row.text(c++) == QLatin1String("me") ? MeetingTrack::me : MeetingTrack::them;
+    r.start = row.real(c++);
+    r.end = row.real(c++);
+    r.text = row.text(c++);
+    r.speaker = row.optionalText(c++);
+    r.isEcho = row.flag(c++);
+    return r;
+}
+
 MeetingSegment MeetingSegment::read(const Sql::Statement &row)
 {
     MeetingSegment s;

@@ -29,6 +29,9 @@ struct MeetingSegment
 
     // All 10 columns in declaration order, from column 0.
     static MeetingSegment read(const Sql::Statement &row);
+    // Columns id, meetingID, track, start, end, text, speaker and isEcho:
+    // a segment as a hit line shows it, without its words.
+    static MeetingSegmentRecord readShown(const Sql::Statement &row);
     // Every column in declaration order as parameters 1 to 10.
     void bind(Sql::Statement &statement) const;
 };

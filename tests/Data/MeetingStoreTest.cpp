@@ -14,30 +14,37 @@ protected:
         }
         return result;
     }
+
+    // A meeting with every field away from its default.
+    MeetingRecord everyField()
+    {
+        MeetingRecord m = meeting(QStringLiteral("Spotkanie w Łodzi"), at(2));
+        m.status = MeetingStatus::completed;
+        m.duration = 1830.5;
+        m.appName = QStringLiteral("Zoom");
+        m.notes = QStringLiteral("notatki");
+        m.noteLines = {{QUuid::createUuid(), QStringLiteral("linia"), 12.25}};
+        m.summary = QStringLiteral("# Podsumowanie");
+        m.summaryTemplateID = QStringLiteral("t");
+        m.summaryModel = QStringLiteral("sm");
+        m.summaryError = QStringLiteral("se");
+        m.speakerNames = {{QStringLiteral("S1"), QStringLiteral("Ala")}};
+        m.hasAudio = false;
+        m.interruptions = {60, 120.5};
+        m.transcriptModel = QStringLiteral("tm");
+        m.transcriptAIModel = QStringLiteral("tai");
+        m.transcriptError = QStringLiteral("te");
+        m.calendarEventID = QStringLiteral("ev");
+        m.participants = {QStringLiteral("Ala"), QStringLiteral("Ola")};
+        m.questions = {{QUuid::createUuid(), QStringLiteral("Co?"), QStringLiteral("To."),
+                        std::nullopt, QStringLiteral("m"), at(2, 13)}};
+        return m;
+    }
 };
 
 TEST_F(MeetingStoreTest, EveryFieldSurvivesCreateAndRead)
 {
-    MeetingRecord m = meeting(QStringLiteral("Spotkanie w Łodzi"), at(2));
-    m.status = MeetingStatus::completed;
-    m.duration = 1830.5;
-    m.appName = QStringLiteral("Zoom");
-    m.notes = QStringLiteral("notatki");
-    m.noteLines = {{QUuid::createUuid(), QStringLiteral("linia"), 12.25}};
-    m.summary = QStringLiteral("# Podsumowanie");
-    m.summaryTemplateID = QStringLiteral("t");
-    m.summaryModel = QStringLiteral("sm");
-    m.summaryError = QStringLiteral("se");
-    m.speakerNames = {{QStringLiteral("S1"), QStringLiteral("Ala")}};
-    m.hasAudio = false;
-    m.interruptions = {60, 120.5};
-    m.transcriptModel = QStringLiteral("tm");
-    m.transcriptAIModel = QStringLiteral("tai");
-    m.transcriptError = QStringLiteral("te");
-    m.calendarEventID = QStringLiteral("ev");
-    m.participants = {QStringLiteral("Ala"), QStringLiteral("Ola")};
-    m.questions = {{QUuid::createUuid(), QStringLiteral("Co?"), QStringLiteral("To."), std::nullopt,
-                    QStringLiteral("m"), at(2, 13)}};
+    const MeetingRecord m = everyField();
     TestAwait::run(database->createMeeting(m));
 
     EXPECT_EQ(TestAwait::run(database->meeting(m.id)), m);
@@ -47,6 +54,26 @@ TEST_F(MeetingStoreTest, EveryFieldSurvivesCreateAndRead)
     const auto calls = index->take();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(std::get<RecordingIndex::IndexTitleNotes>(calls[0]).meeting, m);
+}
+
+TEST_F(MeetingStoreTest, FoundMeetingsCarryOnlyWhatTheirRowsShow)
+{
+    const MeetingRecord m = everyField();
+    TestAwait::run(database->createMeeting(m));
+
+    MeetingRecord shown;
+    shown.id = m.id;
+    shown.createdAt = m.createdAt;
+    shown.title = m.title;
+    shown.status = m.status;
+    shown.duration = m.duration;
+    shown.appName = m.appName;
+    shown.notes = m.notes;
+    shown.speakerNames = m.speakerNames;
+    shown.hasAudio = m.hasAudio;
+    EXPECT_EQ(TestAwait::run(database->shownMeetings(QList<QUuid>{QUuid::createUuid(), m.id})),
+              QList<MeetingRecord>{shown});
+    EXPECT_TRUE(TestAwait::run(database->shownMeetings(QList<QUuid>{})).isEmpty());
 }
 
 TEST_F(MeetingStoreTest, SearchMatchesTitleNotesOrTranscriptAsOneFoldedPhrase)

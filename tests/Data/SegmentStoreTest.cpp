@@ -1,6 +1,7 @@
 #include "MeetingFixture.h"
 #include "support/Await.h"
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -166,6 +167,31 @@ TEST_F(SegmentStoreTest, RestoringTheOriginalTranscript)
     const auto calls = index->take();
     ASSERT_EQ(calls.size(), 1);
     EXPECT_TRUE(std::holds_alternative<RecordingIndex::IndexMeeting>(calls[0]));
+}
+
+TEST_F(SegmentStoreTest, HitSegmentsAreReadWithoutWordsOrOriginalText)
+{
+    MeetingSegmentRecord spoken =
+        segment(m.id, QStringLiteral("Budżet rośnie"), 4.5, MeetingTrack::them);
+    spoken.end = 9.25;
+    spoken.words = {{QStringLiteral("Budżet"), 4.5, 5}};
+    spoken.speaker = QStringLiteral("S2");
+    spoken.originalText = QStringLiteral("Budrzet rośnie");
+    MeetingSegmentRecord echo = segment(m.id, QStringLiteral("echo"), 1);
+    echo.isEcho = true;
+    for (const auto &s : {spoken, echo}) {
+        TestAwait::run(database->appendSegment(s));
+    }
+
+    MeetingSegmentRecord shown = spoken;
+    shown.words.clear();
+    shown.originalText.reset();
+    QList<MeetingSegmentRecord> read = TestAwait::run(
+        database->shownSegments(QList<QUuid>{echo.id, QUuid::createUuid(), spoken.id}));
+    std::sort(read.begin(), read.end(),
+              [](const auto &a, const auto &b) { return a.start < b.start; });
+    EXPECT_EQ(read, (QList<MeetingSegmentRecord>{echo, shown}));
+    EXPECT_TRUE(TestAwait::run(database->shownSegments(QList<QUuid>{})).isEmpty());
 }
 
 TEST_F(SegmentStoreTest, ReadOrderCountsAndReindexing)

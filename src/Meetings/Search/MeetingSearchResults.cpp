@@ -42,7 +42,7 @@ QCoro::Task<std::optional<Loaded>> load(QString query, MeetingSearchIndex &index
     for (const MeetingSearchMatch &match : matches) {
         meetingIDs.append(match.meetingID);
     }
-    auto fetchingMeetings = database.meetings(meetingIDs);
+    auto fetchingMeetings = database.shownMeetings(meetingIDs);
     const QList<MeetingRecord> fetched = co_await fetchingMeetings;
     Loaded loaded;
     loaded.meetings = ordered(matches, fetched, limit);
@@ -70,7 +70,7 @@ QCoro::Task<std::optional<Loaded>> load(QString query, MeetingSearchIndex &index
         }
     }
     QHash<QUuid, MeetingSegmentRecord> segments;
-    auto fetchingSegments = database.segments(segmentIDs);
+    auto fetchingSegments = database.shownSegments(segmentIDs);
     const QList<MeetingSegmentRecord> fetchedSegments = co_await fetchingSegments;
     for (const MeetingSegmentRecord &segment : fetchedSegments) {
         if (!segments.contains(segment.id)) {
