@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -528,11 +529,15 @@ void NotesView::renderStatus()
 
 void NotesView::renderDetail()
 {
-    const int token = m_services.notesTicker.version();
     if (m_detail && (!m_selection || m_detail->noteID() != *m_selection)) {
-        delete m_detail;
-        m_detail = nullptr;
+        // Leaving a note may finish its task at once and reload this page,
+        // which renders the detail again: the page lets go of it first and
+        // then lays out what that render left.
+        delete std::exchange(m_detail, nullptr);
+        renderDetail();
+        return;
     }
+    const int token = m_services.notesTicker.version();
     if (m_selection && !m_detail) {
         const QPointer<NotesView> page(this);
         m_detail =
