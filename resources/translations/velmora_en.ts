@@ -2510,16 +2510,16 @@ Best regards</translation>
 <context>
     <name>MeetingAudioError</name>
     <message>
-        <source>Nie udało się nagrać dźwięku systemu (kod %1).</source>
-        <translation>Could not record the system sound (code %1).</translation>
-    </message>
-    <message>
         <source>Nie udało się uruchomić mikrofonu: </source>
         <translation>The microphone could not start: </translation>
     </message>
     <message>
-        <source>Nie udało się nagrać dźwięku systemu (kod </source>
-        <translation>System audio could not be recorded (code </translation>
+        <source>Nie udało się nagrać dźwięku systemu: serwer dźwięku odmówił dostępu. Zezwól Velmorze na nagrywanie dźwięku w ustawieniach systemu.</source>
+        <translation>Could not record the system sound: the sound server refused access. Allow Velmora to record sound in the system settings.</translation>
+    </message>
+    <message>
+        <source>Nie udało się nagrać dźwięku systemu: serwer dźwięku nie udostępnia tego, co grają inne aplikacje. Sprawdź w ustawieniach dźwięku, czy wyjście dźwięku jest włączone.</source>
+        <translation>Could not record the system sound: the sound server does not share what other applications play. Check in the sound settings that a sound output is switched on.</translation>
     </message>
     <message>
         <source>Nieobsługiwany format dźwięku.</source>

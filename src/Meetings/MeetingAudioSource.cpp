@@ -32,9 +32,16 @@ QString MeetingAudioError::description() const
                                            "Nie udało się uruchomić mikrofonu: ") +
                m_message;
     case Kind::tap:
-        return QCoreApplication::translate("MeetingAudioError",
-                                           "Nie udało się nagrać dźwięku systemu (kod ") +
-               QString::number(m_status) + QStringLiteral(").");
+        // The status is ours or the sound server's; the log has it, the user gets its meaning.
+        if (m_status == accessDeniedStatus)
+            return QCoreApplication::translate(
+                "MeetingAudioError",
+                "Nie udało się nagrać dźwięku systemu: serwer dźwięku odmówił dostępu. Zezwól "
+                "Velmorze na nagrywanie dźwięku w ustawieniach systemu.");
+        return QCoreApplication::translate(
+            "MeetingAudioError",
+            "Nie udało się nagrać dźwięku systemu: serwer dźwięku nie udostępnia tego, co grają "
+            "inne aplikacje. Sprawdź w ustawieniach dźwięku, czy wyjście dźwięku jest włączone.");
     case Kind::format:
         return QCoreApplication::translate("MeetingAudioError", "Nieobsługiwany format dźwięku.");
     }

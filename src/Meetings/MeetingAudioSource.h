@@ -14,11 +14,15 @@ public:
     enum class Kind { engine, tap, format };
 
     static MeetingAudioError engine(const QString &message);
+    // The tap's status when the sound server refused the capture.
+    static constexpr int32_t accessDeniedStatus = 1;
+
     static MeetingAudioError tap(int32_t status);
     static MeetingAudioError format();
 
     Kind kind() const { return m_kind; }
-    // The user-facing Polish text, translated for the current interface.
+    // The user-facing Polish text, translated for the current interface; what()
+    // keeps the status for the log.
     QString description() const;
 
 private:

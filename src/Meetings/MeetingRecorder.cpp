@@ -54,6 +54,7 @@ QString sourceErrorText(const std::exception_ptr &error)
     try {
         std::rethrow_exception(error);
     } catch (const MeetingAudioError &audio) {
+        qCCritical(Log::audio(), "Meeting source could not start: %s", audio.what());
         return audio.description();
     } catch (...) {
         return errorText(error);

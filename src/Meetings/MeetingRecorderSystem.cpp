@@ -99,8 +99,7 @@ void MeetingRecorder::rebuildSystem(QUuid meetingID)
             system->start(sink);
         } catch (const MeetingAudioError &error) {
             const QString message = error.description();
-            qCCritical(Log::audio(), "System audio tap rebuild failed: %s",
-                       qUtf8Printable(message));
+            qCCritical(Log::audio(), "System audio tap rebuild failed: %s", error.what());
             QMetaObject::invokeMethod(
                 QCoreApplication::instance(),
                 [self, message, meetingID] {

@@ -891,7 +891,12 @@ TEST(MainShellTextsTest, EveryPolishTextHasAnEnglishEntry)
                         "kawę za 20 zł."},
         {"SupportCard", "Postaw kawę"},
         {"SupportCard", "Ukryj na dwa tygodnie"},
-        {"MeetingAudioError", "Nie udało się nagrać dźwięku systemu (kod %1)."},
+        {"MeetingAudioError", "Nie udało się nagrać dźwięku systemu: serwer dźwięku odmówił "
+                              "dostępu. Zezwól Velmorze na nagrywanie dźwięku w ustawieniach "
+                              "systemu."},
+        {"MeetingAudioError", "Nie udało się nagrać dźwięku systemu: serwer dźwięku nie "
+                              "udostępnia tego, co grają inne aplikacje. Sprawdź w ustawieniach "
+                              "dźwięku, czy wyjście dźwięku jest włączone."},
         {"MainSection", "Pulpit"},
         {"MainSection", "Słownik"},
     };

@@ -7,6 +7,7 @@
 #include "App/Settings/WindowBackgroundStyle.h"
 #include "Data/Base/DataLog.h"
 #include "Enhancement/BuiltInAIModes.h"
+#include "Meetings/MeetingAudioSource.h"
 #include "Networking/KeyStore.h"
 #include "Support/AtomicFile.h"
 #include "Support/FreshFolder.h"
@@ -384,10 +385,7 @@ std::optional<AudioCheckOutcome> audioCheckOutcome(const QProcessEnvironment &en
     if (value == QLatin1String("nothing"))
         return AudioCheckOutcome{K::nothingPlaying, {}};
     if (value == QLatin1String("failed"))
-        return AudioCheckOutcome{
-            K::failed, QCoreApplication::translate("MeetingAudioError",
-                                                   "Nie udało się nagrać dźwięku systemu (kod %1).")
-                           .arg(-50)};
+        return AudioCheckOutcome{K::failed, MeetingAudioError::tap(-1).description()};
     return std::nullopt;
 }
 

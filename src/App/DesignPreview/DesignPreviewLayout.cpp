@@ -522,7 +522,25 @@ std::optional<int> firstShownTop(const QWidget &page, const QWidget &window)
     return top;
 }
 
-// Under the banners, every page starts the same space down.
+// The left and right ends of what `page` shows, in window coordinates.
+std::optional<std::pair<int, int>> shownSides(const QWidget &page, const QWidget &window)
+{
+    std::optional<std::pair<int, int>> sides;
+    for (const QWidget *widget : page.findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(&window) || !isShownContent(*widget, window))
+            continue;
+        const QRect shown = visibleArea(*widget, window);
+        if (shown.isEmpty())
+            continue;
+        sides = sides ? std::pair{std::min(sides->first, shown.left()),
+                                  std::max(sides->second, shown.right())}
+                      : std::pair{shown.left(), shown.right()};
+    }
+    return sides;
+}
+
+// Under the banners, every page starts the same space down and keeps to
+// the banners' column.
 void addBannerSpacing(const QWidget &window, QStringList &found)
 {
     for (const MainView *view : window.findChildren<MainView *>()) {
@@ -531,13 +549,22 @@ void addBannerSpacing(const QWidget &window, QStringList &found)
         if (!page || !banners || banners->banners().isEmpty() || !page->isVisibleTo(&window) ||
             view->isBannerAnimating())
             continue;
-        const int bottom = banners->mapTo(&window, QPoint(0, banners->height())).y();
+        const QRect column(banners->mapTo(&window, QPoint(0, 0)), banners->size());
+        const int bottom = column.bottom() + 1;
         const std::optional<int> top = firstShownTop(*page, window);
         if (top && *top - bottom != MainView::spacingUnderBanners)
             found.append(QStringLiteral("banner spacing: the page starts %1 px under the "
                                         "banners, not %2")
                              .arg(*top - bottom)
                              .arg(MainView::spacingUnderBanners));
+        const auto sides = shownSides(*page, window);
+        if (sides && (sides->first < column.left() || sides->second > column.right()))
+            found.append(QStringLiteral("banner column: the page spans %1 to %2 px, the "
+                                        "banners %3 to %4")
+                             .arg(sides->first)
+                             .arg(sides->second)
+                             .arg(column.left())
+                             .arg(column.right()));
     }
 }
 

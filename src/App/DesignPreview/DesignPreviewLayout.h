@@ -24,8 +24,8 @@ class QWidget;
 // from its window's centre, a scroll bar that scrolls less than
 // 1/`idleScrollRatio` of its page, a wrapped text whose last line holds one
 // word alone, narrower than 1/`loneWordShare` of the text, and a page that
-// starts other than the main view's spacing under the banners. One line
-// per fault, naming the texts.
+// starts other than the main view's spacing under the banners or stands
+// past their column's sides. One line per fault, naming the texts.
 namespace DesignPreviewLayout {
 
 constexpr int emptyBandLimit = 48;

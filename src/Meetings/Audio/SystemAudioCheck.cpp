@@ -50,8 +50,7 @@ QCoro::Task<SystemAudioCheck::Outcome> SystemAudioCheck::run(MeetingAudioSource 
         co_await starting;
     } catch (const MeetingAudioError &error) {
         const QString message = error.description();
-        qCCritical(Log::audio(), "System audio check: the tap did not start: %s",
-                   qUtf8Printable(message));
+        qCCritical(Log::audio(), "System audio check: the tap did not start: %s", error.what());
         co_return Outcome{Outcome::Kind::failed, message};
     }
     co_await QCoro::sleepFor(listen);

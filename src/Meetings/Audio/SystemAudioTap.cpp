@@ -156,8 +156,10 @@ void SystemAudioTap::start(OnSamples onSamples)
 {
     stop();
     const std::optional<QString> sink = m_server->defaultSinkName();
-    if (!sink)
+    if (!sink) {
+        qCCritical(Log::audio(), "System audio tap found no default output");
         throw MeetingAudioError::tap(-1);
+    }
     int generation = 0;
     {
         std::lock_guard guard(m_lock);
@@ -170,7 +172,8 @@ void SystemAudioTap::start(OnSamples onSamples)
     } catch (const AudioServerError &error) {
         qCCritical(Log::audio(), "System audio tap could not open the output %s: %s",
                    qUtf8Printable(*sink), error.what());
-        throw MeetingAudioError::tap(error.accessDenied ? 1 : -1);
+        throw MeetingAudioError::tap(error.accessDenied ? MeetingAudioError::accessDeniedStatus
+                                                        : -1);
     }
     const RecordFormat format = record->format();
     const bool usable = m_queue

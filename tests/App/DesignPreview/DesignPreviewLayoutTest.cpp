@@ -592,12 +592,12 @@ TEST(DesignPreviewLayoutShotsTest, NothingIsCutOrOverlapsInTheSmallestWindow)
     }
 }
 
-// The states a larger window was seen to break: a menu, a sheet and the
-// note editor's scroll bar.
+// The states a larger window was seen to break: a menu, a sheet, the note
+// editor's and the dashboard's scroll bars.
 TEST(DesignPreviewLayoutShotsTest, NothingIsCutOrOverlapsInALargerWindow)
 {
     static const QStringList states{"notatki", "spotkania-eksport", "spotkania-biblioteka",
-                                    "historia-usun"};
+                                    "historia-usun", "pulpit-banery"};
     for (const Shot &shot : DesignPreviewShots::selected()) {
         if (!states.contains(shot.name))
             continue;

@@ -11,6 +11,7 @@
 #include "Audio/AudioDecoder.h"
 #include "Data/Database.h"
 #include "Enhancement/BuiltInAIModes.h"
+#include "Meetings/MeetingAudioSource.h"
 #include "Networking/KeyStore.h"
 #include "Support/Settings/UserDefaults.h"
 
@@ -215,7 +216,7 @@ TEST(DesignPreviewChoicesTest, TabQueryAudioCheckAndAccount)
     EXPECT_EQ(DesignPreviewData::audioCheckOutcome(
                   environmentWith({{"VELMORA_PREVIEW_AUDIO_CHECK", "failed"}}))
                   ->message,
-              QStringLiteral("Nie udało się nagrać dźwięku systemu (kod -50)."));
+              MeetingAudioError::tap(-1).description());
 
     using State = AccountStore::State;
     const QDateTime now = QDateTime::currentDateTimeUtc();

@@ -19,6 +19,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
@@ -286,7 +287,7 @@ TEST_F(RecorderTest, OneWorkingSourceIsEnoughAndNoneUndoesTheStart)
             EXPECT_EQ(recorder().systemAudioIssue()->kind,
                       MeetingRecorder::SystemAudioIssue::Kind::unavailable);
             EXPECT_EQ(recorder().systemAudioIssue()->text,
-                      "Nie udało się nagrać dźwięku systemu (kod -1).");
+                      MeetingAudioError::tap(-1).description());
         }
         EXPECT_EQ(recorder().level(MeetingTrack::me), c.micFails ? 0.0f : 0.5f);
         EXPECT_EQ(recorder().level(MeetingTrack::them), c.systemFails ? 0.0f : 0.5f);
@@ -476,7 +477,7 @@ TEST_F(RecorderTest, AFailedRebuildShowsUnavailableAndKeepsTheGapOnce)
                recorder().systemAudioIssue()->kind ==
                    MeetingRecorder::SystemAudioIssue::Kind::unavailable;
     }));
-    EXPECT_EQ(recorder().systemAudioIssue()->text, "Nie udało się nagrać dźwięku systemu (kod 7).");
+    EXPECT_EQ(recorder().systemAudioIssue()->text, MeetingAudioError::tap(7).description());
     EXPECT_EQ(recorder().interruptions().size(), 1);
 }
 
@@ -789,5 +790,33 @@ TEST(SystemAudioCheckTest, Outcomes)
     const auto failed = TestAwait::run(SystemAudioCheck::run(
         broken, 50ms, [] { return true; }, queue));
     EXPECT_EQ(failed.kind, Kind::failed);
-    EXPECT_EQ(failed.message, "Nie udało się nagrać dźwięku systemu (kod -10).");
+    EXPECT_EQ(failed.message, MeetingAudioError::tap(-10).description());
+}
+
+// The user reads what failed and what to try; the status is only for the log.
+TEST(MeetingAudioErrorTest, ATapStatusIsToldByItsMeaningNotItsNumber)
+{
+    const QString unshared =
+        QStringLiteral("Nie udało się nagrać dźwięku systemu: serwer dźwięku nie udostępnia tego, "
+                       "co grają inne aplikacje. Sprawdź w ustawieniach dźwięku, czy wyjście "
+                       "dźwięku jest włączone.");
+    const QString denied =
+        QStringLiteral("Nie udało się nagrać dźwięku systemu: serwer dźwięku odmówił dostępu. "
+                       "Zezwól Velmorze na nagrywanie dźwięku w ustawieniach systemu.");
+    const struct
+    {
+        int32_t status;
+        QString text;
+    } cases[] = {
+        {-1, unshared},
+        {-50, unshared},
+        {7, unshared},
+        {MeetingAudioError::accessDeniedStatus, denied},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.status);
+        const MeetingAudioError error = MeetingAudioError::tap(c.status);
+        EXPECT_EQ(error.description(), c.text);
+        EXPECT_THAT(error.what(), testing::HasSubstr(std::to_string(c.status)));
+    }
 }

@@ -17,6 +17,7 @@
 
 #include <QCoreApplication>
 #include <QPromise>
+#include <QScrollBar>
 #include <QTranslator>
 
 #include "support/SilentToasts.h"
@@ -392,6 +393,43 @@ TEST_F(DashboardPageTest, TheCorrectionRateShowsOnlyWithAValue)
     settle();
     ASSERT_EQ(view->hero()->figures().size(), 4);
     EXPECT_EQ(view->hero()->figures()[3].second, QStringLiteral("1,5"));
+}
+
+// A page a few points taller than the window (three banners above it) fits
+// by a shorter chart, with no scroll bar; a much taller one scrolls.
+TEST_F(DashboardPageTest, TheChartGivesWayBeforeThePageScrolls)
+{
+    answer.days = {day(0, 10), day(1, 20)};
+    open();
+    constexpr int width = 1052;
+    view->resize(width, 200);
+    view->show();
+    settle();
+    QScrollBar *bar = view->verticalScrollBar();
+    ASSERT_EQ(view->chart()->height(), DashboardView::leastChartHeight);
+    // What the scroll area itself finds the page needs with the chart whole.
+    const int whole = bar->maximum() + bar->pageStep() + DashboardView::chartHeight -
+                      DashboardView::leastChartHeight;
+    const struct
+    {
+        const char *name;
+        int height;
+        int chart;
+        int scrolls;
+    } cases[] = {
+        {"room to spare", whole + 40, DashboardView::chartHeight, 0},
+        {"just room", whole, DashboardView::chartHeight, 0},
+        {"12 short", whole - 12, DashboardView::chartHeight - 12, 0},
+        {"more short than the chart gives", whole - 80, DashboardView::leastChartHeight, 30},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        view->resize(width, c.height);
+        settle();
+        EXPECT_EQ(view->chart()->height(), c.chart);
+        EXPECT_EQ(bar->maximum(), c.scrolls);
+        EXPECT_EQ(bar->isVisible(), c.scrolls > 0);
+    }
 }
 
 } // namespace

@@ -21,6 +21,7 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -216,7 +217,7 @@ DashboardView::DashboardView(const PageContext &context, DashboardPageServices s
     header->setContentsMargins(0, 0, 0, 0);
     trend->addRow(m_trendHeader);
     trend->addRow(m_controls);
-    m_chart->setFixedHeight(170);
+    m_chart->setFixedHeight(chartHeight);
     trend->addRow(m_chart);
     addWidget(trend);
     m_trend = trend;
@@ -276,6 +277,29 @@ void DashboardView::showSnapshot()
     m_trend->setVisible(!missing);
     m_error->setVisible(m_loadFailed);
     showTrend();
+    fitChart();
+}
+
+void DashboardView::resizeEvent(QResizeEvent *event)
+{
+    MainGlassPage::resizeEvent(event);
+    fitChart();
+}
+
+void DashboardView::fitChart()
+{
+    const QWidget *content = widget();
+    if (!content || m_trend->isHidden())
+        return;
+    // As the scroll area measures it: the least height, or more for the width.
+    const int width = contentsRect().width();
+    int needed = content->minimumSizeHint().height();
+    if (content->hasHeightForWidth())
+        needed = std::max(needed, content->heightForWidth(width));
+    const int over = needed - m_chart->minimumHeight() + chartHeight - contentsRect().height();
+    const int height = std::clamp(chartHeight - std::max(over, 0), leastChartHeight, chartHeight);
+    if (m_chart->minimumHeight() != height)
+        m_chart->setFixedHeight(height);
 }
 
 void DashboardView::showTrend()

@@ -84,10 +84,20 @@ public:
     bool figuresMissing() const { return m_storeTemporary || (m_loadFailed && !m_hasSnapshot); }
     QString trendBadgeText() const { return m_badgeText; }
 
+    static constexpr int chartHeight = 170;
+    // How far the chart gives way before the page scrolls.
+    static constexpr int leastChartHeight = 120;
+
 Q_SIGNALS:
     void loadFinished();
 
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
 private:
+    // A page a few points taller than its view shortens the chart instead of
+    // showing a scroll bar with next to nothing to scroll.
+    void fitChart();
     void reloadIfKeyChanged();
     void reload(int days);
     void showSnapshot();
