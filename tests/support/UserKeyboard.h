@@ -2,6 +2,7 @@
 
 #include <QHash>
 #include <QPoint>
+#include <QSet>
 #include <QString>
 
 // Last: Xlib defines None, Bool and others as macros.
@@ -22,10 +23,17 @@ public:
     UserKeyboard()
         : m_display(XOpenDisplay(nullptr))
     {}
+    // A key a failed case left down stays down on the server after this
+    // connection closes, and the next case's first press of it would only
+    // be a repeat: it is let go here.
     ~UserKeyboard()
     {
-        if (m_display)
-            XCloseDisplay(m_display);
+        if (!m_display)
+            return;
+        for (const unsigned int code : std::as_const(m_held))
+            XTestFakeKeyEvent(m_display, code, False, CurrentTime);
+        XSync(m_display, False);
+        XCloseDisplay(m_display);
     }
     UserKeyboard(const UserKeyboard &) = delete;
     UserKeyboard &operator=(const UserKeyboard &) = delete;
@@ -34,6 +42,10 @@ public:
     {
         XTestFakeKeyEvent(m_display, code, down, CurrentTime);
         XSync(m_display, False);
+        if (down)
+            m_held.insert(code);
+        else
+            m_held.remove(code);
     }
     void tap(unsigned int code)
     {
@@ -128,6 +140,7 @@ public:
 
 private:
     Display *m_display;
+    QSet<unsigned int> m_held;
 };
 
 // Moves and clicks the mouse the way a user would, through XTest.

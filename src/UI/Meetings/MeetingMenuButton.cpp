@@ -19,12 +19,15 @@ QPoint menuPosition(const QRect &opened, const QWidget &button)
     return {buttonRight - opened.width() + 1, opened.top()};
 }
 
-// Keeps a button's menu inside the button's window.
+// Keeps a button's menu inside the button's window, and against the button
+// while it is open: a row above that shows or hides as data arrives moves
+// the button, and the menu would hang where the button was.
 class MenuInWindow : public QObject
 {
 public:
     MenuInWindow(QMenu *menu, QWidget *button)
         : QObject(menu)
+        , m_menu(menu)
         , m_button(button)
     {
         menu->installEventFilter(this);
@@ -32,14 +35,37 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::Show)
-            if (auto *menu = qobject_cast<QMenu *>(watched))
-                menu->move(menuPosition(menu->geometry(), *m_button));
+        if (watched == m_menu) {
+            if (event->type() == QEvent::Show)
+                follow();
+            else if (event->type() == QEvent::Hide)
+                unfollow();
+        } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
+            m_menu->move(m_button->mapToGlobal(QPoint(0, 0)) + m_offset);
+        }
         return false;
     }
 
 private:
+    // The button moves in its window when it or any widget around it does.
+    void follow()
+    {
+        m_menu->move(menuPosition(m_menu->geometry(), *m_button));
+        m_offset = m_menu->pos() - m_button->mapToGlobal(QPoint(0, 0));
+        for (QWidget *widget = m_button; widget && !widget->isWindow();
+             widget = widget->parentWidget())
+            widget->installEventFilter(this);
+    }
+    void unfollow()
+    {
+        for (QWidget *widget = m_button; widget && !widget->isWindow();
+             widget = widget->parentWidget())
+            widget->removeEventFilter(this);
+    }
+
+    QMenu *m_menu;
     QWidget *m_button;
+    QPoint m_offset;
 };
 
 } // namespace

@@ -20,6 +20,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -803,6 +804,44 @@ TEST(MeetingMenuButton, AMenuOpensUnderItsButtonInsideTheWindow)
             EXPECT_EQ(opened.right(), at.right());
         }
     }
+}
+
+// A row above that hides while the menu is open moves the button up; the
+// menu goes with it rather than hang where the button was.
+TEST(MeetingMenuButton, AnOpenMenuStaysAgainstItsButtonWhenTheLayoutMovesIt)
+{
+    QWidget window;
+    window.setGeometry(50, 50, 500, 400);
+    auto *column = new QVBoxLayout(&window);
+    auto *above = new QWidget(&window);
+    above->setFixedHeight(40);
+    column->addWidget(above);
+    auto *row = new QWidget(&window);
+    auto *rowLayout = new QHBoxLayout(row);
+    QMenu *menu = MeetingMenuButton::menu(nullptr);
+    menu->addAction(QStringLiteral("Zapisz jako Markdown..."));
+    QAbstractButton *button =
+        MeetingMenuButton::make(QStringLiteral("Eksportuj"), QStringLiteral("doc"), menu, row);
+    rowLayout->addWidget(button, 0, Qt::AlignLeft);
+    column->addWidget(row);
+    column->addStretch(1);
+    window.show();
+    QCoreApplication::processEvents();
+    menu->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
+    QCoreApplication::processEvents();
+    const QPoint offset = menu->pos() - button->mapToGlobal(QPoint(0, 0));
+    const int before = button->mapToGlobal(QPoint(0, 0)).y();
+    above->hide();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    ASSERT_LT(button->mapToGlobal(QPoint(0, 0)).y(), before) << "the button did not move";
+    EXPECT_EQ(menu->pos() - button->mapToGlobal(QPoint(0, 0)), offset);
+    menu->close();
+    // Closed, it no longer follows: the next opening places it anew.
+    above->show();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    QCoreApplication::processEvents();
+    EXPECT_NE(menu->pos() - button->mapToGlobal(QPoint(0, 0)), offset);
 }
 
 } // namespace
