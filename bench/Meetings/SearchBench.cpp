@@ -291,9 +291,7 @@ Library open(const Options &options, const QString &corpus, const Vocabulary &vo
         std::printf("Index opened and found in step with the store in %lld ms\n",
                     qlonglong(clock.elapsed()));
     }
-    const auto megabytes = [](const QString &path) {
-        return double(QFileInfo(path).size()) / 1e6;
-    };
+    const auto megabytes = [](const QString &path) { return double(QFileInfo(path).size()) / 1e6; };
     const QString store = library.folder + QStringLiteral("/Velmora.store");
     std::printf("Store %.1f MB; index %.1f MB, its postings file %.1f MB\n",
                 megabytes(store) + megabytes(store + QStringLiteral("-wal")),
@@ -487,7 +485,8 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
             noteHits.add(timed([&] { QCoro::waitFor(library.index->noteHits(terms, true, 200)); }));
             load.add(timed([&] {
                 QCoro::waitFor(
-                    MeetingSearchResults::load(query, *library.index, *library.database, 200));
+                    MeetingSearchResults::load(query, *library.index, *library.database, 200,
+                                               {MeetingSearchResults::firstScreenRows, true}));
             }));
             if (server) {
                 const QByteArray request = AssistantServer::searchRequest(query, id++);
@@ -514,7 +513,8 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
             timed([&] { terms = SearchQuery::terms(query).value_or(QStringList{}).size(); });
         const double loadMs = timed([&] {
             QCoro::waitFor(
-                MeetingSearchResults::load(query, *library.index, *library.database, 200));
+                MeetingSearchResults::load(query, *library.index, *library.database, 200,
+                                           {MeetingSearchResults::firstScreenRows, true}));
         });
         std::printf("  %7lld bytes, %5lld terms: terms %8.1f ms, load %8.1f ms", qlonglong(bytes),
                     qlonglong(terms), termsMs, loadMs);
