@@ -353,6 +353,7 @@ class Figures
 {
 public:
     void add(double ms) { m_samples.append(ms); }
+    bool isEmpty() const { return m_samples.isEmpty(); }
 
     QString text() const
     {
@@ -470,6 +471,7 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
         Figures meetingHits;
         Figures noteHits;
         Figures load;
+        Figures nextScreen;
         Figures mcp;
         qint64 found = 0;
         for (const QString &query : queryClass.queries) {
@@ -483,11 +485,20 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
                 std::printf("    %-40s meetingHits %8.2f ms\n", qUtf8Printable(query), hitsMs);
             }
             noteHits.add(timed([&] { QCoro::waitFor(library.index->noteHits(terms, true, 200)); }));
+            std::optional<MeetingSearchResults::Loaded> loaded;
             load.add(timed([&] {
-                QCoro::waitFor(
+                loaded = QCoro::waitFor(
                     MeetingSearchResults::load(query, *library.index, *library.database, 200,
                                                {MeetingSearchResults::firstScreenRows, true}));
             }));
+            // The lines of the next screen, as the page asks when it is scrolled.
+            const int screen = MeetingSearchResults::firstScreenRows;
+            if (loaded && loaded->meetings.size() > screen) {
+                nextScreen.add(timed([&] {
+                    QCoro::waitFor(MeetingSearchResults::fetchLines(
+                        loaded->hits, loaded->meetings.mid(screen, screen), *library.database));
+                }));
+            }
             if (server) {
                 const QByteArray request = AssistantServer::searchRequest(query, id++);
                 mcp.add(timed([&] { server->request(request); }));
@@ -497,6 +508,9 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
         std::printf("  meetingHits           %s\n", qUtf8Printable(meetingHits.text()));
         std::printf("  noteHits              %s\n", qUtf8Printable(noteHits.text()));
         std::printf("  MeetingSearchResults  %s\n", qUtf8Printable(load.text()));
+        if (!nextScreen.isEmpty()) {
+            std::printf("  next screen's lines   %s\n", qUtf8Printable(nextScreen.text()));
+        }
         if (server) {
             std::printf("  MCP search_meetings   %s\n", qUtf8Printable(mcp.text()));
         }

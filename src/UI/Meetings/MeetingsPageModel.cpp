@@ -158,9 +158,11 @@ QCoro::Task<void> MeetingsPageModel::reload(MeetingsReloadKey key, quint64 gener
     m_hitLines = loaded->hitLines;
     m_lineCounts = loaded->lineCounts;
     m_hits = loaded->hits;
+    // The rows the load lined are not asked again, even those it found none for.
     m_linesAsked.clear();
-    for (auto line = m_hitLines.cbegin(); line != m_hitLines.cend(); ++line)
-        m_linesAsked.insert(line.key());
+    for (const MeetingRecord &row : loaded->meetings.first(
+             std::min<qsizetype>(MeetingSearchResults::firstScreenRows, loaded->meetings.size())))
+        m_linesAsked.insert(row.id);
     m_matchCount = loaded->matchCount;
     m_loadFailed = false;
     const std::optional<QUuid> next = MeetingListSelection::selection(m_selectedID, m_meetings);
