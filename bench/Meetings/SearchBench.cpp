@@ -291,9 +291,7 @@ Library open(const Options &options, const QString &corpus, const Vocabulary &vo
         std::printf("Index opened and found in step with the store in %lld ms\n",
                     qlonglong(clock.elapsed()));
     }
-    const auto megabytes = [](const QString &path) {
-        return double(QFileInfo(path).size()) / 1e6;
-    };
+    const auto megabytes = [](const QString &path) { return double(QFileInfo(path).size()) / 1e6; };
     const QString store = library.folder + QStringLiteral("/Velmora.store");
     std::printf("Store %.1f MB; index %.1f MB, its postings file %.1f MB\n",
                 megabytes(store) + megabytes(store + QStringLiteral("-wal")),
@@ -355,6 +353,7 @@ class Figures
 {
 public:
     void add(double ms) { m_samples.append(ms); }
+    bool isEmpty() const { return m_samples.isEmpty(); }
 
     QString text() const
     {
@@ -472,6 +471,7 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
         Figures meetingHits;
         Figures noteHits;
         Figures load;
+        Figures nextScreen;
         Figures mcp;
         qint64 found = 0;
         for (const QString &query : queryClass.queries) {
@@ -485,10 +485,20 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
                 std::printf("    %-40s meetingHits %8.2f ms\n", qUtf8Printable(query), hitsMs);
             }
             noteHits.add(timed([&] { QCoro::waitFor(library.index->noteHits(terms, true, 200)); }));
+            std::optional<MeetingSearchResults::Loaded> loaded;
             load.add(timed([&] {
-                QCoro::waitFor(
-                    MeetingSearchResults::load(query, *library.index, *library.database, 200));
+                loaded = QCoro::waitFor(
+                    MeetingSearchResults::load(query, *library.index, *library.database, 200,
+                                               {MeetingSearchResults::firstScreenRows, true}));
             }));
+            // The lines of the next screen, as the page asks when it is scrolled.
+            const int screen = MeetingSearchResults::firstScreenRows;
+            if (loaded && loaded->meetings.size() > screen) {
+                nextScreen.add(timed([&] {
+                    QCoro::waitFor(MeetingSearchResults::fetchLines(
+                        loaded->hits, loaded->meetings.mid(screen, screen), *library.database));
+                }));
+            }
             if (server) {
                 const QByteArray request = AssistantServer::searchRequest(query, id++);
                 mcp.add(timed([&] { server->request(request); }));
@@ -498,6 +508,9 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
         std::printf("  meetingHits           %s\n", qUtf8Printable(meetingHits.text()));
         std::printf("  noteHits              %s\n", qUtf8Printable(noteHits.text()));
         std::printf("  MeetingSearchResults  %s\n", qUtf8Printable(load.text()));
+        if (!nextScreen.isEmpty()) {
+            std::printf("  next screen's lines   %s\n", qUtf8Printable(nextScreen.text()));
+        }
         if (server) {
             std::printf("  MCP search_meetings   %s\n", qUtf8Printable(mcp.text()));
         }
@@ -514,7 +527,8 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
             timed([&] { terms = SearchQuery::terms(query).value_or(QStringList{}).size(); });
         const double loadMs = timed([&] {
             QCoro::waitFor(
-                MeetingSearchResults::load(query, *library.index, *library.database, 200));
+                MeetingSearchResults::load(query, *library.index, *library.database, 200,
+                                           {MeetingSearchResults::firstScreenRows, true}));
         });
         std::printf("  %7lld bytes, %5lld terms: terms %8.1f ms, load %8.1f ms", qlonglong(bytes),
                     qlonglong(terms), termsMs, loadMs);

@@ -454,8 +454,8 @@ QCoro::Task<MCPToolbox::Result> MCPTools::listMeetings(JSONValue arguments)
     const MeetingLibraryReader::Library library = co_await opening;
     std::optional<QList<MeetingRecord>> candidates;
     if (!read.query.isEmpty() && library.index) {
-        auto loading =
-            MeetingSearchResults::load(read.query, *library.index, *library.database, 200);
+        auto loading = MeetingSearchResults::load(read.query, *library.index, *library.database,
+                                                  200, {0, false});
         if (auto loaded = co_await loading) {
             candidates = loaded->meetings;
             newestFirst(*candidates);
@@ -507,7 +507,9 @@ QCoro::Task<MCPToolbox::Result> MCPTools::searchMeetings(JSONValue arguments)
     const MeetingLibraryReader::Library library = co_await opening;
     std::optional<QList<Entry>> entries;
     if (library.index) {
-        auto loading = MeetingSearchResults::load(query, *library.index, *library.database, limit);
+        // Every row is answered with its lines; the count is not.
+        auto loading = MeetingSearchResults::load(query, *library.index, *library.database, limit,
+                                                  {limit, false});
         if (auto loaded = co_await loading) {
             entries.emplace();
             for (const MeetingRecord &meeting : loaded->meetings) {

@@ -20,7 +20,7 @@ constexpr int segmentLinesPerMeeting = 2;
 } // namespace
 
 QCoro::Task<std::optional<Loaded>> load(QString query, MeetingSearchIndex &index,
-                                        Database &database, int limit,
+                                        Database &database, int limit, Shape shape,
                                         std::shared_ptr<const std::atomic<bool>> cancelled)
 {
     const QString trimmed = query.trimmed();
@@ -47,7 +47,7 @@ QCoro::Task<std::optional<Loaded>> load(QString query, MeetingSearchIndex &index
     Loaded loaded;
     loaded.meetings = ordered(matches, fetched, limit);
     loaded.total = loaded.meetings.size();
-    if (matches.size() >= limit) {
+    if (shape.counted && matches.size() >= limit) {
         // A full list is cut: the index counts the rest, less the hits the
         // store no longer has.
         auto counting = index.meetingCount(*terms, true, cancelled);
@@ -57,34 +57,59 @@ QCoro::Task<std::optional<Loaded>> load(QString query, MeetingSearchIndex &index
         }
     }
 
+    auto kept = std::make_shared<Hits>();
+    kept->terms = *terms;
     QHash<QUuid, const MeetingSearchMatch *> matchOf;
     for (const MeetingSearchMatch &match : matches) {
         matchOf.insert(match.meetingID, &match);
     }
-    QList<QUuid> segmentIDs;
     for (const MeetingRecord &meeting : loaded.meetings) {
-        for (const SearchHit &hit : matchOf.value(meeting.id)->segmentHits) {
+        const MeetingSearchMatch &match = *matchOf.value(meeting.id);
+        kept->matches.insert(meeting.id, match);
+        loaded.lineCounts.insert(meeting.id, lineCount(match, meeting));
+    }
+    loaded.hits = kept;
+    auto lining = fetchLines(
+        kept, loaded.meetings.first(std::min<qsizetype>(shape.linedRows, loaded.meetings.size())),
+        database);
+    loaded.hitLines = co_await lining;
+    co_return loaded;
+}
+
+QCoro::Task<QHash<QUuid, QList<MeetingSearchHitLine>>>
+fetchLines(std::shared_ptr<const Hits> hits, QList<MeetingRecord> meetings, Database &database)
+{
+    QList<QUuid> segmentIDs;
+    for (const MeetingRecord &meeting : meetings) {
+        for (const SearchHit &hit : hits->matches.value(meeting.id).segmentHits) {
             if (hit.segmentID) {
                 segmentIDs.append(*hit.segmentID);
             }
         }
     }
     QHash<QUuid, MeetingSegmentRecord> segments;
-    auto fetchingSegments = database.shownSegments(segmentIDs);
-    const QList<MeetingSegmentRecord> fetchedSegments = co_await fetchingSegments;
-    for (const MeetingSegmentRecord &segment : fetchedSegments) {
-        if (!segments.contains(segment.id)) {
-            segments.insert(segment.id, segment);
+    if (!segmentIDs.isEmpty()) {
+        auto fetchingSegments = database.shownSegments(segmentIDs);
+        const QList<MeetingSegmentRecord> fetchedSegments = co_await fetchingSegments;
+        for (const MeetingSegmentRecord &segment : fetchedSegments) {
+            if (!segments.contains(segment.id)) {
+                segments.insert(segment.id, segment);
+            }
         }
     }
-    for (const MeetingRecord &meeting : loaded.meetings) {
+    QHash<QUuid, QList<MeetingSearchHitLine>> result;
+    for (const MeetingRecord &meeting : meetings) {
+        const auto match = hits->matches.constFind(meeting.id);
+        if (match == hits->matches.constEnd()) {
+            continue;
+        }
         const QList<MeetingSearchHitLine> meetingLines =
-            lines(*matchOf.value(meeting.id), meeting, segments, *terms);
+            lines(*match, meeting, segments, hits->terms);
         if (!meetingLines.isEmpty()) {
-            loaded.hitLines.insert(meeting.id, meetingLines);
+            result.insert(meeting.id, meetingLines);
         }
     }
-    co_return loaded;
+    co_return result;
 }
 
 QList<MeetingSearchMatch> group(QList<SearchHit> hits, int segmentLimit)
@@ -175,6 +200,16 @@ QList<MeetingSearchHitLine> lines(const MeetingSearchMatch &match, const Meeting
                        MeetingSearchSnippet::make(notes, terms, snippetLength)});
     }
     return result;
+}
+
+int lineCount(const MeetingSearchMatch &match, const MeetingRecord &meeting)
+{
+    const int segments =
+        int(std::count_if(match.segmentHits.begin(), match.segmentHits.end(),
+                          [](const SearchHit &hit) { return bool(hit.segmentID); }));
+    const bool notes = match.notesMatched && segments < segmentLinesPerMeeting &&
+                       !meeting.notes.trimmed().isEmpty();
+    return segments + (notes ? 1 : 0);
 }
 
 QString countText(qint64 count)

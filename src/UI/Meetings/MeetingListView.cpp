@@ -432,11 +432,13 @@ MeetingListView::MeetingListView(QWidget *parent)
 
 void MeetingListView::setContent(const QList<MeetingRecord> &meetings,
                                  const QHash<QUuid, QList<MeetingSearchHitLine>> &hitLines,
+                                 const QHash<QUuid, int> &lineCounts,
                                  const MeetingRecorder::Phase &phase,
                                  const std::optional<QUuid> &selected)
 {
     m_meetings = meetings;
     m_hitLines = hitLines;
+    m_lineCounts = lineCounts;
     m_phase = phase;
     m_selected = selected;
     rebuild();
@@ -466,7 +468,7 @@ void MeetingListView::rebuild()
     for (qsizetype at = 0; at < m_meetings.size(); ++at) {
         if (at > 0)
             top += 1;
-        const int height = rowHeightFor(int(m_hitLines.value(m_meetings[at].id).size()));
+        const int height = rowHeightFor(m_lineCounts.value(m_meetings[at].id));
         m_slots.append({top, height, nullptr, nullptr});
         m_slotOf.insert(m_meetings[at].id, at);
         top += height;
@@ -485,12 +487,31 @@ void MeetingListView::buildInView()
             old->geometry().top() <= to)
             old->hide();
     }
+    QList<QUuid> wanted;
     for (qsizetype at = 0; at < m_slots.size(); ++at) {
         const Slot &slot = m_slots[at];
         if (slot.top > to)
             break;
-        if (slot.top + slot.height >= from)
-            build(at);
+        if (slot.top + slot.height < from)
+            continue;
+        build(at);
+        const QUuid &id = m_meetings[at].id;
+        if (m_lineCounts.value(id) > 0 && !m_hitLines.contains(id))
+            wanted.append(id);
+    }
+    if (!wanted.isEmpty())
+        Q_EMIT linesWanted(wanted);
+}
+
+void MeetingListView::addLines(const QHash<QUuid, QList<MeetingSearchHitLine>> &lines)
+{
+    for (auto line = lines.cbegin(); line != lines.cend(); ++line) {
+        const auto at = m_slotOf.constFind(line.key());
+        if (at == m_slotOf.constEnd() || m_hitLines.contains(line.key()))
+            continue;
+        m_hitLines.insert(line.key(), line.value());
+        if (QWidget *row = m_slots[*at].row)
+            addLineButtons(row, line.key());
     }
 }
 
@@ -528,20 +549,28 @@ void MeetingListView::build(qsizetype at)
         setFocus(Qt::MouseFocusReason);
         Q_EMIT selected(id);
     });
-    for (const MeetingSearchHitLine &line : m_hitLines.value(id)) {
-        auto *hit = new MeetingSearchHitLineButton(line, row);
-        connect(hit, &QAbstractButton::clicked, this, [this, id, line] {
-            setFocus(Qt::MouseFocusReason);
-            Q_EMIT selected(id);
-            Q_EMIT hitOpened(id, line);
-        });
-        row->addHit(hit);
-    }
+    addLineButtons(row, id);
     row->setSelected(m_selected == id);
     slot.row = row;
     ++m_built;
     place(slot);
     row->show();
+}
+
+void MeetingListView::addLineButtons(QWidget *row, const QUuid &id)
+{
+    auto *meetingRow = static_cast<MeetingRow *>(row);
+    for (const MeetingSearchHitLine &line : m_hitLines.value(id)) {
+        auto *hit = new MeetingSearchHitLineButton(line, meetingRow);
+        connect(hit, &QAbstractButton::clicked, this, [this, id, line] {
+            setFocus(Qt::MouseFocusReason);
+            Q_EMIT selected(id);
+            Q_EMIT hitOpened(id, line);
+        });
+        meetingRow->addHit(hit);
+        // A row shown before its lines shows them as they come.
+        hit->show();
+    }
 }
 
 void MeetingListView::place(const Slot &slot) const

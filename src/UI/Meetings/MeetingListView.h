@@ -64,7 +64,8 @@ private:
 // A new content shows the rows in view at once and builds the others in
 // slices of a few milliseconds each turn of the event loop (at once when
 // scrolled to), so that a long list never holds a frame; a newer content
-// drops what an older one had left to build.
+// drops what an older one had left to build. A row is as high as its hit
+// lines will be; they may come after it, asked for as it comes into view.
 class MeetingListView : public QScrollArea
 {
     Q_OBJECT
@@ -87,9 +88,14 @@ public:
 
     explicit MeetingListView(QWidget *parent = nullptr);
 
+    // `lineCounts`: how many hit lines each meeting has, `hitLines` those
+    // fetched so far.
     void setContent(const QList<MeetingRecord> &meetings,
                     const QHash<QUuid, QList<MeetingSearchHitLine>> &hitLines,
-                    const MeetingRecorder::Phase &phase, const std::optional<QUuid> &selected);
+                    const QHash<QUuid, int> &lineCounts, const MeetingRecorder::Phase &phase,
+                    const std::optional<QUuid> &selected);
+    // Hit lines of the content's meetings that came after it.
+    void addLines(const QHash<QUuid, QList<MeetingSearchHitLine>> &lines);
     void setSelected(const std::optional<QUuid> &selected);
 
     // The rows built so far, in the list's order.
@@ -101,6 +107,8 @@ public:
 Q_SIGNALS:
     void selected(QUuid id);
     void hitOpened(QUuid meetingID, MeetingSearchHitLine line);
+    // Rows in view whose hit lines are still to come.
+    void linesWanted(QList<QUuid> ids);
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
@@ -122,12 +130,14 @@ private:
     void buildInView();
     void buildSlice();
     void build(qsizetype at);
+    void addLineButtons(QWidget *row, const QUuid &id);
     void place(const Slot &slot) const;
     // Deletes the rows a new content replaced, a slice at a time.
     void retireSlice();
 
     QList<MeetingRecord> m_meetings;
     QHash<QUuid, QList<MeetingSearchHitLine>> m_hitLines;
+    QHash<QUuid, int> m_lineCounts;
     MeetingRecorder::Phase m_phase;
     std::optional<QUuid> m_selected;
     QWidget *m_rows;

@@ -156,6 +156,13 @@ QCoro::Task<void> MeetingsPageModel::reload(MeetingsReloadKey key, quint64 gener
     m_noteMatches = loaded->notes;
     m_meetings = MeetingListSelection::rows(loaded->meetings, loaded->kept);
     m_hitLines = loaded->hitLines;
+    m_lineCounts = loaded->lineCounts;
+    m_hits = loaded->hits;
+    // The rows the load lined are not asked again, even those it found none for.
+    m_linesAsked.clear();
+    for (const MeetingRecord &row : loaded->meetings.first(
+             std::min<qsizetype>(MeetingSearchResults::firstScreenRows, loaded->meetings.size())))
+        m_linesAsked.insert(row.id);
     m_matchCount = loaded->matchCount;
     m_loadFailed = false;
     const std::optional<QUuid> next = MeetingListSelection::selection(m_selectedID, m_meetings);
@@ -177,12 +184,15 @@ MeetingsPageModel::load(const Sources &sources, const QString &query,
     Loaded loaded;
     // The index answers through its own executor; this thread waits for it.
     std::optional<MeetingSearchResults::Loaded> found = QCoro::waitFor(
-        MeetingSearchResults::load(query, sources.index, database, listLimit, cancelled));
+        MeetingSearchResults::load(query, sources.index, database, listLimit,
+                                   {MeetingSearchResults::firstScreenRows, true}, cancelled));
     if (cancelled->load())
         return std::nullopt;
     if (found) {
         loaded.meetings = std::move(found->meetings);
         loaded.hitLines = std::move(found->hitLines);
+        loaded.lineCounts = std::move(found->lineCounts);
+        loaded.hits = std::move(found->hits);
         loaded.matchCount = found->total;
     } else {
         loaded.meetings = database.meetings(query, listLimit).result();
@@ -223,6 +233,47 @@ QList<NoteRecord> MeetingsPageModel::noteMatchesFor(const Sources &sources, cons
     } catch (...) {
         return {};
     }
+}
+
+void MeetingsPageModel::wantLines(const QList<QUuid> &ids)
+{
+    if (!m_hits)
+        return;
+    QList<MeetingRecord> rows;
+    for (const MeetingRecord &row : std::as_const(m_meetings)) {
+        if (m_lineCounts.value(row.id) > 0 && ids.contains(row.id) &&
+            !m_linesAsked.contains(row.id)) {
+            m_linesAsked.insert(row.id);
+            rows.append(row);
+        }
+    }
+    if (!rows.isEmpty())
+        fetchLines(rows);
+}
+
+QCoro::Task<void> MeetingsPageModel::fetchLines(QList<MeetingRecord> rows)
+{
+    QPointer<MeetingsPageModel> self(this);
+    // Lines of a list a newer load replaced are never applied.
+    const int version = m_listVersion;
+    QHash<QUuid, QList<MeetingSearchHitLine>> lines;
+    try {
+        QFuture<QHash<QUuid, QList<MeetingSearchHitLine>>> fetching = WorkerPool::run(
+            m_worker, [hits = m_hits, rows, &database = m_sources.database, cancelled = m_cancel] {
+                if (cancelled->load())
+                    return QHash<QUuid, QList<MeetingSearchHitLine>>();
+                return QCoro::waitFor(MeetingSearchResults::fetchLines(hits, rows, database));
+            });
+        lines = co_await fetching;
+    } catch (...) {
+        qCCritical(Log::data(), "Meeting hit lines could not be read: %s",
+                   qUtf8Printable(errorLogText(std::current_exception())));
+        co_return;
+    }
+    if (!self || self->m_listVersion != version || lines.isEmpty())
+        co_return;
+    self->m_hitLines.insert(lines);
+    Q_EMIT self->linesArrived(lines);
 }
 
 void MeetingsPageModel::select(const std::optional<QUuid> &id)

@@ -6,12 +6,14 @@
 #include "Meetings/MeetingRecorder.h"
 #include "Meetings/Search/MeetingSearchHitLine.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
+#include "Meetings/Search/MeetingSearchResults.h"
 #include "UI/Meetings/MeetingDetailPane.h"
 #include "UI/Meetings/MeetingTranscriptJump.h"
 
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QThreadPool>
 
 #include <qcoro/qcorotask.h>
@@ -99,7 +101,13 @@ public:
     // Loads again with the same key, as the user asks after a failure.
     void retry();
     const QList<MeetingRecord> &meetings() const { return m_meetings; }
+    // The hit lines fetched so far.
     const QHash<QUuid, QList<MeetingSearchHitLine>> &hitLines() const { return m_hitLines; }
+    // How many hit lines each listed meeting has, fetched or not.
+    const QHash<QUuid, int> &lineCounts() const { return m_lineCounts; }
+    // Fetches the hit lines of the listed meetings `ids` not fetched yet;
+    // linesArrived tells when they are in.
+    void wantLines(const QList<QUuid> &ids);
     const QList<NoteRecord> &noteMatches() const { return m_noteMatches; }
     // Every meeting the query matches; the list shows at most listLimit.
     qint64 matchCount() const { return m_matchCount; }
@@ -132,6 +140,8 @@ public:
 Q_SIGNALS:
     // The list, the hits, the notes or the load state changed.
     void listChanged();
+    // More hit lines of the list as it is, those of `lines`.
+    void linesArrived(const QHash<QUuid, QList<MeetingSearchHitLine>> &lines);
     void selectionChanged();
     void tabChanged();
     void jumpChanged();
@@ -144,11 +154,14 @@ private:
     {
         QList<MeetingRecord> meetings;
         QHash<QUuid, QList<MeetingSearchHitLine>> hitLines;
+        QHash<QUuid, int> lineCounts;
+        std::shared_ptr<const MeetingSearchResults::Hits> hits;
         qint64 matchCount = 0;
         std::optional<MeetingRecord> kept;
         QList<NoteRecord> notes;
     };
     QCoro::Task<void> reload(MeetingsReloadKey key, quint64 generation);
+    QCoro::Task<void> fetchLines(QList<MeetingRecord> rows);
     // On the worker: nothing once cancelled; throws what the store throws.
     static std::optional<Loaded> load(const Sources &sources, const QString &query,
                                       const std::optional<QUuid> &selected,
@@ -165,6 +178,10 @@ private:
     QString m_query;
     QList<MeetingRecord> m_meetings;
     QHash<QUuid, QList<MeetingSearchHitLine>> m_hitLines;
+    QHash<QUuid, int> m_lineCounts;
+    std::shared_ptr<const MeetingSearchResults::Hits> m_hits;
+    // Rows whose lines are asked for, fetched or not, since the list came.
+    QSet<QUuid> m_linesAsked;
     QList<NoteRecord> m_noteMatches;
     qint64 m_matchCount = 0;
     bool m_loadFailed = false;

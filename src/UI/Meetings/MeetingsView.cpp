@@ -102,12 +102,11 @@ MeetingsView::MeetingsView(const PageContext &context, MeetingsPageServices serv
 MeetingsView::~MeetingsView() = default;
 
 int MeetingsView::stackedListHeight(const QList<MeetingRecord> &meetings,
-                                    const QHash<QUuid, QList<MeetingSearchHitLine>> &hitLines,
-                                    qsizetype rows)
+                                    const QHash<QUuid, int> &lineCounts, qsizetype rows)
 {
     QList<int> heights;
     for (const MeetingRecord &meeting : meetings)
-        heights.append(MeetingListView::rowHeightFor(int(hitLines.value(meeting.id).size())));
+        heights.append(MeetingListView::rowHeightFor(lineCounts.value(meeting.id)));
     return MeetingListView::collapsedHeight(heights, rows);
 }
 
@@ -245,6 +244,8 @@ void MeetingsView::buildPopulated()
                 m_model->openHit(line, id);
                 showCompactList(false);
             });
+    connect(m_list, &MeetingListView::linesWanted, m_model, &MeetingsPageModel::wantLines);
+    connect(m_model, &MeetingsPageModel::linesArrived, m_list, &MeetingListView::addLines);
     m_columnsLayout->addWidget(m_list, 0, Qt::AlignTop);
     // One of the hint and the pane shows. A plain column, not a stacked
     // widget: that would give the hint's or pane's preferred height as the
@@ -411,8 +412,8 @@ void MeetingsView::refresh()
         m_empty->deleteLater();
         m_empty = nullptr;
     }
-    m_list->setContent(m_model->meetings(), m_model->hitLines(), m_services.model.recorder.phase(),
-                       m_model->selectedID());
+    m_list->setContent(m_model->meetings(), m_model->hitLines(), m_model->lineCounts(),
+                       m_services.model.recorder.phase(), m_model->selectedID());
     m_notes->setNotes(m_model->noteMatches());
     m_notes->parentWidget()->setVisible(m_model->isSearching() &&
                                         !m_model->noteMatches().isEmpty());
@@ -565,14 +566,14 @@ void MeetingsView::fitStackedList()
     const QMargins margins = m_columnsLayout->contentsMargins();
     // In the compact page the list takes the detail's room too.
     const int height =
-        m_compact ? std::clamp(
-                        area.height() - margins.top() - margins.bottom(), oneRow,
-                        std::max(oneRow, stackedListHeight(m_model->meetings(), m_model->hitLines(),
-                                                           m_model->meetings().size())))
+        m_compact ? std::clamp(area.height() - margins.top() - margins.bottom(), oneRow,
+                               std::max(oneRow, stackedListHeight(m_model->meetings(),
+                                                                  m_model->lineCounts(),
+                                                                  m_model->meetings().size())))
                   : PageLayout::listHeightOverDetail(
                         area, *m_columnsLayout,
                         m_pane && m_pane->isVisibleTo(m_detailStack) ? *m_pane : *m_detailHint,
-                        oneRow, stackedListHeight(m_model->meetings(), m_model->hitLines()));
+                        oneRow, stackedListHeight(m_model->meetings(), m_model->lineCounts()));
     if (m_list->minimumHeight() != height || m_list->maximumHeight() != height)
         m_list->setFixedHeight(height);
 }

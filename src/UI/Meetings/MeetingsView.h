@@ -83,8 +83,7 @@ public:
     }
     // The stacked list's height for the page's rows, four at most or all.
     static int stackedListHeight(const QList<MeetingRecord> &meetings,
-                                 const QHash<QUuid, QList<MeetingSearchHitLine>> &hitLines,
-                                 qsizetype rows = 4);
+                                 const QHash<QUuid, int> &lineCounts, qsizetype rows = 4);
     // The no-results panel's texts for a query (as typed).
     static std::pair<QString, QString> noResultsTexts(const QString &query, bool notesMatch);
 

@@ -211,6 +211,51 @@ TEST_F(SearchWithStoreTest, LoadFindsMeetingsWithHitLines)
     EXPECT_FALSE(load(QStringLiteral("budżet"), 0).has_value());
 }
 
+// A list lined only at its top: every row's count of lines is known at once
+// and the lines fetched later are the ones a whole load gives.
+TEST_F(SearchWithStoreTest, RowsLinedLaterGetTheLinesTheirCountsPromised)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    addMeeting(QStringLiteral("Budżet"), QString(), now, {QStringLiteral("nic")});
+    addMeeting(QStringLiteral("Raz"), QStringLiteral("budżet w notatkach"), now.addSecs(-1),
+               {QStringLiteral("budżet raz")});
+    addMeeting(QStringLiteral("Trzy"), QString(), now.addSecs(-2),
+               {QStringLiteral("budżet jeden"), QStringLiteral("budżet dwa"),
+                QStringLiteral("budżet trzy")});
+    addMeeting(QStringLiteral("Notatki"), QStringLiteral("sam budżet"), now.addSecs(-3), {});
+    addMeeting(QStringLiteral("Pełne"), QStringLiteral("budżet"), now.addSecs(-4),
+               {QStringLiteral("budżet a"), QStringLiteral("budżet b")});
+    addMeeting(QStringLiteral("Inne"), QString(), now.addSecs(-5), {QStringLiteral("nic")});
+
+    const auto whole = load(QStringLiteral("budżet"));
+    const auto top = QCoro::waitFor(
+        MeetingSearchResults::load(QStringLiteral("budżet"), *index, *database, 200, {2, true}));
+    ASSERT_TRUE(whole && top);
+    ASSERT_EQ(top->meetings.size(), 5);
+    const auto ids = [](const QList<MeetingRecord> &meetings) {
+        QList<QUuid> list;
+        for (const MeetingRecord &meeting : meetings)
+            list.append(meeting.id);
+        return list;
+    };
+    ASSERT_EQ(ids(top->meetings), ids(whole->meetings));
+    EXPECT_EQ(top->total, whole->total);
+    QHash<QUuid, QList<MeetingSearchHitLine>> topLines;
+    QHash<QUuid, QList<MeetingSearchHitLine>> restLines;
+    for (qsizetype at = 0; at < whole->meetings.size(); ++at) {
+        const QUuid &id = whole->meetings[at].id;
+        EXPECT_EQ(top->lineCounts.value(id, -1), whole->hitLines.value(id).size())
+            << whole->meetings[at].title.toStdString();
+        if (whole->hitLines.contains(id))
+            (at < 2 ? topLines : restLines).insert(id, whole->hitLines.value(id));
+    }
+    EXPECT_EQ(top->hitLines, topLines);
+    ASSERT_FALSE(restLines.isEmpty());
+    const auto later = QCoro::waitFor(
+        MeetingSearchResults::fetchLines(top->hits, top->meetings.mid(2), *database));
+    EXPECT_EQ(later, restLines);
+}
+
 TEST_F(SearchWithStoreTest, DeletedMeetingsLeaveTheResults)
 {
     const auto meeting =

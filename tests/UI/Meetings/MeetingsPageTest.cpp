@@ -31,6 +31,7 @@
 #include <QFontMetricsF>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QSet>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -316,6 +317,55 @@ TEST(MeetingsPageLoad, ALoadOvertakenByTypingAppliesNothing)
               1);
     EXPECT_EQ(fixture.model->listVersion(), version + applied.size());
     EXPECT_EQ(fixture.titles(), QStringList({"Budżet"}));
+}
+
+// Lines asked for while a newer query loads belong to the list they were
+// asked for: once the newer list is in they are never applied to it.
+TEST(MeetingsPageLoad, LinesOfAReplacedListNeverReachTheNewOne)
+{
+    ModelFixture fixture;
+    const int rows = MeetingSearchResults::firstScreenRows + 8;
+    for (int i = 0; i < rows; ++i)
+        fixture.store.add(QStringLiteral("Spotkanie %1").arg(i), base.addSecs(i * 60),
+                          {QStringLiteral("Omawiamy budżet %1").arg(i),
+                           QStringLiteral("Sprint numer %1").arg(i)});
+    fixture.model->setQuery(QStringLiteral("budżet"));
+    fixture.settle();
+    ASSERT_EQ(fixture.model->meetings().size(), rows);
+    ASSERT_EQ(fixture.model->hitLines().size(), MeetingSearchResults::firstScreenRows);
+    QList<QUuid> unlined;
+    for (const MeetingRecord &row : fixture.model->meetings())
+        if (!fixture.model->hitLines().contains(row.id))
+            unlined.append(row.id);
+    ASSERT_EQ(unlined.size(), rows - MeetingSearchResults::firstScreenRows);
+
+    QList<QHash<QUuid, QList<MeetingSearchHitLine>>> arrived;
+    QObject::connect(fixture.model.get(), &MeetingsPageModel::linesArrived, fixture.model.get(),
+                     [&](const auto &lines) { arrived.append(lines); });
+    // The older list still shows while the newer loads; its rows scroll in.
+    fixture.model->setQuery(QStringLiteral("sprint"));
+    fixture.model->wantLines(unlined.first(4));
+    fixture.settle();
+    ASSERT_EQ(fixture.model->query(), QStringLiteral("sprint"));
+    // Asked after the others, so these come after them.
+    QList<QUuid> later;
+    for (const MeetingRecord &row : fixture.model->meetings())
+        if (!fixture.model->hitLines().contains(row.id) && !unlined.first(4).contains(row.id))
+            later.append(row.id);
+    ASSERT_FALSE(later.isEmpty());
+    fixture.model->wantLines(later);
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return !arrived.isEmpty(); }));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(arrived.size(), 1);
+    EXPECT_EQ(QSet<QUuid>(arrived[0].keyBegin(), arrived[0].keyEnd()),
+              QSet<QUuid>(later.begin(), later.end()));
+    for (auto lines = fixture.model->hitLines().cbegin(); lines != fixture.model->hitLines().cend();
+         ++lines) {
+        ASSERT_FALSE(lines.value().isEmpty());
+        for (const MeetingSearchHitLine &line : lines.value())
+            EXPECT_TRUE(line.snippet.text.startsWith(QStringLiteral("Sprint")))
+                << line.snippet.text.toStdString();
+    }
 }
 
 TEST(MeetingsPageHits, NotesAndSegmentsOpenTheirTab)
@@ -613,14 +663,14 @@ TEST(MeetingListSlices, RowsInViewAtOnceTheRestLaterAndTheNewestWins)
     };
 
     const QList<MeetingRecord> first = many(QStringLiteral("first "), 200);
-    list.setContent(first, {}, Phase::idle(), first[0].id);
+    list.setContent(first, {}, {}, Phase::idle(), first[0].id);
     ASSERT_FALSE(list.isComplete());
     EXPECT_GE(list.rowButtons().size(), 4);
     EXPECT_LT(list.rowButtons().size(), 200);
     EXPECT_EQ(names(list.rowButtons()), titles(first).first(list.rowButtons().size()));
 
     const QList<MeetingRecord> second = many(QStringLiteral("second "), 150);
-    list.setContent(second, {}, Phase::idle(), std::nullopt);
+    list.setContent(second, {}, {}, Phase::idle(), std::nullopt);
     EXPECT_EQ(shown(), titles(second).first(shown().size()));
     EXPECT_FALSE(shown().isEmpty());
     ASSERT_TRUE(TestSupport::waitUntil([&] {
@@ -634,7 +684,7 @@ TEST(MeetingListSlices, RowsInViewAtOnceTheRestLaterAndTheNewestWins)
         EXPECT_GT(built[i]->geometry().top(), built[i - 1]->geometry().bottom());
 
     const QList<MeetingRecord> third = many(QStringLiteral("third "), 200);
-    list.setContent(third, {}, Phase::idle(), std::nullopt);
+    list.setContent(third, {}, {}, Phase::idle(), std::nullopt);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     list.verticalScrollBar()->setValue(list.verticalScrollBar()->maximum());
     EXPECT_FALSE(list.isComplete());
@@ -1016,6 +1066,57 @@ TEST(MeetingsPageDetail, ACappedSearchCountsEveryMatch)
         EXPECT_EQ(fixture.view->model().matchCount(), matching) << query;
         EXPECT_EQ(fixture.view->countText(), MeetingSearchResults::countText(matching)) << query;
     }
+}
+
+// Rows below the first screen come without their lines, already as high as
+// the lines will make them; scrolled into view they get them and keep their
+// place.
+TEST(MeetingsPageDetail, RowsScrolledIntoViewGetTheirLinesInPlace)
+{
+    PageFixture fixture;
+    const int rows = MeetingSearchResults::firstScreenRows + 10;
+    for (int i = 0; i < rows; ++i)
+        fixture.store.add(QStringLiteral("Spotkanie %1").arg(i), base.addSecs(i * 60),
+                          {QStringLiteral("Omawiamy budżet %1").arg(i),
+                           QStringLiteral("Znowu budżet %1").arg(i)});
+    fixture.build();
+    fixture.view->searchField()->setText(QStringLiteral("budżet"));
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        return !fixture.view->model().isLoading() &&
+               fixture.view->model().meetings().size() == rows;
+    }));
+    QCoreApplication::processEvents();
+    MeetingListView *list = fixture.view->list();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return list->isComplete(); }));
+    const QString lastTitle = fixture.view->model().meetings().last().title;
+    const auto row = [&](const QString &title) -> QAbstractButton * {
+        for (QAbstractButton *button : list->rowButtons())
+            if (button->accessibleName() == title)
+                return button;
+        return nullptr;
+    };
+    const auto linesOf = [&](const QAbstractButton *button) {
+        QStringList texts;
+        for (const MeetingSearchHitLineButton *hit :
+             button->findChildren<MeetingSearchHitLineButton *>())
+            texts.append(hit->line().snippet.text);
+        return texts;
+    };
+    QAbstractButton *last = row(lastTitle);
+    ASSERT_NE(last, nullptr);
+    ASSERT_TRUE(linesOf(last).isEmpty());
+    const QRect before = last->geometry();
+    EXPECT_EQ(before.height(), MeetingListView::rowHeightFor(2));
+
+    list->verticalScrollBar()->setValue(list->verticalScrollBar()->maximum());
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return linesOf(last).size() == 2; }));
+    QCoreApplication::processEvents();
+    const QString number = lastTitle.section(QLatin1Char(' '), 1);
+    EXPECT_EQ(linesOf(last), QStringList({QStringLiteral("Omawiamy budżet ") + number,
+                                          QStringLiteral("Znowu budżet ") + number}));
+    EXPECT_EQ(last->geometry(), before);
+    for (const MeetingSearchHitLineButton *hit : last->findChildren<MeetingSearchHitLineButton *>())
+        EXPECT_TRUE(hit->isVisible());
 }
 
 // A store that does not answer is never a new user's empty meetings page:
