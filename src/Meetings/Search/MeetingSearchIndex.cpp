@@ -137,8 +137,14 @@ const QString hitSegmentsSQL =
                    "FROM json_each(?1))");
 
 const QString insertEntrySQL = QStringLiteral("INSERT INTO entries(rowid, body) VALUES (?, ?)");
+// A row whose rowid or id comes again is replaced, by a delete first: an
+// insert that may replace through the id's index opens a statement journal,
+// and each one makes the trigram table write out every row it holds in
+// memory, one row's worth at a time.
+const QString replacedSegmentSQL =
+    QStringLiteral("DELETE FROM segments WHERE entry = ?1 OR id = ?2");
 const QString insertSegmentSQL =
-    QStringLiteral("INSERT OR REPLACE INTO segments(entry, id, start, track) VALUES (?, ?, ?, ?)");
+    QStringLiteral("INSERT INTO segments(entry, id, start, track) VALUES (?1, ?2, ?3, ?4)");
 
 std::optional<QUuid> uuid(const QString &text)
 {
@@ -379,6 +385,10 @@ void insertSegment(SearchIndexWrite &db, qint64 entry, const MeetingSegmentRecor
         throw std::runtime_error("Too many segments in one meeting for the search index");
     }
     addRow(db, entry, segment.text);
+    SQLiteStatement &replaced = db.db.statement(replacedSegmentSQL);
+    replaced.bind(1, entry);
+    replaced.bindBlob(2, segment.id.toRfc4122());
+    replaced.step();
     SQLiteStatement &statement = db.db.statement(insertSegmentSQL);
     statement.bind(1, entry);
     statement.bindBlob(2, segment.id.toRfc4122());
