@@ -349,7 +349,9 @@ QList<Bound> decodeBounds(const QByteArray &bytes)
 }
 
 // A block's rows, and per kind of row the largest count and smallest size.
-std::pair<QByteArray, QByteArray> encodeBlock(qint64 number, const Block &rows)
+// `rows` as pairs of rowid and posting, in rowid order.
+template<typename Rows>
+std::pair<QByteArray, QByteArray> encodeBlock(qint64 number, const Rows &rows)
 {
     QByteArray encoded;
     std::array<Bound, kindCount> bounds{};
@@ -570,7 +572,8 @@ void Changes::flush()
 namespace {
 
 // The tables' rows gathered in memory by build(), with numbers for words and
-// substrings, written out sorted by their keys.
+// substrings, and written out in the order of their keys, so that every
+// insert appends to its table.
 class Builder
 {
 public:
@@ -584,37 +587,24 @@ public:
         for (const QString &table : tableNames()) {
             m_db.execute(QStringLiteral("DELETE FROM %1;").arg(table));
         }
-        m_db.execute(QStringLiteral(
-            "CREATE TEMP TABLE IF NOT EXISTS staged_blocks (word INTEGER, block INTEGER, rows "
-            "BLOB, bounds BLOB); DELETE FROM temp.staged_blocks;"));
-        for (const BuildRows::Stored &row : m_rows.rows()) {
-            addRow(row);
+        const std::vector<BuildRows::Stored> rows = m_rows.rows();
+        for (const BuildRows::Stored &row : rows) {
+            countRow(row);
         }
-        stageBlock();
         writeWords();
         writeGrams();
-        m_db.execute(QStringLiteral(
-            "INSERT INTO postings(word, block, rows) SELECT word, block, rows FROM "
-            "temp.staged_blocks ORDER BY word, block;"
-            "INSERT INTO blocks(word, block, bounds) SELECT word, block, bounds FROM "
-            "temp.staged_blocks ORDER BY word, block;"
-            "DROP TABLE temp.staged_blocks;"));
+        writePostings(rows);
     }
 
 private:
-    void addRow(const BuildRows::Stored &row)
+    // A row's words numbered and its pieces counted, once per row.
+    void countRow(const BuildRows::Stored &row)
     {
-        const qint64 number = row.entry >> blockShift;
-        if (number != m_blockNumber) {
-            stageBlock();
-            m_blockNumber = number;
-        }
         ++m_rowNumber;
         const auto &words = m_rows.words();
         for (quint32 w = row.first; w < row.first + row.count; ++w) {
-            const auto [word, count] = words[w];
-            const qint64 id = wordID(word);
-            m_block[id][row.entry] = {int(count), row.size};
+            const qint64 id = wordID(words[w].first);
+            ++m_wordRows[size_t(id - 1)];
             for (const auto &[gram, occurrences] : m_wordGrams[size_t(id - 1)]) {
                 if (m_gramSeen[size_t(gram)] != m_rowNumber) {
                     m_gramSeen[size_t(gram)] = m_rowNumber;
@@ -637,6 +627,7 @@ private:
         const auto id = qint64(m_words.size() + 1);
         m_wordIDs[number] = id;
         m_words.append(word);
+        m_wordRows.push_back(0);
         std::vector<std::pair<int, int>> grams;
         for (const SearchTextAnalysis::Gram &gram :
              SearchTextAnalysis::grams(SearchTextAnalysis::codes(word))) {
@@ -653,19 +644,59 @@ private:
         return id;
     }
 
-    void stageBlock()
+    // Every word's rows in rowid order, word after word, each word's cut
+    // into the tables' blocks.
+    void writePostings(const std::vector<BuildRows::Stored> &rows)
     {
-        for (const auto &[word, rows] : m_block) {
-            const auto [encoded, bounds] = encodeBlock(m_blockNumber, rows);
-            SQLiteStatement &insert = m_db.statement(QStringLiteral(
-                "INSERT INTO temp.staged_blocks(word, block, rows, bounds) VALUES (?, ?, ?, ?)"));
+        struct Held
+        {
+            quint32 row;
+            quint32 count;
+        };
+        std::vector<size_t> next(m_wordRows.size() + 1, 0);
+        for (size_t id = 0; id < m_wordRows.size(); ++id) {
+            next[id + 1] = next[id] + size_t(m_wordRows[id]);
+        }
+        std::vector<Held> held(next.back());
+        const auto &words = m_rows.words();
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const BuildRows::Stored &row = rows[r];
+            for (quint32 w = row.first; w < row.first + row.count; ++w) {
+                const auto [number, count] = words[w];
+                held[next[size_t(m_wordIDs[number] - 1)]++] = {quint32(r), count};
+            }
+        }
+        std::vector<std::pair<qint64, Posting>> block;
+        size_t from = 0;
+        for (size_t id = 0; id < m_wordRows.size(); ++id) {
+            const size_t to = next[id];
+            for (size_t at = from; at < to;) {
+                const qint64 number = rows[held[at].row].entry >> blockShift;
+                block.clear();
+                for (; at < to && rows[held[at].row].entry >> blockShift == number; ++at) {
+                    const BuildRows::Stored &row = rows[held[at].row];
+                    block.emplace_back(row.entry, Posting{int(held[at].count), row.size});
+                }
+                writeBlock(qint64(id + 1), number, block);
+            }
+            from = to;
+        }
+    }
+
+    void writeBlock(qint64 word, qint64 number, const std::vector<std::pair<qint64, Posting>> &rows)
+    {
+        const auto [encoded, bounds] = encodeBlock(number, rows);
+        for (const auto &[sql, bytes] :
+             {std::pair{QStringLiteral("INSERT INTO postings(word, block, rows) VALUES (?, ?, ?)"),
+                        encoded},
+              std::pair{QStringLiteral("INSERT INTO blocks(word, block, bounds) VALUES (?, ?, ?)"),
+                        bounds}}) {
+            SQLiteStatement &insert = m_db.statement(sql);
             insert.bind(1, word);
-            insert.bind(2, m_blockNumber);
-            insert.bindBlob(3, encoded);
-            insert.bindBlob(4, bounds);
+            insert.bind(2, number);
+            insert.bindBlob(3, bytes);
             insert.step();
         }
-        m_block.clear();
     }
 
     void writeWords()
@@ -717,10 +748,9 @@ private:
     QHash<QByteArray, int> m_gramIDs;
     QList<QByteArray> m_grams;
     std::vector<qint64> m_gramRows;
-    std::vector<qint64> m_gramSeen; // the last row that counted it
+    std::vector<qint64> m_gramSeen;  // the last row that counted it
+    std::vector<quint32> m_wordRows; // by word id - 1: the rows holding it
     qint64 m_rowNumber = 0;
-    qint64 m_blockNumber = -1;
-    std::map<qint64, Block> m_block;
 };
 
 } // namespace
