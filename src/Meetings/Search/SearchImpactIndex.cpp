@@ -106,30 +106,67 @@ bool isSeparator(char32_t code)
     return QChar::isSpace(code) || QChar::isPunct(code);
 }
 
-Row row(const std::u32string &folded)
+namespace {
+
+int sizeOf(std::u32string_view folded)
 {
-    Row result;
-    const auto length = qsizetype(folded.size());
-    result.size = length >= 3 ? int(length - 2) : 0;
-    QHash<QByteArray, qsizetype> position;
-    qsizetype start = 0;
-    for (qsizetype at = 0; at <= length; ++at) {
-        if (at < length && !isSeparator(folded[size_t(at)])) {
+    return folded.size() >= 3 ? int(folded.size() - 2) : 0;
+}
+
+// Calls each(word) for the words of at least 3 code points, in order.
+template<typename Each>
+void forEachWord(std::u32string_view folded, Each each)
+{
+    size_t start = 0;
+    for (size_t at = 0; at <= folded.size(); ++at) {
+        if (at < folded.size() && !isSeparator(folded[at])) {
             continue;
         }
-        if (at - start >= shortestGram) {
-            const QByteArray word =
-                utf8(std::u32string_view(folded).substr(size_t(start), size_t(at - start)));
-            const auto found = position.constFind(word);
-            if (found == position.cend()) {
-                position.insert(word, result.words.size());
-                result.words.append({word, 1});
-            } else {
-                ++result.words[*found].count;
-            }
+        if (at - start >= size_t(shortestGram)) {
+            each(folded.substr(start, at - start));
         }
         start = at + 1;
     }
+}
+
+void appendUtf8(QByteArray &result, std::u32string_view codes)
+{
+    for (const char32_t code : codes) {
+        if (code < 0x80) {
+            result.append(char(code));
+        } else if (code < 0x800) {
+            result.append(char(0xC0 | (code >> 6)));
+            result.append(char(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            result.append(char(0xE0 | (code >> 12)));
+            result.append(char(0x80 | ((code >> 6) & 0x3F)));
+            result.append(char(0x80 | (code & 0x3F)));
+        } else {
+            result.append(char(0xF0 | (code >> 18)));
+            result.append(char(0x80 | ((code >> 12) & 0x3F)));
+            result.append(char(0x80 | ((code >> 6) & 0x3F)));
+            result.append(char(0x80 | (code & 0x3F)));
+        }
+    }
+}
+
+} // namespace
+
+Row row(const std::u32string &folded)
+{
+    Row result;
+    result.size = sizeOf(folded);
+    QHash<QByteArray, qsizetype> position;
+    forEachWord(folded, [&](std::u32string_view codes) {
+        const QByteArray word = utf8(codes);
+        const auto found = position.constFind(word);
+        if (found == position.cend()) {
+            position.insert(word, result.words.size());
+            result.words.append({word, 1});
+        } else {
+            ++result.words[*found].count;
+        }
+    });
     return result;
 }
 
@@ -170,23 +207,7 @@ QByteArray utf8(std::u32string_view codes)
 {
     QByteArray result;
     result.reserve(qsizetype(codes.size()));
-    for (const char32_t code : codes) {
-        if (code < 0x80) {
-            result.append(char(code));
-        } else if (code < 0x800) {
-            result.append(char(0xC0 | (code >> 6)));
-            result.append(char(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            result.append(char(0xE0 | (code >> 12)));
-            result.append(char(0x80 | ((code >> 6) & 0x3F)));
-            result.append(char(0x80 | (code & 0x3F)));
-        } else {
-            result.append(char(0xF0 | (code >> 18)));
-            result.append(char(0x80 | ((code >> 12) & 0x3F)));
-            result.append(char(0x80 | ((code >> 6) & 0x3F)));
-            result.append(char(0x80 | (code & 0x3F)));
-        }
-    }
+    appendUtf8(result, codes);
     return result;
 }
 
@@ -761,20 +782,35 @@ BuildRows::BuildRows(sqlite3 *handle)
 
 BuildRows::~BuildRows() = default;
 
+// As SearchTextAnalysis::row(), numbering each word as it comes: a word
+// is looked up once per occurrence and copied only when it is new.
 void BuildRows::add(qint64 entry, const QString &body)
 {
-    const Row row = SearchTextAnalysis::row(m_folding.fold(body));
-    Stored stored{entry, row.size, quint32(m_rowWords.size()), quint32(row.words.size())};
-    for (const Word &word : row.words) {
-        auto found = m_numbers.constFind(word.text);
+    const std::u32string folded = m_folding.fold(body);
+    const auto first = quint32(m_rowWords.size());
+    ++m_rowStamp;
+    SearchTextAnalysis::forEachWord(folded, [&](std::u32string_view codes) {
+        m_word.resize(0); // keeps its buffer
+        SearchTextAnalysis::appendUtf8(m_word, codes);
+        auto found = m_numbers.constFind(m_word);
         if (found == m_numbers.cend()) {
-            found = m_numbers.insert(word.text, quint32(m_words.size()));
-            m_words.append(word.text);
+            found = m_numbers.insert(QByteArray(m_word.constData(), m_word.size()),
+                                     quint32(m_words.size()));
+            m_words.append(found.key());
+            m_seen.push_back({0, 0});
         }
-        m_rowWords.emplace_back(*found, quint32(word.count));
-    }
+        auto &[stamp, at] = m_seen[*found];
+        if (stamp != m_rowStamp) {
+            stamp = m_rowStamp;
+            at = quint32(m_rowWords.size());
+            m_rowWords.emplace_back(*found, 1);
+        } else {
+            ++m_rowWords[at].second;
+        }
+    });
     m_live.insert(entry, m_added.size());
-    m_added.push_back(stored);
+    m_added.push_back(
+        {entry, SearchTextAnalysis::sizeOf(folded), first, quint32(m_rowWords.size()) - first});
 }
 
 void BuildRows::remove(qint64 entry)
