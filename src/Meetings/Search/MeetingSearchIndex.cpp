@@ -59,12 +59,12 @@ QString schemaScript()
                           "CREATE TABLE IF NOT EXISTS counts (slot INTEGER PRIMARY KEY, rows "
                           "INTEGER NOT NULL);\n"
                           "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);\n") +
-           SearchImpactIndex::schemaScript() + QStringLiteral("PRAGMA user_version = 7;");
+           SearchImpactIndex::schemaScript() + QStringLiteral("PRAGMA user_version = 8;");
 }
 QString dropScript()
 {
     QString script = QStringLiteral("DROP TABLE IF EXISTS entries;");
-    for (const char *table : {"keys", "texts", "segments", "owners", "counts", "meta"}) {
+    for (const char *table : {"keys", "blocks", "texts", "segments", "owners", "counts", "meta"}) {
         script += QStringLiteral(" DROP TABLE IF EXISTS %1;").arg(QLatin1String(table));
     }
     for (const QString &table : SearchImpactIndex::tableNames()) {
@@ -75,9 +75,9 @@ QString dropScript()
 // 4: the impact tables beside the trigram table; 5: the postings file beside
 // the index, and the words changed since it was written; 6: rows found by
 // their rowid range, segments' own columns apart, counts kept; 7: the
-// trigram table without the text, which the store holds. An older index is
-// built anew.
-constexpr qint64 schemaVersion = 7;
+// trigram table without the text, which the store holds; 8: a block's
+// bounds in its postings row. An older index is built anew.
+constexpr qint64 schemaVersion = 8;
 
 // Changes wait this long for the postings file to be written again: words
 // changed meanwhile are read from the tables.

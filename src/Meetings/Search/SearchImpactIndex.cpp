@@ -264,15 +264,10 @@ QString schemaScript()
         ") WITHOUT ROWID;\n"
         "CREATE TABLE IF NOT EXISTS grams (gram TEXT PRIMARY KEY, rows INTEGER NOT NULL) WITHOUT "
         "ROWID;\n"
-        "CREATE TABLE IF NOT EXISTS blocks (\n"
-        "    word INTEGER NOT NULL,\n"
-        "    block INTEGER NOT NULL,\n"
-        "    bounds BLOB NOT NULL,\n"
-        "    PRIMARY KEY (word, block)\n"
-        ") WITHOUT ROWID;\n"
         "CREATE TABLE IF NOT EXISTS postings (\n"
         "    word INTEGER NOT NULL,\n"
         "    block INTEGER NOT NULL,\n"
+        "    bounds BLOB NOT NULL,\n"
         "    rows BLOB NOT NULL,\n"
         "    PRIMARY KEY (word, block)\n"
         ") WITHOUT ROWID;\n"
@@ -281,8 +276,7 @@ QString schemaScript()
 
 QStringList tableNames()
 {
-    return {QStringLiteral("words"),    QStringLiteral("word_grams"),
-            QStringLiteral("grams"),    QStringLiteral("blocks"),
+    return {QStringLiteral("words"), QStringLiteral("word_grams"), QStringLiteral("grams"),
             QStringLiteral("postings"), QStringLiteral("postings_changed")};
 }
 
@@ -562,30 +556,22 @@ void Changes::flush()
             mark.step();
         }
         if (rows.empty()) {
-            for (const QString &sql :
-                 {QStringLiteral("DELETE FROM postings WHERE word = ? AND block = ?"),
-                  QStringLiteral("DELETE FROM blocks WHERE word = ? AND block = ?")}) {
-                SQLiteStatement &drop = m_db.statement(sql);
-                drop.bind(1, key.first);
-                drop.bind(2, key.second);
-                drop.step();
-            }
+            SQLiteStatement &drop =
+                m_db.statement(QStringLiteral("DELETE FROM postings WHERE word = ? AND block = ?"));
+            drop.bind(1, key.first);
+            drop.bind(2, key.second);
+            drop.step();
             continue;
         }
         const auto [encoded, boundBytes] = encodeBlock(key.second, rows);
-        for (const auto &[sql, bytes] :
-             {std::pair{QStringLiteral("INSERT OR REPLACE INTO postings(word, block, rows) "
-                                       "VALUES (?, ?, ?)"),
-                        encoded},
-              std::pair{QStringLiteral("INSERT OR REPLACE INTO blocks(word, block, bounds) "
-                                       "VALUES (?, ?, ?)"),
-                        boundBytes}}) {
-            SQLiteStatement &write = m_db.statement(sql);
-            write.bind(1, key.first);
-            write.bind(2, key.second);
-            write.bindBlob(3, bytes);
-            write.step();
-        }
+        SQLiteStatement &write = m_db.statement(
+            QStringLiteral("INSERT OR REPLACE INTO postings(word, block, bounds, rows) VALUES (?, "
+                           "?, ?, ?)"));
+        write.bind(1, key.first);
+        write.bind(2, key.second);
+        write.bindBlob(3, boundBytes);
+        write.bindBlob(4, encoded);
+        write.step();
     }
     m_blocks.clear();
 }
@@ -707,17 +693,13 @@ private:
     void writeBlock(qint64 word, qint64 number, const std::vector<std::pair<qint64, Posting>> &rows)
     {
         const auto [encoded, bounds] = encodeBlock(number, rows);
-        for (const auto &[sql, bytes] :
-             {std::pair{QStringLiteral("INSERT INTO postings(word, block, rows) VALUES (?, ?, ?)"),
-                        encoded},
-              std::pair{QStringLiteral("INSERT INTO blocks(word, block, bounds) VALUES (?, ?, ?)"),
-                        bounds}}) {
-            SQLiteStatement &insert = m_db.statement(sql);
-            insert.bind(1, word);
-            insert.bind(2, number);
-            insert.bindBlob(3, bytes);
-            insert.step();
-        }
+        SQLiteStatement &insert = m_db.statement(
+            QStringLiteral("INSERT INTO postings(word, block, bounds, rows) VALUES (?, ?, ?, ?)"));
+        insert.bind(1, word);
+        insert.bind(2, number);
+        insert.bindBlob(3, bounds);
+        insert.bindBlob(4, encoded);
+        insert.step();
     }
 
     void writeWords()
@@ -970,7 +952,7 @@ public:
             return result;
         }
         SQLiteStatement &select =
-            m_db.statement(QStringLiteral("SELECT block, bounds FROM blocks WHERE word = ?"));
+            m_db.statement(QStringLiteral("SELECT block, bounds FROM postings WHERE word = ?"));
         select.bind(1, word);
         while (select.step()) {
             const qint64 number = select.columnInt64(0);
