@@ -352,9 +352,9 @@ qint64 nextSegmentEntry(SQLiteConnection &db, qint64 base)
     return entry;
 }
 
-void addRow(SearchIndexWrite &write, qint64 entry, const QString &text)
+// `body` as the trigram table holds it, folded.
+void addRow(SearchIndexWrite &write, qint64 entry, const QString &body)
 {
-    const QString body = MeetingSearch::fold(text);
     SQLiteStatement &statement = write.db.statement(insertEntrySQL);
     statement.bind(1, entry);
     statement.bind(2, body);
@@ -375,16 +375,17 @@ void addRow(SearchIndexWrite &write, qint64 entry, const QString &text)
 void insertTitleNotes(SearchIndexWrite &db, const MeetingRecord &meeting)
 {
     const qint64 base = ownerBase(db.db, AppPaths::idText(meeting.id));
-    addRow(db, base + titleSlot, meeting.title);
-    addRow(db, base + notesSlot, meeting.notes);
+    addRow(db, base + titleSlot, MeetingSearch::fold(meeting.title));
+    addRow(db, base + notesSlot, MeetingSearch::fold(meeting.notes));
 }
 
-void insertSegment(SearchIndexWrite &db, qint64 entry, const MeetingSegmentRecord &segment)
+void insertSegment(SearchIndexWrite &db, qint64 entry, const MeetingSegmentRecord &segment,
+                   const QString &body)
 {
     if ((entry & slotMask) < firstSegmentSlot) { // past the last slot of the meeting
         throw std::runtime_error("Too many segments in one meeting for the search index");
     }
-    addRow(db, entry, segment.text);
+    addRow(db, entry, body);
     SQLiteStatement &replaced = db.db.statement(replacedSegmentSQL);
     replaced.bind(1, entry);
     replaced.bindBlob(2, segment.id.toRfc4122());
@@ -1134,7 +1135,15 @@ QFuture<void> MeetingSearchIndex::withConnection(std::function<void(SQLiteConnec
 void MeetingSearchIndex::indexMeeting(const MeetingRecord &meeting,
                                       const QList<MeetingSegmentRecord> &segments)
 {
-    write([meeting, segments](SearchIndexWrite &db) {
+    // Folded on the caller's thread: while a rebuild fills, the index's own
+    // queue is the one that keeps up.
+    QStringList bodies;
+    bodies.reserve(segments.size());
+    for (const MeetingSegmentRecord &segment : segments) {
+        const bool indexed = segment.meetingID == meeting.id && !segment.isEcho;
+        bodies.append(indexed ? MeetingSearch::fold(segment.text) : QString());
+    }
+    write([meeting, segments, bodies](SearchIndexWrite &db) {
         const QString id = AppPaths::idText(meeting.id);
         ownTexts(db.own, meeting);
         for (const MeetingSegmentRecord &segment : segments) {
@@ -1143,9 +1152,10 @@ void MeetingSearchIndex::indexMeeting(const MeetingRecord &meeting,
         deleteRows(db, meeting.id);
         insertTitleNotes(db, meeting);
         qint64 entry = ownerBase(db.db, id) + firstSegmentSlot;
-        for (const MeetingSegmentRecord &segment : segments) {
+        for (qsizetype i = 0; i < segments.size(); ++i) {
+            const MeetingSegmentRecord &segment = segments[i];
             if (segment.meetingID == meeting.id && !segment.isEcho) {
-                insertSegment(db, entry++, segment);
+                insertSegment(db, entry++, segment, bodies[i]);
             }
         }
     });
@@ -1166,7 +1176,8 @@ void MeetingSearchIndex::indexSegments(const QList<MeetingSegmentRecord> &segmen
             if (!segment.isEcho) {
                 const qint64 base = ownerBase(db.db, AppPaths::idText(segment.meetingID));
                 const bool sameOwner = entry && (*entry >> slotBits) == (base >> slotBits);
-                insertSegment(db, sameOwner ? *entry : nextSegmentEntry(db.db, base), segment);
+                insertSegment(db, sameOwner ? *entry : nextSegmentEntry(db.db, base), segment,
+                              MeetingSearch::fold(segment.text));
             }
         }
     });
@@ -1218,8 +1229,8 @@ void MeetingSearchIndex::indexNote(const NoteRecord &note)
         db.own.insert(ReplacedTexts::Kind::noteBody, note.id, note.body);
         deleteRows(db, note.id);
         const qint64 base = ownerBase(db.db, id);
-        addRow(db, base + noteTitleSlot, note.title);
-        addRow(db, base + noteBodySlot, note.body);
+        addRow(db, base + noteTitleSlot, MeetingSearch::fold(note.title));
+        addRow(db, base + noteBodySlot, MeetingSearch::fold(note.body));
     });
 }
 
