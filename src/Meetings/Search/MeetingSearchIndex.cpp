@@ -93,6 +93,10 @@ const QString readingPragmas =
 constexpr int writingHashBytes = 1024 * 1024;
 constexpr int fillingHashBytes = 32 * 1024 * 1024;
 constexpr int writingAutomerge = 4; // the trigram table's own default
+// Segments of one level it merges at once whatever the automerge: its own
+// default while it is read, none while a rebuild fills it.
+constexpr int writingCrisisMerge = 16;
+constexpr int fillingCrisisMerge = 1000;
 
 constexpr int slotBits = 20;
 constexpr qint64 slotMask = (qint64(1) << slotBits) - 1;
@@ -1520,10 +1524,13 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
         // No one reads the file until it is whole and a rebuild cut short
         // deletes it: its pages are written once, with no log and no sync.
         auto enlarging = aside->withConnection([](SQLiteConnection &db) {
-            db.execute(QStringLiteral("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
-                                      "INSERT INTO entries(entries, rank) VALUES ('hashsize', %1); "
-                                      "INSERT INTO entries(entries, rank) VALUES ('automerge', 0);")
-                           .arg(fillingHashBytes));
+            db.execute(
+                QStringLiteral("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
+                               "INSERT INTO entries(entries, rank) VALUES ('hashsize', %1); "
+                               "INSERT INTO entries(entries, rank) VALUES ('automerge', 0); "
+                               "INSERT INTO entries(entries, rank) VALUES ('crisismerge', %2);")
+                    .arg(fillingHashBytes)
+                    .arg(fillingCrisisMerge));
         });
         co_await enlarging;
         auto filling = fill(aside, database);
@@ -1534,9 +1541,11 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
                 db.execute(
                     QStringLiteral("INSERT INTO entries(entries) VALUES ('optimize'); "
                                    "INSERT INTO entries(entries, rank) VALUES ('hashsize', %1); "
-                                   "INSERT INTO entries(entries, rank) VALUES ('automerge', %2);")
+                                   "INSERT INTO entries(entries, rank) VALUES ('automerge', %2); "
+                                   "INSERT INTO entries(entries, rank) VALUES ('crisismerge', %3);")
                         .arg(writingHashBytes)
-                        .arg(writingAutomerge));
+                        .arg(writingAutomerge)
+                        .arg(writingCrisisMerge));
                 if (!target->m_building) {
                     target->m_building =
                         std::make_unique<SearchImpactIndex::BuildRows>(db.handle());
