@@ -59,12 +59,12 @@ QString schemaScript()
                           "CREATE TABLE IF NOT EXISTS counts (slot INTEGER PRIMARY KEY, rows "
                           "INTEGER NOT NULL);\n"
                           "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);\n") +
-           SearchImpactIndex::schemaScript() + QStringLiteral("PRAGMA user_version = 7;");
+           SearchImpactIndex::schemaScript() + QStringLiteral("PRAGMA user_version = 8;");
 }
 QString dropScript()
 {
     QString script = QStringLiteral("DROP TABLE IF EXISTS entries;");
-    for (const char *table : {"keys", "texts", "segments", "owners", "counts", "meta"}) {
+    for (const char *table : {"keys", "blocks", "texts", "segments", "owners", "counts", "meta"}) {
         script += QStringLiteral(" DROP TABLE IF EXISTS %1;").arg(QLatin1String(table));
     }
     for (const QString &table : SearchImpactIndex::tableNames()) {
@@ -75,9 +75,9 @@ QString dropScript()
 // 4: the impact tables beside the trigram table; 5: the postings file beside
 // the index, and the words changed since it was written; 6: rows found by
 // their rowid range, segments' own columns apart, counts kept; 7: the
-// trigram table without the text, which the store holds. An older index is
-// built anew.
-constexpr qint64 schemaVersion = 7;
+// trigram table without the text, which the store holds; 8: a block's
+// bounds in its postings row. An older index is built anew.
+constexpr qint64 schemaVersion = 8;
 
 // Changes wait this long for the postings file to be written again: words
 // changed meanwhile are read from the tables.
@@ -93,6 +93,10 @@ const QString readingPragmas =
 constexpr int writingHashBytes = 1024 * 1024;
 constexpr int fillingHashBytes = 32 * 1024 * 1024;
 constexpr int writingAutomerge = 4; // the trigram table's own default
+// Segments of one level it merges at once whatever the automerge: its own
+// default while it is read, none while a rebuild fills it.
+constexpr int writingCrisisMerge = 16;
+constexpr int fillingCrisisMerge = 1000;
 
 constexpr int slotBits = 20;
 constexpr qint64 slotMask = (qint64(1) << slotBits) - 1;
@@ -137,8 +141,14 @@ const QString hitSegmentsSQL =
                    "FROM json_each(?1))");
 
 const QString insertEntrySQL = QStringLiteral("INSERT INTO entries(rowid, body) VALUES (?, ?)");
+// A row whose rowid or id comes again is replaced, by a delete first: an
+// insert that may replace through the id's index opens a statement journal,
+// and each one makes the trigram table write out every row it holds in
+// memory, one row's worth at a time.
+const QString replacedSegmentSQL =
+    QStringLiteral("DELETE FROM segments WHERE entry = ?1 OR id = ?2");
 const QString insertSegmentSQL =
-    QStringLiteral("INSERT OR REPLACE INTO segments(entry, id, start, track) VALUES (?, ?, ?, ?)");
+    QStringLiteral("INSERT INTO segments(entry, id, start, track) VALUES (?1, ?2, ?3, ?4)");
 
 std::optional<QUuid> uuid(const QString &text)
 {
@@ -346,9 +356,9 @@ qint64 nextSegmentEntry(SQLiteConnection &db, qint64 base)
     return entry;
 }
 
-void addRow(SearchIndexWrite &write, qint64 entry, const QString &text)
+// `body` as the trigram table holds it, folded.
+void addRow(SearchIndexWrite &write, qint64 entry, const QString &body)
 {
-    const QString body = MeetingSearch::fold(text);
     SQLiteStatement &statement = write.db.statement(insertEntrySQL);
     statement.bind(1, entry);
     statement.bind(2, body);
@@ -369,16 +379,21 @@ void addRow(SearchIndexWrite &write, qint64 entry, const QString &text)
 void insertTitleNotes(SearchIndexWrite &db, const MeetingRecord &meeting)
 {
     const qint64 base = ownerBase(db.db, AppPaths::idText(meeting.id));
-    addRow(db, base + titleSlot, meeting.title);
-    addRow(db, base + notesSlot, meeting.notes);
+    addRow(db, base + titleSlot, MeetingSearch::fold(meeting.title));
+    addRow(db, base + notesSlot, MeetingSearch::fold(meeting.notes));
 }
 
-void insertSegment(SearchIndexWrite &db, qint64 entry, const MeetingSegmentRecord &segment)
+void insertSegment(SearchIndexWrite &db, qint64 entry, const MeetingSegmentRecord &segment,
+                   const QString &body)
 {
     if ((entry & slotMask) < firstSegmentSlot) { // past the last slot of the meeting
         throw std::runtime_error("Too many segments in one meeting for the search index");
     }
-    addRow(db, entry, segment.text);
+    addRow(db, entry, body);
+    SQLiteStatement &replaced = db.db.statement(replacedSegmentSQL);
+    replaced.bind(1, entry);
+    replaced.bindBlob(2, segment.id.toRfc4122());
+    replaced.step();
     SQLiteStatement &statement = db.db.statement(insertSegmentSQL);
     statement.bind(1, entry);
     statement.bindBlob(2, segment.id.toRfc4122());
@@ -1124,7 +1139,15 @@ QFuture<void> MeetingSearchIndex::withConnection(std::function<void(SQLiteConnec
 void MeetingSearchIndex::indexMeeting(const MeetingRecord &meeting,
                                       const QList<MeetingSegmentRecord> &segments)
 {
-    write([meeting, segments](SearchIndexWrite &db) {
+    // Folded on the caller's thread: while a rebuild fills, the index's own
+    // queue is the one that keeps up.
+    QStringList bodies;
+    bodies.reserve(segments.size());
+    for (const MeetingSegmentRecord &segment : segments) {
+        const bool indexed = segment.meetingID == meeting.id && !segment.isEcho;
+        bodies.append(indexed ? MeetingSearch::fold(segment.text) : QString());
+    }
+    write([meeting, segments, bodies](SearchIndexWrite &db) {
         const QString id = AppPaths::idText(meeting.id);
         ownTexts(db.own, meeting);
         for (const MeetingSegmentRecord &segment : segments) {
@@ -1133,9 +1156,10 @@ void MeetingSearchIndex::indexMeeting(const MeetingRecord &meeting,
         deleteRows(db, meeting.id);
         insertTitleNotes(db, meeting);
         qint64 entry = ownerBase(db.db, id) + firstSegmentSlot;
-        for (const MeetingSegmentRecord &segment : segments) {
+        for (qsizetype i = 0; i < segments.size(); ++i) {
+            const MeetingSegmentRecord &segment = segments[i];
             if (segment.meetingID == meeting.id && !segment.isEcho) {
-                insertSegment(db, entry++, segment);
+                insertSegment(db, entry++, segment, bodies[i]);
             }
         }
     });
@@ -1156,7 +1180,8 @@ void MeetingSearchIndex::indexSegments(const QList<MeetingSegmentRecord> &segmen
             if (!segment.isEcho) {
                 const qint64 base = ownerBase(db.db, AppPaths::idText(segment.meetingID));
                 const bool sameOwner = entry && (*entry >> slotBits) == (base >> slotBits);
-                insertSegment(db, sameOwner ? *entry : nextSegmentEntry(db.db, base), segment);
+                insertSegment(db, sameOwner ? *entry : nextSegmentEntry(db.db, base), segment,
+                              MeetingSearch::fold(segment.text));
             }
         }
     });
@@ -1208,8 +1233,8 @@ void MeetingSearchIndex::indexNote(const NoteRecord &note)
         db.own.insert(ReplacedTexts::Kind::noteBody, note.id, note.body);
         deleteRows(db, note.id);
         const qint64 base = ownerBase(db.db, id);
-        addRow(db, base + noteTitleSlot, note.title);
-        addRow(db, base + noteBodySlot, note.body);
+        addRow(db, base + noteTitleSlot, MeetingSearch::fold(note.title));
+        addRow(db, base + noteBodySlot, MeetingSearch::fold(note.body));
     });
 }
 
@@ -1499,10 +1524,13 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
         // No one reads the file until it is whole and a rebuild cut short
         // deletes it: its pages are written once, with no log and no sync.
         auto enlarging = aside->withConnection([](SQLiteConnection &db) {
-            db.execute(QStringLiteral("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
-                                      "INSERT INTO entries(entries, rank) VALUES ('hashsize', %1); "
-                                      "INSERT INTO entries(entries, rank) VALUES ('automerge', 0);")
-                           .arg(fillingHashBytes));
+            db.execute(
+                QStringLiteral("PRAGMA journal_mode = MEMORY; PRAGMA synchronous = OFF; "
+                               "INSERT INTO entries(entries, rank) VALUES ('hashsize', %1); "
+                               "INSERT INTO entries(entries, rank) VALUES ('automerge', 0); "
+                               "INSERT INTO entries(entries, rank) VALUES ('crisismerge', %2);")
+                    .arg(fillingHashBytes)
+                    .arg(fillingCrisisMerge));
         });
         co_await enlarging;
         auto filling = fill(aside, database);
@@ -1513,9 +1541,11 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
                 db.execute(
                     QStringLiteral("INSERT INTO entries(entries) VALUES ('optimize'); "
                                    "INSERT INTO entries(entries, rank) VALUES ('hashsize', %1); "
-                                   "INSERT INTO entries(entries, rank) VALUES ('automerge', %2);")
+                                   "INSERT INTO entries(entries, rank) VALUES ('automerge', %2); "
+                                   "INSERT INTO entries(entries, rank) VALUES ('crisismerge', %3);")
                         .arg(writingHashBytes)
-                        .arg(writingAutomerge));
+                        .arg(writingAutomerge)
+                        .arg(writingCrisisMerge));
                 if (!target->m_building) {
                     target->m_building =
                         std::make_unique<SearchImpactIndex::BuildRows>(db.handle());

@@ -106,30 +106,67 @@ bool isSeparator(char32_t code)
     return QChar::isSpace(code) || QChar::isPunct(code);
 }
 
-Row row(const std::u32string &folded)
+namespace {
+
+int sizeOf(std::u32string_view folded)
 {
-    Row result;
-    const auto length = qsizetype(folded.size());
-    result.size = length >= 3 ? int(length - 2) : 0;
-    QHash<QByteArray, qsizetype> position;
-    qsizetype start = 0;
-    for (qsizetype at = 0; at <= length; ++at) {
-        if (at < length && !isSeparator(folded[size_t(at)])) {
+    return folded.size() >= 3 ? int(folded.size() - 2) : 0;
+}
+
+// Calls each(word) for the words of at least 3 code points, in order.
+template<typename Each>
+void forEachWord(std::u32string_view folded, Each each)
+{
+    size_t start = 0;
+    for (size_t at = 0; at <= folded.size(); ++at) {
+        if (at < folded.size() && !isSeparator(folded[at])) {
             continue;
         }
-        if (at - start >= shortestGram) {
-            const QByteArray word =
-                utf8(std::u32string_view(folded).substr(size_t(start), size_t(at - start)));
-            const auto found = position.constFind(word);
-            if (found == position.cend()) {
-                position.insert(word, result.words.size());
-                result.words.append({word, 1});
-            } else {
-                ++result.words[*found].count;
-            }
+        if (at - start >= size_t(shortestGram)) {
+            each(folded.substr(start, at - start));
         }
         start = at + 1;
     }
+}
+
+void appendUtf8(QByteArray &result, std::u32string_view codes)
+{
+    for (const char32_t code : codes) {
+        if (code < 0x80) {
+            result.append(char(code));
+        } else if (code < 0x800) {
+            result.append(char(0xC0 | (code >> 6)));
+            result.append(char(0x80 | (code & 0x3F)));
+        } else if (code < 0x10000) {
+            result.append(char(0xE0 | (code >> 12)));
+            result.append(char(0x80 | ((code >> 6) & 0x3F)));
+            result.append(char(0x80 | (code & 0x3F)));
+        } else {
+            result.append(char(0xF0 | (code >> 18)));
+            result.append(char(0x80 | ((code >> 12) & 0x3F)));
+            result.append(char(0x80 | ((code >> 6) & 0x3F)));
+            result.append(char(0x80 | (code & 0x3F)));
+        }
+    }
+}
+
+} // namespace
+
+Row row(const std::u32string &folded)
+{
+    Row result;
+    result.size = sizeOf(folded);
+    QHash<QByteArray, qsizetype> position;
+    forEachWord(folded, [&](std::u32string_view codes) {
+        const QByteArray word = utf8(codes);
+        const auto found = position.constFind(word);
+        if (found == position.cend()) {
+            position.insert(word, result.words.size());
+            result.words.append({word, 1});
+        } else {
+            ++result.words[*found].count;
+        }
+    });
     return result;
 }
 
@@ -170,23 +207,7 @@ QByteArray utf8(std::u32string_view codes)
 {
     QByteArray result;
     result.reserve(qsizetype(codes.size()));
-    for (const char32_t code : codes) {
-        if (code < 0x80) {
-            result.append(char(code));
-        } else if (code < 0x800) {
-            result.append(char(0xC0 | (code >> 6)));
-            result.append(char(0x80 | (code & 0x3F)));
-        } else if (code < 0x10000) {
-            result.append(char(0xE0 | (code >> 12)));
-            result.append(char(0x80 | ((code >> 6) & 0x3F)));
-            result.append(char(0x80 | (code & 0x3F)));
-        } else {
-            result.append(char(0xF0 | (code >> 18)));
-            result.append(char(0x80 | ((code >> 12) & 0x3F)));
-            result.append(char(0x80 | ((code >> 6) & 0x3F)));
-            result.append(char(0x80 | (code & 0x3F)));
-        }
-    }
+    appendUtf8(result, codes);
     return result;
 }
 
@@ -243,15 +264,10 @@ QString schemaScript()
         ") WITHOUT ROWID;\n"
         "CREATE TABLE IF NOT EXISTS grams (gram TEXT PRIMARY KEY, rows INTEGER NOT NULL) WITHOUT "
         "ROWID;\n"
-        "CREATE TABLE IF NOT EXISTS blocks (\n"
-        "    word INTEGER NOT NULL,\n"
-        "    block INTEGER NOT NULL,\n"
-        "    bounds BLOB NOT NULL,\n"
-        "    PRIMARY KEY (word, block)\n"
-        ") WITHOUT ROWID;\n"
         "CREATE TABLE IF NOT EXISTS postings (\n"
         "    word INTEGER NOT NULL,\n"
         "    block INTEGER NOT NULL,\n"
+        "    bounds BLOB NOT NULL,\n"
         "    rows BLOB NOT NULL,\n"
         "    PRIMARY KEY (word, block)\n"
         ") WITHOUT ROWID;\n"
@@ -260,8 +276,7 @@ QString schemaScript()
 
 QStringList tableNames()
 {
-    return {QStringLiteral("words"),    QStringLiteral("word_grams"),
-            QStringLiteral("grams"),    QStringLiteral("blocks"),
+    return {QStringLiteral("words"), QStringLiteral("word_grams"), QStringLiteral("grams"),
             QStringLiteral("postings"), QStringLiteral("postings_changed")};
 }
 
@@ -349,7 +364,9 @@ QList<Bound> decodeBounds(const QByteArray &bytes)
 }
 
 // A block's rows, and per kind of row the largest count and smallest size.
-std::pair<QByteArray, QByteArray> encodeBlock(qint64 number, const Block &rows)
+// `rows` as pairs of rowid and posting, in rowid order.
+template<typename Rows>
+std::pair<QByteArray, QByteArray> encodeBlock(qint64 number, const Rows &rows)
 {
     QByteArray encoded;
     std::array<Bound, kindCount> bounds{};
@@ -539,30 +556,22 @@ void Changes::flush()
             mark.step();
         }
         if (rows.empty()) {
-            for (const QString &sql :
-                 {QStringLiteral("DELETE FROM postings WHERE word = ? AND block = ?"),
-                  QStringLiteral("DELETE FROM blocks WHERE word = ? AND block = ?")}) {
-                SQLiteStatement &drop = m_db.statement(sql);
-                drop.bind(1, key.first);
-                drop.bind(2, key.second);
-                drop.step();
-            }
+            SQLiteStatement &drop =
+                m_db.statement(QStringLiteral("DELETE FROM postings WHERE word = ? AND block = ?"));
+            drop.bind(1, key.first);
+            drop.bind(2, key.second);
+            drop.step();
             continue;
         }
         const auto [encoded, boundBytes] = encodeBlock(key.second, rows);
-        for (const auto &[sql, bytes] :
-             {std::pair{QStringLiteral("INSERT OR REPLACE INTO postings(word, block, rows) "
-                                       "VALUES (?, ?, ?)"),
-                        encoded},
-              std::pair{QStringLiteral("INSERT OR REPLACE INTO blocks(word, block, bounds) "
-                                       "VALUES (?, ?, ?)"),
-                        boundBytes}}) {
-            SQLiteStatement &write = m_db.statement(sql);
-            write.bind(1, key.first);
-            write.bind(2, key.second);
-            write.bindBlob(3, bytes);
-            write.step();
-        }
+        SQLiteStatement &write = m_db.statement(
+            QStringLiteral("INSERT OR REPLACE INTO postings(word, block, bounds, rows) VALUES (?, "
+                           "?, ?, ?)"));
+        write.bind(1, key.first);
+        write.bind(2, key.second);
+        write.bindBlob(3, boundBytes);
+        write.bindBlob(4, encoded);
+        write.step();
     }
     m_blocks.clear();
 }
@@ -570,7 +579,8 @@ void Changes::flush()
 namespace {
 
 // The tables' rows gathered in memory by build(), with numbers for words and
-// substrings, written out sorted by their keys.
+// substrings, and written out in the order of their keys, so that every
+// insert appends to its table.
 class Builder
 {
 public:
@@ -584,37 +594,24 @@ public:
         for (const QString &table : tableNames()) {
             m_db.execute(QStringLiteral("DELETE FROM %1;").arg(table));
         }
-        m_db.execute(QStringLiteral(
-            "CREATE TEMP TABLE IF NOT EXISTS staged_blocks (word INTEGER, block INTEGER, rows "
-            "BLOB, bounds BLOB); DELETE FROM temp.staged_blocks;"));
-        for (const BuildRows::Stored &row : m_rows.rows()) {
-            addRow(row);
+        const std::vector<BuildRows::Stored> rows = m_rows.rows();
+        for (const BuildRows::Stored &row : rows) {
+            countRow(row);
         }
-        stageBlock();
         writeWords();
         writeGrams();
-        m_db.execute(QStringLiteral(
-            "INSERT INTO postings(word, block, rows) SELECT word, block, rows FROM "
-            "temp.staged_blocks ORDER BY word, block;"
-            "INSERT INTO blocks(word, block, bounds) SELECT word, block, bounds FROM "
-            "temp.staged_blocks ORDER BY word, block;"
-            "DROP TABLE temp.staged_blocks;"));
+        writePostings(rows);
     }
 
 private:
-    void addRow(const BuildRows::Stored &row)
+    // A row's words numbered and its pieces counted, once per row.
+    void countRow(const BuildRows::Stored &row)
     {
-        const qint64 number = row.entry >> blockShift;
-        if (number != m_blockNumber) {
-            stageBlock();
-            m_blockNumber = number;
-        }
         ++m_rowNumber;
         const auto &words = m_rows.words();
         for (quint32 w = row.first; w < row.first + row.count; ++w) {
-            const auto [word, count] = words[w];
-            const qint64 id = wordID(word);
-            m_block[id][row.entry] = {int(count), row.size};
+            const qint64 id = wordID(words[w].first);
+            ++m_wordRows[size_t(id - 1)];
             for (const auto &[gram, occurrences] : m_wordGrams[size_t(id - 1)]) {
                 if (m_gramSeen[size_t(gram)] != m_rowNumber) {
                     m_gramSeen[size_t(gram)] = m_rowNumber;
@@ -637,6 +634,7 @@ private:
         const auto id = qint64(m_words.size() + 1);
         m_wordIDs[number] = id;
         m_words.append(word);
+        m_wordRows.push_back(0);
         std::vector<std::pair<int, int>> grams;
         for (const SearchTextAnalysis::Gram &gram :
              SearchTextAnalysis::grams(SearchTextAnalysis::codes(word))) {
@@ -653,19 +651,55 @@ private:
         return id;
     }
 
-    void stageBlock()
+    // Every word's rows in rowid order, word after word, each word's cut
+    // into the tables' blocks.
+    void writePostings(const std::vector<BuildRows::Stored> &rows)
     {
-        for (const auto &[word, rows] : m_block) {
-            const auto [encoded, bounds] = encodeBlock(m_blockNumber, rows);
-            SQLiteStatement &insert = m_db.statement(QStringLiteral(
-                "INSERT INTO temp.staged_blocks(word, block, rows, bounds) VALUES (?, ?, ?, ?)"));
-            insert.bind(1, word);
-            insert.bind(2, m_blockNumber);
-            insert.bindBlob(3, encoded);
-            insert.bindBlob(4, bounds);
-            insert.step();
+        struct Held
+        {
+            quint32 row;
+            quint32 count;
+        };
+        std::vector<size_t> next(m_wordRows.size() + 1, 0);
+        for (size_t id = 0; id < m_wordRows.size(); ++id) {
+            next[id + 1] = next[id] + size_t(m_wordRows[id]);
         }
-        m_block.clear();
+        std::vector<Held> held(next.back());
+        const auto &words = m_rows.words();
+        for (size_t r = 0; r < rows.size(); ++r) {
+            const BuildRows::Stored &row = rows[r];
+            for (quint32 w = row.first; w < row.first + row.count; ++w) {
+                const auto [number, count] = words[w];
+                held[next[size_t(m_wordIDs[number] - 1)]++] = {quint32(r), count};
+            }
+        }
+        std::vector<std::pair<qint64, Posting>> block;
+        size_t from = 0;
+        for (size_t id = 0; id < m_wordRows.size(); ++id) {
+            const size_t to = next[id];
+            for (size_t at = from; at < to;) {
+                const qint64 number = rows[held[at].row].entry >> blockShift;
+                block.clear();
+                for (; at < to && rows[held[at].row].entry >> blockShift == number; ++at) {
+                    const BuildRows::Stored &row = rows[held[at].row];
+                    block.emplace_back(row.entry, Posting{int(held[at].count), row.size});
+                }
+                writeBlock(qint64(id + 1), number, block);
+            }
+            from = to;
+        }
+    }
+
+    void writeBlock(qint64 word, qint64 number, const std::vector<std::pair<qint64, Posting>> &rows)
+    {
+        const auto [encoded, bounds] = encodeBlock(number, rows);
+        SQLiteStatement &insert = m_db.statement(
+            QStringLiteral("INSERT INTO postings(word, block, bounds, rows) VALUES (?, ?, ?, ?)"));
+        insert.bind(1, word);
+        insert.bind(2, number);
+        insert.bindBlob(3, bounds);
+        insert.bindBlob(4, encoded);
+        insert.step();
     }
 
     void writeWords()
@@ -717,10 +751,9 @@ private:
     QHash<QByteArray, int> m_gramIDs;
     QList<QByteArray> m_grams;
     std::vector<qint64> m_gramRows;
-    std::vector<qint64> m_gramSeen; // the last row that counted it
+    std::vector<qint64> m_gramSeen;  // the last row that counted it
+    std::vector<quint32> m_wordRows; // by word id - 1: the rows holding it
     qint64 m_rowNumber = 0;
-    qint64 m_blockNumber = -1;
-    std::map<qint64, Block> m_block;
 };
 
 } // namespace
@@ -731,20 +764,35 @@ BuildRows::BuildRows(sqlite3 *handle)
 
 BuildRows::~BuildRows() = default;
 
+// As SearchTextAnalysis::row(), numbering each word as it comes: a word
+// is looked up once per occurrence and copied only when it is new.
 void BuildRows::add(qint64 entry, const QString &body)
 {
-    const Row row = SearchTextAnalysis::row(m_folding.fold(body));
-    Stored stored{entry, row.size, quint32(m_rowWords.size()), quint32(row.words.size())};
-    for (const Word &word : row.words) {
-        auto found = m_numbers.constFind(word.text);
+    const std::u32string folded = m_folding.fold(body);
+    const auto first = quint32(m_rowWords.size());
+    ++m_rowStamp;
+    SearchTextAnalysis::forEachWord(folded, [&](std::u32string_view codes) {
+        m_word.resize(0); // keeps its buffer
+        SearchTextAnalysis::appendUtf8(m_word, codes);
+        auto found = m_numbers.constFind(m_word);
         if (found == m_numbers.cend()) {
-            found = m_numbers.insert(word.text, quint32(m_words.size()));
-            m_words.append(word.text);
+            found = m_numbers.insert(QByteArray(m_word.constData(), m_word.size()),
+                                     quint32(m_words.size()));
+            m_words.append(found.key());
+            m_seen.push_back({0, 0});
         }
-        m_rowWords.emplace_back(*found, quint32(word.count));
-    }
+        auto &[stamp, at] = m_seen[*found];
+        if (stamp != m_rowStamp) {
+            stamp = m_rowStamp;
+            at = quint32(m_rowWords.size());
+            m_rowWords.emplace_back(*found, 1);
+        } else {
+            ++m_rowWords[at].second;
+        }
+    });
     m_live.insert(entry, m_added.size());
-    m_added.push_back(stored);
+    m_added.push_back(
+        {entry, SearchTextAnalysis::sizeOf(folded), first, quint32(m_rowWords.size()) - first});
 }
 
 void BuildRows::remove(qint64 entry)
@@ -904,7 +952,7 @@ public:
             return result;
         }
         SQLiteStatement &select =
-            m_db.statement(QStringLiteral("SELECT block, bounds FROM blocks WHERE word = ?"));
+            m_db.statement(QStringLiteral("SELECT block, bounds FROM postings WHERE word = ?"));
         select.bind(1, word);
         while (select.step()) {
             const qint64 number = select.columnInt64(0);

@@ -172,6 +172,10 @@ private:
     QHash<QByteArray, quint32> m_numbers;
     QList<QByteArray> m_words;
     std::vector<std::pair<quint32, quint32>> m_rowWords;
+    QByteArray m_word; // the word being looked up
+    // Per word number, the last row that held it and its place in m_rowWords.
+    std::vector<std::pair<quint32, quint32>> m_seen;
+    quint32 m_rowStamp = 0;
     std::vector<Stored> m_added;  // in the order added, replaced ones too
     QHash<qint64, size_t> m_live; // rowid to its row in m_added
 };

@@ -309,9 +309,8 @@ qint64 impactRows(MeetingSearchIndex &index)
     qint64 rows = 0;
     index
         .withConnection([&rows](SQLiteConnection &db) {
-            rows = db.integer(QStringLiteral("SELECT (SELECT count(*) FROM grams) + (SELECT "
-                                             "count(*) FROM postings) + (SELECT count(*) FROM "
-                                             "blocks)"));
+            rows = db.integer(QStringLiteral(
+                "SELECT (SELECT count(*) FROM grams) + (SELECT count(*) FROM postings)"));
         })
         .waitForFinished();
     return rows;
@@ -551,7 +550,7 @@ QStringList impactTables(SQLiteConnection &db)
           "SELECT gram || ':' || word || ':' || occurrences FROM word_grams ORDER BY gram, word",
           "SELECT gram || ':' || rows FROM grams ORDER BY gram",
           "SELECT word || ':' || block || ':' || hex(rows) FROM postings ORDER BY word, block",
-          "SELECT word || ':' || block || ':' || hex(bounds) FROM blocks ORDER BY word, block"}) {
+          "SELECT word || ':' || block || ':' || hex(bounds) FROM postings ORDER BY word, block"}) {
         SQLiteStatement &select = db.statement(QString::fromLatin1(sql));
         while (select.step()) {
             dump.append(select.columnText(0));

@@ -156,6 +156,31 @@ TEST(MeetingSearchIndexTest, MeetingRowsFollowTheWrites)
     EXPECT_TRUE(keyRows(index).isEmpty());
 }
 
+// A segment that turns up under another meeting before its first one is
+// written again: the later write lands whole and the segment's hit is its
+// newer one.
+TEST(MeetingSearchIndexTest, ASegmentWrittenUnderAnotherMeetingTakesItsNewPlace)
+{
+    MeetingSearchIndex index(std::nullopt, false);
+    const MeetingRecord first = meeting(QStringLiteral("Pierwsze"));
+    const MeetingRecord second = meeting(QStringLiteral("Drugie"));
+    auto moved = segment(first, QStringLiteral("wędrowny budżet"), 1);
+    index.indexMeeting(first, {moved});
+    moved.meetingID = second.id;
+    moved.start = 7;
+    index.indexMeeting(second, {moved, segment(second, QStringLiteral("zostaje"), 2)});
+
+    const auto found = hits(index, QStringLiteral("wędrowny"));
+    ASSERT_TRUE(found.has_value());
+    ASSERT_EQ(found->size(), 1);
+    EXPECT_EQ(found->first().meetingID, second.id);
+    EXPECT_EQ(found->first().segmentID, std::optional(moved.id));
+    EXPECT_EQ(found->first().start, 7);
+    const auto kept = hits(index, QStringLiteral("zostaje"));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->size(), 1);
+}
+
 TEST(MeetingSearchIndexTest, NotesAreReplacedNotDuplicated)
 {
     MeetingSearchIndex index(std::nullopt, false);
@@ -398,7 +423,7 @@ TEST_F(SearchIndexFileTest, OldSchemaVersionIsDroppedAndRecreated)
     index.indexNote(note(QStringLiteral("a"), QStringLiteral("b")));
     EXPECT_EQ(keyRows(index).size(), 2);
     SQLiteConnection check(path(), true);
-    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 7);
+    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 8);
     EXPECT_EQ(check.text(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
 }
 
