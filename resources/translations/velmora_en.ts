@@ -2514,12 +2514,12 @@ Best regards</translation>
         <translation>The microphone could not start: </translation>
     </message>
     <message>
-        <source>Nie udało się nagrać dźwięku systemu: serwer dźwięku odmówił dostępu. Zezwól Velmorze na nagrywanie dźwięku w ustawieniach systemu.</source>
-        <translation>Could not record the system sound: the sound server refused access. Allow Velmora to record sound in the system settings.</translation>
+        <source>Nie udało się nagrać dźwięku systemu, bo serwer dźwięku odmówił dostępu. Zezwól Velmorze na nagrywanie dźwięku w ustawieniach systemu.</source>
+        <translation>Could not record the system sound because the sound server refused access. Allow Velmora to record sound in the system settings.</translation>
     </message>
     <message>
-        <source>Nie udało się nagrać dźwięku systemu: serwer dźwięku nie udostępnia tego, co grają inne aplikacje. Sprawdź w ustawieniach dźwięku, czy wyjście dźwięku jest włączone.</source>
-        <translation>Could not record the system sound: the sound server does not share what other applications play. Check in the sound settings that a sound output is switched on.</translation>
+        <source>Nie udało się nagrać dźwięku systemu, bo serwer dźwięku nie udostępnia tego, co grają inne aplikacje. Sprawdź w ustawieniach dźwięku, czy wyjście dźwięku jest włączone.</source>
+        <translation>Could not record the system sound because the sound server does not share what other applications play. Check in the sound settings that a sound output is switched on.</translation>
     </message>
     <message>
         <source>Nieobsługiwany format dźwięku.</source>

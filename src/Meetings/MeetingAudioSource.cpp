@@ -36,12 +36,13 @@ QString MeetingAudioError::description() const
         if (m_status == accessDeniedStatus)
             return QCoreApplication::translate(
                 "MeetingAudioError",
-                "Nie udało się nagrać dźwięku systemu: serwer dźwięku odmówił dostępu. Zezwól "
+                "Nie udało się nagrać dźwięku systemu, bo serwer dźwięku odmówił dostępu. Zezwól "
                 "Velmorze na nagrywanie dźwięku w ustawieniach systemu.");
         return QCoreApplication::translate(
             "MeetingAudioError",
-            "Nie udało się nagrać dźwięku systemu: serwer dźwięku nie udostępnia tego, co grają "
-            "inne aplikacje. Sprawdź w ustawieniach dźwięku, czy wyjście dźwięku jest włączone.");
+            "Nie udało się nagrać dźwięku systemu, bo serwer dźwięku nie udostępnia tego, co "
+            "grają inne aplikacje. Sprawdź w ustawieniach dźwięku, czy wyjście dźwięku jest "
+            "włączone.");
     case Kind::format:
         return QCoreApplication::translate("MeetingAudioError", "Nieobsługiwany format dźwięku.");
     }

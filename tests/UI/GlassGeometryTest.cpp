@@ -17,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
+#include <QLocale>
 #include <QMenu>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -227,6 +228,44 @@ TEST(GlassLabelMeasures, EachLabelWrapsByItsOwnFaceLimitCutAndText)
     EXPECT_EQ(first.sizeHint().width(),
               int(std::ceil(QFontMetricsF(regular).horizontalAdvance(QStringLiteral("Krótko.")))) +
                   1);
+}
+
+// In Polish a one-letter word (a, i, o, u, w, z) never ends a line: it goes
+// down with the word after it. English lines fall where they fall.
+TEST(GlassLabelWrapping, APolishOneLetterWordStaysWithTheNextWord)
+{
+    const QString text = QStringLiteral(
+        "Biblioteka nie została otwarta, a w tej sesji nie ma jeszcze dyktowań. Zapisz coś i "
+        "wróć tu z nową notatką o spotkaniu u klienta.");
+    static const QStringList oneLetter{"a", "i", "o", "u", "w", "z"};
+    const auto endsOnOneLetter = [](const QStringList &lines) {
+        for (qsizetype i = 0; i + 1 < lines.size(); ++i) {
+            if (oneLetter.contains(lines[i].section(QLatin1Char(' '), -1).toLower()))
+                return true;
+        }
+        return false;
+    };
+    const QFont font = GlassFont::face(QStringLiteral("Inter-Regular"), 13);
+    const QLocale before;
+    for (const QLocale::Language language : {QLocale::Polish, QLocale::English}) {
+        SCOPED_TRACE(QLocale::languageToString(language).toStdString());
+        QLocale::setDefault(QLocale(language));
+        GlassLabel label(text, font, Qt::white);
+        label.setWrapping();
+        int ending = 0;
+        for (int width = 120; width <= 420; width += 3) {
+            const QStringList lines = label.visibleLines(width);
+            ending += endsOnOneLetter(lines);
+            EXPECT_EQ(lines.join(QLatin1Char(' ')).simplified(), text) << width;
+            for (const QString &line : lines)
+                EXPECT_LE(QFontMetricsF(font).horizontalAdvance(line), width + 1) << width;
+        }
+        if (language == QLocale::Polish)
+            EXPECT_EQ(ending, 0);
+        else
+            EXPECT_GT(ending, 0) << "the text never put such a word at a line's end";
+    }
+    QLocale::setDefault(before);
 }
 
 TEST(GlassRowGeometry, SeparatorInset)

@@ -891,10 +891,10 @@ TEST(MainShellTextsTest, EveryPolishTextHasAnEnglishEntry)
                         "kawę za 20 zł."},
         {"SupportCard", "Postaw kawę"},
         {"SupportCard", "Ukryj na dwa tygodnie"},
-        {"MeetingAudioError", "Nie udało się nagrać dźwięku systemu: serwer dźwięku odmówił "
+        {"MeetingAudioError", "Nie udało się nagrać dźwięku systemu, bo serwer dźwięku odmówił "
                               "dostępu. Zezwól Velmorze na nagrywanie dźwięku w ustawieniach "
                               "systemu."},
-        {"MeetingAudioError", "Nie udało się nagrać dźwięku systemu: serwer dźwięku nie "
+        {"MeetingAudioError", "Nie udało się nagrać dźwięku systemu, bo serwer dźwięku nie "
                               "udostępnia tego, co grają inne aplikacje. Sprawdź w ustawieniach "
                               "dźwięku, czy wyjście dźwięku jest włączone."},
         {"MainSection", "Pulpit"},

@@ -17,6 +17,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimeZone>
@@ -71,30 +72,45 @@ TEST(ToolPageLayout, HeaderOnlyWithSubtitleOrAccessory)
         << "the accessory sits at the trailing end of the column";
 }
 
+// A section taller than the window makes the page scroll: the bar takes
+// its width from the margin, and the column stays under the header.
 TEST(ToolPageLayout, ColumnIsCentredAndAtMost960Wide)
 {
     const struct
     {
         int width;
+        int sectionHeight;
         int columnX;
         int columnWidth;
-    } cases[] = {{1200, 120, 960}, {800, 22, 756}};
+    } cases[] = {
+        {1200, 50, 120, 960},
+        {1200, 900, 120, 960},
+        {800, 50, 22, 756},
+        {800, 900, 22, 756},
+    };
     for (const auto &c : cases) {
-        SCOPED_TRACE(c.width);
+        SCOPED_TRACE(std::to_string(c.width) + " " + std::to_string(c.sectionHeight));
         Window w({c.width, 500});
         auto *page =
             new ToolPage(QStringLiteral("Opis strony, który zawija się, gdy jest długi."), nullptr);
         auto *section = new QWidget;
-        section->setMinimumHeight(50);
+        section->setMinimumHeight(c.sectionHeight);
         page->addSection(section);
         w.layout->addWidget(page);
         w.show(false);
+        QCoreApplication::processEvents();
+        const QScrollBar *bar = page->scrollArea()->verticalScrollBar();
+        ASSERT_EQ(bar->isVisible(), c.sectionHeight > 500);
         const QPoint origin = section->mapTo(page, QPoint(0, 0));
         EXPECT_EQ(origin.x(), c.columnX);
         EXPECT_EQ(section->width(), c.columnWidth);
         EXPECT_EQ(page->subtitleLabel()->mapTo(page, QPoint(0, 0)).x(), c.columnX)
             << "the header lines up with the sections";
         EXPECT_EQ(section->mapTo(page->scrollArea()->widget(), QPoint(0, 0)).y(), 16);
+        if (bar->isVisible())
+            EXPECT_LE(section->mapTo(page, QPoint(section->width(), 0)).x(),
+                      bar->mapTo(page, QPoint(0, 0)).x())
+                << "the bar stands beside the column, not over it";
     }
 }
 

@@ -4,6 +4,7 @@
 
 #include <QCache>
 #include <QFontMetricsF>
+#include <QLocale>
 #include <QPainter>
 #include <QResizeEvent>
 #include <QTextLayout>
@@ -183,10 +184,25 @@ QFont GlassLabel::fittedFont(int width) const
 
 namespace {
 
-QStringList layOut(const QString &paragraph, const QFont &font, int width)
+// Polish typography keeps a one-letter word (a, i, o, u, w, z) on the line
+// of the word after it: the space after one does not break. Same length.
+QString bindOneLetterWords(const QString &paragraph)
+{
+    static const QString letters = QStringLiteral("aiouwzAIOUWZ");
+    QString bound = paragraph;
+    for (qsizetype i = 1; i < bound.size(); ++i) {
+        if (bound.at(i) == QLatin1Char(' ') && letters.contains(bound.at(i - 1)) &&
+            (i == 1 || !bound.at(i - 2).isLetterOrNumber()))
+            bound[i] = QChar(QChar::Nbsp);
+    }
+    return bound;
+}
+
+// The lines of `paragraph` at `width`, as its own text.
+QStringList layOut(const QString &paragraph, const QFont &font, int width, bool polish)
 {
     QStringList lines;
-    QTextLayout layout(paragraph, font);
+    QTextLayout layout(polish ? bindOneLetterWords(paragraph) : paragraph, font);
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
@@ -215,31 +231,38 @@ bool endsInLoneWord(const QStringList &lines)
 // that keeps them: its lines come out even and the last one no longer
 // holds a word alone. Kept as laid out when even that leaves one alone.
 QStringList balanced(const QString &paragraph, const QFont &font, int width,
-                     const QStringList &lines)
+                     const QStringList &lines, bool polish)
 {
     int low = 1;
     int high = width;
     while (low < high) {
         const int mid = low + (high - low) / 2;
-        if (layOut(paragraph, font, mid).size() <= lines.size())
+        if (layOut(paragraph, font, mid, polish).size() <= lines.size())
             high = mid;
         else
             low = mid + 1;
     }
-    QStringList even = layOut(paragraph, font, high);
+    QStringList even = layOut(paragraph, font, high, polish);
     return even.size() == lines.size() && !endsInLoneWord(even) ? even : lines;
 }
 
 } // namespace
 
+bool GlassLabel::isPolish()
+{
+    // The default locale is the interface's language.
+    return QLocale().language() == QLocale::Polish;
+}
+
 QStringList GlassLabel::wrap(const QString &text, int width, bool balance) const
 {
     QStringList lines;
+    const bool polish = isPolish();
     const QStringList paragraphs = text.split(QLatin1Char('\n'));
     for (const QString &paragraph : paragraphs) {
-        QStringList laid = layOut(paragraph, m_font, width);
+        QStringList laid = layOut(paragraph, m_font, width, polish);
         if (balance && endsInLoneWord(laid))
-            laid = balanced(paragraph, m_font, width, laid);
+            laid = balanced(paragraph, m_font, width, laid, polish);
         lines << laid;
         if (paragraph.isEmpty())
             lines << QString();
@@ -338,6 +361,7 @@ QStringList GlassLabel::visibleLines(int width) const
                                     QString::number(int(m_elide)),
                                     QString::number(int(m_wrapCut)),
                                     QString::number(m_minimumScale),
+                                    QString::number(int(isPolish())),
                                     m_text}
                             .join(QChar(0x1f));
     if (const QStringList *known = measuredLines().find(key)) {

@@ -82,6 +82,8 @@ private:
     // `balance`: a paragraph whose last line would hold one word alone is
     // laid out evenly over the same lines.
     QStringList wrap(const QString &text, int width, bool balance) const;
+    // Whether texts are set by Polish typography.
+    static bool isPolish();
     QStringList middleCut(int width) const;
     double lineHeight(const QFont &font) const;
     int shadowMargin() const;

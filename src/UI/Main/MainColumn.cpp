@@ -12,6 +12,8 @@
 #include <QOpenGLWidget>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QResizeEvent>
+#include <QScrollArea>
 #include <QStyle>
 #include <QStyleOption>
 
@@ -20,15 +22,44 @@
 MainColumnFrame::MainColumnFrame(QWidget *content, QWidget *parent)
     : QWidget(parent)
     , m_content(content)
+    , m_row(new QHBoxLayout(this))
 {
-    auto *row = new QHBoxLayout(this);
-    row->setContentsMargins(sidePadding, 0, sidePadding, 0);
-    row->setSpacing(0);
+    m_row->setContentsMargins(sidePadding, 0, sidePadding, 0);
+    m_row->setSpacing(0);
     content->setParent(this);
     content->setMaximumWidth(maximumColumnWidth);
-    row->addStretch(0);
-    row->addWidget(content, 1);
-    row->addStretch(0);
+    m_row->addStretch(0);
+    m_row->addWidget(content, 1);
+    m_row->addStretch(0);
+}
+
+int MainColumnFrame::barShare(int width) const
+{
+    const QWidget *viewport = parentWidget();
+    const auto *area =
+        viewport ? qobject_cast<const QScrollArea *>(viewport->parentWidget()) : nullptr;
+    if (!area || area->widget() != this || !area->widgetResizable())
+        return 0;
+    return std::clamp(area->maximumViewportSize().width() - width, 0, sidePadding);
+}
+
+int MainColumnFrame::heightForWidth(int width) const
+{
+    // The area asks at the widths it tries with and without its bar: each
+    // is answered with the margin that width would have, so the column's
+    // height, and with it the bar's need, is the same at all of them.
+    const int laidShare = sidePadding - m_row->contentsMargins().right();
+    return QWidget::heightForWidth(width + barShare(width) - laidShare);
+}
+
+void MainColumnFrame::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    const int right = sidePadding - barShare(width());
+    if (m_row->contentsMargins().right() == right)
+        return;
+    m_row->setContentsMargins(sidePadding, 0, right, 0);
+    m_row->activate();
 }
 
 namespace {

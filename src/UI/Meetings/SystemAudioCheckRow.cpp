@@ -176,9 +176,11 @@ void SystemAudioCheckRow::refresh()
         return;
     m_status = new QWidget(this);
     auto *line = new QHBoxLayout(m_status);
-    line->setContentsMargins(44, 0, 0, 4);
+    // Under the row's text, and ending where its trailing controls end.
+    line->setContentsMargins(44, 0, 4, 4);
     line->setSpacing(10);
-    line->addWidget(new ToolStatusLine(status, tone, m_status));
+    // The text runs the row's width, up to the button it may offer.
+    line->addWidget(new ToolStatusLine(status, tone, m_status), 1);
     if (offersSettings) {
         auto *open = new GlassButton(
             tr("Otwórz Ustawienia systemowe"),
@@ -188,6 +190,5 @@ void SystemAudioCheckRow::refresh()
                 [] { SystemAudioPermission::openSettings(); });
         line->addWidget(open, 0, Qt::AlignVCenter);
     }
-    line->addStretch(1);
     m_column->addWidget(m_status);
 }

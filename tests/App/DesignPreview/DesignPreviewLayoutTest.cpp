@@ -593,11 +593,12 @@ TEST(DesignPreviewLayoutShotsTest, NothingIsCutOrOverlapsInTheSmallestWindow)
 }
 
 // The states a larger window was seen to break: a menu, a sheet, the note
-// editor's and the dashboard's scroll bars.
+// editor's and the dashboard's scroll bars, a scrolling page beside its banner.
 TEST(DesignPreviewLayoutShotsTest, NothingIsCutOrOverlapsInALargerWindow)
 {
-    static const QStringList states{"notatki", "spotkania-eksport", "spotkania-biblioteka",
-                                    "historia-usun", "pulpit-banery"};
+    static const QStringList states{
+        "notatki",       "spotkania-eksport", "spotkania-biblioteka",
+        "historia-usun", "pulpit-banery",     "plik-kolejka-baza-tymczasowa"};
     for (const Shot &shot : DesignPreviewShots::selected()) {
         if (!states.contains(shot.name))
             continue;

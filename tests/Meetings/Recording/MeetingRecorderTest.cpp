@@ -797,11 +797,11 @@ TEST(SystemAudioCheckTest, Outcomes)
 TEST(MeetingAudioErrorTest, ATapStatusIsToldByItsMeaningNotItsNumber)
 {
     const QString unshared =
-        QStringLiteral("Nie udało się nagrać dźwięku systemu: serwer dźwięku nie udostępnia tego, "
-                       "co grają inne aplikacje. Sprawdź w ustawieniach dźwięku, czy wyjście "
-                       "dźwięku jest włączone.");
+        QStringLiteral("Nie udało się nagrać dźwięku systemu, bo serwer dźwięku nie udostępnia "
+                       "tego, co grają inne aplikacje. Sprawdź w ustawieniach dźwięku, czy "
+                       "wyjście dźwięku jest włączone.");
     const QString denied =
-        QStringLiteral("Nie udało się nagrać dźwięku systemu: serwer dźwięku odmówił dostępu. "
+        QStringLiteral("Nie udało się nagrać dźwięku systemu, bo serwer dźwięku odmówił dostępu. "
                        "Zezwól Velmorze na nagrywanie dźwięku w ustawieniach systemu.");
     const struct
     {

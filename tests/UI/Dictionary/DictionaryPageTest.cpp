@@ -597,7 +597,11 @@ TEST_F(DictionaryPageTest, ObservationsShowTheNewestEightUntilAllAreAskedFor)
             for (int i = 0; i < c.stored; ++i)
                 d.observations.append(observation(QByteArray::number(i).constData(), "x", O::hint));
         });
-        QCoreApplication::processEvents();
+        // The rebuilt rows take more than one layout pass to settle.
+        for (int round = 0; round < 3; ++round) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+            QCoreApplication::processEvents();
+        }
         if (panel->showsAll())
             panel->toggleShowsAll();
         EXPECT_EQ(panel->badge()->title(), QString::number(c.stored));
@@ -608,6 +612,9 @@ TEST_F(DictionaryPageTest, ObservationsShowTheNewestEightUntilAllAreAskedFor)
         }
         ASSERT_NE(panel->toggle(), nullptr);
         EXPECT_EQ(panel->toggle()->text(), u8(c.toggle));
+        // Below the fold in this window: scrolled to, as the user would.
+        view->page()->scrollArea()->ensureWidgetVisible(panel->toggle());
+        QCoreApplication::processEvents();
         QTest::mouseClick(panel->toggle(), Qt::LeftButton);
         EXPECT_EQ(panel->rows().size(), c.stored);
         EXPECT_EQ(panel->toggle()->text(), u8("Pokaż mniej"));

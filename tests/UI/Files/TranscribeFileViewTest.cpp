@@ -285,11 +285,13 @@ TEST(TranscribeFileView, CtrlOOpensTheChooserAndCancellingQueuesNothing)
 
 // With nothing queued the drop zone fills the page down to its bottom
 // padding, in a tall window too; with the refused files' line it still fits
-// without scrolling.
+// without scrolling. A page too short for 400 px (banners above it) gives
+// the zone what it has rather than scroll.
 TEST(TranscribeFileView, AnEmptyQueuesDropZoneFillsThePage)
 {
     Page p;
-    for (const QSize size : {QSize(800, 500), QSize(1050, 800), QSize(1050, 700)}) {
+    for (const QSize size :
+         {QSize(800, 500), QSize(1050, 800), QSize(1050, 700), QSize(800, 360)}) {
         SCOPED_TRACE(size.height());
         p.view->resize(size);
         p.view->show();
@@ -302,7 +304,13 @@ TEST(TranscribeFileView, AnEmptyQueuesDropZoneFillsThePage)
         EXPECT_EQ(bar.maximum(), 0) << "nothing to scroll to";
         const int zoneBottom =
             p.view->dropZone()->mapTo(area.viewport(), QPoint(0, p.view->dropZone()->height())).y();
-        EXPECT_GE(p.view->dropZone()->height(), 400);
+        const TranscribeDropZone &zone = *p.view->dropZone();
+        if (size.height() >= 500)
+            EXPECT_GE(zone.height(), 400);
+        else
+            EXPECT_TRUE(zone.height() < 400 &&
+                        zone.height() >= zone.layout()->minimumSize().height())
+                << zone.height();
         // What is left under the zone is the panel's and the page's padding.
         EXPECT_LE(area.viewport()->height() - zoneBottom, 14 + 28 + 1);
     }

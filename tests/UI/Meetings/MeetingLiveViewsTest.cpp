@@ -1,5 +1,7 @@
 #include "FakeLiveState.h"
 
+#include "App/Base/AppTranslations.h"
+#include "Meetings/MeetingAudioSource.h"
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassEnvironment.h"
 #include "UI/Glass/GlassLabel.h"
@@ -10,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QTest>
+#include <QTranslator>
 #include <QVBoxLayout>
 
 #include "support/TestSupport.h"
@@ -233,6 +236,30 @@ TEST(MeetingLiveBarNotices, SayWhatEachProblemMeans)
         EXPECT_EQ(notices[0].text, c.text);
         EXPECT_EQ(notices[0].action, c.action);
     }
+}
+
+// The microphone-only notice runs into the failure's own text after one
+// colon: the failures the system sound gives read as a sentence of their own.
+TEST(MeetingLiveBarNotices, TheMicrophoneOnlyNoticeHasOneColon)
+{
+    const std::unique_ptr<QTranslator> english = AppTranslations::catalogue(QStringLiteral("en"));
+    ASSERT_TRUE(english);
+    for (const bool inEnglish : {false, true}) {
+        if (inEnglish)
+            QCoreApplication::installTranslator(english.get());
+        for (const int32_t status : {-50, MeetingAudioError::accessDeniedStatus}) {
+            SCOPED_TRACE(std::to_string(status) + (inEnglish ? " en" : " pl"));
+            FakeLiveState state;
+            state.phaseValue = Phase::recording(QUuid::createUuid(), start);
+            state.issueValue =
+                Issue{Issue::Kind::unavailable, MeetingAudioError::tap(status).description()};
+            const QList<MeetingLiveNotice> notices = MeetingLiveBar::notices(state);
+            ASSERT_EQ(notices.size(), 1);
+            EXPECT_EQ(notices[0].text.count(QLatin1Char(':')), 1) << notices[0].text.toStdString();
+            EXPECT_TRUE(notices[0].text.endsWith(MeetingAudioError::tap(status).description()));
+        }
+    }
+    QCoreApplication::removeTranslator(english.get());
 }
 
 TEST(MeetingLiveBarNotices, ButtonsLeadToTheirFix)

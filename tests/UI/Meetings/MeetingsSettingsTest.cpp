@@ -3,6 +3,7 @@
 #include "App/Settings/AppSettings.h"
 #include "Meetings/Calendar/CalendarEventSource.h"
 #include "Meetings/Calendar/MeetingCalendar.h"
+#include "Meetings/MeetingAudioSource.h"
 #include "Support/Settings/UserDefaults.h"
 #include "UI/Glass/GlassBadge.h"
 #include "UI/Glass/GlassButtonStyle.h"
@@ -408,6 +409,36 @@ TEST(SystemAudioCheckRowPhases, BadgeAndLineForEachOutcome)
         EXPECT_TRUE(fixture.row->checkButton()->isEnabled());
         const auto buttons = fixture.row->statusLine()->findChildren<GlassButton *>();
         EXPECT_EQ(buttons.size(), c.outcome.kind == Kind::noAccess ? 1 : 0);
+    }
+}
+
+// A long result wraps over the row's width, not in a column of its own,
+// and ends, or the button it may offer ends, where "Sprawdź" ends.
+TEST(SystemAudioCheckRowPhases, TheStatusLineRunsTheRowsWidth)
+{
+    using Kind = Outcome::Kind;
+    const Outcome cases[] = {
+        {Kind::failed, MeetingAudioError::tap(-50).description()},
+        {Kind::noAccess, {}},
+    };
+    for (const Outcome &outcome : cases) {
+        SCOPED_TRACE(int(outcome.kind));
+        CheckFixture fixture(true, outcome);
+        SystemAudioCheckRow &row = *fixture.row;
+        ASSERT_NE(row.statusLine(), nullptr);
+        const auto *line = row.statusLine()->findChild<ToolStatusLine *>();
+        ASSERT_NE(line, nullptr);
+        const auto *button = row.statusLine()->findChild<GlassButton *>();
+        const int lineEnd = line->mapTo(&row, QPoint(line->width(), 0)).x();
+        const GlassButton &check = *row.checkButton();
+        const int rowEnd = check.mapTo(&row, QPoint(check.width(), 0)).x();
+        if (button) {
+            EXPECT_EQ(button->mapTo(&row, QPoint(button->width(), 0)).x(), rowEnd);
+            EXPECT_EQ(lineEnd + 10, button->mapTo(&row, QPoint(0, 0)).x());
+        } else {
+            EXPECT_EQ(lineEnd, rowEnd);
+        }
+        EXPECT_LE(line->label()->visibleLines(line->label()->width()).size(), 2);
     }
 }
 

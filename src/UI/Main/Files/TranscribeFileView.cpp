@@ -109,10 +109,14 @@ void TranscribeDropZone::setTargeted(bool targeted)
     rebuildIcon();
 }
 
-void TranscribeDropZone::setQueueEmpty(bool empty, int room)
+void TranscribeDropZone::setQueueEmpty(bool empty, std::optional<int> room)
 {
     m_hint->setVisible(empty);
-    setMinimumHeight(empty ? std::max(400, room) : 240);
+    if (!empty) {
+        setMinimumHeight(240);
+        return;
+    }
+    setMinimumHeight(room ? std::max(*room, layout()->minimumSize().height()) : 400);
 }
 
 QStringList TranscribeDropZone::paths(const QList<QUrl> &urls)

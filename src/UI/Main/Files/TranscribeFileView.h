@@ -7,6 +7,7 @@
 #include <QCoroTask>
 
 #include <functional>
+#include <optional>
 
 class GlassButton;
 class GlassIconBadge;
@@ -43,8 +44,10 @@ public:
     bool isTargeted() const { return m_targeted; }
     // Also used by the design preview to show the lit zone.
     void setTargeted(bool targeted);
-    // Empty, the queue leaves the zone `room` to fill, 400 px at least.
-    void setQueueEmpty(bool empty, int room = 0);
+    // Empty, the queue leaves the zone `room` to fill: 400 px at least,
+    // but a page too short for that (banners above it) gives it what it
+    // has, down to what the zone holds, before the page scrolls.
+    void setQueueEmpty(bool empty, std::optional<int> room = std::nullopt);
     GlassButton *chooseButton() const { return m_choose; }
     GlassLabel *historyHint() const { return m_hint; }
     // The dropped URLs as the queue takes them: local files as paths, any
