@@ -164,7 +164,7 @@ enum class Epilogue {
 };
 
 // Up to this many rows a product streams its weights through a
-// matrix-vector kernel; more widen them into panels for the blocked one.
+// matrix-vector kernel; more pack them into panels for the blocked one.
 constexpr int fusedRowLimit = 8;
 
 // Adds the bias to columns [begin, end) of n rows of y (ldy apart) and
