@@ -967,11 +967,11 @@ struct PassTimes
     double flops[passLimit] = {}, bytes[passLimit] = {};
     double best[passLimit] = {}, mean[passLimit] = {};
     double layerBest = 0; // the same passes one after another, timed as a whole
-    // Of each product's tiles on panels widened beforehand: the share of
+    // Of each product's tiles on panels packed beforehand: the share of
     // the region's thread time spent in the tiles (the rest: waits for the
-    // last tiles, region starts and ends), and the widening's own time.
+    // last tiles, region starts and ends), and the packing's own time.
     double busyShare[passLimit] = {};
-    double widenMs[passLimit] = {};
+    double packMs[passLimit] = {};
     // Attention's blocks (head by query rows) with their work cut short:
     // the scores alone, then with the softmax, then all (the value product
     // too); what attention takes beyond them packs the keys and values.
@@ -1072,8 +1072,8 @@ std::vector<Pass> layerPasses(Whisper::ComputePool &pool, PassLayer &l,
     };
 }
 
-// The tiles of a product on panels widened beforehand, each worker's time
-// in them summed: the busy share of the region's threads, and the widening's
+// The tiles of a product on panels packed beforehand, each worker's time in
+// them summed: the busy share of the region's threads, and the packing's
 // time alone.
 std::pair<double, double> tileOccupancy(Whisper::ComputePool &pool, const float *x, int n,
                                         const Whisper::HalfMatrix &w, float *y, int rounds)
@@ -1081,8 +1081,8 @@ std::pair<double, double> tileOccupancy(Whisper::ComputePool &pool, const float 
     const Whisper::Kernels &k = pool.kernels();
     const int nr = k.panelWidth, panels = (w.rows + nr - 1) / nr;
     const std::size_t panelFloats = static_cast<std::size_t>(w.cols) * nr;
-    std::vector<float> packed(panelFloats * panels);
-    const double widen = bestOf(rounds, [&] {
+    std::vector<std::uint16_t> packed(panelFloats * panels);
+    const double pack = bestOf(rounds, [&] {
         pool.parallelFor(
             static_cast<std::size_t>(panels),
             [&](std::size_t b, std::size_t e) {
@@ -1099,12 +1099,12 @@ std::pair<double, double> tileOccupancy(Whisper::ComputePool &pool, const float 
         Whisper::forTiles(pool, n, w.rows, w.cols, Whisper::TileShape{k.microRows, nr},
                           [&](const Whisper::Tile &tile, int worker) {
                               const auto start = Clock::now();
-                              k.gemm(tile.rows, tile.columns, w.cols,
-                                     x + static_cast<std::size_t>(tile.row) * w.cols, w.cols,
-                                     packed.data() + tile.column / nr * panelFloats, nr,
-                                     panelFloats,
-                                     y + static_cast<std::size_t>(tile.row) * w.rows + tile.column,
-                                     w.rows, false);
+                              k.gemmHalf(
+                                  tile.rows, tile.columns, w.cols,
+                                  x + static_cast<std::size_t>(tile.row) * w.cols, w.cols,
+                                  packed.data() + tile.column / nr * panelFloats, nr, panelFloats,
+                                  y + static_cast<std::size_t>(tile.row) * w.rows + tile.column,
+                                  w.rows, false);
                               busy[static_cast<std::size_t>(worker)] += seconds(start);
                           });
         const double wall = seconds(begin);
@@ -1113,7 +1113,7 @@ std::pair<double, double> tileOccupancy(Whisper::ComputePool &pool, const float 
             total += b;
         bestShare = std::max(bestShare, total / (wall * pool.activeThreads()));
     }
-    return {bestShare, widen};
+    return {bestShare, pack};
 }
 
 // Attention's blocks as the encoder's attention runs them, on the keys and
@@ -1192,7 +1192,7 @@ void runPasses(int threads, PassTimes &times)
                                    }));
     }
     attentionParts(pool, layer, attention, rounds, times);
-    // The products again, their tiles alone on panels widened beforehand.
+    // The products again, their tiles alone on panels packed beforehand.
     for (int i = 0; i < times.count; ++i) {
         if (passes[i].attention)
             times.attentionMs = times.best[i] * 1e3;
@@ -1200,10 +1200,10 @@ void runPasses(int threads, PassTimes &times)
         if (!w)
             continue;
         std::vector<float> y(static_cast<std::size_t>(layer.t) * w->rows());
-        const auto [share, widen] =
+        const auto [share, pack] =
             tileOccupancy(pool, passes[i].input, layer.t, w->half, y.data(), rounds);
         times.busyShare[i] = share;
-        times.widenMs[i] = widen * 1e3;
+        times.packMs[i] = pack * 1e3;
     }
 }
 
@@ -1212,7 +1212,7 @@ void printPasses(const PassTimes &times, int threads, double peak, int layers)
     std::printf("\n== one encoder layer pass by pass (F32, our kernels, %d threads; best and mean "
                 "of 6; %% of the same-run F32 FMA peak; MB: what the pass reads and writes at "
                 "the least; busy: the tiles' share of the region's thread time, on panels "
-                "widened beforehand)\n",
+                "packed beforehand)\n",
                 threads);
     std::printf("%-30s %8s %8s %6s %8s %7s %6s %7s %7s %6s\n", "pass", "best ms", "mean ms",
                 "share", "GFLOP", "GFLOP/s", "peak", "MB", "GB/s", "busy");
@@ -1226,8 +1226,8 @@ void printPasses(const PassTimes &times, int threads, double peak, int layers)
                     times.flops[i] / best / 1e9, 100 * times.flops[i] / best / peak,
                     times.bytes[i] / 1e6, times.bytes[i] / best / 1e9);
         if (times.busyShare[i] > 0)
-            std::printf(" %5.0f%%  (widening its panels %.2f ms)", 100 * times.busyShare[i],
-                        times.widenMs[i]);
+            std::printf(" %5.0f%%  (packing its panels %.2f ms)", 100 * times.busyShare[i],
+                        times.packMs[i]);
         std::printf("\n");
     }
     std::printf(

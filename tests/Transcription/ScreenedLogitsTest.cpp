@@ -55,7 +55,8 @@ struct Fixture
 
     std::vector<float> exact(ComputePool &pool) const
     {
-        std::vector<float> y(static_cast<std::size_t>(rows)), scratch;
+        std::vector<float> y(static_cast<std::size_t>(rows));
+        std::vector<std::uint16_t> scratch;
         linear(pool, x.data(), 1, matrix(), nullptr, y.data(), scratch);
         return y;
     }

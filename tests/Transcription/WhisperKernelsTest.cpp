@@ -250,7 +250,7 @@ protected:
 TEST_P(KernelTest, ProductsMatchThePlainSumOnOddShapes)
 {
     // Few rows take the matrix-vector kernel, more the blocked product.
-    std::vector<float> scratch;
+    std::vector<std::uint16_t> scratch;
     for (const ProductShape &s : oddShapes()) {
         SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in);
         const auto [w, x, bias] = operandsOf(s, random);
@@ -268,16 +268,17 @@ TEST_P(KernelTest, ProductsGiveTheSameBitsOnAnyNumberOfThreads)
 {
     // Each count of threads splits the output into other tasks; the sums of
     // an output run in one order all the same. The last shape's weights are
-    // widened in two blocks.
+    // packed in two blocks.
     const ProductShape shapes[] = {
-        {203, 161, 515}, {700, 40, 3001}, {250, 300, 130}, {24, 1040, 3100}};
+        {203, 161, 515}, {700, 40, 3001}, {250, 300, 130}, {24, 2080, 3100}};
     for (const ProductShape &s : shapes) {
         SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in);
         const auto [w, x, bias] = operandsOf(s, random);
         std::vector<float> single;
         for (const int threads : {1, 2, 3, 7, 15}) {
             ComputePool sized{threads, GetParam()};
-            std::vector<float> y(static_cast<std::size_t>(s.n) * s.out), scratch;
+            std::vector<float> y(static_cast<std::size_t>(s.n) * s.out);
+            std::vector<std::uint16_t> scratch;
             linear(sized, x.data(), s.n, {w.data(), s.out, s.in}, bias.data(), y.data(), scratch,
                    Epilogue::gelu);
             if (threads == 1)
@@ -309,13 +310,27 @@ TEST_P(KernelTest, TheBlockedKernelSumsEveryBlockOfRowsIntoItsOutput)
             v = value(random);
         for (float &v : w)
             v = value(random);
+        // The F16 panels hold the same weights, rounded.
+        std::vector<std::uint16_t> halves(w.size());
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            halves[i] = halfFromFloat(w[i]);
+            w[i] = halfToFloat(halves[i]);
+        }
         const int panels = (c.n + nr - 1) / nr;
-        std::vector<float> packed(static_cast<std::size_t>(panels) * c.depth * nr);
+        const std::size_t panelStride = static_cast<std::size_t>(c.depth) * nr;
+        std::vector<float> packed(panels * panelStride);
+        std::vector<std::uint16_t> packedHalves(packed.size());
         k.packPanels(w.data(), c.depth, c.n, c.depth, 0, panels, packed.data());
-        for (const bool accumulate : {false, true}) {
+        k.packHalfPanels(halves.data(), c.n, c.depth, 0, panels, packedHalves.data());
+        for (const auto &[accumulate, fromHalves] :
+             {std::pair{false, false}, {true, false}, {false, true}, {true, true}}) {
             std::vector<float> out(static_cast<std::size_t>(c.m) * c.n, 0.5f);
-            k.gemm(c.m, c.n, c.depth, a.data(), c.lda, packed.data(), nr,
-                   static_cast<std::size_t>(c.depth) * nr, out.data(), c.n, accumulate);
+            if (fromHalves)
+                k.gemmHalf(c.m, c.n, c.depth, a.data(), c.lda, packedHalves.data(), nr, panelStride,
+                           out.data(), c.n, accumulate);
+            else
+                k.gemm(c.m, c.n, c.depth, a.data(), c.lda, packed.data(), nr, panelStride,
+                       out.data(), c.n, accumulate);
             for (int i = 0; i < c.m; ++i)
                 for (int j = 0; j < c.n; ++j) {
                     double sum = accumulate ? 0.5 : 0, magnitude = 0.5;
@@ -328,7 +343,8 @@ TEST_P(KernelTest, TheBlockedKernelSumsEveryBlockOfRowsIntoItsOutput)
                     }
                     ASSERT_NEAR(out[static_cast<std::size_t>(i) * c.n + j], sum,
                                 2e-6 * magnitude + 1e-6)
-                        << "at " << i << ", " << j << (accumulate ? " added" : "");
+                        << "at " << i << ", " << j << (accumulate ? " added" : "")
+                        << (fromHalves ? " from F16 panels" : "");
                 }
         }
     }
@@ -347,6 +363,7 @@ TEST_P(KernelTest, PanelsHoldTheirRowsColumnByColumnAndZerosPastTheMatrix)
     const Case cases[] = {
         {1, 1, 0, 1}, {nr + 3, 13, 0, 2}, {3 * nr - 5, 8, 1, 3}, {2 * nr, 17, 1, 2}};
     constexpr float untouched = -7.0f;
+    constexpr std::uint16_t untouchedHalf = 0xc700; // -7 in F16
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message()
                      << c.rows << " x " << c.cols << " panels " << c.first << ".." << c.end);
@@ -356,7 +373,8 @@ TEST_P(KernelTest, PanelsHoldTheirRowsColumnByColumnAndZerosPastTheMatrix)
         const std::vector<float> floats =
             floatValues(static_cast<std::size_t>(c.rows) * ld, random);
         const std::size_t size = static_cast<std::size_t>(c.end - c.first) * c.cols * nr;
-        std::vector<float> fromHalves(size + nr, untouched), fromFloats(size + nr, untouched);
+        std::vector<std::uint16_t> fromHalves(size + nr, untouchedHalf);
+        std::vector<float> fromFloats(size + nr, untouched);
         k.packHalfPanels(halves.data(), c.rows, c.cols, c.first, c.end, fromHalves.data());
         k.packPanels(floats.data(), ld, c.rows, c.cols, c.first, c.end, fromFloats.data());
         for (int p = c.first; p < c.end; ++p)
@@ -366,17 +384,15 @@ TEST_P(KernelTest, PanelsHoldTheirRowsColumnByColumnAndZerosPastTheMatrix)
                     const std::size_t at =
                         (static_cast<std::size_t>(p - c.first) * c.cols + col) * nr + r;
                     const bool inside = row < c.rows;
-                    ASSERT_EQ(
-                        fromHalves[at],
-                        inside ? halfToFloat(halves[static_cast<std::size_t>(row) * c.cols + col])
-                               : 0.0f)
+                    ASSERT_EQ(fromHalves[at],
+                              inside ? halves[static_cast<std::size_t>(row) * c.cols + col] : 0)
                         << "panel " << p << " column " << col << " row " << r;
                     ASSERT_EQ(fromFloats[at],
                               inside ? floats[static_cast<std::size_t>(row) * ld + col] : 0.0f)
                         << "panel " << p << " column " << col << " row " << r;
                 }
         for (std::size_t at = size; at < size + nr; ++at) {
-            ASSERT_EQ(fromHalves[at], untouched) << "written past the panels";
+            ASSERT_EQ(fromHalves[at], untouchedHalf) << "written past the panels";
             ASSERT_EQ(fromFloats[at], untouched) << "written past the panels";
         }
     }
@@ -384,7 +400,7 @@ TEST_P(KernelTest, PanelsHoldTheirRowsColumnByColumnAndZerosPastTheMatrix)
 
 TEST_P(KernelTest, EpiloguesApplyGeluOrAddToTheResidual)
 {
-    std::vector<float> scratch;
+    std::vector<std::uint16_t> scratch;
     for (const int n : {2, 40}) {
         SCOPED_TRACE(n);
         const int out = 70, in = 29;
@@ -433,7 +449,7 @@ TEST_P(KernelTest, HalfSpecialsWidenExactlyAndPropagate)
     for (std::size_t r = 0; r < std::size(rowPatterns); ++r)
         for (int c = 0; c < in; ++c)
             w[r * in + c] = rowPatterns[r];
-    std::vector<float> scratch;
+    std::vector<std::uint16_t> scratch;
     for (const int n : {1, 3, 17}) {
         SCOPED_TRACE(n);
         // Positive inputs: an infinite row sums to an infinity of its sign.

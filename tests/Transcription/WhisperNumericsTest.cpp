@@ -492,7 +492,7 @@ TEST(WhisperComputeTest, FusedAndBlockedProductsAgree)
     const HalfMatrix w{weights.data(), out, in};
     std::vector<float> bias(out, 0.25f);
     ComputePool pool(3);
-    std::vector<float> scratch;
+    std::vector<std::uint16_t> scratch;
     for (const int n : {1, 3, 5, 8, 9, 20}) {
         std::vector<float> x(static_cast<std::size_t>(n) * in),
             y(static_cast<std::size_t>(n) * out);

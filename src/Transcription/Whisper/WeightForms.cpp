@@ -446,7 +446,7 @@ void linear(ComputePool &pool, const float *x, int n, const LinearWeights &w, co
     case LinearWeights::Form::half:
         break;
     }
-    linear(pool, x, n, w.half, bias, y, scratch.floats, epilogue);
+    linear(pool, x, n, w.half, bias, y, scratch.halfPanels, epilogue);
 }
 
 void linear(ComputePool &pool, const std::uint16_t *x, int n, const LinearWeights &w,

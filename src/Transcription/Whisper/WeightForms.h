@@ -62,6 +62,7 @@ struct BlockMatrix
 struct ProductScratch
 {
     std::vector<float> floats;
+    std::vector<std::uint16_t> halfPanels;
     std::vector<std::uint16_t> narrowed;
     std::vector<std::int8_t> blocks;
     std::vector<float> blockScales;

@@ -34,10 +34,9 @@ int defaultThreads()
 }
 
 constexpr std::size_t matrixVectorSharing = 1 << 16; // multiply-adds worth sharing
-// At most 12 MB of F32 panels at a time, in blocks of equal size: widened,
-// they stay in L3 for the tasks that read them, not a round trip through
-// memory.
-constexpr std::size_t widenBlockFloats = std::size_t(3) << 20;
+// At most 12 MB of panels at a time, in blocks of equal size: packed, they
+// stay in L3 for the tasks that read them, not a round trip through memory.
+constexpr std::size_t panelBlockBytes = std::size_t(12) << 20;
 // The output of a tiled product split into tiles of whole steps: near the
 // shape's sizes, the grid whose slowest thread has the least to do when all
 // run, as a thread that got one tile more than the others would hold all of
@@ -123,45 +122,59 @@ void finishRows(float *y, int ldy, int n, int begin, int end, const float *bias,
     }
 }
 
-void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, const PackPanels &pack,
-                  const float *bias, float *y, std::vector<float> &scratch, Epilogue epilogue)
+namespace {
+
+// The blocked product over panels of `Element` that `pack(first, end, dst)`
+// fills and `gemm` multiplies by, a block of panels at a time.
+template<class Element, class Pack, class Gemm>
+void productOverPanels(ComputePool &pool, const float *x, int n, int out, int in, const Pack &pack,
+                       const Gemm &gemm, const float *bias, float *y, std::vector<Element> &scratch,
+                       Epilogue epilogue)
 {
     const Kernels &k = pool.kernels();
     const int nr = k.panelWidth;
     const int panels = (out + nr - 1) / nr;
-    const std::size_t panelFloats = static_cast<std::size_t>(in) * nr;
-    const auto largestBlock =
-        static_cast<int>(std::clamp<std::size_t>(widenBlockFloats / panelFloats, 1, panels));
+    const std::size_t panelValues = static_cast<std::size_t>(in) * nr;
+    const auto largestBlock = static_cast<int>(
+        std::clamp<std::size_t>(panelBlockBytes / sizeof(Element) / panelValues, 1, panels));
     const int blocks = (panels + largestBlock - 1) / largestBlock;
     const int blockPanels = (panels + blocks - 1) / blocks;
     // The panels start on a cache line, so that no load of the kernel
     // straddles two.
-    constexpr std::size_t lineFloats = 64 / sizeof(float);
-    scratch.resize(static_cast<std::size_t>(blockPanels) * panelFloats + lineFloats);
+    constexpr std::size_t lineValues = 64 / sizeof(Element);
+    scratch.resize(static_cast<std::size_t>(blockPanels) * panelValues + lineValues);
     const std::size_t misalignment =
-        reinterpret_cast<std::uintptr_t>(scratch.data()) / sizeof(float) % lineFloats;
-    float *const panelData = scratch.data() + (lineFloats - misalignment) % lineFloats;
+        reinterpret_cast<std::uintptr_t>(scratch.data()) / sizeof(Element) % lineValues;
+    Element *const panelData = scratch.data() + (lineValues - misalignment) % lineValues;
     for (int p0 = 0; p0 < panels; p0 += blockPanels) {
         const int count = std::min(blockPanels, panels - p0);
-        // Each panel widened once, by one thread, for all of them.
+        // Each panel packed once, by one thread, for all of them.
         pool.parallelFor(
             static_cast<std::size_t>(count),
             [&](std::size_t b, std::size_t e) {
                 pack(p0 + static_cast<int>(b), p0 + static_cast<int>(e),
-                     panelData + b * panelFloats);
+                     panelData + b * panelValues);
             },
-            panelFloats);
+            panelValues);
         const TileShape shape{k.microRows, nr};
         forTiles(pool, n, count * nr, in, shape, [&](const Tile &tile, int) {
             const int j0 = p0 * nr + tile.column;
             const int cols = std::min(tile.columns, out - j0);
             float *c = y + static_cast<std::size_t>(tile.row) * out;
-            k.gemm(tile.rows, cols, in, x + static_cast<std::size_t>(tile.row) * in, in,
-                   panelData + static_cast<std::size_t>(tile.column / nr) * panelFloats, nr,
-                   panelFloats, c + j0, out, epilogue == Epilogue::addTo);
+            gemm(tile.rows, cols, in, x + static_cast<std::size_t>(tile.row) * in, in,
+                 panelData + static_cast<std::size_t>(tile.column / nr) * panelValues, nr,
+                 panelValues, c + j0, out, epilogue == Epilogue::addTo);
             finishRows(c, out, tile.rows, j0, j0 + cols, bias, epilogue, k);
         });
     }
+}
+
+} // namespace
+
+void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, const PackPanels &pack,
+                  const float *bias, float *y, std::vector<float> &scratch, Epilogue epilogue)
+{
+    productOverPanels(pool, x, n, out, in, pack, pool.kernels().gemm, bias, y, scratch, epilogue);
 }
 
 void forTiles(ComputePool &pool, int rows, int columns, int depth, const TileShape &shape,
@@ -460,7 +473,7 @@ void ComputePool::workerLoop(int index)
 }
 
 void linear(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const float *bias,
-            float *y, std::vector<float> &scratch, Epilogue epilogue)
+            float *y, std::vector<std::uint16_t> &scratch, Epilogue epilogue)
 {
     if (n <= 0 || w.rows <= 0)
         return;
@@ -469,12 +482,12 @@ void linear(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const
         return;
     }
     const Kernels &k = pool.kernels();
-    panelProduct(
+    productOverPanels(
         pool, x, n, w.rows, w.cols,
-        [&](int first, int end, float *dst) {
+        [&](int first, int end, std::uint16_t *dst) {
             k.packHalfPanels(w.data, w.rows, w.cols, first, end, dst);
         },
-        bias, y, scratch, epilogue);
+        k.gemmHalf, bias, y, scratch, epilogue);
 }
 
 void layerNorm(ComputePool &pool, const float *x, int n, int d, const float *gamma,

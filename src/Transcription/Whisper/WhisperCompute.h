@@ -164,7 +164,7 @@ enum class Epilogue {
 };
 
 // Up to this many rows a product streams its weights through a
-// matrix-vector kernel; more widen them into panels for the blocked one.
+// matrix-vector kernel; more pack them into panels for the blocked one.
 constexpr int fusedRowLimit = 8;
 
 // Adds the bias to columns [begin, end) of n rows of y (ldy apart) and
@@ -200,10 +200,10 @@ struct TileShape
 void forTiles(ComputePool &pool, int rows, int columns, int depth, const TileShape &shape,
               const std::function<void(const Tile &, int worker)> &body);
 
-// Fills panels [first, end) of a weight matrix as Kernels::packHalfPanels does.
+// Fills F32 panels [first, end) of a weight matrix as Kernels::packPanels does.
 using PackPanels = std::function<void(int first, int end, float *dst)>;
 // y[n x out] = x[n x in] * W^T + bias by the blocked F32 product over
-// panels that `pack` widens, a block at a time, into `scratch`.
+// panels that `pack` fills, a block at a time, into `scratch`.
 void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, const PackPanels &pack,
                   const float *bias, float *y, std::vector<float> &scratch, Epilogue epilogue);
 
@@ -213,10 +213,10 @@ void forRowChunks(ComputePool &pool, int rows, const std::function<void(int, int
 
 // y[n x W.rows] = x[n x W.cols] * W^T + bias, finished by `epilogue`. Up to
 // eight rows stream the F16 weights through a matrix-vector kernel; more
-// widen W once per call into `scratch` (panels shared by all threads) and
-// run the blocked product.
+// pack W once per call into `scratch` (F16 panels shared by all threads) and
+// run the blocked product, which widens them as it loads them.
 void linear(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const float *bias,
-            float *y, std::vector<float> &scratch, Epilogue epilogue = Epilogue::store);
+            float *y, std::vector<std::uint16_t> &scratch, Epilogue epilogue = Epilogue::store);
 
 void layerNorm(ComputePool &pool, const float *x, int n, int d, const float *gamma,
                const float *beta, float *out);

@@ -73,8 +73,17 @@ struct Body
     static constexpr int MR = S::microRows;
     static constexpr int KC = 256; // depth of one pass: a panel slice stays in L1
 
-    template<int M, bool Partial>
-    static void micro(int k, const float *a, int lda, const float *b, int ldb, float *c, int ldc,
+    // A panel's values as F32, F16 ones widened as they are loaded.
+    static V loadPanel(const float *p) { return S::load(p); }
+    static V loadPanel(const std::uint16_t *p) { return S::loadHalf(p); }
+    static V loadPanelPartial(const float *p, int valid) { return S::loadPartial(p, valid); }
+    static V loadPanelPartial(const std::uint16_t *p, int valid)
+    {
+        return loadRowPartial(p, valid);
+    }
+
+    template<int M, bool Partial, class B>
+    static void micro(int k, const float *a, int lda, const B *b, int ldb, float *c, int ldc,
                       bool accumulate, int cols)
     {
         // Every loop over the tile unrolled: the sums stay in registers, not on
@@ -86,11 +95,12 @@ struct Body
             for (int v = 0; v < NV; ++v)
                 sum[i][v] = S::zero();
         for (int kk = 0; kk < k; ++kk) {
-            const float *row = b + static_cast<std::ptrdiff_t>(kk) * ldb;
+            const B *row = b + static_cast<std::ptrdiff_t>(kk) * ldb;
             V bv[NV];
 #pragma GCC unroll 16
             for (int v = 0; v < NV; ++v)
-                bv[v] = Partial ? S::loadPartial(row + v * W, cols - v * W) : S::load(row + v * W);
+                bv[v] =
+                    Partial ? loadPanelPartial(row + v * W, cols - v * W) : loadPanel(row + v * W);
 #pragma GCC unroll 16
             for (int i = 0; i < M; ++i) {
                 const V av = S::broadcast(a[static_cast<std::ptrdiff_t>(i) * lda + kk]);
@@ -118,10 +128,8 @@ struct Body
             }
     }
 
-    using Micro = void (*)(int, const float *, int, const float *, int, float *, int, bool, int);
-
-    template<int M>
-    static void microRows(int rows, bool partial, int k, const float *a, int lda, const float *b,
+    template<int M, class B>
+    static void microRows(int rows, bool partial, int k, const float *a, int lda, const B *b,
                           int ldb, float *c, int ldc, bool accumulate, int cols)
     {
         if constexpr (M > 1) {
@@ -169,21 +177,22 @@ struct Body
     // The micro-tiles of rows [0, m) of one pass against every panel. With
     // `askAhead` (packed panels), the next panel's lines of the pass are
     // asked for a share per micro-tile while this panel's run.
-    static void passTiles(int m, int n, int depth, const float *a, int lda, const float *b, int ldb,
+    template<class B>
+    static void passTiles(int m, int n, int depth, const float *a, int lda, const B *b, int ldb,
                           std::size_t panelStride, float *c, int ldc, bool add, bool askAhead)
     {
-        constexpr int lineFloats = 16;
-        const int lines = askAhead ? depth * NR / lineFloats : 0;
+        constexpr int lineValues = 64 / sizeof(B);
+        const int lines = askAhead ? depth * NR / lineValues : 0;
         const int tilesPerPanel = (m + MR - 1) / MR;
         const int linesPerTile = (lines + tilesPerPanel - 1) / tilesPerPanel;
         for (int j0 = 0; j0 < n; j0 += NR) {
-            const float *panel = b + static_cast<std::size_t>(j0 / NR) * panelStride;
-            const float *next = j0 + NR < n ? panel + panelStride : nullptr;
+            const B *panel = b + static_cast<std::size_t>(j0 / NR) * panelStride;
+            const B *next = j0 + NR < n ? panel + panelStride : nullptr;
             const int cols = n - j0 < NR ? n - j0 : NR;
             for (int i0 = 0, line = 0; i0 < m; i0 += MR) {
                 for (const int end = line + linesPerTile < lines ? line + linesPerTile : lines;
                      next && line < end; ++line)
-                    __builtin_prefetch(next + static_cast<std::ptrdiff_t>(line) * lineFloats, 0, 2);
+                    __builtin_prefetch(next + static_cast<std::ptrdiff_t>(line) * lineValues, 0, 2);
                 microRows<MR>(m - i0, cols < NR, depth, a + static_cast<std::ptrdiff_t>(i0) * lda,
                               lda, panel, ldb, c + static_cast<std::ptrdiff_t>(i0) * ldc + j0, ldc,
                               add, cols);
@@ -193,6 +202,18 @@ struct Body
 
     static void gemm(int m, int n, int k, const float *a, int lda, const float *b, int ldb,
                      std::size_t panelStride, float *c, int ldc, bool accumulate)
+    {
+        gemmOver(m, n, k, a, lda, b, ldb, panelStride, c, ldc, accumulate);
+    }
+    static void gemmHalf(int m, int n, int k, const float *a, int lda, const std::uint16_t *b,
+                         int ldb, std::size_t panelStride, float *c, int ldc, bool accumulate)
+    {
+        gemmOver(m, n, k, a, lda, b, ldb, panelStride, c, ldc, accumulate);
+    }
+
+    template<class B>
+    static void gemmOver(int m, int n, int k, const float *a, int lda, const B *b, int ldb,
+                         std::size_t panelStride, float *c, int ldc, bool accumulate)
     {
         if (k == 0) {
             if (!accumulate)
@@ -218,7 +239,8 @@ struct Body
     // A's rows of each pass are copied side by side before the panels read
     // them: rows some multiple of 4 KiB apart in A (5,120 columns) all fell
     // on one set of L1 and pushed the panel's lines out of it.
-    static void packedGemm(int m, int n, int k, int step, const float *a, int lda, const float *b,
+    template<class B>
+    static void packedGemm(int m, int n, int k, int step, const float *a, int lda, const B *b,
                            int ldb, std::size_t panelStride, float *c, int ldc, bool accumulate)
     {
         alignas(64) float packed[packedRows * packedStride];
@@ -284,26 +306,29 @@ struct Body
         return loadRow(lanes);
     }
 
-    struct FromHalf
-    {
-        V operator()(const std::uint16_t *p) const { return S::loadHalf(p); }
-        V partial(const std::uint16_t *p, int valid) const { return loadRowPartial(p, valid); }
-    };
     struct FromFloat
     {
         V operator()(const float *p) const { return S::load(p); }
         V partial(const float *p, int valid) const { return S::loadPartial(p, valid); }
     };
 
-    static void packHalfPanels(const std::uint16_t *w, int rows, int cols, int first, int end,
-                               float *dst)
-    {
-        pack(w, cols, rows, cols, first, end, dst, FromHalf{});
-    }
     static void packPanels(const float *src, int ld, int rows, int cols, int first, int end,
                            float *dst)
     {
         pack(src, ld, rows, cols, first, end, dst, FromFloat{});
+    }
+    static void packHalfPanels(const std::uint16_t *w, int rows, int cols, int first, int end,
+                               std::uint16_t *dst)
+    {
+        for (int p = first; p < end; ++p) {
+            std::uint16_t *panel = dst + static_cast<std::size_t>(p - first) * cols * NR;
+            for (int r = 0; r < NR; ++r) {
+                const int row = p * NR + r;
+                const std::uint16_t *line = w + static_cast<std::size_t>(row) * cols;
+                for (int c = 0; c < cols; ++c)
+                    panel[static_cast<std::size_t>(c) * NR + r] = row < rows ? line[c] : 0;
+            }
+        }
     }
 
     // One input row against `R` weight rows at a time, two chains each, so
@@ -700,6 +725,7 @@ struct Body
         k.packHalfPanels = &packHalfPanels;
         k.packPanels = &packPanels;
         k.gemm = &gemm;
+        k.gemmHalf = &gemmHalf;
         k.matvecHalf = &matvecHalf;
         k.matvecInt8 = &matvecInt8;
         k.matvecBlocks = &matvecBlocks;

@@ -16,7 +16,7 @@ const char *isaName(Isa isa);
 // Raised whenever our kernels change how fast they run, so that what was
 // measured and kept on older kernels (the thread count, the product choice)
 // is measured again.
-inline constexpr int kernelsRevision = 3;
+inline constexpr int kernelsRevision = 4;
 // The highest set VELMORA_WHISPER_ISA lets the engine use: "avx2" (AVX2 +
 // FMA + F16C, so that processor's figures can be taken on a newer one),
 // "avx512" or "portable"; unset or empty, none. Throws Whisper::Error for an
@@ -34,12 +34,12 @@ struct Kernels
     int microRows = 0;
 
     // Packs rows [first * panelWidth, end * panelWidth) of an F16 matrix
-    // [rows x cols] as panels: dst[(p - first) * cols * panelWidth +
-    // c * panelWidth + r] = w[p * panelWidth + r][c], widened, rows past the
-    // matrix as zeros.
+    // [rows x cols] as panels for gemmHalf: dst[(p - first) * cols *
+    // panelWidth + c * panelWidth + r] = w[p * panelWidth + r][c], rows past
+    // the matrix as zeros.
     void (*packHalfPanels)(const std::uint16_t *w, int rows, int cols, int first, int end,
-                           float *dst);
-    // The same from an F32 matrix whose rows are `ld` apart.
+                           std::uint16_t *dst);
+    // The same from an F32 matrix whose rows are `ld` apart, for gemm.
     void (*packPanels)(const float *src, int ld, int rows, int cols, int first, int end,
                        float *dst);
     // C[m x n] = (accumulate ? C : 0) + A[m x k] * B. B comes in column
@@ -49,6 +49,10 @@ struct Kernels
     // matrix has ldb = its row length, panelStride = panelWidth.
     void (*gemm)(int m, int n, int k, const float *a, int lda, const float *b, int ldb,
                  std::size_t panelStride, float *c, int ldc, bool accumulate);
+    // gemm with B in F16, widened as the kernel loads it: the panels cross
+    // the caches at half the bytes of F32 ones.
+    void (*gemmHalf)(int m, int n, int k, const float *a, int lda, const std::uint16_t *b, int ldb,
+                     std::size_t panelStride, float *c, int ldc, bool accumulate);
     // y[i * ldy + r] = (accumulate ? y : 0) + x_i . w_r for the n <= 8 rows x_i
     // and the weight rows r in [rowBegin, rowEnd); w is F16 [? x cols].
     void (*matvecHalf)(const float *x, int n, int cols, const std::uint16_t *w, int rowBegin,

@@ -458,12 +458,64 @@ void packBlocks(int rows, int cols, int first, int end, float *dst, Load load)
     }
 }
 
-void packHalfPanels(const std::uint16_t *w, int rows, int cols, int first, int end, float *dst)
+// An 8 x 8 block of 16-bit values: row i of the result is column i of the
+// input.
+void transpose8(__m128i (&r)[8])
 {
-    packBlocks(rows, cols, first, end, dst, [&](int row, int c, int valid) {
-        const std::uint16_t *p = w + static_cast<std::size_t>(row) * cols + c;
-        return valid == 8 ? Avx2::loadHalf(p) : KernelBody::Body<Avx2>::loadRowPartial(p, valid);
-    });
+    __m128i t[8], s[8];
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        t[2 * i] = _mm_unpacklo_epi16(r[2 * i], r[2 * i + 1]);
+        t[2 * i + 1] = _mm_unpackhi_epi16(r[2 * i], r[2 * i + 1]);
+    }
+#pragma GCC unroll 2
+    for (int h = 0; h < 2; ++h)
+#pragma GCC unroll 2
+        for (int j = 0; j < 2; ++j) {
+            s[4 * h + 2 * j] = _mm_unpacklo_epi32(t[4 * h + j], t[4 * h + 2 + j]);
+            s[4 * h + 2 * j + 1] = _mm_unpackhi_epi32(t[4 * h + j], t[4 * h + 2 + j]);
+        }
+#pragma GCC unroll 4
+    for (int i = 0; i < 4; ++i) {
+        r[2 * i] = _mm_unpacklo_epi64(s[i], s[4 + i]);
+        r[2 * i + 1] = _mm_unpackhi_epi64(s[i], s[4 + i]);
+    }
+}
+
+// KernelBody's F16 panels, whole 8 x 8 blocks transposed in registers, the
+// last columns of a row one at a time.
+void packHalfPanels(const std::uint16_t *w, int rows, int cols, int first, int end,
+                    std::uint16_t *dst)
+{
+    constexpr int nr = Avx2::width * Avx2::panelVectors;
+    const int whole = cols / 8 * 8;
+    for (int p = first; p < end; ++p) {
+        std::uint16_t *panel = dst + static_cast<std::size_t>(p - first) * cols * nr;
+        for (int r0 = 0; r0 < nr; r0 += 8) {
+            const std::uint16_t *lines[8];
+            for (int i = 0; i < 8; ++i) {
+                const int row = p * nr + r0 + i;
+                lines[i] = row < rows ? w + static_cast<std::size_t>(row) * cols : nullptr;
+            }
+            for (int c = 0; c < whole; c += 8) {
+                __m128i block[8];
+#pragma GCC unroll 8
+                for (int i = 0; i < 8; ++i)
+                    block[i] =
+                        lines[i] ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(lines[i] + c))
+                                 : _mm_setzero_si128();
+                transpose8(block);
+#pragma GCC unroll 8
+                for (int q = 0; q < 8; ++q)
+                    _mm_storeu_si128(reinterpret_cast<__m128i *>(
+                                         panel + static_cast<std::size_t>(c + q) * nr + r0),
+                                     block[q]);
+            }
+            for (int c = whole; c < cols; ++c)
+                for (int i = 0; i < 8; ++i)
+                    panel[static_cast<std::size_t>(c) * nr + r0 + i] = lines[i] ? lines[i][c] : 0;
+        }
+    }
 }
 
 void packPanels(const float *src, int ld, int rows, int cols, int first, int end, float *dst)

@@ -132,16 +132,6 @@ void packBlocks(int rows, int cols, int first, int end, float *dst, Load load)
     }
 }
 
-void packHalfPanelsAvx512(const std::uint16_t *w, int rows, int cols, int first, int end,
-                          float *dst)
-{
-    packBlocks(rows, cols, first, end, dst, [&](int row, int c, int valid) {
-        const std::uint16_t *p = w + static_cast<std::size_t>(row) * cols + c;
-        return valid == 16 ? Avx512::loadHalf(p)
-                           : KernelBody::Body<Avx512>::loadRowPartial(p, valid);
-    });
-}
-
 void packPanelsAvx512(const float *src, int ld, int rows, int cols, int first, int end, float *dst)
 {
     packBlocks(rows, cols, first, end, dst, [&](int row, int c, int valid) {
@@ -462,7 +452,6 @@ const Kernels &avx512Kernels()
 {
     static const Kernels table = [] {
         Kernels k = KernelBody::Body<Avx512>::table(Isa::avx512);
-        k.packHalfPanels = &packHalfPanelsAvx512;
         k.packPanels = &packPanelsAvx512;
         // Without VNNI, the AVX2 forms of the 8-bit and 6-bit products.
         const bool vnni = __builtin_cpu_supports("avx512vnni") &&

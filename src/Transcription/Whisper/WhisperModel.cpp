@@ -1050,7 +1050,8 @@ std::vector<float> WhisperModel::Session::feed(std::span<const int> tokens)
     }
     m_screened.clear();
     logits.resize(static_cast<std::size_t>(n) * dims.vocabSize);
-    linear(pool, normed.data(), n, m_model.m_embedTokens, nullptr, logits.data(), m_scratch.floats);
+    linear(pool, normed.data(), n, m_model.m_embedTokens, nullptr, logits.data(),
+           m_scratch.halfPanels);
     return logits;
 }
 
