@@ -14,6 +14,9 @@
 #include <optional>
 
 // Last: Xlib defines None, Bool and others as macros.
+#include "support/UserKeyboard.h"
+
+#include <X11/XKBlib.h>
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
@@ -136,4 +139,41 @@ TEST(TestServicesChild, DISABLED_FindsNoWindowManager)
     EXPECT_FALSE(managing);
     std::cout << "pid=" << qgetenv("VELMORA_TEST_WINDOW_MANAGER_PID").constData() << "\n"
               << managing.message() << std::endl;
+}
+
+// The first key of a keyboard the server has not used yet tells every client
+// of a new keyboard, and the window manager then lets go of its key bindings
+// and takes them again: a grab another client took in that gap kept the
+// manager's own Alt+Escape from it. The tests' keyboard is the set's
+// keyboard from the start.
+TEST(TestServices, TheTestsFirstKeyBringsNoNewKeyboard)
+{
+    const ProcessRunner::Result result = inASetOfItsOwn(QStringLiteral("PressesTheFirstKey"));
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+}
+
+TEST(TestServicesChild, DISABLED_PressesTheFirstKey)
+{
+    Display *display = XOpenDisplay(nullptr);
+    ASSERT_NE(display, nullptr);
+    int opcode = 0, eventBase = 0, errorBase = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    ASSERT_TRUE(XkbQueryExtension(display, &opcode, &eventBase, &errorBase, &major, &minor));
+    XkbSelectEvents(display, XkbUseCoreKbd, XkbNewKeyboardNotifyMask, XkbNewKeyboardNotifyMask);
+    XSync(display, False);
+    {
+        UserKeyboard user;
+        user.tap(user.code(XK_Shift_L));
+    }
+    XSync(display, False);
+    int newKeyboards = 0;
+    while (XPending(display)) {
+        XEvent event;
+        XNextEvent(display, &event);
+        newKeyboards +=
+            event.type == eventBase &&
+            reinterpret_cast<const XkbAnyEvent &>(event).xkb_type == XkbNewKeyboardNotify;
+    }
+    XCloseDisplay(display);
+    EXPECT_EQ(newKeyboards, 0);
 }
