@@ -242,7 +242,10 @@ TEST_F(PolishTypingTest, AClickRightAfterAKeyLeavesTheKeyInItsField)
     // at once after it may reach the window before it, whatever the window
     // does: more is typed once the click has moved the focus.
     std::atomic<bool> focusMoved = false;
-    QObject::connect(qApp, &QApplication::focusChanged, &window,
+    // Watched for this case only: the window outlives it and loses its focus
+    // as it closes, when the case's locals are gone.
+    const QObject watch;
+    QObject::connect(qApp, &QApplication::focusChanged, &watch,
                      [&](QWidget *, QWidget *now) { focusMoved = focusMoved || now == clicked; });
     for (const bool reading : {false, true}) {
         SCOPED_TRACE(reading ? "screen reader" : "no screen reader");

@@ -9,8 +9,9 @@
 # ends at <to>), "insert <base64 text>" (at the caret, replacing a
 # selection), "focus", "other" (focus the second entry), "second" (open a
 # second window of the same process, with nothing in it to focus; it prints
-# "SECOND <x11 id>" once mapped). Quits when standard input closes or its
-# first window is closed.
+# "SECOND <x11 id>" once the window manager has given it the keyboard, or
+# a while after it was mapped if it does not). Quits when standard input
+# closes or its first window is closed.
 import base64
 import os
 import sys
@@ -102,12 +103,27 @@ second.add(Gtk.Label(label="Drugie okno"))
 second.set_default_size(320, 160)
 
 
+second_told = False
+
+
+def tell_second(*_):
+    # A mapped window takes the keyboard only once its process answers the
+    # window manager's offer, which on a busy machine can come after the
+    # test has put another window in front: so it is told once it has it.
+    global second_told
+    if not second_told:
+        second_told = True
+        print("SECOND %d" % second.get_window().get_xid(), flush=True)
+    return False
+
+
 def second_mapped(*_):
-    print("SECOND %d" % second.get_window().get_xid(), flush=True)
+    GLib.timeout_add(8000, tell_second)
     return False
 
 
 second.connect("map-event", second_mapped)
+second.connect("focus-in-event", tell_second)
 
 
 def command(channel, condition):

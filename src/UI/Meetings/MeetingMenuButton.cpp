@@ -21,7 +21,9 @@ QPoint menuPosition(const QRect &opened, const QWidget &button)
 
 // Keeps a button's menu inside the button's window, and against the button
 // while it is open: a row above that shows or hides as data arrives moves
-// the button, and the menu would hang where the button was.
+// the button, and the menu would hang where the button was. Each move is
+// placed anew, so a button pushed towards the window's edge, or a menu that
+// grows once shown, still ends inside.
 class MenuInWindow : public QObject
 {
 public:
@@ -40,18 +42,26 @@ public:
                 follow();
             else if (event->type() == QEvent::Hide)
                 unfollow();
+            else if (event->type() == QEvent::Resize && m_menu->isVisible())
+                place();
         } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
-            m_menu->move(m_button->mapToGlobal(QPoint(0, 0)) + m_offset);
+            place();
         }
         return false;
     }
 
 private:
+    QPoint buttonAt() const { return m_button->mapToGlobal(QPoint(0, 0)); }
+    void place()
+    {
+        const QRect natural(buttonAt() + m_natural, m_menu->size());
+        m_menu->move(menuPosition(natural, *m_button));
+    }
     // The button moves in its window when it or any widget around it does.
     void follow()
     {
-        m_menu->move(menuPosition(m_menu->geometry(), *m_button));
-        m_offset = m_menu->pos() - m_button->mapToGlobal(QPoint(0, 0));
+        m_natural = m_menu->pos() - buttonAt();
+        place();
         for (QWidget *widget = m_button; widget && !widget->isWindow();
              widget = widget->parentWidget())
             widget->installEventFilter(this);
@@ -65,7 +75,8 @@ private:
 
     QMenu *m_menu;
     QWidget *m_button;
-    QPoint m_offset;
+    // Where the menu opened against the button, before it was kept inside.
+    QPoint m_natural;
 };
 
 } // namespace

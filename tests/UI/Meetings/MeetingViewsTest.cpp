@@ -807,41 +807,67 @@ TEST(MeetingMenuButton, AMenuOpensUnderItsButtonInsideTheWindow)
 }
 
 // A row above that hides while the menu is open moves the button up; the
-// menu goes with it rather than hang where the button was.
+// menu goes with it rather than hang where the button was. A button pushed
+// towards the window's right edge while its menu is open takes the menu
+// along inside the window, lined up with the button's right edge.
 TEST(MeetingMenuButton, AnOpenMenuStaysAgainstItsButtonWhenTheLayoutMovesIt)
 {
-    QWidget window;
-    window.setGeometry(50, 50, 500, 400);
-    auto *column = new QVBoxLayout(&window);
-    auto *above = new QWidget(&window);
-    above->setFixedHeight(40);
-    column->addWidget(above);
-    auto *row = new QWidget(&window);
-    auto *rowLayout = new QHBoxLayout(row);
-    QMenu *menu = MeetingMenuButton::menu(nullptr);
-    menu->addAction(QStringLiteral("Zapisz jako Markdown..."));
-    QAbstractButton *button =
-        MeetingMenuButton::make(QStringLiteral("Eksportuj"), QStringLiteral("doc"), menu, row);
-    rowLayout->addWidget(button, 0, Qt::AlignLeft);
-    column->addWidget(row);
-    column->addStretch(1);
-    window.show();
-    QCoreApplication::processEvents();
-    menu->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
-    QCoreApplication::processEvents();
-    const QPoint offset = menu->pos() - button->mapToGlobal(QPoint(0, 0));
-    const int before = button->mapToGlobal(QPoint(0, 0)).y();
-    above->hide();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-    ASSERT_LT(button->mapToGlobal(QPoint(0, 0)).y(), before) << "the button did not move";
-    EXPECT_EQ(menu->pos() - button->mapToGlobal(QPoint(0, 0)), offset);
-    menu->close();
-    // Closed, it no longer follows: the next opening places it anew.
-    above->show();
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    QCoreApplication::processEvents();
-    EXPECT_NE(menu->pos() - button->mapToGlobal(QPoint(0, 0)), offset);
+    enum class Move { up, right };
+    for (const Move move : {Move::up, Move::right}) {
+        SCOPED_TRACE(move == Move::up ? "a row above hides" : "the button is pushed right");
+        QWidget window;
+        window.setGeometry(50, 50, 500, 400);
+        auto *column = new QVBoxLayout(&window);
+        auto *above = new QWidget(&window);
+        above->setFixedHeight(40);
+        column->addWidget(above);
+        auto *row = new QWidget(&window);
+        auto *rowLayout = new QHBoxLayout(row);
+        auto *before = new QWidget(row);
+        before->setFixedWidth(10);
+        rowLayout->addWidget(before);
+        QMenu *menu = MeetingMenuButton::menu(nullptr);
+        menu->addAction(QStringLiteral("Zapisz jako Markdown..."));
+        QAbstractButton *button =
+            MeetingMenuButton::make(QStringLiteral("Eksportuj"), QStringLiteral("doc"), menu, row);
+        rowLayout->addWidget(button, 0, Qt::AlignLeft);
+        rowLayout->addStretch(1);
+        column->addWidget(row);
+        column->addStretch(1);
+        window.show();
+        QCoreApplication::processEvents();
+        menu->popup(button->mapToGlobal(QPoint(0, button->height() + 4)));
+        QCoreApplication::processEvents();
+        const QPoint offset = menu->pos() - button->mapToGlobal(QPoint(0, 0));
+        const QPoint was = button->mapToGlobal(QPoint(0, 0));
+        if (move == Move::up)
+            above->hide();
+        else
+            before->setFixedWidth(window.width() - button->width() - 40);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+        if (move == Move::up) {
+            ASSERT_LT(at.top(), was.y()) << "the button did not move";
+            EXPECT_EQ(menu->pos() - at.topLeft(), offset);
+        } else {
+            ASSERT_GT(at.left(), was.x()) << "the button did not move";
+            ASSERT_GT(at.left() + menu->width(), window.mapToGlobal(QPoint(window.width(), 0)).x())
+                << "the menu would still fit where it opened";
+            EXPECT_EQ(menu->geometry().right(), at.right());
+            EXPECT_EQ(menu->pos().y() - at.top(), offset.y());
+        }
+        menu->close();
+        // Closed, it no longer follows: the next opening places it anew.
+        const QPoint closedAt = menu->pos();
+        if (move == Move::up)
+            above->show();
+        else
+            before->setFixedWidth(10);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(menu->pos(), closedAt);
+    }
 }
 
 } // namespace
