@@ -307,7 +307,9 @@ void AppState::buildLearning()
             ? QFileInfo(*m_overrides.dictionaryURL).dir().filePath(QStringLiteral("learning.json"))
             : AppPaths::learningURL();
     m_learningStore = std::make_unique<LearningStore>(learningFile);
-    WordChecker::preload();
+    // A preview pictures a screen and ends: no first edit waits on them.
+    if (!m_isDesignPreview)
+        WordChecker::preload();
     m_learning = std::make_unique<SelfLearning>(
         m_settings, *m_dictionary, *m_learningStore, *m_toasts, &WordChecker::isRealWord,
         [this](QString prompt, QString text) {

@@ -136,13 +136,14 @@ inline constexpr double meetingTrackSeconds = 32;
 // dictation's recording (named after its identifier, as long as its
 // duration says), each note's audio file and the first meeting's two
 // tracks (its opening, each side sounding in its own segments). A file that
-// cannot be written is logged and its name cleared.
+// cannot be written is logged and its name cleared. With `cacheFolder`, each
+// tone is made once there and copied from it on later calls.
 void writeSampleAudio(QList<DictationRecord> &records, QList<SampleMeeting> &meetings,
-                      QList<NoteRecord> &notes);
+                      QList<NoteRecord> &notes, const QString &cacheFolder = {});
 
 // Stores every sample into `database`, logging and skipping failures; with
 // `withAudio` (only when the sample folder is the data folder) their audio
-// is written first.
+// is written first, from the tones VELMORA_PREVIEW_AUDIO_CACHE keeps.
 QCoro::Task<void> populate(Database &database, QDateTime now, QProcessEnvironment environment,
                            bool withAudio = false);
 

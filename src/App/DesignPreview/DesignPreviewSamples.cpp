@@ -448,7 +448,8 @@ QCoro::Task<void> populate(Database &database, QDateTime now, QProcessEnvironmen
         environment.value(QStringLiteral("VELMORA_PREVIEW_NOTES")) != QLatin1String("empty");
     QList<NoteRecord> notes = notesWanted ? sampleNotes(now) : QList<NoteRecord>{};
     if (withAudio)
-        writeSampleAudio(records, meetings, notes);
+        writeSampleAudio(records, meetings, notes,
+                         environment.value(QStringLiteral("VELMORA_PREVIEW_AUDIO_CACHE")));
     for (const DictationRecord &record : std::as_const(records)) {
         try {
             auto saving = database.save(record);

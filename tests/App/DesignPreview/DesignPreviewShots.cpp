@@ -56,6 +56,18 @@ QList<Shot> selected()
     return shots;
 }
 
+namespace {
+
+// Every preview of this test program copies the sample audio the first one
+// made, rather than making it again.
+QString audioCache()
+{
+    static const TestSupport::ScratchDir folder;
+    return folder.path();
+}
+
+} // namespace
+
 PreviewHome::PreviewHome()
 {
     for (const QString &folder : {config, data, temp, runtime})
@@ -70,6 +82,7 @@ QProcessEnvironment PreviewHome::environment() const
     env.insert(QStringLiteral("VELMORA_DATA_DIR"), data);
     env.insert(QStringLiteral("TMPDIR"), temp);
     env.insert(QStringLiteral("LANGUAGE"), QStringLiteral("pl"));
+    env.insert(QStringLiteral("VELMORA_PREVIEW_AUDIO_CACHE"), audioCache());
     return env;
 }
 

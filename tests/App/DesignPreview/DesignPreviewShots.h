@@ -44,7 +44,8 @@ struct PreviewHome
     QString runtime = scratch.file(QStringLiteral("runtime"));
 
     PreviewHome();
-    // The child's environment over those folders, in Polish.
+    // The child's environment over those folders, in Polish, with the
+    // sample audio made once for the whole program.
     QProcessEnvironment environment() const;
 };
 

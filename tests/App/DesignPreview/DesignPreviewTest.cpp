@@ -19,6 +19,7 @@
 #include "support/LogCapture.h"
 #include "support/TestSupport.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -620,6 +621,68 @@ TEST(DesignPreviewSamplesTest, AudioLastsAsStoredAndEachSideSpeaksInItsSegments)
     for (const QString &path : std::as_const(written))
         QFile::remove(path);
     QDir(AppPaths::meetingFolder(meeting)).removeRecursively();
+}
+
+QByteArray sha256(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+// The hash of each file a call of writeSampleAudio wrote, in its order
+// (empty for one missing or empty), removed once read.
+QList<QByteArray> writtenSampleAudio(const QString &cacheFolder)
+{
+    const QDateTime now = utcAt(2026, 10, 14, 16, 0);
+    QList<DictationRecord> records =
+        DesignPreviewData::sampleRecords(now, QTimeZone::utc()).mid(0, 3);
+    QList<DesignPreviewData::SampleMeeting> meetings =
+        DesignPreviewData::sampleMeetings(now, QTimeZone::utc());
+    QList<NoteRecord> notes = DesignPreviewData::sampleNotes(now);
+    DesignPreviewData::writeSampleAudio(records, meetings, notes, cacheFolder);
+    QStringList paths;
+    for (const DictationRecord &record : std::as_const(records))
+        paths.append(record.audioFileName ? AppPaths::recordingURL(*record.audioFileName) : "");
+    for (const NoteRecord &note : std::as_const(notes))
+        if (note.audioFileName)
+            paths.append(AppPaths::noteAudioURL(*note.audioFileName));
+    const QUuid meeting = meetings.first().meeting.id;
+    paths += {AppPaths::meetingTrackURL(meeting, MeetingTrack::me),
+              AppPaths::meetingTrackURL(meeting, MeetingTrack::them)};
+    QList<QByteArray> files;
+    for (const QString &path : std::as_const(paths)) {
+        QFile file(path);
+        const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        files.append(bytes.isEmpty() ? QByteArray() : sha256(bytes));
+        QFile::remove(path);
+    }
+    QDir(AppPaths::meetingFolder(meeting)).removeRecursively();
+    return files;
+}
+
+TEST(DesignPreviewSamplesTest, TonesCopiedFromTheCacheAreTheTonesMadeAfresh)
+{
+    const QList<QByteArray> fresh = writtenSampleAudio({});
+    ASSERT_EQ(fresh.size(), 7);
+    for (const QByteArray &file : fresh)
+        ASSERT_FALSE(file.isEmpty());
+    const TestSupport::ScratchDir cache;
+    EXPECT_EQ(writtenSampleAudio(cache.path()), fresh) << "filling the cache";
+    EXPECT_EQ(writtenSampleAudio(cache.path()), fresh) << "read from the cache";
+    const QStringList kept = QDir(cache.path()).entryList(QDir::Files);
+    EXPECT_EQ(std::size_t(kept.size()), std::set<QByteArray>(fresh.begin(), fresh.end()).size())
+        << kept.join(' ').toStdString();
+
+    // A later run copies what is kept and makes nothing there again (its
+    // files aside would touch the folder).
+    std::set<QByteArray> replaced;
+    for (const QString &name : kept) {
+        TestSupport::writeFile(cache.file(name), name.toUtf8());
+        replaced.insert(sha256(name.toUtf8()));
+    }
+    const QDateTime changed = QFileInfo(cache.path()).lastModified();
+    for (const QByteArray &file : writtenSampleAudio(cache.path()))
+        EXPECT_TRUE(replaced.count(file)) << file.toStdString();
+    EXPECT_EQ(QFileInfo(cache.path()).lastModified(), changed);
 }
 
 TEST(DesignPreviewStatesTest, UnknownNamesAreNotSteps)
