@@ -1086,7 +1086,7 @@ private:
         std::vector<char> kept;
     };
 
-    // All terms for OR; for AND the few with the fewest rows, the others
+    // All terms for OR; for AND the one with the fewest rows, the others
     // bounded by the most a term can add and checked per range.
     void chooseScanned();
     void readLists();
@@ -1146,9 +1146,10 @@ void Walk::chooseScanned()
     std::stable_sort(order.begin(), order.end(), [this](qsizetype x, qsizetype y) {
         return m_terms[x].hits < m_terms[y].hits;
     });
-    constexpr qsizetype scannedMost = 8;
-    m_scanned = order.mid(0, scannedMost);
-    m_checked = order.mid(scannedMost);
+    // The others' rows are looked up only in the ranges the rarest term
+    // opens, far fewer than the ranges their own blocks would cut.
+    m_scanned = order.mid(0, 1);
+    m_checked = order.mid(1);
     for (const qsizetype i : std::as_const(m_checked)) {
         m_uncheckedMost += m_terms[i].idf * (k1 + 1.0);
     }
