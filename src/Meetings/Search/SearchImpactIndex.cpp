@@ -926,27 +926,59 @@ public:
         return result;
     }
 
-    // A list read from the file with few rows: cheaper merged with others
-    // than walked as a list of its own.
-    static bool fewRows(const List &list)
+    // The rows of a word the file holds in few rows, appended to `out` with
+    // their counts multiplied by `times`; false, and nothing appended, for
+    // any other word. Such a word is cheaper merged with others than walked
+    // as a list of its own, which cuts the owners into more ranges: up to
+    // this many rows, decoding and merging them costs less than setting up
+    // those ranges.
+    bool appendFewRows(qint64 word, int times, std::vector<StoredPosting> &out) const
     {
-        constexpr size_t fewest = SearchPostingsFile::blockRows;
-        if (!list.fromFile) {
+        constexpr size_t fewest = 32 * SearchPostingsFile::blockRows;
+        if (!m_file || changed(word)) {
             return false;
         }
+        const std::vector<FileBlock> blocks = m_file->blocks(word);
         size_t rows = 0;
-        for (size_t b = 0; b < list.blocks.size() && rows <= fewest; ++b) {
-            const auto cut = list.cut.find(b);
-            rows += cut != list.cut.end() ? cut->second.size() : list.blocks[b].rows;
+        for (const FileBlock &block : blocks) {
+            rows += block.rows;
         }
-        return rows <= fewest;
+        if (rows > fewest) {
+            return false;
+        }
+        std::vector<StoredPosting> decoded;
+        for (const FileBlock &block : blocks) {
+            SearchPostingsFile::decode(block, decoded);
+            for (StoredPosting row : decoded) {
+                row.count *= times;
+                out.push_back(row);
+            }
+        }
+        return true;
     }
 
-    // One list of the rows of several, each row's counts added up.
-    static List merged(std::vector<StoredPosting> rows)
+    // One list of the rows of several, each row's counts added up. `starts`
+    // gives where each list's rows, in rowid order, begin: merged pairwise,
+    // cheaper than sorting them all.
+    static List merged(std::vector<StoredPosting> rows, std::vector<size_t> starts)
     {
-        std::sort(rows.begin(), rows.end(),
-                  [](const StoredPosting &a, const StoredPosting &b) { return a.entry < b.entry; });
+        const auto before = [](const StoredPosting &a, const StoredPosting &b) {
+            return a.entry < b.entry;
+        };
+        starts.push_back(rows.size());
+        while (starts.size() > 2) {
+            std::vector<size_t> joinedStarts;
+            for (size_t i = 0; i + 1 < starts.size(); i += 2) {
+                joinedStarts.push_back(starts[i]);
+                if (i + 2 < starts.size()) {
+                    std::inplace_merge(rows.begin() + qsizetype(starts[i]),
+                                       rows.begin() + qsizetype(starts[i + 1]),
+                                       rows.begin() + qsizetype(starts[i + 2]), before);
+                }
+            }
+            joinedStarts.push_back(rows.size());
+            starts = std::move(joinedStarts);
+        }
         std::vector<StoredPosting> joined;
         for (const StoredPosting &row : rows) {
             if (!joined.empty() && joined.back().entry == row.entry) {
@@ -1164,27 +1196,23 @@ void Walk::readLists()
     for (qsizetype s = 0; s < m_scanned.size(); ++s) {
         const QList<std::pair<qint64, int>> &words = wordsOf(m_db, m_terms[m_scanned[s]]);
         std::vector<StoredPosting> few; // counted as often as the term stands in the word
+        std::vector<size_t> starts;     // of each word's rows in `few`
         for (const auto &[word, occurrences] : words) {
             auto found = index.find(word);
             if (found == index.end()) {
-                Lists::List list = m_lists.list(word);
-                if (words.size() > 1 && Lists::fewRows(list)) {
-                    for (size_t b = 0; b < list.blocks.size(); ++b) {
-                        m_lists.rows(list, b, rows);
-                        for (StoredPosting row : rows) {
-                            row.count *= occurrences;
-                            few.push_back(row);
-                        }
-                    }
+                const size_t start = few.size();
+                if (words.size() > 1 && m_lists.appendFewRows(word, occurrences, few)) {
+                    starts.push_back(start);
                     continue;
                 }
+                Lists::List list = m_lists.list(word);
                 found = index.emplace(word, m_words.size()).first;
                 m_words.push_back({std::move(list), {}});
             }
             m_words[found->second].terms.append({s, occurrences});
         }
         if (!few.empty()) {
-            m_words.push_back({Lists::merged(std::move(few)), {{s, 1}}});
+            m_words.push_back({Lists::merged(std::move(few), std::move(starts)), {{s, 1}}});
         }
     }
 }
