@@ -1122,6 +1122,9 @@ private:
     // bounded by the most a term can add and checked per range.
     void chooseScanned();
     void readLists();
+    // The term's words' lists, those of few rows merged into one, with how
+    // often the term stands in each word.
+    std::vector<std::pair<Lists::List, int>> termLists(qsizetype term);
     std::vector<Range> ranges();
     double boundOf(const std::vector<qint64> &counts,
                    const std::array<std::map<quint32, int>, kindCount> &sizes, size_t kind) const;
@@ -1147,7 +1150,8 @@ private:
     QList<qsizetype> m_checked; // AND terms not scanned, fewest rows first
     double m_uncheckedMost = 0;
     std::vector<WordList> m_words; // of the scanned terms
-    std::unordered_map<qint64, Lists::List> m_checkedWords;
+    // Of each checked term, its words' lists and how often it stands in each.
+    std::unordered_map<qsizetype, std::vector<std::pair<Lists::List, int>>> m_checkedLists;
     std::unordered_map<const FileBlock *, std::vector<StoredPosting>> m_decoded;
     // A best pair of an open block, as bestBound() steps through them.
     struct Step
@@ -1215,6 +1219,26 @@ void Walk::readLists()
             m_words.push_back({Lists::merged(std::move(few), std::move(starts)), {{s, 1}}});
         }
     }
+}
+
+std::vector<std::pair<Lists::List, int>> Walk::termLists(qsizetype term)
+{
+    const QList<std::pair<qint64, int>> &words = wordsOf(m_db, m_terms[term]);
+    std::vector<std::pair<Lists::List, int>> lists;
+    std::vector<StoredPosting> few;
+    std::vector<size_t> starts;
+    for (const auto &[word, occurrences] : words) {
+        const size_t start = few.size();
+        if (words.size() > 1 && m_lists.appendFewRows(word, occurrences, few)) {
+            starts.push_back(start);
+        } else {
+            lists.emplace_back(m_lists.list(word), occurrences);
+        }
+    }
+    if (!few.empty()) {
+        lists.emplace_back(Lists::merged(std::move(few), std::move(starts)), 1);
+    }
+    return lists;
 }
 
 bool Walk::wanted(const FileBlock &block) const
@@ -1447,12 +1471,12 @@ bool Walk::keepHolding(const Range &range, Candidates &candidates, qsizetype ter
 {
     const auto terms = size_t(m_terms.size());
     const std::vector<qint64> &entries = candidates.entries;
-    for (const auto &[word, occurrences] : wordsOf(m_db, m_terms[term])) {
-        auto list = m_checkedWords.find(word);
-        if (list == m_checkedWords.end()) {
-            list = m_checkedWords.emplace(word, m_lists.list(word)).first;
-        }
-        forRows(list->second, range, [&, occurrences = occurrences](const StoredPosting &posting) {
+    auto lists = m_checkedLists.find(term);
+    if (lists == m_checkedLists.end()) {
+        lists = m_checkedLists.emplace(term, termLists(term)).first;
+    }
+    for (const auto &[list, occurrences] : lists->second) {
+        forRows(list, range, [&, occurrences = occurrences](const StoredPosting &posting) {
             const auto at = std::lower_bound(entries.begin(), entries.end(), posting.entry);
             if (at != entries.end() && *at == posting.entry) {
                 candidates.counts[size_t(at - entries.begin()) * terms + size_t(term)] +=
@@ -1688,26 +1712,6 @@ void writePostings(SQLiteConnection &db, QIODevice &out, const QByteArray &stamp
 
 namespace {
 
-// Rows holding every one of several common terms, each held by many words,
-// lie in nearly every block, and the blocks' bounds, summed over the words,
-// keep few of them out: the trigram table scores those rows sooner.
-bool slowerThanTheTable(SQLiteConnection &db, QList<Term> &terms, qint64 rows)
-{
-    constexpr qint64 commonShare = 50;
-    constexpr qsizetype wordsMost = 64;
-    if (terms.size() < 2 || terms.size() > 8) {
-        return false;
-    }
-    qsizetype words = 0;
-    for (Term &term : terms) {
-        if (term.hits * commonShare < rows) {
-            return false;
-        }
-        words += wordsOf(db, term).size();
-    }
-    return words > wordsMost;
-}
-
 // A term longer than the pieces the tables keep: the words holding its
 // first piece that hold it whole, and for its weight the rows holding any
 // of them.
@@ -1809,9 +1813,6 @@ std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPosti
     }
     if (!anyHeld) {
         return QList<ScoredRow>{};
-    }
-    if (all && which == Rows::meetings && slowerThanTheTable(db, parsed, counted->rows)) {
-        return std::nullopt;
     }
     const double averageSize = double(counted->tokens) / double(counted->rows);
     return Walk(db, lists, std::move(parsed), all, which, averageSize).run(owners, cancelled);
