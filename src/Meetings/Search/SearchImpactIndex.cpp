@@ -1881,6 +1881,39 @@ qint64 listOwners(const Lists &lists, const Lists::List &list, Rows which)
     return owners;
 }
 
+// The owners with a wanted row holding any of the terms: marked per owner
+// as the rows are read, without sorting every row of a common term.
+qint64 anyOwners(SQLiteConnection &db, const Lists &lists, QList<Term> &terms, Rows which,
+                 const std::atomic<bool> *cancelled)
+{
+    std::vector<char> seen;
+    qint64 owners = 0;
+    std::vector<StoredPosting> rows;
+    for (Term &term : terms) {
+        for (const auto &[word, occurrences] : wordsOf(db, term)) {
+            if (cancelled && cancelled->load()) {
+                throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
+            }
+            const Lists::List list = lists.list(word);
+            for (size_t block = 0; block < list.blocks.size(); ++block) {
+                lists.rows(list, block, rows);
+                for (const StoredPosting &row : rows) {
+                    const auto owner = size_t(row.entry >> 20);
+                    if (!isWanted(kindOf(row.entry), which)) {
+                        continue;
+                    }
+                    if (owner >= seen.size()) {
+                        seen.resize(std::max(owner + 1, seen.size() * 2), 0);
+                    }
+                    owners += seen[owner] ? 0 : 1;
+                    seen[owner] = 1;
+                }
+            }
+        }
+    }
+    return owners;
+}
+
 std::optional<qint64> ownersRead(SQLiteConnection &db, const SearchPostingsFile *file,
                                  const QStringList &terms, bool all, Rows which,
                                  const std::atomic<bool> *cancelled)
@@ -1898,6 +1931,9 @@ std::optional<qint64> ownersRead(SQLiteConnection &db, const SearchPostingsFile 
         if (words.size() == 1) {
             return listOwners(lists, lists.list(words.first().first), which);
         }
+    }
+    if (!all || parsed->size() == 1) {
+        return anyOwners(db, lists, *parsed, which, cancelled);
     }
     std::vector<qint64> held;
     for (qsizetype i = 0; i < parsed->size(); ++i) {
