@@ -1881,6 +1881,45 @@ qint64 listOwners(const Lists &lists, const Lists::List &list, Rows which)
     return owners;
 }
 
+// Keeps of `held`, in rowid order, the rows that also hold the term; a
+// block is read only when a kept row lies among its owners.
+void keepHeld(SQLiteConnection &db, const Lists &lists, Term &term, std::vector<qint64> &held,
+              const std::atomic<bool> *cancelled)
+{
+    std::vector<char> holds(held.size(), 0);
+    std::vector<StoredPosting> rows;
+    for (const auto &[word, occurrences] : wordsOf(db, term)) {
+        if (cancelled && cancelled->load()) {
+            throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
+        }
+        const Lists::List list = lists.list(word);
+        for (size_t block = 0; block < list.blocks.size(); ++block) {
+            const FileBlock &bounds = list.blocks[block];
+            auto at = std::lower_bound(held.begin(), held.end(), qint64(bounds.firstOwner << 20));
+            if (at == held.end() || *at >= qint64((bounds.lastOwner + 1) << 20)) {
+                continue;
+            }
+            lists.rows(list, block, rows);
+            for (const StoredPosting &row : rows) {
+                at = std::lower_bound(at, held.end(), row.entry);
+                if (at == held.end()) {
+                    break;
+                }
+                if (*at == row.entry) {
+                    holds[size_t(at - held.begin())] = 1;
+                }
+            }
+        }
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (holds[i]) {
+            held[kept++] = held[i];
+        }
+    }
+    held.resize(kept);
+}
+
 // The owners with a wanted row holding any of the terms: marked per owner
 // as the rows are read, without sorting every row of a common term.
 qint64 anyOwners(SQLiteConnection &db, const Lists &lists, QList<Term> &terms, Rows which,
@@ -1935,20 +1974,17 @@ std::optional<qint64> ownersRead(SQLiteConnection &db, const SearchPostingsFile 
     if (!all || parsed->size() == 1) {
         return anyOwners(db, lists, *parsed, which, cancelled);
     }
-    std::vector<qint64> held;
+    // Rarest first: the other terms' rows are only looked up among those kept.
+    QList<qsizetype> order;
     for (qsizetype i = 0; i < parsed->size(); ++i) {
-        std::vector<qint64> entries = termEntries(db, lists, (*parsed)[i], which, cancelled);
-        std::vector<qint64> joined;
-        if (i == 0) {
-            joined = std::move(entries);
-        } else if (all) {
-            std::set_intersection(held.begin(), held.end(), entries.begin(), entries.end(),
-                                  std::back_inserter(joined));
-        } else {
-            std::set_union(held.begin(), held.end(), entries.begin(), entries.end(),
-                           std::back_inserter(joined));
-        }
-        held = std::move(joined);
+        order.append(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&parsed](qsizetype x, qsizetype y) {
+        return (*parsed)[x].hits < (*parsed)[y].hits;
+    });
+    std::vector<qint64> held = termEntries(db, lists, (*parsed)[order.first()], which, cancelled);
+    for (qsizetype i = 1; i < order.size() && !held.empty(); ++i) {
+        keepHeld(db, lists, (*parsed)[order[i]], held, cancelled);
     }
     qint64 owners = 0;
     for (size_t i = 0; i < held.size(); ++i) {
