@@ -8,9 +8,10 @@
 //
 //   bench_search [--meetings N] [--segments N] [--notes N]
 //                [--corpus realistic|adversarial|both] [--samples N]
-//                [--cache FOLDER] [--no-mcp] [--each]
+//                [--cache FOLDER] [--no-mcp] [--each] [--classes PREFIX]
 //
-// --each prints every query's own times.
+// --each prints every query's own times; --classes times only the classes
+// whose name starts with PREFIX (e.g. "common"), for profiling one of them.
 //
 // Libraries are kept under the cache folder (default: the temporary
 // folder), one per content stamp of the generator's parameters, and built
@@ -53,6 +54,7 @@ struct Options
     QString cache = QDir::tempPath() + QStringLiteral("/velmora-bench-search");
     bool mcp = true;
     bool each = false;
+    QString classes;
 };
 
 Options parse(const QStringList &arguments)
@@ -77,6 +79,8 @@ Options parse(const QStringList &arguments)
             options.notes = value.toInt();
         } else if (name == QLatin1String("--samples")) {
             options.samples = std::max(1, value.toInt());
+        } else if (name == QLatin1String("--classes")) {
+            options.classes = value;
         } else if (name == QLatin1String("--cache")) {
             options.cache = value;
         } else if (name == QLatin1String("--corpus")) {
@@ -468,6 +472,9 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
     }
     int id = 1;
     for (const QueryClass &queryClass : queryClasses(vocabulary, options.samples)) {
+        if (!queryClass.name.startsWith(options.classes)) {
+            continue;
+        }
         Figures meetingHits;
         Figures noteHits;
         Figures load;
@@ -516,7 +523,7 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
         }
         std::fflush(stdout);
     }
-    if (!vocabulary.isZipf()) {
+    if (!vocabulary.isZipf() || !options.classes.isEmpty()) {
         return;
     }
     std::printf("Long queries of Polish words:\n");

@@ -974,27 +974,59 @@ public:
         return result;
     }
 
-    // A list read from the file with few rows: cheaper merged with others
-    // than walked as a list of its own.
-    static bool fewRows(const List &list)
+    // The rows of a word the file holds in few rows, appended to `out` with
+    // their counts multiplied by `times`; false, and nothing appended, for
+    // any other word. Such a word is cheaper merged with others than walked
+    // as a list of its own, which cuts the owners into more ranges: up to
+    // this many rows, decoding and merging them costs less than setting up
+    // those ranges.
+    bool appendFewRows(qint64 word, int times, std::vector<StoredPosting> &out) const
     {
-        constexpr size_t fewest = SearchPostingsFile::blockRows;
-        if (!list.fromFile) {
+        constexpr size_t fewest = 32 * SearchPostingsFile::blockRows;
+        if (!m_file || changed(word)) {
             return false;
         }
+        const std::vector<FileBlock> blocks = m_file->blocks(word);
         size_t rows = 0;
-        for (size_t b = 0; b < list.blocks.size() && rows <= fewest; ++b) {
-            const auto cut = list.cut.find(b);
-            rows += cut != list.cut.end() ? cut->second.size() : list.blocks[b].rows;
+        for (const FileBlock &block : blocks) {
+            rows += block.rows;
         }
-        return rows <= fewest;
+        if (rows > fewest) {
+            return false;
+        }
+        std::vector<StoredPosting> decoded;
+        for (const FileBlock &block : blocks) {
+            SearchPostingsFile::decode(block, decoded);
+            for (StoredPosting row : decoded) {
+                row.count *= times;
+                out.push_back(row);
+            }
+        }
+        return true;
     }
 
-    // One list of the rows of several, each row's counts added up.
-    static List merged(std::vector<StoredPosting> rows)
+    // One list of the rows of several, each row's counts added up. `starts`
+    // gives where each list's rows, in rowid order, begin: merged pairwise,
+    // cheaper than sorting them all.
+    static List merged(std::vector<StoredPosting> rows, std::vector<size_t> starts)
     {
-        std::sort(rows.begin(), rows.end(),
-                  [](const StoredPosting &a, const StoredPosting &b) { return a.entry < b.entry; });
+        const auto before = [](const StoredPosting &a, const StoredPosting &b) {
+            return a.entry < b.entry;
+        };
+        starts.push_back(rows.size());
+        while (starts.size() > 2) {
+            std::vector<size_t> joinedStarts;
+            for (size_t i = 0; i + 1 < starts.size(); i += 2) {
+                joinedStarts.push_back(starts[i]);
+                if (i + 2 < starts.size()) {
+                    std::inplace_merge(rows.begin() + qsizetype(starts[i]),
+                                       rows.begin() + qsizetype(starts[i + 1]),
+                                       rows.begin() + qsizetype(starts[i + 2]), before);
+                }
+            }
+            joinedStarts.push_back(rows.size());
+            starts = std::move(joinedStarts);
+        }
         std::vector<StoredPosting> joined;
         for (const StoredPosting &row : rows) {
             if (!joined.empty() && joined.back().entry == row.entry) {
@@ -1134,10 +1166,13 @@ private:
         std::vector<char> kept;
     };
 
-    // All terms for OR; for AND the few with the fewest rows, the others
+    // All terms for OR; for AND the one with the fewest rows, the others
     // bounded by the most a term can add and checked per range.
     void chooseScanned();
     void readLists();
+    // The term's words' lists, those of few rows merged into one, with how
+    // often the term stands in each word.
+    std::vector<std::pair<Lists::List, int>> termLists(qsizetype term);
     std::vector<Range> ranges();
     double boundOf(const std::vector<qint64> &counts,
                    const std::array<std::map<quint32, int>, kindCount> &sizes, size_t kind) const;
@@ -1163,7 +1198,8 @@ private:
     QList<qsizetype> m_checked; // AND terms not scanned, fewest rows first
     double m_uncheckedMost = 0;
     std::vector<WordList> m_words; // of the scanned terms
-    std::unordered_map<qint64, Lists::List> m_checkedWords;
+    // Of each checked term, its words' lists and how often it stands in each.
+    std::unordered_map<qsizetype, std::vector<std::pair<Lists::List, int>>> m_checkedLists;
     std::unordered_map<const FileBlock *, std::vector<StoredPosting>> m_decoded;
     // A best pair of an open block, as bestBound() steps through them.
     struct Step
@@ -1194,9 +1230,10 @@ void Walk::chooseScanned()
     std::stable_sort(order.begin(), order.end(), [this](qsizetype x, qsizetype y) {
         return m_terms[x].hits < m_terms[y].hits;
     });
-    constexpr qsizetype scannedMost = 8;
-    m_scanned = order.mid(0, scannedMost);
-    m_checked = order.mid(scannedMost);
+    // The others' rows are looked up only in the ranges the rarest term
+    // opens, far fewer than the ranges their own blocks would cut.
+    m_scanned = order.mid(0, 1);
+    m_checked = order.mid(1);
     for (const qsizetype i : std::as_const(m_checked)) {
         m_uncheckedMost += m_terms[i].idf * (k1 + 1.0);
     }
@@ -1211,29 +1248,45 @@ void Walk::readLists()
     for (qsizetype s = 0; s < m_scanned.size(); ++s) {
         const QList<std::pair<qint64, int>> &words = wordsOf(m_db, m_terms[m_scanned[s]]);
         std::vector<StoredPosting> few; // counted as often as the term stands in the word
+        std::vector<size_t> starts;     // of each word's rows in `few`
         for (const auto &[word, occurrences] : words) {
             auto found = index.find(word);
             if (found == index.end()) {
-                Lists::List list = m_lists.list(word);
-                if (words.size() > 1 && Lists::fewRows(list)) {
-                    for (size_t b = 0; b < list.blocks.size(); ++b) {
-                        m_lists.rows(list, b, rows);
-                        for (StoredPosting row : rows) {
-                            row.count *= occurrences;
-                            few.push_back(row);
-                        }
-                    }
+                const size_t start = few.size();
+                if (words.size() > 1 && m_lists.appendFewRows(word, occurrences, few)) {
+                    starts.push_back(start);
                     continue;
                 }
+                Lists::List list = m_lists.list(word);
                 found = index.emplace(word, m_words.size()).first;
                 m_words.push_back({std::move(list), {}});
             }
             m_words[found->second].terms.append({s, occurrences});
         }
         if (!few.empty()) {
-            m_words.push_back({Lists::merged(std::move(few)), {{s, 1}}});
+            m_words.push_back({Lists::merged(std::move(few), std::move(starts)), {{s, 1}}});
         }
     }
+}
+
+std::vector<std::pair<Lists::List, int>> Walk::termLists(qsizetype term)
+{
+    const QList<std::pair<qint64, int>> &words = wordsOf(m_db, m_terms[term]);
+    std::vector<std::pair<Lists::List, int>> lists;
+    std::vector<StoredPosting> few;
+    std::vector<size_t> starts;
+    for (const auto &[word, occurrences] : words) {
+        const size_t start = few.size();
+        if (words.size() > 1 && m_lists.appendFewRows(word, occurrences, few)) {
+            starts.push_back(start);
+        } else {
+            lists.emplace_back(m_lists.list(word), occurrences);
+        }
+    }
+    if (!few.empty()) {
+        lists.emplace_back(Lists::merged(std::move(few), std::move(starts)), 1);
+    }
+    return lists;
 }
 
 bool Walk::wanted(const FileBlock &block) const
@@ -1466,12 +1519,12 @@ bool Walk::keepHolding(const Range &range, Candidates &candidates, qsizetype ter
 {
     const auto terms = size_t(m_terms.size());
     const std::vector<qint64> &entries = candidates.entries;
-    for (const auto &[word, occurrences] : wordsOf(m_db, m_terms[term])) {
-        auto list = m_checkedWords.find(word);
-        if (list == m_checkedWords.end()) {
-            list = m_checkedWords.emplace(word, m_lists.list(word)).first;
-        }
-        forRows(list->second, range, [&, occurrences = occurrences](const StoredPosting &posting) {
+    auto lists = m_checkedLists.find(term);
+    if (lists == m_checkedLists.end()) {
+        lists = m_checkedLists.emplace(term, termLists(term)).first;
+    }
+    for (const auto &[list, occurrences] : lists->second) {
+        forRows(list, range, [&, occurrences = occurrences](const StoredPosting &posting) {
             const auto at = std::lower_bound(entries.begin(), entries.end(), posting.entry);
             if (at != entries.end() && *at == posting.entry) {
                 candidates.counts[size_t(at - entries.begin()) * terms + size_t(term)] +=
@@ -1707,26 +1760,6 @@ void writePostings(SQLiteConnection &db, QIODevice &out, const QByteArray &stamp
 
 namespace {
 
-// Rows holding every one of several common terms, each held by many words,
-// lie in nearly every block, and the blocks' bounds, summed over the words,
-// keep few of them out: the trigram table scores those rows sooner.
-bool slowerThanTheTable(SQLiteConnection &db, QList<Term> &terms, qint64 rows)
-{
-    constexpr qint64 commonShare = 50;
-    constexpr qsizetype wordsMost = 64;
-    if (terms.size() < 2 || terms.size() > 8) {
-        return false;
-    }
-    qsizetype words = 0;
-    for (Term &term : terms) {
-        if (term.hits * commonShare < rows) {
-            return false;
-        }
-        words += wordsOf(db, term).size();
-    }
-    return words > wordsMost;
-}
-
 // A term longer than the pieces the tables keep: the words holding its
 // first piece that hold it whole, and for its weight the rows holding any
 // of them.
@@ -1829,9 +1862,6 @@ std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPosti
     if (!anyHeld) {
         return QList<ScoredRow>{};
     }
-    if (all && which == Rows::meetings && slowerThanTheTable(db, parsed, counted->rows)) {
-        return std::nullopt;
-    }
     const double averageSize = double(counted->tokens) / double(counted->rows);
     return Walk(db, lists, std::move(parsed), all, which, averageSize).run(owners, cancelled);
 }
@@ -1899,6 +1929,78 @@ qint64 listOwners(const Lists &lists, const Lists::List &list, Rows which)
     return owners;
 }
 
+// Keeps of `held`, in rowid order, the rows that also hold the term; a
+// block is read only when a kept row lies among its owners.
+void keepHeld(SQLiteConnection &db, const Lists &lists, Term &term, std::vector<qint64> &held,
+              const std::atomic<bool> *cancelled)
+{
+    std::vector<char> holds(held.size(), 0);
+    std::vector<StoredPosting> rows;
+    for (const auto &[word, occurrences] : wordsOf(db, term)) {
+        if (cancelled && cancelled->load()) {
+            throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
+        }
+        const Lists::List list = lists.list(word);
+        for (size_t block = 0; block < list.blocks.size(); ++block) {
+            const FileBlock &bounds = list.blocks[block];
+            auto at = std::lower_bound(held.begin(), held.end(), qint64(bounds.firstOwner << 20));
+            if (at == held.end() || *at >= qint64((bounds.lastOwner + 1) << 20)) {
+                continue;
+            }
+            lists.rows(list, block, rows);
+            for (const StoredPosting &row : rows) {
+                at = std::lower_bound(at, held.end(), row.entry);
+                if (at == held.end()) {
+                    break;
+                }
+                if (*at == row.entry) {
+                    holds[size_t(at - held.begin())] = 1;
+                }
+            }
+        }
+    }
+    size_t kept = 0;
+    for (size_t i = 0; i < held.size(); ++i) {
+        if (holds[i]) {
+            held[kept++] = held[i];
+        }
+    }
+    held.resize(kept);
+}
+
+// The owners with a wanted row holding any of the terms: marked per owner
+// as the rows are read, without sorting every row of a common term.
+qint64 anyOwners(SQLiteConnection &db, const Lists &lists, QList<Term> &terms, Rows which,
+                 const std::atomic<bool> *cancelled)
+{
+    std::vector<char> seen;
+    qint64 owners = 0;
+    std::vector<StoredPosting> rows;
+    for (Term &term : terms) {
+        for (const auto &[word, occurrences] : wordsOf(db, term)) {
+            if (cancelled && cancelled->load()) {
+                throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
+            }
+            const Lists::List list = lists.list(word);
+            for (size_t block = 0; block < list.blocks.size(); ++block) {
+                lists.rows(list, block, rows);
+                for (const StoredPosting &row : rows) {
+                    const auto owner = size_t(row.entry >> 20);
+                    if (!isWanted(kindOf(row.entry), which)) {
+                        continue;
+                    }
+                    if (owner >= seen.size()) {
+                        seen.resize(std::max(owner + 1, seen.size() * 2), 0);
+                    }
+                    owners += seen[owner] ? 0 : 1;
+                    seen[owner] = 1;
+                }
+            }
+        }
+    }
+    return owners;
+}
+
 std::optional<qint64> ownersRead(SQLiteConnection &db, const SearchPostingsFile *file,
                                  const QStringList &terms, bool all, Rows which,
                                  const std::atomic<bool> *cancelled)
@@ -1917,20 +2019,20 @@ std::optional<qint64> ownersRead(SQLiteConnection &db, const SearchPostingsFile 
             return listOwners(lists, lists.list(words.first().first), which);
         }
     }
-    std::vector<qint64> held;
+    if (!all || parsed->size() == 1) {
+        return anyOwners(db, lists, *parsed, which, cancelled);
+    }
+    // Rarest first: the other terms' rows are only looked up among those kept.
+    QList<qsizetype> order;
     for (qsizetype i = 0; i < parsed->size(); ++i) {
-        std::vector<qint64> entries = termEntries(db, lists, (*parsed)[i], which, cancelled);
-        std::vector<qint64> joined;
-        if (i == 0) {
-            joined = std::move(entries);
-        } else if (all) {
-            std::set_intersection(held.begin(), held.end(), entries.begin(), entries.end(),
-                                  std::back_inserter(joined));
-        } else {
-            std::set_union(held.begin(), held.end(), entries.begin(), entries.end(),
-                           std::back_inserter(joined));
-        }
-        held = std::move(joined);
+        order.append(i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&parsed](qsizetype x, qsizetype y) {
+        return (*parsed)[x].hits < (*parsed)[y].hits;
+    });
+    std::vector<qint64> held = termEntries(db, lists, (*parsed)[order.first()], which, cancelled);
+    for (qsizetype i = 1; i < order.size() && !held.empty(); ++i) {
+        keepHeld(db, lists, (*parsed)[order[i]], held, cancelled);
     }
     qint64 owners = 0;
     for (size_t i = 0; i < held.size(); ++i) {

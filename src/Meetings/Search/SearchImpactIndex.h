@@ -198,8 +198,8 @@ struct ScoredRow
 // Every row of the owners that can be among the `owners` best, and of
 // others on the way; nothing when the tables cannot answer these terms
 // exactly (a term shorter than three letters or holding a separator) or
-// would answer them slower (several common terms each held by many words),
-// and the caller then asks the trigram table.
+// would answer them slower (more than 32 terms of any), and the caller then
+// asks the trigram table.
 // `postings` gives the postings file inside the query's read transaction
 // (or none); words the tables changed since it was written are read from
 // the tables, and every word when there is no file.

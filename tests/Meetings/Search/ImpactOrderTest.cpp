@@ -361,7 +361,8 @@ TEST(ImpactOrderTest, ResultsEqualTheStatementsForATableOfQueries)
 
 // Pieces held by many words of few rows each, some holding a piece twice,
 // beside the library's words that hold them in many rows: the few-row words
-// are walked together, and their counts must add up as the table's do.
+// are walked together, and their counts must add up as the table's do, also
+// where the piece is looked up beside a rarer word.
 TEST(ImpactOrderTest, APieceOfManyRareWordsAnswersAsTheStatement)
 {
     Library library(std::make_shared<MeetingSearchIndex>(std::nullopt, false));
@@ -395,7 +396,8 @@ TEST(ImpactOrderTest, APieceOfManyRareWordsAnswersAsTheStatement)
     const QList<MeetingQuery> pieces = {
         {"nana", true, 10, 2},           {"nana", false, 3, 1},      {"nan", true, 5, 2},
         {"ana", false, 40, 3},           {"nanas", true, 4, 2},      {"nana kot", false, 10, 2},
-        {"nana spotkanie", true, 10, 2}, {"anan nowy", false, 6, 2},
+        {"nana spotkanie", true, 10, 2}, {"anan nowy", false, 6, 2}, {"ana kanana", true, 10, 2},
+        {"nana zanananaz", true, 5, 1},
     };
     expectSameAsStatement(library, pieces);
 }
