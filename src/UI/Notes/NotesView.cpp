@@ -112,8 +112,10 @@ NotesView::NotesView(NotesServices services, QWidget *parent)
 
 NotesView::~NotesView()
 {
-    // The detail goes first: it stores its draft while the page still exists.
-    delete m_detail;
+    // The detail goes first: it stores its draft while the page still exists,
+    // which may reload the page at once; a page going renders nothing more.
+    m_closing = true;
+    delete std::exchange(m_detail, nullptr);
 }
 
 QWidget *NotesView::buildEmptyState()
@@ -284,6 +286,8 @@ void NotesView::select(std::optional<QUuid> id)
 
 void NotesView::reload()
 {
+    if (m_closing)
+        return;
     auto loading = load(++m_generation, m_query);
     Q_UNUSED(loading);
 }
@@ -496,6 +500,8 @@ NotesView::importStatus(const QList<FileTranscriptionQueue::Item> &items,
 
 void NotesView::render()
 {
+    if (m_closing)
+        return;
     const State current = state();
     m_empty->setVisible(current == State::empty);
     m_columns->setVisible(current == State::columns);
@@ -529,6 +535,8 @@ void NotesView::renderStatus()
 
 void NotesView::renderDetail()
 {
+    if (m_closing)
+        return;
     if (m_detail && (!m_selection || m_detail->noteID() != *m_selection)) {
         // Leaving a note may finish its task at once and reload this page,
         // which renders the detail again: the page lets go of it first and

@@ -150,6 +150,7 @@ private:
     QList<NoteRecord> m_notes;
     bool m_loaded = false;
     bool m_loadFailed = false;
+    bool m_closing = false;
     std::optional<QUuid> m_selection;
     // A note just made with "Nowa notatka": its editor takes the cursor.
     std::optional<QUuid> m_created;
