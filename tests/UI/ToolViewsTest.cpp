@@ -107,10 +107,11 @@ TEST(ToolPageLayout, ColumnIsCentredAndAtMost960Wide)
         EXPECT_EQ(page->subtitleLabel()->mapTo(page, QPoint(0, 0)).x(), c.columnX)
             << "the header lines up with the sections";
         EXPECT_EQ(section->mapTo(page->scrollArea()->widget(), QPoint(0, 0)).y(), 16);
-        if (bar->isVisible())
+        if (bar->isVisible()) {
             EXPECT_LE(section->mapTo(page, QPoint(section->width(), 0)).x(),
                       bar->mapTo(page, QPoint(0, 0)).x())
                 << "the bar stands beside the column, not over it";
+        }
     }
 }
 
