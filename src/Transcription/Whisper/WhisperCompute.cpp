@@ -37,6 +37,8 @@ constexpr std::size_t matrixVectorSharing = 1 << 16; // multiply-adds worth shar
 // At most 12 MB of panels at a time, in blocks of equal size: packed, they
 // stay in L3 for the tasks that read them, not a round trip through memory.
 constexpr std::size_t panelBlockBytes = std::size_t(12) << 20;
+// The deepest product whose tiles are wide.
+constexpr int wideTileDepth = 2048;
 // The output of a tiled product split into tiles of whole steps: near the
 // shape's sizes, the grid whose slowest thread has the least to do when all
 // run, as a thread that got one tile more than the others would hold all of
@@ -156,7 +158,12 @@ void productOverPanels(ComputePool &pool, const float *x, int n, int out, int in
                      panelData + b * panelValues);
             },
             panelValues);
-        const TileShape shape{k.microRows, nr};
+        TileShape shape{k.microRows, nr};
+        // Each tile copies its rows of x: shallow products take tiles twice
+        // as wide, which copy them half as often and are still half a deep
+        // tile's work, so a paused thread holds up no more than before.
+        if (in <= wideTileDepth)
+            shape.columns *= 2;
         forTiles(pool, n, count * nr, in, shape, [&](const Tile &tile, int) {
             const int j0 = p0 * nr + tile.column;
             const int cols = std::min(tile.columns, out - j0);
