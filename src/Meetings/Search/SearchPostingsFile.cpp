@@ -371,6 +371,18 @@ bool SearchPostingsFile::readHeader()
     return true;
 }
 
+bool SearchPostingsFile::sound() const
+{
+    try {
+        for (qint64 word = 1; word < m_words; ++word) {
+            blocks(word);
+        }
+    } catch (const Damaged &) {
+        return false;
+    }
+    return true;
+}
+
 std::vector<SearchPostingsFile::Block> SearchPostingsFile::blocks(qint64 word) const
 {
     std::vector<Block> result;

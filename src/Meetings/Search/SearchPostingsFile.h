@@ -80,6 +80,9 @@ public:
     // What the index's own record names the file it was written with.
     QByteArray stamp() const { return m_stamp; }
 
+    // Every word's bytes pass their check.
+    bool sound() const;
+
     // The word's blocks in owner order (none for a word it does not hold).
     // Throws Damaged.
     std::vector<Block> blocks(qint64 word) const;
