@@ -317,6 +317,11 @@ Library open(const Options &options, const QString &corpus, const Vocabulary &vo
         std::fprintf(stderr, "The index is not ready\n");
         std::exit(1);
     }
+    // What the index's queue is held for when writes since the file are
+    // merged into a new one.
+    clock.restart();
+    library.index->writePostingsNow().waitForFinished();
+    std::printf("Postings file written anew in %lld ms\n", qlonglong(clock.elapsed()));
     QFile marker(complete);
     marker.open(QIODevice::WriteOnly);
     return library;
