@@ -101,6 +101,9 @@ public:
 private:
     SearchPostingsFile() = default;
     bool readHeader();
+    // A word's bytes once they pass the directory's bounds and checksum;
+    // none for a word of no rows. Throws Damaged.
+    const uchar *checkedBytes(qint64 word, quint32 &count) const;
 
     QFile m_file;
     QByteArray m_bytes;
