@@ -20,9 +20,10 @@ class QIODevice;
 // other row of the kind beats in both, which bound exactly what the block's
 // rows can score at any average size. The rows' owner gaps, slots, counts
 // and sizes are bit-packed per block. One
-// file beside the index, mapped; every part is checked before it is used:
-// the header and the directory when the file is opened, a word's bytes the
-// first time a query reads them.
+// file beside the index, mapped, and the only copy of the rows but for the
+// blocks the index's tables changed since; every part is checked before it
+// is used: the header and the directory when the file is opened, a word's
+// bytes the first time a query reads them, or all of them by sound().
 class SearchPostingsFile
 {
 public:
