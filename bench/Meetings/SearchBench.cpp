@@ -261,6 +261,18 @@ void fill(Database &database, const Vocabulary &vocabulary, const Options &optio
     }
 }
 
+// The postings files beside the index, named by their stamps.
+double postingsMegabytes(const QString &indexPath)
+{
+    const QFileInfo index(indexPath);
+    double megabytes = 0;
+    for (const QFileInfo &file : index.absoluteDir().entryInfoList(
+             {index.fileName() + QStringLiteral("-postings*")}, QDir::Files)) {
+        megabytes += double(file.size()) / 1e6;
+    }
+    return megabytes;
+}
+
 Library open(const Options &options, const QString &corpus, const Vocabulary &vocabulary)
 {
     Library library;
@@ -300,11 +312,16 @@ Library open(const Options &options, const QString &corpus, const Vocabulary &vo
     std::printf("Store %.1f MB; index %.1f MB, its postings file %.1f MB\n",
                 megabytes(store) + megabytes(store + QStringLiteral("-wal")),
                 megabytes(indexPath) + megabytes(indexPath + QStringLiteral("-wal")),
-                megabytes(indexPath + QStringLiteral("-postings")));
+                postingsMegabytes(indexPath));
     if (!library.index->isReady()) {
         std::fprintf(stderr, "The index is not ready\n");
         std::exit(1);
     }
+    // What the index's queue is held for when writes since the file are
+    // merged into a new one.
+    clock.restart();
+    library.index->writePostingsNow().waitForFinished();
+    std::printf("Postings file written anew in %lld ms\n", qlonglong(clock.elapsed()));
     QFile marker(complete);
     marker.open(QIODevice::WriteOnly);
     return library;

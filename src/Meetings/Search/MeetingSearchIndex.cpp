@@ -59,12 +59,13 @@ QString schemaScript()
                           "CREATE TABLE IF NOT EXISTS counts (slot INTEGER PRIMARY KEY, rows "
                           "INTEGER NOT NULL);\n"
                           "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);\n") +
-           SearchImpactIndex::schemaScript() + QStringLiteral("PRAGMA user_version = 8;");
+           SearchImpactIndex::schemaScript() + QStringLiteral("PRAGMA user_version = 9;");
 }
 QString dropScript()
 {
     QString script = QStringLiteral("DROP TABLE IF EXISTS entries;");
-    for (const char *table : {"keys", "blocks", "texts", "segments", "owners", "counts", "meta"}) {
+    for (const char *table :
+         {"keys", "blocks", "postings_changed", "texts", "segments", "owners", "counts", "meta"}) {
         script += QStringLiteral(" DROP TABLE IF EXISTS %1;").arg(QLatin1String(table));
     }
     for (const QString &table : SearchImpactIndex::tableNames()) {
@@ -76,10 +77,12 @@ QString dropScript()
 // the index, and the words changed since it was written; 6: rows found by
 // their rowid range, segments' own columns apart, counts kept; 7: the
 // trigram table without the text, which the store holds; 8: a block's
-// bounds in its postings row. An older index is built anew.
-constexpr qint64 schemaVersion = 8;
+// bounds in its postings row; 9: the postings file the words' rows' only
+// copy, the table only the blocks changed since. An older index is built
+// anew.
+constexpr qint64 schemaVersion = 9;
 
-// Changes wait this long for the postings file to be written again: words
+// Changes wait this long for the postings file to be written again: blocks
 // changed meanwhile are read from the tables.
 constexpr qint64 postingsWaitMs = 30000;
 
@@ -175,9 +178,10 @@ qint64 foldedHash(const QString &folded)
 struct SearchIndexWrite
 {
     SearchIndexWrite(SQLiteConnection &connection, bool impactActive,
-                     SearchImpactIndex::BuildRows *rows = nullptr)
+                     SearchImpactIndex::BuildRows *rows = nullptr,
+                     const SearchPostingsFile *postings = nullptr)
         : db(connection)
-        , impact(connection, impactActive)
+        , impact(connection, impactActive, postings)
         , building(rows)
     {}
 
@@ -435,6 +439,9 @@ QString describe(const std::exception &error)
 // be opened for now (a full disk, no memory, no permission) is kept whole.
 bool isDamage(const std::exception &error)
 {
+    if (dynamic_cast<const SearchPostingsFile::Damaged *>(&error)) {
+        return true; // the only copy of the words' rows: built anew
+    }
     const auto *failure = dynamic_cast<const SQLiteConnection::Failure *>(&error);
     return failure &&
            ((failure->code & 0xff) == SQLITE_CORRUPT || (failure->code & 0xff) == SQLITE_NOTADB);
@@ -787,6 +794,10 @@ SQLiteConnection *MeetingSearchIndex::openIfNeeded()
     try {
         openFile();
         loadPostings(*m_connection);
+        if (postingsUnavailable() || (m_postings && !m_postings->sound())) {
+            throw SearchPostingsFile::Damaged();
+        }
+        removeUnnamedPostings();
         keepPostingsInStep();
     } catch (const std::exception &first) {
         if (!isDamage(first)) {
@@ -796,6 +807,10 @@ SQLiteConnection *MeetingSearchIndex::openIfNeeded()
         }
         qCCritical(Log::data(), "Search index damaged, recreating it: %s",
                    qUtf8Printable(describe(first)));
+        m_check.reset();
+        m_postings.reset();
+        m_postingsStamp.clear();
+        m_connection.reset();
         removeFiles();
         try {
             openFile();
@@ -875,8 +890,29 @@ void MeetingSearchIndex::removeFiles() const
     if (!m_path) {
         return;
     }
-    for (const char *suffix : {"", "-wal", "-shm", "-postings"}) {
+    for (const char *suffix : {"", "-wal", "-shm"}) {
         QFile::remove(*m_path + QLatin1String(suffix));
+    }
+    removePostingsBut(QString());
+}
+
+// Files the record does not name: a newer one whose record never landed,
+// an older one replaced before it could be deleted.
+void MeetingSearchIndex::removeUnnamedPostings() const
+{
+    removePostingsBut(m_postingsStamp.isEmpty() ? QString() : postingsPath(m_postingsStamp));
+}
+
+void MeetingSearchIndex::removePostingsBut(const QString &kept) const
+{
+    const QFileInfo index(*m_path);
+    const QDir folder = index.absoluteDir();
+    for (const QString &name :
+         folder.entryList({index.fileName() + QStringLiteral("-postings*")}, QDir::Files)) {
+        const QString path = folder.filePath(name);
+        if (QFileInfo(path) != QFileInfo(kept)) {
+            QFile::remove(path);
+        }
     }
 }
 
@@ -896,7 +932,10 @@ void MeetingSearchIndex::write(std::function<void(SearchIndexWrite &)> body)
             } else {
                 QList<std::pair<int, QUuid>> used;
                 runTransaction(*db, [this, &body, &used](SQLiteConnection &inner) {
-                    SearchIndexWrite write(inner, true);
+                    if (postingsUnavailable()) {
+                        throw SearchPostingsFile::Damaged();
+                    }
+                    SearchIndexWrite write(inner, true, nullptr, m_postings.get());
                     write.handed = &m_replaced;
                     body(write);
                     write.impact.flush();
@@ -984,9 +1023,14 @@ void MeetingSearchIndex::commitBatch(SQLiteConnection &db)
     }
 }
 
-QString MeetingSearchIndex::postingsPath() const
+QString MeetingSearchIndex::postingsPath(const QByteArray &stamp) const
 {
-    return m_path ? *m_path + QStringLiteral("-postings") : QString();
+    return m_path ? *m_path + QStringLiteral("-postings-") + QString::fromLatin1(stamp) : QString();
+}
+
+bool MeetingSearchIndex::postingsUnavailable() const
+{
+    return !m_postingsStamp.isEmpty() && !m_postings;
 }
 
 namespace {
@@ -1010,50 +1054,72 @@ void MeetingSearchIndex::loadPostings(SQLiteConnection &db)
 {
     m_postingsStamp = recordedPostings(db);
     if (m_path) {
-        m_postings = SearchPostingsFile::open(postingsPath());
+        m_postings = m_postingsStamp.isEmpty()
+                         ? nullptr
+                         : SearchPostingsFile::open(postingsPath(m_postingsStamp));
     }
     if (m_postings && m_postings->stamp().toHex() != m_postingsStamp) {
         m_postings.reset(); // another index's, or one whose record did not land
     }
 }
 
-// The file is written and put in place before the transaction that names
-// it commits: a crash between the two leaves a file the record does not
-// name, which is never read, and the changed words still counted.
-void MeetingSearchIndex::writePostings(SQLiteConnection &db)
+// The file is written under a name of its own and on the disk before the
+// transaction that names it commits, and the one it replaces is deleted
+// only after: a crash leaves the record naming a whole file, and at most a
+// file it does not name, which the next open deletes.
+void MeetingSearchIndex::replacePostings(SQLiteConnection &db, const PostingsWriter &fill)
 {
+    if (postingsUnavailable()) {
+        throw SearchPostingsFile::Damaged(); // the rows it held are nowhere else
+    }
     QByteArray stamp(16, '\0');
     QRandomGenerator::system()->fillRange(reinterpret_cast<quint32 *>(stamp.data()), 4);
+    const QByteArray name = stamp.toHex();
+    const QString written = postingsPath(name);
+    const QString replaced = m_postingsStamp.isEmpty() ? QString() : postingsPath(m_postingsStamp);
     QByteArray image;
     m_sincePostings.start();
-    runTransaction(db, [&](SQLiteConnection &inner) {
-        const auto record = [&inner, &stamp] {
+    try {
+        runTransaction(db, [&](SQLiteConnection &inner) {
+            if (!m_path) {
+                QBuffer buffer(&image);
+                buffer.open(QIODevice::ReadWrite);
+                fill(inner, buffer, stamp);
+            } else {
+                QSaveFile out(written);
+                if (!out.open(QIODevice::WriteOnly)) {
+                    throw std::runtime_error("The search postings file could not be created");
+                }
+                fill(inner, out, stamp);
+                if (!out.commit()) {
+                    throw std::runtime_error("The search postings file could not be written");
+                }
+            }
             SQLiteStatement &statement = inner.statement(
                 QStringLiteral("INSERT OR REPLACE INTO meta(key, value) VALUES ('postings', ?)"));
-            statement.bind(1, QString::fromLatin1(stamp.toHex()));
+            statement.bind(1, QString::fromLatin1(name));
             statement.step();
-        };
-        if (!m_path) {
-            QBuffer buffer(&image);
-            buffer.open(QIODevice::ReadWrite);
-            SearchImpactIndex::writePostings(inner, buffer, stamp);
-            record();
-            return;
+        });
+    } catch (...) {
+        if (m_path) {
+            QFile::remove(written);
         }
-        QSaveFile out(postingsPath());
-        if (!out.open(QIODevice::WriteOnly)) {
-            throw std::runtime_error("The search postings file could not be created");
-        }
-        SearchImpactIndex::writePostings(inner, out, stamp);
-        record();
-        if (!out.commit()) {
-            throw std::runtime_error("The search postings file could not be written");
-        }
-    });
+        throw;
+    }
     if (!m_path) {
         m_postings = SearchPostingsFile::fromBytes(std::move(image));
     }
     loadPostings(db);
+    if (m_path && !replaced.isEmpty()) {
+        QFile::remove(replaced);
+    }
+}
+
+void MeetingSearchIndex::writePostings(SQLiteConnection &db)
+{
+    replacePostings(db, [this](SQLiteConnection &inner, QIODevice &out, const QByteArray &stamp) {
+        SearchImpactIndex::writePostings(inner, m_postings.get(), out, stamp);
+    });
 }
 
 void MeetingSearchIndex::keepPostingsInStep()
@@ -1065,8 +1131,8 @@ void MeetingSearchIndex::keepPostingsInStep()
         return;
     }
     try {
-        if (m_postings && m_connection->integer(QStringLiteral(
-                              "SELECT EXISTS (SELECT 1 FROM postings_changed)")) == 0) {
+        if (!m_postingsStamp.isEmpty() &&
+            m_connection->integer(QStringLiteral("SELECT EXISTS (SELECT 1 FROM postings)")) == 0) {
             m_sincePostings.start();
             return;
         }
@@ -1083,6 +1149,9 @@ const SearchPostingsFile *MeetingSearchIndex::postingsFor(SQLiteConnection &db)
     if (recordedPostings(db) != m_postingsStamp) {
         loadPostings(db); // written anew, by this index's writer in another process
     }
+    if (postingsUnavailable()) {
+        throw SearchPostingsFile::Damaged(); // or replaced and deleted since this read began
+    }
     return m_postings.get();
 }
 
@@ -1092,11 +1161,13 @@ void MeetingSearchIndex::readImpact(
     try {
         read([this](SQLiteConnection &inner) { return postingsFor(inner); });
     } catch (const SearchPostingsFile::Damaged &) {
-        qCCritical(Log::data(), "Search postings file damaged, reading the tables until it is "
-                                "written anew");
+        // The tables hold only the changes since it: the trigram table
+        // answers, and the index is built anew.
+        qCCritical(Log::data(), "Search postings file missing or damaged");
         m_postings.reset(); // the record still names it: never read again
-        m_sincePostings.invalidate();
-        read([](SQLiteConnection &) { return nullptr; });
+        if (!m_readOnly) {
+            m_damageFound.store(true);
+        }
     }
     if (!m_readOnly &&
         (!m_sincePostings.isValid() || m_sincePostings.elapsed() >= postingsWaitMs)) {
@@ -1550,17 +1621,12 @@ QCoro::Task<MeetingSearchIndex::Rebuild> MeetingSearchIndex::rebuild(Database &d
                     target->m_building =
                         std::make_unique<SearchImpactIndex::BuildRows>(db.handle());
                 }
-                runTransaction(db, [target](SQLiteConnection &inner) {
-                    SearchImpactIndex::build(inner, *target->m_building);
-                });
+                target->replacePostings(
+                    db, [target](SQLiteConnection &inner, QIODevice &out, const QByteArray &stamp) {
+                        SearchImpactIndex::build(inner, *target->m_building, out, stamp);
+                    });
                 target->m_building.reset();
                 target->m_impactDeferred.store(false);
-                try {
-                    target->writePostings(db);
-                } catch (const std::exception &error) { // written later, beside the adopted index
-                    qCWarning(Log::data(), "Search postings file not written: %s",
-                              qUtf8Printable(describe(error)));
-                }
                 // Its record commits with the whole file on the disk.
                 db.execute(QStringLiteral("PRAGMA synchronous = FULL"));
                 result = finish(db);
@@ -1687,20 +1753,24 @@ void MeetingSearchIndex::swapIn(MeetingSearchIndex &aside)
         fail("the old index's log could not be folded in");
     }
     m_connection.reset();
+    m_postings.reset();
     QFile::remove(*m_path + QStringLiteral("-shm"));
     QFile::remove(log);
-    if (std::rename(QFile::encodeName(*aside.m_path).constData(),
-                    QFile::encodeName(*m_path).constData()) != 0) {
+    // Its postings file first: until the index follows, one the old index's
+    // record does not name, which its next open deletes.
+    const QString postings = postingsPath(aside.m_postingsStamp);
+    if (std::rename(QFile::encodeName(aside.postingsPath(aside.m_postingsStamp)).constData(),
+                    QFile::encodeName(postings).constData()) != 0) {
         m_openAttempted = false;
         openIfNeeded();
         fail(std::strerror(errno));
     }
-    // A postings file that is not the new index's own is never read: the
-    // index's record names the file it was written with.
-    m_postings.reset();
-    if (std::rename(QFile::encodeName(aside.postingsPath()).constData(),
-                    QFile::encodeName(postingsPath()).constData()) != 0) {
-        QFile::remove(postingsPath());
+    if (std::rename(QFile::encodeName(*aside.m_path).constData(),
+                    QFile::encodeName(*m_path).constData()) != 0) {
+        QFile::remove(postings);
+        m_openAttempted = false;
+        openIfNeeded();
+        fail(std::strerror(errno));
     }
     m_openAttempted = false;
     if (!openIfNeeded()) {

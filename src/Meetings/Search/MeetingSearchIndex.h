@@ -20,6 +20,7 @@
 #include <thread>
 
 class Database;
+class QIODevice;
 struct sqlite3;
 class SearchPostingsFile;
 struct SearchIndexWrite;
@@ -132,6 +133,8 @@ private:
     void openFile();
     void openReadOnly();
     void removeFiles() const;
+    void removeUnnamedPostings() const;
+    void removePostingsBut(const QString &kept) const;
     void write(std::function<void(SearchIndexWrite &)> body);
     void writeBatched(SQLiteConnection &db, const std::function<void(SearchIndexWrite &)> &body);
     void commitBatch(SQLiteConnection &db);
@@ -144,17 +147,22 @@ private:
     bool runQuery(const QString &sql, const std::function<void(SQLiteStatement &)> &bindAndRead,
                   const Cancel &cancelled);
     void setReady(bool ready) { m_ready.store(ready); }
-    // The postings file beside the index: the queries read it where the
-    // tables have not changed since it was written.
-    QString postingsPath() const;
+    // The postings file beside the index, named by its stamp: the only
+    // copy of the words' rows but the blocks the tables changed since.
+    QString postingsPath(const QByteArray &stamp) const;
+    // The record names a file that could not be opened or failed a check.
+    bool postingsUnavailable() const;
     void loadPostings(SQLiteConnection &db);
+    using PostingsWriter = std::function<void(SQLiteConnection &, QIODevice &, const QByteArray &)>;
+    // A new file from `fill`, named in the transaction `fill` writes in.
+    void replacePostings(SQLiteConnection &db, const PostingsWriter &fill);
     void writePostings(SQLiteConnection &db);
     void keepPostingsInStep();
     // The file the index's record names, read again when another process
     // wrote a newer one; inside the query's read transaction.
     const SearchPostingsFile *postingsFor(SQLiteConnection &db);
-    // Reads through the postings file, or the tables alone once it is found
-    // damaged.
+    // Reads through the postings file; once it is found missing or damaged,
+    // reads nothing, so that the trigram table answers.
     void readImpact(const std::function<void(const SearchImpactIndex::PostingsFor &)> &read);
     std::optional<QList<SearchImpactIndex::ScoredRow>>
     impactRows(SQLiteConnection &db, const QStringList &terms, bool all,
@@ -197,8 +205,7 @@ private:
     // The index a rebuild fills, which every write also goes to meanwhile.
     std::shared_ptr<MeetingSearchIndex> m_aside;
     std::unique_ptr<SearchPostingsFile> m_postings;
-    QByteArray m_postingsStamp;  // the record's, when m_postings was read
-    bool m_postingsStale = true; // the tables changed since it was written
+    QByteArray m_postingsStamp; // the record's, when m_postings was read
     QElapsedTimer m_sincePostings;
     std::atomic<bool> m_writeFailed = false;
     // While a rebuild fills this index, its tables of words wait for build().

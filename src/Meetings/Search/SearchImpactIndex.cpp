@@ -267,17 +267,15 @@ QString schemaScript()
         "CREATE TABLE IF NOT EXISTS postings (\n"
         "    word INTEGER NOT NULL,\n"
         "    block INTEGER NOT NULL,\n"
-        "    bounds BLOB NOT NULL,\n"
         "    rows BLOB NOT NULL,\n"
         "    PRIMARY KEY (word, block)\n"
-        ") WITHOUT ROWID;\n"
-        "CREATE TABLE IF NOT EXISTS postings_changed (word INTEGER PRIMARY KEY);\n");
+        ") WITHOUT ROWID;\n");
 }
 
 QStringList tableNames()
 {
     return {QStringLiteral("words"), QStringLiteral("word_grams"), QStringLiteral("grams"),
-            QStringLiteral("postings"), QStringLiteral("postings_changed")};
+            QStringLiteral("postings")};
 }
 
 namespace {
@@ -342,56 +340,19 @@ private:
     const uchar *m_end;
 };
 
-struct Bound
-{
-    int kind = 0;
-    int count = 0; // the largest
-    int size = 0;  // the smallest
-};
-
-QList<Bound> decodeBounds(const QByteArray &bytes)
-{
-    QList<Bound> bounds;
-    NumberReader reader(bytes);
-    while (!reader.atEnd()) {
-        Bound bound;
-        bound.kind = int(reader.next());
-        bound.count = int(reader.next());
-        bound.size = int(reader.next());
-        bounds.append(bound);
-    }
-    return bounds;
-}
-
-// A block's rows, and per kind of row the largest count and smallest size.
-// `rows` as pairs of rowid and posting, in rowid order.
+// A block's rows as pairs of rowid and posting, in rowid order.
 template<typename Rows>
-std::pair<QByteArray, QByteArray> encodeBlock(qint64 number, const Rows &rows)
+QByteArray encodeBlock(qint64 number, const Rows &rows)
 {
     QByteArray encoded;
-    std::array<Bound, kindCount> bounds{};
-    for (Bound &bound : bounds) {
-        bound.size = INT_MAX;
-    }
     qint64 previous = number << blockShift;
     for (const auto &[entry, posting] : rows) {
         putNumber(encoded, quint64(entry - previous));
         putNumber(encoded, quint64(posting.count));
         putNumber(encoded, quint64(posting.size));
         previous = entry;
-        Bound &bound = bounds[size_t(kindOf(entry))];
-        bound.count = std::max(bound.count, posting.count);
-        bound.size = std::min(bound.size, posting.size);
     }
-    QByteArray boundBytes;
-    for (int kind = 0; kind < kindCount; ++kind) {
-        if (bounds[size_t(kind)].count > 0) {
-            putNumber(boundBytes, quint64(kind));
-            putNumber(boundBytes, quint64(bounds[size_t(kind)].count));
-            putNumber(boundBytes, quint64(bounds[size_t(kind)].size));
-        }
-    }
-    return {encoded, boundBytes};
+    return encoded;
 }
 
 // A word's rows in one block as stored: the row, its count and its size.
@@ -411,25 +372,92 @@ void appendPostings(const QByteArray &bytes, qint64 block, std::vector<StoredPos
     }
 }
 
-std::vector<StoredPosting> postings(SQLiteConnection &db, qint64 word, qint64 block)
+// The postings file is the durable copy of every word's rows; the table
+// keeps only the blocks written since it, each replacing the file's rows
+// of that block, an empty one taking them out.
+std::vector<StoredPosting> fileRows(const SearchPostingsFile *file, qint64 word)
+{
+    std::vector<StoredPosting> rows;
+    if (!file) {
+        return rows;
+    }
+    std::vector<StoredPosting> decoded;
+    for (const SearchPostingsFile::Block &block : file->blocks(word)) {
+        SearchPostingsFile::decode(block, decoded);
+        rows.insert(rows.end(), decoded.begin(), decoded.end());
+    }
+    return rows;
+}
+
+// The rows of one block as they stand now: the table's, or the file's.
+std::vector<StoredPosting> blockRows(SQLiteConnection &db, const SearchPostingsFile *file,
+                                     qint64 word, qint64 number)
 {
     std::vector<StoredPosting> result;
     SQLiteStatement &select =
         db.statement(QStringLiteral("SELECT rows FROM postings WHERE word = ? AND block = ?"));
     select.bind(1, word);
-    select.bind(2, block);
-    if (select.step()) {
-        appendPostings(select.columnBlob(0), block, result);
+    select.bind(2, number);
+    const bool changed = select.step();
+    if (changed) {
+        appendPostings(select.columnBlob(0), number, result);
     }
     select.reset();
+    if (changed || !file) {
+        return result;
+    }
+    const quint64 firstOwner = quint64(number) << (blockShift - 20);
+    const quint64 lastOwner = firstOwner + (quint64(1) << (blockShift - 20)) - 1;
+    std::vector<StoredPosting> decoded;
+    for (const SearchPostingsFile::Block &block : file->blocks(word)) {
+        if (block.lastOwner < firstOwner || block.firstOwner > lastOwner) {
+            continue;
+        }
+        SearchPostingsFile::decode(block, decoded);
+        for (const StoredPosting &row : decoded) {
+            if (row.entry >> blockShift == number) {
+                result.push_back(row);
+            }
+        }
+    }
     return result;
+}
+
+// A word's rows as they stand now, in rowid order: the file's, with the
+// blocks the table holds put in their place.
+std::vector<StoredPosting> currentRows(SQLiteConnection &db, const SearchPostingsFile *file,
+                                       qint64 word)
+{
+    std::vector<StoredPosting> changed;
+    std::set<qint64> numbers;
+    SQLiteStatement &select =
+        db.statement(QStringLiteral("SELECT block, rows FROM postings WHERE word = ?"));
+    select.bind(1, word);
+    while (select.step()) {
+        numbers.insert(select.columnInt64(0));
+        appendPostings(select.columnBlob(1), select.columnInt64(0), changed);
+    }
+    select.reset();
+    std::vector<StoredPosting> rows;
+    for (const StoredPosting &row : fileRows(file, word)) {
+        if (!numbers.count(row.entry >> blockShift)) {
+            rows.push_back(row);
+        }
+    }
+    const auto middle = qsizetype(rows.size());
+    rows.insert(rows.end(), changed.begin(), changed.end());
+    std::inplace_merge(
+        rows.begin(), rows.begin() + middle, rows.end(),
+        [](const StoredPosting &a, const StoredPosting &b) { return a.entry < b.entry; });
+    return rows;
 }
 
 } // namespace
 
-Changes::Changes(SQLiteConnection &db, bool active)
+Changes::Changes(SQLiteConnection &db, bool active, const SearchPostingsFile *file)
     : m_db(db)
     , m_active(active)
+    , m_file(file)
     , m_folding(db.handle())
 {}
 
@@ -518,7 +546,7 @@ Block &Changes::block(qint64 word, qint64 number)
         return found->second;
     }
     Block &loaded = m_blocks[key];
-    for (const StoredPosting &stored : postings(m_db, word, number))
+    for (const StoredPosting &stored : blockRows(m_db, m_file, word, number))
         loaded.emplace(stored.entry, Posting{stored.count, stored.size});
     return loaded;
 }
@@ -546,31 +574,13 @@ void Changes::flush()
         }
     }
     m_gramDeltas.clear();
-    qint64 changedWord = 0;
     for (const auto &[key, rows] : m_blocks) {
-        if (key.first != changedWord) { // the postings file no longer holds this word's rows
-            changedWord = key.first;
-            SQLiteStatement &mark = m_db.statement(
-                QStringLiteral("INSERT OR IGNORE INTO postings_changed(word) VALUES (?)"));
-            mark.bind(1, changedWord);
-            mark.step();
-        }
-        if (rows.empty()) {
-            SQLiteStatement &drop =
-                m_db.statement(QStringLiteral("DELETE FROM postings WHERE word = ? AND block = ?"));
-            drop.bind(1, key.first);
-            drop.bind(2, key.second);
-            drop.step();
-            continue;
-        }
-        const auto [encoded, boundBytes] = encodeBlock(key.second, rows);
+        // Empty, it still takes the file's rows of the block out.
         SQLiteStatement &write = m_db.statement(
-            QStringLiteral("INSERT OR REPLACE INTO postings(word, block, bounds, rows) VALUES (?, "
-                           "?, ?, ?)"));
+            QStringLiteral("INSERT OR REPLACE INTO postings(word, block, rows) VALUES (?, ?, ?)"));
         write.bind(1, key.first);
         write.bind(2, key.second);
-        write.bindBlob(3, boundBytes);
-        write.bindBlob(4, encoded);
+        write.bindBlob(3, encodeBlock(key.second, rows));
         write.step();
     }
     m_blocks.clear();
@@ -584,9 +594,11 @@ namespace {
 class Builder
 {
 public:
-    Builder(SQLiteConnection &db, const BuildRows &rows)
+    Builder(SQLiteConnection &db, const BuildRows &rows, QIODevice &out, const QByteArray &stamp)
         : m_db(db)
         , m_rows(rows)
+        , m_out(out)
+        , m_stamp(stamp)
     {}
 
     void run()
@@ -651,8 +663,7 @@ private:
         return id;
     }
 
-    // Every word's rows in rowid order, word after word, each word's cut
-    // into the tables' blocks.
+    // Every word's rows in rowid order, word after word, into the file.
     void writePostings(const std::vector<BuildRows::Stored> &rows)
     {
         struct Held
@@ -673,33 +684,25 @@ private:
                 held[next[size_t(m_wordIDs[number] - 1)]++] = {quint32(r), count};
             }
         }
-        std::vector<std::pair<qint64, Posting>> block;
         size_t from = 0;
-        for (size_t id = 0; id < m_wordRows.size(); ++id) {
-            const size_t to = next[id];
-            for (size_t at = from; at < to;) {
-                const qint64 number = rows[held[at].row].entry >> blockShift;
-                block.clear();
-                for (; at < to && rows[held[at].row].entry >> blockShift == number; ++at) {
-                    const BuildRows::Stored &row = rows[held[at].row];
-                    block.emplace_back(row.entry, Posting{int(held[at].count), row.size});
+        size_t id = 0;
+        SearchPostingsFile::write(
+            m_out, m_stamp, qint64(m_wordRows.size() + 1),
+            [&](qint64 &word, std::vector<StoredPosting> &out) {
+                while (id < m_wordRows.size() && next[id] == from) {
+                    ++id; // a word no row holds any more
                 }
-                writeBlock(qint64(id + 1), number, block);
-            }
-            from = to;
-        }
-    }
-
-    void writeBlock(qint64 word, qint64 number, const std::vector<std::pair<qint64, Posting>> &rows)
-    {
-        const auto [encoded, bounds] = encodeBlock(number, rows);
-        SQLiteStatement &insert = m_db.statement(
-            QStringLiteral("INSERT INTO postings(word, block, bounds, rows) VALUES (?, ?, ?, ?)"));
-        insert.bind(1, word);
-        insert.bind(2, number);
-        insert.bindBlob(3, bounds);
-        insert.bindBlob(4, encoded);
-        insert.step();
+                if (id >= m_wordRows.size()) {
+                    return false;
+                }
+                out.clear();
+                for (; from < next[id]; ++from) {
+                    const BuildRows::Stored &row = rows[held[from].row];
+                    out.push_back({row.entry, int(held[from].count), row.size});
+                }
+                word = qint64(++id);
+                return true;
+            });
     }
 
     void writeWords()
@@ -745,6 +748,8 @@ private:
 
     SQLiteConnection &m_db;
     const BuildRows &m_rows;
+    QIODevice &m_out;
+    const QByteArray &m_stamp;
     std::vector<qint64> m_wordIDs; // by the rows' word number; 0 before its first row
     QList<QByteArray> m_words;
     std::vector<std::vector<std::pair<int, int>>> m_wordGrams; // gram number, occurrences
@@ -812,9 +817,9 @@ std::vector<BuildRows::Stored> BuildRows::rows() const
     return live;
 }
 
-void build(SQLiteConnection &db, const BuildRows &rows)
+void build(SQLiteConnection &db, const BuildRows &rows, QIODevice &out, const QByteArray &stamp)
 {
-    Builder(db, rows).run();
+    Builder(db, rows, out, stamp).run();
 }
 
 namespace {
@@ -919,17 +924,15 @@ const QList<std::pair<qint64, int>> &wordsOf(SQLiteConnection &db, Term &term)
 
 using FileBlock = SearchPostingsFile::Block;
 
-// A word's blocks as the walk reads them: from the postings file, or from
-// the tables for a word changed since the file was written, and for every
-// word when there is no file.
+// A word's blocks as the walk reads them: from the postings file, or for a
+// word changed since it was written, its rows as they stand now.
 class Lists
 {
 public:
     Lists(SQLiteConnection &db, const SearchPostingsFile *file)
         : m_db(db)
         , m_file(file)
-        , m_anyChanged(file && db.integer(QStringLiteral(
-                                   "SELECT EXISTS (SELECT 1 FROM postings_changed)")) != 0)
+        , m_anyChanged(db.integer(QStringLiteral("SELECT EXISTS (SELECT 1 FROM postings)")) != 0)
     {}
 
     struct List
@@ -937,7 +940,6 @@ public:
         qint64 word = 0;
         bool fromFile = false;
         std::vector<FileBlock> blocks;
-        std::vector<qint64> numbers; // the tables' block of each, when read from them
         // The rows of a block cut out of a sparse one, by block.
         std::unordered_map<size_t, std::vector<StoredPosting>> cut;
     };
@@ -946,31 +948,14 @@ public:
     {
         List result;
         result.word = word;
-        if (m_file && !changed(word)) {
-            result.fromFile = true;
-            cutSparse(m_file->blocks(word), result);
+        if (!changed(word)) {
+            if (m_file) {
+                result.fromFile = true;
+                cutSparse(m_file->blocks(word), result);
+            }
             return result;
         }
-        SQLiteStatement &select =
-            m_db.statement(QStringLiteral("SELECT block, bounds FROM postings WHERE word = ?"));
-        select.bind(1, word);
-        while (select.step()) {
-            const qint64 number = select.columnInt64(0);
-            FileBlock block;
-            block.firstOwner = quint64(number) << (blockShift - 20);
-            block.lastOwner = block.firstOwner + (quint64(1) << (blockShift - 20)) - 1;
-            block.sizes.fill(UINT_MAX);
-            for (const Bound &bound : decodeBounds(select.columnBlob(1))) {
-                if (bound.kind < 0 || bound.kind >= kindCount) {
-                    continue;
-                }
-                block.counts[size_t(bound.kind)] = quint32(bound.count);
-                block.sizes[size_t(bound.kind)] = quint32(bound.size);
-            }
-            result.blocks.push_back(block);
-            result.numbers.push_back(number);
-        }
-        select.reset();
+        appendRuns(currentRows(m_db, m_file, word), result);
         return result;
     }
 
@@ -1045,10 +1030,8 @@ public:
         const auto cut = list.cut.find(block);
         if (cut != list.cut.end()) {
             out = cut->second;
-        } else if (list.fromFile) {
-            SearchPostingsFile::decode(list.blocks[block], out);
         } else {
-            out = postings(m_db, list.word, list.numbers[block]);
+            SearchPostingsFile::decode(list.blocks[block], out);
         }
     }
 
@@ -1100,7 +1083,7 @@ private:
             return false;
         }
         SQLiteStatement &select =
-            m_db.statement(QStringLiteral("SELECT 1 FROM postings_changed WHERE word = ?"));
+            m_db.statement(QStringLiteral("SELECT 1 FROM postings WHERE word = ? LIMIT 1"));
         select.bind(1, word);
         const bool found = select.step();
         select.reset();
@@ -1730,32 +1713,27 @@ std::optional<QList<ScoredRow>> rows(SQLiteConnection &db, const PostingsFor &po
     return rowsRead(db, postings(db), terms, all, which, owners, cancelled);
 }
 
-void writePostings(SQLiteConnection &db, QIODevice &out, const QByteArray &stamp)
+void writePostings(SQLiteConnection &db, const SearchPostingsFile *file, QIODevice &out,
+                   const QByteArray &stamp)
 {
     const qint64 words = db.integer(QStringLiteral("SELECT coalesce(max(id), 0) + 1 FROM words"));
-    SQLiteStatement &scan =
-        db.statement(QStringLiteral("SELECT word, block, rows FROM postings ORDER BY word, block"));
-    try {
-        bool pending = scan.step();
-        SearchPostingsFile::write(
-            out, stamp, words, [&](qint64 &word, std::vector<StoredPosting> &rows) {
-                if (!pending) {
-                    return false;
-                }
-                rows.clear();
-                word = scan.columnInt64(0);
-                while (pending && scan.columnInt64(0) == word) {
-                    appendPostings(scan.columnBlob(2), scan.columnInt64(1), rows);
-                    pending = scan.step();
-                }
-                return true;
-            });
-    } catch (...) {
-        scan.reset();
-        throw;
+    std::set<qint64> changed;
+    SQLiteStatement &select = db.statement(QStringLiteral("SELECT DISTINCT word FROM postings"));
+    while (select.step()) {
+        changed.insert(select.columnInt64(0));
     }
-    scan.reset();
-    db.execute(QStringLiteral("DELETE FROM postings_changed"));
+    select.reset();
+    qint64 next = 1;
+    SearchPostingsFile::write(
+        out, stamp, words, [&](qint64 &word, std::vector<StoredPosting> &rows) {
+            rows.clear();
+            while (rows.empty() && next < words) {
+                word = next++;
+                rows = changed.count(word) ? currentRows(db, file, word) : fileRows(file, word);
+            }
+            return !rows.empty();
+        });
+    db.execute(QStringLiteral("DELETE FROM postings"));
 }
 
 namespace {

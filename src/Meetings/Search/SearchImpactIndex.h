@@ -92,9 +92,9 @@ std::u32string codes(const QByteArray &utf8);
 // Tables beside the trigram table that let a query score only the rows
 // that can reach its best owners, with the very scores the table's bm25
 // gives. Each row's words are kept with their counts and the row's size,
-// in blocks of a few owners; per block and word, the largest count and
-// the smallest size per kind of row bound what its rows can score (the
-// postings file keeps the rows' best pairs, which bound it exactly). Per
+// in the postings file, whose blocks' best pairs bound what their rows can
+// score; the `postings` table keeps only the blocks written since the file,
+// in blocks of a few owners, which the file's rows give way to. Per
 // substring of a word, the number of rows holding it gives each term its
 // weight. All of it is written in the transaction that writes the rows.
 namespace SearchImpactIndex {
@@ -114,11 +114,13 @@ using Block = std::map<qint64, Posting>;
 
 // One write transaction's changes, kept in memory and written by flush(),
 // which the transaction calls before it commits. An inactive one changes
-// nothing: the rows' tables are then filled later by build().
+// nothing: the rows' tables are then filled later by build(). `file` is the
+// postings file the index's record names (none before the first); reading
+// a damaged word of it throws SearchPostingsFile::Damaged.
 class Changes
 {
 public:
-    Changes(SQLiteConnection &db, bool active);
+    Changes(SQLiteConnection &db, bool active, const SearchPostingsFile *file = nullptr);
 
     // `body` as the trigram table holds it, before it is inserted or after
     // it is deleted.
@@ -133,6 +135,7 @@ private:
 
     SQLiteConnection &m_db;
     bool m_active;
+    const SearchPostingsFile *m_file;
     TrigramFolding m_folding;
     QHash<QByteArray, qint64> m_wordIDs;
     QHash<QByteArray, qint64> m_gramDeltas;
@@ -181,9 +184,10 @@ private:
 };
 
 // Fills the tables anew from `rows` in one pass, written in the order the
-// tables keep them: what a rebuild does once its rows are in, instead of
-// changing the tables row by row. Inside the caller's transaction.
-void build(SQLiteConnection &db, const BuildRows &rows);
+// tables keep them, and writes the postings file of their words named with
+// `stamp`: what a rebuild does once its rows are in, instead of changing the
+// tables row by row. Inside the caller's transaction.
+void build(SQLiteConnection &db, const BuildRows &rows, QIODevice &out, const QByteArray &stamp);
 
 // Which rows a query scores: a meeting's title, notes and segments, or a
 // note's title and body.
@@ -201,8 +205,8 @@ struct ScoredRow
 // would answer them slower (more than 32 terms of any), and the caller then
 // asks the trigram table.
 // `postings` gives the postings file inside the query's read transaction
-// (or none); words the tables changed since it was written are read from
-// the tables, and every word when there is no file.
+// (none before the first is written); the blocks the tables changed since
+// it was written take the place of its rows.
 // A raised `cancelled` stops the walk with SQLite's interrupt failure; a
 // damaged word in the file throws SearchPostingsFile::Damaged.
 using PostingsFor = std::function<const SearchPostingsFile *(SQLiteConnection &)>;
@@ -217,9 +221,12 @@ std::optional<qint64> owners(SQLiteConnection &db, const PostingsFor &postings,
                              const QStringList &terms, bool all, Rows which,
                              const std::atomic<bool> *cancelled = nullptr);
 
-// The postings file of every word's rows as the tables hold them, named
-// with `stamp`; the tables then count no word as changed since. Inside the
-// caller's transaction, so that the file and the tables agree.
-void writePostings(SQLiteConnection &db, QIODevice &out, const QByteArray &stamp);
+// A new postings file of every word's rows as they stand now, from `file`
+// (the one the record names, or none) and the blocks changed since, named
+// with `stamp`; the tables then keep no block. Inside the caller's
+// transaction, which must also name the new file, so that the file and the
+// tables agree. Throws SearchPostingsFile::Damaged.
+void writePostings(SQLiteConnection &db, const SearchPostingsFile *file, QIODevice &out,
+                   const QByteArray &stamp);
 
 } // namespace SearchImpactIndex

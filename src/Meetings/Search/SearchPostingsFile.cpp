@@ -371,18 +371,27 @@ bool SearchPostingsFile::readHeader()
     return true;
 }
 
-std::vector<SearchPostingsFile::Block> SearchPostingsFile::blocks(qint64 word) const
+bool SearchPostingsFile::sound() const
 {
-    std::vector<Block> result;
-    if (word <= 0 || word >= m_words) {
-        return result;
+    try {
+        for (qint64 word = 1; word < m_words; ++word) {
+            quint32 count = 0;
+            checkedBytes(word, count);
+        }
+    } catch (const Damaged &) {
+        return false;
     }
+    return true;
+}
+
+const uchar *SearchPostingsFile::checkedBytes(qint64 word, quint32 &count) const
+{
     const uchar *entry = m_directory + word * directoryEntrySize;
     const auto offset = load<quint64>(entry);
-    const auto count = load<quint32>(entry + 8);
+    count = load<quint32>(entry + 8);
     const auto size = load<quint32>(entry + 12);
     if (count == 0 && size == 0) {
-        return result;
+        return nullptr;
     }
     const quint64 end = quint64(m_directory - m_data);
     if (offset < quint64(headerSize) || offset > end || size > end - offset ||
@@ -396,6 +405,21 @@ std::vector<SearchPostingsFile::Block> SearchPostingsFile::blocks(qint64 word) c
         }
         m_checked[size_t(word)] = 1;
     }
+    return bytes;
+}
+
+std::vector<SearchPostingsFile::Block> SearchPostingsFile::blocks(qint64 word) const
+{
+    std::vector<Block> result;
+    if (word <= 0 || word >= m_words) {
+        return result;
+    }
+    quint32 count = 0;
+    const uchar *bytes = checkedBytes(word, count);
+    if (!bytes) {
+        return result;
+    }
+    const auto size = load<quint32>(m_directory + word * directoryEntrySize + 12);
     result.reserve(count);
     for (quint32 b = 0; b < count; ++b) {
         const uchar *header = bytes + qint64(b) * blockHeaderSize;

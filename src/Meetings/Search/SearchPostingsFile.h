@@ -20,9 +20,10 @@ class QIODevice;
 // other row of the kind beats in both, which bound exactly what the block's
 // rows can score at any average size. The rows' owner gaps, slots, counts
 // and sizes are bit-packed per block. One
-// file beside the index, mapped; every part is checked before it is used:
-// the header and the directory when the file is opened, a word's bytes the
-// first time a query reads them.
+// file beside the index, mapped, and the only copy of the rows but for the
+// blocks the index's tables changed since; every part is checked before it
+// is used: the header and the directory when the file is opened, a word's
+// bytes the first time a query reads them, or all of them by sound().
 class SearchPostingsFile
 {
 public:
@@ -80,6 +81,9 @@ public:
     // What the index's own record names the file it was written with.
     QByteArray stamp() const { return m_stamp; }
 
+    // Every word's bytes pass their check.
+    bool sound() const;
+
     // The word's blocks in owner order (none for a word it does not hold).
     // Throws Damaged.
     std::vector<Block> blocks(qint64 word) const;
@@ -98,6 +102,9 @@ public:
 private:
     SearchPostingsFile() = default;
     bool readHeader();
+    // A word's bytes once they pass the directory's bounds and checksum;
+    // none for a word of no rows. Throws Damaged.
+    const uchar *checkedBytes(qint64 word, quint32 &count) const;
 
     QFile m_file;
     QByteArray m_bytes;

@@ -20,8 +20,10 @@
 #include "support/ProcessRunner.h"
 #include "support/TestSupport.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QCoroTask>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
@@ -473,6 +475,7 @@ TEST(ImpactOrderTest, WritesOfEveryKindKeepTheResultsEqual)
         library.index->removeNote(id);
     }
     library.meetings.clear();
+    library.index->writePostingsNow().waitForFinished();
     EXPECT_EQ(impactRows(*library.index), 0);
     // The trigram table keeps none of the texts its rows were taken out by.
     for (const QString &word : vocabulary) {
@@ -551,8 +554,7 @@ QStringList impactTables(SQLiteConnection &db)
          {"SELECT id || ':' || word FROM words ORDER BY id",
           "SELECT gram || ':' || word || ':' || occurrences FROM word_grams ORDER BY gram, word",
           "SELECT gram || ':' || rows FROM grams ORDER BY gram",
-          "SELECT word || ':' || block || ':' || hex(rows) FROM postings ORDER BY word, block",
-          "SELECT word || ':' || block || ':' || hex(bounds) FROM postings ORDER BY word, block"}) {
+          "SELECT word || ':' || block || ':' || hex(rows) FROM postings ORDER BY word, block"}) {
         SQLiteStatement &select = db.statement(QString::fromLatin1(sql));
         while (select.step()) {
             dump.append(select.columnText(0));
@@ -592,8 +594,12 @@ TEST(ImpactOrderTest, TablesBuiltFromTheKeptRowsEqualThoseWrittenRowByRow)
     }
     rows.add((qint64(2) << 20) + 8, QStringLiteral("spotkanie ananas"));
     final.insert((qint64(2) << 20) + 8, QStringLiteral("spotkanie ananas"));
+    const QByteArray stamp(16, 'x');
+    QByteArray builtFile;
+    QBuffer builtOut(&builtFile);
+    builtOut.open(QIODevice::WriteOnly);
     built.execute(QStringLiteral("BEGIN"));
-    SearchImpactIndex::build(built, rows);
+    SearchImpactIndex::build(built, rows, builtOut, stamp);
     built.execute(QStringLiteral("COMMIT"));
 
     SQLiteConnection written(std::nullopt, false);
@@ -603,10 +609,15 @@ TEST(ImpactOrderTest, TablesBuiltFromTheKeptRowsEqualThoseWrittenRowByRow)
         changes.add(it.key(), it.value());
     }
     changes.flush();
+    QByteArray writtenFile;
+    QBuffer writtenOut(&writtenFile);
+    writtenOut.open(QIODevice::WriteOnly);
+    SearchImpactIndex::writePostings(written, nullptr, writtenOut, stamp);
 
     const QStringList expected = impactTables(written);
     EXPECT_GT(expected.size(), 100);
     EXPECT_EQ(impactTables(built), expected);
+    EXPECT_EQ(builtFile.toHex(), writtenFile.toHex());
 }
 
 // The writer the next test kills: it writes meetings into the index in
@@ -639,6 +650,34 @@ TEST(Child, DISABLED_WritesMeetingsUntilKilled)
         std::fflush(stdout);
     }
 }
+
+// The postings files beside the index at `path`.
+QStringList postingsFiles(const QString &path)
+{
+    const QFileInfo index(path);
+    QStringList files;
+    for (const QString &name : index.absoluteDir().entryList(
+             {index.fileName() + QStringLiteral("-postings*")}, QDir::Files)) {
+        files.append(index.absoluteDir().filePath(name));
+    }
+    return files;
+}
+
+// The postings file the index's record names, and the number of its words.
+QString namedPostings(MeetingSearchIndex &index, const QString &path, qint64 &words)
+{
+    QString stamp;
+    index
+        .withConnection([&](SQLiteConnection &db) {
+            stamp = db.text(QStringLiteral("SELECT value FROM meta WHERE key = 'postings'"))
+                        .value_or(QString());
+            words = db.integer(QStringLiteral("SELECT coalesce(max(id), 0) FROM words"));
+        })
+        .waitForFinished();
+    return path + QStringLiteral("-postings-") + stamp;
+}
+
+bool wholeFile(const QString &path, qint64 words);
 
 // The meetings the index holds, as the library to compare.
 void readMeetings(Library &library)
@@ -688,14 +727,88 @@ TEST(ImpactOrderTest, WritersKilledAtRandomPointsLeaveAnIndexThatAnswersAsTheSta
             readMeetings(left);
             ASSERT_GE(left.meetings.size(), 1);
             expectSameAsStatement(left);
+            // The rows' only copy: never missing, never half written.
+            qint64 words = 0;
+            EXPECT_TRUE(wholeFile(namedPostings(*left.index, path, words), words));
         }
         if (run % 5 == 4) {
             MeetingSearchIndex recovering(path, false); // replays the log, writes the file anew
-            recovering.withConnection([](SQLiteConnection &) {}).waitForFinished();
+            qint64 words = 0;
+            const QString named = namedPostings(recovering, path, words);
+            EXPECT_EQ(postingsFiles(path), QStringList{named}) << "files no record names remain";
             Library library(std::make_shared<MeetingSearchIndex>(path, true));
             readMeetings(library);
             expectSameAsStatement(library);
         }
+    }
+}
+
+// Where a writer replacing the postings file may die, as the files it
+// leaves: the new file on the disk before the record names it, and the old
+// one not yet deleted after. Either way the record's file is whole, and the
+// next writer deletes the other.
+TEST(ImpactOrderTest, AWriterCutShortReplacingThePostingsFileLeavesTheNamedOneInUse)
+{
+    const auto copy = [](const QString &from, const QString &to) {
+        QFile::remove(to);
+        return QFile::copy(from, to);
+    };
+    for (const bool committed : {false, true}) {
+        SCOPED_TRACE(committed ? "after the record" : "before the record");
+        const TestSupport::ScratchDir scratch;
+        const TestSupport::ScratchDir before;
+        const QString path = scratch.file(QStringLiteral("Search.sqlite"));
+        const QString store = scratch.file(QStringLiteral("Velmora.store"));
+        qint64 words = 0;
+        QString first;
+        QString second;
+        {
+            auto index = std::make_shared<MeetingSearchIndex>(path, false);
+            Database database(Store::openContainer(store), index);
+            TestAwait::run(index->prepare(database));
+            Library library(index);
+            writeThroughStore(database, library, 12);
+            index->writePostingsNow().waitForFinished();
+            first = namedPostings(*index, path, words);
+            writeThroughStore(database, library, 3); // changes the next file takes in
+            index
+                ->withConnection([](SQLiteConnection &db) {
+                    db.execute(QStringLiteral("PRAGMA wal_checkpoint(TRUNCATE)"));
+                })
+                .waitForFinished();
+            ASSERT_TRUE(copy(path, before.file(QStringLiteral("Search.sqlite"))));
+            ASSERT_TRUE(copy(first, before.file(QStringLiteral("first"))));
+            index->writePostingsNow().waitForFinished();
+            second = namedPostings(*index, path, words);
+            ASSERT_NE(second, first);
+            ASSERT_EQ(postingsFiles(path), QStringList{second});
+        }
+        if (!committed) { // the index as it was before the second file, beside it
+            ASSERT_TRUE(copy(before.file(QStringLiteral("Search.sqlite")), path));
+            QFile::remove(path + QStringLiteral("-wal"));
+            QFile::remove(path + QStringLiteral("-shm"));
+        }
+        ASSERT_TRUE(copy(before.file(QStringLiteral("first")), first));
+        ASSERT_EQ(postingsFiles(path).size(), 2);
+        {
+            Library reader(std::make_shared<MeetingSearchIndex>(path, true));
+            readMeetings(reader);
+            ASSERT_EQ(reader.meetings.size(), 15);
+            expectSameAsStatement(reader);
+        }
+        auto index = std::make_shared<MeetingSearchIndex>(path, false);
+        Database database(Store::openContainer(store), index);
+        ASSERT_EQ(TestAwait::run(index->prepare(database)).outcome,
+                  MeetingSearchIndex::Preparation::Outcome::ready);
+        Library reopened(index);
+        readMeetings(reopened);
+        expectSameAsStatement(reopened);
+        const QString named = namedPostings(*index, path, words);
+        // Not yet named, the second is never taken up; the first's changes
+        // go into a file of its own.
+        EXPECT_EQ(named == second, committed);
+        EXPECT_TRUE(wholeFile(named, words));
+        EXPECT_EQ(postingsFiles(path), QStringList{named});
     }
 }
 
@@ -733,20 +846,24 @@ bool wholeFile(const QString &path, qint64 words)
     return true;
 }
 
-TEST(ImpactOrderTest, ADamagedPostingsFileIsNeverReadAndIsWrittenAnew)
+TEST(ImpactOrderTest, AMissingOrDamagedPostingsFileIsNeverReadAndTheIndexIsRebuilt)
 {
     struct Damage
     {
         const char *name;
-        qint64 from;
+        qint64 from; // -1: the middle
         qint64 stride;
         bool wordsOnly;
+        qint64 cutTo; // -1: kept whole
     };
     const Damage cases[] = {
-        {"the header", 20, 1 << 30, false},
-        {"the words' rows, not the directory", 64 + 70, 97, true},
-        {"the directory and the rows", 64 + 70, 97, false},
-        {"one byte in the middle", -1, 1 << 30, false},
+        {"the header", 20, 1 << 30, false, -1},
+        {"the words' rows, not the directory", 64 + 70, 97, true, -1},
+        {"the directory and the rows", 64 + 70, 97, false, -1},
+        {"one byte in the middle", -1, 1 << 30, false, -1},
+        {"cut in the middle", 0, 0, false, -2},
+        {"cut to nothing", 0, 0, false, 0},
+        {"missing", 0, 0, false, -3},
     };
     for (const Damage &damaged : cases) {
         SCOPED_TRACE(damaged.name);
@@ -754,6 +871,7 @@ TEST(ImpactOrderTest, ADamagedPostingsFileIsNeverReadAndIsWrittenAnew)
         const QString path = scratch.file(QStringLiteral("Search.sqlite"));
         const QString store = scratch.file(QStringLiteral("Velmora.store"));
         qint64 words = 0;
+        QString postings;
         {
             auto index = std::make_shared<MeetingSearchIndex>(path, false);
             Database database(Store::openContainer(store), index);
@@ -761,32 +879,37 @@ TEST(ImpactOrderTest, ADamagedPostingsFileIsNeverReadAndIsWrittenAnew)
             Library library(index);
             writeThroughStore(database, library, 25);
             index->writePostingsNow().waitForFinished();
-            index
-                ->withConnection([&words](SQLiteConnection &db) {
-                    words = db.integer(QStringLiteral("SELECT max(id) FROM words"));
-                })
-                .waitForFinished();
+            postings = namedPostings(*index, path, words);
         }
-        const QString postings = path + QStringLiteral("-postings");
         ASSERT_TRUE(wholeFile(postings, words));
-        damage(postings, damaged.from >= 0 ? damaged.from : QFileInfo(postings).size() / 2,
-               damaged.stride, damaged.wordsOnly);
+        const qint64 size = QFileInfo(postings).size();
+        if (damaged.cutTo == -3) {
+            ASSERT_TRUE(QFile::remove(postings));
+        } else if (damaged.cutTo != -1) {
+            ASSERT_TRUE(QFile::resize(postings, damaged.cutTo == -2 ? size / 2 : damaged.cutTo));
+        } else {
+            damage(postings, damaged.from >= 0 ? damaged.from : size / 2, damaged.stride,
+                   damaged.wordsOnly);
+        }
         ASSERT_FALSE(wholeFile(postings, words));
 
-        // A reader in another process, which cannot write it anew, answers
-        // from the tables.
+        // A reader in another process, which cannot build it anew, answers
+        // from the trigram table.
         Library reader(std::make_shared<MeetingSearchIndex>(path, true));
         readMeetings(reader);
+        ASSERT_EQ(reader.meetings.size(), 25);
         expectSameAsStatement(reader);
         auto index = std::make_shared<MeetingSearchIndex>(path, false);
         Database database(Store::openContainer(store), index);
         ASSERT_EQ(TestAwait::run(index->prepare(database)).outcome,
-                  MeetingSearchIndex::Preparation::Outcome::ready);
+                  MeetingSearchIndex::Preparation::Outcome::rebuilt);
         Library library(index);
         readMeetings(library);
+        EXPECT_EQ(library.meetings.size(), 25);
         expectSameAsStatement(library);
-        library.index->withConnection([](SQLiteConnection &) {}).waitForFinished();
-        EXPECT_TRUE(wholeFile(postings, words));
+        const QString rebuilt = namedPostings(*index, path, words);
+        EXPECT_TRUE(wholeFile(rebuilt, words));
+        EXPECT_EQ(postingsFiles(path), QStringList{rebuilt});
     }
 }
 

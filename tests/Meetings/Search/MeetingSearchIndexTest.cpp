@@ -423,7 +423,7 @@ TEST_F(SearchIndexFileTest, OldSchemaVersionIsDroppedAndRecreated)
     index.indexNote(note(QStringLiteral("a"), QStringLiteral("b")));
     EXPECT_EQ(keyRows(index).size(), 2);
     SQLiteConnection check(path(), true);
-    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 8);
+    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 9);
     EXPECT_EQ(check.text(QStringLiteral("PRAGMA journal_mode")), QStringLiteral("wal"));
 }
 

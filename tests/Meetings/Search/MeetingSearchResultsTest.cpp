@@ -591,7 +591,7 @@ TEST_F(SearchWithStoreTest, IndexOfTheEarlierLayoutIsRebuiltFromTheStore)
     EXPECT_TRUE(load(QStringLiteral("stary"))->meetings.isEmpty());
     index.reset(); // closes the file
     SQLiteConnection check(path, true);
-    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 8);
+    EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 9);
     EXPECT_EQ(check.integer(QStringLiteral("SELECT count(*) FROM owners")), 1);
 }
 
