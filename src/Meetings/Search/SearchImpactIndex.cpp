@@ -829,6 +829,13 @@ double termScore(double frequency, double size, double averageSize)
     return (frequency * (k1 + 1.0)) / (frequency + k1 * (1 - b + b * size / averageSize));
 }
 
+void throwIfCancelled(const std::atomic<bool> *cancelled)
+{
+    if (cancelled && cancelled->load()) {
+        throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
+    }
+}
+
 struct Totals
 {
     qint64 rows = 0;
@@ -1649,9 +1656,7 @@ QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
             }
             continue;
         }
-        if (cancelled && cancelled->load()) {
-            throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
-        }
+        throwIfCancelled(cancelled);
         const qsizetype first = rows.size();
         visit(range, rows);
         for (qsizetype i = first; i < rows.size(); ++i) {
@@ -1866,28 +1871,34 @@ std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPosti
     return Walk(db, lists, std::move(parsed), all, which, averageSize).run(owners, cancelled);
 }
 
-// The wanted rows holding the term, in rowid order.
-std::vector<qint64> termEntries(SQLiteConnection &db, const Lists &lists, Term &term, Rows which,
-                                const std::atomic<bool> *cancelled)
+// Calls each(row) for the term's wanted rows, word list after word list.
+template<typename Each>
+void forEachWantedRow(SQLiteConnection &db, const Lists &lists, Term &term, Rows which,
+                      const std::atomic<bool> *cancelled, Each each)
 {
-    std::vector<qint64> entries;
     std::vector<StoredPosting> rows;
-    const QList<std::pair<qint64, int>> &words = wordsOf(db, term);
-    for (const auto &[word, occurrences] : words) {
-        if (cancelled && cancelled->load()) {
-            throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
-        }
+    for (const auto &[word, occurrences] : wordsOf(db, term)) {
+        throwIfCancelled(cancelled);
         const Lists::List list = lists.list(word);
         for (size_t block = 0; block < list.blocks.size(); ++block) {
             lists.rows(list, block, rows);
             for (const StoredPosting &row : rows) {
                 if (isWanted(kindOf(row.entry), which)) {
-                    entries.push_back(row.entry);
+                    each(row);
                 }
             }
         }
     }
-    if (words.size() > 1) {
+}
+
+// The wanted rows holding the term, in rowid order.
+std::vector<qint64> termEntries(SQLiteConnection &db, const Lists &lists, Term &term, Rows which,
+                                const std::atomic<bool> *cancelled)
+{
+    std::vector<qint64> entries;
+    forEachWantedRow(db, lists, term, which, cancelled,
+                     [&entries](const StoredPosting &row) { entries.push_back(row.entry); });
+    if (wordsOf(db, term).size() > 1) {
         std::sort(entries.begin(), entries.end());
         entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
     }
@@ -1937,9 +1948,7 @@ void keepHeld(SQLiteConnection &db, const Lists &lists, Term &term, std::vector<
     std::vector<char> holds(held.size(), 0);
     std::vector<StoredPosting> rows;
     for (const auto &[word, occurrences] : wordsOf(db, term)) {
-        if (cancelled && cancelled->load()) {
-            throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
-        }
+        throwIfCancelled(cancelled);
         const Lists::List list = lists.list(word);
         for (size_t block = 0; block < list.blocks.size(); ++block) {
             const FileBlock &bounds = list.blocks[block];
@@ -1975,28 +1984,15 @@ qint64 anyOwners(SQLiteConnection &db, const Lists &lists, QList<Term> &terms, R
 {
     std::vector<char> seen;
     qint64 owners = 0;
-    std::vector<StoredPosting> rows;
     for (Term &term : terms) {
-        for (const auto &[word, occurrences] : wordsOf(db, term)) {
-            if (cancelled && cancelled->load()) {
-                throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
+        forEachWantedRow(db, lists, term, which, cancelled, [&](const StoredPosting &row) {
+            const auto owner = size_t(row.entry >> 20);
+            if (owner >= seen.size()) {
+                seen.resize(std::max(owner + 1, seen.size() * 2), 0);
             }
-            const Lists::List list = lists.list(word);
-            for (size_t block = 0; block < list.blocks.size(); ++block) {
-                lists.rows(list, block, rows);
-                for (const StoredPosting &row : rows) {
-                    const auto owner = size_t(row.entry >> 20);
-                    if (!isWanted(kindOf(row.entry), which)) {
-                        continue;
-                    }
-                    if (owner >= seen.size()) {
-                        seen.resize(std::max(owner + 1, seen.size() * 2), 0);
-                    }
-                    owners += seen[owner] ? 0 : 1;
-                    seen[owner] = 1;
-                }
-            }
-        }
+            owners += seen[owner] ? 0 : 1;
+            seen[owner] = 1;
+        });
     }
     return owners;
 }
