@@ -1184,7 +1184,12 @@ private:
     double boundOf(const std::vector<qint64> &counts,
                    const std::array<std::map<quint32, int>, kindCount> &sizes, size_t kind) const;
     double bestBound(const Range &range);
-    double rounded(double score, size_t kind) const;
+    // Of each checked term, the largest count and smallest size its blocks
+    // over the range give rows of the kind; false when a term has none
+    // there, so no row of the range holds every term.
+    bool checkedBounds(const Range &range);
+    double rounded(double score, size_t kind, double unchecked) const;
+    const std::vector<std::pair<Lists::List, int>> &checkedLists(qsizetype term);
     bool wanted(const FileBlock &block) const;
     void visit(const Range &range, QList<ScoredRow> &rows);
     // False once no row is kept.
@@ -1218,8 +1223,15 @@ private:
     std::vector<Step> m_steps; // bestBound()'s, kept for their storage
     std::vector<quint32> m_reached;
     std::vector<double> m_stepCounts;
-    std::vector<Place> m_places;   // in owner order
-    std::vector<OpenBlock> m_open; // the scanned words' blocks of each place
+    struct CheckedBound
+    {
+        double idf = 0;
+        quint64 count = 0;
+        quint32 size = UINT_MAX;
+    };
+    std::vector<CheckedBound> m_checkedBounds; // checkedBounds()'s, per checked term
+    std::vector<Place> m_places;               // in owner order
+    std::vector<OpenBlock> m_open;             // the scanned words' blocks of each place
 };
 
 void Walk::chooseScanned()
@@ -1431,21 +1443,67 @@ double Walk::boundOf(const std::vector<qint64> &counts,
     if (!any) {
         return -1;
     }
-    return rounded(sum, kind);
+    return rounded(sum, kind, m_uncheckedMost);
 }
 
 // Rounding never lets a row's score pass its bound.
-double Walk::rounded(double score, size_t kind) const
+double Walk::rounded(double score, size_t kind, double unchecked) const
 {
-    const double best = weights[kind] * (score + m_uncheckedMost);
+    const double best = weights[kind] * (score + unchecked);
     return best * (1 + 1e-9) + 1e-12;
 }
 
 // The most a row of the range's kind can score: a row of size S holds of
 // each word at most the count of the word's best pair with the largest size
 // up to S, so the bound is the best score over the pairs' sizes.
+const std::vector<std::pair<Lists::List, int>> &Walk::checkedLists(qsizetype term)
+{
+    auto lists = m_checkedLists.find(term);
+    if (lists == m_checkedLists.end()) {
+        lists = m_checkedLists.emplace(term, termLists(term)).first;
+    }
+    return lists->second;
+}
+
+bool Walk::checkedBounds(const Range &range)
+{
+    const auto kind = size_t(range.kind);
+    m_checkedBounds.clear();
+    for (const qsizetype term : std::as_const(m_checked)) {
+        CheckedBound bound;
+        bound.idf = m_terms[term].idf;
+        for (const auto &[list, occurrences] : checkedLists(term)) {
+            const auto &blocks = list.blocks;
+            auto at = std::lower_bound(
+                blocks.begin(), blocks.end(), range.first,
+                [](const FileBlock &block, quint64 owner) { return block.lastOwner < owner; });
+            quint32 most = 0;
+            for (; at != blocks.end() && at->firstOwner < range.end; ++at) {
+                if (at->counts[kind] > 0) {
+                    most = std::max(most, at->counts[kind]);
+                    bound.size = std::min(bound.size, at->sizes[kind]);
+                }
+            }
+            bound.count += quint64(most) * quint64(occurrences);
+        }
+        if (bound.count == 0) {
+            return false;
+        }
+        m_checkedBounds.push_back(bound);
+    }
+    return true;
+}
+
 double Walk::bestBound(const Range &range)
 {
+    if (!checkedBounds(range)) {
+        return -1;
+    }
+    // A row holding every term is as long as the longest of their shortest.
+    quint32 longest = 0;
+    for (const CheckedBound &bound : m_checkedBounds) {
+        longest = std::max(longest, bound.size);
+    }
     const Place &place = m_places[range.place];
     std::vector<Step> &steps = m_steps;
     steps.clear();
@@ -1473,6 +1531,7 @@ double Walk::bestBound(const Range &range)
                 counts[size_t(s)] += double(occurrences) * added;
             }
         }
+        const double rowSize = double(std::max(size, longest));
         double sum = 0;
         bool any = false;
         bool missing = false;
@@ -1482,14 +1541,17 @@ double Walk::bestBound(const Range &range)
                 continue;
             }
             any = true;
-            sum += m_terms[m_scanned[qsizetype(s)]].idf *
-                   termScore(counts[s], double(size), m_averageSize);
+            sum +=
+                m_terms[m_scanned[qsizetype(s)]].idf * termScore(counts[s], rowSize, m_averageSize);
+        }
+        for (const CheckedBound &bound : m_checkedBounds) {
+            sum += bound.idf * termScore(double(bound.count), rowSize, m_averageSize);
         }
         if (any && !(m_all && missing)) {
             most = std::max(most, sum);
         }
     }
-    return most < 0 ? -1 : rounded(most, size_t(range.kind));
+    return most < 0 ? -1 : rounded(most, size_t(range.kind), 0);
 }
 
 template<typename Each>
@@ -1526,11 +1588,7 @@ bool Walk::keepHolding(const Range &range, Candidates &candidates, qsizetype ter
 {
     const auto terms = size_t(m_terms.size());
     const std::vector<qint64> &entries = candidates.entries;
-    auto lists = m_checkedLists.find(term);
-    if (lists == m_checkedLists.end()) {
-        lists = m_checkedLists.emplace(term, termLists(term)).first;
-    }
-    for (const auto &[list, occurrences] : lists->second) {
+    for (const auto &[list, occurrences] : checkedLists(term)) {
         forRows(list, range, [&, occurrences = occurrences](const StoredPosting &posting) {
             const auto at = std::lower_bound(entries.begin(), entries.end(), posting.entry);
             if (at != entries.end() && *at == posting.entry) {
@@ -1644,10 +1702,11 @@ QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
             cut = true;
             break;
         }
-        if (!range.best && qsizetype(kept.size()) == owners) {
+        if (!range.best && (qsizetype(kept.size()) == owners || !m_checked.isEmpty())) {
             // Loose bounds order the ranges cheaply; the best pairs' bound is
             // worked out only for a range that would otherwise be visited,
-            // once there is a last best owner for it to fall below.
+            // once there is a last best owner for it to fall below, or where
+            // the other terms' blocks may show that no row holds them all.
             range.best = true;
             range.bound = bestBound(range);
             if (range.bound >= 0) {
