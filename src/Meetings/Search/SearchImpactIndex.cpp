@@ -1194,11 +1194,10 @@ private:
     void visit(const Range &range, QList<ScoredRow> &rows);
     // False once no row is kept.
     bool keepHolding(const Range &range, Candidates &candidates, qsizetype term);
-    // The rows of the block, or of the list's blocks, that fall in the range.
+    // The rows of the block that fall in the range.
     template<typename Each>
     void forRows(const FileBlock &block, const Lists::List &list, const Range &range, Each each);
-    template<typename Each>
-    void forRows(const Lists::List &list, const Range &range, Each each);
+    const std::vector<StoredPosting> &decodedRows(const FileBlock &block, const Lists::List &list);
 
     SQLiteConnection &m_db;
     const Lists &m_lists;
@@ -1554,15 +1553,20 @@ double Walk::bestBound(const Range &range)
     return most < 0 ? -1 : rounded(most, size_t(range.kind), 0);
 }
 
-template<typename Each>
-void Walk::forRows(const FileBlock &block, const Lists::List &list, const Range &range, Each each)
+const std::vector<StoredPosting> &Walk::decodedRows(const FileBlock &block, const Lists::List &list)
 {
     auto decoded = m_decoded.find(&block);
     if (decoded == m_decoded.end()) {
         decoded = m_decoded.emplace(&block, std::vector<StoredPosting>{}).first;
         m_lists.rows(list, size_t(&block - list.blocks.data()), decoded->second);
     }
-    const std::vector<StoredPosting> &rows = decoded->second;
+    return decoded->second;
+}
+
+template<typename Each>
+void Walk::forRows(const FileBlock &block, const Lists::List &list, const Range &range, Each each)
+{
+    const std::vector<StoredPosting> &rows = decodedRows(block, list);
     const auto end = qint64(range.end << 20);
     auto row = std::lower_bound(
         rows.begin(), rows.end(), qint64(range.first << 20),
@@ -1572,30 +1576,38 @@ void Walk::forRows(const FileBlock &block, const Lists::List &list, const Range 
     }
 }
 
-template<typename Each>
-void Walk::forRows(const Lists::List &list, const Range &range, Each each)
-{
-    const auto &blocks = list.blocks;
-    auto at = std::lower_bound(
-        blocks.begin(), blocks.end(), range.first,
-        [](const FileBlock &block, quint64 owner) { return block.lastOwner < owner; });
-    for (; at != blocks.end() && at->firstOwner < range.end; ++at) {
-        forRows(*at, list, range, each);
-    }
-}
-
 bool Walk::keepHolding(const Range &range, Candidates &candidates, qsizetype term)
 {
     const auto terms = size_t(m_terms.size());
     const std::vector<qint64> &entries = candidates.entries;
+    // The few kept rows are looked up among the term's many, not the other
+    // way round.
     for (const auto &[list, occurrences] : checkedLists(term)) {
-        forRows(list, range, [&, occurrences = occurrences](const StoredPosting &posting) {
-            const auto at = std::lower_bound(entries.begin(), entries.end(), posting.entry);
-            if (at != entries.end() && *at == posting.entry) {
-                candidates.counts[size_t(at - entries.begin()) * terms + size_t(term)] +=
-                    double(posting.count) * double(occurrences);
+        const auto &blocks = list.blocks;
+        auto block = std::lower_bound(
+            blocks.begin(), blocks.end(), range.first,
+            [](const FileBlock &each, quint64 owner) { return each.lastOwner < owner; });
+        for (; block != blocks.end() && block->firstOwner < range.end; ++block) {
+            const std::vector<StoredPosting> &rows = decodedRows(*block, list);
+            const auto end = qint64((block->lastOwner + 1) << 20);
+            auto from = rows.begin();
+            for (auto at = std::lower_bound(entries.begin(), entries.end(),
+                                            qint64(block->firstOwner << 20));
+                 at != entries.end() && *at < end && from != rows.end(); ++at) {
+                const auto row = size_t(at - entries.begin());
+                if (!candidates.kept[row]) {
+                    continue;
+                }
+                from = std::lower_bound(from, rows.end(), *at,
+                                        [](const StoredPosting &posting, qint64 entry) {
+                                            return posting.entry < entry;
+                                        });
+                if (from != rows.end() && from->entry == *at) {
+                    candidates.counts[row * terms + size_t(term)] +=
+                        double(from->count) * double(occurrences);
+                }
             }
-        });
+        }
     }
     bool any = false;
     for (size_t row = 0; row < entries.size(); ++row) {
