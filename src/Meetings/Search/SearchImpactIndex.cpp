@@ -14,6 +14,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -1165,6 +1166,13 @@ private:
     };
     using OpenBlock = std::pair<const WordList *, const FileBlock *>;
     // The rows of a visited range, in rowid order, with their counts per term.
+    struct Found
+    {
+        qint64 entry = 0;
+        int size = 0;
+        int count = 0;
+        const QList<std::pair<qsizetype, int>> *terms = nullptr;
+    };
     struct Candidates
     {
         std::vector<qint64> entries;
@@ -1191,7 +1199,10 @@ private:
     double rounded(double score, size_t kind, double unchecked) const;
     const std::vector<std::pair<Lists::List, int>> &checkedLists(qsizetype term);
     bool wanted(const FileBlock &block) const;
-    void visit(const Range &range, QList<ScoredRow> &rows);
+    // Appends the range's rows that rank no worse than `worst`; true when
+    // it left one out.
+    bool visit(const Range &range, QList<ScoredRow> &rows,
+               double worst = std::numeric_limits<double>::infinity());
     // False once no row is kept.
     bool keepHolding(const Range &range, Candidates &candidates, qsizetype term);
     // The rows of the block that fall in the range.
@@ -1229,8 +1240,10 @@ private:
         quint32 size = UINT_MAX;
     };
     std::vector<CheckedBound> m_checkedBounds; // checkedBounds()'s, per checked term
-    std::vector<Place> m_places;               // in owner order
-    std::vector<OpenBlock> m_open;             // the scanned words' blocks of each place
+    std::vector<Found> m_found;                // visit()'s, kept for their storage
+    Candidates m_candidates;
+    std::vector<Place> m_places;   // in owner order
+    std::vector<OpenBlock> m_open; // the scanned words' blocks of each place
 };
 
 void Walk::chooseScanned()
@@ -1619,33 +1632,35 @@ bool Walk::keepHolding(const Range &range, Candidates &candidates, qsizetype ter
     return any;
 }
 
-void Walk::visit(const Range &range, QList<ScoredRow> &rows)
+bool Walk::visit(const Range &range, QList<ScoredRow> &rows, double worst)
 {
-    struct Found
-    {
-        qint64 entry = 0;
-        int size = 0;
-        int count = 0;
-        const QList<std::pair<qsizetype, int>> *terms = nullptr;
-    };
-    std::vector<Found> found;
+    std::vector<Found> &found = m_found;
+    found.clear();
     const Place &place = m_places[range.place];
+    size_t blocksFound = 0; // one block's rows come in rowid order
     for (size_t b = place.from; b < place.to; ++b) {
         // Named, not bound: clang 14, which builds the fuzz targets, cannot
         // capture a structured binding in a lambda.
         const auto &word = m_open[b].first;
         const auto &block = m_open[b].second;
+        const size_t before = found.size();
         forRows(*block, word->list, range, [&](const StoredPosting &posting) {
             const int kind = kindOf(posting.entry);
             if (range.kind < 0 ? isWanted(kind, m_which) : kind == range.kind) {
                 found.push_back({posting.entry, posting.size, posting.count, &word->terms});
             }
         });
+        blocksFound += found.size() > before ? 1 : 0;
     }
-    std::sort(found.begin(), found.end(),
-              [](const Found &a, const Found &b) { return a.entry < b.entry; });
+    if (blocksFound > 1) {
+        std::sort(found.begin(), found.end(),
+                  [](const Found &a, const Found &b) { return a.entry < b.entry; });
+    }
     const auto terms = size_t(m_terms.size());
-    Candidates candidates;
+    Candidates &candidates = m_candidates;
+    candidates.entries.clear();
+    candidates.sizes.clear();
+    candidates.counts.clear();
     for (size_t i = 0; i < found.size();) {
         const qint64 entry = found[i].entry;
         candidates.entries.push_back(entry);
@@ -1675,6 +1690,7 @@ void Walk::visit(const Range &range, QList<ScoredRow> &rows)
             }
         }
     }
+    bool leftOut = false;
     for (size_t row = 0; row < count; ++row) {
         if (!candidates.kept[row]) {
             continue;
@@ -1688,8 +1704,14 @@ void Walk::visit(const Range &range, QList<ScoredRow> &rows)
             }
         }
         const qint64 entry = candidates.entries[row];
-        rows.append({entry, (-1.0 * score) * weights[size_t(kindOf(entry))]});
+        const double rank = (-1.0 * score) * weights[size_t(kindOf(entry))];
+        if (rank <= worst) {
+            rows.append({entry, rank});
+        } else {
+            leftOut = true;
+        }
     }
+    return leftOut;
 }
 
 // Ranges are visited one kind of row at a time, so that rows that cannot
@@ -1706,6 +1728,7 @@ QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
     QHash<qint64, double> best;               // per owner seen, its best rank so far
     std::set<std::pair<double, qint64>> kept; // the best owners, the last of them at the end
     bool cut = false;
+    bool leftOut = false; // rows ranked below the last best owner of their time
     while (!order.empty()) {
         std::pop_heap(order.begin(), order.end(), lower);
         Range range = order.back();
@@ -1729,7 +1752,12 @@ QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
         }
         throwIfCancelled(cancelled);
         const qsizetype first = rows.size();
-        visit(range, rows);
+        // A row below the last best owner can neither join them nor be one
+        // of their rows; those owners' rows are all scored again below.
+        const bool full = qsizetype(kept.size()) == owners;
+        leftOut = visit(range, rows,
+                        full ? kept.rbegin()->first : std::numeric_limits<double>::infinity()) ||
+                  leftOut;
         for (qsizetype i = first; i < rows.size(); ++i) {
             const qint64 owner = rows[i].entry >> 20;
             auto found = best.find(owner);
@@ -1747,7 +1775,7 @@ QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
             }
         }
     }
-    if (!cut) {
+    if (!cut && !leftOut) {
         return rows; // every range of every kind visited: each owner's rows all scored
     }
     QList<ScoredRow> complete;
