@@ -927,6 +927,27 @@ const QList<std::pair<qint64, int>> &wordsOf(SQLiteConnection &db, Term &term)
 
 using FileBlock = SearchPostingsFile::Block;
 
+// Sorts `items` made of runs in order, each from one of `starts` (the
+// first at 0) to the next: merged pairwise, cheaper than sorting them all.
+template<typename Item, typename Less>
+void mergeRuns(std::vector<Item> &items, std::vector<size_t> starts, Less less)
+{
+    starts.push_back(items.size());
+    while (starts.size() > 2) {
+        std::vector<size_t> joined;
+        for (size_t i = 0; i + 1 < starts.size(); i += 2) {
+            joined.push_back(starts[i]);
+            if (i + 2 < starts.size()) {
+                std::inplace_merge(items.begin() + qsizetype(starts[i]),
+                                   items.begin() + qsizetype(starts[i + 1]),
+                                   items.begin() + qsizetype(starts[i + 2]), less);
+            }
+        }
+        joined.push_back(items.size());
+        starts = std::move(joined);
+    }
+}
+
 // A word's blocks as the walk reads them: from the postings file, or from
 // the tables for a word changed since the file was written, and for every
 // word when there is no file.
@@ -1014,27 +1035,11 @@ public:
     }
 
     // One list of the rows of several, each row's counts added up. `starts`
-    // gives where each list's rows, in rowid order, begin: merged pairwise,
-    // cheaper than sorting them all.
+    // gives where each list's rows, in rowid order, begin.
     static List merged(std::vector<StoredPosting> rows, std::vector<size_t> starts)
     {
-        const auto before = [](const StoredPosting &a, const StoredPosting &b) {
-            return a.entry < b.entry;
-        };
-        starts.push_back(rows.size());
-        while (starts.size() > 2) {
-            std::vector<size_t> joinedStarts;
-            for (size_t i = 0; i + 1 < starts.size(); i += 2) {
-                joinedStarts.push_back(starts[i]);
-                if (i + 2 < starts.size()) {
-                    std::inplace_merge(rows.begin() + qsizetype(starts[i]),
-                                       rows.begin() + qsizetype(starts[i + 1]),
-                                       rows.begin() + qsizetype(starts[i + 2]), before);
-                }
-            }
-            joinedStarts.push_back(rows.size());
-            starts = std::move(joinedStarts);
-        }
+        mergeRuns(rows, std::move(starts),
+                  [](const StoredPosting &a, const StoredPosting &b) { return a.entry < b.entry; });
         std::vector<StoredPosting> joined;
         for (const StoredPosting &row : rows) {
             if (!joined.empty() && joined.back().entry == row.entry) {
@@ -1995,10 +2000,19 @@ std::vector<qint64> termEntries(SQLiteConnection &db, const Lists &lists, Term &
                                 const std::atomic<bool> *cancelled)
 {
     std::vector<qint64> entries;
-    forEachWantedRow(db, lists, term, which, cancelled,
-                     [&entries](const StoredPosting &row) { entries.push_back(row.entry); });
-    if (wordsOf(db, term).size() > 1) {
-        std::sort(entries.begin(), entries.end());
+    std::vector<size_t> starts; // of each word's rows, in rowid order
+    qint64 last = -1;
+    forEachWantedRow(db, lists, term, which, cancelled, [&](const StoredPosting &row) {
+        if (row.entry <= last) {
+            starts.push_back(entries.size());
+        }
+        last = row.entry;
+        entries.push_back(row.entry);
+    });
+    if (!starts.empty()) {
+        // Each word's rows are in order already: merged, cheaper than sorted.
+        starts.insert(starts.begin(), 0);
+        mergeRuns(entries, std::move(starts), std::less<qint64>());
         entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
     }
     return entries;
@@ -2057,7 +2071,10 @@ void keepHeld(SQLiteConnection &db, const Lists &lists, Term &term, std::vector<
             }
             lists.rows(list, block, rows);
             for (const StoredPosting &row : rows) {
-                at = std::lower_bound(at, held.end(), row.entry);
+                // Both in rowid order: stepped through together.
+                while (at != held.end() && *at < row.entry) {
+                    ++at;
+                }
                 if (at == held.end()) {
                     break;
                 }
