@@ -1975,16 +1975,20 @@ std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPosti
     return Walk(db, lists, std::move(parsed), all, which, averageSize).run(owners, cancelled);
 }
 
-// Calls each(row) for the term's wanted rows, word list after word list.
-template<typename Each>
+// Calls each(row) for the term's wanted rows, word list after word list,
+// in the blocks `wanted` asks for.
+template<typename Wanted, typename Each>
 void forEachWantedRow(SQLiteConnection &db, const Lists &lists, Term &term, Rows which,
-                      const std::atomic<bool> *cancelled, Each each)
+                      const std::atomic<bool> *cancelled, Wanted wanted, Each each)
 {
     std::vector<StoredPosting> rows;
     for (const auto &[word, occurrences] : wordsOf(db, term)) {
         throwIfCancelled(cancelled);
         const Lists::List list = lists.list(word);
         for (size_t block = 0; block < list.blocks.size(); ++block) {
+            if (!wanted(list.blocks[block])) {
+                continue;
+            }
             lists.rows(list, block, rows);
             for (const StoredPosting &row : rows) {
                 if (isWanted(kindOf(row.entry), which)) {
@@ -2002,7 +2006,8 @@ std::vector<qint64> termEntries(SQLiteConnection &db, const Lists &lists, Term &
     std::vector<qint64> entries;
     std::vector<size_t> starts; // of each word's rows, in rowid order
     qint64 last = -1;
-    forEachWantedRow(db, lists, term, which, cancelled, [&](const StoredPosting &row) {
+    const auto everyBlock = [](const FileBlock &) { return true; };
+    forEachWantedRow(db, lists, term, which, cancelled, everyBlock, [&](const StoredPosting &row) {
         if (row.entry <= last) {
             starts.push_back(entries.size());
         }
@@ -2100,15 +2105,25 @@ qint64 anyOwners(SQLiteConnection &db, const Lists &lists, QList<Term> &terms, R
 {
     std::vector<char> seen;
     qint64 owners = 0;
-    for (Term &term : terms) {
-        forEachWantedRow(db, lists, term, which, cancelled, [&](const StoredPosting &row) {
-            const auto owner = size_t(row.entry >> 20);
-            if (owner >= seen.size()) {
-                seen.resize(std::max(owner + 1, seen.size() * 2), 0);
+    // A block whose owners are all counted already cannot add one.
+    const auto addsOwners = [&seen](const FileBlock &block) {
+        for (quint64 owner = block.firstOwner; owner <= block.lastOwner; ++owner) {
+            if (owner >= seen.size() || !seen[owner]) {
+                return true;
             }
-            owners += seen[owner] ? 0 : 1;
-            seen[owner] = 1;
-        });
+        }
+        return false;
+    };
+    for (Term &term : terms) {
+        forEachWantedRow(db, lists, term, which, cancelled, addsOwners,
+                         [&](const StoredPosting &row) {
+                             const auto owner = size_t(row.entry >> 20);
+                             if (owner >= seen.size()) {
+                                 seen.resize(std::max(owner + 1, seen.size() * 2), 0);
+                             }
+                             owners += seen[owner] ? 0 : 1;
+                             seen[owner] = 1;
+                         });
     }
     return owners;
 }
