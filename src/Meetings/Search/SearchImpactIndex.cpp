@@ -14,6 +14,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <tuple>
@@ -834,6 +835,13 @@ double termScore(double frequency, double size, double averageSize)
     return (frequency * (k1 + 1.0)) / (frequency + k1 * (1 - b + b * size / averageSize));
 }
 
+void throwIfCancelled(const std::atomic<bool> *cancelled)
+{
+    if (cancelled && cancelled->load()) {
+        throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
+    }
+}
+
 struct Totals
 {
     qint64 rows = 0;
@@ -924,6 +932,27 @@ const QList<std::pair<qint64, int>> &wordsOf(SQLiteConnection &db, Term &term)
 
 using FileBlock = SearchPostingsFile::Block;
 
+// Sorts `items` made of runs in order, each from one of `starts` (the
+// first at 0) to the next: merged pairwise, cheaper than sorting them all.
+template<typename Item, typename Less>
+void mergeRuns(std::vector<Item> &items, std::vector<size_t> starts, Less less)
+{
+    starts.push_back(items.size());
+    while (starts.size() > 2) {
+        std::vector<size_t> joined;
+        for (size_t i = 0; i + 1 < starts.size(); i += 2) {
+            joined.push_back(starts[i]);
+            if (i + 2 < starts.size()) {
+                std::inplace_merge(items.begin() + qsizetype(starts[i]),
+                                   items.begin() + qsizetype(starts[i + 1]),
+                                   items.begin() + qsizetype(starts[i + 2]), less);
+            }
+        }
+        joined.push_back(items.size());
+        starts = std::move(joined);
+    }
+}
+
 // A word's blocks as the walk reads them: from the postings file, or for a
 // word changed since it was written, its rows as they stand now.
 class Lists
@@ -991,27 +1020,11 @@ public:
     }
 
     // One list of the rows of several, each row's counts added up. `starts`
-    // gives where each list's rows, in rowid order, begin: merged pairwise,
-    // cheaper than sorting them all.
+    // gives where each list's rows, in rowid order, begin.
     static List merged(std::vector<StoredPosting> rows, std::vector<size_t> starts)
     {
-        const auto before = [](const StoredPosting &a, const StoredPosting &b) {
-            return a.entry < b.entry;
-        };
-        starts.push_back(rows.size());
-        while (starts.size() > 2) {
-            std::vector<size_t> joinedStarts;
-            for (size_t i = 0; i + 1 < starts.size(); i += 2) {
-                joinedStarts.push_back(starts[i]);
-                if (i + 2 < starts.size()) {
-                    std::inplace_merge(rows.begin() + qsizetype(starts[i]),
-                                       rows.begin() + qsizetype(starts[i + 1]),
-                                       rows.begin() + qsizetype(starts[i + 2]), before);
-                }
-            }
-            joinedStarts.push_back(rows.size());
-            starts = std::move(joinedStarts);
-        }
+        mergeRuns(rows, std::move(starts),
+                  [](const StoredPosting &a, const StoredPosting &b) { return a.entry < b.entry; });
         std::vector<StoredPosting> joined;
         for (const StoredPosting &row : rows) {
             if (!joined.empty() && joined.back().entry == row.entry) {
@@ -1141,6 +1154,13 @@ private:
     };
     using OpenBlock = std::pair<const WordList *, const FileBlock *>;
     // The rows of a visited range, in rowid order, with their counts per term.
+    struct Found
+    {
+        qint64 entry = 0;
+        int size = 0;
+        int count = 0;
+        const QList<std::pair<qsizetype, int>> *terms = nullptr;
+    };
     struct Candidates
     {
         std::vector<qint64> entries;
@@ -1160,16 +1180,23 @@ private:
     double boundOf(const std::vector<qint64> &counts,
                    const std::array<std::map<quint32, int>, kindCount> &sizes, size_t kind) const;
     double bestBound(const Range &range);
-    double rounded(double score, size_t kind) const;
+    // Of each checked term, the largest count and smallest size its blocks
+    // over the range give rows of the kind; false when a term has none
+    // there, so no row of the range holds every term.
+    bool checkedBounds(const Range &range);
+    double rounded(double score, size_t kind, double unchecked) const;
+    const std::vector<std::pair<Lists::List, int>> &checkedLists(qsizetype term);
     bool wanted(const FileBlock &block) const;
-    void visit(const Range &range, QList<ScoredRow> &rows);
+    // Appends the range's rows that rank no worse than `worst`; true when
+    // it left one out.
+    bool visit(const Range &range, QList<ScoredRow> &rows,
+               double worst = std::numeric_limits<double>::infinity());
     // False once no row is kept.
     bool keepHolding(const Range &range, Candidates &candidates, qsizetype term);
-    // The rows of the block, or of the list's blocks, that fall in the range.
+    // The rows of the block that fall in the range.
     template<typename Each>
     void forRows(const FileBlock &block, const Lists::List &list, const Range &range, Each each);
-    template<typename Each>
-    void forRows(const Lists::List &list, const Range &range, Each each);
+    const std::vector<StoredPosting> &decodedRows(const FileBlock &block, const Lists::List &list);
 
     SQLiteConnection &m_db;
     const Lists &m_lists;
@@ -1194,6 +1221,15 @@ private:
     std::vector<Step> m_steps; // bestBound()'s, kept for their storage
     std::vector<quint32> m_reached;
     std::vector<double> m_stepCounts;
+    struct CheckedBound
+    {
+        double idf = 0;
+        quint64 count = 0;
+        quint32 size = UINT_MAX;
+    };
+    std::vector<CheckedBound> m_checkedBounds; // checkedBounds()'s, per checked term
+    std::vector<Found> m_found;                // visit()'s, kept for their storage
+    Candidates m_candidates;
     std::vector<Place> m_places;   // in owner order
     std::vector<OpenBlock> m_open; // the scanned words' blocks of each place
 };
@@ -1407,21 +1443,67 @@ double Walk::boundOf(const std::vector<qint64> &counts,
     if (!any) {
         return -1;
     }
-    return rounded(sum, kind);
+    return rounded(sum, kind, m_uncheckedMost);
 }
 
 // Rounding never lets a row's score pass its bound.
-double Walk::rounded(double score, size_t kind) const
+double Walk::rounded(double score, size_t kind, double unchecked) const
 {
-    const double best = weights[kind] * (score + m_uncheckedMost);
+    const double best = weights[kind] * (score + unchecked);
     return best * (1 + 1e-9) + 1e-12;
 }
 
 // The most a row of the range's kind can score: a row of size S holds of
 // each word at most the count of the word's best pair with the largest size
 // up to S, so the bound is the best score over the pairs' sizes.
+const std::vector<std::pair<Lists::List, int>> &Walk::checkedLists(qsizetype term)
+{
+    auto lists = m_checkedLists.find(term);
+    if (lists == m_checkedLists.end()) {
+        lists = m_checkedLists.emplace(term, termLists(term)).first;
+    }
+    return lists->second;
+}
+
+bool Walk::checkedBounds(const Range &range)
+{
+    const auto kind = size_t(range.kind);
+    m_checkedBounds.clear();
+    for (const qsizetype term : std::as_const(m_checked)) {
+        CheckedBound bound;
+        bound.idf = m_terms[term].idf;
+        for (const auto &[list, occurrences] : checkedLists(term)) {
+            const auto &blocks = list.blocks;
+            auto at = std::lower_bound(
+                blocks.begin(), blocks.end(), range.first,
+                [](const FileBlock &block, quint64 owner) { return block.lastOwner < owner; });
+            quint32 most = 0;
+            for (; at != blocks.end() && at->firstOwner < range.end; ++at) {
+                if (at->counts[kind] > 0) {
+                    most = std::max(most, at->counts[kind]);
+                    bound.size = std::min(bound.size, at->sizes[kind]);
+                }
+            }
+            bound.count += quint64(most) * quint64(occurrences);
+        }
+        if (bound.count == 0) {
+            return false;
+        }
+        m_checkedBounds.push_back(bound);
+    }
+    return true;
+}
+
 double Walk::bestBound(const Range &range)
 {
+    if (!checkedBounds(range)) {
+        return -1;
+    }
+    // A row holding every term is as long as the longest of their shortest.
+    quint32 longest = 0;
+    for (const CheckedBound &bound : m_checkedBounds) {
+        longest = std::max(longest, bound.size);
+    }
     const Place &place = m_places[range.place];
     std::vector<Step> &steps = m_steps;
     steps.clear();
@@ -1449,6 +1531,7 @@ double Walk::bestBound(const Range &range)
                 counts[size_t(s)] += double(occurrences) * added;
             }
         }
+        const double rowSize = double(std::max(size, longest));
         double sum = 0;
         bool any = false;
         bool missing = false;
@@ -1458,25 +1541,33 @@ double Walk::bestBound(const Range &range)
                 continue;
             }
             any = true;
-            sum += m_terms[m_scanned[qsizetype(s)]].idf *
-                   termScore(counts[s], double(size), m_averageSize);
+            sum +=
+                m_terms[m_scanned[qsizetype(s)]].idf * termScore(counts[s], rowSize, m_averageSize);
+        }
+        for (const CheckedBound &bound : m_checkedBounds) {
+            sum += bound.idf * termScore(double(bound.count), rowSize, m_averageSize);
         }
         if (any && !(m_all && missing)) {
             most = std::max(most, sum);
         }
     }
-    return most < 0 ? -1 : rounded(most, size_t(range.kind));
+    return most < 0 ? -1 : rounded(most, size_t(range.kind), 0);
 }
 
-template<typename Each>
-void Walk::forRows(const FileBlock &block, const Lists::List &list, const Range &range, Each each)
+const std::vector<StoredPosting> &Walk::decodedRows(const FileBlock &block, const Lists::List &list)
 {
     auto decoded = m_decoded.find(&block);
     if (decoded == m_decoded.end()) {
         decoded = m_decoded.emplace(&block, std::vector<StoredPosting>{}).first;
         m_lists.rows(list, size_t(&block - list.blocks.data()), decoded->second);
     }
-    const std::vector<StoredPosting> &rows = decoded->second;
+    return decoded->second;
+}
+
+template<typename Each>
+void Walk::forRows(const FileBlock &block, const Lists::List &list, const Range &range, Each each)
+{
+    const std::vector<StoredPosting> &rows = decodedRows(block, list);
     const auto end = qint64(range.end << 20);
     auto row = std::lower_bound(
         rows.begin(), rows.end(), qint64(range.first << 20),
@@ -1486,34 +1577,38 @@ void Walk::forRows(const FileBlock &block, const Lists::List &list, const Range 
     }
 }
 
-template<typename Each>
-void Walk::forRows(const Lists::List &list, const Range &range, Each each)
-{
-    const auto &blocks = list.blocks;
-    auto at = std::lower_bound(
-        blocks.begin(), blocks.end(), range.first,
-        [](const FileBlock &block, quint64 owner) { return block.lastOwner < owner; });
-    for (; at != blocks.end() && at->firstOwner < range.end; ++at) {
-        forRows(*at, list, range, each);
-    }
-}
-
 bool Walk::keepHolding(const Range &range, Candidates &candidates, qsizetype term)
 {
     const auto terms = size_t(m_terms.size());
     const std::vector<qint64> &entries = candidates.entries;
-    auto lists = m_checkedLists.find(term);
-    if (lists == m_checkedLists.end()) {
-        lists = m_checkedLists.emplace(term, termLists(term)).first;
-    }
-    for (const auto &[list, occurrences] : lists->second) {
-        forRows(list, range, [&, occurrences = occurrences](const StoredPosting &posting) {
-            const auto at = std::lower_bound(entries.begin(), entries.end(), posting.entry);
-            if (at != entries.end() && *at == posting.entry) {
-                candidates.counts[size_t(at - entries.begin()) * terms + size_t(term)] +=
-                    double(posting.count) * double(occurrences);
+    // The few kept rows are looked up among the term's many, not the other
+    // way round.
+    for (const auto &[list, occurrences] : checkedLists(term)) {
+        const auto &blocks = list.blocks;
+        auto block = std::lower_bound(
+            blocks.begin(), blocks.end(), range.first,
+            [](const FileBlock &each, quint64 owner) { return each.lastOwner < owner; });
+        for (; block != blocks.end() && block->firstOwner < range.end; ++block) {
+            const std::vector<StoredPosting> &rows = decodedRows(*block, list);
+            const auto end = qint64((block->lastOwner + 1) << 20);
+            auto from = rows.begin();
+            for (auto at = std::lower_bound(entries.begin(), entries.end(),
+                                            qint64(block->firstOwner << 20));
+                 at != entries.end() && *at < end && from != rows.end(); ++at) {
+                const auto row = size_t(at - entries.begin());
+                if (!candidates.kept[row]) {
+                    continue;
+                }
+                from = std::lower_bound(from, rows.end(), *at,
+                                        [](const StoredPosting &posting, qint64 entry) {
+                                            return posting.entry < entry;
+                                        });
+                if (from != rows.end() && from->entry == *at) {
+                    candidates.counts[row * terms + size_t(term)] +=
+                        double(from->count) * double(occurrences);
+                }
             }
-        });
+        }
     }
     bool any = false;
     for (size_t row = 0; row < entries.size(); ++row) {
@@ -1525,33 +1620,35 @@ bool Walk::keepHolding(const Range &range, Candidates &candidates, qsizetype ter
     return any;
 }
 
-void Walk::visit(const Range &range, QList<ScoredRow> &rows)
+bool Walk::visit(const Range &range, QList<ScoredRow> &rows, double worst)
 {
-    struct Found
-    {
-        qint64 entry = 0;
-        int size = 0;
-        int count = 0;
-        const QList<std::pair<qsizetype, int>> *terms = nullptr;
-    };
-    std::vector<Found> found;
+    std::vector<Found> &found = m_found;
+    found.clear();
     const Place &place = m_places[range.place];
+    size_t blocksFound = 0; // one block's rows come in rowid order
     for (size_t b = place.from; b < place.to; ++b) {
         // Named, not bound: clang 14, which builds the fuzz targets, cannot
         // capture a structured binding in a lambda.
         const auto &word = m_open[b].first;
         const auto &block = m_open[b].second;
+        const size_t before = found.size();
         forRows(*block, word->list, range, [&](const StoredPosting &posting) {
             const int kind = kindOf(posting.entry);
             if (range.kind < 0 ? isWanted(kind, m_which) : kind == range.kind) {
                 found.push_back({posting.entry, posting.size, posting.count, &word->terms});
             }
         });
+        blocksFound += found.size() > before ? 1 : 0;
     }
-    std::sort(found.begin(), found.end(),
-              [](const Found &a, const Found &b) { return a.entry < b.entry; });
+    if (blocksFound > 1) {
+        std::sort(found.begin(), found.end(),
+                  [](const Found &a, const Found &b) { return a.entry < b.entry; });
+    }
     const auto terms = size_t(m_terms.size());
-    Candidates candidates;
+    Candidates &candidates = m_candidates;
+    candidates.entries.clear();
+    candidates.sizes.clear();
+    candidates.counts.clear();
     for (size_t i = 0; i < found.size();) {
         const qint64 entry = found[i].entry;
         candidates.entries.push_back(entry);
@@ -1581,6 +1678,7 @@ void Walk::visit(const Range &range, QList<ScoredRow> &rows)
             }
         }
     }
+    bool leftOut = false;
     for (size_t row = 0; row < count; ++row) {
         if (!candidates.kept[row]) {
             continue;
@@ -1594,8 +1692,14 @@ void Walk::visit(const Range &range, QList<ScoredRow> &rows)
             }
         }
         const qint64 entry = candidates.entries[row];
-        rows.append({entry, (-1.0 * score) * weights[size_t(kindOf(entry))]});
+        const double rank = (-1.0 * score) * weights[size_t(kindOf(entry))];
+        if (rank <= worst) {
+            rows.append({entry, rank});
+        } else {
+            leftOut = true;
+        }
     }
+    return leftOut;
 }
 
 // Ranges are visited one kind of row at a time, so that rows that cannot
@@ -1612,6 +1716,7 @@ QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
     QHash<qint64, double> best;               // per owner seen, its best rank so far
     std::set<std::pair<double, qint64>> kept; // the best owners, the last of them at the end
     bool cut = false;
+    bool leftOut = false; // rows ranked below the last best owner of their time
     while (!order.empty()) {
         std::pop_heap(order.begin(), order.end(), lower);
         Range range = order.back();
@@ -1620,10 +1725,11 @@ QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
             cut = true;
             break;
         }
-        if (!range.best && qsizetype(kept.size()) == owners) {
+        if (!range.best && (qsizetype(kept.size()) == owners || !m_checked.isEmpty())) {
             // Loose bounds order the ranges cheaply; the best pairs' bound is
             // worked out only for a range that would otherwise be visited,
-            // once there is a last best owner for it to fall below.
+            // once there is a last best owner for it to fall below, or where
+            // the other terms' blocks may show that no row holds them all.
             range.best = true;
             range.bound = bestBound(range);
             if (range.bound >= 0) {
@@ -1632,11 +1738,14 @@ QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
             }
             continue;
         }
-        if (cancelled && cancelled->load()) {
-            throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
-        }
+        throwIfCancelled(cancelled);
         const qsizetype first = rows.size();
-        visit(range, rows);
+        // A row below the last best owner can neither join them nor be one
+        // of their rows; those owners' rows are all scored again below.
+        const bool full = qsizetype(kept.size()) == owners;
+        leftOut = visit(range, rows,
+                        full ? kept.rbegin()->first : std::numeric_limits<double>::infinity()) ||
+                  leftOut;
         for (qsizetype i = first; i < rows.size(); ++i) {
             const qint64 owner = rows[i].entry >> 20;
             auto found = best.find(owner);
@@ -1654,7 +1763,7 @@ QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
             }
         }
     }
-    if (!cut) {
+    if (!cut && !leftOut) {
         return rows; // every range of every kind visited: each owner's rows all scored
     }
     QList<ScoredRow> complete;
@@ -1844,29 +1953,49 @@ std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPosti
     return Walk(db, lists, std::move(parsed), all, which, averageSize).run(owners, cancelled);
 }
 
+// Calls each(row) for the term's wanted rows, word list after word list,
+// in the blocks `wanted` asks for.
+template<typename Wanted, typename Each>
+void forEachWantedRow(SQLiteConnection &db, const Lists &lists, Term &term, Rows which,
+                      const std::atomic<bool> *cancelled, Wanted wanted, Each each)
+{
+    std::vector<StoredPosting> rows;
+    for (const auto &[word, occurrences] : wordsOf(db, term)) {
+        throwIfCancelled(cancelled);
+        const Lists::List list = lists.list(word);
+        for (size_t block = 0; block < list.blocks.size(); ++block) {
+            if (!wanted(list.blocks[block])) {
+                continue;
+            }
+            lists.rows(list, block, rows);
+            for (const StoredPosting &row : rows) {
+                if (isWanted(kindOf(row.entry), which)) {
+                    each(row);
+                }
+            }
+        }
+    }
+}
+
 // The wanted rows holding the term, in rowid order.
 std::vector<qint64> termEntries(SQLiteConnection &db, const Lists &lists, Term &term, Rows which,
                                 const std::atomic<bool> *cancelled)
 {
     std::vector<qint64> entries;
-    std::vector<StoredPosting> rows;
-    const QList<std::pair<qint64, int>> &words = wordsOf(db, term);
-    for (const auto &[word, occurrences] : words) {
-        if (cancelled && cancelled->load()) {
-            throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
+    std::vector<size_t> starts; // of each word's rows, in rowid order
+    qint64 last = -1;
+    const auto everyBlock = [](const FileBlock &) { return true; };
+    forEachWantedRow(db, lists, term, which, cancelled, everyBlock, [&](const StoredPosting &row) {
+        if (row.entry <= last) {
+            starts.push_back(entries.size());
         }
-        const Lists::List list = lists.list(word);
-        for (size_t block = 0; block < list.blocks.size(); ++block) {
-            lists.rows(list, block, rows);
-            for (const StoredPosting &row : rows) {
-                if (isWanted(kindOf(row.entry), which)) {
-                    entries.push_back(row.entry);
-                }
-            }
-        }
-    }
-    if (words.size() > 1) {
-        std::sort(entries.begin(), entries.end());
+        last = row.entry;
+        entries.push_back(row.entry);
+    });
+    if (!starts.empty()) {
+        // Each word's rows are in order already: merged, cheaper than sorted.
+        starts.insert(starts.begin(), 0);
+        mergeRuns(entries, std::move(starts), std::less<qint64>());
         entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
     }
     return entries;
@@ -1915,9 +2044,7 @@ void keepHeld(SQLiteConnection &db, const Lists &lists, Term &term, std::vector<
     std::vector<char> holds(held.size(), 0);
     std::vector<StoredPosting> rows;
     for (const auto &[word, occurrences] : wordsOf(db, term)) {
-        if (cancelled && cancelled->load()) {
-            throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
-        }
+        throwIfCancelled(cancelled);
         const Lists::List list = lists.list(word);
         for (size_t block = 0; block < list.blocks.size(); ++block) {
             const FileBlock &bounds = list.blocks[block];
@@ -1927,7 +2054,10 @@ void keepHeld(SQLiteConnection &db, const Lists &lists, Term &term, std::vector<
             }
             lists.rows(list, block, rows);
             for (const StoredPosting &row : rows) {
-                at = std::lower_bound(at, held.end(), row.entry);
+                // Both in rowid order: stepped through together.
+                while (at != held.end() && *at < row.entry) {
+                    ++at;
+                }
                 if (at == held.end()) {
                     break;
                 }
@@ -1953,28 +2083,25 @@ qint64 anyOwners(SQLiteConnection &db, const Lists &lists, QList<Term> &terms, R
 {
     std::vector<char> seen;
     qint64 owners = 0;
-    std::vector<StoredPosting> rows;
-    for (Term &term : terms) {
-        for (const auto &[word, occurrences] : wordsOf(db, term)) {
-            if (cancelled && cancelled->load()) {
-                throw SQLiteConnection::Failure(SQLITE_INTERRUPT, QStringLiteral("interrupted"));
-            }
-            const Lists::List list = lists.list(word);
-            for (size_t block = 0; block < list.blocks.size(); ++block) {
-                lists.rows(list, block, rows);
-                for (const StoredPosting &row : rows) {
-                    const auto owner = size_t(row.entry >> 20);
-                    if (!isWanted(kindOf(row.entry), which)) {
-                        continue;
-                    }
-                    if (owner >= seen.size()) {
-                        seen.resize(std::max(owner + 1, seen.size() * 2), 0);
-                    }
-                    owners += seen[owner] ? 0 : 1;
-                    seen[owner] = 1;
-                }
+    // A block whose owners are all counted already cannot add one.
+    const auto addsOwners = [&seen](const FileBlock &block) {
+        for (quint64 owner = block.firstOwner; owner <= block.lastOwner; ++owner) {
+            if (owner >= seen.size() || !seen[owner]) {
+                return true;
             }
         }
+        return false;
+    };
+    for (Term &term : terms) {
+        forEachWantedRow(db, lists, term, which, cancelled, addsOwners,
+                         [&](const StoredPosting &row) {
+                             const auto owner = size_t(row.entry >> 20);
+                             if (owner >= seen.size()) {
+                                 seen.resize(std::max(owner + 1, seen.size() * 2), 0);
+                             }
+                             owners += seen[owner] ? 0 : 1;
+                             seen[owner] = 1;
+                         });
     }
     return owners;
 }
