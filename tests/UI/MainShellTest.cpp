@@ -41,6 +41,7 @@
 #include <QKeyEvent>
 #include <QMainWindow>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -603,6 +604,35 @@ TEST(MainViewTest, BannerAreaAnimatesUnlessMotionIsReduced)
         EXPECT_FALSE(view->isBannerAnimating());
         EXPECT_GT(view->bannerAreaHeight(), 40);
     }
+}
+
+// The banners may come to rest at another height while they slide in (one
+// laid out anew): the slide ends there rather than short of it, with a jump.
+TEST(MainViewTest, ABannerSlideEndsWhereTheBannersComeToRest)
+{
+    GlassAnimator::shared().setManual(true);
+    const auto manual = qScopeGuard([] { GlassAnimator::shared().setManual(false); });
+    ShownShell shell(false);
+    MainView *view = shell.view;
+    const auto frame = [] {
+        GlassAnimator::shared().advance(1.0 / 60.0);
+        QCoreApplication::processEvents();
+    };
+    shell.fixture.setTrusted(false);
+    ASSERT_TRUE(view->isBannerAnimating());
+    for (int i = 0; i < 4; ++i)
+        frame();
+    MainBanners *banners = view->banners();
+    banners->setMinimumHeight(banners->height() + 30);
+    int beforeRest = view->bannerAreaHeight();
+    for (int i = 0; i < 600 && view->isBannerAnimating(); ++i) {
+        beforeRest = view->bannerAreaHeight();
+        frame();
+    }
+    ASSERT_FALSE(view->isBannerAnimating());
+    QCoreApplication::processEvents();
+    EXPECT_LE(std::abs(view->bannerAreaHeight() - beforeRest), 1)
+        << "from " << beforeRest << " to " << view->bannerAreaHeight() << " at the end";
 }
 
 TEST(MainSidebarTest, ArrowsStopAtTheEndsAndAreConsumed)

@@ -84,6 +84,7 @@ public:
         placeContent();
         updateGeometry();
     }
+    bool isAnimated() const { return m_animated.has_value(); }
     bool hasHeightForWidth() const override { return true; }
     int heightForWidth(int width) const override
     {
@@ -181,6 +182,12 @@ MainView::MainView(MainViewServices services, QWidget *parent)
     m_bannerFrame->setVisible(!m_banners->banners().isEmpty());
     m_bannerHeight = new SpringValue(0, bannerSpring, this);
     connect(m_bannerHeight, &SpringValue::changed, this, [this](double value) {
+        // The stack may come to rest at another height while it slides (a
+        // banner laid out anew): the slide heads for that one, rather than
+        // stopping short of it and jumping there.
+        if (const int rest = m_bannerSlot->naturalHeight(m_bannerSlot->width());
+            m_bannerSlot->isAnimated() && m_bannerHeight->target() != rest)
+            m_bannerHeight->setTarget(rest, true);
         m_bannerSlot->setAnimatedHeight(
             m_bannerHeight->isMoving() ? std::optional(std::max(0, int(value))) : std::nullopt);
     });

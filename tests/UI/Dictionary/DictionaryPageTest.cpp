@@ -115,6 +115,10 @@ struct DictionaryPageTest : LearningFixture
                                          [this](const QString &path) { revealed.append(path); }});
         column->addWidget(view);
         window->show();
+        // Focus reaches a widget only in the active window, which a window
+        // manager may make it a while after it shows.
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(window.get()));
         QCoreApplication::processEvents();
         return view;
     }

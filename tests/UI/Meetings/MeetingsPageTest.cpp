@@ -126,6 +126,18 @@ struct Store
 
 const QDateTime base = QDateTime(QDate(2026, 11, 2), QTime(9, 0), QTimeZone::utc());
 
+// Meetings "Spotkanie <n>" for n in [first, end), a minute apart from
+// `base`, each with `lines` numbered as its title is.
+void addNumbered(Store &store, int first, int end, const QStringList &lines = {})
+{
+    for (int i = first; i < end; ++i) {
+        QStringList numbered;
+        for (const QString &line : lines)
+            numbered.append(line.arg(i));
+        store.add(QStringLiteral("Spotkanie %1").arg(i), base.addSecs(i * 60), numbered);
+    }
+}
+
 struct ModelFixture
 {
     ModelFixture()
@@ -262,8 +274,7 @@ TEST(MeetingsPageLoad, ASelectionOutsideTheNewest200IsKept)
 {
     ModelFixture fixture;
     const MeetingRecord oldest = fixture.store.add("Najstarsze", base);
-    for (int i = 1; i <= MeetingsPageModel::listLimit; ++i)
-        fixture.store.add(QStringLiteral("Spotkanie %1").arg(i), base.addSecs(i * 60));
+    addNumbered(fixture.store, 1, MeetingsPageModel::listLimit + 1);
     fixture.loadAndWait();
     EXPECT_EQ(fixture.model->meetings().size(), MeetingsPageModel::listLimit);
     fixture.model->select(oldest.id);
@@ -325,10 +336,7 @@ TEST(MeetingsPageLoad, LinesOfAReplacedListNeverReachTheNewOne)
 {
     ModelFixture fixture;
     const int rows = MeetingSearchResults::firstScreenRows + 8;
-    for (int i = 0; i < rows; ++i)
-        fixture.store.add(QStringLiteral("Spotkanie %1").arg(i), base.addSecs(i * 60),
-                          {QStringLiteral("Omawiamy budżet %1").arg(i),
-                           QStringLiteral("Sprint numer %1").arg(i)});
+    addNumbered(fixture.store, 0, rows, {"Omawiamy budżet %1", "Sprint numer %1"});
     fixture.model->setQuery(QStringLiteral("budżet"));
     fixture.settle();
     ASSERT_EQ(fixture.model->meetings().size(), rows);
@@ -1041,9 +1049,7 @@ TEST(MeetingsPageDetail, ACappedSearchCountsEveryMatch)
 {
     PageFixture fixture;
     const int matching = MeetingsPageModel::listLimit + 37;
-    for (int i = 0; i < matching; ++i)
-        fixture.store.add(QStringLiteral("Spotkanie %1").arg(i), base.addSecs(i * 60),
-                          {QStringLiteral("Omawiamy budżet działu %1").arg(i)});
+    addNumbered(fixture.store, 0, matching, {"Omawiamy budżet działu %1"});
     for (int i = 0; i < 5; ++i)
         fixture.store.add(QStringLiteral("Retro %1").arg(i), base.addDays(1).addSecs(i * 60),
                           {QStringLiteral("Sprint poszedł dobrze")});
@@ -1075,10 +1081,7 @@ TEST(MeetingsPageDetail, RowsScrolledIntoViewGetTheirLinesInPlace)
 {
     PageFixture fixture;
     const int rows = MeetingSearchResults::firstScreenRows + 10;
-    for (int i = 0; i < rows; ++i)
-        fixture.store.add(QStringLiteral("Spotkanie %1").arg(i), base.addSecs(i * 60),
-                          {QStringLiteral("Omawiamy budżet %1").arg(i),
-                           QStringLiteral("Znowu budżet %1").arg(i)});
+    addNumbered(fixture.store, 0, rows, {"Omawiamy budżet %1", "Znowu budżet %1"});
     fixture.build();
     fixture.view->searchField()->setText(QStringLiteral("budżet"));
     ASSERT_TRUE(TestSupport::waitUntil([&] {
