@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 
 namespace {
@@ -157,5 +158,42 @@ TEST(DesignPreviewProcessTest, TheCalendarSwitchShowsItsEventsWhateverTheState)
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));
         const QString texts = QString::fromUtf8(file.readAll());
         EXPECT_EQ(texts.contains(QStringLiteral("Przegląd sprintu")), calendar);
+    }
+}
+
+// A shot the test programs render through the shot server is the picture
+// the row's own process draws. The sample data is dated from the clock, so
+// the server's picture must match one of two fresh ones taken around it.
+TEST(DesignPreviewProcessTest, AServedShotIsThePictureOfItsOwnProcess)
+{
+    const QList<Shot> rows = DesignPreviewShots::manifest();
+    for (const char *name : {"pulpit-banery", "notatki-usun", "modele"}) {
+        SCOPED_TRACE(name);
+        const auto row = std::find_if(rows.begin(), rows.end(),
+                                      [&](const Shot &shot) { return shot.name == name; });
+        ASSERT_NE(row, rows.end());
+        // Each rendering on folders of its own, as the shot tests render.
+        auto fresh = [&] {
+            const PreviewHome home;
+            QProcessEnvironment environment = home.environment();
+            const QProcessEnvironment variables = row->variables();
+            for (const QString &variable : variables.keys())
+                environment.insert(variable, variables.value(variable));
+            const QString png = home.scratch.file(QStringLiteral("fresh.png"));
+            environment.insert(QStringLiteral("VELMORA_PREVIEW_SHOT"), png);
+            const auto result = ProcessRunner::run(
+                QStringLiteral(VELMORA_BINARY), {QStringLiteral("--design-preview"), row->target},
+                environment, 120000);
+            EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
+            return QImage(png);
+        };
+        const QImage before = fresh();
+        const PreviewHome home;
+        const DesignPreviewShots::Rendered served =
+            DesignPreviewShots::render(*row, home, home.environment());
+        const QImage after = fresh();
+        DesignPreviewShots::expectRenderedOffscreen(*row, served);
+        ASSERT_FALSE(before.isNull());
+        EXPECT_TRUE(served.image == before || served.image == after);
     }
 }

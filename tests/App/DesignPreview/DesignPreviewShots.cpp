@@ -3,7 +3,9 @@
 #include "App/DesignPreview/DesignPreviewRunner.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -86,6 +88,88 @@ QProcessEnvironment PreviewHome::environment() const
     return env;
 }
 
+namespace {
+
+// One `velmora --design-preview-shots` for the whole test program: each shot
+// is forked from it as a fresh `--design-preview` process would start, in
+// the shot's own environment (DesignPreviewShotServer.h).
+class ShotServer
+{
+public:
+    ~ShotServer() { stop(); }
+
+    ProcessRunner::Result run(const QString &target, const QProcessEnvironment &environment,
+                              const QString &folder, int timeoutMs)
+    {
+        const QString outPath = folder + QStringLiteral("/shot-out.txt");
+        const QString errPath = folder + QStringLiteral("/shot-err.txt");
+        QByteArray request;
+        for (const QString &field :
+             QStringList{outPath, errPath, QString::number(timeoutMs), target} +
+                 environment.toStringList())
+            request += field.toLocal8Bit() + '\0';
+        request += '\0';
+        ProcessRunner::Result result;
+        const QByteArray reply = ask(request, timeoutMs);
+        result.finished = reply.startsWith("exit ") || reply.startsWith("signal ");
+        // As QProcess gives it: the signal's number when the child was killed.
+        result.exitCode =
+            result.finished ? reply.mid(reply.indexOf(' ') + 1).trimmed().toInt() : -1;
+        if (!result.finished && !reply.startsWith("timeout"))
+            result.err = "the shot server gave no answer: " + reply + '\n';
+        result.out = TestSupport::readFile(outPath);
+        result.err += TestSupport::readFile(errPath);
+        return result;
+    }
+
+private:
+    QByteArray ask(const QByteArray &request, int timeoutMs)
+    {
+        if (m_process.state() == QProcess::NotRunning) {
+            m_process.setProcessEnvironment(ProcessRunner::appEnvironment(m_runtime.path()));
+            m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            m_process.start(QStringLiteral(VELMORA_BINARY),
+                            {QStringLiteral("--design-preview-shots")});
+            if (!m_process.waitForStarted())
+                return "not started";
+        }
+        m_process.write(request);
+        // The server itself bounds the shot; a little more for its answer.
+        QElapsedTimer clock;
+        clock.start();
+        while (!m_process.canReadLine()) {
+            const qint64 left = timeoutMs + 30000 - clock.elapsed();
+            if (left <= 0 || !m_process.waitForReadyRead(static_cast<int>(left))) {
+                stop();
+                return "no line";
+            }
+        }
+        return m_process.readLine();
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.closeWriteChannel();
+        if (!m_process.waitForFinished(5000)) {
+            m_process.kill();
+            m_process.waitForFinished();
+        }
+    }
+
+    const TestSupport::ScratchDir m_runtime;
+    QProcess m_process;
+};
+
+ShotServer &shotServer()
+{
+    static ShotServer server;
+    return server;
+}
+
+} // namespace
+
 Rendered render(const Shot &shot, const PreviewHome &home, QProcessEnvironment environment)
 {
     const QProcessEnvironment variables = shot.variables();
@@ -94,9 +178,7 @@ Rendered render(const Shot &shot, const PreviewHome &home, QProcessEnvironment e
     const QString png = home.scratch.file(shot.name + QStringLiteral(".png"));
     environment.insert(QStringLiteral("VELMORA_PREVIEW_SHOT"), png);
     Rendered rendered;
-    rendered.result =
-        ProcessRunner::run(QStringLiteral(VELMORA_BINARY),
-                           {QStringLiteral("--design-preview"), shot.target}, environment, 120000);
+    rendered.result = shotServer().run(shot.target, environment, home.scratch.path(), 120000);
     rendered.image = QImage(png);
     return rendered;
 }
