@@ -159,3 +159,42 @@ TEST(DesignPreviewProcessTest, TheCalendarSwitchShowsItsEventsWhateverTheState)
         EXPECT_EQ(texts.contains(QStringLiteral("Przegląd sprintu")), calendar);
     }
 }
+
+TEST(DesignPreviewProcessTest, APageIsPicturedOnceItsSlowStoreHasAnswered)
+{
+    // Each page pictured with the store answering at once and with it
+    // answering only after the picture's first pause would have passed: the
+    // same texts, not a page still empty.
+    const auto shownTexts = [](const QString &target, const QString &delay) {
+        const PreviewHome home;
+        QProcessEnvironment environment = home.environment();
+        const QString textsPath = home.scratch.file(QStringLiteral("texts.tsv"));
+        environment.insert(QStringLiteral("VELMORA_PREVIEW_TEXTS"), textsPath);
+        if (!delay.isEmpty())
+            environment.insert(QStringLiteral("VELMORA_PREVIEW_STORE_DELAY"), delay);
+        const Shot shot{target, target, {}};
+        const auto [result, image] = DesignPreviewShots::render(shot, home, environment);
+        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+        QSet<QByteArray> texts;
+        QFile file(textsPath);
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                if (line.startsWith("shown\t") || line.startsWith("inview\t"))
+                    texts.insert(line);
+            }
+        }
+        return texts;
+    };
+    for (const char *target : {"main-spotkania", "main-notatki", "main-historia", "main-pulpit"}) {
+        SCOPED_TRACE(target);
+        const QSet<QByteArray> prompt = shownTexts(QString::fromLatin1(target), {});
+        const QSet<QByteArray> slow =
+            shownTexts(QString::fromLatin1(target), QStringLiteral("1500"));
+        ASSERT_FALSE(prompt.isEmpty());
+        QSet<QByteArray> missing = prompt;
+        missing.subtract(slow);
+        EXPECT_EQ(slow, prompt)
+            << "missing:\n"
+            << QByteArrayList(missing.begin(), missing.end()).join('\n').toStdString();
+    }
+}
