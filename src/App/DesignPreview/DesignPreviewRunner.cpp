@@ -92,7 +92,7 @@ bool isIdle(const MainView *mainView)
 
 // No view on the screens still waits on a read: what they show is what the
 // store holds, not a page still loading.
-bool hasItsReads()
+bool readsAnswered()
 {
     const QWidgetList tops = QApplication::topLevelWidgets();
     return std::none_of(tops.cbegin(), tops.cend(),
@@ -574,7 +574,7 @@ QCoro::Task<int> DesignPreviewRunner::run(DesignPreviewTarget target)
     // still so a turn later: an answer may start the next read.
     for (const auto bound = std::chrono::steady_clock::now() + settleBound;;) {
         const auto settled = [this] {
-            return m_shotHold.use_count() == 1 && isIdle(m_mainView) && hasItsReads();
+            return m_shotHold.use_count() == 1 && isIdle(m_mainView) && readsAnswered();
         };
         if (settled()) {
             auto turning = pause(50ms);
