@@ -18,6 +18,7 @@
 #include <QThread>
 
 #include <algorithm>
+#include <thread>
 
 namespace {
 
@@ -51,6 +52,11 @@ Database::~Database() = default;
 bool Database::isReadOnly() const
 {
     return m_container->isReadOnly();
+}
+
+QFuture<void> Database::holdFor(std::chrono::milliseconds duration)
+{
+    return m_executor.run([duration] { std::this_thread::sleep_for(duration); });
 }
 
 QFuture<bool> Database::isExecutingOnMainThread()

@@ -14,6 +14,7 @@
 #include <QFuture>
 #include <QSet>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -135,6 +136,9 @@ public:
                                                      EchoMarker markEchoes);
 
     QFuture<bool> isExecutingOnMainThread();
+    // Keeps the store busy for `duration`: what comes after waits, as behind
+    // a slow disk on a busy machine.
+    QFuture<void> holdFor(std::chrono::milliseconds duration);
 
 private:
     Sql::Connection &db() { return *m_container; }

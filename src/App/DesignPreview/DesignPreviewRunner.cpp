@@ -27,6 +27,7 @@
 #include "UI/Onboarding/OnboardingModel.h"
 #include "UI/Onboarding/OnboardingView.h"
 #include "UI/Panels/FloatingPanel.h"
+#include "UI/PendingReads.h"
 #include "UI/Recorder/RecorderDemo.h"
 #include "UI/Recorder/RecorderModel.h"
 #include "UI/Recorder/RecorderPanelController.h"
@@ -87,6 +88,15 @@ bool isIdle(const MainView *mainView)
         }
     }
     return true;
+}
+
+// No view on the screens still waits on a read: what they show is what the
+// store holds, not a page still loading.
+bool readsAnswered()
+{
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    return std::none_of(tops.cbegin(), tops.cend(),
+                        [](const QWidget *top) { return PendingReads::anyIn(*top); });
 }
 
 QByteArray errorLine(const QString &message)
@@ -531,6 +541,15 @@ QCoro::Task<int> DesignPreviewRunner::run(DesignPreviewTarget target)
     }
     app.stats().setVersion(app.stats().version() + 1);
     hideSceneWindows();
+    // A store slow to answer, as on a busy machine: the pages' reads queue
+    // behind it.
+    if (const int delay =
+            m_environment.value(QStringLiteral("VELMORA_PREVIEW_STORE_DELAY")).toInt();
+        delay > 0) {
+        const QFuture<void> holding =
+            app.database().holdFor(std::chrono::milliseconds(std::min(delay, 30000)));
+        Q_UNUSED(holding);
+    }
 
     const DesignPreviewTargets::Kind kind = DesignPreviewTargets::kind(target);
     if (const auto *main = std::get_if<DesignPreviewTargets::Main>(&kind))
@@ -548,12 +567,23 @@ QCoro::Task<int> DesignPreviewRunner::run(DesignPreviewTarget target)
 
     auto settling = pause(400ms);
     co_await settling;
-    // A staged banner slides in and the widget springs into place; the
-    // picture waits until the screens are idle, however long a busy machine
-    // takes (a step that holds a pose mid-way steps the animations itself).
-    for (const auto bound = std::chrono::steady_clock::now() + settleBound;
-         (m_shotHold.use_count() > 1 || !isIdle(m_mainView)) &&
-         std::chrono::steady_clock::now() < bound;) {
+    // A staged banner slides in, the widget springs into place and the pages
+    // read the store; the picture waits until the screens are idle and every
+    // read has answered, however long a busy machine takes (a step that
+    // holds a pose mid-way steps the animations itself). Settled only when
+    // still so a turn later: an answer may start the next read.
+    for (const auto bound = std::chrono::steady_clock::now() + settleBound;;) {
+        const auto settled = [this] {
+            return m_shotHold.use_count() == 1 && isIdle(m_mainView) && readsAnswered();
+        };
+        if (settled()) {
+            auto turning = pause(50ms);
+            co_await turning;
+            if (settled())
+                break;
+        }
+        if (std::chrono::steady_clock::now() >= bound)
+            break;
         auto sliding = pause(50ms);
         co_await sliding;
     }

@@ -279,6 +279,8 @@ QCoro::Task<void> MeetingDetailView::load(QUuid meetingID, quint64 generation)
 {
     QPointer<MeetingDetailView> self(this);
     const std::shared_ptr<MeetingDetailLoader> loader = m_services.loader;
+    // Until the meeting is rendered, not just read.
+    const PendingReads::Token reading = m_reads->begin();
     std::optional<MeetingRecord> record;
     QList<MeetingSegmentRecord> segments;
     try {

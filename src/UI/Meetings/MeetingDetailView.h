@@ -9,6 +9,7 @@
 #include "UI/Meetings/InlineTextLabel.h"
 #include "UI/Meetings/MeetingConsentCard.h"
 #include "UI/Meetings/MeetingDetailPane.h"
+#include "UI/PendingReads.h"
 
 #include <QCoroTask>
 #include <QDateTime>
@@ -244,6 +245,7 @@ private:
     std::unique_ptr<AudioPlayerModel> m_player;
     double m_liveWidth = 0;
     quint64 m_loadGeneration = 0;
+    PendingReads *m_reads = new PendingReads(this);
     MeetingDetailTab m_tab = MeetingDetailTab::transcript;
     std::optional<JumpKey> m_jumpKey;
 

@@ -126,7 +126,8 @@ QCoro::Task<void> MeetingsPageModel::reload(MeetingsReloadKey key, quint64 gener
 {
     QPointer<MeetingsPageModel> self(this);
     const MeetingSearchIndex::Cancel cancelled = m_cancel;
-    ++m_running;
+    // Until the list is applied, not just read.
+    const PendingReads::Token reading = m_reads->begin();
     std::optional<Loaded> loaded;
     std::exception_ptr failure;
     try {
@@ -141,7 +142,6 @@ QCoro::Task<void> MeetingsPageModel::reload(MeetingsReloadKey key, quint64 gener
     }
     if (!self)
         co_return;
-    --m_running;
     if (generation != m_generation)
         co_return;
     if (failure) {
@@ -256,6 +256,7 @@ QCoro::Task<void> MeetingsPageModel::fetchLines(QList<MeetingRecord> rows)
     QPointer<MeetingsPageModel> self(this);
     // Lines of a list a newer load replaced are never applied.
     const int version = m_listVersion;
+    const PendingReads::Token reading = m_reads->begin();
     QHash<QUuid, QList<MeetingSearchHitLine>> lines;
     try {
         QFuture<QHash<QUuid, QList<MeetingSearchHitLine>>> fetching = WorkerPool::run(

@@ -9,6 +9,7 @@
 #include "Meetings/Search/MeetingSearchResults.h"
 #include "UI/Meetings/MeetingDetailPane.h"
 #include "UI/Meetings/MeetingTranscriptJump.h"
+#include "UI/PendingReads.h"
 
 #include <QHash>
 #include <QObject>
@@ -135,7 +136,7 @@ public:
     std::optional<QString> startFailure() const;
 
     // The one load in flight, for tests that wait on it.
-    bool isLoading() const { return m_running > 0; }
+    bool isLoading() const { return m_reads->isPending(); }
 
 Q_SIGNALS:
     // The list, the hits, the notes or the load state changed.
@@ -196,7 +197,7 @@ private:
     std::optional<MeetingsReloadKey> m_loadedKey;
     quint64 m_generation = 0;
     std::shared_ptr<std::atomic<bool>> m_cancel;
-    int m_running = 0;
+    PendingReads *m_reads = new PendingReads(this);
     std::optional<QUuid> m_liveID;
     // One thread: the loads run in order, an overtaken one skipped quickly.
     QThreadPool m_worker;

@@ -228,6 +228,8 @@ bool NoteDetailView::isBusy() const
 QCoro::Task<> NoteDetailView::load(quint64 generation)
 {
     const QPointer<NoteDetailView> guard(this);
+    // Until the note is shown, not just read.
+    const PendingReads::Token reading = m_reads->begin();
     if (const std::shared_ptr<NoteDraft> draft = m_draft) {
         auto flushing = draft->flush();
         co_await flushing;

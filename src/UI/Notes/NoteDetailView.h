@@ -5,6 +5,7 @@
 #include "Enhancement/AIMode.h"
 #include "Notes/NoteDraft.h"
 #include "UI/Glass/GlassPanel.h"
+#include "UI/PendingReads.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -147,6 +148,7 @@ private:
     bool m_previewDictating = false;
     DictationPhase m_lastPhase = DictationPhase::idle;
     quint64 m_generation = 0;
+    PendingReads *m_reads = new PendingReads(this);
     int m_loads = 0;
 
     QWidget *m_content = nullptr;

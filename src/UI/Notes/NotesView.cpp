@@ -295,6 +295,8 @@ void NotesView::reload()
 QCoro::Task<> NotesView::load(quint64 generation, QString query)
 {
     const QPointer<NotesView> guard(this);
+    // Until the list is rendered, not just read.
+    const PendingReads::Token reading = m_reads->begin();
     Database &database = m_services.database;
     const std::optional<QUuid> selected = m_selection;
     QList<NoteRecord> fetched;

@@ -5,6 +5,7 @@
 #include "Notes/NoteDraft.h"
 #include "Transcription/FileTranscriptionQueue.h"
 #include "UI/Main/InlineStatus.h"
+#include "UI/PendingReads.h"
 
 #include <QCoroTask>
 #include <QPointer>
@@ -161,6 +162,7 @@ private:
     bool m_stacked = false;
     bool m_dropTargeted = false;
     quint64 m_generation = 0;
+    PendingReads *m_reads = new PendingReads(this);
     int m_loads = 0;
 
     QWidget *m_empty;

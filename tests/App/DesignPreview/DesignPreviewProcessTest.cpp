@@ -197,3 +197,53 @@ TEST(DesignPreviewProcessTest, AServedShotIsThePictureOfItsOwnProcess)
         EXPECT_TRUE(served.image == before || served.image == after);
     }
 }
+
+TEST(DesignPreviewProcessTest, APageIsPicturedOnceItsSlowStoreHasAnswered)
+{
+    // Each page pictured with the store answering at once and with it
+    // answering only after the picture's first pause would have passed: as
+    // many texts and lines in view, not a page still empty. (Counted, not
+    // compared: the sample's clock times may turn a minute between runs.)
+    struct Seen
+    {
+        QSet<QByteArray> texts;
+        QByteArray inView;
+    };
+    const auto seen = [](const QString &target, const QString &delay) {
+        const PreviewHome home;
+        QProcessEnvironment environment = home.environment();
+        const QString textsPath = home.scratch.file(QStringLiteral("texts.tsv"));
+        environment.insert(QStringLiteral("VELMORA_PREVIEW_TEXTS"), textsPath);
+        if (!delay.isEmpty())
+            environment.insert(QStringLiteral("VELMORA_PREVIEW_STORE_DELAY"), delay);
+        const Shot shot{target, target, {}};
+        const auto [result, image] = DesignPreviewShots::render(shot, home, environment);
+        EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+        Seen found;
+        QFile file(textsPath);
+        if (file.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : file.readAll().split('\n')) {
+                if (line.startsWith("shown\t"))
+                    found.texts.insert(line);
+                else if (line.startsWith("inview\t"))
+                    found.inView = line;
+            }
+        }
+        return found;
+    };
+    const auto only = [](QSet<QByteArray> texts, const QSet<QByteArray> &other) {
+        texts.subtract(other);
+        return QByteArrayList(texts.begin(), texts.end()).join('\n').toStdString();
+    };
+    for (const char *target : {"main-spotkania", "main-notatki", "main-historia", "main-pulpit"}) {
+        SCOPED_TRACE(target);
+        const Seen prompt = seen(QString::fromLatin1(target), {});
+        const Seen slow = seen(QString::fromLatin1(target), QStringLiteral("1500"));
+        ASSERT_FALSE(prompt.texts.isEmpty());
+        EXPECT_EQ(slow.inView, prompt.inView);
+        EXPECT_EQ(slow.texts.size(), prompt.texts.size())
+            << "only at once:\n"
+            << only(prompt.texts, slow.texts) << "\nonly when slow:\n"
+            << only(slow.texts, prompt.texts);
+    }
+}

@@ -247,9 +247,13 @@ void DashboardView::reload(int days)
 {
     const quint64 generation = ++m_generation;
     ++m_loadsStarted;
+    // Until the figures are shown, not just read.
+    auto reading = std::make_shared<PendingReads::Token>(*m_reads);
     FutureResult::onFinished(
         m_services.load(days, QDateTime::currentDateTime(), Calendar{localTimeZone(), Qt::Monday}),
-        this, [this, generation](std::optional<DashboardSnapshot> snapshot, const QString &error) {
+        this,
+        [this, generation, reading](std::optional<DashboardSnapshot> snapshot,
+                                    const QString &error) {
             if (generation != m_generation)
                 return;
             if (snapshot) {

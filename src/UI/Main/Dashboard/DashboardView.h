@@ -3,10 +3,12 @@
 #include "Data/Stats.h"
 #include "UI/Main/MainGlassPage.h"
 #include "UI/Main/PageContext.h"
+#include "UI/PendingReads.h"
 
 #include <QFuture>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class ActivityPanel;
@@ -107,6 +109,7 @@ private:
     DashboardPageServices m_services;
     std::optional<std::pair<int, int>> m_key;
     quint64 m_generation = 0;
+    PendingReads *m_reads = new PendingReads(this);
     int m_loadsStarted = 0;
     DashboardSnapshot m_snapshot = DashboardSnapshot::empty();
     bool m_loadFailed = false;

@@ -372,16 +372,18 @@ void HistoryList::setLoadKey(const QString &query, int limit, int refreshToken)
 void HistoryList::reload()
 {
     const quint64 generation = ++m_generation;
-    FutureResult::onFinished(
-        m_fetch(m_query, m_limit), this,
-        [this, generation](std::optional<QList<DictationRecord>> rows, const QString &error) {
-            if (generation != m_generation)
-                return;
-            if (rows)
-                apply(std::move(*rows));
-            else
-                failed(error);
-        });
+    // Until the rows are applied, not just read.
+    auto reading = std::make_shared<PendingReads::Token>(*m_reads);
+    FutureResult::onFinished(m_fetch(m_query, m_limit), this,
+                             [this, generation, reading](std::optional<QList<DictationRecord>> rows,
+                                                         const QString &error) {
+                                 if (generation != m_generation)
+                                     return;
+                                 if (rows)
+                                     apply(std::move(*rows));
+                                 else
+                                     failed(error);
+                             });
 }
 
 void HistoryList::apply(QList<DictationRecord> rows)

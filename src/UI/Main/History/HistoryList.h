@@ -4,6 +4,7 @@
 #include "Data/Stats.h"
 #include "UI/Main/History/HistoryRow.h"
 #include "UI/Main/History/HistorySelection.h"
+#include "UI/PendingReads.h"
 
 #include <QFuture>
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QSet>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class GlassButton;
@@ -105,6 +107,7 @@ private:
     int m_refreshToken = 0;
     bool m_keyed = false;
     quint64 m_generation = 0;
+    PendingReads *m_reads = new PendingReads(this);
     QList<DictationRecord> m_rows;
     QHash<QUuid, qsizetype> m_index;
     bool m_loaded = false;
