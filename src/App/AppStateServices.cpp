@@ -22,8 +22,10 @@
 #include "Meetings/MeetingRecorder.h"
 #include "Meetings/Search/MeetingSearchIndex.h"
 #include "Networking/KeyStore.h"
+#include "Output/OutputLog.h"
 #include "Output/TextOutput.h"
 #include "Platform/Accessibility/AccessibilityWatcher.h"
+#include "Platform/Clipboard/ClipboardManagerHandOff.h"
 #include "Platform/Desktop/OldAppDetector.h"
 #include "Platform/Desktop/Permissions.h"
 #include "Platform/Input/XInputKeySource.h"
@@ -438,6 +440,19 @@ void AppState::abortTake()
 void AppState::flushClipboardRestore()
 {
     m_output->flushPendingRestore();
+    using ClipboardManagerHandOff::Result;
+    switch (ClipboardManagerHandOff::handOver(std::chrono::seconds(3))) {
+    case Result::Taken:
+        qCInfo(Log::output(), "Clipboard handed to the clipboard manager");
+        break;
+    case Result::Refused:
+    case Result::TimedOut:
+        qCWarning(Log::output(), "The clipboard manager did not take the clipboard");
+        break;
+    case Result::NoManager:
+    case Result::NotOwned:
+        break;
+    }
 }
 
 void AppState::removeHotkeyTap()
