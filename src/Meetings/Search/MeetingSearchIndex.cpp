@@ -720,9 +720,19 @@ MeetingSearchIndex::~MeetingSearchIndex()
     }
 }
 
-MeetingSearchIndex::IntegrityCheck::IntegrityCheck(const QString &path,
+MeetingSearchIndex::IntegrityCheck::IntegrityCheck(const QString &path, const QString &postings,
                                                    std::atomic<bool> &damageFound)
-    : m_thread([this, path, &damageFound] {
+    : m_thread([this, path, postings, &damageFound] {
+        if (!postings.isEmpty()) {
+            // A mapping of its own: the index's is read on its executor. A
+            // file gone since the open was replaced by one written from all
+            // of its words, each checked as it was read.
+            const auto file = SearchPostingsFile::open(postings);
+            if (file && !file->sound()) {
+                damageFound.store(true);
+                return;
+            }
+        }
         try {
             SQLiteConnection connection(path, true);
             {
@@ -763,6 +773,7 @@ SQLiteConnection *MeetingSearchIndex::openIfNeeded()
 {
     if (m_damageFound.exchange(false) && m_path && !m_readOnly) {
         qCCritical(Log::data(), "Search index damaged, recreating it");
+        m_check.reset();
         m_postings.reset();
         m_building.reset();
         m_connection.reset();
@@ -792,10 +803,14 @@ SQLiteConnection *MeetingSearchIndex::openIfNeeded()
         return m_connection.get();
     }
     try {
-        openFile();
+        const bool unclean = openFile();
         loadPostings(*m_connection);
-        if (postingsUnavailable() || (m_postings && !m_postings->sound())) {
+        if (postingsUnavailable()) {
             throw SearchPostingsFile::Damaged();
+        }
+        if (unclean) {
+            m_check = std::make_unique<IntegrityCheck>(
+                *m_path, m_postings ? postingsPath(m_postingsStamp) : QString(), m_damageFound);
         }
         removeUnnamedPostings();
         keepPostingsInStep();
@@ -823,31 +838,31 @@ SQLiteConnection *MeetingSearchIndex::openIfNeeded()
     return m_connection.get();
 }
 
-void MeetingSearchIndex::openFile()
+bool MeetingSearchIndex::openFile()
 {
     const QString folder = QFileInfo(*m_path).absolutePath();
     if (!QDir().mkpath(folder)) {
         throw std::runtime_error("Could not create the folder " + folder.toStdString());
     }
     const bool existed = QFileInfo::exists(*m_path);
-    // Left by a session that did not close the index: its last writes may
-    // have been cut short, so the whole file is checked, aside.
+    // Left by a session that did not close the index; this one's own when
+    // it opens the file again after a rebuild.
     const QString marker = *m_path + QStringLiteral("-open");
-    const bool unclean = existed && QFileInfo::exists(marker);
+    const bool unclean = existed && m_openMarker.isEmpty() && QFileInfo::exists(marker);
     QFile(marker).open(QIODevice::WriteOnly);
     m_openMarker = marker;
     auto connection = std::make_unique<SQLiteConnection>(*m_path, false);
     connection->execute(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
     connection->execute(readingPragmas);
     const qint64 version = connection->integer(QStringLiteral("PRAGMA user_version"));
-    if (version != schemaVersion || !existed) {
+    const bool made = version != schemaVersion || !existed;
+    if (made) {
         connection->execute(dropScript());
         connection->execute(schemaScript());
         m_needsRebuild = true;
-    } else if (unclean) {
-        m_check = std::make_unique<IntegrityCheck>(*m_path, m_damageFound);
     }
     m_connection = std::move(connection);
+    return unclean && !made;
 }
 
 void MeetingSearchIndex::openReadOnly()

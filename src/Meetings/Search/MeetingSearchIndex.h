@@ -130,7 +130,9 @@ public:
 
 private:
     SQLiteConnection *openIfNeeded();
-    void openFile();
+    // True after an unclean exit: its last writes may have been cut short,
+    // so the whole index is checked, aside.
+    bool openFile();
     void openReadOnly();
     void removeFiles() const;
     void removeUnnamedPostings() const;
@@ -174,12 +176,14 @@ private:
     void adopt(MeetingSearchIndex &aside);
     void swapIn(MeetingSearchIndex &aside);
 
-    // PRAGMA quick_check over the whole file on a connection of its own,
-    // stopped when the index closes.
+    // The postings file's every word and PRAGMA quick_check over the whole
+    // index, on a thread and a connection of their own, stopped when the
+    // index closes.
     class IntegrityCheck
     {
     public:
-        IntegrityCheck(const QString &path, std::atomic<bool> &damageFound);
+        IntegrityCheck(const QString &path, const QString &postings,
+                       std::atomic<bool> &damageFound);
         ~IntegrityCheck();
         IntegrityCheck(const IntegrityCheck &) = delete;
         IntegrityCheck &operator=(const IntegrityCheck &) = delete;

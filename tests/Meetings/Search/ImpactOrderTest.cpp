@@ -24,9 +24,11 @@
 #include <QCoreApplication>
 #include <QCoroTask>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
+#include <QThread>
 
 #include "GeneratedText.h"
 
@@ -35,6 +37,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <thread>
 
 namespace {
@@ -855,15 +858,18 @@ TEST(ImpactOrderTest, AMissingOrDamagedPostingsFileIsNeverReadAndTheIndexIsRebui
         qint64 stride;
         bool wordsOnly;
         qint64 cutTo; // -1: kept whole
+        // Found by the open's check of the header and directory; a word's
+        // bytes only when a query reads them.
+        bool seenAtOpen;
     };
     const Damage cases[] = {
-        {"the header", 20, 1 << 30, false, -1},
-        {"the words' rows, not the directory", 64 + 70, 97, true, -1},
-        {"the directory and the rows", 64 + 70, 97, false, -1},
-        {"one byte in the middle", -1, 1 << 30, false, -1},
-        {"cut in the middle", 0, 0, false, -2},
-        {"cut to nothing", 0, 0, false, 0},
-        {"missing", 0, 0, false, -3},
+        {"the header", 20, 1 << 30, false, -1, true},
+        {"the words' rows, not the directory", 64 + 70, 97, true, -1, false},
+        {"the directory and the rows", 64 + 70, 97, false, -1, true},
+        {"one byte in the middle", -1, 1 << 30, false, -1, false},
+        {"cut in the middle", 0, 0, false, -2, true},
+        {"cut to nothing", 0, 0, false, 0, true},
+        {"missing", 0, 0, false, -3, true},
     };
     for (const Damage &damaged : cases) {
         SCOPED_TRACE(damaged.name);
@@ -899,6 +905,22 @@ TEST(ImpactOrderTest, AMissingOrDamagedPostingsFileIsNeverReadAndTheIndexIsRebui
         readMeetings(reader);
         ASSERT_EQ(reader.meetings.size(), 25);
         expectSameAsStatement(reader);
+        const QStringList everyWord = SearchQuery::terms(longQuery()).value();
+        const auto readerHits = QCoro::waitFor(reader.index->meetingHits(everyWord, false, 200, 2));
+        ASSERT_TRUE(readerHits.has_value());
+        if (!damaged.seenAtOpen) {
+            // A writer's query that meets it answers from the trigram table,
+            // and the index is built anew at the next start.
+            auto index = std::make_shared<MeetingSearchIndex>(path, false);
+            Database database(Store::openContainer(store), index);
+            ASSERT_EQ(TestAwait::run(index->prepare(database)).outcome,
+                      MeetingSearchIndex::Preparation::Outcome::ready);
+            EXPECT_TRUE(
+                sameHits(QCoro::waitFor(index->meetingHits(everyWord, false, 200, 2)), readerHits,
+                         [&](const SearchHit &hit) { return describe(hit, reader, everyWord); }));
+            index->withConnection([](SQLiteConnection &) {}).waitForFinished();
+            EXPECT_FALSE(index->isReady());
+        }
         auto index = std::make_shared<MeetingSearchIndex>(path, false);
         Database database(Store::openContainer(store), index);
         ASSERT_EQ(TestAwait::run(index->prepare(database)).outcome,
@@ -908,6 +930,119 @@ TEST(ImpactOrderTest, AMissingOrDamagedPostingsFileIsNeverReadAndTheIndexIsRebui
         EXPECT_EQ(library.meetings.size(), 25);
         expectSameAsStatement(library);
         const QString rebuilt = namedPostings(*index, path, words);
+        EXPECT_TRUE(wholeFile(rebuilt, words));
+        EXPECT_EQ(postingsFiles(path), QStringList{rebuilt});
+    }
+}
+
+// One byte in the middle of the word's bytes changed, found through the
+// directory: damage no open reads.
+void damageWord(const QString &path, qint64 word)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    quint64 directory = 0;
+    std::memcpy(&directory, bytes.constData() + 40, sizeof directory);
+    const char *entry = bytes.constData() + directory + quint64(word) * 24;
+    quint64 offset = 0;
+    quint32 size = 0;
+    std::memcpy(&offset, entry, sizeof offset);
+    std::memcpy(&size, entry + 12, sizeof size);
+    ASSERT_GT(size, 0U);
+    const qint64 at = qint64(offset + size / 2);
+    bytes[at] = char(bytes[at] ^ 0x5A);
+    file.seek(0);
+    file.write(bytes);
+}
+
+// A word whose bytes fail their check, in a file whose header and directory
+// pass: however the index meets it, it never answers from it, and the next
+// start builds it anew from the store.
+TEST(ImpactOrderTest, ADamagedWordIsNeverReadAndTheIndexIsRebuiltAtTheNextStart)
+{
+    enum class Meeting { query, write, uncleanExit };
+    const std::pair<const char *, Meeting> cases[] = {
+        {"read by a query", Meeting::query},
+        {"read by a write of a meeting holding it", Meeting::write},
+        {"left by an unclean exit, read by no one", Meeting::uncleanExit},
+    };
+    const QStringList terms = SearchQuery::terms(QStringLiteral("budżet")).value();
+    for (const auto &[name, met] : cases) {
+        SCOPED_TRACE(name);
+        const TestSupport::ScratchDir scratch;
+        const QString path = scratch.file(QStringLiteral("Search.sqlite"));
+        const QString store = scratch.file(QStringLiteral("Velmora.store"));
+        Library library(nullptr);
+        qint64 words = 0;
+        QString postings;
+        qint64 word = 0;
+        std::optional<QList<SearchHit>> expected;
+        {
+            library.index = std::make_shared<MeetingSearchIndex>(path, false);
+            Database database(Store::openContainer(store), library.index);
+            TestAwait::run(library.index->prepare(database));
+            writeThroughStore(database, library, 25);
+            library.index->writePostingsNow().waitForFinished();
+            postings = namedPostings(*library.index, path, words);
+            expected = statementHits(library, terms, {"budżet", true, 200, 2});
+            library.index
+                ->withConnection([&](SQLiteConnection &db) {
+                    SQLiteStatement &select =
+                        db.statement(QStringLiteral("SELECT id FROM words WHERE word = ?"));
+                    select.bind(1, MeetingSearch::fold(QStringLiteral("budżet")));
+                    word = select.step() ? select.columnInt64(0) : 0;
+                    select.reset();
+                })
+                .waitForFinished();
+            library.index.reset(); // closed cleanly
+        }
+        ASSERT_TRUE(expected && !expected->isEmpty());
+        damageWord(postings, word);
+        ASSERT_FALSE(wholeFile(postings, words));
+        if (met == Meeting::uncleanExit) {
+            TestSupport::writeFile(path + QStringLiteral("-open"), QByteArray());
+        }
+        {
+            library.index = std::make_shared<MeetingSearchIndex>(path, false);
+            Database database(Store::openContainer(store), library.index);
+            ASSERT_EQ(TestAwait::run(library.index->prepare(database)).outcome,
+                      MeetingSearchIndex::Preparation::Outcome::ready);
+            switch (met) {
+            case Meeting::query:
+                EXPECT_TRUE(sameHits(
+                    QCoro::waitFor(library.index->meetingHits(terms, true, 200, 2)), expected,
+                    [&](const SearchHit &hit) { return describe(hit, library, terms); }));
+                break;
+            case Meeting::write: {
+                MeetingRecord meeting;
+                meeting.title = QStringLiteral("budżet na nowy rok");
+                meeting.status = MeetingStatus::completed;
+                TestAwait::run(database.createMeeting(meeting));
+                library.meetings.insert(meeting.id, meeting);
+                break;
+            }
+            case Meeting::uncleanExit: {
+                QElapsedTimer clock;
+                clock.start();
+                while (library.index->isReady() && clock.elapsed() < 20000) {
+                    library.index->withConnection([](SQLiteConnection &) {}).waitForFinished();
+                    QThread::msleep(20);
+                }
+                break;
+            }
+            }
+            library.index->withConnection([](SQLiteConnection &) {}).waitForFinished();
+            EXPECT_FALSE(library.index->isReady());
+            EXPECT_FALSE(
+                QCoro::waitFor(library.index->meetingHits(terms, true, 200, 2)).has_value());
+        }
+        library.index = std::make_shared<MeetingSearchIndex>(path, false);
+        Database database(Store::openContainer(store), library.index);
+        ASSERT_EQ(TestAwait::run(library.index->prepare(database)).outcome,
+                  MeetingSearchIndex::Preparation::Outcome::rebuilt);
+        expectSameAsStatement(library);
+        const QString rebuilt = namedPostings(*library.index, path, words);
         EXPECT_TRUE(wholeFile(rebuilt, words));
         EXPECT_EQ(postingsFiles(path), QStringList{rebuilt});
     }
