@@ -9,9 +9,12 @@
 //   bench_search [--meetings N] [--segments N] [--notes N]
 //                [--corpus realistic|adversarial|both] [--samples N]
 //                [--cache FOLDER] [--no-mcp] [--each] [--classes PREFIX]
+//                [--opens N]
 //
 // --each prints every query's own times; --classes times only the classes
-// whose name starts with PREFIX (e.g. "common"), for profiling one of them.
+// whose name starts with PREFIX (e.g. "common"), for profiling one of them;
+// --opens times N opens of the index found in step with the store, and no
+// query.
 //
 // Libraries are kept under the cache folder (default: the temporary
 // folder), one per content stamp of the generator's parameters, and built
@@ -55,6 +58,7 @@ struct Options
     bool mcp = true;
     bool each = false;
     QString classes;
+    int opens = 0;
 };
 
 Options parse(const QStringList &arguments)
@@ -79,6 +83,8 @@ Options parse(const QStringList &arguments)
             options.notes = value.toInt();
         } else if (name == QLatin1String("--samples")) {
             options.samples = std::max(1, value.toInt());
+        } else if (name == QLatin1String("--opens")) {
+            options.opens = std::max(0, value.toInt());
         } else if (name == QLatin1String("--classes")) {
             options.classes = value;
         } else if (name == QLatin1String("--cache")) {
@@ -477,9 +483,33 @@ QString longQuery(const Vocabulary &vocabulary, qsizetype bytes)
     return QString::fromUtf8(query).trimmed(); // a cut character decodes as U+FFFD
 }
 
+// Each open as the application's start makes it: a new index, prepared.
+void measureOpens(const Options &options, Library &library)
+{
+    const QString indexPath =
+        library.folder + QLatin1Char('/') + QLatin1String(MeetingSearchIndex::fileName);
+    Figures opens;
+    for (int i = 0; i < options.opens; ++i) {
+        library.index.reset(); // closed cleanly before the next opens
+        library.index = std::make_shared<MeetingSearchIndex>(indexPath, false);
+        MeetingSearchIndex::Preparation prepared;
+        opens.add(
+            timed([&] { prepared = QCoro::waitFor(library.index->prepare(*library.database)); }));
+        if (prepared.outcome != MeetingSearchIndex::Preparation::Outcome::ready) {
+            std::fprintf(stderr, "The index was not found in step with the store\n");
+            std::exit(1);
+        }
+    }
+    std::printf("Opening, %d opens: %s\n", options.opens, qUtf8Printable(opens.text()));
+}
+
 void measure(const Options &options, const QString &corpus, const Vocabulary &vocabulary)
 {
     Library library = open(options, corpus, vocabulary);
+    if (options.opens > 0) {
+        measureOpens(options, library);
+        return;
+    }
     std::printf("\n== %s corpus: %d meetings x %d segments, %d notes ==\n", qUtf8Printable(corpus),
                 options.meetings, options.segments, options.notes);
     const QString configFolder = library.folder + QStringLiteral("/config");
