@@ -61,25 +61,13 @@ QString schemaScript()
                           "CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value TEXT);\n") +
            SearchImpactIndex::schemaScript() + QStringLiteral("PRAGMA user_version = 9;");
 }
-QString dropScript()
-{
-    QString script = QStringLiteral("DROP TABLE IF EXISTS entries;");
-    for (const char *table :
-         {"keys", "blocks", "postings_changed", "texts", "segments", "owners", "counts", "meta"}) {
-        script += QStringLiteral(" DROP TABLE IF EXISTS %1;").arg(QLatin1String(table));
-    }
-    for (const QString &table : SearchImpactIndex::tableNames()) {
-        script += QStringLiteral(" DROP TABLE IF EXISTS %1;").arg(table);
-    }
-    return script;
-}
 // 4: the impact tables beside the trigram table; 5: the postings file beside
 // the index, and the words changed since it was written; 6: rows found by
 // their rowid range, segments' own columns apart, counts kept; 7: the
 // trigram table without the text, which the store holds; 8: a block's
 // bounds in its postings row; 9: the postings file the words' rows' only
-// copy, the table only the blocks changed since. An older index is built
-// anew.
+// copy, the table only the blocks changed since. An older index is deleted
+// and built anew.
 constexpr qint64 schemaVersion = 9;
 
 // Changes wait this long for the postings file to be written again: blocks
@@ -852,17 +840,37 @@ bool MeetingSearchIndex::openFile()
     QFile(marker).open(QIODevice::WriteOnly);
     m_openMarker = marker;
     auto connection = std::make_unique<SQLiteConnection>(*m_path, false);
+    const bool older =
+        existed && connection->integer(QStringLiteral("PRAGMA user_version")) != schemaVersion;
+    if (older) {
+        // Closed as it is: a checkpoint would write its log into a file
+        // about to go.
+        sqlite3_db_config(connection->handle(), SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        connection.reset();
+        removeOlderVersion();
+        connection = std::make_unique<SQLiteConnection>(*m_path, false);
+    }
     connection->execute(QStringLiteral("PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;"));
     connection->execute(readingPragmas);
-    const qint64 version = connection->integer(QStringLiteral("PRAGMA user_version"));
-    const bool made = version != schemaVersion || !existed;
+    const bool made = older || !existed;
     if (made) {
-        connection->execute(dropScript());
         connection->execute(schemaScript());
         m_needsRebuild = true;
     }
     m_connection = std::move(connection);
     return unclean && !made;
+}
+
+// Dropped table by table, an older index's pages would all pass through
+// the log first; deleted, they cost nothing. Another process that has the
+// files open keeps reading what it had, and a reader opens the new file
+// once it sees it. Not while another process rebuilds the index: its new
+// file would take this one's place.
+void MeetingSearchIndex::removeOlderVersion() const
+{
+    const SearchIndexRebuildLock deleting(m_path);
+    qCInfo(Log::data(), "Search index of an older version, deleted to be built anew");
+    removeFiles();
 }
 
 void MeetingSearchIndex::openReadOnly()
@@ -900,6 +908,9 @@ void MeetingSearchIndex::openReadOnly()
     }
 }
 
+// The index first: a crash among the deletes leaves a log that SQLite
+// drops with no file to apply it to, and postings files no record names,
+// which the next open deletes.
 void MeetingSearchIndex::removeFiles() const
 {
     if (!m_path) {

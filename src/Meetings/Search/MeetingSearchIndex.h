@@ -135,6 +135,8 @@ private:
     bool openFile();
     void openReadOnly();
     void removeFiles() const;
+    // Throws SearchIndexRebuildRunning while another rebuild holds the lock.
+    void removeOlderVersion() const;
     void removeUnnamedPostings() const;
     void removePostingsBut(const QString &kept) const;
     void write(std::function<void(SearchIndexWrite &)> body);

@@ -14,6 +14,7 @@
 #include "Meetings/Search/MeetingSearchSnippet.h"
 #include "Meetings/Search/SQLiteConnection.h"
 #include "Meetings/Search/SearchImpactIndex.h"
+#include "Meetings/Search/SearchIndexRebuildLock.h"
 #include "Meetings/Search/SearchPostingsFile.h"
 #include "Meetings/Search/SearchQuery.h"
 #include "support/Await.h"
@@ -1045,6 +1046,131 @@ TEST(ImpactOrderTest, ADamagedWordIsNeverReadAndTheIndexIsRebuiltAtTheNextStart)
         const QString rebuilt = namedPostings(*library.index, path, words);
         EXPECT_TRUE(wholeFile(rebuilt, words));
         EXPECT_EQ(postingsFiles(path), QStringList{rebuilt});
+    }
+}
+
+// The pages of the index file and the bytes of its log.
+std::pair<qint64, qint64> pagesAndLog(MeetingSearchIndex &index, const QString &path)
+{
+    qint64 pages = 0;
+    index
+        .withConnection([&pages](SQLiteConnection &db) {
+            pages = db.integer(QStringLiteral("PRAGMA page_count"));
+        })
+        .waitForFinished();
+    return {pages, QFileInfo(path + QStringLiteral("-wal")).size()};
+}
+
+// An index of an older version is deleted, not emptied in place, wherever a
+// crash cut its deletes short, with another connection reading it, and not
+// while another rebuild holds the lock.
+TEST(ImpactOrderTest, AnIndexOfAnOlderVersionIsDeletedAsFilesAndBuiltAnew)
+{
+    struct Older
+    {
+        const char *name;
+        int deleted; // of the index, its log, its shared memory, as a crash left them
+        bool read;   // by another connection, in a read that goes on meanwhile
+        bool locked; // by another rebuild
+    };
+    const Older cases[] = {
+        {"whole", 0, false, false},
+        {"whole, read meanwhile", 0, true, false},
+        {"whole, while another rebuild runs", 0, false, true},
+        {"the index deleted", 1, false, false},
+        {"the index and its log deleted", 2, false, false},
+        {"all but the postings file deleted", 3, false, false},
+    };
+    const TestSupport::ScratchDir empty;
+    std::pair<qint64, qint64> fresh;
+    {
+        MeetingSearchIndex made(empty.file(QStringLiteral("Search.sqlite")), false);
+        fresh = pagesAndLog(made, empty.file(QStringLiteral("Search.sqlite")));
+    }
+    for (const Older &older : cases) {
+        SCOPED_TRACE(older.name);
+        const TestSupport::ScratchDir scratch;
+        const QString path = scratch.file(QStringLiteral("Search.sqlite"));
+        const QString store = scratch.file(QStringLiteral("Velmora.store"));
+        Library library(nullptr);
+        {
+            library.index = std::make_shared<MeetingSearchIndex>(path, false);
+            Database database(Store::openContainer(store), library.index);
+            TestAwait::run(library.index->prepare(database));
+            writeThroughStore(database, library, 25);
+            library.index->writePostingsNow().waitForFinished();
+            library.index.reset();
+        }
+        ASSERT_EQ(postingsFiles(path).size(), 1);
+        qint64 rows = 0;
+        auto reader = std::make_unique<SQLiteConnection>(path, false);
+        reader->execute(QStringLiteral("PRAGMA wal_autocheckpoint = 0; PRAGMA user_version = 8"));
+        rows = reader->integer(QStringLiteral("SELECT count(*) FROM texts"));
+        ASSERT_GT(QFileInfo(path + QStringLiteral("-wal")).size(), 0);
+        SQLiteStatement *reading = nullptr;
+        if (older.read) {
+            reading = &reader->statement(QStringLiteral("SELECT entry FROM texts"));
+            ASSERT_TRUE(reading->step());
+        } else {
+            // Its log and shared memory as a crash leaves them, before the
+            // close folds them in.
+            const TestSupport::ScratchDir image;
+            const char *files[] = {"", "-wal", "-shm"};
+            for (const char *file : files) {
+                ASSERT_TRUE(QFile::copy(path + QLatin1String(file),
+                                        image.file(QStringLiteral("index") + QLatin1String(file))));
+            }
+            reader.reset();
+            for (int f = 1; f < 3 && older.deleted > 0; ++f) {
+                QFile::remove(path + QLatin1String(files[f]));
+                if (f >= older.deleted) {
+                    ASSERT_TRUE(
+                        QFile::copy(image.file(QStringLiteral("index") + QLatin1String(files[f])),
+                                    path + QLatin1String(files[f])));
+                }
+            }
+            if (older.deleted > 0) {
+                ASSERT_TRUE(QFile::remove(path));
+            }
+        }
+        std::optional<SearchIndexRebuildLock> rebuilding;
+        if (older.locked) {
+            rebuilding.emplace(path);
+            auto index = std::make_shared<MeetingSearchIndex>(path, false);
+            Database database(Store::openContainer(store), index);
+            EXPECT_EQ(TestAwait::run(index->prepare(database)).outcome,
+                      MeetingSearchIndex::Preparation::Outcome::unavailable);
+            SQLiteConnection kept(path, true);
+            EXPECT_EQ(kept.integer(QStringLiteral("PRAGMA user_version")), 8);
+            EXPECT_EQ(postingsFiles(path).size(), 1);
+            rebuilding.reset();
+        }
+        library.index = std::make_shared<MeetingSearchIndex>(path, false);
+        Database database(Store::openContainer(store), library.index);
+        const auto [pages, log] = pagesAndLog(*library.index, path);
+        EXPECT_EQ(pages, fresh.first);
+        EXPECT_LE(log, fresh.second);
+        qint64 words = 0;
+        EXPECT_EQ(postingsFiles(path), QStringList{namedPostings(*library.index, path, words)});
+        if (reading) { // still reading the rows it had
+            qint64 read = 1;
+            while (reading->step()) {
+                ++read;
+            }
+            reading->reset();
+            EXPECT_EQ(read, rows);
+        }
+        reader.reset(); // closed after its files went: the new ones stay
+        ASSERT_EQ(TestAwait::run(library.index->prepare(database)).outcome,
+                  MeetingSearchIndex::Preparation::Outcome::rebuilt);
+        expectSameAsStatement(library);
+        EXPECT_EQ(postingsFiles(path), QStringList{namedPostings(*library.index, path, words)});
+        library.index
+            ->withConnection([](SQLiteConnection &db) {
+                EXPECT_EQ(db.text(QStringLiteral("PRAGMA quick_check")), QStringLiteral("ok"));
+                EXPECT_EQ(db.integer(QStringLiteral("PRAGMA user_version")), 9);
+            })
+            .waitForFinished();
     }
 }
 
