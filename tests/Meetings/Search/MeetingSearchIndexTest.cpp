@@ -412,7 +412,7 @@ protected:
     TestSupport::ScratchDir dir;
 };
 
-TEST_F(SearchIndexFileTest, OldSchemaVersionIsDroppedAndRecreated)
+TEST_F(SearchIndexFileTest, OldSchemaVersionIsCreatedAnew)
 {
     {
         SQLiteConnection old(path(), false);
