@@ -956,6 +956,9 @@ struct Pass
     const Whisper::LinearWeights *weights = nullptr;
     const float *input = nullptr;
     bool attention = false;
+    // Timed beside the layer, not in its sum or its whole: a product the
+    // encoder runs together with others.
+    bool aside = false;
 };
 
 constexpr int passLimit = 16;
@@ -966,6 +969,7 @@ struct PassTimes
     char names[passLimit][48] = {};
     double flops[passLimit] = {}, bytes[passLimit] = {};
     double best[passLimit] = {}, mean[passLimit] = {};
+    bool aside[passLimit] = {};
     double layerBest = 0; // the same passes one after another, timed as a whole
     // Of each product's tiles on panels packed beforehand: the share of
     // the region's thread time spent in the tiles (the rest: waits for the
@@ -1032,7 +1036,8 @@ std::vector<Pass> layerPasses(Whisper::ComputePool &pool, PassLayer &l,
 {
     const double t = l.t, d = l.d, ffn = l.ffn, f = sizeof(float), h = 2;
     const auto product = [&](const char *name, const float *in, const Whisper::LinearWeights &w,
-                             const float *bias, float *out, Whisper::Epilogue epilogue) {
+                             const float *bias, float *out, Whisper::Epilogue epilogue,
+                             bool aside = false) {
         const double rows = w.rows(), cols = w.cols();
         const double outBytes = t * rows * f * (epilogue == Whisper::Epilogue::addTo ? 2 : 1);
         return Pass{name,
@@ -1042,7 +1047,9 @@ std::vector<Pass> layerPasses(Whisper::ComputePool &pool, PassLayer &l,
                         Whisper::linear(pool, in, t, w, bias, out, scratch, epilogue);
                     },
                     &w,
-                    in};
+                    in,
+                    false,
+                    aside};
     };
     const auto norm = [&](const char *name) {
         return Pass{name, 8 * t * d, 2 * t * d * f, [&pool, &l] {
@@ -1053,9 +1060,19 @@ std::vector<Pass> layerPasses(Whisper::ComputePool &pool, PassLayer &l,
     using Whisper::Epilogue;
     return {
         norm("layer norm before attention"),
-        product("q", l.normed.data(), l.qForm, l.bias.data(), l.q.data(), Epilogue::store),
-        product("k", l.normed.data(), l.kForm, nullptr, l.k.data(), Epilogue::store),
-        product("v", l.normed.data(), l.vForm, l.bias.data(), l.v.data(), Epilogue::store),
+        product("q alone", l.normed.data(), l.qForm, l.bias.data(), l.q.data(), Epilogue::store,
+                true),
+        product("k alone", l.normed.data(), l.kForm, nullptr, l.k.data(), Epilogue::store, true),
+        product("v alone", l.normed.data(), l.vForm, l.bias.data(), l.v.data(), Epilogue::store,
+                true),
+        // The three as the encoder runs them.
+        Pass{"q, k, v in one region", 3 * 2 * t * d * d, 3 * (t * d * f + d * d * h + t * d * f),
+             [&pool, &scratch, &l] {
+                 const Whisper::LinearTarget targets[] = {{&l.qForm, l.bias.data(), l.q.data()},
+                                                          {&l.kForm, nullptr, l.k.data()},
+                                                          {&l.vForm, l.bias.data(), l.v.data()}};
+                 Whisper::linearEach(pool, l.normed.data(), l.t, targets, scratch);
+             }},
         Pass{"attention (QK, softmax, AV)", 4 * t * t * d, 4 * t * d * f,
              [&pool, &l, &attention] {
                  Whisper::attention(pool, l.q.data(), l.k.data(), l.v.data(), l.t, l.d, l.heads,
@@ -1173,6 +1190,7 @@ void runPasses(int threads, PassTimes &times)
         std::snprintf(times.names[i], sizeof times.names[i], "%s", passes[i].name);
         times.flops[i] = passes[i].flops;
         times.bytes[i] = passes[i].bytes;
+        times.aside[i] = passes[i].aside;
         times.best[i] = 1e30;
     }
     for (const Pass &pass : passes) // the buffers and the pool warmed
@@ -1188,7 +1206,8 @@ void runPasses(int threads, PassTimes &times)
         }
         times.layerBest = std::min(times.layerBest, bestOf(1, [&] {
                                        for (int i = 0; i < times.count; ++i)
-                                           passes[i].run();
+                                           if (!passes[i].aside)
+                                               passes[i].run();
                                    }));
     }
     attentionParts(pool, layer, attention, rounds, times);
@@ -1218,13 +1237,14 @@ void printPasses(const PassTimes &times, int threads, double peak, int layers)
                 "share", "GFLOP", "GFLOP/s", "peak", "MB", "GB/s", "busy");
     double sum = 0;
     for (int i = 0; i < times.count; ++i)
-        sum += times.best[i];
+        sum += times.aside[i] ? 0 : times.best[i];
     for (int i = 0; i < times.count; ++i) {
         const double best = times.best[i];
         std::printf("%-30s %8.2f %8.2f %5.1f%% %8.2f %7.0f %5.0f%% %7.1f %7.1f", times.names[i],
-                    best * 1e3, times.mean[i] * 1e3, 100 * best / sum, times.flops[i] / 1e9,
-                    times.flops[i] / best / 1e9, 100 * times.flops[i] / best / peak,
-                    times.bytes[i] / 1e6, times.bytes[i] / best / 1e9);
+                    best * 1e3, times.mean[i] * 1e3, times.aside[i] ? 0 : 100 * best / sum,
+                    times.flops[i] / 1e9, times.flops[i] / best / 1e9,
+                    100 * times.flops[i] / best / peak, times.bytes[i] / 1e6,
+                    times.bytes[i] / best / 1e9);
         if (times.busyShare[i] > 0)
             std::printf(" %5.0f%%  (packing its panels %.2f ms)", 100 * times.busyShare[i],
                         times.packMs[i]);
@@ -1237,7 +1257,7 @@ void printPasses(const PassTimes &times, int threads, double peak, int layers)
         times.blocksMs - times.softmaxMs, times.attentionMs - times.blocksMs);
     double flops = 0;
     for (int i = 0; i < times.count; ++i)
-        flops += times.flops[i];
+        flops += times.aside[i] ? 0 : times.flops[i];
     std::printf("sum of the passes' best %.2f ms; the layer timed whole %.2f ms (%.0f %% of the "
                 "peak); times %d layers %.2f s\n",
                 sum * 1e3, times.layerBest * 1e3, 100 * flops / times.layerBest / peak, layers,

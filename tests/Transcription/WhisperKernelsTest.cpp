@@ -713,14 +713,16 @@ TEST_P(KernelTest, ProductsOfOneInputGiveWhatEachGivesAlone)
 {
     // Block matrices (8- and 6-bit) of one width share one quantized input and one region,
     // whose chunks run across the matrices' ends (one holds special rows);
-    // beside an F16 matrix each goes its own way.
-    const int in = 300, n = 3;
-    const int outs[] = {37, static_cast<int>(std::size(specialRows)) + 45, 1283, 50};
-    const Epilogue epilogues[] = {Epilogue::store, Epilogue::gelu, Epilogue::addTo,
-                                  Epilogue::addTo};
+    // beside an F16 matrix each goes its own way. Of many rows, F16 matrices
+    // share one region of tiles that run across the end of a panel short of
+    // rows into the next matrix.
+    const int in = 300;
+    const int outs[] = {37, static_cast<int>(std::size(specialRows)) + 45, 1283, 50, 21};
+    const Epilogue epilogues[] = {Epilogue::store, Epilogue::gelu, Epilogue::addTo, Epilogue::addTo,
+                                  Epilogue::gelu};
     std::vector<std::vector<std::uint16_t>> halves;
     std::vector<LinearWeights> weights(std::size(outs));
-    std::vector<std::vector<float>> biases, starts;
+    std::vector<std::vector<float>> biases;
     for (std::size_t t = 0; t < std::size(outs); ++t) {
         halves.push_back(t == 1 ? withSpecialRows(outs[t], in, random)
                                 : halfValues(static_cast<std::size_t>(outs[t]) * in, random));
@@ -731,12 +733,18 @@ TEST_P(KernelTest, ProductsOfOneInputGiveWhatEachGivesAlone)
                                      : BlockMatrix::quantize(pool, weights[t].half);
         }
         biases.push_back(floatValues(static_cast<std::size_t>(outs[t]), random));
-        starts.push_back(floatValues(static_cast<std::size_t>(n) * outs[t], random));
     }
-    const std::vector<float> x = floatValues(static_cast<std::size_t>(n) * in, random);
-    const std::vector<std::vector<std::size_t>> groups{{0, 1, 2}, {2, 3}};
-    for (const std::vector<std::size_t> &group : groups) {
-        SCOPED_TRACE(group.size());
+    const struct
+    {
+        int n;
+        std::vector<std::size_t> group;
+    } cases[] = {{3, {0, 1, 2}}, {3, {2, 3}}, {97, {3, 4, 3}}, {97, {2, 4}}};
+    for (const auto &[n, group] : cases) {
+        SCOPED_TRACE(testing::Message() << n << " rows, " << group.size() << " matrices");
+        const std::vector<float> x = floatValues(static_cast<std::size_t>(n) * in, random);
+        std::vector<std::vector<float>> starts;
+        for (const int out : outs)
+            starts.push_back(floatValues(static_cast<std::size_t>(n) * out, random));
         std::vector<std::vector<float>> together, alone;
         std::vector<LinearTarget> targets;
         for (const std::size_t t : group) {

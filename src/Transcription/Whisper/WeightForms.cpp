@@ -465,6 +465,17 @@ void linearEach(ComputePool &pool, const float *x, int n, std::span<const Linear
     if (targets.empty() || n <= 0)
         return;
     const int cols = targets.front().weights->cols();
+    const bool halves =
+        n > fusedRowLimit && std::all_of(targets.begin(), targets.end(), [&](const auto &t) {
+            return t.weights->form == LinearWeights::Form::half && t.weights->cols() == cols;
+        });
+    if (halves) {
+        std::vector<HalfProduct> products;
+        for (const LinearTarget &t : targets)
+            products.push_back({t.weights->half, t.bias, t.y, t.epilogue});
+        linearEach(pool, x, n, products, scratch.halfPanels);
+        return;
+    }
     const bool streamed =
         n <= fusedRowLimit && std::all_of(targets.begin(), targets.end(), [&](const auto &t) {
             return t.weights->form == LinearWeights::Form::blocks && t.weights->cols() == cols;

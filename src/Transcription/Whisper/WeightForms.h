@@ -115,7 +115,8 @@ struct LinearTarget
 
 // The products of x [n x cols] by matrices of that width, each as `linear`
 // computes it; those that stream 8-bit blocks share one quantized x and one
-// parallel region, which saves a barrier each in a decoder step.
+// parallel region, which saves a barrier each in a decoder step; F16 ones
+// of many rows share one region of tiles.
 void linearEach(ComputePool &pool, const float *x, int n, std::span<const LinearTarget> targets,
                 ProductScratch &scratch);
 void linear(ComputePool &pool, const float *x, int n, const Bf16Matrix &w, const float *bias,

@@ -6,6 +6,7 @@
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <span>
 
 namespace Whisper {
 namespace {
@@ -126,16 +127,44 @@ void finishRows(float *y, int ldy, int n, int begin, int end, const float *bias,
 
 namespace {
 
-// The blocked product over panels of `Element` that `pack(first, end, dst)`
-// fills and `gemm` multiplies by, a block of panels at a time.
-template<class Element, class Pack, class Gemm>
-void productOverPanels(ComputePool &pool, const float *x, int n, int out, int in, const Pack &pack,
-                       const Gemm &gemm, const float *bias, float *y, std::vector<Element> &scratch,
-                       Epilogue epilogue)
+// One product of a blocked run: its matrix's panels, which `pack(first,
+// end, dst)` fills, and its output.
+template<class Element>
+struct PanelProduct
+{
+    int out = 0; // rows of its matrix, columns of y
+    std::function<void(int first, int end, Element *dst)> pack;
+    const float *bias = nullptr;
+    float *y = nullptr;
+    Epilogue epilogue = Epilogue::store;
+};
+
+// The blocked products of x by matrices of its width, over their panels
+// side by side that `gemm` multiplies by, a block of panels at a time:
+// one parallel region for them all, whose tiles may run across the end of
+// one matrix into the next. Each output sums as a product alone would.
+template<class Element, class Gemm>
+void productOverPanels(ComputePool &pool, const float *x, int n, int in,
+                       std::span<const PanelProduct<Element>> products, const Gemm &gemm,
+                       std::vector<Element> &scratch)
 {
     const Kernels &k = pool.kernels();
     const int nr = k.panelWidth;
-    const int panels = (out + nr - 1) / nr;
+    std::vector<int> firstPanel{0}; // of each product, and the end of the last
+    for (const PanelProduct<Element> &p : products)
+        firstPanel.push_back(firstPanel.back() + (p.out + nr - 1) / nr);
+    const int panels = firstPanel.back();
+    if (panels == 0)
+        return;
+    // Runs each(i, from, to) for the panels [from, to) of product i within
+    // the panels [begin, end).
+    const auto overlapping = [&](int begin, int end, const auto &each) {
+        for (std::size_t i = 0; i < products.size(); ++i) {
+            const int from = std::max(begin, firstPanel[i]), to = std::min(end, firstPanel[i + 1]);
+            if (from < to)
+                each(i, from, to);
+        }
+    };
     const std::size_t panelValues = static_cast<std::size_t>(in) * nr;
     const auto largestBlock = static_cast<int>(
         std::clamp<std::size_t>(panelBlockBytes / sizeof(Element) / panelValues, 1, panels));
@@ -148,14 +177,20 @@ void productOverPanels(ComputePool &pool, const float *x, int n, int out, int in
     const std::size_t misalignment =
         reinterpret_cast<std::uintptr_t>(scratch.data()) / sizeof(Element) % lineValues;
     Element *const panelData = scratch.data() + (lineValues - misalignment) % lineValues;
+    const auto panelAt = [&](int p0, int panel) {
+        return panelData + static_cast<std::size_t>(panel - p0) * panelValues;
+    };
     for (int p0 = 0; p0 < panels; p0 += blockPanels) {
         const int count = std::min(blockPanels, panels - p0);
         // Each panel packed once, by one thread, for all of them.
         pool.parallelFor(
             static_cast<std::size_t>(count),
             [&](std::size_t b, std::size_t e) {
-                pack(p0 + static_cast<int>(b), p0 + static_cast<int>(e),
-                     panelData + b * panelValues);
+                overlapping(p0 + static_cast<int>(b), p0 + static_cast<int>(e),
+                            [&](std::size_t i, int from, int to) {
+                                products[i].pack(from - firstPanel[i], to - firstPanel[i],
+                                                 panelAt(p0, from));
+                            });
             },
             panelValues);
         TileShape shape{k.microRows, nr};
@@ -165,13 +200,18 @@ void productOverPanels(ComputePool &pool, const float *x, int n, int out, int in
         if (in <= wideTileDepth)
             shape.columns *= 2;
         forTiles(pool, n, count * nr, in, shape, [&](const Tile &tile, int) {
-            const int j0 = p0 * nr + tile.column;
-            const int cols = std::min(tile.columns, out - j0);
-            float *c = y + static_cast<std::size_t>(tile.row) * out;
-            gemm(tile.rows, cols, in, x + static_cast<std::size_t>(tile.row) * in, in,
-                 panelData + static_cast<std::size_t>(tile.column / nr) * panelValues, nr,
-                 panelValues, c + j0, out, epilogue == Epilogue::addTo);
-            finishRows(c, out, tile.rows, j0, j0 + cols, bias, epilogue, k);
+            const int begin = p0 + tile.column / nr;
+            overlapping(begin, begin + (tile.columns + nr - 1) / nr,
+                        [&](std::size_t i, int from, int to) {
+                            const PanelProduct<Element> &p = products[i];
+                            const int j0 = (from - firstPanel[i]) * nr;
+                            const int cols = std::min((to - from) * nr, p.out - j0);
+                            float *c = p.y + static_cast<std::size_t>(tile.row) * p.out;
+                            gemm(tile.rows, cols, in, x + static_cast<std::size_t>(tile.row) * in,
+                                 in, panelAt(p0, from), nr, panelValues, c + j0, p.out,
+                                 p.epilogue == Epilogue::addTo);
+                            finishRows(c, p.out, tile.rows, j0, j0 + cols, p.bias, p.epilogue, k);
+                        });
         });
     }
 }
@@ -181,7 +221,8 @@ void productOverPanels(ComputePool &pool, const float *x, int n, int out, int in
 void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, const PackPanels &pack,
                   const float *bias, float *y, std::vector<float> &scratch, Epilogue epilogue)
 {
-    productOverPanels(pool, x, n, out, in, pack, pool.kernels().gemm, bias, y, scratch, epilogue);
+    const PanelProduct<float> product{out, pack, bias, y, epilogue};
+    productOverPanels(pool, x, n, in, std::span(&product, 1), pool.kernels().gemm, scratch);
 }
 
 void forTiles(ComputePool &pool, int rows, int columns, int depth, const TileShape &shape,
@@ -488,13 +529,33 @@ void linear(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const
         matrixVector(pool, x, n, w, bias, y, epilogue);
         return;
     }
+    const HalfProduct product{w, bias, y, epilogue};
+    linearEach(pool, x, n, std::span(&product, 1), scratch);
+}
+
+void linearEach(ComputePool &pool, const float *x, int n, std::span<const HalfProduct> products,
+                std::vector<std::uint16_t> &scratch)
+{
+    if (products.empty() || n <= 0)
+        return;
     const Kernels &k = pool.kernels();
-    productOverPanels(
-        pool, x, n, w.rows, w.cols,
-        [&](int first, int end, std::uint16_t *dst) {
-            k.packHalfPanels(w.data, w.rows, w.cols, first, end, dst);
-        },
-        k.gemmHalf, bias, y, scratch, epilogue);
+    std::vector<PanelProduct<std::uint16_t>> panels;
+    for (const HalfProduct &p : products) {
+        if (n <= fusedRowLimit) {
+            matrixVector(pool, x, n, p.w, p.bias, p.y, p.epilogue);
+            continue;
+        }
+        const HalfMatrix w = p.w;
+        panels.push_back({w.rows,
+                          [&k, w](int first, int end, std::uint16_t *dst) {
+                              k.packHalfPanels(w.data, w.rows, w.cols, first, end, dst);
+                          },
+                          p.bias, p.y, p.epilogue});
+    }
+    if (!panels.empty())
+        productOverPanels(pool, x, n, products.front().w.cols,
+                          std::span<const PanelProduct<std::uint16_t>>(panels), k.gemmHalf,
+                          scratch);
 }
 
 void layerNorm(ComputePool &pool, const float *x, int n, int d, const float *gamma,

@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -217,6 +218,21 @@ void forRowChunks(ComputePool &pool, int rows, const std::function<void(int, int
 // run the blocked product, which widens them as it loads them.
 void linear(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const float *bias,
             float *y, std::vector<std::uint16_t> &scratch, Epilogue epilogue = Epilogue::store);
+
+// One of several products of the same input by F16 weights of its width.
+struct HalfProduct
+{
+    HalfMatrix w;
+    const float *bias = nullptr;
+    float *y = nullptr;
+    Epilogue epilogue = Epilogue::store;
+};
+// Each product as `linear` computes it, to the same bits; with more than
+// eight rows all of them in one parallel region over their panels side by
+// side, so that threads done with one matrix's tiles go on to the next
+// instead of waiting for the slowest at its end.
+void linearEach(ComputePool &pool, const float *x, int n, std::span<const HalfProduct> products,
+                std::vector<std::uint16_t> &scratch);
 
 void layerNorm(ComputePool &pool, const float *x, int n, int d, const float *gamma,
                const float *beta, float *out);

@@ -1,7 +1,7 @@
 // The kernels written once over a vector type. Each instruction set's file
 // includes this after its headers, inside its own target region, with `S`
 // giving the vector operations:
-//   V, width, panelVectors, microRows,
+//   V, width, panelVectors, microRows, passDepth,
 //   zero(), broadcast(f), load(p), store(p, v), loadPartial(p, valid),
 //   storePartial(p, v, valid), loadHalf(p) and loadInt8(p) (`width` F16 or
 //   8-bit values widened), fmadd(a, b, c), add, sub, mul, div, max, min,
@@ -71,7 +71,7 @@ struct Body
     static constexpr int NV = S::panelVectors;
     static constexpr int NR = W * NV;
     static constexpr int MR = S::microRows;
-    static constexpr int KC = 256; // depth of one pass: a panel slice stays in L1
+    static constexpr int KC = S::passDepth; // depth of one pass: a panel slice stays in L1
 
     // A panel's values as F32, F16 ones widened as they are loaded.
     static V loadPanel(const float *p) { return S::load(p); }

@@ -16,7 +16,7 @@ const char *isaName(Isa isa);
 // Raised whenever our kernels change how fast they run, so that what was
 // measured and kept on older kernels (the thread count, the product choice)
 // is measured again.
-inline constexpr int kernelsRevision = 5;
+inline constexpr int kernelsRevision = 7;
 // The highest set VELMORA_WHISPER_ISA lets the engine use: "avx2" (AVX2 +
 // FMA + F16C, so that processor's figures can be taken on a newer one),
 // "avx512" or "portable"; unset or empty, none. Throws Whisper::Error for an

@@ -23,6 +23,10 @@ struct Avx2
     static constexpr int width = 8;
     static constexpr int panelVectors = 2;
     static constexpr int microRows = 6;
+    // Each pass adds into the output tile, which the caches then hold
+    // beside the panels: deeper passes (12 KiB of F16 panel) reload it less
+    // often, which paid most where threads share L3.
+    static constexpr int passDepth = 384;
 
     static __m256i mask(int valid)
     {

@@ -26,6 +26,7 @@ struct Avx512
     static constexpr int width = 16;
     static constexpr int panelVectors = 2;
     static constexpr int microRows = 12;
+    static constexpr int passDepth = 256;
 
     static __mmask16 mask(int valid)
     {

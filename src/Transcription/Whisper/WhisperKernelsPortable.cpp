@@ -21,6 +21,7 @@ struct Plain
     static constexpr int width = 1;
     static constexpr int panelVectors = 8;
     static constexpr int microRows = 4;
+    static constexpr int passDepth = 256;
 
     static V zero() { return 0.0f; }
     static V broadcast(float f) { return f; }

@@ -439,12 +439,18 @@ ProductChoice::ByOneDnn WhisperModel::measureProducts() const
         std::vector<float> x(static_cast<std::size_t>(p.rows) * ours.cols());
         for (std::size_t i = 0; i < x.size(); ++i)
             x[i] = static_cast<float>((i * 2654435761u) % 2001) / 1000.0f - 1.0f;
-        std::vector<float> y(static_cast<std::size_t>(p.rows) * ours.rows());
+        // The queries, keys and values as the encoder runs them: together.
+        const int together = p.product == EncoderProduct::attention ? 3 : 1;
+        const std::size_t outputs = static_cast<std::size_t>(p.rows) * ours.rows();
+        std::vector<float> y(together * outputs);
         const std::vector<float> bias(static_cast<std::size_t>(ours.rows()), 0.0f);
         const auto timer = [&](const LinearWeights &w) {
             return [&] {
+                std::vector<LinearTarget> targets;
+                for (int i = 0; i < together; ++i)
+                    targets.push_back({&w, bias.data(), y.data() + i * outputs});
                 const auto begun = std::chrono::steady_clock::now();
-                linear(*m_pool, x.data(), p.rows, w, bias.data(), y.data(), scratch);
+                linearEach(*m_pool, x.data(), p.rows, targets, scratch);
                 return std::chrono::duration<double>(std::chrono::steady_clock::now() - begun)
                     .count();
             };
@@ -810,9 +816,10 @@ std::vector<float> WhisperModel::encodeLayers(int t) const
             linear(pool, in, t, block.self.v, block.self.vBias.data(), v);
             attention(pool, *bf16, q, k, v, t, d, m_dims.encoderHeads, mixed, b.attention);
         } else {
-            linear(pool, normed, t, block.self.q, block.self.qBias.data(), q, b.products);
-            linear(pool, normed, t, block.self.k, nullptr, k, b.products);
-            linear(pool, normed, t, block.self.v, block.self.vBias.data(), v, b.products);
+            const LinearTarget projections[] = {{&block.self.q, block.self.qBias.data(), q},
+                                                {&block.self.k, nullptr, k},
+                                                {&block.self.v, block.self.vBias.data(), v}};
+            linearEach(pool, normed, t, projections, b.products);
             attention(pool, q, k, v, t, d, m_dims.encoderHeads, mixed, b.attention);
         }
         linear(pool, mixed, t, block.self.out, block.self.outBias.data(), x, b.products,
