@@ -493,6 +493,7 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
             continue;
         }
         Figures meetingHits;
+        Figures meetingCount;
         Figures noteHits;
         Figures load;
         Figures nextScreen;
@@ -508,13 +509,19 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
             if (options.each) {
                 std::printf("    %-40s meetingHits %8.2f ms\n", qUtf8Printable(query), hitsMs);
             }
+            meetingCount.add(
+                timed([&] { QCoro::waitFor(library.index->meetingCount(terms, true)); }));
             noteHits.add(timed([&] { QCoro::waitFor(library.index->noteHits(terms, true, 200)); }));
             std::optional<MeetingSearchResults::Loaded> loaded;
-            load.add(timed([&] {
+            const double loadMs = timed([&] {
                 loaded = QCoro::waitFor(
                     MeetingSearchResults::load(query, *library.index, *library.database, 200,
                                                {MeetingSearchResults::firstScreenRows, true}));
-            }));
+            });
+            load.add(loadMs);
+            if (options.each) {
+                std::printf("    %-40s page        %8.2f ms\n", qUtf8Printable(query), loadMs);
+            }
             // The lines of the next screen, as the page asks when it is scrolled.
             const int screen = MeetingSearchResults::firstScreenRows;
             if (loaded && loaded->meetings.size() > screen) {
@@ -525,11 +532,16 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
             }
             if (server) {
                 const QByteArray request = AssistantServer::searchRequest(query, id++);
-                mcp.add(timed([&] { server->request(request); }));
+                const double mcpMs = timed([&] { server->request(request); });
+                mcp.add(mcpMs);
+                if (options.each) {
+                    std::printf("    %-40s MCP         %8.2f ms\n", qUtf8Printable(query), mcpMs);
+                }
             }
         }
         std::printf("%-22s (%lld hit rows)\n", qUtf8Printable(queryClass.name), qlonglong(found));
         std::printf("  meetingHits           %s\n", qUtf8Printable(meetingHits.text()));
+        std::printf("  meetingCount          %s\n", qUtf8Printable(meetingCount.text()));
         std::printf("  noteHits              %s\n", qUtf8Printable(noteHits.text()));
         std::printf("  MeetingSearchResults  %s\n", qUtf8Printable(load.text()));
         if (!nextScreen.isEmpty()) {
