@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
@@ -969,8 +970,19 @@ public:
         qint64 word = 0;
         bool fromFile = false;
         std::vector<FileBlock> blocks;
-        // The rows of a block cut out of a sparse one, by block.
-        std::unordered_map<size_t, std::vector<StoredPosting>> cut;
+        // The rows of the blocks cut out of sparse ones, one after another
+        // in one run, so that a list costs no allocation per block: block
+        // b's from cutAt[b].first to cutAt[b].second, none for a block
+        // read from the file as it is.
+        std::vector<StoredPosting> cutRows;
+        std::vector<std::pair<quint32, quint32>> cutAt;
+
+        bool isCut(size_t block) const { return cutAt[block].second > cutAt[block].first; }
+        std::span<const StoredPosting> cutRowsOf(size_t block) const
+        {
+            const auto [from, to] = cutAt[block];
+            return std::span(cutRows).subspan(from, to - from);
+        }
     };
 
     List list(qint64 word) const
@@ -1034,18 +1046,20 @@ public:
             }
         }
         List list;
+        list.cutRows.reserve(joined.size());
         appendRuns(joined, list);
         return list;
     }
 
-    void rows(const List &list, size_t block, std::vector<StoredPosting> &out) const
+    // The block's rows: those kept in the list, or decoded into `scratch`.
+    static std::span<const StoredPosting> rows(const List &list, size_t block,
+                                               std::vector<StoredPosting> &scratch)
     {
-        const auto cut = list.cut.find(block);
-        if (cut != list.cut.end()) {
-            out = cut->second;
-        } else {
-            SearchPostingsFile::decode(list.blocks[block], out);
+        if (list.isCut(block)) {
+            return list.cutRowsOf(block);
         }
+        SearchPostingsFile::decode(list.blocks[block], scratch);
+        return scratch;
     }
 
 private:
@@ -1057,9 +1071,17 @@ private:
     static void cutSparse(const std::vector<FileBlock> &blocks, List &list)
     {
         std::vector<StoredPosting> rows;
+        size_t sparseRows = 0;
+        for (const FileBlock &block : blocks) {
+            sparseRows += block.lastOwner - block.firstOwner < ownersNear ? 0 : block.rows;
+        }
+        list.cutRows.reserve(sparseRows);
+        list.blocks.reserve(blocks.size());
+        list.cutAt.reserve(blocks.size());
         for (const FileBlock &block : blocks) {
             if (block.lastOwner - block.firstOwner < ownersNear) {
                 list.blocks.push_back(block);
+                list.cutAt.emplace_back(0, 0);
                 continue;
             }
             SearchPostingsFile::decode(block, rows);
@@ -1076,7 +1098,7 @@ private:
             FileBlock part;
             part.sizes.fill(UINT_MAX);
             part.firstOwner = quint64(rows[first].entry) >> 20;
-            std::vector<StoredPosting> &partRows = list.cut[list.blocks.size()];
+            const auto from = quint32(list.cutRows.size());
             for (; first < rows.size() && (quint64(rows[first].entry) >> 20) / ownersNear == run;
                  ++first) {
                 const StoredPosting &row = rows[first];
@@ -1084,9 +1106,10 @@ private:
                 part.counts[kind] = std::max(part.counts[kind], quint32(row.count));
                 part.sizes[kind] = std::min(part.sizes[kind], quint32(row.size));
                 part.lastOwner = quint64(row.entry) >> 20;
-                partRows.push_back(row);
+                list.cutRows.push_back(row);
             }
             list.blocks.push_back(part);
+            list.cutAt.emplace_back(from, quint32(list.cutRows.size()));
         }
     }
 
@@ -1196,7 +1219,7 @@ private:
     // The rows of the block that fall in the range.
     template<typename Each>
     void forRows(const FileBlock &block, const Lists::List &list, const Range &range, Each each);
-    const std::vector<StoredPosting> &decodedRows(const FileBlock &block, const Lists::List &list);
+    std::span<const StoredPosting> decodedRows(const FileBlock &block, const Lists::List &list);
 
     SQLiteConnection &m_db;
     const Lists &m_lists;
@@ -1554,12 +1577,16 @@ double Walk::bestBound(const Range &range)
     return most < 0 ? -1 : rounded(most, size_t(range.kind), 0);
 }
 
-const std::vector<StoredPosting> &Walk::decodedRows(const FileBlock &block, const Lists::List &list)
+std::span<const StoredPosting> Walk::decodedRows(const FileBlock &block, const Lists::List &list)
 {
+    const auto at = size_t(&block - list.blocks.data());
+    if (list.isCut(at)) {
+        return list.cutRowsOf(at);
+    }
     auto decoded = m_decoded.find(&block);
     if (decoded == m_decoded.end()) {
         decoded = m_decoded.emplace(&block, std::vector<StoredPosting>{}).first;
-        m_lists.rows(list, size_t(&block - list.blocks.data()), decoded->second);
+        SearchPostingsFile::decode(block, decoded->second);
     }
     return decoded->second;
 }
@@ -1567,7 +1594,7 @@ const std::vector<StoredPosting> &Walk::decodedRows(const FileBlock &block, cons
 template<typename Each>
 void Walk::forRows(const FileBlock &block, const Lists::List &list, const Range &range, Each each)
 {
-    const std::vector<StoredPosting> &rows = decodedRows(block, list);
+    const std::span<const StoredPosting> rows = decodedRows(block, list);
     const auto end = qint64(range.end << 20);
     auto row = std::lower_bound(
         rows.begin(), rows.end(), qint64(range.first << 20),
@@ -1589,7 +1616,7 @@ bool Walk::keepHolding(const Range &range, Candidates &candidates, qsizetype ter
             blocks.begin(), blocks.end(), range.first,
             [](const FileBlock &each, quint64 owner) { return each.lastOwner < owner; });
         for (; block != blocks.end() && block->firstOwner < range.end; ++block) {
-            const std::vector<StoredPosting> &rows = decodedRows(*block, list);
+            const std::span<const StoredPosting> rows = decodedRows(*block, list);
             const auto end = qint64((block->lastOwner + 1) << 20);
             auto from = rows.begin();
             for (auto at = std::lower_bound(entries.begin(), entries.end(),
@@ -1868,18 +1895,17 @@ void readLongTerm(SQLiteConnection &db, const Lists &lists, Term &term)
     }
     select.reset();
     std::vector<qint64> entries;
-    std::vector<StoredPosting> rows;
+    std::vector<StoredPosting> scratch;
     const bool oneWord = term.words->size() == 1;
     qint64 counted = 0; // one word's rows, counted in the file's block headers
     for (const auto &[word, occurrences] : std::as_const(*term.words)) {
         const Lists::List list = lists.list(word);
         for (size_t block = 0; block < list.blocks.size(); ++block) {
-            if (oneWord && list.fromFile && !list.cut.count(block)) {
+            if (oneWord && list.fromFile && !list.isCut(block)) {
                 counted += list.blocks[block].rows;
                 continue;
             }
-            lists.rows(list, block, rows);
-            for (const StoredPosting &row : rows) {
+            for (const StoredPosting &row : Lists::rows(list, block, scratch)) {
                 entries.push_back(row.entry);
             }
         }
@@ -1959,7 +1985,7 @@ template<typename Wanted, typename Each>
 void forEachWantedRow(SQLiteConnection &db, const Lists &lists, Term &term, Rows which,
                       const std::atomic<bool> *cancelled, Wanted wanted, Each each)
 {
-    std::vector<StoredPosting> rows;
+    std::vector<StoredPosting> scratch;
     for (const auto &[word, occurrences] : wordsOf(db, term)) {
         throwIfCancelled(cancelled);
         const Lists::List list = lists.list(word);
@@ -1967,8 +1993,7 @@ void forEachWantedRow(SQLiteConnection &db, const Lists &lists, Term &term, Rows
             if (!wanted(list.blocks[block])) {
                 continue;
             }
-            lists.rows(list, block, rows);
-            for (const StoredPosting &row : rows) {
+            for (const StoredPosting &row : Lists::rows(list, block, scratch)) {
                 if (isWanted(kindOf(row.entry), which)) {
                     each(row);
                 }
@@ -2001,32 +2026,43 @@ std::vector<qint64> termEntries(SQLiteConnection &db, const Lists &lists, Term &
     return entries;
 }
 
+struct WantedKinds
+{
+    bool only = false; // and its owners counted in its header
+    bool any = false;
+};
+
+WantedKinds wantedKinds(const FileBlock &block, Rows which)
+{
+    WantedKinds result;
+    result.only = block.owners > 0; // none for a block read elsewhere or cut
+    for (int kind = 0; kind < kindCount; ++kind) {
+        if (block.counts[size_t(kind)] > 0) {
+            result.only = result.only && isWanted(kind, which);
+            result.any = result.any || isWanted(kind, which);
+        }
+    }
+    return result;
+}
+
 // The owners of a term read from one list: a block of rows of wanted kinds
 // only counts its owners in its header, blocks never split an owner.
-qint64 listOwners(const Lists &lists, const Lists::List &list, Rows which)
+qint64 listOwners(const Lists::List &list, Rows which)
 {
     qint64 owners = 0;
-    std::vector<StoredPosting> rows;
+    std::vector<StoredPosting> scratch;
     for (size_t b = 0; b < list.blocks.size(); ++b) {
         const FileBlock &block = list.blocks[b];
-        bool onlyWanted = block.owners > 0; // none for a block read elsewhere or cut
-        bool anyWanted = false;
-        for (int kind = 0; kind < kindCount; ++kind) {
-            if (block.counts[size_t(kind)] > 0) {
-                onlyWanted = onlyWanted && isWanted(kind, which);
-                anyWanted = anyWanted || isWanted(kind, which);
-            }
-        }
-        if (onlyWanted) {
+        const WantedKinds kinds = wantedKinds(block, which);
+        if (kinds.only) {
             owners += block.owners;
             continue;
         }
-        if (!anyWanted) {
+        if (!kinds.any) {
             continue;
         }
-        lists.rows(list, b, rows);
         qint64 previous = -1;
-        for (const StoredPosting &row : rows) {
+        for (const StoredPosting &row : Lists::rows(list, b, scratch)) {
             if (isWanted(kindOf(row.entry), which) && row.entry >> 20 != previous) {
                 previous = row.entry >> 20;
                 ++owners;
@@ -2042,7 +2078,7 @@ void keepHeld(SQLiteConnection &db, const Lists &lists, Term &term, std::vector<
               const std::atomic<bool> *cancelled)
 {
     std::vector<char> holds(held.size(), 0);
-    std::vector<StoredPosting> rows;
+    std::vector<StoredPosting> scratch;
     for (const auto &[word, occurrences] : wordsOf(db, term)) {
         throwIfCancelled(cancelled);
         const Lists::List list = lists.list(word);
@@ -2052,8 +2088,7 @@ void keepHeld(SQLiteConnection &db, const Lists &lists, Term &term, std::vector<
             if (at == held.end() || *at >= qint64((bounds.lastOwner + 1) << 20)) {
                 continue;
             }
-            lists.rows(list, block, rows);
-            for (const StoredPosting &row : rows) {
+            for (const StoredPosting &row : Lists::rows(list, block, scratch)) {
                 // Both in rowid order: stepped through together.
                 while (at != held.end() && *at < row.entry) {
                     ++at;
@@ -2083,25 +2118,36 @@ qint64 anyOwners(SQLiteConnection &db, const Lists &lists, QList<Term> &terms, R
 {
     std::vector<char> seen;
     qint64 owners = 0;
-    // A block whose owners are all counted already cannot add one.
-    const auto addsOwners = [&seen](const FileBlock &block) {
-        for (quint64 owner = block.firstOwner; owner <= block.lastOwner; ++owner) {
-            if (owner >= seen.size() || !seen[owner]) {
-                return true;
-            }
+    const auto mark = [&seen, &owners](quint64 owner) {
+        if (owner >= seen.size()) {
+            seen.resize(std::max(size_t(owner) + 1, seen.size() * 2), 0);
         }
-        return false;
+        owners += seen[owner] ? 0 : 1;
+        seen[owner] = 1;
+    };
+    // A block whose owners are all counted already cannot add one; one whose
+    // header says every owner of its span holds a wanted row adds them all
+    // unread.
+    const auto mustRead = [&](const FileBlock &block) {
+        bool adds = false;
+        for (quint64 owner = block.firstOwner; owner <= block.lastOwner && !adds; ++owner) {
+            adds = owner >= seen.size() || !seen[owner];
+        }
+        if (!adds) {
+            return false;
+        }
+        if (block.owners == block.lastOwner - block.firstOwner + 1 &&
+            wantedKinds(block, which).only) {
+            for (quint64 owner = block.firstOwner; owner <= block.lastOwner; ++owner) {
+                mark(owner);
+            }
+            return false;
+        }
+        return true;
     };
     for (Term &term : terms) {
-        forEachWantedRow(db, lists, term, which, cancelled, addsOwners,
-                         [&](const StoredPosting &row) {
-                             const auto owner = size_t(row.entry >> 20);
-                             if (owner >= seen.size()) {
-                                 seen.resize(std::max(owner + 1, seen.size() * 2), 0);
-                             }
-                             owners += seen[owner] ? 0 : 1;
-                             seen[owner] = 1;
-                         });
+        forEachWantedRow(db, lists, term, which, cancelled, mustRead,
+                         [&mark](const StoredPosting &row) { mark(quint64(row.entry) >> 20); });
     }
     return owners;
 }
@@ -2121,7 +2167,7 @@ std::optional<qint64> ownersRead(SQLiteConnection &db, const SearchPostingsFile 
             return 0;
         }
         if (words.size() == 1) {
-            return listOwners(lists, lists.list(words.first().first), which);
+            return listOwners(lists.list(words.first().first), which);
         }
     }
     if (!all || parsed->size() == 1) {
