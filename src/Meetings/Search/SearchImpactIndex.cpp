@@ -1139,17 +1139,21 @@ private:
 class Walk
 {
 public:
+    // `within`, when given, holds every owner that can match, ascending.
     Walk(SQLiteConnection &db, const Lists &lists, QList<Term> terms, bool all, Rows which,
-         double averageSize)
+         double averageSize, const std::vector<quint64> *within = nullptr)
         : m_db(db)
         , m_lists(lists)
         , m_terms(std::move(terms))
         , m_all(all)
         , m_which(which)
         , m_averageSize(averageSize)
+        , m_within(within)
     {}
 
     QList<ScoredRow> run(int owners, const std::atomic<bool> *cancelled);
+    // The last run scored every row that holds the terms.
+    bool scoredEvery() const { return m_scoredEvery; }
 
 private:
     // One kind of row of a range of owners, or every wanted kind.
@@ -1210,6 +1214,8 @@ private:
     double rounded(double score, size_t kind, double unchecked) const;
     const std::vector<std::pair<Lists::List, int>> &checkedLists(qsizetype term);
     bool wanted(const FileBlock &block) const;
+    bool isWithin(quint64 owner) const;
+    bool holdsOneWithin(const FileBlock &block) const;
     // Appends the range's rows that rank no worse than `worst`; true when
     // it left one out.
     bool visit(const Range &range, QList<ScoredRow> &rows,
@@ -1227,6 +1233,8 @@ private:
     bool m_all;
     Rows m_which;
     double m_averageSize;
+    const std::vector<quint64> *m_within;
+    bool m_scoredEvery = false;
     QList<qsizetype> m_scanned;
     QList<qsizetype> m_checked; // AND terms not scanned, fewest rows first
     double m_uncheckedMost = 0;
@@ -1341,6 +1349,20 @@ bool Walk::wanted(const FileBlock &block) const
     return false;
 }
 
+bool Walk::isWithin(quint64 owner) const
+{
+    return !m_within || std::binary_search(m_within->begin(), m_within->end(), owner);
+}
+
+bool Walk::holdsOneWithin(const FileBlock &block) const
+{
+    if (!m_within) {
+        return true;
+    }
+    const auto at = std::lower_bound(m_within->begin(), m_within->end(), block.firstOwner);
+    return at != m_within->end() && *at <= block.lastOwner;
+}
+
 std::vector<Walk::Range> Walk::ranges()
 {
     struct Edge
@@ -1382,7 +1404,7 @@ std::vector<Walk::Range> Walk::ranges()
     std::vector<Edge> edges;
     for (const WordList &word : m_words) {
         for (const FileBlock &block : word.list.blocks) {
-            if (wanted(block) && (!m_all || near(block))) {
+            if (wanted(block) && (!m_all || near(block)) && holdsOneWithin(block)) {
                 edges.push_back({block.firstOwner, 1, &word, &block});
                 edges.push_back({block.lastOwner + 1, -1, &word, &block});
             }
@@ -1678,6 +1700,11 @@ bool Walk::visit(const Range &range, QList<ScoredRow> &rows, double worst)
     candidates.counts.clear();
     for (size_t i = 0; i < found.size();) {
         const qint64 entry = found[i].entry;
+        if (!isWithin(quint64(entry) >> 20)) {
+            for (; i < found.size() && found[i].entry == entry; ++i) {
+            }
+            continue;
+        }
         candidates.entries.push_back(entry);
         candidates.sizes.push_back(found[i].size);
         const size_t base = candidates.counts.size();
@@ -1790,7 +1817,8 @@ QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
             }
         }
     }
-    if (!cut && !leftOut) {
+    m_scoredEvery = !cut && !leftOut;
+    if (m_scoredEvery) {
         return rows; // every range of every kind visited: each owner's rows all scored
     }
     QList<ScoredRow> complete;
@@ -1837,16 +1865,18 @@ private:
 
 std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPostingsFile *file,
                                          const QStringList &terms, bool all, Rows which, int owners,
-                                         const std::atomic<bool> *cancelled);
+                                         const std::atomic<bool> *cancelled,
+                                         std::optional<Matched> *matched);
 
 } // namespace
 
 std::optional<QList<ScoredRow>> rows(SQLiteConnection &db, const PostingsFor &postings,
                                      const QStringList &terms, bool all, Rows which, int owners,
-                                     const std::atomic<bool> *cancelled)
+                                     const std::atomic<bool> *cancelled,
+                                     std::optional<Matched> *matched)
 {
     const ReadTransaction reading(db);
-    return rowsRead(db, postings(db), terms, all, which, owners, cancelled);
+    return rowsRead(db, postings(db), terms, all, which, owners, cancelled, matched);
 }
 
 void writePostings(SQLiteConnection &db, const SearchPostingsFile *file, QIODevice &out,
@@ -1941,9 +1971,20 @@ std::optional<QList<Term>> parseTerms(SQLiteConnection &db, const Lists &lists,
     return parsed;
 }
 
+// Every one of `earlier` stands inside one of `grams`: a row holding all of
+// these holds all of those.
+bool narrows(const QList<QByteArray> &grams, const QList<QByteArray> &earlier)
+{
+    return std::all_of(earlier.begin(), earlier.end(), [&grams](const QByteArray &gram) {
+        return std::any_of(grams.begin(), grams.end(),
+                           [&gram](const QByteArray &own) { return own.contains(gram); });
+    });
+}
+
 std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPostingsFile *file,
                                          const QStringList &terms, bool all, Rows which, int owners,
-                                         const std::atomic<bool> *cancelled)
+                                         const std::atomic<bool> *cancelled,
+                                         std::optional<Matched> *matched)
 {
     const Lists lists(db, file);
     constexpr qsizetype orTermsMost = 32;
@@ -1955,14 +1996,35 @@ std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPosti
         return std::nullopt;
     }
     QList<Term> &parsed = *read;
+    QList<QByteArray> grams;
+    for (const Term &term : parsed) {
+        grams.append(term.gram);
+    }
+    const bool reused = all && matched && *matched && (*matched)->which == which &&
+                        narrows(grams, (*matched)->grams);
+    const std::vector<quint64> *within = reused ? &(*matched)->owners : nullptr;
+    // What every row holding the terms was found to be, for the next query.
+    const auto scoredEvery = [&](QList<ScoredRow> rows) {
+        if (all && matched) {
+            Matched found{which, grams, {}};
+            for (const ScoredRow &row : rows) {
+                found.owners.push_back(quint64(row.entry) >> 20);
+            }
+            std::sort(found.owners.begin(), found.owners.end());
+            found.owners.erase(std::unique(found.owners.begin(), found.owners.end()),
+                               found.owners.end());
+            *matched = std::move(found);
+        }
+        return rows;
+    };
     const std::optional<Totals> counted = totals(db);
-    if (!counted || counted->rows <= 0) {
-        return QList<ScoredRow>{};
+    if (!counted || counted->rows <= 0 || (within && within->empty())) {
+        return scoredEvery({});
     }
     bool anyHeld = false;
     for (Term &term : parsed) {
         if (all && term.hits == 0) {
-            return QList<ScoredRow>{};
+            return scoredEvery({});
         }
         anyHeld = anyHeld || term.hits > 0;
         // As bm25 weighs a phrase by the rows that hold it.
@@ -1976,7 +2038,9 @@ std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPosti
         return QList<ScoredRow>{};
     }
     const double averageSize = double(counted->tokens) / double(counted->rows);
-    return Walk(db, lists, std::move(parsed), all, which, averageSize).run(owners, cancelled);
+    Walk walk(db, lists, std::move(parsed), all, which, averageSize, within);
+    QList<ScoredRow> rows = walk.run(owners, cancelled);
+    return walk.scoredEvery() ? scoredEvery(std::move(rows)) : rows;
 }
 
 // Calls each(row) for the term's wanted rows, word list after word list,
