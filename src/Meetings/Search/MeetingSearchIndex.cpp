@@ -601,6 +601,9 @@ struct RankedOwner
 QList<RankedOwner> bestOwners(SQLiteConnection &db, const QHash<qint64, OwnerRows> &owners,
                               int limit)
 {
+    if (owners.isEmpty()) {
+        return {}; // no statement to run for no one
+    }
     QList<RankedOwner> ranked;
     ranked.reserve(owners.size());
     for (auto it = owners.cbegin(); it != owners.cend(); ++it) {
@@ -634,6 +637,9 @@ QList<RankedOwner> bestOwners(SQLiteConnection &db, const QHash<qint64, OwnerRow
 QList<SearchHit> meetingHitsOf(SQLiteConnection &db, const Owners &owners, int meetings)
 {
     const QList<RankedOwner> best = bestOwners(db, owners, meetings);
+    if (best.isEmpty()) {
+        return {};
+    }
     QList<QList<Scored>> keptRows;
     QList<qint64> entries;
     for (const RankedOwner &owner : best) {
