@@ -1972,9 +1972,14 @@ std::optional<QList<Term>> parseTerms(SQLiteConnection &db, const Lists &lists,
 }
 
 // Every one of `earlier` stands inside one of `grams`: a row holding all of
-// these holds all of those.
+// these holds all of those. Typed queries hold a few words; the many of a
+// pasted text are not compared, which would cost more than it saves.
 bool narrows(const QList<QByteArray> &grams, const QList<QByteArray> &earlier)
 {
+    constexpr qsizetype comparedMost = 1024;
+    if (earlier.size() * grams.size() > comparedMost) {
+        return false;
+    }
     return std::all_of(earlier.begin(), earlier.end(), [&grams](const QByteArray &gram) {
         return std::any_of(grams.begin(), grams.end(),
                            [&gram](const QByteArray &own) { return own.contains(gram); });
