@@ -3,7 +3,8 @@
 // the index queries, the meetings search and the assistant server's
 // search_meetings timed per class of query (p50, p95, max). Two corpora: a
 // Zipf-distributed vocabulary of 50,000 Polish word forms, and 20 words
-// that each stand in about half the segments. Then queries of 10 kB,
+// that each stand in about half the segments. The page is also timed
+// after each key as every query is typed. Then queries of 10 kB,
 // 100 kB and 1.6 MB, and how soon the server answers a ping after them.
 //
 //   bench_search [--meetings N] [--segments N] [--notes N]
@@ -523,13 +524,20 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
             continue;
         }
         Figures meetingHits;
+        Figures meetingCount;
         Figures noteHits;
         Figures load;
         Figures nextScreen;
         Figures mcp;
         qint64 found = 0;
-        for (const QString &query : queryClass.queries) {
-            const QStringList terms = SearchQuery::terms(query).value_or(QStringList{});
+        // Each measure over all the queries in turn: no call follows one of
+        // the same query, whose matches it could start from.
+        const auto eachQuery = [&queryClass](const auto &measure) {
+            for (const QString &query : queryClass.queries) {
+                measure(query, SearchQuery::terms(query).value_or(QStringList{}));
+            }
+        };
+        eachQuery([&](const QString &query, const QStringList &terms) {
             const double hitsMs = timed([&] {
                 const auto hits = QCoro::waitFor(library.index->meetingHits(terms, true, 200, 2));
                 found += hits ? hits->size() : 0;
@@ -538,13 +546,26 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
             if (options.each) {
                 std::printf("    %-40s meetingHits %8.2f ms\n", qUtf8Printable(query), hitsMs);
             }
+        });
+        eachQuery([&](const QString &, const QStringList &terms) {
+            meetingCount.add(
+                timed([&] { QCoro::waitFor(library.index->meetingCount(terms, true)); }));
+        });
+        eachQuery([&](const QString &, const QStringList &terms) {
             noteHits.add(timed([&] { QCoro::waitFor(library.index->noteHits(terms, true, 200)); }));
+        });
+        const auto page = [&library](const QString &query) {
+            return QCoro::waitFor(
+                MeetingSearchResults::load(query, *library.index, *library.database, 200,
+                                           {MeetingSearchResults::firstScreenRows, true}));
+        };
+        eachQuery([&](const QString &query, const QStringList &) {
             std::optional<MeetingSearchResults::Loaded> loaded;
-            load.add(timed([&] {
-                loaded = QCoro::waitFor(
-                    MeetingSearchResults::load(query, *library.index, *library.database, 200,
-                                               {MeetingSearchResults::firstScreenRows, true}));
-            }));
+            const double loadMs = timed([&] { loaded = page(query); });
+            load.add(loadMs);
+            if (options.each) {
+                std::printf("    %-40s page        %8.2f ms\n", qUtf8Printable(query), loadMs);
+            }
             // The lines of the next screen, as the page asks when it is scrolled.
             const int screen = MeetingSearchResults::firstScreenRows;
             if (loaded && loaded->meetings.size() > screen) {
@@ -553,18 +574,43 @@ void measure(const Options &options, const QString &corpus, const Vocabulary &vo
                         loaded->hits, loaded->meetings.mid(screen, screen), *library.database));
                 }));
             }
-            if (server) {
-                const QByteArray request = AssistantServer::searchRequest(query, id++);
-                mcp.add(timed([&] { server->request(request); }));
+        });
+        // The page after each key as the query is typed, and the same
+        // queries longest first, where none can start from the one before.
+        Figures typed;
+        Figures untyped;
+        eachQuery([&](const QString &query, const QStringList &) {
+            QStringList keys;
+            for (qsizetype length = 3; length <= query.size(); ++length) {
+                keys.append(query.left(length));
             }
+            for (const QString &key : std::as_const(keys)) {
+                typed.add(timed([&] { page(key); }));
+            }
+            for (auto key = keys.crbegin(); key != keys.crend(); ++key) {
+                untyped.add(timed([&] { page(*key); }));
+            }
+        });
+        if (server) {
+            eachQuery([&](const QString &query, const QStringList &) {
+                const QByteArray request = AssistantServer::searchRequest(query, id++);
+                const double mcpMs = timed([&] { server->request(request); });
+                mcp.add(mcpMs);
+                if (options.each) {
+                    std::printf("    %-40s MCP         %8.2f ms\n", qUtf8Printable(query), mcpMs);
+                }
+            });
         }
         std::printf("%-22s (%lld hit rows)\n", qUtf8Printable(queryClass.name), qlonglong(found));
         std::printf("  meetingHits           %s\n", qUtf8Printable(meetingHits.text()));
+        std::printf("  meetingCount          %s\n", qUtf8Printable(meetingCount.text()));
         std::printf("  noteHits              %s\n", qUtf8Printable(noteHits.text()));
         std::printf("  MeetingSearchResults  %s\n", qUtf8Printable(load.text()));
         if (!nextScreen.isEmpty()) {
             std::printf("  next screen's lines   %s\n", qUtf8Printable(nextScreen.text()));
         }
+        std::printf("  typed, each key       %s\n", qUtf8Printable(typed.text()));
+        std::printf("  same, longest first   %s\n", qUtf8Printable(untyped.text()));
         if (server) {
             std::printf("  MCP search_meetings   %s\n", qUtf8Printable(mcp.text()));
         }

@@ -589,6 +589,9 @@ struct RankedOwner
 QList<RankedOwner> bestOwners(SQLiteConnection &db, const QHash<qint64, OwnerRows> &owners,
                               int limit)
 {
+    if (owners.isEmpty()) {
+        return {}; // no statement to run for no one
+    }
     QList<RankedOwner> ranked;
     ranked.reserve(owners.size());
     for (auto it = owners.cbegin(); it != owners.cend(); ++it) {
@@ -622,6 +625,9 @@ QList<RankedOwner> bestOwners(SQLiteConnection &db, const QHash<qint64, OwnerRow
 QList<SearchHit> meetingHitsOf(SQLiteConnection &db, const Owners &owners, int meetings)
 {
     const QList<RankedOwner> best = bestOwners(db, owners, meetings);
+    if (best.isEmpty()) {
+        return {};
+    }
     QList<QList<Scored>> keptRows;
     QList<qint64> entries;
     for (const RankedOwner &owner : best) {
@@ -689,10 +695,27 @@ bool someRowMayHoldAll(SQLiteConnection &db, const QStringList &terms)
 
 } // namespace
 
+// What the last every-term query of each kind of rows matched, and the
+// index's state it holds for: a query typed on from it reads only the
+// owners it matched.
+struct MeetingSearchIndex::Typed
+{
+    struct Kept
+    {
+        const SQLiteConnection *connection = nullptr;
+        quint64 writes = 0;
+        qint64 version = 0; // SQLite's, changed by another connection's commits
+        std::optional<SearchImpactIndex::Matched> matched;
+    };
+    Kept meetings;
+    Kept notes;
+};
+
 MeetingSearchIndex::MeetingSearchIndex(std::optional<QString> path, bool readOnly)
     : m_path(std::move(path))
     , m_readOnly(readOnly && m_path.has_value())
     , m_ready(!m_path.has_value() || m_readOnly)
+    , m_typed(std::make_unique<Typed>())
     , m_queue(std::make_unique<SerialExecutor>(QStringLiteral("com.velmora.app.search-index"),
                                                SerialExecutor::Priority::background))
 {}
@@ -948,6 +971,7 @@ void MeetingSearchIndex::write(std::function<void(SearchIndexWrite &)> body)
         return;
     }
     m_queue->run([this, body = std::move(body)] {
+        ++m_writes;
         SQLiteConnection *db = openIfNeeded();
         if (!db) {
             return;
@@ -1206,9 +1230,20 @@ MeetingSearchIndex::impactRows(SQLiteConnection &db, const QStringList &terms, b
                                SearchImpactIndex::Rows which, int owners,
                                const std::atomic<bool> *cancelled)
 {
+    // Only this process writes the file it writes, and it types.
+    std::optional<SearchImpactIndex::Matched> *matched = nullptr;
+    if (!m_readOnly && all) {
+        Typed::Kept &kept =
+            which == SearchImpactIndex::Rows::notes ? m_typed->notes : m_typed->meetings;
+        const qint64 version = db.integer(QStringLiteral("PRAGMA data_version"));
+        if (kept.connection != &db || kept.writes != m_writes || kept.version != version) {
+            kept = {&db, m_writes, version, std::nullopt};
+        }
+        matched = &kept.matched;
+    }
     std::optional<QList<SearchImpactIndex::ScoredRow>> rows;
     readImpact([&](const SearchImpactIndex::PostingsFor &postings) {
-        rows = SearchImpactIndex::rows(db, postings, terms, all, which, owners, cancelled);
+        rows = SearchImpactIndex::rows(db, postings, terms, all, which, owners, cancelled, matched);
     });
     return rows;
 }
@@ -1745,6 +1780,7 @@ void MeetingSearchIndex::adopt(MeetingSearchIndex &aside)
         swapIn(aside);
     }
     m_replaced = std::move(aside.m_replaced); // what the rebuilt rows still wait for
+    ++m_writes;
     m_needsRebuild = false;
     m_writeFailed.store(false);
 }

@@ -220,6 +220,11 @@ private:
     // Handed by the store and not yet used to take a row out: every one
     // handed per text, as a write the index never heard of may come between.
     HandedTexts m_replaced;
+    // Writes run and rebuilds taken in, so that a query knows whether what
+    // an earlier one matched still holds.
+    quint64 m_writes = 0;
+    struct Typed;
+    std::unique_ptr<Typed> m_typed;
     int m_batched = 0; // writes in the open transaction of a rebuild's index
     // Declared last: it is stopped, running what is queued, before the
     // connection goes away.

@@ -38,13 +38,19 @@ QCoro::Task<std::optional<Loaded>> load(QString query, MeetingSearchIndex &index
         co_return std::nullopt;
     }
     const QList<MeetingSearchMatch> matches = group(*hits, segmentLinesPerMeeting);
+    Loaded loaded;
+    auto kept = std::make_shared<Hits>();
+    kept->terms = *terms;
+    loaded.hits = kept;
+    if (matches.isEmpty()) {
+        co_return loaded; // nothing for the store to look up
+    }
     QList<QUuid> meetingIDs;
     for (const MeetingSearchMatch &match : matches) {
         meetingIDs.append(match.meetingID);
     }
     auto fetchingMeetings = database.shownMeetings(meetingIDs);
     const QList<MeetingRecord> fetched = co_await fetchingMeetings;
-    Loaded loaded;
     loaded.meetings = ordered(matches, fetched, limit);
     loaded.total = loaded.meetings.size();
     if (shape.counted && matches.size() >= limit) {
@@ -57,8 +63,6 @@ QCoro::Task<std::optional<Loaded>> load(QString query, MeetingSearchIndex &index
         }
     }
 
-    auto kept = std::make_shared<Hits>();
-    kept->terms = *terms;
     QHash<QUuid, const MeetingSearchMatch *> matchOf;
     for (const MeetingSearchMatch &match : matches) {
         matchOf.insert(match.meetingID, &match);
@@ -68,7 +72,6 @@ QCoro::Task<std::optional<Loaded>> load(QString query, MeetingSearchIndex &index
         kept->matches.insert(meeting.id, match);
         loaded.lineCounts.insert(meeting.id, lineCount(match, meeting));
     }
-    loaded.hits = kept;
     auto lining = fetchLines(
         kept, loaded.meetings.first(std::min<qsizetype>(shape.linedRows, loaded.meetings.size())),
         database);

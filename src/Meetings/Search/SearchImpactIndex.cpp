@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <span>
 #include <stdexcept>
 #include <tuple>
 #include <unordered_map>
@@ -969,8 +970,19 @@ public:
         qint64 word = 0;
         bool fromFile = false;
         std::vector<FileBlock> blocks;
-        // The rows of a block cut out of a sparse one, by block.
-        std::unordered_map<size_t, std::vector<StoredPosting>> cut;
+        // The rows of the blocks cut out of sparse ones, one after another
+        // in one run, so that a list costs no allocation per block: block
+        // b's from cutAt[b].first to cutAt[b].second, none for a block
+        // read from the file as it is.
+        std::vector<StoredPosting> cutRows;
+        std::vector<std::pair<quint32, quint32>> cutAt;
+
+        bool isCut(size_t block) const { return cutAt[block].second > cutAt[block].first; }
+        std::span<const StoredPosting> cutRowsOf(size_t block) const
+        {
+            const auto [from, to] = cutAt[block];
+            return std::span(cutRows).subspan(from, to - from);
+        }
     };
 
     List list(qint64 word) const
@@ -1034,18 +1046,20 @@ public:
             }
         }
         List list;
+        list.cutRows.reserve(joined.size());
         appendRuns(joined, list);
         return list;
     }
 
-    void rows(const List &list, size_t block, std::vector<StoredPosting> &out) const
+    // The block's rows: those kept in the list, or decoded into `scratch`.
+    static std::span<const StoredPosting> rows(const List &list, size_t block,
+                                               std::vector<StoredPosting> &scratch)
     {
-        const auto cut = list.cut.find(block);
-        if (cut != list.cut.end()) {
-            out = cut->second;
-        } else {
-            SearchPostingsFile::decode(list.blocks[block], out);
+        if (list.isCut(block)) {
+            return list.cutRowsOf(block);
         }
+        SearchPostingsFile::decode(list.blocks[block], scratch);
+        return scratch;
     }
 
 private:
@@ -1057,9 +1071,17 @@ private:
     static void cutSparse(const std::vector<FileBlock> &blocks, List &list)
     {
         std::vector<StoredPosting> rows;
+        size_t sparseRows = 0;
+        for (const FileBlock &block : blocks) {
+            sparseRows += block.lastOwner - block.firstOwner < ownersNear ? 0 : block.rows;
+        }
+        list.cutRows.reserve(sparseRows);
+        list.blocks.reserve(blocks.size());
+        list.cutAt.reserve(blocks.size());
         for (const FileBlock &block : blocks) {
             if (block.lastOwner - block.firstOwner < ownersNear) {
                 list.blocks.push_back(block);
+                list.cutAt.emplace_back(0, 0);
                 continue;
             }
             SearchPostingsFile::decode(block, rows);
@@ -1076,7 +1098,7 @@ private:
             FileBlock part;
             part.sizes.fill(UINT_MAX);
             part.firstOwner = quint64(rows[first].entry) >> 20;
-            std::vector<StoredPosting> &partRows = list.cut[list.blocks.size()];
+            const auto from = quint32(list.cutRows.size());
             for (; first < rows.size() && (quint64(rows[first].entry) >> 20) / ownersNear == run;
                  ++first) {
                 const StoredPosting &row = rows[first];
@@ -1084,9 +1106,10 @@ private:
                 part.counts[kind] = std::max(part.counts[kind], quint32(row.count));
                 part.sizes[kind] = std::min(part.sizes[kind], quint32(row.size));
                 part.lastOwner = quint64(row.entry) >> 20;
-                partRows.push_back(row);
+                list.cutRows.push_back(row);
             }
             list.blocks.push_back(part);
+            list.cutAt.emplace_back(from, quint32(list.cutRows.size()));
         }
     }
 
@@ -1116,17 +1139,21 @@ private:
 class Walk
 {
 public:
+    // `within`, when given, holds every owner that can match, ascending.
     Walk(SQLiteConnection &db, const Lists &lists, QList<Term> terms, bool all, Rows which,
-         double averageSize)
+         double averageSize, const std::vector<quint64> *within = nullptr)
         : m_db(db)
         , m_lists(lists)
         , m_terms(std::move(terms))
         , m_all(all)
         , m_which(which)
         , m_averageSize(averageSize)
+        , m_within(within)
     {}
 
     QList<ScoredRow> run(int owners, const std::atomic<bool> *cancelled);
+    // The last run scored every row that holds the terms.
+    bool scoredEvery() const { return m_scoredEvery; }
 
 private:
     // One kind of row of a range of owners, or every wanted kind.
@@ -1187,6 +1214,8 @@ private:
     double rounded(double score, size_t kind, double unchecked) const;
     const std::vector<std::pair<Lists::List, int>> &checkedLists(qsizetype term);
     bool wanted(const FileBlock &block) const;
+    bool isWithin(quint64 owner) const;
+    bool holdsOneWithin(const FileBlock &block) const;
     // Appends the range's rows that rank no worse than `worst`; true when
     // it left one out.
     bool visit(const Range &range, QList<ScoredRow> &rows,
@@ -1196,7 +1225,7 @@ private:
     // The rows of the block that fall in the range.
     template<typename Each>
     void forRows(const FileBlock &block, const Lists::List &list, const Range &range, Each each);
-    const std::vector<StoredPosting> &decodedRows(const FileBlock &block, const Lists::List &list);
+    std::span<const StoredPosting> decodedRows(const FileBlock &block, const Lists::List &list);
 
     SQLiteConnection &m_db;
     const Lists &m_lists;
@@ -1204,6 +1233,8 @@ private:
     bool m_all;
     Rows m_which;
     double m_averageSize;
+    const std::vector<quint64> *m_within;
+    bool m_scoredEvery = false;
     QList<qsizetype> m_scanned;
     QList<qsizetype> m_checked; // AND terms not scanned, fewest rows first
     double m_uncheckedMost = 0;
@@ -1318,6 +1349,20 @@ bool Walk::wanted(const FileBlock &block) const
     return false;
 }
 
+bool Walk::isWithin(quint64 owner) const
+{
+    return !m_within || std::binary_search(m_within->begin(), m_within->end(), owner);
+}
+
+bool Walk::holdsOneWithin(const FileBlock &block) const
+{
+    if (!m_within) {
+        return true;
+    }
+    const auto at = std::lower_bound(m_within->begin(), m_within->end(), block.firstOwner);
+    return at != m_within->end() && *at <= block.lastOwner;
+}
+
 std::vector<Walk::Range> Walk::ranges()
 {
     struct Edge
@@ -1359,7 +1404,7 @@ std::vector<Walk::Range> Walk::ranges()
     std::vector<Edge> edges;
     for (const WordList &word : m_words) {
         for (const FileBlock &block : word.list.blocks) {
-            if (wanted(block) && (!m_all || near(block))) {
+            if (wanted(block) && (!m_all || near(block)) && holdsOneWithin(block)) {
                 edges.push_back({block.firstOwner, 1, &word, &block});
                 edges.push_back({block.lastOwner + 1, -1, &word, &block});
             }
@@ -1554,12 +1599,16 @@ double Walk::bestBound(const Range &range)
     return most < 0 ? -1 : rounded(most, size_t(range.kind), 0);
 }
 
-const std::vector<StoredPosting> &Walk::decodedRows(const FileBlock &block, const Lists::List &list)
+std::span<const StoredPosting> Walk::decodedRows(const FileBlock &block, const Lists::List &list)
 {
+    const auto at = size_t(&block - list.blocks.data());
+    if (list.isCut(at)) {
+        return list.cutRowsOf(at);
+    }
     auto decoded = m_decoded.find(&block);
     if (decoded == m_decoded.end()) {
         decoded = m_decoded.emplace(&block, std::vector<StoredPosting>{}).first;
-        m_lists.rows(list, size_t(&block - list.blocks.data()), decoded->second);
+        SearchPostingsFile::decode(block, decoded->second);
     }
     return decoded->second;
 }
@@ -1567,7 +1616,7 @@ const std::vector<StoredPosting> &Walk::decodedRows(const FileBlock &block, cons
 template<typename Each>
 void Walk::forRows(const FileBlock &block, const Lists::List &list, const Range &range, Each each)
 {
-    const std::vector<StoredPosting> &rows = decodedRows(block, list);
+    const std::span<const StoredPosting> rows = decodedRows(block, list);
     const auto end = qint64(range.end << 20);
     auto row = std::lower_bound(
         rows.begin(), rows.end(), qint64(range.first << 20),
@@ -1589,7 +1638,7 @@ bool Walk::keepHolding(const Range &range, Candidates &candidates, qsizetype ter
             blocks.begin(), blocks.end(), range.first,
             [](const FileBlock &each, quint64 owner) { return each.lastOwner < owner; });
         for (; block != blocks.end() && block->firstOwner < range.end; ++block) {
-            const std::vector<StoredPosting> &rows = decodedRows(*block, list);
+            const std::span<const StoredPosting> rows = decodedRows(*block, list);
             const auto end = qint64((block->lastOwner + 1) << 20);
             auto from = rows.begin();
             for (auto at = std::lower_bound(entries.begin(), entries.end(),
@@ -1651,6 +1700,11 @@ bool Walk::visit(const Range &range, QList<ScoredRow> &rows, double worst)
     candidates.counts.clear();
     for (size_t i = 0; i < found.size();) {
         const qint64 entry = found[i].entry;
+        if (!isWithin(quint64(entry) >> 20)) {
+            for (; i < found.size() && found[i].entry == entry; ++i) {
+            }
+            continue;
+        }
         candidates.entries.push_back(entry);
         candidates.sizes.push_back(found[i].size);
         const size_t base = candidates.counts.size();
@@ -1763,7 +1817,8 @@ QList<ScoredRow> Walk::run(int owners, const std::atomic<bool> *cancelled)
             }
         }
     }
-    if (!cut && !leftOut) {
+    m_scoredEvery = !cut && !leftOut;
+    if (m_scoredEvery) {
         return rows; // every range of every kind visited: each owner's rows all scored
     }
     QList<ScoredRow> complete;
@@ -1810,16 +1865,18 @@ private:
 
 std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPostingsFile *file,
                                          const QStringList &terms, bool all, Rows which, int owners,
-                                         const std::atomic<bool> *cancelled);
+                                         const std::atomic<bool> *cancelled,
+                                         std::optional<Matched> *matched);
 
 } // namespace
 
 std::optional<QList<ScoredRow>> rows(SQLiteConnection &db, const PostingsFor &postings,
                                      const QStringList &terms, bool all, Rows which, int owners,
-                                     const std::atomic<bool> *cancelled)
+                                     const std::atomic<bool> *cancelled,
+                                     std::optional<Matched> *matched)
 {
     const ReadTransaction reading(db);
-    return rowsRead(db, postings(db), terms, all, which, owners, cancelled);
+    return rowsRead(db, postings(db), terms, all, which, owners, cancelled, matched);
 }
 
 void writePostings(SQLiteConnection &db, const SearchPostingsFile *file, QIODevice &out,
@@ -1868,18 +1925,17 @@ void readLongTerm(SQLiteConnection &db, const Lists &lists, Term &term)
     }
     select.reset();
     std::vector<qint64> entries;
-    std::vector<StoredPosting> rows;
+    std::vector<StoredPosting> scratch;
     const bool oneWord = term.words->size() == 1;
     qint64 counted = 0; // one word's rows, counted in the file's block headers
     for (const auto &[word, occurrences] : std::as_const(*term.words)) {
         const Lists::List list = lists.list(word);
         for (size_t block = 0; block < list.blocks.size(); ++block) {
-            if (oneWord && list.fromFile && !list.cut.count(block)) {
+            if (oneWord && list.fromFile && !list.isCut(block)) {
                 counted += list.blocks[block].rows;
                 continue;
             }
-            lists.rows(list, block, rows);
-            for (const StoredPosting &row : rows) {
+            for (const StoredPosting &row : Lists::rows(list, block, scratch)) {
                 entries.push_back(row.entry);
             }
         }
@@ -1915,9 +1971,25 @@ std::optional<QList<Term>> parseTerms(SQLiteConnection &db, const Lists &lists,
     return parsed;
 }
 
+// Every one of `earlier` stands inside one of `grams`: a row holding all of
+// these holds all of those. Typed queries hold a few words; the many of a
+// pasted text are not compared, which would cost more than it saves.
+bool narrows(const QList<QByteArray> &grams, const QList<QByteArray> &earlier)
+{
+    constexpr qsizetype comparedMost = 1024;
+    if (earlier.size() * grams.size() > comparedMost) {
+        return false;
+    }
+    return std::all_of(earlier.begin(), earlier.end(), [&grams](const QByteArray &gram) {
+        return std::any_of(grams.begin(), grams.end(),
+                           [&gram](const QByteArray &own) { return own.contains(gram); });
+    });
+}
+
 std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPostingsFile *file,
                                          const QStringList &terms, bool all, Rows which, int owners,
-                                         const std::atomic<bool> *cancelled)
+                                         const std::atomic<bool> *cancelled,
+                                         std::optional<Matched> *matched)
 {
     const Lists lists(db, file);
     constexpr qsizetype orTermsMost = 32;
@@ -1929,14 +2001,35 @@ std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPosti
         return std::nullopt;
     }
     QList<Term> &parsed = *read;
+    QList<QByteArray> grams;
+    for (const Term &term : parsed) {
+        grams.append(term.gram);
+    }
+    const bool reused = all && matched && *matched && (*matched)->which == which &&
+                        narrows(grams, (*matched)->grams);
+    const std::vector<quint64> *within = reused ? &(*matched)->owners : nullptr;
+    // What every row holding the terms was found to be, for the next query.
+    const auto scoredEvery = [&](QList<ScoredRow> rows) {
+        if (all && matched) {
+            Matched found{which, grams, {}};
+            for (const ScoredRow &row : rows) {
+                found.owners.push_back(quint64(row.entry) >> 20);
+            }
+            std::sort(found.owners.begin(), found.owners.end());
+            found.owners.erase(std::unique(found.owners.begin(), found.owners.end()),
+                               found.owners.end());
+            *matched = std::move(found);
+        }
+        return rows;
+    };
     const std::optional<Totals> counted = totals(db);
-    if (!counted || counted->rows <= 0) {
-        return QList<ScoredRow>{};
+    if (!counted || counted->rows <= 0 || (within && within->empty())) {
+        return scoredEvery({});
     }
     bool anyHeld = false;
     for (Term &term : parsed) {
         if (all && term.hits == 0) {
-            return QList<ScoredRow>{};
+            return scoredEvery({});
         }
         anyHeld = anyHeld || term.hits > 0;
         // As bm25 weighs a phrase by the rows that hold it.
@@ -1950,7 +2043,9 @@ std::optional<QList<ScoredRow>> rowsRead(SQLiteConnection &db, const SearchPosti
         return QList<ScoredRow>{};
     }
     const double averageSize = double(counted->tokens) / double(counted->rows);
-    return Walk(db, lists, std::move(parsed), all, which, averageSize).run(owners, cancelled);
+    Walk walk(db, lists, std::move(parsed), all, which, averageSize, within);
+    QList<ScoredRow> rows = walk.run(owners, cancelled);
+    return walk.scoredEvery() ? scoredEvery(std::move(rows)) : rows;
 }
 
 // Calls each(row) for the term's wanted rows, word list after word list,
@@ -1959,7 +2054,7 @@ template<typename Wanted, typename Each>
 void forEachWantedRow(SQLiteConnection &db, const Lists &lists, Term &term, Rows which,
                       const std::atomic<bool> *cancelled, Wanted wanted, Each each)
 {
-    std::vector<StoredPosting> rows;
+    std::vector<StoredPosting> scratch;
     for (const auto &[word, occurrences] : wordsOf(db, term)) {
         throwIfCancelled(cancelled);
         const Lists::List list = lists.list(word);
@@ -1967,8 +2062,7 @@ void forEachWantedRow(SQLiteConnection &db, const Lists &lists, Term &term, Rows
             if (!wanted(list.blocks[block])) {
                 continue;
             }
-            lists.rows(list, block, rows);
-            for (const StoredPosting &row : rows) {
+            for (const StoredPosting &row : Lists::rows(list, block, scratch)) {
                 if (isWanted(kindOf(row.entry), which)) {
                     each(row);
                 }
@@ -2001,32 +2095,43 @@ std::vector<qint64> termEntries(SQLiteConnection &db, const Lists &lists, Term &
     return entries;
 }
 
+struct WantedKinds
+{
+    bool only = false; // and its owners counted in its header
+    bool any = false;
+};
+
+WantedKinds wantedKinds(const FileBlock &block, Rows which)
+{
+    WantedKinds result;
+    result.only = block.owners > 0; // none for a block read elsewhere or cut
+    for (int kind = 0; kind < kindCount; ++kind) {
+        if (block.counts[size_t(kind)] > 0) {
+            result.only = result.only && isWanted(kind, which);
+            result.any = result.any || isWanted(kind, which);
+        }
+    }
+    return result;
+}
+
 // The owners of a term read from one list: a block of rows of wanted kinds
 // only counts its owners in its header, blocks never split an owner.
-qint64 listOwners(const Lists &lists, const Lists::List &list, Rows which)
+qint64 listOwners(const Lists::List &list, Rows which)
 {
     qint64 owners = 0;
-    std::vector<StoredPosting> rows;
+    std::vector<StoredPosting> scratch;
     for (size_t b = 0; b < list.blocks.size(); ++b) {
         const FileBlock &block = list.blocks[b];
-        bool onlyWanted = block.owners > 0; // none for a block read elsewhere or cut
-        bool anyWanted = false;
-        for (int kind = 0; kind < kindCount; ++kind) {
-            if (block.counts[size_t(kind)] > 0) {
-                onlyWanted = onlyWanted && isWanted(kind, which);
-                anyWanted = anyWanted || isWanted(kind, which);
-            }
-        }
-        if (onlyWanted) {
+        const WantedKinds kinds = wantedKinds(block, which);
+        if (kinds.only) {
             owners += block.owners;
             continue;
         }
-        if (!anyWanted) {
+        if (!kinds.any) {
             continue;
         }
-        lists.rows(list, b, rows);
         qint64 previous = -1;
-        for (const StoredPosting &row : rows) {
+        for (const StoredPosting &row : Lists::rows(list, b, scratch)) {
             if (isWanted(kindOf(row.entry), which) && row.entry >> 20 != previous) {
                 previous = row.entry >> 20;
                 ++owners;
@@ -2042,7 +2147,7 @@ void keepHeld(SQLiteConnection &db, const Lists &lists, Term &term, std::vector<
               const std::atomic<bool> *cancelled)
 {
     std::vector<char> holds(held.size(), 0);
-    std::vector<StoredPosting> rows;
+    std::vector<StoredPosting> scratch;
     for (const auto &[word, occurrences] : wordsOf(db, term)) {
         throwIfCancelled(cancelled);
         const Lists::List list = lists.list(word);
@@ -2052,8 +2157,7 @@ void keepHeld(SQLiteConnection &db, const Lists &lists, Term &term, std::vector<
             if (at == held.end() || *at >= qint64((bounds.lastOwner + 1) << 20)) {
                 continue;
             }
-            lists.rows(list, block, rows);
-            for (const StoredPosting &row : rows) {
+            for (const StoredPosting &row : Lists::rows(list, block, scratch)) {
                 // Both in rowid order: stepped through together.
                 while (at != held.end() && *at < row.entry) {
                     ++at;
@@ -2083,25 +2187,36 @@ qint64 anyOwners(SQLiteConnection &db, const Lists &lists, QList<Term> &terms, R
 {
     std::vector<char> seen;
     qint64 owners = 0;
-    // A block whose owners are all counted already cannot add one.
-    const auto addsOwners = [&seen](const FileBlock &block) {
-        for (quint64 owner = block.firstOwner; owner <= block.lastOwner; ++owner) {
-            if (owner >= seen.size() || !seen[owner]) {
-                return true;
-            }
+    const auto mark = [&seen, &owners](quint64 owner) {
+        if (owner >= seen.size()) {
+            seen.resize(std::max(size_t(owner) + 1, seen.size() * 2), 0);
         }
-        return false;
+        owners += seen[owner] ? 0 : 1;
+        seen[owner] = 1;
+    };
+    // A block whose owners are all counted already cannot add one; one whose
+    // header says every owner of its span holds a wanted row adds them all
+    // unread.
+    const auto mustRead = [&](const FileBlock &block) {
+        bool adds = false;
+        for (quint64 owner = block.firstOwner; owner <= block.lastOwner && !adds; ++owner) {
+            adds = owner >= seen.size() || !seen[owner];
+        }
+        if (!adds) {
+            return false;
+        }
+        if (block.owners == block.lastOwner - block.firstOwner + 1 &&
+            wantedKinds(block, which).only) {
+            for (quint64 owner = block.firstOwner; owner <= block.lastOwner; ++owner) {
+                mark(owner);
+            }
+            return false;
+        }
+        return true;
     };
     for (Term &term : terms) {
-        forEachWantedRow(db, lists, term, which, cancelled, addsOwners,
-                         [&](const StoredPosting &row) {
-                             const auto owner = size_t(row.entry >> 20);
-                             if (owner >= seen.size()) {
-                                 seen.resize(std::max(owner + 1, seen.size() * 2), 0);
-                             }
-                             owners += seen[owner] ? 0 : 1;
-                             seen[owner] = 1;
-                         });
+        forEachWantedRow(db, lists, term, which, cancelled, mustRead,
+                         [&mark](const StoredPosting &row) { mark(quint64(row.entry) >> 20); });
     }
     return owners;
 }
@@ -2121,7 +2236,7 @@ std::optional<qint64> ownersRead(SQLiteConnection &db, const SearchPostingsFile 
             return 0;
         }
         if (words.size() == 1) {
-            return listOwners(lists, lists.list(words.first().first), which);
+            return listOwners(lists.list(words.first().first), which);
         }
     }
     if (!all || parsed->size() == 1) {

@@ -199,6 +199,15 @@ struct ScoredRow
     double rank = 0; // as the trigram table's bm25 with the row's weight
 };
 
+// What an every-term query matched, kept for the next query typed: its
+// terms folded and every owner with a row of `which` holding them all.
+struct Matched
+{
+    Rows which = Rows::meetings;
+    QList<QByteArray> grams;
+    std::vector<quint64> owners; // ascending
+};
+
 // Every row of the owners that can be among the `owners` best, and of
 // others on the way; nothing when the tables cannot answer these terms
 // exactly (a term shorter than three letters or holding a separator) or
@@ -209,10 +218,16 @@ struct ScoredRow
 // it was written take the place of its rows.
 // A raised `cancelled` stops the walk with SQLite's interrupt failure; a
 // damaged word in the file throws SearchPostingsFile::Damaged.
+// `matched`, when given, is what an earlier query found with the tables as
+// they are now, or none: an every-term query of the same rows each of whose
+// terms stands inside one of this query's can only match among its owners,
+// so only their blocks are read. It is then replaced by what this query
+// matched, when this one scored every row that holds its terms.
 using PostingsFor = std::function<const SearchPostingsFile *(SQLiteConnection &)>;
 std::optional<QList<ScoredRow>> rows(SQLiteConnection &db, const PostingsFor &postings,
                                      const QStringList &terms, bool all, Rows which, int owners,
-                                     const std::atomic<bool> *cancelled = nullptr);
+                                     const std::atomic<bool> *cancelled = nullptr,
+                                     std::optional<Matched> *matched = nullptr);
 
 // The number of owners with a row of `which` holding the terms (all of them
 // in one row, or any), as the trigram table counts them; nothing when the

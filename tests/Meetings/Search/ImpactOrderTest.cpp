@@ -518,6 +518,59 @@ void writeThroughStore(Database &database, Library &library, int count)
     }
 }
 
+// Each letter typed narrows the query: it then reads only what the shorter
+// one matched. A changed letter does not narrow it, nor does a query after
+// a write, which may have added matches the shorter one never saw.
+TEST(ImpactOrderTest, QueriesTypedLetterByLetterAnswerAsTheStatement)
+{
+    Library library(std::make_shared<MeetingSearchIndex>(std::nullopt, false));
+    library.fill(30, 6);
+    const auto addMeeting = [&library](const QString &title, const QString &said) {
+        MeetingRecord meeting;
+        meeting.title = title;
+        MeetingSegmentRecord segment;
+        segment.meetingID = meeting.id;
+        segment.text = said + QLatin1Char(' ') + sentence(library.sequence, 4);
+        library.index->indexMeeting(meeting, {segment});
+        library.segments.insert(meeting.id, {segment});
+        library.meetings.insert(meeting.id, meeting);
+    };
+    const auto addNote = [&library](const QString &body) {
+        NoteRecord note;
+        note.title = sentence(library.sequence, 2);
+        note.body = body;
+        library.index->indexNote(note);
+        library.notes.insert(note.id, note);
+    };
+    addMeeting(QStringLiteral("kolega z pracy"), QStringLiteral("koleżanka i kolega"));
+    addMeeting(QStringLiteral("kolejka"), QStringLiteral("kolejka do kolacji"));
+    addMeeting(QStringLiteral("kolacja"), QStringLiteral("po kolacji"));
+    addNote(QStringLiteral("kolega dzwonił"));
+    addNote(QStringLiteral("kolacja w piątek"));
+    library.index->writePostingsNow().waitForFinished();
+    const auto expectSame = [&library](const QString &typed) {
+        SCOPED_TRACE(typed.toStdString());
+        const QStringList terms = SearchQuery::terms(typed).value();
+        const QByteArray text = typed.toUtf8();
+        const MeetingQuery query{text.constData(), true, 200, 2};
+        EXPECT_TRUE(sameHits(QCoro::waitFor(library.index->meetingHits(terms, true, 200, 2)),
+                             statementHits(library, terms, query),
+                             [&](const SearchHit &hit) { return describe(hit, library, terms); }));
+        EXPECT_TRUE(sameHits(QCoro::waitFor(library.index->noteHits(terms, true, 50)),
+                             statementNoteHits(*library.index, terms, true, 50),
+                             [](const NoteHit &hit) { return AppPaths::idText(hit.noteID); }));
+    };
+    // "koleg" asks for "kole", "kolac" for "kola": a letter changed.
+    for (const char *typed : {"kol", "kole", "koleg", "kolac"}) {
+        expectSame(QString::fromUtf8(typed));
+    }
+    addMeeting(QStringLiteral("u klienta"), QStringLiteral("kolacja u klienta"));
+    addNote(QStringLiteral("kolacja u klienta"));
+    for (const char *typed : {"kolacj", "kolacja kli", "kolacja klienta", "kolacja klientka"}) {
+        expectSame(QString::fromUtf8(typed));
+    }
+}
+
 TEST(ImpactOrderTest, ARebuiltIndexFromTheStoreAnswersAsTheStatement)
 {
     const TestSupport::ScratchDir scratch;
