@@ -18,7 +18,7 @@ QList<NoteRecord> readNotes(Sql::Statement &select)
     return records;
 }
 
-bool isBlank(const QString &text)
+bool isBlankText(const QString &text)
 {
     return text.trimmed().isEmpty();
 }
@@ -126,7 +126,7 @@ QFuture<bool> Database::deleteNoteIfEmpty(QUuid id)
     return m_executor.run([this, id] {
         Sql::Transaction transaction(db());
         const std::optional<Note> row = fetchNote(id);
-        if (!row || !isBlank(row->title) || !isBlank(row->body) || row->audioFileName) {
+        if (!row || !isBlankText(row->title) || !isBlankText(row->body) || row->audioFileName) {
             return false;
         }
         Sql::Statement remove(db(), "DELETE FROM notes WHERE id = ?1");

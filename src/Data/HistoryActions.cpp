@@ -28,14 +28,15 @@
 
 namespace {
 
-QString tr(const char *text)
+// The catalogue's "HistoryActions" texts.
+struct HistoryActionsTexts
 {
-    return QCoreApplication::translate("HistoryActions", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(HistoryActions)
+};
 
 QString notFoundMessage()
 {
-    return tr("Nie znaleziono wpisu w historii.");
+    return HistoryActionsTexts::tr("Nie znaleziono wpisu w historii.");
 }
 
 // The message of an error: its Polish description when it has one, else its
@@ -59,7 +60,7 @@ QString messageOf(const std::exception_ptr &error)
     } catch (const std::exception &e) {
         return QString::fromUtf8(e.what());
     } catch (...) {
-        return tr("Nieznany błąd.");
+        return HistoryActionsTexts::tr("Nieznany błąd.");
     }
 }
 
@@ -104,7 +105,7 @@ QCoro::Task<std::optional<QString>> HistoryActions::reprocessWithAI(QUuid id, AI
     }
     DictationRecord record = std::move(*found);
     if (record.status != DictationStatus::completed || record.text.trimmed().isEmpty()) {
-        co_return tr("Ten wpis nie ma tekstu do przetworzenia.");
+        co_return HistoryActionsTexts::tr("Ten wpis nie ma tekstu do przetworzenia.");
     }
     // A reprocessing prompt carries no learned hints or style; the job no
     // deadline of its own, so the enhancer's applies.
@@ -114,7 +115,8 @@ QCoro::Task<std::optional<QString>> HistoryActions::reprocessWithAI(QUuid id, AI
     auto run = m_services.enhancer.enhance(record.text, job);
     const EnhancementOutcome outcome = co_await run;
     if (!outcome.asEnhanced()) {
-        const QString message = outcomeMessage(outcome).value_or(tr("AI nie zwróciło tekstu."));
+        const QString message =
+            outcomeMessage(outcome).value_or(HistoryActionsTexts::tr("AI nie zwróciło tekstu."));
         qCInfo(Log::enhancement(), "Reprocess of %s gave no text: %s",
                qUtf8Printable(record.id.toString(QUuid::WithoutBraces)), qUtf8Printable(message));
         co_return message;
@@ -147,11 +149,11 @@ HistoryActions::retranscribe(QUuid id, STTEngine engine, std::optional<QString> 
     }
     DictationRecord record = std::move(*found);
     if (!record.audioFileName) {
-        co_return tr("Ten wpis nie ma zapisanego nagrania.");
+        co_return HistoryActionsTexts::tr("Ten wpis nie ma zapisanego nagrania.");
     }
     const QString path = recordingPath(*record.audioFileName);
     if (!QFileInfo::exists(path)) {
-        co_return tr("Plik nagrania już nie istnieje.");
+        co_return HistoryActionsTexts::tr("Plik nagrania już nie istnieje.");
     }
     std::exception_ptr failure;
     try {
@@ -270,7 +272,7 @@ QCoro::Task<std::optional<QString>> HistoryActions::exportCSV(QList<QUuid> ids)
     } catch (...) {
         qCCritical(Log::data(), "CSV export failed: %s",
                    qUtf8Printable(errorLogText(std::current_exception())));
-        co_return tr("Nie udało się wyeksportować historii do pliku CSV.");
+        co_return HistoryActionsTexts::tr("Nie udało się wyeksportować historii do pliku CSV.");
     }
     qCInfo(Log::data(), "Exported %ld rows to %s", long(ids.size()),
            qUtf8Printable(QFileInfo(*path).fileName()));

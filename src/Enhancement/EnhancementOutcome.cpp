@@ -9,10 +9,11 @@
 #include <cmath>
 
 namespace {
-QString tr(const char *text)
+// The catalogue's "Enhancement" texts.
+struct EnhancementTexts
 {
-    return QCoreApplication::translate("Enhancement", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(Enhancement)
+};
 
 // Whole seconds without a fraction, else one fraction digit, in the
 // formatting locale.
@@ -32,12 +33,12 @@ QString errorDescription(EnhancementRejection rejection)
 {
     switch (rejection) {
     case EnhancementRejection::empty:
-        return tr("Model zwrócił pustą odpowiedź.");
+        return EnhancementTexts::tr("Model zwrócił pustą odpowiedź.");
     case EnhancementRejection::truncated:
-        return tr("Odpowiedź modelu została ucięta.");
+        return EnhancementTexts::tr("Odpowiedź modelu została ucięta.");
     case EnhancementRejection::tooShort:
     case EnhancementRejection::tooLong:
-        return tr("Odpowiedź modelu ma podejrzaną długość.");
+        return EnhancementTexts::tr("Odpowiedź modelu ma podejrzaną długość.");
     }
     return {};
 }
@@ -46,13 +47,13 @@ QString note(EnhancementRejection rejection)
 {
     switch (rejection) {
     case EnhancementRejection::empty:
-        return tr("Odrzucono: pusta odpowiedź");
+        return EnhancementTexts::tr("Odrzucono: pusta odpowiedź");
     case EnhancementRejection::truncated:
-        return tr("Odrzucono: odpowiedź ucięta");
+        return EnhancementTexts::tr("Odrzucono: odpowiedź ucięta");
     case EnhancementRejection::tooShort:
-        return tr("Odrzucono: wynik podejrzanie krótki");
+        return EnhancementTexts::tr("Odrzucono: wynik podejrzanie krótki");
     case EnhancementRejection::tooLong:
-        return tr("Odrzucono: wynik podejrzanie długi");
+        return EnhancementTexts::tr("Odrzucono: wynik podejrzanie długi");
     }
     return {};
 }
@@ -62,13 +63,15 @@ QString note(EnhancementRejection rejection)
 QString EnhancementSkip::errorDescription() const
 {
     return m_case == Case::tooShort
-               ? tr("Tekst jest za krótki dla tego trybu (3 słowa lub mniej).")
-               : tr("Brak dostępu do AI. Dodaj własny klucz w Modele > Zaawansowane.");
+               ? EnhancementTexts::tr("Tekst jest za krótki dla tego trybu (3 słowa lub mniej).")
+               : EnhancementTexts::tr(
+                     "Brak dostępu do AI. Dodaj własny klucz w Modele > Zaawansowane.");
 }
 
 QString EnhancementSkip::note() const
 {
-    return m_case == Case::tooShort ? tr("Za krótkie (3 słowa lub mniej)") : tr("Brak klucza AI");
+    return m_case == Case::tooShort ? EnhancementTexts::tr("Za krótkie (3 słowa lub mniej)")
+                                    : EnhancementTexts::tr("Brak klucza AI");
 }
 
 QString EnhancementSkip::logName() const
@@ -123,19 +126,19 @@ QString EnhancementFailure::errorDescription() const
 {
     switch (m_case) {
     case Case::deadline:
-        return tr("Model nie odpowiedział na czas.");
+        return EnhancementTexts::tr("Model nie odpowiedział na czas.");
     case Case::http:
         return OpenRouterError::forStatus(m_status).errorDescription();
     case Case::network:
-        return tr("Błąd sieci: %1").arg(m_message);
+        return EnhancementTexts::tr("Błąd sieci: %1").arg(m_message);
     case Case::rejected:
         return EnhancementRejections::errorDescription(*m_rejection);
     case Case::keychainTimeout:
-        return tr("Pęk kluczy nie odpowiedział na czas.");
+        return EnhancementTexts::tr("Pęk kluczy nie odpowiedział na czas.");
     case Case::invalidResponse:
-        return tr("Nieoczekiwana odpowiedź AI.");
+        return EnhancementTexts::tr("Nieoczekiwana odpowiedź AI.");
     case Case::quotaExceeded:
-        return tr("Limit AI w tym miesiącu jest wyczerpany.");
+        return EnhancementTexts::tr("Limit AI w tym miesiącu jest wyczerpany.");
     }
     return {};
 }
@@ -144,19 +147,19 @@ QString EnhancementFailure::note() const
 {
     switch (m_case) {
     case Case::deadline:
-        return tr("Przekroczono limit %1 s").arg(secondsText(m_seconds));
+        return EnhancementTexts::tr("Przekroczono limit %1 s").arg(secondsText(m_seconds));
     case Case::http:
-        return tr("Błąd AI %1").arg(QString::number(m_status));
+        return EnhancementTexts::tr("Błąd AI %1").arg(QString::number(m_status));
     case Case::network:
-        return tr("Błąd sieci");
+        return EnhancementTexts::tr("Błąd sieci");
     case Case::rejected:
         return EnhancementRejections::note(*m_rejection);
     case Case::keychainTimeout:
-        return tr("Pęk kluczy nie odpowiedział na czas");
+        return EnhancementTexts::tr("Pęk kluczy nie odpowiedział na czas");
     case Case::invalidResponse:
-        return tr("Nieoczekiwana odpowiedź AI");
+        return EnhancementTexts::tr("Nieoczekiwana odpowiedź AI");
     case Case::quotaExceeded:
-        return tr("Limit AI wyczerpany");
+        return EnhancementTexts::tr("Limit AI wyczerpany");
     }
     return {};
 }

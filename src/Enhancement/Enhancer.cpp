@@ -24,7 +24,7 @@ constexpr auto warmUpInterval = 20s;
 constexpr auto checkBudget = 10s;
 constexpr int lengthCheckFrom = 41;
 
-std::chrono::nanoseconds continuousNow()
+std::chrono::nanoseconds continuousClockNow()
 {
     return ContinuousClock::now().time_since_epoch();
 }
@@ -100,7 +100,7 @@ Enhancer::Enhancer(OpenRouterClient client, RouteProvider route,
     , m_session(session)
     , m_deadline(deadline)
     , m_tokenCap(tokenCap)
-    , m_clock(clock ? std::move(clock) : Clock(continuousNow))
+    , m_clock(clock ? std::move(clock) : Clock(continuousClockNow))
     , m_prewarmer(std::make_unique<Prewarmer>(m_clock))
 {}
 

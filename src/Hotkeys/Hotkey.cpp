@@ -15,7 +15,7 @@
 namespace {
 
 // A JSON number that is a whole number in [0, limit), else nothing.
-std::optional<quint64> wholeNumber(const QJsonValue &value, double limit)
+std::optional<quint64> boundedWholeNumber(const QJsonValue &value, double limit)
 {
     if (!value.isDouble())
         return std::nullopt;
@@ -79,9 +79,9 @@ Hotkey Hotkey::fromStoredData(const QByteArray &data, const Hotkey &fallback)
     const std::optional<Kind> kind =
         kindValue.isString() ? kindFromRawValue(kindValue.toString()) : std::nullopt;
     const std::optional<quint64> keyCode =
-        wholeNumber(object.value(QLatin1String("keyCode")), 65536);
+        boundedWholeNumber(object.value(QLatin1String("keyCode")), 65536);
     const std::optional<quint64> modifiers =
-        wholeNumber(object.value(QLatin1String("modifiers")), 18446744073709551616.0);
+        boundedWholeNumber(object.value(QLatin1String("modifiers")), 18446744073709551616.0);
     if (!kind || !keyCode || !modifiers)
         return fallback;
     return Hotkey{*kind, quint16(*keyCode), *modifiers};

@@ -22,7 +22,7 @@ QString iso(const QDateTime &date)
     return date.toUTC().toString(Qt::ISODate);
 }
 
-QString uuid(const QUuid &id)
+QString learningIdText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces).toUpper();
 }
@@ -281,7 +281,7 @@ QJsonObject LearningData::toJson() const
     QJsonArray terms;
     for (const LearnedTerm &term : learned) {
         QJsonObject object{
-            {QStringLiteral("id"), uuid(term.id)},
+            {QStringLiteral("id"), learningIdText(term.id)},
             {QStringLiteral("pair"), pairJson(term.pair)},
             {QStringLiteral("source"), correctionSourceName(term.source)},
             {QStringLiteral("learnedAt"), iso(term.learnedAt)},
@@ -289,7 +289,7 @@ QJsonObject LearningData::toJson() const
             {QStringLiteral("reverts"), term.reverts},
         };
         if (term.ruleID)
-            object.insert(QStringLiteral("ruleID"), uuid(*term.ruleID));
+            object.insert(QStringLiteral("ruleID"), learningIdText(*term.ruleID));
         terms.append(object);
     }
     QJsonArray blockedList;
@@ -315,7 +315,7 @@ QJsonObject LearningData::toJson() const
     QJsonArray seen;
     for (const LearningObservation &observation : observations) {
         QJsonObject object{
-            {QStringLiteral("id"), uuid(observation.id)},
+            {QStringLiteral("id"), learningIdText(observation.id)},
             {QStringLiteral("date"), iso(observation.date)},
             {QStringLiteral("source"), correctionSourceName(observation.source)},
             {QStringLiteral("before"), observation.before},

@@ -19,13 +19,13 @@ namespace {
 constexpr QChar unitSeparator(0x1F);
 
 template<typename T>
-void keepNewest(QList<T> &list, qsizetype limit)
+void keepLast(QList<T> &list, qsizetype limit)
 {
     if (list.size() > limit)
         list.remove(0, list.size() - limit);
 }
 
-QString translated(const char *text)
+QString learningText(const char *text)
 {
     return QCoreApplication::translate("SelfLearning", text);
 }
@@ -167,9 +167,9 @@ LearnedTerm SelfLearning::apply(const TermCorrection &pair, CorrectionSource sou
     if (notificationsOn() || source == CorrectionSource::manual) {
         const QPointer<SelfLearning> self(this);
         const QUuid id = term.id;
-        m_toasts.showAction(translated("Zapamiętałem: ") + pair.misheard +
+        m_toasts.showAction(learningText("Zapamiętałem: ") + pair.misheard +
                                 QStringLiteral(" \u2192 ") + pair.correct,
-                            translated("Cofnij"), std::nullopt, [self, id] {
+                            learningText("Cofnij"), std::nullopt, [self, id] {
                                 if (self)
                                     self->undo(id, true);
                             });
@@ -276,7 +276,7 @@ void SelfLearning::observe(const std::optional<LearningObservation> &observation
         return;
     m_store.update([&](LearningData &data) {
         data.observations.append(*observation);
-        keepNewest(data.observations, maximumObservations);
+        keepLast(data.observations, maximumObservations);
     });
 }
 
@@ -347,7 +347,7 @@ void SelfLearning::learn(const QList<SpellingDetector::Spelled> &spelled)
             const QString form = CorrectionLearner::preferredForm(word.heard, word.spelled);
             if (m_dictionary.mergeVocabulary({form}) > 0 && !m_dictionary.commit() &&
                 notificationsOn())
-                m_toasts.showInfo(translated("Dodano do słownika: ") + form);
+                m_toasts.showInfo(learningText("Dodano do słownika: ") + form);
         } else {
             consider({word.heard, word.spelled}, CorrectionSource::voice);
         }
@@ -479,7 +479,7 @@ void SelfLearning::recordEditStats(const CorrectionAnalysis &analysis, const QDa
         } else {
             data.editStats.append({key, analysis.words, analysis.changed});
         }
-        keepNewest(data.editStats, maximumStatDays);
+        keepLast(data.editStats, maximumStatDays);
     });
 }
 
@@ -490,7 +490,7 @@ void SelfLearning::addStyleSample(const QString &delivered, const QString &corre
                              TextCharacters::left(corrected, sampleCharacters), appBundleID, now()};
     m_store.update([&](LearningData &data) {
         data.styleSamples.append(sample);
-        keepNewest(data.styleSamples, maximumSamples);
+        keepLast(data.styleSamples, maximumSamples);
         data.samplesSinceDistill += 1;
     });
     if (m_store.data().samplesSinceDistill >= distillAfterSamples) {

@@ -22,17 +22,18 @@
 
 namespace {
 
-QString tr(const char *text)
+// The catalogue's "NoteActions" texts.
+struct NoteActionsTexts
 {
-    return QCoreApplication::translate("NoteActions", text);
+    Q_DECLARE_TR_FUNCTIONS(NoteActions)
+};
+
+QString entryNotFoundMessage()
+{
+    return NoteActionsTexts::tr("Nie znaleziono wpisu w historii.");
 }
 
-QString notFoundMessage()
-{
-    return tr("Nie znaleziono wpisu w historii.");
-}
-
-QString idText(const QUuid &id)
+QString noteIdText(const QUuid &id)
 {
     return id.toString(QUuid::WithoutBraces);
 }
@@ -135,12 +136,12 @@ QCoro::Task<std::optional<QString>> NoteActions::applyAI(QUuid noteID, AIMode mo
     auto fetch = storedNote(noteID);
     const std::optional<NoteRecord> note = co_await fetch;
     if (!note) {
-        co_return notFoundMessage();
+        co_return entryNotFoundMessage();
     }
     const QString sent = note->body;
     const QString trimmed = sent.trimmed();
     if (trimmed.isEmpty()) {
-        co_return tr("Ta notatka nie ma tekstu do przetworzenia.");
+        co_return NoteActionsTexts::tr("Ta notatka nie ma tekstu do przetworzenia.");
     }
     // Notes carry no learned hints or writing style; the job no deadline of
     // its own, so the enhancer's applies.
@@ -151,7 +152,8 @@ QCoro::Task<std::optional<QString>> NoteActions::applyAI(QUuid noteID, AIMode mo
     const EnhancementOutcome outcome = co_await request;
     const auto *enhanced = outcome.asEnhanced();
     if (!enhanced) {
-        co_return outcomeDescription(outcome).value_or(tr("AI nie zwróciło tekstu."));
+        co_return outcomeDescription(outcome).value_or(
+            NoteActionsTexts::tr("AI nie zwróciło tekstu."));
     }
     const QString text = enhanced->text;
     std::optional<NoteRecord> stored;
@@ -176,11 +178,12 @@ QCoro::Task<std::optional<QString>> NoteActions::applyAI(QUuid noteID, AIMode mo
         co_return errorUserText(error);
     }
     if (!stored) {
-        co_return notFoundMessage();
+        co_return entryNotFoundMessage();
     }
     if (stored->body != text) {
-        co_return tr("Notatka zmieniła się w trakcie, więc AI jej nie nadpisało. Spróbuj jeszcze "
-                     "raz.");
+        co_return NoteActionsTexts::tr(
+            "Notatka zmieniła się w trakcie, więc AI jej nie nadpisało. Spróbuj jeszcze "
+            "raz.");
     }
     m_services.didChange();
     co_return std::nullopt;
@@ -252,7 +255,7 @@ QCoro::Task<std::optional<QString>> NoteActions::retryTranscription(QUuid noteID
     const std::optional<NoteRecord> note = co_await fetch;
     // The stored name must stay inside the notes folder.
     if (!note || !note->audioFileName || !Retention::isBareFileName(*note->audioFileName)) {
-        co_return notFoundMessage();
+        co_return entryNotFoundMessage();
     }
     const QString path = m_services.audioPath(*note->audioFileName);
     std::exception_ptr failure;
@@ -278,7 +281,7 @@ QCoro::Task<std::optional<QString>> NoteActions::retryTranscription(QUuid noteID
     } catch (...) {
         const std::exception_ptr error = std::current_exception();
         qCCritical(Log::data(), "Transcribing note %s again failed: %s",
-                   qUtf8Printable(idText(noteID)), qUtf8Printable(errorLogText(error)));
+                   qUtf8Printable(noteIdText(noteID)), qUtf8Printable(errorLogText(error)));
         failure = error;
     }
     if (failure) {
@@ -300,7 +303,7 @@ QCoro::Task<> NoteActions::storeRetryFailure(QUuid noteID, QString message)
         co_await store;
     } catch (...) {
         qCWarning(Log::data(), "Could not store the failure of note %s: %s",
-                  qUtf8Printable(idText(noteID)),
+                  qUtf8Printable(noteIdText(noteID)),
                   qUtf8Printable(errorLogText(std::current_exception())));
     }
     m_services.didChange();

@@ -103,7 +103,7 @@ QString trimmedHorizontally(const QString &line)
     return line.mid(start, end - start);
 }
 
-bool isLineBreak(QChar c)
+bool isSentenceLineBreak(QChar c)
 {
     return c == QLatin1Char('\n') || c == QLatin1Char('\r') || c == QChar(0x0B) ||
            c == QChar(0x0C) || c == QChar(0x85) || c == QChar(0x2028) || c == QChar(0x2029);
@@ -115,7 +115,7 @@ QString joinedLines(const QString &sentence)
     QStringList pieces;
     qsizetype from = 0;
     for (qsizetype i = 0; i <= sentence.size(); ++i) {
-        if (i == sentence.size() || isLineBreak(sentence.at(i))) {
+        if (i == sentence.size() || isSentenceLineBreak(sentence.at(i))) {
             const QString piece = trimmedHorizontally(sentence.mid(from, i - from));
             if (!piece.isEmpty())
                 pieces.append(piece);

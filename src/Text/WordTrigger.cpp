@@ -90,7 +90,7 @@ FoldedCharacter foldedCodePoint(char32_t c)
     return folded;
 }
 
-bool isSpace(char32_t c)
+bool isSpaceCodePoint(char32_t c)
 {
     return u_hasBinaryProperty(UChar32(c), UCHAR_WHITE_SPACE);
 }
@@ -173,7 +173,7 @@ qsizetype WordTrigger::matchEnd(const QString &text, qsizetype at) const
     for (qsizetype n = 0; n < m_pieces.size(); ++n) {
         if (n > 0) {
             const qsizetype spaceStart = position;
-            while (position < text.size() && isSpace(codePointAt(text, position)))
+            while (position < text.size() && isSpaceCodePoint(codePointAt(text, position)))
                 position += width(codePointAt(text, position));
             if (position == spaceStart)
                 return -1;

@@ -4,10 +4,11 @@
 
 namespace {
 
-QString tr(const char *text)
+// The catalogue's "STTError" texts.
+struct STTErrorTexts
 {
-    return QCoreApplication::translate("STTError", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(STTError)
+};
 
 } // namespace
 
@@ -20,7 +21,7 @@ STTError::STTError(Kind kind, int code, QString message)
 
 QString STTError::invalidResponseText()
 {
-    return tr("Nieprawidłowa odpowiedź serwera.");
+    return STTErrorTexts::tr("Nieprawidłowa odpowiedź serwera.");
 }
 
 StoredMessage::Source STTError::wording() const

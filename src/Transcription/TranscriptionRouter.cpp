@@ -63,7 +63,7 @@ QString strippedOfPunctuation(const QString &text)
     return text.mid(begin, end - begin);
 }
 
-QString describe(std::chrono::milliseconds wait)
+QString describeWait(std::chrono::milliseconds wait)
 {
     return QStringLiteral("%1 seconds").arg(static_cast<double>(wait.count()) / 1000.0);
 }
@@ -181,7 +181,7 @@ QCoro::Task<QString> TranscriptionRouter::transcribeLocally(const CapturedAudio 
             stop->request_stop();
             qCCritical(Log::transcription(),
                        "Local model still preparing after %s, the take gives up",
-                       qUtf8Printable(describe(wait)));
+                       qUtf8Printable(describeWait(wait)));
             return std::make_exception_ptr(
                 DictationError::of(DictationError::Kind::modelPreparing));
         },

@@ -136,27 +136,94 @@ bool nextEvent(Display *display, Window window, int type, XEvent &event, int tim
     return false;
 }
 
-// The text of the CLIPBOARD selection, as another X client reads it.
-std::optional<QByteArray> readClipboard(Display *display, Window window, int timeoutMs = 5000)
+// The bytes of `property` on `window`, deleted once read. Xlib hands
+// 32-bit items over as longs.
+QByteArray takeProperty(Display *display, Window window, Atom property)
 {
-    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
-    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
-    const Atom property = XInternAtom(display, "VELMORA_CLIPBOARD", False);
-    XConvertSelection(display, clipboard, utf8, property, window, CurrentTime);
-    XFlush(display);
-    XEvent event;
-    if (!nextEvent(display, window, SelectionNotify, event, timeoutMs) ||
-        event.xselection.property == 0)
-        return std::nullopt;
     Atom type = 0;
     int format = 0;
     unsigned long count = 0, after = 0;
     unsigned char *data = nullptr;
     XGetWindowProperty(display, window, property, 0, 1 << 20, True, AnyPropertyType, &type, &format,
                        &count, &after, &data);
-    const QByteArray text(reinterpret_cast<const char *>(data), qsizetype(count));
+    const qsizetype item = format == 32 ? qsizetype(sizeof(long)) : format == 16 ? 2 : 1;
+    const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(count) * item);
     XFree(data);
-    return text;
+    return bytes;
+}
+
+// Asks the CLIPBOARD's owner for every target of `targets` at once, each
+// into a property of its own, and waits for every answer: the bytes of each
+// target given, or nothing if one went unanswered within `timeoutMs`.
+std::optional<QHash<Atom, QByteArray>> convertAll(Display *display, Window window,
+                                                  const QList<Atom> &targets, int timeoutMs)
+{
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    QHash<Atom, Atom> pending; // property -> target
+    for (qsizetype i = 0; i < targets.size(); ++i) {
+        const QByteArray name = "VELMORA_CLIPBOARD_" + QByteArray::number(i);
+        const Atom property = XInternAtom(display, name.constData(), False);
+        pending.insert(property, targets[i]);
+        XConvertSelection(display, clipboard, targets[i], property, window, CurrentTime);
+    }
+    XFlush(display);
+    QHash<Atom, QByteArray> given;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (!pending.isEmpty()) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        XEvent event;
+        if (left <= 0ms || !nextEvent(display, window, SelectionNotify, event, int(left.count())))
+            return std::nullopt;
+        const XSelectionEvent &answer = event.xselection;
+        // A refusal names no property; the request is known by its target.
+        for (auto it = pending.begin(); it != pending.end(); ++it) {
+            if (answer.property == it.key() || (answer.property == 0 && answer.target == *it)) {
+                if (answer.property != 0)
+                    given.insert(*it, takeProperty(display, window, it.key()));
+                pending.erase(it);
+                break;
+            }
+        }
+    }
+    return given;
+}
+
+// The text of the CLIPBOARD selection, as another X client reads it.
+std::optional<QByteArray> readClipboard(Display *display, Window window, int timeoutMs = 5000)
+{
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const auto given = convertAll(display, window, {utf8}, timeoutMs);
+    if (!given || !given->contains(utf8))
+        return std::nullopt;
+    return given->value(utf8);
+}
+
+// The clipboard's text as a clipboard manager saves it: the list of its
+// targets, then every one of them asked for at once. An owner that answers
+// one request and then sleeps until the next event leaves the others
+// unanswered.
+std::optional<QByteArray> saveClipboard(Display *display, Window window, int timeoutMs)
+{
+    const Atom targets = XInternAtom(display, "TARGETS", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const auto listed = convertAll(display, window, {targets}, timeoutMs);
+    if (!listed || !listed->contains(targets))
+        return std::nullopt;
+    const QByteArray bytes = listed->value(targets);
+    const auto *atoms = reinterpret_cast<const unsigned long *>(bytes.constData());
+    const QList<Atom> notData = {
+        targets, XInternAtom(display, "MULTIPLE", False), XInternAtom(display, "TIMESTAMP", False),
+        XInternAtom(display, "SAVE_TARGETS", False), XInternAtom(display, "DELETE", False)};
+    QList<Atom> data;
+    for (qsizetype i = 0; i < bytes.size() / qsizetype(sizeof(unsigned long)); ++i) {
+        if (!notData.contains(Atom(atoms[i])))
+            data.append(Atom(atoms[i]));
+    }
+    const auto saved = convertAll(display, window, data, timeoutMs);
+    if (!saved || !saved->contains(utf8))
+        return std::nullopt;
+    return saved->value(utf8);
 }
 
 // The answer to a selection request that names no property: a refusal,
@@ -248,8 +315,8 @@ private:
 };
 
 // Stands in for the desktop's clipboard manager: holds CLIPBOARD_MANAGER,
-// and asked to SAVE_TARGETS copies the clipboard's text and serves it from
-// then on, after its owner is gone.
+// and asked to SAVE_TARGETS copies the clipboard (saveClipboard) and serves
+// its text from then on, after its owner is gone.
 class ClipboardManagerStandIn
 {
 public:
@@ -294,7 +361,7 @@ private:
                 Display *reader = XOpenDisplay(nullptr);
                 const Window readerWindow =
                     XCreateSimpleWindow(reader, DefaultRootWindow(reader), 0, 0, 1, 1, 0, 0, 0);
-                const std::optional<QByteArray> text = readClipboard(reader, readerWindow, 4000);
+                const std::optional<QByteArray> text = saveClipboard(reader, readerWindow, 4000);
                 XDestroyWindow(reader, readerWindow);
                 XCloseDisplay(reader);
                 if (text) {

@@ -36,7 +36,7 @@ QList<std::pair<int, Entry>> cited(const QList<LibraryCitation> &citations,
     return result;
 }
 
-bool isBlank(QChar c)
+bool isPlainBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t');
 }
@@ -45,10 +45,10 @@ QString trimBlanks(const QString &text)
 {
     qsizetype start = 0;
     qsizetype end = text.size();
-    while (start < end && isBlank(text[start])) {
+    while (start < end && isPlainBlank(text[start])) {
         ++start;
     }
-    while (end > start && isBlank(text[end - 1])) {
+    while (end > start && isPlainBlank(text[end - 1])) {
         --end;
     }
     return text.mid(start, end - start);

@@ -25,7 +25,7 @@ constexpr int rowsPerRead = 50;
 constexpr int notesInContext = 5;
 constexpr int maxTokens = 1500;
 
-QString errorText(std::exception_ptr error)
+QString askErrorText(std::exception_ptr error)
 {
     try {
         std::rethrow_exception(error);
@@ -102,7 +102,7 @@ QCoro::Task<std::optional<LibraryAnswer>> LibraryAsker::ask(QString question)
     } catch (...) {
         failure = std::current_exception();
     }
-    const QString description = errorText(failure);
+    const QString description = askErrorText(failure);
     qCCritical(Log::enhancement(), "Library ask failed: %s", qUtf8Printable(description));
     answer.error = description;
     co_return answer;

@@ -7,14 +7,16 @@
 
 namespace {
 
-bool isBlank(QChar c)
+bool isTabOrSeparatorSpace(QChar c)
 {
     return c == QLatin1Char('\t') || c.category() == QChar::Separator_Space;
 }
 
 QString trimmedBlanks(QStringView text, bool colons = false)
 {
-    const auto drop = [colons](QChar c) { return isBlank(c) || (colons && c == QLatin1Char(':')); };
+    const auto drop = [colons](QChar c) {
+        return isTabOrSeparatorSpace(c) || (colons && c == QLatin1Char(':'));
+    };
     qsizetype begin = 0;
     qsizetype end = text.size();
     while (begin < end && drop(text.at(begin))) {

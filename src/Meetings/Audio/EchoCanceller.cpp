@@ -3,8 +3,8 @@
 #include <webrtc/modules/audio_processing/include/audio_processing.h>
 
 namespace {
-constexpr int rate = 16000;
-constexpr size_t frame = 160;
+constexpr int cancellerRate = 16000;
+constexpr size_t cancellerFrame = 160;
 } // namespace
 
 struct EchoCanceller::Engine
@@ -42,9 +42,10 @@ void EchoCanceller::farEnd(const float *samples, size_t count)
     std::lock_guard guard(m_lock);
     m_farPending.insert(m_farPending.end(), samples, samples + count);
     size_t offset = 0;
-    for (; offset + frame <= m_farPending.size(); offset += frame) {
+    for (; offset + cancellerFrame <= m_farPending.size(); offset += cancellerFrame) {
         const float *channels[] = {m_farPending.data() + offset};
-        m_engine->apm->AnalyzeReverseStream(channels, frame, rate, webrtc::AudioProcessing::kMono);
+        m_engine->apm->AnalyzeReverseStream(channels, cancellerFrame, cancellerRate,
+                                            webrtc::AudioProcessing::kMono);
     }
     m_farPending.erase(m_farPending.begin(), m_farPending.begin() + std::ptrdiff_t(offset));
 }
@@ -55,13 +56,14 @@ std::vector<float> EchoCanceller::process(const std::vector<float> &samples)
     m_nearPending.insert(m_nearPending.end(), samples.begin(), samples.end());
     std::vector<float> out;
     size_t offset = 0;
-    for (; offset + frame <= m_nearPending.size(); offset += frame) {
+    for (; offset + cancellerFrame <= m_nearPending.size(); offset += cancellerFrame) {
         float *channels[] = {m_nearPending.data() + offset};
         m_engine->apm->set_stream_delay_ms(50);
-        m_engine->apm->ProcessStream(channels, frame, rate, webrtc::AudioProcessing::kMono, rate,
+        m_engine->apm->ProcessStream(channels, cancellerFrame, cancellerRate,
+                                     webrtc::AudioProcessing::kMono, cancellerRate,
                                      webrtc::AudioProcessing::kMono, channels);
         out.insert(out.end(), m_nearPending.begin() + std::ptrdiff_t(offset),
-                   m_nearPending.begin() + std::ptrdiff_t(offset + frame));
+                   m_nearPending.begin() + std::ptrdiff_t(offset + cancellerFrame));
     }
     m_nearPending.erase(m_nearPending.begin(), m_nearPending.begin() + std::ptrdiff_t(offset));
     return out;

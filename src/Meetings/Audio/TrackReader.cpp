@@ -20,7 +20,7 @@ namespace {
 
 constexpr int64_t sourceBlock = 16384;
 
-[[noreturn]] void fail(const QString &what)
+[[noreturn]] void failReading(const QString &what)
 {
     throw TrackUploadError(what.toStdString());
 }
@@ -41,7 +41,8 @@ TrackReader::TrackReader(const QString &path)
     try {
         m_decoded = AudioDecoder::decode16kMonoBlocking(path).samples;
     } catch (const AudioDecoderError &error) {
-        fail(QStringLiteral("cannot read %1: %2").arg(QFileInfo(path).fileName(), error.what()));
+        failReading(
+            QStringLiteral("cannot read %1: %2").arg(QFileInfo(path).fileName(), error.what()));
     }
     m_frames = static_cast<int64_t>(m_decoded.size());
 }
@@ -79,7 +80,7 @@ bool TrackReader::openStream(const QString &path)
             swr_free(&m_resampler);
             sf_close(m_file);
             m_file = nullptr;
-            fail(QStringLiteral("cannot resample from %1 Hz").arg(m_sourceRate));
+            failReading(QStringLiteral("cannot resample from %1 Hz").arg(m_sourceRate));
         }
     }
     return true;
@@ -104,7 +105,7 @@ void TrackReader::seek(int64_t frame)
         m_resampler ? static_cast<int64_t>(std::llround(double(frame) * m_sourceRate / rate))
                     : frame;
     if (sf_seek(m_file, source, SEEK_SET) < 0)
-        fail(QStringLiteral("cannot seek: %1").arg(QString::fromUtf8(sf_strerror(m_file))));
+        failReading(QStringLiteral("cannot seek: %1").arg(QString::fromUtf8(sf_strerror(m_file))));
     m_pending.clear();
     m_flushed = false;
     if (m_resampler) {
@@ -137,7 +138,7 @@ bool TrackReader::refill(int64_t wanted)
     m_interleaved.resize(static_cast<std::size_t>(block * m_channels));
     const sf_count_t got = sf_readf_float(m_file, m_interleaved.data(), block);
     if (got < block && sf_error(m_file) != SF_ERR_NO_ERROR)
-        fail(QStringLiteral("cannot read: %1").arg(QString::fromUtf8(sf_strerror(m_file))));
+        failReading(QStringLiteral("cannot read: %1").arg(QString::fromUtf8(sf_strerror(m_file))));
     m_source.resize(static_cast<std::size_t>(got));
     for (sf_count_t i = 0; i < got; ++i) {
         float sum = 0;
@@ -159,7 +160,7 @@ bool TrackReader::refill(int64_t wanted)
     const int made = swr_convert(m_resampler, &outPlane, static_cast<int>(out.size()),
                                  got > 0 ? &inPlane : nullptr, inCount);
     if (made < 0)
-        fail(QStringLiteral("cannot resample"));
+        failReading(QStringLiteral("cannot resample"));
     m_pending.insert(m_pending.end(), out.begin(), out.begin() + made);
     return got > 0 || made > 0;
 }

@@ -14,7 +14,7 @@ namespace {
 
 constexpr std::chrono::seconds tickPause{30};
 constexpr qint64 lateSeconds = 60;
-constexpr qint64 quietSeconds = 120;
+constexpr qint64 detectorQuietSeconds = 120;
 
 // Whole minutes until `start`, rounded up; 0 once it began.
 qint64 minutesUntil(const QDateTime &start, const QDateTime &at)
@@ -73,7 +73,7 @@ void CalendarReminder::tick()
     const QDateTime now = m_c.now();
     const qint64 lead = qint64(std::max(0, m_c.minutesBefore())) * 60;
     const std::optional<QDateTime> offer = m_c.lastDetectorOffer();
-    const bool detectorSpoke = offer && std::abs(offer->msecsTo(now)) < quietSeconds * 1000;
+    const bool detectorSpoke = offer && std::abs(offer->msecsTo(now)) < detectorQuietSeconds * 1000;
     for (const CalendarEvent &event : events) {
         if (!event.callApp || event.isAllDay)
             continue;

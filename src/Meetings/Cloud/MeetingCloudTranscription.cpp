@@ -25,7 +25,7 @@ const QString cloudModel = QStringLiteral("scribe_v2");
 constexpr double shortestUpload = 1.0;
 
 // The Polish text of a failure for the meeting's transcript error.
-QString describe(const std::exception_ptr &error)
+QString describeFailure(const std::exception_ptr &error)
 {
     try {
         std::rethrow_exception(error);
@@ -101,7 +101,7 @@ QCoro::Task<bool> MeetingCloudTranscription::run(QUuid meetingID)
         segments = co_await listing;
     } catch (...) {
         qCCritical(Log::data(), "Cloud meeting transcript could not read the meeting: %s",
-                   qUtf8Printable(describe(std::current_exception())));
+                   qUtf8Printable(describeFailure(std::current_exception())));
         co_return false;
     }
     const Context context{meetingID, m_env.language(), m_env.vocabulary()};
@@ -133,7 +133,7 @@ QCoro::Task<bool> MeetingCloudTranscription::run(QUuid meetingID)
             const std::exception_ptr error = std::current_exception();
             qCCritical(Log::transcription(), "Cloud meeting transcript failed (%s): %s",
                        qUtf8Printable(rawValue(track)), qUtf8Printable(errorLogText(error)));
-            failure = describe(error);
+            failure = describeFailure(error);
         }
     }
     if (replaced >= 1) {
@@ -191,7 +191,7 @@ QCoro::Task<void> MeetingCloudTranscription::remarkEchoes(QUuid meetingID) const
         }
     } catch (...) {
         qCCritical(Log::data(), "Cloud meeting transcript echo marks could not be saved: %s",
-                   qUtf8Printable(describe(std::current_exception())));
+                   qUtf8Printable(describeFailure(std::current_exception())));
     }
 }
 
@@ -215,6 +215,6 @@ QCoro::Task<void> MeetingCloudTranscription::saveState(QUuid meetingID, int repl
         co_await modifying;
     } catch (...) {
         qCCritical(Log::data(), "Cloud meeting transcript state could not be saved: %s",
-                   qUtf8Printable(describe(std::current_exception())));
+                   qUtf8Printable(describeFailure(std::current_exception())));
     }
 }

@@ -28,7 +28,7 @@ constexpr qint64 bestSize = sizeof(SearchPostingsFile::Best);
 constexpr size_t bestMost = 32;
 constexpr qint64 directoryEntrySize = 24;
 constexpr qint64 padding = 8;
-constexpr int slotBits = 20;
+constexpr int entrySlotBits = 20;
 
 template<typename T>
 T load(const uchar *at)
@@ -136,9 +136,9 @@ std::vector<std::pair<size_t, size_t>> blockSpans(const std::vector<Posting> &ro
     for (size_t first = 0; first < rows.size();) {
         size_t last = first;
         while (last < rows.size()) {
-            const quint64 owner = quint64(rows[last].entry) >> slotBits;
+            const quint64 owner = quint64(rows[last].entry) >> entrySlotBits;
             size_t next = last;
-            while (next < rows.size() && quint64(rows[next].entry) >> slotBits == owner) {
+            while (next < rows.size() && quint64(rows[next].entry) >> entrySlotBits == owner) {
                 ++next;
             }
             if (last > first && next - first > size_t(SearchPostingsFile::blockRows)) {
@@ -154,7 +154,7 @@ std::vector<std::pair<size_t, size_t>> blockSpans(const std::vector<Posting> &ro
 
 size_t kindOf(const Posting &row)
 {
-    const quint64 slot = quint64(row.entry) & ((quint64(1) << slotBits) - 1);
+    const quint64 slot = quint64(row.entry) & ((quint64(1) << entrySlotBits) - 1);
     return size_t(std::min<quint64>(slot, SearchPostingsFile::kindCount - 1));
 }
 
@@ -195,8 +195,8 @@ std::pair<QByteArray, quint32> wordBytes(const std::vector<Posting> &rows)
     QByteArray packed;
     const qint64 dataStart = qint64(spans.size()) * blockHeaderSize;
     for (const auto &[first, last] : spans) {
-        const quint64 firstOwner = quint64(rows[first].entry) >> slotBits;
-        const quint64 lastOwner = quint64(rows[last - 1].entry) >> slotBits;
+        const quint64 firstOwner = quint64(rows[first].entry) >> entrySlotBits;
+        const quint64 lastOwner = quint64(rows[last - 1].entry) >> entrySlotBits;
         if (lastOwner > UINT_MAX) {
             throw std::runtime_error("A search index owner number is too large for the postings");
         }
@@ -206,11 +206,12 @@ std::pair<QByteArray, quint32> wordBytes(const std::vector<Posting> &rows)
         quint32 owners = 0;
         for (size_t i = first; i < last; ++i) {
             const Posting &row = rows[i];
-            const quint64 owner = quint64(row.entry) >> slotBits;
+            const quint64 owner = quint64(row.entry) >> entrySlotBits;
             owners += i == first || owner != previousOwner ? 1 : 0;
             kinds[kindOf(row)].push_back({quint32(row.count), quint32(row.size)});
             largest[0] = std::max(largest[0], owner - previousOwner);
-            largest[1] = std::max(largest[1], quint64(row.entry) & ((quint64(1) << slotBits) - 1));
+            largest[1] =
+                std::max(largest[1], quint64(row.entry) & ((quint64(1) << entrySlotBits) - 1));
             largest[2] = std::max(largest[2], quint64(row.count - 1));
             largest[3] = std::max(largest[3], quint64(row.size));
             previousOwner = owner;
@@ -239,9 +240,9 @@ std::pair<QByteArray, quint32> wordBytes(const std::vector<Posting> &rows)
             previousOwner = firstOwner;
             for (size_t i = first; i < last; ++i) {
                 const Posting &row = rows[i];
-                const quint64 owner = quint64(row.entry) >> slotBits;
+                const quint64 owner = quint64(row.entry) >> entrySlotBits;
                 const quint64 values[4] = {owner - previousOwner,
-                                           quint64(row.entry) & ((quint64(1) << slotBits) - 1),
+                                           quint64(row.entry) & ((quint64(1) << entrySlotBits) - 1),
                                            quint64(row.count - 1), quint64(row.size)};
                 bits.put(values[stream], widths[size_t(stream)]);
                 previousOwner = owner;
@@ -475,7 +476,7 @@ void SearchPostingsFile::decode(const Block &block, std::vector<Posting> &out)
     for (quint32 i = 0; i < block.rows; ++i) {
         owner += readBits(streams[0], i, block.widths[0]);
         Posting &row = out[i];
-        row.entry = qint64((owner << slotBits) | readBits(streams[1], i, block.widths[1]));
+        row.entry = qint64((owner << entrySlotBits) | readBits(streams[1], i, block.widths[1]));
         row.count = int(readBits(streams[2], i, block.widths[2]) + 1);
         row.size = int(readBits(streams[3], i, block.widths[3]));
     }

@@ -88,7 +88,8 @@ std::vector<Window> windowsOf(const std::vector<Region> &regions, std::size_t le
 }
 
 // Means and deviations of the cepstra of a window's speech frames.
-void describe(const SpeakerFeatures &features, const Window &window, float threshold, float *out)
+void describeWindow(const SpeakerFeatures &features, const Window &window, float threshold,
+                    float *out)
 {
     constexpr std::size_t n = SpeakerFeatures::coefficients;
     std::fill(out, out + statistics, 0.0f);
@@ -271,7 +272,7 @@ std::vector<SpeakerTurn> DiarizationEngine::process(const QString &path) const
 
     std::vector<float> rows(windows.size() * statistics);
     for (std::size_t i = 0; i < windows.size(); ++i)
-        describe(features, windows[i], threshold, rows.data() + i * statistics);
+        describeWindow(features, windows[i], threshold, rows.data() + i * statistics);
     standardize(rows, statistics);
     std::size_t dimensions = statistics;
     if (!m_projection.empty()) {

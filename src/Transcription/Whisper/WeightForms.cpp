@@ -17,7 +17,8 @@ int blocksOf(int cols)
 
 // A row holding inf or NaN gets NaN scales: every product with it is NaN.
 // Returns whether the row was finite.
-bool quantizeRow(const Kernels &k, const float *row, int cols, std::int8_t *values, float *scales)
+bool quantizeFormRow(const Kernels &k, const float *row, int cols, std::int8_t *values,
+                     float *scales)
 {
     if (k.quantizeBlocks(row, cols, values, scales))
         return true;
@@ -251,8 +252,8 @@ BlockMatrix BlockMatrix::quantize(ComputePool &pool, const HalfMatrix &w)
             for (std::size_t r = begin; r < end; ++r) {
                 pool.kernels().widenHalf(w.data + r * w.cols, row.data(), row.size());
                 special[r] =
-                    !quantizeRow(pool.kernels(), row.data(), w.cols, m.values.data() + r * stride,
-                                 m.scales.data() + r * m.blocks);
+                    !quantizeFormRow(pool.kernels(), row.data(), w.cols,
+                                     m.values.data() + r * stride, m.scales.data() + r * m.blocks);
             }
         },
         static_cast<std::size_t>(w.cols));
@@ -270,8 +271,8 @@ void quantizeBlocks(const Kernels &k, const float *x, int n, int cols,
     values.resize(stride * static_cast<std::size_t>(n));
     scales.resize(static_cast<std::size_t>(blocks) * n);
     for (int i = 0; i < n; ++i)
-        quantizeRow(k, x + static_cast<std::size_t>(i) * cols, cols, values.data() + i * stride,
-                    scales.data() + static_cast<std::size_t>(i) * blocks);
+        quantizeFormRow(k, x + static_cast<std::size_t>(i) * cols, cols, values.data() + i * stride,
+                        scales.data() + static_cast<std::size_t>(i) * blocks);
 }
 
 void narrowRows(ComputePool &pool, const Bf16Kernels &kernels, const float *x, int n, int cols,

@@ -86,7 +86,7 @@ std::vector<float> floatHeads(ComputePool &pool, const std::vector<float> &x, in
                          });
 }
 
-float quantizeRow(const float *x, int n, std::int8_t *q);
+float quantizeLaidRow(const float *x, int n, std::int8_t *q);
 
 // The same laid out by head in 8-bit rows with a scale each (the row's
 // largest magnitude / 127): keys by position, [head][position][channel];
@@ -123,8 +123,8 @@ Int8Rows int8Heads(ComputePool &pool, const std::vector<float> &x, int t, int d,
         rows.size(),
         [&](std::size_t b, std::size_t e) {
             for (std::size_t r = b; r < e; ++r)
-                out.scales[r] = quantizeRow(laid.data() + rows[r].begin, rows[r].length,
-                                            out.values.data() + rows[r].begin);
+                out.scales[r] = quantizeLaidRow(laid.data() + rows[r].begin, rows[r].length,
+                                                out.values.data() + rows[r].begin);
         },
         static_cast<std::size_t>(hd) * 4);
     return out;
@@ -157,7 +157,7 @@ bool oneDnnWins(EncoderArithmetic path, Isa isa, EncoderProduct product)
 }
 
 // One row to 8 bits with the scale of its largest magnitude, returned.
-float quantizeRow(const float *x, int n, std::int8_t *q)
+float quantizeLaidRow(const float *x, int n, std::int8_t *q)
 {
     float largest = 0;
     for (int i = 0; i < n; ++i)

@@ -30,7 +30,7 @@
 namespace {
 
 constexpr int itemHeight = 38;
-constexpr SpringParameters pillSpring{0.3, 0.82};
+constexpr SpringParameters sidebarPillSpring{0.3, 0.82};
 
 QFont itemFont(bool selected)
 {
@@ -143,7 +143,7 @@ bool SidebarItem::hitButton(const QPoint &pos) const
 SidebarItemColumn::SidebarItemColumn(MainRouter &router, QWidget *parent)
     : QWidget(parent)
     , m_router(router)
-    , m_pillPosition(new SpringValue(0, pillSpring, this))
+    , m_pillPosition(new SpringValue(0, sidebarPillSpring, this))
 {
     setFocusPolicy(Qt::StrongFocus);
     auto *stack = new QVBoxLayout(this);

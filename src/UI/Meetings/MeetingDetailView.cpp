@@ -59,7 +59,7 @@
 
 namespace {
 
-constexpr SpringParameters scrollSpring{0.38, 0.85};
+constexpr SpringParameters detailScrollSpring{0.38, 0.85};
 
 struct TabLook
 {
@@ -125,7 +125,7 @@ MeetingDetailView::MeetingDetailView(MeetingDetailServices services, MeetingDeta
     , m_services(std::move(services))
     , m_actions(std::move(actions))
     , m_player(std::make_unique<AudioPlayerModel>(m_services.playback))
-    , m_scrollSpring(new SpringValue(0, scrollSpring, this))
+    , m_scrollSpring(new SpringValue(0, detailScrollSpring, this))
 {
     if (!m_services.loader)
         m_services.loader = MeetingDetailLoader::over(m_services.database);

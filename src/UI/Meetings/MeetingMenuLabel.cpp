@@ -13,10 +13,10 @@ namespace {
 
 constexpr double padding = 12;
 constexpr double spacing = 8;
-constexpr double symbolSize = 14;
-constexpr double chevronSize = 9;
+constexpr double menuSymbolSize = 14;
+constexpr double menuChevronSize = 9;
 
-QFont labelFont()
+QFont menuLabelFont()
 {
     return GlassFont::ui(14, QFont::Medium);
 }
@@ -43,16 +43,16 @@ MeetingMenuLabel::Look MeetingMenuLabel::look(bool enabled, bool hovered)
 
 QSize MeetingMenuLabel::sizeHint() const
 {
-    const QFontMetricsF metrics(labelFont());
-    const double width = padding + symbolSize + spacing + metrics.horizontalAdvance(text()) +
-                         spacing + chevronSize + padding;
+    const QFontMetricsF metrics(menuLabelFont());
+    const double width = padding + menuSymbolSize + spacing + metrics.horizontalAdvance(text()) +
+                         spacing + menuChevronSize + padding;
     return {int(std::ceil(width)), labelHeight};
 }
 
 QSize MeetingMenuLabel::minimumSizeHint() const
 {
     // The title may be cut to one elided line, never wrapped.
-    return {int(padding * 2 + symbolSize + chevronSize + spacing * 2 + 24), labelHeight};
+    return {int(padding * 2 + menuSymbolSize + menuChevronSize + spacing * 2 + 24), labelHeight};
 }
 
 void MeetingMenuLabel::paintEvent(QPaintEvent *)
@@ -69,19 +69,20 @@ void MeetingMenuLabel::paintEvent(QPaintEvent *)
     const double mid = labelHeight / 2.0;
     double x = padding;
     GlassSymbols::paint(painter, m_systemImage,
-                        QRectF(x, mid - symbolSize / 2, symbolSize, symbolSize), symbolSize,
-                        foreground);
-    x += symbolSize + spacing;
-    const double chevronX = width() - padding - chevronSize;
-    const QFont font = labelFont();
+                        QRectF(x, mid - menuSymbolSize / 2, menuSymbolSize, menuSymbolSize),
+                        menuSymbolSize, foreground);
+    x += menuSymbolSize + spacing;
+    const double chevronX = width() - padding - menuChevronSize;
+    const QFont font = menuLabelFont();
     painter.setFont(font);
     painter.setPen(foreground);
     const double textWidth = std::max(0.0, chevronX - spacing - x);
     const QString shown = QFontMetricsF(font).elidedText(text(), Qt::ElideRight, textWidth);
     painter.drawText(QRectF(x, 0, textWidth, labelHeight), Qt::AlignLeft | Qt::AlignVCenter, shown);
-    GlassSymbols::paint(painter, QStringLiteral("chevron.down"),
-                        QRectF(chevronX, mid - chevronSize / 2, chevronSize, chevronSize),
-                        chevronSize, whiteAt(0.7));
+    GlassSymbols::paint(
+        painter, QStringLiteral("chevron.down"),
+        QRectF(chevronX, mid - menuChevronSize / 2, menuChevronSize, menuChevronSize),
+        menuChevronSize, whiteAt(0.7));
 }
 
 void MeetingMenuLabel::enterEvent(QEnterEvent *event)

@@ -15,7 +15,7 @@ namespace {
 constexpr int markerWidth = 22;
 constexpr int rowSpacing = 10;
 
-QWidget *separator()
+QWidget *sectionSeparator()
 {
     auto *line = new QWidget;
     line->setFixedHeight(1);
@@ -47,7 +47,7 @@ MeetingNotesSections::MeetingNotesSections(Inputs inputs, QWidget *parent)
         }
         for (qsizetype i = 0; i < section.items.size(); ++i) {
             if (i > 0)
-                rows->addWidget(separator());
+                rows->addWidget(sectionSeparator());
             rows->addWidget(row(section.items.at(i)));
         }
         document->addWidget(block);

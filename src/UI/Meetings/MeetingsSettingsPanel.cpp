@@ -20,7 +20,7 @@
 
 namespace {
 
-QWidget *separator(QWidget *parent)
+QWidget *settingsSeparator(QWidget *parent)
 {
     auto *holder = new QWidget(parent);
     auto *layout = new QVBoxLayout(holder);
@@ -145,7 +145,7 @@ void MeetingsSettingsPanel::buildBasic(QVBoxLayout *rows)
                            &AppSettings::setMeetingsShortcut,
                            &AppSettings::meetingsShortcutChanged));
     rows->addWidget(buildCalendar());
-    rows->addWidget(separator(m_set));
+    rows->addWidget(settingsSeparator(m_set));
     rows->addWidget(toggle(tr("Dokładniejszy transkrypt z chmury"),
                            tr("Po spotkaniu wysyła nagranie do chmury i zastępuje nim transkrypt z "
                               "komputera."),
@@ -158,7 +158,7 @@ void MeetingsSettingsPanel::buildBasic(QVBoxLayout *rows)
                   "Niczego nie skraca, a oryginał da się przywrócić."),
                QStringLiteral("wand.and.stars"), &AppSettings::meetingsAICorrection,
                &AppSettings::setMeetingsAICorrection, &AppSettings::meetingsAICorrectionChanged));
-    rows->addWidget(separator(m_set));
+    rows->addWidget(settingsSeparator(m_set));
 
     using Retention = MeetingAudioRetention;
     m_retention = new GlassSegmentedPicker(
@@ -315,7 +315,7 @@ void MeetingsSettingsPanel::buildAdvanced(QVBoxLayout *rows)
     m_mcp = new MCPSettingsRow(m_services.settings, m_services.executablePath, m_services.copyText,
                                m_set);
     rows->addWidget(m_mcp);
-    rows->addWidget(separator(m_set));
+    rows->addWidget(settingsSeparator(m_set));
     m_audioCheck =
         new SystemAudioCheckRow(*m_services.recorder, m_services.audioCheck,
                                 m_services.isDesignPreview, m_services.previewAudioCheck, m_set);

@@ -15,11 +15,11 @@
 namespace {
 
 // The animation clock counts from 2001-01-01 UTC.
-constexpr double referenceDateOffset = 978307200.0;
+constexpr double waveReferenceDateOffset = 978307200.0;
 
 double animationTime()
 {
-    return QDateTime::currentMSecsSinceEpoch() / 1000.0 - referenceDateOffset;
+    return QDateTime::currentMSecsSinceEpoch() / 1000.0 - waveReferenceDateOffset;
 }
 
 } // namespace

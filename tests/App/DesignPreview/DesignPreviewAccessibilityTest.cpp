@@ -362,8 +362,13 @@ TEST_P(DesignPreviewAccessibilityTest, EveryControlIsNamedAndTabReachesIt)
             if (std::find(notices.begin(), notices.end(), *entered) != notices.end())
                 break;
         }
-        for (size_t step = 0; step < 3 * members.size(); ++step)
-            press(step < members.size() ? &Keyboard::down : &Keyboard::up);
+        // Down to the group's one end, then up to its other: a press the
+        // focus does not follow is an end, and pressing on there would only
+        // wait out the bound each time.
+        for (size_t step = 0; step < members.size() && !press(&Keyboard::down).empty(); ++step) {
+        }
+        for (size_t step = 0; step < 2 * members.size() && !press(&Keyboard::up).empty(); ++step) {
+        }
         for (const std::string &path : focus.paths())
             reached.insert(path);
     }

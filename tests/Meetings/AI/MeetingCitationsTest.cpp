@@ -55,7 +55,7 @@ INSTANTIATE_TEST_SUITE_P(
         SplitCase{"valid_and_invalid", "a [0:99] b [0:02]", "a [0:99] b", {2}}),
     [](const auto &info) { return std::string(info.param.name); });
 
-MeetingSegmentRecord segment(double start, double end, bool echo = false)
+MeetingSegmentRecord timedSegment(double start, double end, bool echo = false)
 {
     MeetingSegmentRecord s;
     s.start = start;
@@ -66,10 +66,10 @@ MeetingSegmentRecord segment(double start, double end, bool echo = false)
 
 TEST(CitationSegment, NearestNonEchoSegmentByWholeSeconds)
 {
-    const MeetingSegmentRecord a = segment(10, 20);
-    const MeetingSegmentRecord echo = segment(24, 26, true);
-    const MeetingSegmentRecord b = segment(30, 40);
-    const MeetingSegmentRecord c = segment(65.7, 70);
+    const MeetingSegmentRecord a = timedSegment(10, 20);
+    const MeetingSegmentRecord echo = timedSegment(24, 26, true);
+    const MeetingSegmentRecord b = timedSegment(30, 40);
+    const MeetingSegmentRecord c = timedSegment(65.7, 70);
     const QList<MeetingSegmentRecord> all{a, echo, b, c};
     struct Case
     {
@@ -98,15 +98,15 @@ TEST(CitationSegment, NearestNonEchoSegmentByWholeSeconds)
 TEST(CitationSegment, TiesGoToTheNearerStartThenTheEarlierInTheList)
 {
     // Both hold 25 s: the nearer floored start wins.
-    const MeetingSegmentRecord wide = segment(10, 30);
-    const MeetingSegmentRecord near = segment(24.5, 30);
+    const MeetingSegmentRecord wide = timedSegment(10, 30);
+    const MeetingSegmentRecord near = timedSegment(24.5, 30);
     EXPECT_EQ(MeetingCitations::segment(25, {wide, near})->id, near.id);
-    const MeetingSegmentRecord first = segment(20, 30);
-    const MeetingSegmentRecord second = segment(20, 30);
+    const MeetingSegmentRecord first = timedSegment(20, 30);
+    const MeetingSegmentRecord second = timedSegment(20, 30);
     EXPECT_EQ(MeetingCitations::segment(25, {first, second})->id, first.id);
     // Equal distance from opposite sides: 20 - 15 = 5 and 25 - 20 = 5.
-    const MeetingSegmentRecord before = segment(10, 15);
-    const MeetingSegmentRecord after = segment(25, 30);
+    const MeetingSegmentRecord before = timedSegment(10, 15);
+    const MeetingSegmentRecord after = timedSegment(25, 30);
     EXPECT_EQ(MeetingCitations::segment(20, {before, after})->id, after.id);
 }
 

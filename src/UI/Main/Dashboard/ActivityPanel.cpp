@@ -20,16 +20,17 @@
 
 namespace {
 
-QString tr(const char *text)
+// The catalogue's "ActivityPanel" texts.
+struct ActivityPanelTexts
 {
-    return QCoreApplication::translate("ActivityPanel", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(ActivityPanel)
+};
 
 QString tooltipOf(const DayBucket &day)
 {
     const QString date = MeetingDateText::bySkeleton(day.date, QStringLiteral("dMMM"),
                                                      AppLocale::current(), localTimeZone());
-    return tr("%1, słowa: %2").arg(date).arg(day.words);
+    return ActivityPanelTexts::tr("%1, słowa: %2").arg(date).arg(day.words);
 }
 
 } // namespace

@@ -28,7 +28,7 @@ public:
     QSize minimumSizeHint() const override { return {0, layout()->minimumSize().height()}; }
 };
 
-QWidget *column(QWidget *content, Qt::Alignment alignment)
+QWidget *replacementsColumn(QWidget *content, Qt::Alignment alignment)
 {
     auto *frame = new ColumnFrame;
     auto *layout = new QHBoxLayout(frame);
@@ -55,7 +55,7 @@ ReplacementColumns::ReplacementColumns(QWidget *heard, QWidget *target, QWidget 
     auto *row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(spacing);
-    row->addWidget(column(heard, {}), 1);
+    row->addWidget(replacementsColumn(heard, {}), 1);
     auto *arrow = new QWidget;
     arrow->setFixedWidth(arrowWidth);
     auto *arrowLayout = new QHBoxLayout(arrow);
@@ -66,8 +66,8 @@ ReplacementColumns::ReplacementColumns(QWidget *heard, QWidget *target, QWidget 
         arrowLayout->addWidget(symbol, 0, Qt::AlignCenter);
     }
     row->addWidget(arrow);
-    row->addWidget(column(target, {}), 1);
-    QWidget *actionsFrame = column(actions, Qt::AlignRight);
+    row->addWidget(replacementsColumn(target, {}), 1);
+    QWidget *actionsFrame = replacementsColumn(actions, Qt::AlignRight);
     actionsFrame->setFixedWidth(actionsWidth);
     row->addWidget(actionsFrame);
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-GlassButton *smallNeutral(const QString &title)
+GlassButton *smallNeutralButton(const QString &title)
 {
     return new GlassButton(title, GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral));
 }
@@ -29,9 +29,9 @@ StylePanel::StylePanel(SelfLearning &learning, bool aiEnabled, QWidget *parent)
     , m_spinner(new ToolSpinner(14))
     , m_editor(new ToolTextArea(90, 180, tr("Twój styl")))
     , m_status(new ToolStatusLine(QString(), InlineStatus::Tone::neutral))
-    , m_distill(smallNeutral(tr("Zaktualizuj teraz")))
-    , m_clear(smallNeutral(tr("Wyczyść")))
-    , m_save(smallNeutral(tr("Zapisz")))
+    , m_distill(smallNeutralButton(tr("Zaktualizuj teraz")))
+    , m_clear(smallNeutralButton(tr("Wyczyść")))
+    , m_save(smallNeutralButton(tr("Zapisz")))
 {
     addRow(new GlassSectionHeader(tr("Twój styl"), QStringLiteral("text.quote"), m_spinner));
     addRow(new ToolCaption(tr("Velmora sam uzupełnia ten opis co kilka Twoich poprawek stylu: "

@@ -14,10 +14,11 @@
 
 namespace {
 
-QString tr(const char *text)
+// The catalogue's "HistoryAIStatus" texts.
+struct HistoryAIStatusTexts
 {
-    return QCoreApplication::translate("HistoryAIStatus", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(HistoryAIStatus)
+};
 
 std::optional<QString> trimmed(const std::optional<QString> &text)
 {
@@ -70,9 +71,9 @@ QString HistoryAIStatus::line() const
 {
     switch (kind) {
     case Kind::none:
-        return tr("Bez AI");
+        return HistoryAIStatusTexts::tr("Bez AI");
     case Kind::skipped:
-        return tr("AI pominięte: %1").arg(note);
+        return HistoryAIStatusTexts::tr("AI pominięte: %1").arg(note);
     case Kind::enhanced:
         break;
     }
@@ -82,12 +83,12 @@ QString HistoryAIStatus::line() const
     if (model)
         parts.append(*model == QLatin1String("velmora-ai") ? QStringLiteral("Velmora AI") : *model);
     if (ms)
-        parts.append(tr("%1 ms").arg(*ms));
+        parts.append(HistoryAIStatusTexts::tr("%1 ms").arg(*ms));
     if (unchanged)
-        parts.append(tr("bez zmian"));
+        parts.append(HistoryAIStatusTexts::tr("bez zmian"));
     if (parts.isEmpty())
-        return tr("Tekst poprawiony przez AI");
-    return tr("AI: %1").arg(parts.join(QStringLiteral(" \u00B7 ")));
+        return HistoryAIStatusTexts::tr("Tekst poprawiony przez AI");
+    return HistoryAIStatusTexts::tr("AI: %1").arg(parts.join(QStringLiteral(" \u00B7 ")));
 }
 
 // MARK: chip

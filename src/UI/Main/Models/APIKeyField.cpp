@@ -17,8 +17,8 @@
 
 namespace {
 
-constexpr int textInset = 44;
-constexpr double arrowSize = 9;
+constexpr int keyTextInset = 44;
+constexpr double keyArrowSize = 9;
 constexpr double arrowGap = 4;
 
 QFont linkFont()
@@ -40,7 +40,7 @@ ProviderLink::ProviderLink(const QString &title, QWidget *parent)
 QSize ProviderLink::sizeHint() const
 {
     const QFontMetricsF metrics(linkFont());
-    return {int(std::ceil(metrics.horizontalAdvance(text()) + arrowGap + arrowSize)) + 2,
+    return {int(std::ceil(metrics.horizontalAdvance(text()) + arrowGap + keyArrowSize)) + 2,
             int(std::ceil(metrics.height()))};
 }
 
@@ -55,7 +55,8 @@ void ProviderLink::paintEvent(QPaintEvent *)
     painter.drawText(QRectF(0, 0, textWidth + 1, height()), Qt::AlignLeft | Qt::AlignVCenter,
                      text());
     GlassSymbols::paint(painter, QStringLiteral("arrow.up.right"),
-                        QRectF(textWidth + arrowGap, 0, arrowSize, height()), arrowSize, color);
+                        QRectF(textWidth + arrowGap, 0, keyArrowSize, height()), keyArrowSize,
+                        color);
 }
 
 bool APIKeyField::isEmpty(const QString &key)
@@ -90,7 +91,7 @@ APIKeyField::APIKeyField(Texts texts, Actions actions, QWidget *parent)
     , m_spinner(new ToolSpinner(12, m_verify))
     , m_remove(new GlassButton(tr("Usuń klucz"), QStringLiteral("trash"),
                                GlassButtonStyle::smallCapsule(GlassButtonStyle::Kind::neutral)))
-    , m_outcome(new OptionalStatusLine(textInset))
+    , m_outcome(new OptionalStatusLine(keyTextInset))
     , m_link(new ProviderLink(texts.linkTitle))
 {
     auto *column = new QVBoxLayout(this);
@@ -113,7 +114,7 @@ APIKeyField::APIKeyField(Texts texts, Actions actions, QWidget *parent)
             [this, url = texts.linkURL] { m_actions.openUrl(url); });
 
     auto *entry = new QHBoxLayout;
-    entry->setContentsMargins(textInset, 0, 0, 0);
+    entry->setContentsMargins(keyTextInset, 0, 0, 0);
     entry->setSpacing(8);
     entry->addWidget(m_field, 1);
     entry->addWidget(m_save);

@@ -33,7 +33,7 @@ namespace {
 const char *const dictionaryMarker = "{DICTIONARY}";
 
 // A column that indents its content under a row's title.
-QWidget *indented(QWidget *content, int leading, int below)
+QWidget *indentedRow(QWidget *content, int leading, int below)
 {
     auto *holder = new QWidget;
     auto *layout = new QHBoxLayout(holder);
@@ -178,7 +178,7 @@ QWidget *AIModeEditorSheet::buildSettingsPanel()
     panel->addRow(new GlassRow(tr("Ikona"), std::nullopt, QStringLiteral("square.grid.2x2"), false,
                                m_short ? m_symbols : nullptr));
     if (!m_short)
-        panel->addRow(indented(m_symbols, 44, 8));
+        panel->addRow(indentedRow(m_symbols, 44, 8));
     panel->addRow(new GlassRowSeparator(0));
 
     m_kind = new GlassSegmentedPicker(
@@ -194,7 +194,7 @@ QWidget *AIModeEditorSheet::buildSettingsPanel()
     panel->addRow(new GlassRow(tr("Rodzaj"), std::nullopt, QStringLiteral("slider.horizontal.3"),
                                false, m_kind));
     m_kindCaption = new ToolCaption(AIModeTexts::explanation(m_draft.kind));
-    panel->addRow(indented(m_kindCaption, 44, 8));
+    panel->addRow(indentedRow(m_kindCaption, 44, 8));
     panel->addRow(new GlassRowSeparator(0));
 
     m_stepper = new AIModeDeadlineStepper(m_draft.deadlineSeconds);

@@ -22,8 +22,9 @@
 
 namespace {
 
-const GlassButtonStyle smallNeutral{GlassButtonStyle::Kind::neutral, GlassButtonStyle::Size::small,
-                                    GlassButtonStyle::Shape::capsule, false};
+const GlassButtonStyle smallNeutralStyle{GlassButtonStyle::Kind::neutral,
+                                         GlassButtonStyle::Size::small,
+                                         GlassButtonStyle::Shape::capsule, false};
 
 // A small turning ring: the busy indicator of the running test.
 class Spinner : public QWidget
@@ -85,7 +86,7 @@ AIModeTestPanel::AIModeTestPanel(AIMode mode, ModeTester tester, QWidget *parent
 
     auto *controls = new QHBoxLayout;
     controls->setSpacing(12);
-    m_test = new GlassButton(tr("Testuj"), QStringLiteral("play.fill"), smallNeutral);
+    m_test = new GlassButton(tr("Testuj"), QStringLiteral("play.fill"), smallNeutralStyle);
     m_waiting = new QWidget;
     auto *waiting = new QHBoxLayout(m_waiting);
     waiting->setContentsMargins(0, 0, 0, 0);
@@ -196,8 +197,8 @@ void AIModeTestPanel::refreshControls()
     m_waiting->setVisible(running);
     const bool differs = sample() != builtInSample();
     if (differs && !m_restoreSample) {
-        m_restoreSample =
-            new GlassButton(tr("Przykład"), QStringLiteral("arrow.uturn.backward"), smallNeutral);
+        m_restoreSample = new GlassButton(tr("Przykład"), QStringLiteral("arrow.uturn.backward"),
+                                          smallNeutralStyle);
         m_restoreSample->setToolTip(tr("Przywróć przykładowy dyktat"));
         connect(m_restoreSample, &QAbstractButton::clicked, this,
                 [this] { setSample(builtInSample()); });

@@ -7,7 +7,7 @@
 #include <QHBoxLayout>
 
 namespace {
-QColor mix(const QColor &a, const QColor &b, double t)
+QColor mixColors(const QColor &a, const QColor &b, double t)
 {
     return QColor::fromRgbF(float(a.redF() + (b.redF() - a.redF()) * t),
                             float(a.greenF() + (b.greenF() - a.greenF()) * t),
@@ -50,7 +50,7 @@ void ToolChip::setHovered(bool hovered)
 void ToolChip::restyle(double progress)
 {
     const double t = std::clamp(progress, 0.0, 1.0);
-    m_remove->setColor(mix(GlassColor::textSecondary, GlassColor::textPrimary, t));
+    m_remove->setColor(mixColors(GlassColor::textSecondary, GlassColor::textPrimary, t));
     m_remove->setBackground(whiteAt(0.10 + 0.12 * t));
 }
 
