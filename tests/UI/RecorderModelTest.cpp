@@ -315,6 +315,7 @@ TEST(RecorderAppControlsTest, ReadsAndWritesTheSettingsAndDevices)
     EXPECT_EQ(f.settings.micSelection(),
               AudioInputSelection::device(QStringLiteral("usb.mic"), QStringLiteral("Yeti")));
     EXPECT_EQ(f.controls.currentMicrophoneName(), QStringLiteral("USB"));
+    EXPECT_EQ(f.controls.selectedMicrophoneID(), QStringLiteral("usb.mic"));
     // Unplugged since the menu opened: the system default.
     f.controls.selectMicrophone(QStringLiteral("gone.mic"));
     EXPECT_TRUE(f.settings.micSelection().isSystemDefault());

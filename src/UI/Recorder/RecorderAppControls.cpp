@@ -34,7 +34,9 @@ QList<RecorderMicrophone> RecorderAppControls::microphones() const
 
 std::optional<QString> RecorderAppControls::selectedMicrophoneID() const
 {
-    if (const AudioInputSelection::Device *device = m_settings.micSelection().chosenDevice())
+    // Kept: the device points into the selection.
+    const AudioInputSelection selection = m_settings.micSelection();
+    if (const AudioInputSelection::Device *device = selection.chosenDevice())
         return device->uid;
     return std::nullopt;
 }
