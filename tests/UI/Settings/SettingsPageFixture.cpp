@@ -71,7 +71,8 @@ SettingsPageServices SettingsPageFixture::services()
              watch},
             dataDirectory,
             accountPanel,
-            meetingsPanel};
+            meetingsPanel,
+            sessionWays};
 }
 
 PageContext SettingsPageFixture::context()

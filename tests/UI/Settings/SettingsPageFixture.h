@@ -77,6 +77,8 @@ protected:
     std::function<QWidget *(QWidget *)> accountPanel;
     std::function<QWidget *(SettingsLevel, QWidget *)> meetingsPanel;
     QString dataDirectory = QStringLiteral("/home/anna/.local/share/Velmora");
+    // An X11 session unless a test says otherwise.
+    SessionWaysInfo sessionWays;
     SelectedSection selection;
     MainRouter mainRouter{selection};
     SilentToasts toasts;

@@ -17,6 +17,7 @@
 #include "UI/Main/Settings/MicrophoneRow.h"
 #include "UI/Main/Settings/OnboardingResetRow.h"
 #include "UI/Main/Settings/RetentionRow.h"
+#include "UI/Main/Settings/SessionWaysRow.h"
 #include "UI/Main/Settings/SettingsView.h"
 #include "UI/Main/Settings/ToneSliderRow.h"
 #include "UI/Main/Settings/UpdatesRow.h"
@@ -703,4 +704,40 @@ TEST_F(SettingsViewTest, ManyExcludedAppsWrapIntoLinesThePageMakesRoomFor)
     EXPECT_GT(chips.last()->geometry().top(), chips.first()->geometry().bottom());
     for (ToolChip *chip : chips)
         EXPECT_TRUE(area->rect().contains(chip->geometry())) << chip->objectName().toStdString();
+}
+
+// In a Wayland session the shortcut panel says how each way works here and
+// shows the binds of the key in force, following a change of the key.
+TEST_F(SettingsViewTest, WaylandSessionShowsItsWaysAndTheBindLinesOfTheCurrentKey)
+{
+    sessionWays = {true, QStringLiteral("sway-binds"), QStringLiteral("none"),
+                   QStringLiteral("wlr-data-control"), [](const Hotkey &hotkey) {
+                       return QStringList{QStringLiteral("press ") + hotkey.displayName(),
+                                          QStringLiteral("release ") + hotkey.displayName()};
+                   }};
+    SettingsView *page = makePage();
+    show(page);
+    auto *row = page->findChild<SessionWaysRow *>(QStringLiteral("sessionWays"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_TRUE(row->isVisibleTo(page));
+    const QString key = settings.hotkey().displayName();
+    EXPECT_EQ(row->lines(), QStringLiteral("press %1\nrelease %1").arg(key));
+    QStringList texts;
+    for (const GlassLabel *label : row->findChildren<GlassLabel *>())
+        texts.append(label->text());
+    EXPECT_TRUE(texts.contains(SessionWaysRow::typingText(sessionWays)));
+    EXPECT_TRUE(SessionWaysRow::typingText(sessionWays).contains(QStringLiteral("Ctrl+V")));
+
+    const Hotkey chord{Hotkey::Kind::key, 2, Hotkey::control | Hotkey::shift};
+    settings.setHotkey(chord);
+    EXPECT_EQ(row->lines(), QStringLiteral("press %1\nrelease %1").arg(chord.displayName()));
+}
+
+TEST_F(SettingsViewTest, X11SessionShowsNoSessionWays)
+{
+    SettingsView *page = makePage();
+    show(page);
+    auto *row = page->findChild<SessionWaysRow *>(QStringLiteral("sessionWays"));
+    ASSERT_NE(row, nullptr);
+    EXPECT_FALSE(row->isVisibleTo(page));
 }
