@@ -64,5 +64,5 @@ struct OnboardingServices
     std::function<bool(SettingsPages::Page)> openSettings;
     bool isDesignPreview = false;
     // How this session gives the shortcut, the typing and the clipboard.
-    SessionWaysInfo sessionWays;
+    SessionWaysInfo sessionWays{};
 };

@@ -106,5 +106,5 @@ struct SettingsPageServices
     // the place empty.
     std::function<QWidget *(SettingsLevel level, QWidget *parent)> meetingsPanel;
     // How this session gives the shortcut, the typing and the clipboard.
-    SessionWaysInfo sessionWays;
+    SessionWaysInfo sessionWays{};
 };
