@@ -24,3 +24,6 @@ foreach(dir IN LISTS LIBECAL_INCLUDE_DIRS)
                COMPILE_OPTIONS "-isystem" "${dir}")
 endforeach()
 target_link_libraries(velmora_platform PUBLIC ${LIBECAL_LINK_LIBRARIES})
+
+# The desktop portals of a Wayland session (shortcuts, typing, clipboard).
+target_link_libraries(velmora_platform PUBLIC QCoro6::DBus)
