@@ -18,12 +18,13 @@ function(velmora_warnings target)
 endfunction()
 
 # velmora_add_test(<name> SOURCES files... [LIBS libs...] [LABELS labels...]
-#                  [NEEDS_DISPLAY] [NEEDS_AUDIO] [NEEDS_KEYRING] [TIMEOUT seconds]
-#                  [ARGS args...])
+#                  [NEEDS_DISPLAY] [NEEDS_AUDIO] [NEEDS_KEYRING] [NEEDS_SWAY]
+#                  [TIMEOUT seconds] [ARGS args...])
 # One CTest test of GoogleTest cases. It links the lowest layer that holds
 # every program header its sources include, and carries that layer's name as
 # a label. Tests without NEEDS_DISPLAY run on the offscreen platform; every
-# test is a test host.
+# test is a test host. NEEDS_SWAY adds a headless Wayland compositor (sway)
+# to the display's set (WAYLAND_DISPLAY, SWAYSOCK).
 #
 # The tests of one folder that share a layer and the services they need are
 # linked into one program (velmora_group_program): <name> is then an object
@@ -32,7 +33,10 @@ endfunction()
 # test of the program already defines, and one that registers a global
 # environment keep a program of their own.
 function(velmora_add_test name)
-  cmake_parse_arguments(T "NEEDS_DISPLAY;NEEDS_AUDIO;NEEDS_KEYRING" "TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
+  cmake_parse_arguments(T "NEEDS_DISPLAY;NEEDS_AUDIO;NEEDS_KEYRING;NEEDS_SWAY" "TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
+  if(T_NEEDS_SWAY)
+    set(T_NEEDS_DISPLAY TRUE)
+  endif()
   velmora_test_layer(layer ${T_SOURCES})
   if(layer STREQUAL "support" OR layer STREQUAL "domain")
     set(main velmora_testmain_support)
@@ -53,7 +57,7 @@ function(velmora_add_test name)
   # side without sharing a keyboard, a clipboard or a sound server.
   set(wrapper "")
   set(kind "")
-  foreach(need IN ITEMS DISPLAY AUDIO KEYRING)
+  foreach(need IN ITEMS DISPLAY AUDIO KEYRING SWAY)
     if(T_NEEDS_${need})
       string(TOLOWER "_${need}" suffix)
       string(APPEND kind "${suffix}")
@@ -66,6 +70,9 @@ function(velmora_add_test name)
     set(wrapper "${PROJECT_SOURCE_DIR}/scripts/with-test-services")
     if(NOT T_NEEDS_AUDIO)
       list(APPEND wrapper --without-sound)
+    endif()
+    if(T_NEEDS_SWAY)
+      list(APPEND wrapper --sway)
     endif()
   endif()
 

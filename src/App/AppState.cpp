@@ -57,7 +57,6 @@
 #include "Platform/Accessibility/AtspiWorker.h"
 #include "Platform/Audio/PulseAudioServer.h"
 #include "Platform/Audio/Sounds.h"
-#include "Platform/Clipboard/QtClipboardPasteboard.h"
 #include "Platform/Desktop/OldAppDetector.h"
 #include "Platform/Desktop/Permissions.h"
 #include "Platform/Desktop/StartupNotification.h"
@@ -65,11 +64,10 @@
 #include "Platform/Desktop/X11WindowFocus.h"
 #include "Platform/Files/FileReveal.h"
 #include "Platform/Input/X11HotkeyService.h"
-#include "Platform/Input/X11KeyboardState.h"
-#include "Platform/Input/XTestKeyPoster.h"
 #include "Platform/Input/XkbLayoutChanges.h"
-#include "Platform/Input/XkbLayoutSource.h"
 #include "Platform/Keychain/QtKeychainStorage.h"
+#include "Platform/Session/SessionProbe.h"
+#include "Platform/Session/StandardSessionWays.h"
 #include "Support/Clock/Uptime.h"
 #include "Text/DictionaryStore.h"
 #include "Transcription/ElevenLabsSTT.h"
@@ -276,11 +274,13 @@ std::optional<QString> AppState::searchIndexPath() const
 
 void AppState::buildOutput()
 {
-    m_pasteboard = std::make_unique<QtClipboardPasteboard>();
-    m_keyPoster = std::make_unique<XTestKeyPoster>();
-    m_keyboardState = std::make_unique<X11KeyboardState>();
+    chooseSessionWays();
+    m_pasteboard = m_ways.clipboard.make();
+    TypingParts typing = m_ways.typing.make();
+    m_keyPoster = std::move(typing.poster);
+    m_keyboardState = std::move(typing.keyboard);
     m_heldKeys = std::make_unique<HeldModifierRelease>(*m_keyboardState, *m_keyPoster);
-    m_layoutSource = std::make_unique<XkbLayoutSource>();
+    m_layoutSource = std::move(typing.layout);
     m_keyboardLayout = std::make_unique<KeyboardLayout>(*m_layoutSource);
     // The watcher is built later; the paste asks it at the moment of use.
     m_keySynth = std::make_unique<KeySynth>(
@@ -288,6 +288,7 @@ void AppState::buildOutput()
         [this] { return m_accessibility && m_accessibility->isTrusted(); }, m_heldKeys.get());
     KeySynth *synth = m_keySynth.get();
     m_output = std::make_unique<TextOutput>(*m_pasteboard, [synth] { return synth->postPaste(); });
+    m_output->setTyping(m_keyPoster.get());
     m_windowFocus = std::make_unique<X11WindowFocus>();
     m_output->setWindowFocus(m_windowFocus.get());
 
@@ -297,6 +298,17 @@ void AppState::buildOutput()
     m_toasts = std::make_unique<ToastCenter>(*m_sounds, [panel]() -> std::optional<QRect> {
         return panel ? panel->widgetRect() : std::nullopt;
     });
+}
+
+// Once, before anything uses the shortcut, the typing or the clipboard.
+void AppState::chooseSessionWays()
+{
+    const SessionOffer offer = m_overrides.sessionOffer.value_or(SessionProbe::probe());
+    m_sessionOffer = offer;
+    m_ways = StandardSessionWays::chooser().choose(offer);
+    qCInfo(Log::app(), "Session ways: shortcut %s, typing %s, clipboard %s",
+           qUtf8Printable(m_ways.shortcut.id), qUtf8Printable(m_ways.typing.id),
+           qUtf8Printable(m_ways.clipboard.id));
 }
 
 void AppState::buildLearning()

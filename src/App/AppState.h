@@ -5,6 +5,7 @@
 #include "App/Debug/DebugCommand.h"
 #include "Dictation/DictationController.h"
 #include "Dictation/DictationEnvironment.h"
+#include "Hotkeys/DictationCommand.h"
 #include "Hotkeys/GlobalChords.h"
 #include "Hotkeys/GlobalShortcut.h"
 #include "Hotkeys/HotkeyTap.h"
@@ -12,6 +13,8 @@
 #include "Learning/EditWatcher.h"
 #include "Meetings/AI/MeetingChat.h"
 #include "Platform/Desktop/WakeObserving.h"
+#include "Platform/Session/SessionOffer.h"
+#include "Platform/Session/SessionWays.h"
 #include "UI/Recorder/ToastCenter.h"
 
 #include <QObject>
@@ -228,6 +231,15 @@ public:
     HotkeyTap &hotkeyTap() const { return *m_tap; }
     // Installs the tap of the dictation shortcut unless it runs.
     void ensureHotkeyTap();
+    // A command of another process (`velmora --dictation …`, D-Bus), as the
+    // shortcut's events. Main thread.
+    void runDictationCommand(DictationCommand command);
+    // What the session offered at start and the ways chosen from it.
+    const SessionOffer &sessionOffer() const { return m_sessionOffer; }
+    const SessionWays &sessionWays() const { return m_ways; }
+    // The desktop bind the user makes where the session reports no shortcut;
+    // none where the program watches or is told the shortcut itself.
+    const ShortcutBinding *shortcutBinding() const { return m_shortcutBinding.get(); }
     const HotkeyRelay &hotkeyRelay() const { return m_relay; }
     DictationController &dictation() const { return *m_dictation; }
     HotkeyController &hotkeyController() const { return *m_hotkeys; }
@@ -345,6 +357,7 @@ private:
     void buildManualCorrection();
     void buildShell();
     void buildHotkeyTap();
+    void chooseSessionWays();
     // The default dictation key fitting the keyboard layout, read now and
     // at every layout change; a key the user chose stays.
     void followKeyboardLayout();
@@ -368,6 +381,7 @@ private:
     // Whether the on-device engine has its model loaded; safe after the engine is gone.
     std::function<bool()> localModelReady() const;
     void installTap();
+    void startShortcutTrigger();
     void applyShortcut(std::unique_ptr<GlobalShortcut> &field, const GlobalShortcut::Combo &combo,
                        bool enabled, void (AppState::*action)());
     void startCorrection();
@@ -415,6 +429,10 @@ private:
     std::shared_ptr<Database> m_database;
     AppMeetingServices m_meetings;
 
+    SessionOffer m_sessionOffer;
+    SessionWays m_ways;
+    std::unique_ptr<ShortcutTrigger> m_shortcutTrigger;
+    std::unique_ptr<ShortcutBinding> m_shortcutBinding;
     std::unique_ptr<Pasteboard> m_pasteboard;
     std::unique_ptr<KeyEventPosting> m_keyPoster;
     std::unique_ptr<KeyboardState> m_keyboardState;

@@ -9,6 +9,7 @@
 #include "Hotkeys/HotkeyController.h"
 #include "Meetings/Calendar/CalendarEvent.h"
 #include "Meetings/SpeechDetectorStatus.h"
+#include "Platform/Session/SessionOffer.h"
 #include "Transcription/LocalModelStore.h"
 
 #include <QString>
@@ -78,6 +79,8 @@ struct AppStateOverrides
     // microphone check.
     GlobalHotkeyService *hotkeyService = nullptr;
     std::function<std::unique_ptr<KeyEventSource>()> keyEventSource;
+    // What the session offers, in place of probing it.
+    std::optional<SessionOffer> sessionOffer;
     std::function<bool()> accessibilityReading;
     std::shared_ptr<WakeObserving> wakeSource;
     std::function<MicrophonePermission::Status()> microphoneStatus;

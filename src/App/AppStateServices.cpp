@@ -28,8 +28,8 @@
 #include "Platform/Clipboard/ClipboardManagerHandOff.h"
 #include "Platform/Desktop/OldAppDetector.h"
 #include "Platform/Desktop/Permissions.h"
-#include "Platform/Input/XInputKeySource.h"
 #include "Support/AtomicFile.h"
+#include "Support/Clock/Uptime.h"
 #include "Support/ErrorText.h"
 #include "Support/Settings/UserDefaults.h"
 #include "Text/DictionaryStore.h"
@@ -245,11 +245,53 @@ void AppState::ensureHotkeyTap()
 
 void AppState::installTap()
 {
-    std::unique_ptr<KeyEventSource> source = m_overrides.keyEventSource
-                                                 ? m_overrides.keyEventSource()
-                                                 : std::make_unique<XInputKeySource>();
-    if (!m_tap->install(std::move(source)))
-        qCCritical(Log::hotkey(), "The dictation shortcut is not watched: the event tap failed");
+    if (m_overrides.keyEventSource || m_ways.shortcut.keyEvents) {
+        std::unique_ptr<KeyEventSource> source =
+            m_overrides.keyEventSource ? m_overrides.keyEventSource() : m_ways.shortcut.keyEvents();
+        if (!m_tap->install(std::move(source)))
+            qCCritical(Log::hotkey(),
+                       "The dictation shortcut is not watched: the event tap failed");
+        return;
+    }
+    if (m_ways.shortcut.trigger)
+        startShortcutTrigger();
+    else if (m_ways.shortcut.binding && !m_shortcutBinding)
+        m_shortcutBinding = m_ways.shortcut.binding();
+}
+
+// The session reports the shortcut itself: its press and release reach the
+// controller as the tap's events would.
+void AppState::startShortcutTrigger()
+{
+    if (m_shortcutTrigger)
+        return;
+    m_shortcutTrigger = m_ways.shortcut.trigger();
+    const QPointer<AppState> self(this);
+    ShortcutTrigger::Events events;
+    events.pressed = [self](double at) {
+        if (self)
+            self->m_relay.handle(HotkeyEvents::Down{at});
+    };
+    events.released = [self](double at) {
+        if (self)
+            self->m_relay.handle(HotkeyEvents::Up{at, true});
+    };
+    if (!m_shortcutTrigger->start(m_settings.hotkey(), std::move(events))) {
+        qCCritical(Log::hotkey(), "The session refused the dictation shortcut (%s)",
+                   qUtf8Printable(m_ways.shortcut.id));
+        m_shortcutTrigger.reset();
+    }
+}
+
+void AppState::runDictationCommand(DictationCommand command)
+{
+    const DictationPhase phase = m_dictation->phase();
+    const bool running = phase == DictationPhase::recording || phase == DictationPhase::paused;
+    qCInfo(Log::hotkey(), "Dictation command %s while %s",
+           qUtf8Printable(DictationCommands::name(command)),
+           qUtf8Printable(dictationPhaseName(phase)));
+    for (const HotkeyEvent &event : DictationCommands::events(command, running, systemUptime()))
+        m_relay.handle(event);
 }
 
 void AppState::followAudioRoutes()
@@ -458,6 +500,9 @@ void AppState::flushClipboardRestore()
 void AppState::removeHotkeyTap()
 {
     m_tap->uninstall();
+    if (m_shortcutTrigger)
+        m_shortcutTrigger->stop();
+    m_shortcutTrigger.reset();
 }
 
 void AppState::unregisterShortcuts()

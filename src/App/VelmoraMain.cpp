@@ -19,6 +19,7 @@
 #include "App/WindowPresenter.h"
 #include "Meetings/MCP/MCPServing.h"
 #include "Platform/Audio/MediaBackend.h"
+#include "Platform/Desktop/DictationBus.h"
 #include "Platform/Desktop/DisplayProbe.h"
 #include "Platform/Desktop/OldAppDetector.h"
 #include "Platform/Desktop/Permissions.h"
@@ -56,6 +57,9 @@ Mode mode(const QStringList &arguments)
     if (rest.contains(QStringLiteral("--version"))) {
         return Mode::version;
     }
+    if (rest.contains(QStringLiteral("--dictation"))) {
+        return Mode::dictation;
+    }
     return Mode::app;
 }
 
@@ -70,6 +74,8 @@ QString usageText()
             "  Velmora --mcp        read-only MCP server for your AI assistant (stdin/stdout)"),
         QStringLiteral("  Velmora --version    print the version"),
         QStringLiteral("  Velmora --help       print this help"),
+        QStringLiteral("  Velmora --dictation  start|stop|toggle (or press|release) the running "
+                       "app's dictation"),
         QString(),
         QStringLiteral("More: ") + SiteLinks::root(),
     }
@@ -80,6 +86,43 @@ QString versionString()
 {
     const QString version = QStringLiteral(VELMORA_VERSION);
     return version.isEmpty() ? QStringLiteral("0") : version;
+}
+
+namespace {
+
+void printError(const QString &text)
+{
+    const QByteArray bytes = text.toUtf8() + '\n';
+    std::fwrite(bytes.constData(), 1, static_cast<size_t>(bytes.size()), stderr);
+}
+
+} // namespace
+
+int sendDictationCommand(const QStringList &arguments)
+{
+    const qsizetype at = arguments.indexOf(QStringLiteral("--dictation"));
+    const std::optional<DictationCommand> command =
+        at >= 0 && at + 1 < arguments.size() ? DictationCommands::fromName(arguments.at(at + 1))
+                                             : std::nullopt;
+    if (!command) {
+        printError(QStringLiteral("Usage: velmora --dictation ") + DictationCommands::names());
+        return 2;
+    }
+    int argc = 1;
+    char name[] = "velmora";
+    char *argv[] = {name, nullptr};
+    const QCoreApplication application(argc, argv);
+    switch (DictationBus::send(*command)) {
+    case DictationBus::SendResult::done:
+        return 0;
+    case DictationBus::SendResult::notRunning:
+        printError(QStringLiteral("Velmora is not running (no answer on the session bus)."));
+        return 1;
+    case DictationBus::SendResult::refused:
+        printError(QStringLiteral("Velmora refused the command."));
+        return 1;
+    }
+    return 1;
 }
 
 bool isTestHost(const QProcessEnvironment &environment)
@@ -241,6 +284,12 @@ int runApplication(int argc, char *argv[], const QProcessEnvironment &environmen
                      &AppDelegate::reopen);
     QObject::connect(&instance, &SingleInstanceServer::openRequested, &delegate,
                      &AppDelegate::open);
+    // `velmora --dictation …`: what a desktop's own shortcut runs.
+    DictationBusService dictationBus;
+    if (!isTestHost(environment))
+        dictationBus.registerOnBus();
+    QObject::connect(&dictationBus, &DictationBusService::commandReceived, &state,
+                     [&state](DictationCommand command) { state.runDictationCommand(command); });
 
     // The tray, in every ordinary run.
     const std::unique_ptr<MenuBarItem> tray = AppMenuBar::make(state);
@@ -287,6 +336,8 @@ int main(int argc, char *argv[])
         return answerWritten(0);
     case Mode::mcp:
         return MCPServing::run(argc, argv, versionString().toUtf8().constData());
+    case Mode::dictation:
+        return answerWritten(sendDictationCommand(arguments));
     case Mode::app:
         break;
     }

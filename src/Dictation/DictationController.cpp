@@ -452,7 +452,7 @@ QCoro::Task<> DictationController::performStop(Session session, std::stop_token 
     if (cancel.stop_requested())
         co_return;
     m_lastDeliveredText = delivered;
-    if (outcome.focusLost) {
+    if (outcome.focusLost || outcome.noWayToType) {
         m_env.toasts->showInfo(*outcome.failure);
     } else if (outcome.failure) {
         qCInfo(Log::output(), "Paste failed: %s", qUtf8Printable(*outcome.failure));

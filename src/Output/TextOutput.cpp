@@ -15,6 +15,21 @@ QByteArray sourceIdentifier()
     return name.isEmpty() ? QByteArrayLiteral("com.velmora.app") : name.toUtf8();
 }
 
+const char *availabilityName(KeyEventPosting::Availability availability)
+{
+    switch (availability) {
+    case KeyEventPosting::Availability::ready:
+        return "ready";
+    case KeyEventPosting::Availability::missing:
+        return "none offered";
+    case KeyEventPosting::Availability::refused:
+        return "refused";
+    case KeyEventPosting::Availability::lost:
+        return "lost";
+    }
+    return "?";
+}
+
 } // namespace
 
 TextOutput::TextOutput(Pasteboard &pasteboard, PasteAction pasteAction, Timing timing,
@@ -111,6 +126,14 @@ QCoro::Task<OutputResult> TextOutput::deliver(QString text, OutputSettings setti
         qCWarning(Log::output(), "Paste withheld, text left on the clipboard (%ld chars)",
                   long(delivered.size()));
         co_return OutputResult::withheld(tr("Skopiowano - naciśnij Ctrl+V"));
+    }
+    if (m_typing && m_typing->availability() != KeyEventPosting::Availability::ready) {
+        if (transient)
+            write(delivered, false);
+        qCWarning(Log::output(),
+                  "No way to type the paste (%s), text left on the clipboard (%ld chars)",
+                  availabilityName(m_typing->availability()), long(delivered.size()));
+        co_return OutputResult::untyped(tr("Skopiowano - naciśnij Ctrl+V"));
     }
     auto action = m_pasteAction;
     auto pasteTask = action();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Output/KeyEventPosting.h"
 #include "Output/Pasteboard.h"
 #include "Output/TextDelivering.h"
 #include "Output/WindowFocus.h"
@@ -42,6 +43,9 @@ public:
 
     // `focus` outlives the output; none leaves the focus unchecked.
     void setWindowFocus(WindowFocus *focus) { m_focus = focus; }
+    // The session's way of typing the paste, asked before each paste; none:
+    // the paste action alone decides. Outlives the output.
+    void setTyping(const KeyEventPosting *typing) { m_typing = typing; }
 
     PasteTarget pasteTarget() override;
     void prepareDelivery() override;
@@ -84,6 +88,7 @@ private:
     PasteAction m_pasteAction;
     Timing m_timing;
     WindowFocus *m_focus = nullptr;
+    const KeyEventPosting *m_typing = nullptr;
     std::optional<PendingRestore> m_pending;
     // The user's clipboard as prepareDelivery() found it.
     std::optional<PendingRestore> m_prepared;

@@ -31,6 +31,7 @@ const QByteArray usage =
     "  Velmora --mcp        read-only MCP server for your AI assistant (stdin/stdout)\n"
     "  Velmora --version    print the version\n"
     "  Velmora --help       print this help\n"
+    "  Velmora --dictation  start|stop|toggle (or press|release) the running app's dictation\n"
     "\n"
     "More: https://velmora.app\n";
 

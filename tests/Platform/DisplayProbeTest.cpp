@@ -14,9 +14,6 @@ struct ProbeCase
     QString message;
 };
 
-const QString wayland =
-    QStringLiteral(" Under Wayland only XWayland windows work, and the dictation key does not.");
-
 class DisplayProbeTest : public ::testing::TestWithParam<ProbeCase>
 {};
 
@@ -47,26 +44,26 @@ const ProbeCase cases[] = {
      false,
      false,
      {},
-     QStringLiteral("Velmora needs an X11 session (DISPLAY is not set).") + wayland},
+     QStringLiteral("Velmora needs an X11 session (DISPLAY is not set).")},
     {"waylandOnly",
      {{}, {}, "wayland-0"},
      false,
      false,
      {},
-     QStringLiteral("Velmora needs an X11 session (DISPLAY is not set; XWayland is not running).") +
-         wayland},
+     QStringLiteral("Velmora's windows need XWayland in a Wayland session (DISPLAY is not set; "
+                    "XWayland is not running).")},
     {"serverGone",
      {{}, ":7", {}},
      false,
      false,
      {},
-     QStringLiteral("Velmora needs an X11 session (cannot open display :7).") + wayland},
+     QStringLiteral("Velmora needs an X11 session (cannot open display :7).")},
     {"xcbChosenServerGone",
      {"xcb", ":7", {}},
      false,
      false,
      {},
-     QStringLiteral("Velmora needs an X11 session (cannot open display :7).") + wayland},
+     QStringLiteral("Velmora needs an X11 session (cannot open display :7).")},
 };
 
 INSTANTIATE_TEST_SUITE_P(Environments, DisplayProbeTest, ::testing::ValuesIn(cases),

@@ -7,9 +7,6 @@
 namespace DisplayProbe {
 namespace {
 
-const QString waylandNote =
-    QStringLiteral(" Under Wayland only XWayland windows work, and the dictation key does not.");
-
 bool connects(const QString &display)
 {
     const QByteArray name = display.toLocal8Bit();
@@ -21,8 +18,7 @@ bool connects(const QString &display)
 
 Outcome unusable(const QString &reason)
 {
-    return {
-        false, {}, QStringLiteral("Velmora needs an X11 session (%1).").arg(reason) + waylandNote};
+    return {false, {}, QStringLiteral("Velmora needs an X11 session (%1).").arg(reason)};
 }
 
 } // namespace
@@ -35,9 +31,12 @@ Outcome decide(const Environment &environment, const CanConnect &canConnect)
         return {true, {}, {}}; // offscreen, minimal, …: the caller's own choice
     }
     if (environment.display.isEmpty()) {
-        return unusable(environment.waylandDisplay.isEmpty()
-                            ? QStringLiteral("DISPLAY is not set")
-                            : QStringLiteral("DISPLAY is not set; XWayland is not running"));
+        if (environment.waylandDisplay.isEmpty())
+            return unusable(QStringLiteral("DISPLAY is not set"));
+        return {false,
+                {},
+                QStringLiteral("Velmora's windows need XWayland in a Wayland session (DISPLAY "
+                               "is not set; XWayland is not running).")};
     }
     if (!canConnect(environment.display)) {
         return unusable(QStringLiteral("cannot open display %1").arg(environment.display));

@@ -7,8 +7,10 @@
 
 // Decides, before Qt starts, whether an ordinary run can open its windows.
 // Qt aborts without a usable platform; Velmora says instead what it needs.
-// Its windows, hotkey and paste work on X11, so under a Wayland session it
-// asks for the X11 platform (XWayland) unless the user chose one.
+// Its windows work on X11, so under a Wayland session it asks for the X11
+// platform (XWayland) unless the user chose one; the shortcut, the typing
+// and the clipboard go through the Wayland session's own ways
+// (Platform/Session).
 namespace DisplayProbe {
 
 struct Environment

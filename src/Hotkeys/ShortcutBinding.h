@@ -1,0 +1,28 @@
+#pragma once
+
+#include "Hotkeys/Hotkey.h"
+
+#include <QStringList>
+
+// A shortcut the user (or the program on the user's request) binds in the
+// desktop's own settings, running `velmora --dictation …`: the way left
+// where the session reports no shortcut to the program. Main thread.
+class ShortcutBinding
+{
+public:
+    virtual ~ShortcutBinding() = default;
+
+    // Whether the bind can run a command on the release too (hold to talk);
+    // press only gives tap to toggle.
+    virtual bool reportsRelease() const = 0;
+    // The lines to paste into the desktop's configuration for `hotkey`.
+    virtual QStringList lines(const Hotkey &hotkey) const = 0;
+    // Whether the program can add the bind itself.
+    virtual bool canInstall() const { return false; }
+    // Adds the bind for `hotkey`; false when it could not.
+    virtual bool install(const Hotkey &hotkey)
+    {
+        (void)hotkey;
+        return false;
+    }
+};
