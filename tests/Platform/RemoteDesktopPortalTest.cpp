@@ -64,15 +64,19 @@ protected:
     QTemporaryDir dir;
     UserDefaults settings = UserDefaults::atPath(dir.filePath(QStringLiteral("settings.json")));
     std::unique_ptr<PortalStandIn> standIn;
-    RemoteDesktopPortal portal{settings};
-    PortalKeyPoster poster{portal};
+    std::shared_ptr<RemoteDesktopPortal> shared = std::make_shared<RemoteDesktopPortal>(settings);
+    RemoteDesktopPortal &portal = *shared;
+    PortalKeyPoster poster{shared};
 };
 
 TEST_F(RemoteDesktopPortalTest, AsksForTheKeyboardOnceAndKeepsTheRestoreToken)
 {
+    EXPECT_EQ(poster.availability(), KeyEventPosting::Availability::refused)
+        << "not granted before the desktop answered";
     ASSERT_TRUE(TestAwait::run(portal.start()));
     EXPECT_TRUE(portal.canType());
     EXPECT_TRUE(portal.hasClipboard());
+    EXPECT_EQ(poster.availability(), KeyEventPosting::Availability::ready);
     QStringList order;
     for (const auto &call : standIn->calls())
         order.append(call.member);
@@ -137,6 +141,7 @@ TEST_P(RefusedRemoteDesktopTest, NothingIsTypedAndTheRefusalIsKept)
 {
     EXPECT_FALSE(TestAwait::run(portal.start()));
     EXPECT_EQ(portal.state(), RemoteDesktopPortal::State::refused);
+    EXPECT_EQ(poster.availability(), KeyEventPosting::Availability::refused);
     EXPECT_FALSE(poster.post(37, true));
     EXPECT_FALSE(settings.contains(QString::fromLatin1(RemoteDesktopPortal::restoreTokenKey)));
     if (QLatin1String(GetParam()) != QLatin1String("CreateSession")) {
@@ -157,6 +162,7 @@ TEST_F(RemoteDesktopPortalTest, ALostSessionStopsTyping)
     standIn->closeSession(portal.sessionHandle());
     ASSERT_TRUE(TestSupport::waitUntil([&lost] { return lost.count() == 1; }));
     EXPECT_FALSE(portal.canType());
+    EXPECT_EQ(poster.availability(), KeyEventPosting::Availability::lost);
     EXPECT_FALSE(poster.post(37, true));
 
     // The portal itself going away ends it too.
@@ -166,20 +172,53 @@ TEST_F(RemoteDesktopPortalTest, ALostSessionStopsTyping)
     EXPECT_FALSE(portal.canType());
 }
 
-TEST_F(RemoteDesktopPortalTest, AFailedDeliveryLeavesTheTextOnTheClipboard)
+// The clipboard the program falls back to while the session has none.
+class MemoryPasteboard : public Pasteboard
 {
-    // A refused start: no key reaches the session, the text stays.
-    PortalStandIn::Behaviour refusing;
-    refusing.responseCodes.insert(QStringLiteral("Start"), 1);
-    standIn.reset();
-    standIn = std::make_unique<PortalStandIn>(refusing);
-    ASSERT_TRUE(standIn->isServing());
+public:
+    qint64 changeCount() const override { return changes; }
+    PasteboardSnapshot read() const override { return {items, true}; }
+    void clear() override
+    {
+        items.clear();
+        ++changes;
+    }
+    bool write(const QList<PasteboardSnapshot::Item> &written) override
+    {
+        items = written;
+        ++changes;
+        return true;
+    }
+    QList<PasteboardSnapshot::Item> items;
+    qint64 changes = 0;
+};
+
+TEST_P(RefusedRemoteDesktopTest, ADeliveryLeavesItsTextOnTheClipboardWithTheMessage)
+{
     EXPECT_FALSE(TestAwait::run(portal.start()));
+    auto fallback = std::make_unique<MemoryPasteboard>();
+    MemoryPasteboard &userClipboard = *fallback;
+    userClipboard.items = {{{plainText, QByteArrayLiteral("the user's")}}};
+    PortalPasteboard pasteboard(shared, std::move(fallback));
     LayoutStandIn source(QStringLiteral("pl#0"), 55);
     KeyboardLayout layout(source);
     KeySynth synth(
         poster, layout, [] { return true; }, nullptr, 0ms);
-    EXPECT_FALSE(TestAwait::run(synth.postPaste()));
+    TextOutput output(
+        pasteboard, [&synth] { return synth.postPaste(); }, TextOutput::Timing{10ms, 50ms, 0ms});
+    output.setTyping(&poster);
+
+    const OutputResult result =
+        TestAwait::run(output.deliver(QStringLiteral("Zażółć"), OutputSettings(), PasteTarget{}));
+    EXPECT_TRUE(result.noWayToType);
+    EXPECT_EQ(result.failure, QStringLiteral("Skopiowano - naciśnij Ctrl+V"));
+    ASSERT_EQ(userClipboard.items.size(), 1);
+    const auto text = std::find_if(userClipboard.items[0].cbegin(), userClipboard.items[0].cend(),
+                                   [](const auto &entry) { return entry.type == plainText; });
+    ASSERT_NE(text, userClipboard.items[0].cend());
+    EXPECT_EQ(text->data, QStringLiteral("Zażółć ").toUtf8()) << "left for a paste by hand";
+    EXPECT_FALSE(output.hasPendingRestore()) << "nothing puts the user's clipboard over it";
+    EXPECT_TRUE(standIn->typedKeys().isEmpty());
 }
 
 class PortalPasteboardTest : public RemoteDesktopPortalTest
@@ -200,7 +239,7 @@ protected:
         return standIn->handedOver(type);
     }
 
-    PortalPasteboard pasteboard{portal};
+    PortalPasteboard pasteboard{shared};
 };
 
 TEST_F(PortalPasteboardTest, AWriteIsOfferedAndHandedToThePastingProgram)

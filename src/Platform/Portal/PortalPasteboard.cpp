@@ -79,11 +79,13 @@ std::optional<QByteArray> readPipe(int fd)
 
 } // namespace
 
-PortalPasteboard::PortalPasteboard(RemoteDesktopPortal &portal, QObject *parent)
+PortalPasteboard::PortalPasteboard(std::shared_ptr<RemoteDesktopPortal> portal,
+                                   std::unique_ptr<Pasteboard> fallback, QObject *parent)
     : QObject(parent)
-    , m_portal(portal)
+    , m_portal(std::move(portal))
+    , m_fallback(std::move(fallback))
 {
-    QDBusConnection connection = m_portal.connection();
+    QDBusConnection connection = m_portal->connection();
     const QString service = QString::fromLatin1(PortalRequest::service);
     const QString path = QString::fromLatin1(PortalRequest::path);
     connection.connect(service, path, clipboardPortalInterface,
@@ -91,7 +93,7 @@ PortalPasteboard::PortalPasteboard(RemoteDesktopPortal &portal, QObject *parent)
                        SLOT(onOwnerChanged(QDBusObjectPath, QVariantMap)));
     connection.connect(service, path, clipboardPortalInterface, QStringLiteral("SelectionTransfer"),
                        this, SLOT(onTransfer(QDBusObjectPath, QString, uint)));
-    connect(&m_portal, &RemoteDesktopPortal::lost, this, [this] {
+    connect(m_portal.get(), &RemoteDesktopPortal::lost, this, [this] {
         m_owner = false;
         m_own.clear();
         m_offered.clear();
@@ -101,11 +103,18 @@ PortalPasteboard::PortalPasteboard(RemoteDesktopPortal &portal, QObject *parent)
 
 bool PortalPasteboard::isAvailable() const
 {
-    return m_portal.hasClipboard();
+    return m_portal->hasClipboard();
+}
+
+qint64 PortalPasteboard::changeCount() const
+{
+    return m_changeCount + (m_fallback ? m_fallback->changeCount() : 0);
 }
 
 PasteboardSnapshot PortalPasteboard::read() const
 {
+    if (!isAvailable() && m_fallback)
+        return m_fallback->read();
     PasteboardSnapshot snapshot;
     if (m_owner) {
         if (!m_own.isEmpty())
@@ -126,10 +135,10 @@ PasteboardSnapshot PortalPasteboard::read() const
 
 QByteArray PortalPasteboard::readType(const QString &type) const
 {
-    QDBusConnection connection = m_portal.connection();
+    QDBusConnection connection = m_portal->connection();
     const QDBusReply<QDBusUnixFileDescriptor> reply = connection.call(
         clipboardCall(QStringLiteral("SelectionRead"),
-                      {QVariant::fromValue(QDBusObjectPath(m_portal.sessionHandle())), type}));
+                      {QVariant::fromValue(QDBusObjectPath(m_portal->sessionHandle())), type}));
     if (!reply.isValid() || !reply.value().isValid()) {
         qCWarning(Log::output()).noquote()
             << "Clipboard type" << type << "not read" << reply.error().message();
@@ -141,12 +150,16 @@ QByteArray PortalPasteboard::readType(const QString &type) const
 
 void PortalPasteboard::clear()
 {
+    if (!isAvailable() && m_fallback)
+        return m_fallback->clear();
     m_own.clear();
     offer();
 }
 
 bool PortalPasteboard::write(const QList<PasteboardSnapshot::Item> &items)
 {
+    if (!isAvailable() && m_fallback)
+        return m_fallback->write(items);
     // The session's clipboardPortalInterface holds one item: the first of each type wins.
     PasteboardSnapshot::Item merged;
     QSet<QString> seen;
@@ -167,10 +180,10 @@ bool PortalPasteboard::offer()
     QStringList ordered;
     for (const auto &entry : std::as_const(m_own))
         ordered.append(entry.type);
-    QDBusConnection connection = m_portal.connection();
+    QDBusConnection connection = m_portal->connection();
     const bool sent = connection.send(
         clipboardCall(QStringLiteral("SetSelection"),
-                      {QVariant::fromValue(QDBusObjectPath(m_portal.sessionHandle())),
+                      {QVariant::fromValue(QDBusObjectPath(m_portal->sessionHandle())),
                        QVariantMap{{QStringLiteral("mime_types"), ordered}}}));
     m_owner = sent;
     ++m_changeCount;
@@ -179,7 +192,7 @@ bool PortalPasteboard::offer()
 
 void PortalPasteboard::onOwnerChanged(const QDBusObjectPath &session, const QVariantMap &options)
 {
-    if (session.path() != m_portal.sessionHandle())
+    if (session.path() != m_portal->sessionHandle())
         return;
     // Our own offer coming back: the count already moved for it.
     if (options.value(QStringLiteral("session_is_owner")).toBool())
@@ -193,10 +206,10 @@ void PortalPasteboard::onOwnerChanged(const QDBusObjectPath &session, const QVar
 void PortalPasteboard::onTransfer(const QDBusObjectPath &session, const QString &mimeType,
                                   uint serial)
 {
-    if (session.path() != m_portal.sessionHandle())
+    if (session.path() != m_portal->sessionHandle())
         return;
     const QVariant handle = QVariant::fromValue(session);
-    QDBusConnection connection = m_portal.connection();
+    QDBusConnection connection = m_portal->connection();
     bool done = false;
     const auto entry = std::find_if(m_own.cbegin(), m_own.cend(),
                                     [&mimeType](const auto &e) { return e.type == mimeType; });

@@ -4,6 +4,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <memory>
 
 class QDBusObjectPath;
 class RemoteDesktopPortal;
@@ -12,15 +13,20 @@ class RemoteDesktopPortal;
 // RemoteDesktop session. Writing offers the types and hands their data over
 // when a program pastes; reading asks the clipboard's owner for each type it
 // offers. The change count moves on every owner change the portal reports
-// and once per own write. Main thread; the portal outlives this object.
+// and once per own write. While the session has no clipboard (not yet
+// granted, refused, lost) every call goes to `fallback`, so a delivery that
+// cannot be typed still leaves its text on a clipboard. Main thread; shares
+// the session with the portal's typing.
 class PortalPasteboard : public QObject, public Pasteboard
 {
     Q_OBJECT
 public:
-    explicit PortalPasteboard(RemoteDesktopPortal &portal, QObject *parent = nullptr);
+    PortalPasteboard(std::shared_ptr<RemoteDesktopPortal> portal,
+                     std::unique_ptr<Pasteboard> fallback = nullptr, QObject *parent = nullptr);
 
     bool isAvailable() const;
-    qint64 changeCount() const override { return m_changeCount; }
+    // Both clipboards' counts only grow: their sum moves whenever either does.
+    qint64 changeCount() const override;
     // Blocks on the owner's answer, a second at most per type.
     PasteboardSnapshot read() const override;
     void clear() override;
@@ -35,7 +41,8 @@ private:
     bool offer();
     QByteArray readType(const QString &type) const;
 
-    RemoteDesktopPortal &m_portal;
+    std::shared_ptr<RemoteDesktopPortal> m_portal;
+    std::unique_ptr<Pasteboard> m_fallback;
     qint64 m_changeCount = 0;
     // Ours while we own the clipboard.
     PasteboardSnapshot::Item m_own;
