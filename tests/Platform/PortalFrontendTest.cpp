@@ -2,6 +2,7 @@
 #include "Output/KeyboardLayout.h"
 #include "Platform/Portal/GlobalShortcutsPortal.h"
 #include "Platform/Portal/PortalKeyPoster.h"
+#include "Platform/Portal/PortalShortcutTrigger.h"
 #include "Platform/Portal/PortalShortcuts.h"
 #include "Platform/Portal/RemoteDesktopPortal.h"
 #include "Support/Clock/Uptime.h"
@@ -89,6 +90,32 @@ TEST_F(PortalFrontendTest, TheShortcutsPressAndReleaseComeThroughTheFrontend)
         << "closing reaches the backend's session";
 }
 
+TEST_F(PortalFrontendTest, TheTriggerWayDrivesHoldAndTap)
+{
+    PortalShortcutTrigger trigger;
+    QList<std::pair<bool, double>> reported;
+    ShortcutTrigger::Events events;
+    events.pressed = [&reported](double at) { reported.append({true, at}); };
+    events.released = [&reported](double at) { reported.append({false, at}); };
+    ASSERT_TRUE(trigger.start(Hotkey::defaultHotkey(), events));
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return sessions().size() == 1; }));
+    const QString session = sessions().first();
+    // The backend holds the session before its answer reaches the client,
+    // which listens from then on.
+    TestSupport::waitUntil([] { return false; }, 200);
+
+    const QString id = QString::fromLatin1(PortalShortcuts::dictationID);
+    control(QStringLiteral("Press"), {session, id, true});
+    control(QStringLiteral("Press"), {session, id, false});
+    ASSERT_TRUE(TestSupport::waitUntil([&reported] { return reported.size() == 2; }));
+    EXPECT_TRUE(reported[0].first);
+    EXPECT_FALSE(reported[1].first);
+    EXPECT_LE(reported[0].second, reported[1].second);
+
+    trigger.stop();
+    ASSERT_TRUE(TestSupport::waitUntil([this] { return sessions().isEmpty(); }));
+}
+
 TEST_F(PortalFrontendTest, ThePasteIsTypedAndOnlyAGrantTheFrontendKeepsIsKept)
 {
     QTemporaryDir dir;
@@ -111,6 +138,14 @@ TEST_F(PortalFrontendTest, ThePasteIsTypedAndOnlyAGrantTheFrontendKeepsIsKept)
     KeySynth synth(
         poster, layout, [] { return true; }, nullptr, 0ms);
     ASSERT_TRUE(TestAwait::run(synth.postPaste()));
+    // A word typed after it: the frontend serves calls on several threads,
+    // so only keys sent one after another's answer keep their order.
+    QList<std::pair<int, bool>> expected{{29, true}, {47, true}, {47, false}, {29, false}};
+    for (const quint32 key : {30u, 31u, 32u, 33u, 34u, 35u, 36u, 37u, 38u, 44u, 45u, 46u})
+        for (const bool down : {true, false}) {
+            ASSERT_TRUE(poster.post(key + 8, down));
+            expected.append({int(key), down});
+        }
     QList<std::pair<int, bool>> typed;
     ASSERT_TRUE(TestSupport::waitUntil([&] {
         typed.clear();
@@ -126,10 +161,9 @@ TEST_F(PortalFrontendTest, ThePasteIsTypedAndOnlyAGrantTheFrontendKeepsIsKept)
             typed.append({key, down});
         }
         list.endArray();
-        return typed.size() == 4;
+        return typed.size() == expected.size();
     }));
-    const QList<std::pair<int, bool>> ctrlV{{29, true}, {47, true}, {47, false}, {29, false}};
-    EXPECT_EQ(typed, ctrlV);
+    EXPECT_EQ(typed, expected);
 
     // The next start hands a kept token in; the frontend gives the backend
     // the grant it stood for.

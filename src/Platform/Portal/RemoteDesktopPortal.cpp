@@ -14,6 +14,8 @@ const QString remoteClipboardInterface = QStringLiteral("org.freedesktop.portal.
 constexpr uint keyboardDevice = 1;
 // Kept until the user revokes it.
 constexpr uint persistUntilRevoked = 2;
+// Milliseconds a typed key may wait for the frontend's answer.
+constexpr int keyAnswerBound = 1000;
 
 QVariant sessionArgument(const QString &handle)
 {
@@ -142,5 +144,13 @@ bool RemoteDesktopPortal::postKeycode(quint32 evdevCode, bool down)
         PortalRequest::method(remoteDesktopInterface, QStringLiteral("NotifyKeyboardKeycode"));
     notify.setArguments(
         {sessionArgument(m_session.handle()), QVariantMap(), int(evdevCode), uint(down ? 1 : 0)});
-    return m_connection.send(notify);
+    // The frontend handles calls on threads of its own: a key sent before
+    // the last one was answered may reach the desktop first (V up before V
+    // down), so each waits for the answer to the one before.
+    const QDBusMessage reply = m_connection.call(notify, QDBus::Block, keyAnswerBound);
+    if (reply.type() != QDBusMessage::ReplyMessage) {
+        qCWarning(Log::output()).noquote() << "Key not typed:" << reply.errorMessage();
+        return false;
+    }
+    return true;
 }

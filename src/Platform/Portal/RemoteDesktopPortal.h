@@ -36,8 +36,9 @@ public:
     QString sessionHandle() const { return m_session.handle(); }
     QDBusConnection connection() const { return m_connection; }
 
-    // Types one key at its evdev position; false when no session types.
-    // Calls are sent in order on the one connection.
+    // Types one key at its evdev position and waits for the frontend to take
+    // it (a second at most), so keys reach the desktop in order; false when
+    // no session types or the frontend refused the key.
     bool postKeycode(quint32 evdevCode, bool down);
 
 Q_SIGNALS:
