@@ -49,6 +49,9 @@ TEST_F(PortalShortcutsTest, BindsTheDictationKeyAndTheFixedChordsInOneDialog)
     ASSERT_TRUE(meeting.registerShortcut());
     bindDictation();
 
+    EXPECT_EQ(standIn->calls().value(0).member, QStringLiteral("Register"))
+        << "the program names itself before its first request";
+    EXPECT_EQ(standIn->calls().value(0).arguments.value(0), QStringLiteral("com.velmora.app"));
     EXPECT_EQ(standIn->calls(QStringLiteral("CreateSession")).size(), 1);
     EXPECT_EQ(standIn->calls(QStringLiteral("BindShortcuts")).size(), 1) << "one dialog for all";
     const QHash<QString, QString> expected{

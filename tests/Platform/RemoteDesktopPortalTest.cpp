@@ -80,8 +80,11 @@ TEST_F(RemoteDesktopPortalTest, AsksForTheKeyboardOnceAndKeepsTheRestoreToken)
     QStringList order;
     for (const auto &call : standIn->calls())
         order.append(call.member);
-    EXPECT_EQ(order, (QStringList{QStringLiteral("CreateSession"), QStringLiteral("SelectDevices"),
+    EXPECT_EQ(order, (QStringList{QStringLiteral("Register"), QStringLiteral("CreateSession"),
+                                  QStringLiteral("SelectDevices"),
                                   QStringLiteral("RequestClipboard"), QStringLiteral("Start")}));
+    EXPECT_EQ(standIn->calls(QStringLiteral("Register")).value(0).arguments.value(0),
+              QStringLiteral("com.velmora.app"));
     const QVariantMap devices = optionsOf(QStringLiteral("SelectDevices"));
     EXPECT_EQ(devices.value(QStringLiteral("types")).toUInt(), 1u) << "the keyboard only";
     EXPECT_EQ(devices.value(QStringLiteral("persist_mode")).toUInt(), 2u);

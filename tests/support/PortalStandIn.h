@@ -25,12 +25,13 @@ public:
     static constexpr char globalShortcuts[] = "org.freedesktop.portal.GlobalShortcuts";
     static constexpr char remoteDesktop[] = "org.freedesktop.portal.RemoteDesktop";
     static constexpr char clipboard[] = "org.freedesktop.portal.Clipboard";
+    static constexpr char registry[] = "org.freedesktop.host.portal.Registry";
 
     struct Behaviour
     {
         QSet<QString> interfaces{QString::fromLatin1(globalShortcuts),
-                                 QString::fromLatin1(remoteDesktop),
-                                 QString::fromLatin1(clipboard)};
+                                 QString::fromLatin1(remoteDesktop), QString::fromLatin1(clipboard),
+                                 QString::fromLatin1(registry)};
         // The Response code of a request method (1: the user said no).
         QHash<QString, uint> responseCodes;
         // Start hands out restore-1, restore-2, ...

@@ -104,6 +104,9 @@ QCoro::Task<bool> GlobalShortcutsPortal::bind(QList<Shortcut> shortcuts)
     m_session.close();
     m_triggers.clear();
 
+    co_await PortalRequest::registerApplication(m_connection);
+    if (!self)
+        co_return false;
     QDBusMessage create =
         PortalRequest::method(shortcutsInterface, QStringLiteral("CreateSession"));
     create.setArguments(

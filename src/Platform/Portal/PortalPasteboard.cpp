@@ -181,13 +181,19 @@ bool PortalPasteboard::offer()
     for (const auto &entry : std::as_const(m_own))
         ordered.append(entry.type);
     QDBusConnection connection = m_portal->connection();
-    const bool sent = connection.send(
+    // Answered before the paste's keys go out: the frontend serves calls on
+    // threads of its own.
+    const QDBusMessage reply = connection.call(
         clipboardCall(QStringLiteral("SetSelection"),
                       {QVariant::fromValue(QDBusObjectPath(m_portal->sessionHandle())),
-                       QVariantMap{{QStringLiteral("mime_types"), ordered}}}));
-    m_owner = sent;
+                       QVariantMap{{QStringLiteral("mime_types"), ordered}}}),
+        QDBus::Block, int(transferBound * 1000));
+    const bool taken = reply.type() == QDBusMessage::ReplyMessage;
+    if (!taken)
+        qCWarning(Log::output()).noquote() << "Clipboard not taken:" << reply.errorMessage();
+    m_owner = taken;
     ++m_changeCount;
-    return sent;
+    return taken;
 }
 
 void PortalPasteboard::onOwnerChanged(const QDBusObjectPath &session, const QVariantMap &options)

@@ -78,6 +78,15 @@ QString errorText(const QDBusMessage &reply)
     return reply.type() == QDBusMessage::ReplyMessage ? QString() : QStringLiteral("no reply");
 }
 
+QCoro::Task<> registerApplication(QDBusConnection connection)
+{
+    QDBusMessage registration = QDBusMessage::createMethodCall(
+        QString::fromLatin1(service), QString::fromLatin1(path),
+        QStringLiteral("org.freedesktop.host.portal.Registry"), QStringLiteral("Register"));
+    registration.setArguments({QString::fromLatin1(applicationID), QVariantMap()});
+    co_await send(connection, registration);
+}
+
 QDBusMessage method(const QString &interface, const QString &name)
 {
     return QDBusMessage::createMethodCall(QString::fromLatin1(service), QString::fromLatin1(path),

@@ -42,6 +42,15 @@ QCoro::Task<QDBusMessage> send(QDBusConnection connection, QDBusMessage call);
 // The error a reply carries, empty for a successful one.
 QString errorText(const QDBusMessage &reply);
 
+// The application id the desktop shows and keys its grants by.
+inline constexpr char applicationID[] = "com.velmora.app";
+
+// Tells a frontend that knows host programs by name which program this is;
+// it must come before the connection's first request. Frontends without the
+// registry answer with an error, which is no failure: they take the id from
+// the program's desktop entry.
+QCoro::Task<> registerApplication(QDBusConnection connection);
+
 // A method call of the portal's `interface` on its object.
 QDBusMessage method(const QString &interface, const QString &name);
 

@@ -61,6 +61,9 @@ QCoro::Task<bool> RemoteDesktopPortal::start()
 QCoro::Task<bool> RemoteDesktopPortal::open()
 {
     const QPointer<RemoteDesktopPortal> self(this);
+    co_await PortalRequest::registerApplication(m_connection);
+    if (!self)
+        co_return false;
     QDBusMessage create =
         PortalRequest::method(remoteDesktopInterface, QStringLiteral("CreateSession"));
     create.setArguments(
