@@ -104,6 +104,10 @@ function(velmora_add_test name)
   if(NOT T_NEEDS_DISPLAY)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
+  if(T_NEEDS_SWAY)
+    # The program's windows are X11 windows in a Wayland session too.
+    list(APPEND env "QT_QPA_PLATFORM=xcb")
+  endif()
   if(NOT T_NEEDS_AUDIO)
     # Whatever else plays (a cue, a preview) must reach no sound server.
     list(APPEND env "${VELMORA_NO_SOUND_SERVER}")

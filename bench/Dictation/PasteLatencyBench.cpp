@@ -8,12 +8,21 @@
 // espeak-ng utterance, on each arithmetic path of --paths in turn (default:
 // f32, then the fastest this machine has), and nothing is taken off.
 //
+// With --wayland, in a Wayland session (with-test-services --sway): the
+// editor is a native Wayland field, the key's press and release are the
+// commands a compositor bind runs (`velmora --dictation press|release`, a
+// process and a session-bus call each), and the paste goes through the
+// compositor's virtual keyboard and data-control clipboard.
+//
 //   scripts/with-test-services build/release/bench/Dictation/bench_paste_latency
 //       [--engine [--paths=f32,bf16,amx]] [--takes=N]
+//   QT_QPA_PLATFORM=xcb scripts/with-test-services --sway
+//       build/release/bench/Dictation/bench_paste_latency --wayland [--takes=N]
 #include "App/AppState.h"
 #include "App/Settings/AppSettings.h"
 #include "Data/Store.h"
 #include "Networking/KeyStore.h"
+#include "Platform/Desktop/DictationBus.h"
 #include "Platform/Desktop/X11WindowFocus.h"
 #include "Support/Settings/UserDefaults.h"
 #include "Transcription/TranscriptionRouting.h"
@@ -26,6 +35,7 @@
 
 #include "support/TestSupport.h"
 #include "support/TextWindow.h"
+#include "support/WaylandField.h"
 #include "support/WindowManager.h"
 
 #include <QApplication>
@@ -198,16 +208,26 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "run it under scripts/with-test-services with openbox installed\n");
         return 2;
     }
+    const bool wayland = flag(argc, argv, "wayland");
+    if (wayland && !qEnvironmentVariableIsSet("VELMORA_TEST_SWAY"))
+        return std::fprintf(stderr, "--wayland runs under scripts/with-test-services --sway\n"), 2;
     QWidget mainWindow;
     mainWindow.setObjectName(QStringLiteral("main")); // the presenter's window
     TextWindow editor;
+    WaylandField waylandEditor;
     X11WindowFocus focus;
     if (!WindowManager::waitUntilManaging())
         return std::fprintf(stderr, "the window manager does not manage windows\n"), 1;
     mainWindow.show();
-    if (!QTest::qWaitForWindowExposed(&mainWindow, 10000) || !editor.start() ||
-        !TestSupport::waitUntil([&] { return focus.activeWindow() == editor.window(); }, 10000))
+    if (wayland) {
+        if (!QTest::qWaitForWindowExposed(&mainWindow, 10000) || !waylandEditor.start())
+            return std::fprintf(stderr, "the Wayland field did not start\n"), 1;
+    } else if (!QTest::qWaitForWindowExposed(&mainWindow, 10000) || !editor.start() ||
+               !TestSupport::waitUntil([&] { return focus.activeWindow() == editor.window(); },
+                                       10000)) {
         return std::fprintf(stderr, "the editor did not get the focus\n"), 1;
+    }
+    const auto editorText = [&] { return wayland ? waylandEditor.text() : editor.text(); };
 
     const TestSupport::ScratchDir scratch;
     auto defaults = std::make_shared<UserDefaults>(UserDefaults::atPath(scratch.file("s.json")));
@@ -257,6 +277,19 @@ int main(int argc, char **argv)
     AppState state(settings, overrides);
     state.startServices();
     UserKeyboard user;
+    // What a compositor's bind runs on the key's press and release.
+    DictationBusService bus;
+    if (wayland && !bus.registerOnBus())
+        return std::fprintf(stderr, "the session bus name is taken\n"), 1;
+    QObject::connect(&bus, &DictationBusService::commandReceived, &state,
+                     [&state](DictationCommand command) { state.runDictationCommand(command); });
+    const auto key = [&](bool down) {
+        if (!wayland)
+            return user.key(x11RightAlt, down);
+        QProcess::startDetached(QStringLiteral(VELMORA_BINARY),
+                                {QStringLiteral("--dictation"),
+                                 down ? QStringLiteral("press") : QStringLiteral("release")});
+    };
     if (useEngine) {
         // Only now: the application's own engine found no model at its start
         // and stays unloaded, so one model is in memory, the bench's.
@@ -272,8 +305,8 @@ int main(int argc, char **argv)
                             bool subtractEngine) -> std::optional<std::vector<double>> {
         std::vector<double> latencies;
         for (int take = 1; take <= takes; ++take) {
-            const QString before = editor.text();
-            user.key(x11RightAlt, true);
+            const QString before = editorText();
+            key(true);
             std::atomic<bool> played{false};
             std::thread microphone([&] {
                 play(audio);
@@ -281,11 +314,11 @@ int main(int argc, char **argv)
             });
             TestSupport::waitUntil([&] { return played.load(); }, 20000);
             microphone.join();
-            user.key(x11RightAlt, false);
+            key(false);
             const auto released = Clock::now();
-            if (!TestSupport::waitUntil([&] { return editor.text() != before; }, 60000)) {
+            if (!TestSupport::waitUntil([&] { return editorText() != before; }, 60000)) {
                 std::fprintf(stderr, "take %d never arrived: \"%s\"\n", take,
-                             qUtf8Printable(editor.text()));
+                             qUtf8Printable(editorText()));
                 return std::nullopt;
             }
             const auto inserted = Clock::now();
@@ -313,7 +346,7 @@ int main(int argc, char **argv)
         state.stopServices();
         if (!latencies)
             return 1;
-        report("stand-in engine", *latencies);
+        report(wayland ? "stand-in engine, sway" : "stand-in engine, X11", *latencies);
         return 0;
     }
     int failures = 0;

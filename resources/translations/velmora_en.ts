@@ -4626,6 +4626,45 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     </message>
 </context>
 <context>
+    <name>SessionWaysRow</name>
+    <message>
+        <source>Wiersze do wklejenia</source>
+        <translation>Lines to paste</translation>
+    </message>
+    <message>
+        <source>Sesja Wayland: skrót przypisuje kompozytor. Wklej te wiersze do konfiguracji sway (~/.config/sway/config) i przeładuj ją (swaymsg reload): przytrzymanie i krótkie naciśnięcie działają jak zwykle.</source>
+        <translation>Wayland session: the compositor binds the shortcut. Paste these lines into the sway configuration (~/.config/sway/config) and reload it (swaymsg reload): holding and a short press work as usual.</translation>
+    </message>
+    <message>
+        <source>Sesja Wayland: ten pulpit nie przekazuje Velmora skrótu. Dodaj w ustawieniach klawiatury pulpitu własny skrót z tym poleceniem: każde naciśnięcie włącza albo kończy dyktowanie (bez przytrzymania).</source>
+        <translation>Wayland session: this desktop does not pass the shortcut to Velmora. Add a custom shortcut with this command in the desktop's keyboard settings: each press starts or ends the dictation (no holding).</translation>
+    </message>
+    <message>
+        <source>Sesja Wayland: skrót działa przez pulpit.</source>
+        <translation>Wayland session: the shortcut works through the desktop.</translation>
+    </message>
+    <message>
+        <source>Wklejanie: Ctrl+V przez wirtualną klawiaturę kompozytora, w każdym układzie klawiatury.</source>
+        <translation>Pasting: Ctrl+V through the compositor's virtual keyboard, on any keyboard layout.</translation>
+    </message>
+    <message>
+        <source>Wklejanie: ta sesja nie pozwala Velmora naciskać klawiszy w innych programach. Tekst zostaje w schowku: wklej go Ctrl+V.</source>
+        <translation>Pasting: this session does not let Velmora press keys in other programs. The text stays on the clipboard: paste it with Ctrl+V.</translation>
+    </message>
+    <message>
+        <source>Wklejanie: Ctrl+V przez pulpit.</source>
+        <translation>Pasting: Ctrl+V through the desktop.</translation>
+    </message>
+    <message>
+        <source>Schowek: przez kompozytor; po wklejeniu Velmora przywraca to, co w nim było.</source>
+        <translation>Clipboard: through the compositor; after a paste Velmora puts back what was on it.</translation>
+    </message>
+    <message>
+        <source>Schowek: przez XWayland; po wklejeniu Velmora przywraca to, co w nim było.</source>
+        <translation>Clipboard: through XWayland; after a paste Velmora puts back what was on it.</translation>
+    </message>
+</context>
+<context>
     <name>SettingsView</name>
     <message>
         <source>Akapity</source>

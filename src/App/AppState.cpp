@@ -290,7 +290,10 @@ void AppState::buildOutput()
     m_output = std::make_unique<TextOutput>(*m_pasteboard, [synth] { return synth->postPaste(); });
     m_output->setTyping(m_keyPoster.get());
     m_windowFocus = std::make_unique<X11WindowFocus>();
-    m_output->setWindowFocus(m_windowFocus.get());
+    // The X server sees only XWayland's windows in a Wayland session: which
+    // native window has the keyboard, none of ours can tell.
+    if (!m_sessionOffer.wayland)
+        m_output->setWindowFocus(m_windowFocus.get());
 
     m_recorderModel = std::make_unique<RecorderModel>(*m_levelMeter);
     m_recorderPanel = std::make_unique<RecorderPanelController>(*m_recorderModel);

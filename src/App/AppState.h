@@ -15,6 +15,7 @@
 #include "Platform/Desktop/WakeObserving.h"
 #include "Platform/Session/SessionOffer.h"
 #include "Platform/Session/SessionWays.h"
+#include "UI/Main/Settings/SessionWaysRow.h"
 #include "UI/Recorder/ToastCenter.h"
 
 #include <QObject>
@@ -240,6 +241,8 @@ public:
     // The desktop bind the user makes where the session reports no shortcut;
     // none where the program watches or is told the shortcut itself.
     const ShortcutBinding *shortcutBinding() const { return m_shortcutBinding.get(); }
+    // The same, as the settings and the onboarding say it.
+    SessionWaysInfo sessionWaysInfo() const;
     const HotkeyRelay &hotkeyRelay() const { return m_relay; }
     DictationController &dictation() const { return *m_dictation; }
     HotkeyController &hotkeyController() const { return *m_hotkeys; }

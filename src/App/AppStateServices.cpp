@@ -283,6 +283,15 @@ void AppState::startShortcutTrigger()
     }
 }
 
+SessionWaysInfo AppState::sessionWaysInfo() const
+{
+    SessionWaysInfo info{
+        m_sessionOffer.wayland, m_ways.shortcut.id, m_ways.typing.id, m_ways.clipboard.id, {}};
+    if (const ShortcutBinding *binding = m_shortcutBinding.get())
+        info.bindLines = [binding](const Hotkey &hotkey) { return binding->lines(hotkey); };
+    return info;
+}
+
 void AppState::runDictationCommand(DictationCommand command)
 {
     const DictationPhase phase = m_dictation->phase();

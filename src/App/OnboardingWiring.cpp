@@ -39,7 +39,7 @@ OnboardingServices services(AppState &state)
             [&state] { state.relaunchForPermission(); },
             &AccessibilityWatcher::accessibilityBusEnabled,
             [](SettingsPages::Page page) { return SettingsPages::open(page); },
-            state.isDesignPreview()};
+            state.isDesignPreview(), state.sessionWaysInfo()};
 }
 
 } // namespace OnboardingWiring

@@ -36,6 +36,7 @@ def report(*_):
 
 
 def mapped(*_):
+    report()
     print("READY %d" % os.getpid(), flush=True)
     return False
 

@@ -88,7 +88,8 @@ SettingsPageServices services(AppState &state)
             anchor(state.windowPresenter()),
             AppPaths::dataDirectory(),
             {},
-            {}};
+            {},
+            state.sessionWaysInfo()};
 }
 
 } // namespace SettingsPageWiring

@@ -71,7 +71,8 @@ bool DictationBusService::registerOnBus()
 bool DictationBusService::Dictation(const QString &command)
 {
     if (calledFromDBus() && !callerIsOwnUser()) {
-        qCWarning(Log::hotkey(), "A dictation command from another user was refused");
+        qCWarning(Log::hotkey(), "A dictation command from another user, or one gone before it "
+                                 "could be asked, was refused");
         sendErrorReply(QDBusError::AccessDenied, QStringLiteral("not this session's user"));
         return false;
     }

@@ -204,8 +204,21 @@ bool WlrDataControlPasteboard::write(const QList<PasteboardSnapshot::Item> &item
     return m_ownSource == source && !m_connection->isBroken();
 }
 
+void WlrDataControlPasteboard::catchUp() const
+{
+    if (m_device)
+        m_connection->roundtrip();
+}
+
+qint64 WlrDataControlPasteboard::changeCount() const
+{
+    catchUp();
+    return m_changeCount;
+}
+
 PasteboardSnapshot WlrDataControlPasteboard::read() const
 {
+    catchUp();
     if (m_ownSource)
         return m_ownSnapshot;
     PasteboardSnapshot snapshot;

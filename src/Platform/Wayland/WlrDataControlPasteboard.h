@@ -32,7 +32,9 @@ public:
 
     bool isAvailable() const { return m_device != nullptr; }
 
-    qint64 changeCount() const override { return m_changeCount; }
+    // Both first take in what the compositor has said so far: a copy made
+    // a moment ago counts, though the event loop has not run since.
+    qint64 changeCount() const override;
     PasteboardSnapshot read() const override;
     void clear() override;
     bool write(const QList<PasteboardSnapshot::Item> &items) override;
@@ -57,6 +59,7 @@ private:
     };
 
     void setSelection(zwlr_data_control_source_v1 *source);
+    void catchUp() const;
     void dropOwnSource();
     std::optional<QByteArray> receive(const QString &type) const;
 

@@ -3,6 +3,7 @@
 #include "Audio/SettingsPages.h"
 #include "Dictation/DictationPhase.h"
 #include "Hotkeys/Hotkey.h"
+#include "UI/Main/Settings/SessionWaysRow.h"
 
 #include <QMetaObject>
 #include <QStringList>
@@ -62,4 +63,6 @@ struct OnboardingServices
     // Starts the desktop's settings on a page; false when none is known.
     std::function<bool(SettingsPages::Page)> openSettings;
     bool isDesignPreview = false;
+    // How this session gives the shortcut, the typing and the clipboard.
+    SessionWaysInfo sessionWays;
 };

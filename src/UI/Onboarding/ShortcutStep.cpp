@@ -4,6 +4,7 @@
 #include "UI/Glass/GlassRow.h"
 #include "UI/Glass/GlassRowSeparator.h"
 #include "UI/Hotkeys/HotkeyRecorderView.h"
+#include "UI/Main/Settings/SessionWaysRow.h"
 #include "UI/Onboarding/OnboardingModel.h"
 #include "UI/Onboarding/OnboardingPieces.h"
 
@@ -49,6 +50,12 @@ ShortcutStep::ShortcutStep(OnboardingModel &model, QWidget *parent)
     m_recorder = new HotkeyRecorderView(services.settings, services.tapHotkey, nullptr, this);
     indent->addWidget(m_recorder, 1);
     stack->addLayout(indent);
+    if (services.sessionWays.wayland) {
+        auto *session = new QHBoxLayout;
+        session->setContentsMargins(44, 8, 0, 0);
+        session->addWidget(new SessionWaysRow(services.sessionWays, services.settings, this), 1);
+        stack->addLayout(session);
+    }
     stack->addSpacing(8);
     stack->addSpacing(8);
     stack->addWidget(new GlassRowSeparator(0, this));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Hotkeys/Hotkey.h"
+#include "UI/Main/Settings/SessionWaysRow.h"
 #include "UI/Main/SettingsAnchor.h"
 #include "UI/Main/SettingsLevel.h"
 
@@ -104,4 +105,6 @@ struct SettingsPageServices
     // The meetings settings rows of `level`, made for `parent`; none leaves
     // the place empty.
     std::function<QWidget *(SettingsLevel level, QWidget *parent)> meetingsPanel;
+    // How this session gives the shortcut, the typing and the clipboard.
+    SessionWaysInfo sessionWays;
 };

@@ -1,5 +1,7 @@
 #include "UI/Main/Settings/SettingsView.h"
 
+#include "UI/Main/Settings/SessionWaysRow.h"
+
 #include "App/Base/AppLanguage.h"
 #include "App/Settings/AppSettings.h"
 #include "Audio/AudioDevices.h"
@@ -304,6 +306,7 @@ GlassPanel *SettingsView::shortcutPanel()
     lines->addWidget(new ToolCaption(
         tr("Krótkie naciśnięcie włącza dyktowanie do następnego naciśnięcia. Przytrzymanie "
            "nagrywa tak długo, jak trzymasz klawisz. Esc dwa razy anuluje.")));
+    lines->addWidget(new SessionWaysRow(m_services.sessionWays, m_settings, stack));
     shortcut->addRow(stack);
     return shortcut;
 }
