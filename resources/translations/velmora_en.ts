@@ -4628,6 +4628,34 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
 <context>
     <name>SessionWaysRow</name>
     <message>
+        <source>Dodaj skrót w ustawieniach GNOME</source>
+        <translation>Add the shortcut to GNOME's settings</translation>
+    </message>
+    <message>
+        <source>Skrót dodany: każde naciśnięcie włącza albo kończy dyktowanie.</source>
+        <translation>Shortcut added: each press starts or ends dictation.</translation>
+    </message>
+    <message>
+        <source>Nie udało się dodać skrótu. GNOME przypisuje tylko skrót z klawiszem, nie sam modyfikator: wybierz taki skrót i spróbuj ponownie.</source>
+        <translation>The shortcut could not be added. GNOME binds only a shortcut with a key, not a modifier alone: choose such a shortcut and try again.</translation>
+    </message>
+    <message>
+        <source>Czytaj klawiaturę wprost z urządzeń</source>
+        <translation>Read the keyboard straight from its devices</translation>
+    </message>
+    <message>
+        <source>Przytrzymanie samego klawisza, gdzie pulpit go nie przekazuje. Velmora widzi wtedy każdy klawisz naciśnięty w każdym programie, także hasła. Wymaga grupy input (/dev/input). Działa po ponownym uruchomieniu Velmora.</source>
+        <translation>Holding a key alone where the desktop does not pass it on. Velmora then sees every key pressed in every program, passwords too. Needs the input group (/dev/input). Takes effect after Velmora restarts.</translation>
+    </message>
+    <message>
+        <source>Sesja Wayland bez portalu skrótów: Velmora może dodać w ustawieniach klawiatury GNOME własny skrót z tym poleceniem. Każde naciśnięcie włącza albo kończy dyktowanie (bez przytrzymania).</source>
+        <translation>Wayland session without a shortcuts portal: Velmora can add a custom shortcut with this command to GNOME's keyboard settings. Each press starts or ends dictation (no hold).</translation>
+    </message>
+    <message>
+        <source>Sesja Wayland: Velmora czyta skrót wprost z urządzeń klawiatury; przytrzymanie i krótkie naciśnięcie działają jak zwykle.</source>
+        <translation>Wayland session: Velmora reads the shortcut straight from the keyboard devices; hold and tap work as usual.</translation>
+    </message>
+    <message>
         <source>Wiersze do wklejenia</source>
         <translation>Lines to paste</translation>
     </message>
@@ -5511,6 +5539,20 @@ I&apos;m taking notes of this call with Velmora; the recording stays on my compu
     <message>
         <source>Indeks wyszukiwania jest już przebudowywany. Spróbuj ponownie, gdy przebudowa się skończy.</source>
         <translation>The search index is already being rebuilt. Try again when the rebuild is over.</translation>
+    </message>
+</context>
+<context>
+    <name>GnomeShortcutBinding</name>
+    <message>
+        <source>Velmora: dyktowanie</source>
+        <translation>Velmora: dictation</translation>
+    </message>
+</context>
+<context>
+    <name>PortalShortcuts</name>
+    <message>
+        <source>Dyktowanie (przytrzymaj lub naciśnij)</source>
+        <translation>Dictation (hold or press)</translation>
     </message>
 </context>
 </TS>

@@ -28,6 +28,7 @@
 #include "Platform/Clipboard/ClipboardManagerHandOff.h"
 #include "Platform/Desktop/OldAppDetector.h"
 #include "Platform/Desktop/Permissions.h"
+#include "Platform/Portal/PortalWays.h"
 #include "Support/AtomicFile.h"
 #include "Support/Clock/Uptime.h"
 #include "Support/ErrorText.h"
@@ -287,8 +288,18 @@ SessionWaysInfo AppState::sessionWaysInfo() const
 {
     SessionWaysInfo info{
         m_sessionOffer.wayland, m_ways.shortcut.id, m_ways.typing.id, m_ways.clipboard.id, {}};
-    if (const ShortcutBinding *binding = m_shortcutBinding.get())
+    if (ShortcutBinding *binding = m_shortcutBinding.get()) {
         info.bindLines = [binding](const Hotkey &hotkey) { return binding->lines(hotkey); };
+        if (binding->canInstall())
+            info.installBinding = [binding](const Hotkey &hotkey) {
+                return binding->install(hotkey);
+            };
+    }
+    if (m_sessionOffer.wayland) {
+        const QString key = QString::fromLatin1(PortalWays::keyboardDevicesKey);
+        info.readsKeyboardDevices = [key] { return UserDefaults::standard().boolValue(key); };
+        info.setReadsKeyboardDevices = [key](bool on) { UserDefaults::standard().set(key, on); };
+    }
     return info;
 }
 

@@ -55,3 +55,6 @@ target_sources(velmora_platform PRIVATE $<TARGET_OBJECTS:velmora_wayland_protoco
 target_link_libraries(velmora_platform PUBLIC PkgConfig::WAYLAND_CLIENT)
 target_include_directories(velmora_platform PRIVATE "${wayland_generated}")
 add_dependencies(velmora_platform velmora_wayland_protocols)
+
+# The desktop portals of a Wayland session (shortcuts, typing, clipboard).
+target_link_libraries(velmora_platform PUBLIC QCoro6::DBus)

@@ -1,5 +1,7 @@
+#include "Platform/Portal/PortalWays.h"
 #include "Platform/Session/StandardSessionWays.h"
 #include "Platform/Wayland/SwayBinding.h"
+#include "Support/Settings/UserDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +38,16 @@ SessionOffer waylandWith(QSet<QString> globals)
     return offer;
 }
 
+// A desktop of the portals: `portals` names them without their prefix.
+SessionOffer portalDesktop(const QStringList &portals, bool gnomeShortcuts)
+{
+    SessionOffer offer = waylandWith({QStringLiteral("wl_seat")});
+    for (const QString &portal : portals)
+        offer.portals.insert(QStringLiteral("org.freedesktop.portal.") + portal, 1);
+    offer.gnomeCustomShortcuts = gnomeShortcuts;
+    return offer;
+}
+
 class SessionChooserTest : public ::testing::TestWithParam<OfferCase>
 {};
 
@@ -54,11 +66,13 @@ TEST_P(SessionChooserTest, PicksTheFirstWayTheSessionOffers)
 }
 
 const OfferCase offers[] = {
-    {"x11Session", [] {
+    {"x11Session",
+     [] {
          SessionOffer offer;
          offer.x11 = true;
          return offer;
-     }(), "x11", "x11", "qt"},
+     }(),
+     "x11", "x11", "qt"},
     // XWayland answers too, but reaches only its own windows.
     {"swayWithXWayland", wlroots(true), "sway-binds", "wlr-virtual-keyboard", "wlr-data-control"},
     {"swayWithoutXWayland", wlroots(false), "sway-binds", "wlr-virtual-keyboard",
@@ -73,10 +87,42 @@ const OfferCase offers[] = {
      "none", "qt"},
     {"clipboardOnly", waylandWith({QStringLiteral("zwlr_data_control_manager_v1")}),
      "desktop-shortcut", "none", "wlr-data-control"},
+    {"portalsOfGnome48",
+     portalDesktop({QStringLiteral("GlobalShortcuts"), QStringLiteral("RemoteDesktop"),
+                    QStringLiteral("Clipboard")},
+                   true),
+     "global-shortcuts-portal", "remote-desktop-portal", "clipboard-portal"},
+    // No shortcuts portal: the custom shortcut GNOME's settings take.
+    {"portalsOfGnome43", portalDesktop({QStringLiteral("RemoteDesktop")}, true),
+     "gnome-custom-shortcut", "remote-desktop-portal", "qt"},
+    {"portalsOfPlasma",
+     portalDesktop({QStringLiteral("GlobalShortcuts"), QStringLiteral("RemoteDesktop")}, false),
+     "global-shortcuts-portal", "remote-desktop-portal", "qt"},
+    // The clipboard portal works only through a remote desktop session.
+    {"clipboardPortalAlone", portalDesktop({QStringLiteral("Clipboard")}, false),
+     "desktop-shortcut", "none", "qt"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Offers, SessionChooserTest, ::testing::ValuesIn(offers),
                          [](const auto &info) { return std::string(info.param.name); });
+
+// The keyboard-device reader only once the user turned it on, and then
+// before the press-only binds: it gives hold on a bare key.
+TEST(SessionChooserOptInTest, TheDeviceReaderComesOnlyWhenTurnedOn)
+{
+    const SessionOffer gnome43 = portalDesktop({QStringLiteral("RemoteDesktop")}, true);
+    const QString key = QString::fromLatin1(PortalWays::keyboardDevicesKey);
+    UserDefaults::standard().set(key, true);
+    const SessionWays on = StandardSessionWays::chooser().choose(gnome43);
+    const SessionWays sway = StandardSessionWays::chooser().choose(wlroots(true));
+    UserDefaults::standard().remove(key);
+    EXPECT_EQ(on.shortcut.id, QStringLiteral("keyboard-devices"));
+    EXPECT_TRUE(on.shortcut.keyEvents);
+    EXPECT_EQ(sway.shortcut.id, QStringLiteral("sway-binds"))
+        << "the compositor's binds hold already";
+    EXPECT_EQ(StandardSessionWays::chooser().choose(gnome43).shortcut.id,
+              QStringLiteral("gnome-custom-shortcut"));
+}
 
 struct BindCase
 {
@@ -95,11 +141,11 @@ TEST_P(SwayBindingTest, BindsThePressAndTheRelease)
     const SwayBinding binding(WaylandKeymap::fromDefaults());
     qunsetenv("XKB_DEFAULT_LAYOUT");
     const QString keys = QString::fromLatin1(GetParam().press);
-    EXPECT_EQ(binding.lines(GetParam().hotkey),
-              (QStringList{QStringLiteral("bindsym --no-repeat %1 exec velmora --dictation press")
-                               .arg(keys),
-                           QStringLiteral("bindsym --release %1 exec velmora --dictation release")
-                               .arg(keys)}));
+    EXPECT_EQ(
+        binding.lines(GetParam().hotkey),
+        (QStringList{
+            QStringLiteral("bindsym --no-repeat %1 exec velmora --dictation press").arg(keys),
+            QStringLiteral("bindsym --release %1 exec velmora --dictation release").arg(keys)}));
 }
 
 const BindCase binds[] = {

@@ -22,6 +22,8 @@ struct SessionOffer
     QHash<QString, uint> portals;
     // The compositor answers its own command socket for binds (SWAYSOCK).
     bool swayIpc = false;
+    // GNOME's keyboard settings take custom shortcuts that run a command.
+    bool gnomeCustomShortcuts = false;
 
     bool hasGlobal(const QString &interface) const { return waylandGlobals.contains(interface); }
     uint portalVersion(const QString &interface) const { return portals.value(interface, 0); }

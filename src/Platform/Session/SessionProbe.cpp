@@ -1,5 +1,7 @@
 #include "Platform/Session/SessionProbe.h"
 
+#include "Platform/Desktop/GnomeCustomShortcut.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -84,6 +86,7 @@ SessionOffer probe()
         return offer; // an X11 session: its ways need nothing more
     const QString swaySocket = qEnvironmentVariable("SWAYSOCK");
     offer.swayIpc = !swaySocket.isEmpty() && QFileInfo(swaySocket).exists();
+    offer.gnomeCustomShortcuts = GnomeCustomShortcut().isAvailable();
     if (QDBusConnection::sessionBus().isConnected()) {
         for (const QString &interface : portalInterfaces()) {
             if (const uint version = portalVersion(interface))

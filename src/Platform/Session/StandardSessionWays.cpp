@@ -5,6 +5,7 @@
 #include "Platform/Input/XInputKeySource.h"
 #include "Platform/Input/XTestKeyPoster.h"
 #include "Platform/Input/XkbLayoutSource.h"
+#include "Platform/Portal/PortalWays.h"
 #include "Platform/Session/DesktopShortcutBinding.h"
 #include "Platform/Session/NoTyping.h"
 #include "Platform/Wayland/WlrWays.h"
@@ -29,10 +30,18 @@ void addShortcutWays(SessionChooser &chooser)
     chooser.addShortcutWay(
         {QStringLiteral("x11"), [] { return std::make_unique<XInputKeySource>(); }, {}, {}},
         x11Session);
-    // Portal ways (GlobalShortcuts; the GNOME custom shortcut after the
-    // compositor's binds) and the keyboard device reader: here.
+    chooser.addShortcutWay(
+        {QStringLiteral("global-shortcuts-portal"), {}, PortalWays::makeShortcutTrigger, {}},
+        PortalWays::offersGlobalShortcuts);
     chooser.addShortcutWay({QStringLiteral("sway-binds"), {}, {}, WlrWays::makeSwayBinding},
                            WlrWays::offersSwayBinds);
+    // The user turned it on for hold on a bare key: before the press-only binds.
+    chooser.addShortcutWay(
+        {QStringLiteral("keyboard-devices"), PortalWays::makeKeyboardDevices, {}, {}},
+        PortalWays::offersKeyboardDevices);
+    chooser.addShortcutWay(
+        {QStringLiteral("gnome-custom-shortcut"), {}, {}, PortalWays::makeGnomeBinding},
+        PortalWays::offersGnomeCustomShortcut);
     chooser.addShortcutWay({QStringLiteral("desktop-shortcut"),
                             {},
                             {},
@@ -40,7 +49,8 @@ void addShortcutWays(SessionChooser &chooser)
                            always);
 }
 
-void addTypingWays(SessionChooser &chooser)
+void addTypingWays(SessionChooser &chooser,
+                   const std::shared_ptr<PortalWays::SharedRemoteDesktop> &remoteDesktop)
 {
     chooser.addTypingWay({QStringLiteral("x11"),
                           [] {
@@ -52,16 +62,22 @@ void addTypingWays(SessionChooser &chooser)
     // A compositor's own keyboard asks for no grant: before the portal's.
     chooser.addTypingWay({QStringLiteral("wlr-virtual-keyboard"), WlrWays::makeTyping},
                          WlrWays::offersVirtualKeyboard);
-    // The RemoteDesktop portal (libei): here.
+    chooser.addTypingWay({QStringLiteral("remote-desktop-portal"),
+                          [remoteDesktop] { return PortalWays::makeTyping(*remoteDesktop); }},
+                         PortalWays::offersRemoteDesktop);
     chooser.addTypingWay({QStringLiteral("none"), NoTyping::make}, always);
 }
 
-void addClipboardWays(SessionChooser &chooser)
+void addClipboardWays(SessionChooser &chooser,
+                      const std::shared_ptr<PortalWays::SharedRemoteDesktop> &remoteDesktop)
 {
     chooser.addClipboardWay({QStringLiteral("wlr-data-control"), WlrWays::makeClipboard},
                             WlrWays::offersDataControl);
-    // The Clipboard portal: here. Qt's clipboard, last, is the X server's,
-    // which XWayland keeps in step with the session's.
+    chooser.addClipboardWay({QStringLiteral("clipboard-portal"),
+                             [remoteDesktop] { return PortalWays::makeClipboard(*remoteDesktop); }},
+                            PortalWays::offersClipboard);
+    // Qt's clipboard, last, is the X server's, which XWayland keeps in step
+    // with the session's.
     chooser.addClipboardWay(
         {QStringLiteral("qt"), [] { return std::make_unique<QtClipboardPasteboard>(); }}, always);
 }
@@ -72,8 +88,10 @@ SessionChooser chooser()
 {
     SessionChooser chooser;
     addShortcutWays(chooser);
-    addTypingWays(chooser);
-    addClipboardWays(chooser);
+    // The portal's typing and clipboard work through one session.
+    const auto remoteDesktop = std::make_shared<PortalWays::SharedRemoteDesktop>();
+    addTypingWays(chooser, remoteDesktop);
+    addClipboardWays(chooser, remoteDesktop);
     return chooser;
 }
 
