@@ -87,6 +87,8 @@ public:
         , m_window(window)
         , m_askedHeight(askedHeight)
     {
+        // A request reaches the window's own layout, or one inside it.
+        window.installEventFilter(this);
         content.installEventFilter(this);
     }
 
@@ -100,7 +102,7 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::LayoutRequest)
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
             QTimer::singleShot(0, this, &AloneWindowFit::fit);
         return QObject::eventFilter(watched, event);
     }
