@@ -692,17 +692,16 @@ QList<BandBelow> bandsBelow(const QList<QWidget *> &windows)
         if (!window || !window->isVisible() || qobject_cast<const QMenu *>(window) ||
             qobject_cast<const QDialog *>(window))
             continue;
-        bool paged = false;
-        for (const auto *stack : window->findChildren<QStackedWidget *>()) {
-            if (stack->window() != window || !stack->isVisibleTo(window) || !stack->currentWidget())
-                continue;
-            paged = true;
-            if (const auto band = bandBelow(*stack->currentWidget(), *window))
-                bands.append(*band);
+        // The main window's page, below the banners and beside the sidebar.
+        if (const auto *main = window->findChild<MainView *>()) {
+            if (const QWidget *page = main->page(); page && page->isVisibleTo(window))
+                if (const auto band = bandBelow(*page, *window))
+                    bands.append(*band);
+            continue;
         }
         // A window of one card: below the card, over the window's backdrop.
         const auto *dressing = window->findChild<DuskWindowModifier *>();
-        if (!paged && dressing && dressing->content())
+        if (dressing && dressing->content())
             if (const auto band = bandBelow(*dressing->content(), *window))
                 bands.append(*band);
     }
