@@ -102,7 +102,9 @@ public:
 
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show)
+        // A window manager may apply the first size after the fitted one.
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show ||
+            (watched == &m_window && event->type() == QEvent::Resize))
             QTimer::singleShot(0, this, &AloneWindowFit::fit);
         return QObject::eventFilter(watched, event);
     }

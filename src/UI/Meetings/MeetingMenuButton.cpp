@@ -33,8 +33,9 @@ public:
                 follow();
             else if (event->type() == QEvent::Hide)
                 unfollow();
-            else if (event->type() == QEvent::Resize && m_menu->isVisible())
-                place();
+            else if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+                     m_menu->isVisible())
+                place(); // a platform that places the popup again after it shows moves it away
         } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
             place();
         }
@@ -47,7 +48,9 @@ private:
         const QRect button(m_button->mapToGlobal(QPoint(0, 0)), m_button->size());
         const QWidget &window = *m_button->window();
         const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
-        m_menu->move(PopupPlacement::against(button, m_menu->size(), inside));
+        const QPoint at = PopupPlacement::against(button, m_menu->size(), inside);
+        if (m_menu->pos() != at)
+            m_menu->move(at);
     }
     // The button moves in its window when it or any widget around it does.
     void follow()
