@@ -115,13 +115,20 @@ private:
         const QLayout *layout = m_window.layout();
         if (!layout)
             return;
-        if (const std::optional<int> height = needed(*layout, m_window.width());
-            height && std::min(m_askedHeight, *height) != m_window.height())
-            m_window.resize(m_window.width(), std::min(m_askedHeight, *height));
+        const std::optional<int> height = needed(*layout, m_window.width());
+        if (!height || std::min(m_askedHeight, *height) == m_window.height())
+            return;
+        m_window.resize(m_window.width(), std::min(m_askedHeight, *height));
+        // A window manager may answer with the size it gave before, and say
+        // nothing of it: looked at again a little later, a few times.
+        if (++m_refits <= mostRefits)
+            QTimer::singleShot(300, this, &AloneWindowFit::fit);
     }
 
+    static constexpr int mostRefits = 10;
     QWidget &m_window;
     const int m_askedHeight;
+    int m_refits = 0;
 };
 
 // Nothing on the screens still moves: no banner sliding, no spring of the
