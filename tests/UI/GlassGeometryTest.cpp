@@ -12,6 +12,7 @@
 #include "UI/Glass/GlassStatTile.h"
 #include "UI/Glass/GlassSwitchStyle.h"
 #include "UI/Glass/GlassTokens.h"
+#include "UI/Glass/PopupPlacement.h"
 
 #include <QAccessible>
 #include <QCoreApplication>
@@ -482,3 +483,31 @@ TEST(GlassChromeTest, AWindowsScrollBarsAndMenusWearTheKitsLook)
 }
 
 } // namespace
+
+// A popup opens against its control by its window alone.
+TEST(PopupPlacement, OpensUnderItsControlInsideTheWindow)
+{
+    const QRect window(100, 100, 600, 400); // right 699, bottom 499
+    const QSize menu(200, 120);
+    const struct
+    {
+        const char *name;
+        QRect anchor;
+        QPoint expected;
+    } cases[] = {
+        {"under it, left edges lined up", {200, 150, 100, 30}, {200, 184}},
+        {"by the right edge: right edges lined up", {560, 150, 100, 30}, {460, 184}},
+        {"wider than the room left of the right edge, held inside the left",
+         {110, 150, 40, 30},
+         {110, 184}},
+        {"by the bottom: above it", {200, 420, 100, 30}, {200, 296}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(PopupPlacement::against(c.anchor, menu, window), c.expected);
+    }
+    // Too tall for either side: under it, where there is more room.
+    EXPECT_EQ(PopupPlacement::against({200, 250, 100, 30}, {200, 300}, window), QPoint(200, 284));
+    // A popup wider than the window starts at its left edge.
+    EXPECT_EQ(PopupPlacement::against({560, 150, 100, 30}, {700, 100}, window).x(), 100);
+}

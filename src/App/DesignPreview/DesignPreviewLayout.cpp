@@ -1,5 +1,6 @@
 #include "App/DesignPreview/DesignPreviewLayout.h"
 
+#include "UI/Glass/DuskWindowModifier.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassSegmentedPicker.h"
 #include "UI/Main/MainBanners.h"
@@ -268,6 +269,29 @@ void addEmptyBands(const QWidget &region, const QWidget &window, QStringList &fo
                              .arg(nameOf(*span.widget)));
         reached = std::max(reached, span.bottom + 1);
     }
+}
+
+// The band under the last of `region`'s content that shows, to the bottom
+// of what of `region` shows.
+std::optional<BandBelow> bandBelow(const QWidget &region, const QWidget &window)
+{
+    const QRect area = visibleArea(region, window);
+    if (area.isEmpty())
+        return std::nullopt;
+    const QWidget *last = nullptr;
+    int reached = area.top();
+    for (const QWidget *widget : region.findChildren<QWidget *>()) {
+        if (!widget->isVisibleTo(&window) || !isShownContent(*widget, window))
+            continue;
+        const QRect shown = visibleArea(*widget, window) & area;
+        if (!shown.isEmpty() && shown.bottom() + 1 > reached) {
+            reached = shown.bottom() + 1;
+            last = widget;
+        }
+    }
+    if (!last)
+        return std::nullopt;
+    return BandBelow{area.bottom() + 1 - reached, area.height(), nameOf(*last)};
 }
 
 void addPagesEmptyBands(const QWidget &window, QStringList &found)
@@ -616,8 +640,18 @@ QStringList faults(const QList<QWidget *> &windows)
             const QRect whole(widget->mapTo(window, QPoint(0, 0)), widget->size());
             const QAbstractScrollArea *view = scrollingView(*widget, *window);
             const bool sideways = view && cutSideways(whole, *view, *window);
-            if (area.isEmpty() && !sideways)
+            if (area.isEmpty() && !sideways) {
+                // Placed wholly past its window's edges, it shows nothing.
+                if (!view && !window->rect().intersects(whole))
+                    found.append(QStringLiteral("off the window: %1 stands at %2,%3, outside "
+                                                "its %4x%5 window")
+                                     .arg(nameOf(*widget))
+                                     .arg(whole.x())
+                                     .arg(whole.y())
+                                     .arg(window->width())
+                                     .arg(window->height()));
                 continue;
+            }
             if (area != whole && (!view || sideways))
                 found.append(cutOff(*widget, area.size(), whole.size()));
             else if (view && cutInsideView(*widget, *view))
@@ -649,6 +683,29 @@ QStringList faults(const QList<QWidget *> &windows)
         }
     }
     return found;
+}
+
+QList<BandBelow> bandsBelow(const QList<QWidget *> &windows)
+{
+    QList<BandBelow> bands;
+    for (const QWidget *window : windows) {
+        if (!window || !window->isVisible() || qobject_cast<const QMenu *>(window) ||
+            qobject_cast<const QDialog *>(window))
+            continue;
+        // The main window's page, below the banners and beside the sidebar.
+        if (const auto *main = window->findChild<MainView *>()) {
+            if (const QWidget *page = main->page(); page && page->isVisibleTo(window))
+                if (const auto band = bandBelow(*page, *window))
+                    bands.append(*band);
+            continue;
+        }
+        // A window of one card: below the card, over the window's backdrop.
+        const auto *dressing = window->findChild<DuskWindowModifier *>();
+        if (dressing && dressing->content())
+            if (const auto band = bandBelow(*dressing->content(), *window))
+                bands.append(*band);
+    }
+    return bands;
 }
 
 InView meetingsInView(const QList<QWidget *> &windows)

@@ -9,7 +9,7 @@ class QWidget;
 // What a screen shows badly at its size: a kit label whose text is cut (an
 // ellipsis where the whole text does not fit, wrapped lines taller than
 // the label), a label, control or text field cut off by what holds it or
-// by the window's edge (a scrolling view cuts at its top and bottom on
+// by the window's edge or placed wholly past it (a scrolling view cuts at its top and bottom on
 // purpose, never at its sides, and what holds it inside the view never
 // cuts), two of them laid out over each other, a line cut in half by its
 // view's top, an empty band taller than `emptyBandLimit` between what a
@@ -47,5 +47,18 @@ struct InView
     int lines = 0;
 };
 InView meetingsInView(const QList<QWidget *> &windows);
+
+// The empty band under what a screen shows last: below a page's last card
+// to the bottom of its view, or below a card shown alone to the bottom of
+// its window. A page may end short on purpose; the screens whose layout
+// fills its view are held to `emptyBandLimit` by their tests.
+struct BandBelow
+{
+    int height = 0;
+    // Out of the view's or the window's height.
+    int of = 0;
+    QString under;
+};
+QList<BandBelow> bandsBelow(const QList<QWidget *> &windows);
 
 } // namespace DesignPreviewLayout

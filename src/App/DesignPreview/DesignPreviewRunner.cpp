@@ -39,6 +39,7 @@
 #include <QDialog>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLayout>
 #include <QMainWindow>
 #include <QMenu>
 #include <QPainter>
@@ -50,6 +51,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 using namespace std::chrono_literals;
 
@@ -72,6 +74,62 @@ QCoro::Task<void> pause(std::chrono::milliseconds duration)
     timer.start(duration);
     co_await qCoro(timer).waitForTimeout();
 }
+
+// Keeps a window that shows one card as tall as the card needs at the
+// window's width, up to the height asked: the card's rows settle after it is
+// shown (a check's result, a switch that reveals a row), and a height taken
+// before them leaves an empty band under the card.
+class AloneWindowFit : public QObject
+{
+public:
+    AloneWindowFit(QWidget &window, QWidget &content, int askedHeight)
+        : QObject(&window)
+        , m_window(window)
+        , m_askedHeight(askedHeight)
+    {
+        // A request reaches the window's own layout, or one inside it.
+        window.installEventFilter(this);
+        content.installEventFilter(this);
+    }
+
+    // The height for `width`, or none when the layout cannot say.
+    static std::optional<int> needed(const QLayout &layout, int width)
+    {
+        const int height =
+            layout.hasHeightForWidth() ? layout.heightForWidth(width) : layout.sizeHint().height();
+        return height > 0 ? std::optional(height) : std::nullopt;
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        // A window manager may apply the first size after the fitted one.
+        if (event->type() == QEvent::LayoutRequest || event->type() == QEvent::Show ||
+            (watched == &m_window && event->type() == QEvent::Resize))
+            QTimer::singleShot(0, this, &AloneWindowFit::fit);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    void fit()
+    {
+        const QLayout *layout = m_window.layout();
+        if (!layout)
+            return;
+        const std::optional<int> height = needed(*layout, m_window.width());
+        if (!height || std::min(m_askedHeight, *height) == m_window.height())
+            return;
+        m_window.resize(m_window.width(), std::min(m_askedHeight, *height));
+        // A window manager may answer with the size it gave before, and say
+        // nothing of it: looked at again a little later, a few times.
+        if (++m_refits <= mostRefits)
+            QTimer::singleShot(300, this, &AloneWindowFit::fit);
+    }
+
+    static constexpr int mostRefits = 10;
+    QWidget &m_window;
+    const int m_askedHeight;
+    int m_refits = 0;
+};
 
 // Nothing on the screens still moves: no banner sliding, no spring of the
 // kit, no animation that ends (a spinner loops for ever).
@@ -193,11 +251,10 @@ QWidget *DesignPreviewRunner::showAlone(QWidget *widget, QSize size, QMargins ma
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(new DuskWindowModifier(WindowBackdropRole::window, false, content));
     // As tall as what it shows needs, up to the size asked: no empty band
-    // under a card shown alone.
-    const int needed = layout->hasHeightForWidth() ? layout->heightForWidth(size.width())
-                                                   : layout->sizeHint().height();
-    if (needed > 0)
-        size.setHeight(std::min(size.height(), needed));
+    // under a card shown alone, then or once its rows settle.
+    new AloneWindowFit(*window, *content, size.height());
+    if (const std::optional<int> needed = AloneWindowFit::needed(*layout, size.width()))
+        size.setHeight(std::min(size.height(), *needed));
     // Its picture is then shorter than the window asked for.
     printLine("SHOWN_ALONE=1");
     replaceWindow(window, size);

@@ -261,21 +261,16 @@ void settingsExcludedAppsPicker(DesignPreviewRunner &runner)
 {
     settingsExcludedApps(runner);
     SettingsView *page = settingsPage(runner);
-    QWidget *window = runner.window();
-    if (!page || !window || !page->excludedAppsRow())
+    if (!page || !page->excludedAppsRow())
         return;
+    // Opened as a click opens it: a sheet over the window, placed by its
+    // window on every platform, as the shot draws it.
     page->excludedAppsRow()->pickApp();
     ExcludedAppPicker *picker = page->excludedAppsRow()->picker();
     if (!picker)
         return;
-    // A child, not a window of its own: it is part of the window's picture.
-    picker->setParent(window, Qt::Widget);
-    picker->move((window->width() - picker->width()) / 2,
-                 (window->height() - picker->height()) / 2);
     for (int row = 0; row < std::min(picker->list()->count(), 4); row += 3)
         picker->list()->item(row)->setSelected(true);
-    picker->show();
-    picker->raise();
 }
 
 // Puts `fresh` where `old` stands on the page and scrolls to it.

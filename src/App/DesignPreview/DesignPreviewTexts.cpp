@@ -156,6 +156,9 @@ bool appendShown(const QString &path, const QList<QWidget *> &windows)
         file.write("shown\t" + escaped(text) + '\n');
     for (const QString &fault : DesignPreviewLayout::faults(windows))
         file.write("fault\t" + escaped(fault) + '\n');
+    for (const DesignPreviewLayout::BandBelow &band : DesignPreviewLayout::bandsBelow(windows))
+        file.write("below\t" + QByteArray::number(band.height) + '\t' +
+                   QByteArray::number(band.of) + '\t' + escaped(band.under) + '\n');
     const DesignPreviewLayout::InView seen = DesignPreviewLayout::meetingsInView(windows);
     file.write("inview\t" + QByteArray::number(seen.rows) + '\t' + QByteArray::number(seen.lines) +
                '\n');

@@ -13,8 +13,9 @@ class QWidget;
 // source") and every text its windows show ("shown<TAB>text": the widgets'
 // texts and the text each paints, line by line), for the test that checks a
 // screen in another language, and every fault of its layout
-// ("fault<TAB>what", see DesignPreviewLayout). Newlines inside a text are
-// written as "\n".
+// ("fault<TAB>what", see DesignPreviewLayout) and the empty band under what
+// it shows last ("below<TAB>height<TAB>of<TAB>under what"). Newlines inside
+// a text are written as "\n".
 namespace DesignPreviewTexts {
 
 // A translator asked last: installed before the catalogue, it hears only

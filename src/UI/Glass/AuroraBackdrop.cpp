@@ -96,7 +96,7 @@ double AuroraBackdrop::animationTime() const
 
 void AuroraBackdrop::sync()
 {
-    const bool still = m_activity->reduceMotion();
+    const bool still = m_activity->drawsStill();
     const bool animating = m_activity->isAnimating() && isVisible();
     State next = still ? State::still : (animating ? State::running : State::paused);
     if (m_state == State::running && next != State::running)

@@ -12,7 +12,7 @@ class AuroraFrames;
 
 // The aurora sky: three still frames cross-fading, drifting and breathing,
 // under a scrim and an optional vignette. Paused while the window is not
-// active, still (the first frame) with reduce motion.
+// active, still (the first frame) with reduce motion or a software renderer.
 class AuroraBackdrop : public QWidget, public BackdropPainting
 {
     Q_OBJECT

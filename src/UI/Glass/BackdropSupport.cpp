@@ -1,5 +1,6 @@
 #include "UI/Glass/BackdropSupport.h"
 
+#include "UI/Glass/BackdropMotion.h"
 #include "UI/Glass/GlassEnvironment.h"
 
 #include <QEvent>
@@ -108,9 +109,20 @@ bool BackdropActivity::reduceMotion() const
     return GlassEnvironment::of(m_view).reduceMotion();
 }
 
+bool BackdropActivity::rendersInSoftware() const
+{
+    return m_softwareOverride.value_or(BackdropMotion::rendersInSoftware());
+}
+
 void BackdropActivity::overrideKey(std::optional<bool> key)
 {
     m_keyOverride = key;
+    Q_EMIT changed();
+}
+
+void BackdropActivity::overrideSoftwareRenderer(std::optional<bool> software)
+{
+    m_softwareOverride = software;
     Q_EMIT changed();
 }
 

@@ -42,8 +42,9 @@ double easeInOut(double t);
 } // namespace BackdropSupport
 
 // Watches what an animated backdrop depends on: whether its window is the
-// active (key) window, is shown and not minimised, and the environment's
-// reduce-motion wish. `changed` fires whenever any of them may have moved.
+// active (key) window, is shown and not minimised, the environment's
+// reduce-motion wish and whether GL renders in software here
+// (BackdropMotion). `changed` fires whenever any of them may have moved.
 class BackdropActivity : public QObject
 {
     Q_OBJECT
@@ -54,11 +55,16 @@ public:
     bool isKey() const;
     bool isOnScreen() const;
     bool reduceMotion() const;
+    bool rendersInSoftware() const;
+    // Drawn still, as reduced motion asks and a software renderer needs.
+    bool drawsStill() const { return reduceMotion() || rendersInSoftware(); }
     // Animation runs while motion is allowed and the window is key.
-    bool isAnimating() const { return !reduceMotion() && isKey(); }
+    bool isAnimating() const { return !drawsStill() && isKey(); }
 
-    // Stands in for the window's active state (for previews and tests).
+    // Stand in for the window's active state and for the renderer found
+    // (for previews, tests and benchmarks).
     void overrideKey(std::optional<bool> key);
+    void overrideSoftwareRenderer(std::optional<bool> software);
 
 Q_SIGNALS:
     void changed();
@@ -72,4 +78,5 @@ private:
     QWidget *m_view;
     QPointer<QWidget> m_window;
     std::optional<bool> m_keyOverride;
+    std::optional<bool> m_softwareOverride;
 };

@@ -2,6 +2,7 @@
 
 #include "UI/Glass/GlassRowValue.h"
 #include "UI/Glass/GlassTokens.h"
+#include "UI/Glass/PopupPlacement.h"
 
 #include <QPainter>
 
@@ -54,5 +55,5 @@ void GlassMenuValue::popUp()
 {
     if (m_menu->isEmpty())
         return;
-    m_menu->popup(mapToGlobal(QPoint(0, height() + 4)));
+    PopupPlacement::popUp(*m_menu, *this);
 }

@@ -1,6 +1,7 @@
 #include "UI/Glass/GrainientBackdrop.h"
 
 #include "App/Base/Log.h"
+#include "UI/Glass/BackdropMotion.h"
 #include "UI/Glass/BackdropSupport.h"
 
 #include <QElapsedTimer>
@@ -211,7 +212,7 @@ public:
         , m_palette(palette)
     {
         setAttribute(Qt::WA_TransparentForMouseEvents);
-        m_frames.setInterval(16);
+        m_frames.setInterval(BackdropMotion::driftInterval);
         connect(&m_frames, &QTimer::timeout, this, qOverload<>(&QWidget::update));
         m_media.start();
     }
@@ -232,6 +233,13 @@ public:
             m_frames.stop();
             update(); // one frame showing the frozen clock
         }
+    }
+
+    std::optional<std::chrono::milliseconds> frameInterval() const
+    {
+        if (!m_frames.isActive())
+            return std::nullopt;
+        return m_frames.intervalAsDuration();
     }
 
     void setPalette(const GlassTokens::Grainient::Palette &palette)
@@ -380,6 +388,11 @@ void GrainientBackdrop::setScrim(double scrim)
     m_scrim = scrim;
     m_scrimLayer->setVisible(scrim > 0);
     m_scrimLayer->update();
+}
+
+std::optional<std::chrono::milliseconds> GrainientBackdrop::frameInterval() const
+{
+    return m_live ? m_live->frameInterval() : std::nullopt;
 }
 
 void GrainientBackdrop::sync()

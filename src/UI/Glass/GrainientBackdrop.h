@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -71,7 +72,9 @@ private:
 class GrainientGLView;
 
 // The animated grainy gradient of the velmora styles, with a flat black
-// scrim on top; the still gradient when GL is unavailable.
+// scrim on top; the still gradient when GL is unavailable. It draws a frame
+// every BackdropMotion::driftInterval while its activity animates, and the
+// frozen picture otherwise.
 class GrainientBackdrop : public QWidget
 {
     Q_OBJECT
@@ -86,6 +89,8 @@ public:
     double scrim() const { return m_scrim; }
     void setScrim(double scrim);
     bool isLive() const { return m_live != nullptr; }
+    // How often the live view draws; none while it draws still or is not live.
+    std::optional<std::chrono::milliseconds> frameInterval() const;
     BackdropActivity *activity() const { return m_activity; }
 
 protected:

@@ -1,6 +1,7 @@
 #include "UI/Meetings/MeetingMenuButton.h"
 
 #include "UI/Glass/GlassChrome.h"
+#include "UI/Glass/PopupPlacement.h"
 #include "UI/Meetings/MeetingMenuLabel.h"
 
 #include <QEvent>
@@ -8,22 +9,12 @@
 
 namespace {
 
-// Where a menu about to show at `opened` goes.
-QPoint menuPosition(const QRect &opened, const QWidget &button)
-{
-    const QWidget &window = *button.window();
-    const int windowRight = window.mapToGlobal(QPoint(window.width() - 1, 0)).x();
-    if (opened.right() <= windowRight)
-        return opened.topLeft();
-    const int buttonRight = button.mapToGlobal(QPoint(button.width() - 1, 0)).x();
-    return {buttonRight - opened.width() + 1, opened.top()};
-}
-
-// Keeps a button's menu inside the button's window, and against the button
-// while it is open: a row above that shows or hides as data arrives moves
-// the button, and the menu would hang where the button was. Each move is
-// placed anew, so a button pushed towards the window's edge, or a menu that
-// grows once shown, still ends inside.
+// Places a button's menu against the button by the one rule of the kit's
+// popups (PopupPlacement), wherever the platform first put it, and keeps it
+// there while it is open: a row above that shows or hides as data arrives
+// moves the button, and the menu would hang where the button was. Each move
+// is placed anew, so a button pushed towards the window's edge, or a menu
+// that grows once shown, still ends inside.
 class MenuInWindow : public QObject
 {
 public:
@@ -42,8 +33,9 @@ public:
                 follow();
             else if (event->type() == QEvent::Hide)
                 unfollow();
-            else if (event->type() == QEvent::Resize && m_menu->isVisible())
-                place();
+            else if ((event->type() == QEvent::Resize || event->type() == QEvent::Move) &&
+                     m_menu->isVisible())
+                place(); // a platform that places the popup again after it shows moves it away
         } else if (event->type() == QEvent::Move || event->type() == QEvent::Resize) {
             place();
         }
@@ -51,16 +43,18 @@ public:
     }
 
 private:
-    QPoint buttonAt() const { return m_button->mapToGlobal(QPoint(0, 0)); }
     void place()
     {
-        const QRect natural(buttonAt() + m_natural, m_menu->size());
-        m_menu->move(menuPosition(natural, *m_button));
+        const QRect button(m_button->mapToGlobal(QPoint(0, 0)), m_button->size());
+        const QWidget &window = *m_button->window();
+        const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+        const QPoint at = PopupPlacement::against(button, m_menu->size(), inside);
+        if (m_menu->pos() != at)
+            m_menu->move(at);
     }
     // The button moves in its window when it or any widget around it does.
     void follow()
     {
-        m_natural = m_menu->pos() - buttonAt();
         place();
         for (QWidget *widget = m_button; widget && !widget->isWindow();
              widget = widget->parentWidget())
@@ -75,8 +69,6 @@ private:
 
     QMenu *m_menu;
     QWidget *m_button;
-    // Where the menu opened against the button, before it was kept inside.
-    QPoint m_natural;
 };
 
 } // namespace

@@ -7,10 +7,10 @@
 #include "UI/Main/ConfirmAlert.h"
 #include "UI/Main/SheetPlacement.h"
 
+#include "DesignPreviewLayoutChecks.h"
 #include "DesignPreviewShots.h"
 
 #include <QDialog>
-#include <QFile>
 #include <QFontMetricsF>
 #include <QHBoxLayout>
 #include <QLineEdit>
@@ -105,6 +105,11 @@ TEST(DesignPreviewLayoutTest, FindsCutTextsCutOffControlsAndOverlaps)
              label(QStringLiteral("Usuń"), &window)->setGeometry(150, 0, 100, 20);
          },
          {"cut off: \"Usuń\" shows 50x20 of 100x20"}},
+        {"placed wholly past the window's edge",
+         [&](QWidget &window) {
+             label(QStringLiteral("Szukaj aplikacji"), &window)->setGeometry(260, 240, 100, 20);
+         },
+         {"off the window: \"Szukaj aplikacji\" stands at 260,240"}},
         {"wider than the view that scrolls only up and down",
          [&](QWidget &window) {
              const auto [view, content] = scrolled(&window, {0, 0, 200, 200}, {400, 600});
@@ -537,39 +542,7 @@ int leastLinesInView(const Shot &shot)
     return states.contains(shot.name) ? 8 : 0;
 }
 
-// Renders `shot` at `size` in `language`, fails on each fault the layout
-// check found and gives back the meetings page's "inview" line.
-QList<QByteArray> expectNoFaults(const Shot &shot, const char *language, const QString &size)
-{
-    const PreviewHome home;
-    QProcessEnvironment environment = home.environment();
-    environment.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(language));
-    environment.insert(QStringLiteral("VELMORA_PREVIEW_SIZE"), size);
-    const QString textsPath = home.scratch.file(QStringLiteral("texts.tsv"));
-    environment.insert(QStringLiteral("VELMORA_PREVIEW_TEXTS"), textsPath);
-    const auto [result, image] = DesignPreviewShots::render(shot, home, environment);
-    EXPECT_TRUE(result.finished);
-    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
-    EXPECT_FALSE(image.isNull());
-    QFile file(textsPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        ADD_FAILURE() << "no texts written";
-        return {};
-    }
-    // A view the user scrolled may stop anywhere.
-    const bool scrolled = shot.variables().contains(QStringLiteral("VELMORA_PREVIEW_SCROLL"));
-    int shown = 0;
-    QList<QByteArray> inView;
-    for (const QByteArray &line : file.readAll().split('\n')) {
-        shown += line.startsWith("shown\t");
-        if (line.startsWith("inview\t"))
-            inView = line.split('\t');
-        if (line.startsWith("fault\t") && !(scrolled && line.startsWith("fault\tcut at the top")))
-            ADD_FAILURE() << line.mid(6).toStdString();
-    }
-    EXPECT_GT(shown, 0) << "the screen was not looked at";
-    return inView;
-}
+using DesignPreviewLayoutChecks::expectNoFaults;
 
 TEST(DesignPreviewLayoutShotsTest, NothingIsCutOrOverlapsInTheSmallestWindow)
 {
@@ -582,7 +555,7 @@ TEST(DesignPreviewLayoutShotsTest, NothingIsCutOrOverlapsInTheSmallestWindow)
         for (const char *language : {"pl", "en"}) {
             SCOPED_TRACE(shot.name.toStdString() + " " + language);
             const QList<QByteArray> inView =
-                expectNoFaults(shot, language, QStringLiteral("920x640"));
+                expectNoFaults(shot, language, QStringLiteral("920x640")).inView;
             ASSERT_EQ(inView.size(), 3);
             if (const int least = leastLinesInView(shot); least > 0) {
                 EXPECT_TRUE(inView[1].toInt() >= leastRowsInView || inView[2].toInt() >= least)
@@ -607,6 +580,14 @@ TEST(DesignPreviewLayoutShotsTest, NothingIsCutOrOverlapsInALargerWindow)
             expectNoFaults(shot, language, QStringLiteral("1280x860"));
         }
     }
+}
+
+// The states whose popups, sheets and page heights the two platforms were
+// seen to differ on, or to leave an empty band under: at both sizes and in
+// both languages, offscreen (their X11 twin is design_preview_layout_x11_tests).
+TEST(DesignPreviewLayoutShotsTest, PopupsSheetsAndPageHeightsHoldAtBothSizes)
+{
+    DesignPreviewLayoutChecks::expectPlacedAndFilled(QStringLiteral("offscreen"));
 }
 
 } // namespace

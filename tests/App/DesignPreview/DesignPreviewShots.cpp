@@ -183,6 +183,41 @@ Rendered render(const Shot &shot, const PreviewHome &home, QProcessEnvironment e
     return rendered;
 }
 
+LayoutRead readLayout(const Shot &shot, const char *language, const QString &size,
+                      const QString &platform)
+{
+    const PreviewHome home;
+    QProcessEnvironment environment = home.environment();
+    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), platform);
+    environment.insert(QStringLiteral("LANGUAGE"), QString::fromLatin1(language));
+    environment.insert(QStringLiteral("VELMORA_PREVIEW_SIZE"), size);
+    const QString textsPath = home.scratch.file(QStringLiteral("texts.tsv"));
+    environment.insert(QStringLiteral("VELMORA_PREVIEW_TEXTS"), textsPath);
+    const auto [result, image] = render(shot, home, environment);
+    LayoutRead read;
+    EXPECT_TRUE(result.finished);
+    EXPECT_EQ(result.exitCode, 0) << result.out.toStdString() << result.err.toStdString();
+    EXPECT_FALSE(image.isNull());
+    read.rendered = result.finished && result.exitCode == 0 && !image.isNull();
+    QFile file(textsPath);
+    if (!file.open(QIODevice::ReadOnly)) {
+        ADD_FAILURE() << "no texts written";
+        return read;
+    }
+    for (const QByteArray &line : file.readAll().split('\n')) {
+        const QList<QByteArray> fields = line.split('\t');
+        if (line.startsWith("shown\t"))
+            ++read.shown;
+        else if (line.startsWith("fault\t"))
+            read.faults.append(QString::fromUtf8(line.mid(6)));
+        else if (line.startsWith("below\t") && fields.size() >= 4)
+            read.below.append({fields[1].toInt(), fields[2].toInt(), QString::fromUtf8(fields[3])});
+        else if (line.startsWith("inview\t"))
+            read.inView = fields;
+    }
+    return read;
+}
+
 namespace {
 
 bool isOneFlatColour(const QImage &image)

@@ -60,6 +60,31 @@ struct Rendered
 // `environment` (a PreviewHome's, perhaps changed) and reads its picture.
 Rendered render(const Shot &shot, const PreviewHome &home, QProcessEnvironment environment);
 
+// What the layout check found on one rendering of a row (the "fault",
+// "below" and "inview" lines of VELMORA_PREVIEW_TEXTS).
+struct LayoutRead
+{
+    bool rendered = false;
+    // Texts the screen showed: none means the screen was not looked at.
+    int shown = 0;
+    QStringList faults;
+    struct Band
+    {
+        int height;
+        int of;
+        QString under;
+    };
+    QList<Band> below;
+    // The meetings page's rows and lines in view ("inview"), when given.
+    QList<QByteArray> inView;
+};
+
+// Renders `shot` in `language` ("pl", "en") at `size` ("920x640") on
+// `platform` ("offscreen", or "xcb" on the tests' X server) and reads its
+// layout check. Failures to render are reported as test failures.
+LayoutRead readLayout(const Shot &shot, const char *language, const QString &size,
+                      const QString &platform = QStringLiteral("offscreen"));
+
 // Whether the program drew the row offscreen: it ended well, named its
 // window, and wrote a picture of the size the row asks for that is not one
 // flat colour. Each check of a row reads the same rendering.

@@ -396,7 +396,8 @@ TEST_F(DashboardPageTest, TheCorrectionRateShowsOnlyWithAValue)
 }
 
 // A page a few points taller than the window (three banners above it) fits
-// by a shorter chart, with no scroll bar; a much taller one scrolls.
+// by a shorter chart, with no scroll bar; a much taller one scrolls; a
+// window taller than the page grows the chart to its bottom.
 TEST_F(DashboardPageTest, TheChartGivesWayBeforeThePageScrolls)
 {
     answer.days = {day(0, 10), day(1, 20)};
@@ -417,7 +418,8 @@ TEST_F(DashboardPageTest, TheChartGivesWayBeforeThePageScrolls)
         int chart;
         int scrolls;
     } cases[] = {
-        {"room to spare", whole + 40, DashboardView::chartHeight, 0},
+        {"room to spare: the chart takes it", whole + 40, DashboardView::chartHeight + 40, 0},
+        {"far more room than the chart takes", whole + 2000, DashboardView::tallestChartHeight, 0},
         {"just room", whole, DashboardView::chartHeight, 0},
         {"12 short", whole - 12, DashboardView::chartHeight - 12, 0},
         {"more short than the chart gives", whole - 80, DashboardView::leastChartHeight, 30},

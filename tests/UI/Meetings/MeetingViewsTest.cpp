@@ -1,6 +1,7 @@
 #include "Meetings/AI/LibraryAnswer.h"
 #include "Meetings/MeetingAskRuns.h"
 #include "UI/Glass/GlassTextFieldStyle.h"
+#include "UI/Glass/PopupPlacement.h"
 #include "UI/Meetings/InlineMarkdown.h"
 #include "UI/Meetings/InlineTextLabel.h"
 #include "UI/Meetings/LibraryAnswerView.h"
@@ -803,6 +804,33 @@ TEST(MeetingMenuButton, AMenuOpensUnderItsButtonInsideTheWindow)
             ASSERT_GT(buttonLeft + opened.width(), window.width());
             EXPECT_EQ(opened.right(), at.right());
         }
+    }
+}
+
+// Wherever the platform first puts the menu (a screen smaller than the
+// window, as the offscreen one may be, pushes it away), it opens against its
+// button by the window alone.
+TEST(MeetingMenuButton, AMenuOpenedAnywhereLandsAgainstItsButton)
+{
+    QWidget window;
+    window.setGeometry(50, 50, 500, 400);
+    QMenu *menu = MeetingMenuButton::menu(nullptr);
+    menu->addAction(QStringLiteral("Zapisz jako Markdown..."));
+    QAbstractButton *button =
+        MeetingMenuButton::make(QStringLiteral("Eksportuj"), QStringLiteral("doc"), menu, &window);
+    button->setGeometry(380, 40, 110, MeetingMenuLabel::labelHeight);
+    window.show();
+    QCoreApplication::processEvents();
+    for (const QPoint first : {QPoint(0, 0), QPoint(700, 90), QPoint(60, 420)}) {
+        SCOPED_TRACE(first.x());
+        menu->popup(first);
+        QCoreApplication::processEvents();
+        const QRect at(button->mapToGlobal(QPoint(0, 0)), button->size());
+        const QRect inside(window.mapToGlobal(QPoint(0, 0)), window.size());
+        EXPECT_EQ(menu->pos(), PopupPlacement::against(at, menu->size(), inside));
+        EXPECT_EQ(menu->geometry().right(), at.right());
+        EXPECT_EQ(menu->geometry().top(), at.bottom() + 1 + PopupPlacement::gap);
+        menu->close();
     }
 }
 

@@ -301,9 +301,15 @@ void DashboardView::fitChart()
     if (content->hasHeightForWidth())
         needed = std::max(needed, content->heightForWidth(width));
     const int over = needed - m_chart->minimumHeight() + chartHeight - contentsRect().height();
-    const int height = std::clamp(chartHeight - std::max(over, 0), leastChartHeight, chartHeight);
-    if (m_chart->minimumHeight() != height)
-        m_chart->setFixedHeight(height);
+    const int height = std::clamp(chartHeight - over, leastChartHeight, tallestChartHeight);
+    if (m_chart->minimumHeight() == height)
+        return;
+    m_chart->setFixedHeight(height);
+    // The panels around it measure it afresh at once, not at their next
+    // layout: the next fit reads the page's height with this chart's.
+    for (QWidget *holder = m_chart->parentWidget(); holder && holder != content;
+         holder = holder->parentWidget())
+        holder->updateGeometry();
 }
 
 void DashboardView::showTrend()

@@ -89,6 +89,9 @@ public:
     static constexpr int chartHeight = 170;
     // How far the chart gives way before the page scrolls.
     static constexpr int leastChartHeight = 120;
+    // How far it grows into a taller window: past that the bars stand far
+    // from their labels and say no more.
+    static constexpr int tallestChartHeight = 420;
 
 Q_SIGNALS:
     void loadFinished();
@@ -98,7 +101,8 @@ protected:
 
 private:
     // A page a few points taller than its view shortens the chart instead of
-    // showing a scroll bar with next to nothing to scroll.
+    // showing a scroll bar with next to nothing to scroll; a taller view
+    // lets it grow, so the page ends at the view's bottom, not above a band.
     void fitChart();
     void reloadIfKeyChanged();
     void reload(int days);

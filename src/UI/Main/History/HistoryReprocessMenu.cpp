@@ -5,6 +5,7 @@
 #include "UI/Glass/GlassSurface.h"
 #include "UI/Glass/GlassSymbols.h"
 #include "UI/Glass/GlassTokens.h"
+#include "UI/Glass/PopupPlacement.h"
 #include "UI/Main/Tools/ToolSpinner.h"
 
 #include <QEnterEvent>
@@ -120,7 +121,7 @@ void HistoryReprocessMenu::popUp()
 {
     if (!isActive() || m_modes.isEmpty())
         return;
-    m_menu->popup(mapToGlobal(QPoint(0, height() + 4)));
+    PopupPlacement::popUp(*m_menu, *this);
 }
 
 QSize HistoryReprocessMenu::sizeHint() const

@@ -23,9 +23,11 @@
 
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -65,13 +67,13 @@ AIModeEditorSheet::AIModeEditorSheet(AIModeEditorRequest request, ModeTester tes
     setWindowTitle(m_request.isNew ? tr("Nowy tryb") : tr("Edytuj tryb"));
     setMinimumSize(minimumSheetSize);
     setMaximumSize(maximumSheetSize);
-    resize(idealSheetSize);
 
     auto *content = new QWidget;
     auto *column = new QVBoxLayout(content);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    column->addWidget(buildHeader());
+    QWidget *header = buildHeader();
+    column->addWidget(header);
 
     // A short sheet trims its bands so that the prompt shows when it opens.
     auto *scroll = new MainGlassPage(m_short ? 10 : 18);
@@ -81,13 +83,27 @@ AIModeEditorSheet::AIModeEditorSheet(AIModeEditorRequest request, ModeTester tes
     m_test = new AIModeTestPanel(m_draft, std::move(tester));
     scroll->addWidget(m_test);
     column->addWidget(scroll, 1);
-    column->addWidget(buildFooter());
+    QWidget *footer = buildFooter();
+    column->addWidget(footer);
 
     auto *dressing = new DuskWindowModifier(WindowBackdropRole::sheet, false, content, this);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(0, 0, 0, 0);
     root->addWidget(dressing);
     edited();
+    resize(idealSheetSize.width(), openingHeight(*header, *scroll, *footer));
+}
+
+int AIModeEditorSheet::openingHeight(const QWidget &header, const QScrollArea &scroll,
+                                     const QWidget &footer)
+{
+    // At its ideal height the settings fill the view and the prompt starts
+    // at its bottom: where the window has the room, the sheet takes what its
+    // content asks, so the prompt shows as it opens. The window bounds it.
+    const QWidget *content = scroll.widget();
+    const int asked = header.sizeHint().height() + (content ? content->sizeHint().height() : 0) +
+                      footer.sizeHint().height();
+    return std::clamp(asked, idealSheetSize.height(), maximumSheetSize.height());
 }
 
 bool AIModeEditorSheet::canSave(const AIMode &draft)

@@ -17,6 +17,7 @@ class GlassLabel;
 class GlassSegmentedPicker;
 class GlassTextField;
 class QHBoxLayout;
+class QScrollArea;
 class QShortcut;
 class ToolCaption;
 class ToolStatusLine;
@@ -76,6 +77,8 @@ public:
     void save();
 
 private:
+    static int openingHeight(const QWidget &header, const QScrollArea &scroll,
+                             const QWidget &footer);
     QWidget *buildHeader();
     QWidget *buildSettingsPanel();
     QWidget *buildPromptPanel();
