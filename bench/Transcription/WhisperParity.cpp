@@ -144,9 +144,8 @@ QJsonObject transcribed(Whisper::Pipeline &pipeline, const Whisper::DecodingOpti
                                         {"tokens", tokens}});
         }
     }
-    return QJsonObject{{"file", QFileInfo(path).fileName()},
-                       {"language", language},
-                       {"segments", segments}};
+    return QJsonObject{
+        {"file", QFileInfo(path).fileName()}, {"language", language}, {"segments", segments}};
 }
 
 int run(const Options &options)
@@ -178,8 +177,9 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     const std::optional<Options> options = parse(app.arguments());
     if (!options) {
-        std::fprintf(stderr, "usage: bench_whisper_parity FOLDER [--tokenizer FILE] [--language "
-                             "CODE|auto] [--timestamps] [--fallback] [--encoder-out DIR] FILE...\n");
+        std::fprintf(stderr,
+                     "usage: bench_whisper_parity FOLDER [--tokenizer FILE] [--language "
+                     "CODE|auto] [--timestamps] [--fallback] [--encoder-out DIR] FILE...\n");
         return 2;
     }
     try {

@@ -80,12 +80,15 @@ class Reference:
                 mel, language=language, task="transcribe", return_timestamps=timestamps,
                 do_sample=False, num_beams=1, output_scores=True,
                 return_dict_in_generate=True, max_new_tokens=224)
-        sequence = out.sequences[0].tolist()
-        prompt = len(sequence) - len(out.scores)
+        # With timestamps, the window's own generation is kept in its segments.
+        if timestamps and out["segments"][0]:
+            out = out["segments"][0][0]["result"]
+        sequence = out["sequences"].reshape(-1).tolist()
+        prompt = len(sequence) - len(out["scores"])
         sampled = sequence[prompt:]
         margins = []
-        for step, scores in enumerate(out.scores):
-            top = torch.topk(scores[0].float(), 2).values
+        for step, scores in enumerate(out["scores"]):
+            top = torch.topk(scores.reshape(-1).float(), 2).values
             margins.append(float(top[0] - top[1]))
         eot = self.config.eos_token_id
         if sampled and sampled[-1] == eot:
@@ -218,6 +221,8 @@ def main():
                 "mel_rel_rms": relative_rms(ours_mel, mel[0].numpy()),
                 "encoder_rel_rms": relative_rms(ours_encoded, encoded),
                 "text": " ".join(s["text"].strip() for s in runs[name]["segments"]),
+                "ours_tokens": ours,
+                "theirs_tokens": theirs,
             })
             row = rows[-1]
             print(f"{name:28} {row['seconds']:7.2f}s lang={args.language}->{row['ours_language']}"

@@ -173,8 +173,7 @@ QCoro::Task<void> WhisperEngine::download(Progress progress, std::chrono::millis
     // The checkpoint's own copy of the same vocabulary where the hub does not
     // serve the tokenizer's repository (large-v3 answers 403 on some mirrors).
     files.push_back({tokenizerRepository, QStringLiteral("main"), QStringLiteral("tokenizer.json"),
-                     tokenizerFile(),
-                     tokenizerRepository == repository ? QString() : repository});
+                     tokenizerFile(), tokenizerRepository == repository ? QString() : repository});
     const std::vector<Whisper::HubFile> fetched = files;
     const auto report = std::make_shared<Progress>(std::move(progress));
     std::function<void(double)> clamped = [report](double fraction) {

@@ -63,8 +63,9 @@ QString modelFolder()
 
 QString tokenizerFile()
 {
-    return QDir(modelRoot()).filePath(QStringLiteral("models/") + tokenizerRepository() +
-                                      QStringLiteral("/tokenizer.json"));
+    return QDir(modelRoot())
+        .filePath(QStringLiteral("models/") + tokenizerRepository() +
+                  QStringLiteral("/tokenizer.json"));
 }
 
 QStringList requiredModelFiles()
@@ -77,9 +78,9 @@ QString completionMarker()
     const QString checkpoint = repository();
     if (checkpoint == QLatin1String(productRepository))
         return QDir(modelRoot()).filePath("download-complete.json");
-    return QDir(modelRoot()).filePath(QStringLiteral("download-complete.") +
-                                      QString(checkpoint).replace(u'/', u'.') +
-                                      QStringLiteral(".json"));
+    return QDir(modelRoot())
+        .filePath(QStringLiteral("download-complete.") + QString(checkpoint).replace(u'/', u'.') +
+                  QStringLiteral(".json"));
 }
 
 bool isComplete()

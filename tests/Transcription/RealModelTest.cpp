@@ -2,9 +2,10 @@
 // download, on a human voice and on generated English and Polish speech.
 // The files are kept in a cache (VELMORA_TEST_MODEL_CACHE, else
 // ~/.cache/velmora-tests) that later runs seed the download from, so they
-// are verified again, not fetched again. Where the hub, the reference
-// samples or espeak-ng are not there the test says which and skips, or
-// fails when VELMORA_REQUIRE_REAL_MODEL=1 (CI).
+// are verified again, not fetched again. jfk.wav comes from the reference
+// samples beside the checkout (VELMORA_REFERENCE_TARBALL names another
+// place). Where the hub, the samples or espeak-ng are not there the test
+// says which and skips, or fails when VELMORA_REQUIRE_REAL_MODEL=1 (CI).
 #include "Audio/AudioDecoder.h"
 #include "Transcription/LocalModelStore.h"
 #include "Transcription/Whisper/HubDownload.h"
@@ -73,7 +74,7 @@ void copyFile(const QString &from, const QString &to)
 struct Utterance
 {
     const char *name;
-    const char *language; // nullptr: detected
+    const char *language;    // nullptr: detected
     const char *espeakVoice; // nullptr: jfk.wav of the reference samples
     const char *words;
     // transformers' own result for this checkpoint on the same audio (F32,
@@ -132,7 +133,8 @@ protected:
         });
         TestAwait::run(store.download());
         if (store.status() != LocalModelStore::Status::ready())
-            return QStringLiteral("%1 could not be fetched from the model hub at %2 and prepared: %3")
+            return QStringLiteral(
+                       "%1 could not be fetched from the model hub at %2 and prepared: %3")
                 .arg(QString::fromLatin1(checkpoint), Whisper::hubBaseUrl(),
                      store.status().message);
         for (std::size_t i = 1; i < fractions.size(); ++i)
@@ -145,14 +147,15 @@ protected:
 
     static QString extractSamples()
     {
-        const QString tarball = QStringLiteral(VELMORA_REFERENCE_TARBALL);
+        const QString named = qEnvironmentVariable("VELMORA_REFERENCE_TARBALL");
+        const QString tarball = named.isEmpty() ? QStringLiteral(VELMORA_REFERENCE_TARBALL) : named;
         if (!QFileInfo::exists(tarball))
             return QStringLiteral("the reference samples are not at %1").arg(tarball);
         s_samples = std::make_unique<TestSupport::ScratchDir>();
         QProcess tar;
-        tar.start(QStringLiteral("tar"), {QStringLiteral("-xzf"), tarball, QStringLiteral("-C"),
-                                          s_samples->path(), QStringLiteral("--wildcards"),
-                                          QStringLiteral("*/samples/jfk.wav")});
+        tar.start(QStringLiteral("tar"),
+                  {QStringLiteral("-xzf"), tarball, QStringLiteral("-C"), s_samples->path(),
+                   QStringLiteral("--wildcards"), QStringLiteral("*/samples/jfk.wav")});
         if (!tar.waitForFinished(120000) || tar.exitCode() != 0)
             return QStringLiteral("jfk.wav could not be extracted from %1").arg(tarball);
         return {};

@@ -135,8 +135,8 @@ void SafetensorsFile::parseHeader()
     }
 }
 
-const SafetensorsFile::Tensor &SafetensorsFile::checked(const std::string &name,
-                                                        const std::vector<std::int64_t> &shape) const
+const SafetensorsFile::Tensor &
+SafetensorsFile::checked(const std::string &name, const std::vector<std::int64_t> &shape) const
 {
     const auto it = m_tensors.find(name);
     if (it == m_tensors.end())
@@ -178,10 +178,11 @@ const std::uint16_t *SafetensorsFile::narrowed(const std::string &name, const Te
     constexpr float largestHalf = 65504.0f;
     for (const float value : values)
         if (std::isfinite(value) && std::fabs(value) > largestHalf)
-            throw Error(QCoreApplication::translate(
-                            "Whisper", "Tensor %1 ma wartości poza zakresem obsługiwanym przez silnik.")
-                            .arg(QString::fromStdString(name)),
-                        "Tensor " + name + " holds values beyond the F16 range");
+            throw Error(
+                QCoreApplication::translate(
+                    "Whisper", "Tensor %1 ma wartości poza zakresem obsługiwanym przez silnik.")
+                    .arg(QString::fromStdString(name)),
+                "Tensor " + name + " holds values beyond the F16 range");
     std::vector<std::uint16_t> halves(count);
     static_assert(sizeof(qfloat16) == sizeof(std::uint16_t));
     qFloatToFloat16(reinterpret_cast<qfloat16 *>(halves.data()), values.data(),
