@@ -24,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 constexpr char checkpoint[] = "openai/whisper-tiny";
@@ -81,6 +83,11 @@ struct Utterance
     // greedy), as a percentage of word errors; the bound adds ten points.
     double referencePercent;
 };
+
+void PrintTo(const Utterance &utterance, std::ostream *out)
+{
+    *out << utterance.name;
+}
 
 const Utterance utterances[] = {
     {"jfk_english", "en", nullptr,
