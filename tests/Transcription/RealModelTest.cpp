@@ -139,6 +139,10 @@ protected:
                 fractions.push_back(store.status().fraction);
         });
         TestAwait::run(store.download());
+        // Files fetched whole that do not load are the engine's fault, never a skip.
+        EXPECT_TRUE(!WhisperEngine::isDownloaded() ||
+                    store.status() == LocalModelStore::Status::ready())
+            << "the fetched checkpoint does not load: " << store.status().message.toStdString();
         if (store.status() != LocalModelStore::Status::ready())
             return QStringLiteral(
                        "%1 could not be fetched from the model hub at %2 and prepared: %3")
