@@ -165,11 +165,15 @@ QCoro::Task<void> WhisperEngine::download(Progress progress, std::chrono::millis
     // Whatever happens next, the old marker no longer vouches for the files.
     WhisperModelFiles::removeMarker();
     std::vector<Whisper::HubFile> files;
+    const QString repository = WhisperModelFiles::repository();
+    const QString tokenizerRepository = WhisperModelFiles::tokenizerRepository();
     for (const QString &name : WhisperModelFiles::requiredModelFiles())
-        files.push_back({QStringLiteral("openai/whisper-large-v3-turbo"), QStringLiteral("main"),
-                         name, QDir(modelFolder()).filePath(name)});
-    files.push_back({QStringLiteral("openai/whisper-large-v3"), QStringLiteral("main"),
-                     QStringLiteral("tokenizer.json"), tokenizerFile()});
+        files.push_back(
+            {repository, QStringLiteral("main"), name, QDir(modelFolder()).filePath(name)});
+    // The checkpoint's own copy of the same vocabulary where the hub does not
+    // serve the tokenizer's repository (large-v3 answers 403 on some mirrors).
+    files.push_back({tokenizerRepository, QStringLiteral("main"), QStringLiteral("tokenizer.json"),
+                     tokenizerFile(), tokenizerRepository == repository ? QString() : repository});
     const std::vector<Whisper::HubFile> fetched = files;
     const auto report = std::make_shared<Progress>(std::move(progress));
     std::function<void(double)> clamped = [report](double fraction) {

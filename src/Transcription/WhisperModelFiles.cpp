@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 
 #include <stdexcept>
 
@@ -37,14 +38,34 @@ QString modelRoot()
     return QDir(AppPaths::dataDirectory()).filePath("WhisperModels");
 }
 
+QString repository()
+{
+    // Two components, each beginning with a letter or digit (never "." or
+    // ".."), of letters, digits, '-', '_' and '.': the name stays below the root.
+    static const QRegularExpression plain(
+        QStringLiteral("^[A-Za-z0-9][A-Za-z0-9._-]{0,95}/[A-Za-z0-9][A-Za-z0-9._-]{0,95}$"));
+    const QString named = qEnvironmentVariable("VELMORA_WHISPER_REPOSITORY").trimmed();
+    return plain.match(named).hasMatch() ? named : QString::fromLatin1(productRepository);
+}
+
+QString tokenizerRepository()
+{
+    const QString checkpoint = repository();
+    return checkpoint == QLatin1String(productRepository)
+               ? QString::fromLatin1(productTokenizerRepository)
+               : checkpoint;
+}
+
 QString modelFolder()
 {
-    return QDir(modelRoot()).filePath("models/openai/whisper-large-v3-turbo");
+    return QDir(modelRoot()).filePath(QStringLiteral("models/") + repository());
 }
 
 QString tokenizerFile()
 {
-    return QDir(modelRoot()).filePath("models/openai/whisper-large-v3/tokenizer.json");
+    return QDir(modelRoot())
+        .filePath(QStringLiteral("models/") + tokenizerRepository() +
+                  QStringLiteral("/tokenizer.json"));
 }
 
 QStringList requiredModelFiles()
@@ -54,7 +75,12 @@ QStringList requiredModelFiles()
 
 QString completionMarker()
 {
-    return QDir(modelRoot()).filePath("download-complete.json");
+    const QString checkpoint = repository();
+    if (checkpoint == QLatin1String(productRepository))
+        return QDir(modelRoot()).filePath("download-complete.json");
+    return QDir(modelRoot())
+        .filePath(QStringLiteral("download-complete.") + QString(checkpoint).replace(u'/', u'.') +
+                  QStringLiteral(".json"));
 }
 
 bool isComplete()

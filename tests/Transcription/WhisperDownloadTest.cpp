@@ -141,3 +141,37 @@ TEST_F(WhisperDownloadTest, TheStoreDownloadsPreparesAndAnnouncesIt)
     EXPECT_EQ(announced, 1);
     EXPECT_EQ(engine.state(), WhisperEngine::State::ready());
 }
+
+// Another checkpoint is named by its hub repository; a name that is not two
+// plain components leaves the product's, so no name reaches outside the root.
+TEST_F(WhisperDownloadTest, ACheckpointIsNamedByItsRepositoryAndStaysBelowTheRoot)
+{
+    struct Case
+    {
+        const char *named;
+        const char *repository;
+        const char *tokenizerRepository;
+    };
+    const Case cases[] = {
+        {"", "openai/whisper-large-v3-turbo", "openai/whisper-large-v3"},
+        {"openai/whisper-tiny", "openai/whisper-tiny", "openai/whisper-tiny"},
+        {"../whisper-tiny", "openai/whisper-large-v3-turbo", "openai/whisper-large-v3"},
+        {"openai/..", "openai/whisper-large-v3-turbo", "openai/whisper-large-v3"},
+        {"openai/whisper/tiny", "openai/whisper-large-v3-turbo", "openai/whisper-large-v3"},
+        {"/etc/passwd", "openai/whisper-large-v3-turbo", "openai/whisper-large-v3"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.named);
+        qputenv("VELMORA_WHISPER_REPOSITORY", c.named);
+        EXPECT_EQ(WhisperModelFiles::repository(), QString::fromLatin1(c.repository));
+        EXPECT_EQ(WhisperModelFiles::modelFolder(),
+                  WhisperModelFiles::modelRoot() + "/models/" + c.repository);
+        EXPECT_EQ(WhisperModelFiles::tokenizerFile(), WhisperModelFiles::modelRoot() + "/models/" +
+                                                          c.tokenizerRepository + "/tokenizer.json");
+    }
+    // Each checkpoint has its own marker: fetching one leaves the other complete.
+    qputenv("VELMORA_WHISPER_REPOSITORY", "openai/whisper-tiny");
+    const QString tinyMarker = WhisperModelFiles::completionMarker();
+    qunsetenv("VELMORA_WHISPER_REPOSITORY");
+    EXPECT_NE(tinyMarker, WhisperModelFiles::completionMarker());
+}

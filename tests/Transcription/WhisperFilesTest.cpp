@@ -62,7 +62,7 @@ TEST(WhisperFilesTest, DamagedFilesFailWithAClearMessage)
         {TinyWhisper::Damage::misSized,
          "Tensor model.encoder.layers.0.fc1.weight ma nieoczekiwany rozmiar"},
         {TinyWhisper::Damage::wrongDtype,
-         "Tensor model.encoder.conv2.weight ma nieobsługiwany typ danych F32"},
+         "Tensor model.encoder.conv2.weight ma nieobsługiwany typ danych I32"},
         {TinyWhisper::Damage::missingTensor,
          "W pliku modelu brakuje tensora model.decoder.layer_norm.bias"},
         {TinyWhisper::Damage::tokenizerMismatch, "Tokenizer nie pasuje do modelu"},

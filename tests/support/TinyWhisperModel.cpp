@@ -338,7 +338,8 @@ void writeWeights(const QString &modelFolder, const Dimensions &dims, Damage dam
             shape.append(static_cast<qint64>(dim));
         header.insert(
             QString::fromStdString(t.name),
-            QJsonObject{{"dtype", asF32 ? "F32" : "F16"},
+            // F32 loads (narrowed to F16): the damage is four bytes the engine cannot read.
+            QJsonObject{{"dtype", asF32 ? "I32" : "F16"},
                         {"shape", shape},
                         {"data_offsets", QJsonArray{static_cast<qint64>(offset),
                                                     static_cast<qint64>(offset + bytes)}}});

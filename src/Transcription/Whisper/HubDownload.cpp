@@ -102,9 +102,12 @@ QByteArray hexDigest(QByteArray etag)
     return hex ? etag : QByteArray();
 }
 
+// The size the hub names for a file it does not serve (403 or 404 with `mayBeAbsent`).
+constexpr qint64 absent = -2;
+
 // The size and digest the hub names for a file, read before any redirect.
 QCoro::Task<Expected> resolve(QNetworkAccessManager &network, QUrl url,
-                              std::chrono::milliseconds stallLimit)
+                              std::chrono::milliseconds stallLimit, bool mayBeAbsent)
 {
     for (int hop = 0; hop < redirects; ++hop) {
         const std::unique_ptr<QNetworkReply> reply(network.head(request(url, false, stallLimit)));
@@ -123,10 +126,14 @@ QCoro::Task<Expected> resolve(QNetworkAccessManager &network, QUrl url,
             continue;
         }
         if (status == 200) {
+            // A mirror that serves the content itself names a large file by its
+            // SHA-256; a small file's ETag is no such digest and checks nothing.
             bool ok = false;
             const qint64 size = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-            co_return Expected{ok ? size : -1, {}};
+            co_return Expected{ok ? size : -1, hexDigest(reply->rawHeader("ETag"))};
         }
+        if ((status == 403 || status == 404) && mayBeAbsent)
+            co_return Expected{absent, {}};
         if (status == 0)
             throw networkError(transportText(*reply));
         throw serverError(status);
@@ -232,11 +239,24 @@ QCoro::Task<std::vector<VerifiedFile>> downloadHubFiles(QString base, std::vecto
     qint64 total = 0;
     while (base.endsWith(u'/'))
         base.chop(1);
+    const auto urlOf = [&base](const QString &repository, const HubFile &file) {
+        return QUrl(base + u'/' + repository + QStringLiteral("/resolve/") + file.revision + u'/' +
+                    file.file);
+    };
     for (const HubFile &file : files) {
-        urls.push_back(QUrl(base + u'/' + file.repository + QStringLiteral("/resolve/") +
-                            file.revision + u'/' + file.file));
-        QCoro::Task<Expected> resolving = resolve(network, urls.back(), stallLimit);
-        expected.push_back(co_await std::move(resolving));
+        urls.push_back(urlOf(file.repository, file));
+        QCoro::Task<Expected> resolving =
+            resolve(network, urls.back(), stallLimit, !file.fallbackRepository.isEmpty());
+        Expected found = co_await std::move(resolving);
+        if (found.size == absent) {
+            qCInfo(Log::transcription(), "Model download: %s not served by %s, taking %s's",
+                   qUtf8Printable(file.file), qUtf8Printable(file.repository),
+                   qUtf8Printable(file.fallbackRepository));
+            urls.back() = urlOf(file.fallbackRepository, file);
+            QCoro::Task<Expected> again = resolve(network, urls.back(), stallLimit, false);
+            found = co_await std::move(again);
+        }
+        expected.push_back(found);
         total += std::max<qint64>(expected.back().size, 0);
     }
     double reported = 0.0;

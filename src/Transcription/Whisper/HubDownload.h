@@ -17,6 +17,9 @@ struct HubFile
     QString revision;
     QString file;
     QString destination;
+    // Asked for the same file when `repository` answers 403 or 404 for it
+    // (not served there); empty: that answer fails the download.
+    QString fallbackRepository = QString();
 };
 
 struct VerifiedFile
@@ -36,7 +39,8 @@ inline constexpr std::chrono::milliseconds defaultStallLimit{60'000};
 // Fetches each file from <base>/<repository>/resolve/<revision>/<file>,
 // resuming a partial ".part" download with an HTTP Range request and
 // retrying a dropped connection; checks size and, where the hub names it
-// (X-Linked-Etag), the SHA-256 before moving the file in place. `progress`
+// (X-Linked-Etag, or the ETag of a direct answer when it is a SHA-256 as
+// for the hub's large files), the SHA-256 before moving the file in place. `progress`
 // gets a non-decreasing fraction of all bytes. Throws Whisper::Error.
 QCoro::Task<std::vector<VerifiedFile>>
 downloadHubFiles(QString base, std::vector<HubFile> files, std::function<void(double)> progress,

@@ -4,6 +4,7 @@
 #include "Transcription/Whisper/WhisperError.h"
 
 #include <QCoreApplication>
+#include <QFloat16>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -134,27 +135,75 @@ void SafetensorsFile::parseHeader()
     }
 }
 
-const std::uint16_t *SafetensorsFile::halfTensor(const std::string &name,
-                                                 const std::vector<std::int64_t> &shape) const
+const SafetensorsFile::Tensor &
+SafetensorsFile::checked(const std::string &name, const std::vector<std::int64_t> &shape) const
 {
     const auto it = m_tensors.find(name);
     if (it == m_tensors.end())
         throw Error(QCoreApplication::translate("Whisper", "W pliku modelu brakuje tensora %1.")
                         .arg(QString::fromStdString(name)),
                     "Missing tensor " + name);
-    if (it->second.dtype != "F16")
+    if (it->second.dtype != "F16" && it->second.dtype != "F32")
         throw Error(
             QCoreApplication::translate("Whisper", "Tensor %1 ma nieobsługiwany typ danych %2.")
                 .arg(QString::fromStdString(name), QString::fromStdString(it->second.dtype)),
-            "Tensor " + name + " has dtype " + it->second.dtype + ", expected F16");
+            "Tensor " + name + " has dtype " + it->second.dtype + ", expected F16 or F32");
     if (it->second.shape != shape)
         throw Error(QCoreApplication::translate("Whisper", "Tensor %1 ma nieoczekiwany rozmiar.")
                         .arg(QString::fromStdString(name)),
                     "Tensor " + name + " has an unexpected shape");
+    return it->second;
+}
+
+const std::uint16_t *SafetensorsFile::halfTensor(const std::string &name,
+                                                 const std::vector<std::int64_t> &shape) const
+{
+    const Tensor &tensor = checked(name, shape);
+    if (tensor.dtype == "F32")
+        return narrowed(name, tensor);
     // Offsets are only guaranteed to be element aligned by the writer; F16 needs 2.
-    if (reinterpret_cast<std::uintptr_t>(it->second.data) % alignof(std::uint16_t) != 0)
+    if (reinterpret_cast<std::uintptr_t>(tensor.data) % alignof(std::uint16_t) != 0)
         throw malformed(m_path, "misaligned tensor " + name);
-    return reinterpret_cast<const std::uint16_t *>(it->second.data);
+    return reinterpret_cast<const std::uint16_t *>(tensor.data);
+}
+
+const std::uint16_t *SafetensorsFile::narrowed(const std::string &name, const Tensor &tensor) const
+{
+    const std::lock_guard lock(m_narrowedLock);
+    if (const auto found = m_narrowed.find(name); found != m_narrowed.end())
+        return found->second.data();
+    const std::size_t count = tensor.byteSize / sizeof(float);
+    std::vector<float> values(count);
+    std::memcpy(values.data(), tensor.data, tensor.byteSize); // F32 offsets need not be aligned
+    constexpr float largestHalf = 65504.0f;
+    for (const float value : values)
+        if (std::isfinite(value) && std::fabs(value) > largestHalf)
+            throw Error(
+                QCoreApplication::translate(
+                    "Whisper", "Tensor %1 ma wartości poza zakresem obsługiwanym przez silnik.")
+                    .arg(QString::fromStdString(name)),
+                "Tensor " + name + " holds values beyond the F16 range");
+    std::vector<std::uint16_t> halves(count);
+    static_assert(sizeof(qfloat16) == sizeof(std::uint16_t));
+    qFloatToFloat16(reinterpret_cast<qfloat16 *>(halves.data()), values.data(),
+                    static_cast<qsizetype>(count));
+    return m_narrowed.emplace(name, std::move(halves)).first->second.data();
+}
+
+std::vector<float> SafetensorsFile::floatTensor(const std::string &name,
+                                                const std::vector<std::int64_t> &shape) const
+{
+    const Tensor &tensor = checked(name, shape);
+    if (tensor.dtype == "F32") {
+        std::vector<float> values(tensor.byteSize / sizeof(float));
+        std::memcpy(values.data(), tensor.data, tensor.byteSize);
+        return values;
+    }
+    const std::uint16_t *half = halfTensor(name, shape);
+    std::vector<float> values(tensor.byteSize / sizeof(std::uint16_t));
+    qFloatFromFloat16(values.data(), reinterpret_cast<const qfloat16 *>(half),
+                      static_cast<qsizetype>(values.size()));
+    return values;
 }
 
 void SafetensorsFile::release(const std::string &name) const

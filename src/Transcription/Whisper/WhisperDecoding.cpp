@@ -126,7 +126,9 @@ SpecialTokens SpecialTokens::from(const WhisperTokenizer &tokenizer,
     special.transcribe = required("<|transcribe|>");
     special.startOfLm = required("<|startoflm|>");
     special.startOfPrevious = required("<|startofprev|>");
-    special.noSpeech = required("<|nospeech|>");
+    // The first multilingual vocabularies name the no-speech token for captions.
+    const auto noSpeech = tokenizer.specialId(QStringLiteral("<|nospeech|>"));
+    special.noSpeech = noSpeech ? *noSpeech : required("<|nocaptions|>");
     special.noTimestamps = required("<|notimestamps|>");
     special.timestampBegin = required("<|0.00|>");
     if (special.timestampBegin != special.noTimestamps + 1 ||

@@ -512,18 +512,14 @@ void WhisperModel::checkWeights(const ModelDimensions &dims, const QString &weig
 {
     const SafetensorsFile file(weightsPath);
     for (const auto &[name, shape] : tensorShapes(dims))
-        file.halfTensor(name, shape); // checks presence, type, shape and alignment only
+        file.checkTensor(name, shape); // presence, type and shape only
 }
 
 std::vector<float> WhisperModel::widened(const std::string &name,
                                          const std::vector<std::int64_t> &shape) const
 {
-    std::size_t count = 1;
-    for (const auto dim : shape)
-        count *= static_cast<std::size_t>(dim);
-    std::vector<float> values(count);
-    m_pool->kernels().widenHalf(m_file->halfTensor(name, shape), values.data(), count);
-    return values;
+    // Exact from an F32 file: biases, norms and positions never go through F16.
+    return m_file->floatTensor(name, shape);
 }
 
 LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<std::int64_t> &shape,

@@ -343,6 +343,8 @@ private:
                 if (tokens[i] < m_special.endOfText)
                     text.push_back(tokens[i]);
             segment.text = m_tokenizer.decode(text);
+            segment.tokens.assign(tokens.begin() + static_cast<std::ptrdiff_t>(slice.begin),
+                                  tokens.begin() + static_cast<std::ptrdiff_t>(slice.end));
             if (options.wordTimestamps)
                 segment.words = wordsOf(result, slice, timings, windowStart);
             if (!text.empty() || segment.words)

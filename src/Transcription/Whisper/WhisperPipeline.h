@@ -35,6 +35,7 @@ struct Segment
     float start = 0;
     float end = 0;
     std::optional<std::vector<WordTiming>> words; // present when word timings were asked for
+    std::vector<int> tokens; // the sampled tokens it was cut from, timestamps included
 };
 
 struct TranscriptionResult
