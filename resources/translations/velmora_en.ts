@@ -1086,6 +1086,10 @@ Best regards</translation>
         <translation>Recording error (code %d).</translation>
     </message>
     <message>
+        <source>Nagrywanie przerwał błąd dźwięku. Spróbuj ponownie, a jeśli to się powtórzy, wybierz inny mikrofon w Ustawieniach.</source>
+        <translation>A sound error stopped the recording. Try again, and if it happens again, choose another microphone in Settings.</translation>
+    </message>
+    <message>
         <source>Mikrofon nie przekazał żadnego dźwięku. Sprawdź, czy jest podłączony i nie wyciszony, albo wybierz inny mikrofon.</source>
         <translation>The microphone gave no sound. Check that it is connected and not muted, or choose another microphone.</translation>
     </message>
@@ -1266,6 +1270,18 @@ Best regards</translation>
     <message>
         <source>Błąd AI %1</source>
         <translation>AI error %1</translation>
+    </message>
+    <message>
+        <source>Klucz AI odrzucony, sprawdź go w Modele &gt; Zaawansowane</source>
+        <translation>AI key refused, check it in Models &gt; Advanced</translation>
+    </message>
+    <message>
+        <source>Za dużo zapytań do AI, spróbuj za chwilę</source>
+        <translation>Too many AI requests, try again in a moment</translation>
+    </message>
+    <message>
+        <source>Usługa AI zgłosiła błąd, spróbuj ponownie później</source>
+        <translation>The AI service reported an error, try again later</translation>
     </message>
     <message>
         <source>Błąd sieci</source>

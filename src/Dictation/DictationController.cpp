@@ -13,6 +13,7 @@
 #include "Notes/NoteTake.h"
 #include "Output/OutputLog.h"
 #include "Support/Cancellation.h"
+#include "Support/ErrorText.h"
 #include "Support/StoredMessage.h"
 #include "Text/DictionaryStore.h"
 #include "Text/TextProcessor.h"
@@ -476,8 +477,9 @@ QCoro::Task<> DictationController::fail(Session session, DictationRecord record,
     if (isCancellation(error) || cancel.stop_requested() || !isLive(session.id))
         co_return;
     const QString message = userMessage(error);
-    qCCritical(Log::app(), "Dictation %s failed: %s", idText(session.id).constData(),
-               qUtf8Printable(message));
+    // The user reads what to do; the log keeps the failure's own code.
+    qCCritical(Log::app(), "Dictation %s failed: %s (%s)", idText(session.id).constData(),
+               qUtf8Printable(message), qUtf8Printable(errorLogText(error)));
     m_env.systemMute->restore();
     if (session.destination.kind != TakeDestination::Kind::newNote)
         m_env.toasts->showErrorMessage(message);

@@ -33,9 +33,12 @@ StoredMessage::Source DictationError::wording() const
                                       "Mikrofon nie przekazał żadnego dźwięku. Sprawdź, czy jest "
                                       "podłączony i nie wyciszony, albo wybierz inny mikrofon."),
                     {}};
+        // The sound server's status says nothing to the user: the log has it.
         return {"DictationError",
-                QT_TRANSLATE_NOOP("DictationError", "Błąd nagrywania (kod %d)."),
-                {QString::number(m_code)}};
+                QT_TRANSLATE_NOOP("DictationError",
+                                  "Nagrywanie przerwał błąd dźwięku. Spróbuj ponownie, a jeśli "
+                                  "to się powtórzy, wybierz inny mikrofon w Ustawieniach."),
+                {}};
     case Kind::stt:
         return {};
     case Kind::micDenied:

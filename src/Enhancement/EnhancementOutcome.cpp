@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <cmath>
 
@@ -24,6 +25,18 @@ QString secondsText(double seconds)
     QLocale locale = AppLocale::current();
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale.toString(rounded, 'f', whole ? 0 : 1);
+}
+// What a refusal of the AI service means for the user, by its status.
+QString httpNote(int status)
+{
+    switch (OpenRouterError::forStatus(status).errorCase()) {
+    case OpenRouterError::Case::unauthorized:
+        return EnhancementTexts::tr("Klucz AI odrzucony, sprawdź go w Modele > Zaawansowane");
+    case OpenRouterError::Case::rateLimited:
+        return EnhancementTexts::tr("Za dużo zapytań do AI, spróbuj za chwilę");
+    default:
+        return EnhancementTexts::tr("Usługa AI zgłosiła błąd, spróbuj ponownie później");
+    }
 }
 } // namespace
 
@@ -149,7 +162,7 @@ QString EnhancementFailure::note() const
     case Case::deadline:
         return EnhancementTexts::tr("Przekroczono limit %1 s").arg(secondsText(m_seconds));
     case Case::http:
-        return EnhancementTexts::tr("Błąd AI %1").arg(QString::number(m_status));
+        return httpNote(m_status);
     case Case::network:
         return EnhancementTexts::tr("Błąd sieci");
     case Case::rejected:
@@ -162,6 +175,15 @@ QString EnhancementFailure::note() const
         return EnhancementTexts::tr("Limit AI wyczerpany");
     }
     return {};
+}
+
+std::optional<QString> EnhancementFailure::noteInPlaceOfCode(const QString &stored)
+{
+    static const QRegularExpression code(QStringLiteral("^(?:Błąd AI|AI error) ([0-9]{3})$"));
+    const QRegularExpressionMatch match = code.match(stored.trimmed());
+    if (!match.hasMatch())
+        return std::nullopt;
+    return httpNote(match.captured(1).toInt());
 }
 
 QString EnhancementFailure::logName() const

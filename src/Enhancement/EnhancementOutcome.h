@@ -69,8 +69,13 @@ public:
     std::optional<EnhancementRejection> rejection() const { return m_rejection; }
 
     QString errorDescription() const override;
+    // The short text a history record keeps: what happened and what to
+    // try, never the service's status code (that goes to the log).
     QString note() const;
     QString logName() const override;
+    // The note of an HTTP failure in place of one stored as its bare code
+    // ("Błąd AI 401", or its English), which a record keeps from before.
+    static std::optional<QString> noteInPlaceOfCode(const QString &stored);
 
     bool operator==(const EnhancementFailure &other) const
     {

@@ -20,37 +20,56 @@ TEST(DictationErrorTest, DescriptionsAndEquality)
                              "mikrofon."));
     EXPECT_NE(DictationError::noMicrophone(false), DictationError::noMicrophone(true));
     EXPECT_EQ(DictationError::capture(-50).errorDescription(),
-              QStringLiteral("Błąd nagrywania (kod -50)."));
+              QStringLiteral("Nagrywanie przerwał błąd dźwięku. Spróbuj ponownie, a jeśli to się "
+                             "powtórzy, wybierz inny mikrofon w Ustawieniach."));
     EXPECT_NE(DictationError::capture(1), DictationError::capture(2));
     EXPECT_EQ(DictationError::stt(STTError::rateLimited()).errorDescription(),
               STTError::rateLimited().message());
 }
 
-// A microphone that gives no sound is told as that, with what to try, in
-// both languages; its status stays in the log's name only.
-TEST(DictationErrorTest, ASilentMicrophoneSaysWhatHappenedWithoutItsCode)
+// A capture failure says what happened and what to try, in both languages,
+// stored or not; its status stays in the log's name only.
+TEST(DictationErrorTest, ACaptureFailureSaysWhatHappenedWithoutItsCode)
 {
-    const DictationError silent = DictationError::silentInput();
-    const QString stored = silent.storedMessage();
+    const struct
+    {
+        const char *name;
+        DictationError error;
+        const char *polish;
+        const char *english;
+        const char *logName;
+    } cases[] = {
+        {"silent microphone", DictationError::silentInput(), "Mikrofon nie przekazał",
+         "The microphone gave no sound", "capture(16)"},
+        {"negative status", DictationError::capture(-50), "Nagrywanie przerwał błąd dźwięku",
+         "A sound error stopped the recording", "capture(-50)"},
+        {"other status", DictationError::capture(5), "Nagrywanie przerwał błąd dźwięku",
+         "A sound error stopped the recording", "capture(5)"},
+    };
     auto english = AppTranslations::catalogue(QStringLiteral("en"));
     ASSERT_NE(english, nullptr);
-    QCoreApplication::installTranslator(english.get());
-    const QString englishText = StoredMessage::text(stored);
-    const QString englishNow = silent.message();
-    QCoreApplication::removeTranslator(english.get());
-    const QString polish = silent.message();
-    for (const QString &text : {polish, englishText, englishNow}) {
-        EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[0-9]"))))
-            << text.toStdString();
-        EXPECT_FALSE(text.contains(QStringLiteral("kod")) || text.contains(QStringLiteral("code")))
-            << text.toStdString();
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString stored = c.error.storedMessage();
+        QCoreApplication::installTranslator(english.get());
+        const QString englishText = StoredMessage::text(stored);
+        const QString englishNow = c.error.message();
+        QCoreApplication::removeTranslator(english.get());
+        const QString polish = c.error.message();
+        for (const QString &text : {polish, englishText, englishNow}) {
+            EXPECT_FALSE(text.contains(QRegularExpression(QStringLiteral("[0-9]"))))
+                << text.toStdString();
+            EXPECT_FALSE(text.contains(QStringLiteral("kod")) ||
+                         text.contains(QStringLiteral("code")))
+                << text.toStdString();
+        }
+        EXPECT_TRUE(polish.startsWith(QString::fromUtf8(c.polish))) << polish.toStdString();
+        EXPECT_TRUE(englishText.startsWith(QString::fromUtf8(c.english)))
+            << englishText.toStdString();
+        EXPECT_EQ(englishNow, englishText);
+        EXPECT_EQ(StoredMessage::text(stored), polish);
+        EXPECT_EQ(c.error.logName(), QString::fromUtf8(c.logName));
     }
-    EXPECT_TRUE(polish.startsWith(QStringLiteral("Mikrofon nie przekazał")))
-        << polish.toStdString();
-    EXPECT_TRUE(englishText.startsWith(QStringLiteral("The microphone gave no sound")))
-        << englishText.toStdString();
-    EXPECT_EQ(StoredMessage::text(stored), polish);
-    EXPECT_EQ(silent.logName(), QStringLiteral("capture(16)"));
 }
 
 // A failure kept in the store reads in the language of the screen when it
@@ -65,7 +84,7 @@ TEST(StoredMessageTest, AStoredFailureReadsInTheLanguageShown)
     EXPECT_TRUE(StoredMessage::isEncoded(notReady));
     EXPECT_FALSE(StoredMessage::isEncoded(before));
     EXPECT_EQ(StoredMessage::text(notReady), before);
-    EXPECT_EQ(StoredMessage::text(capture), QStringLiteral("Błąd nagrywania (kod 5)."));
+    EXPECT_EQ(StoredMessage::text(capture), DictationError::capture(5).message());
 
     auto english = AppTranslations::catalogue(QStringLiteral("en"));
     ASSERT_NE(english, nullptr);
@@ -78,8 +97,8 @@ TEST(StoredMessageTest, AStoredFailureReadsInTheLanguageShown)
               english->translate("DictationError",
                                  "Model lokalny nie jest gotowy. Pobierz go w zakładce Modele."));
     EXPECT_NE(englishNotReady, before) << "the catalogue has it in English";
-    EXPECT_TRUE(englishCapture.contains(QStringLiteral("5"))) << englishCapture.toStdString();
-    EXPECT_NE(englishCapture, QStringLiteral("Błąd nagrywania (kod 5)."));
+    EXPECT_TRUE(englishCapture.startsWith(QStringLiteral("A sound error")))
+        << englishCapture.toStdString();
     EXPECT_EQ(beforeShown, before);
     // What was stored before the encoding, or broken, is shown as it is.
     EXPECT_EQ(StoredMessage::text(QString()), QString());

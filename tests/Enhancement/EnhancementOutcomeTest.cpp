@@ -2,7 +2,11 @@
 #include "Enhancement/OpenRouterModel.h"
 #include "Enhancement/ReasoningPolicy.h"
 
+#include "App/Base/AppTranslations.h"
+
+#include <QCoreApplication>
 #include <QLocale>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -33,11 +37,16 @@ TEST_F(EnhancementTextsTest, FailureMessagesAndNotes)
          "Przekroczono limit 15 s"},
         {EnhancementFailure::deadline(2.5), "Model nie odpowiedział na czas.",
          "Przekroczono limit 2,5 s"},
-        {EnhancementFailure::http(402), "AI: błąd serwera (kod 402).", "Błąd AI 402"},
-        {EnhancementFailure::http(401), "Nieprawidłowy klucz AI.", "Błąd AI 401"},
+        {EnhancementFailure::http(402), "AI: błąd serwera (kod 402).",
+         "Usługa AI zgłosiła błąd, spróbuj ponownie później"},
+        {EnhancementFailure::http(401), "Nieprawidłowy klucz AI.",
+         "Klucz AI odrzucony, sprawdź go w Modele > Zaawansowane"},
+        {EnhancementFailure::http(403), "Nieprawidłowy klucz AI.",
+         "Klucz AI odrzucony, sprawdź go w Modele > Zaawansowane"},
         {EnhancementFailure::http(429), "AI: przekroczono limit zapytań. Spróbuj za chwilę.",
-         "Błąd AI 429"},
-        {EnhancementFailure::http(204), "AI: błąd serwera (kod 204).", "Błąd AI 204"},
+         "Za dużo zapytań do AI, spróbuj za chwilę"},
+        {EnhancementFailure::http(204), "AI: błąd serwera (kod 204).",
+         "Usługa AI zgłosiła błąd, spróbuj ponownie później"},
         {EnhancementFailure::network(QString()), "Błąd sieci: ", "Błąd sieci"},
         {EnhancementFailure::rejected(EnhancementRejection::empty),
          "Model zwrócił pustą odpowiedź.", "Odrzucono: pusta odpowiedź"},
@@ -68,6 +77,40 @@ TEST_F(EnhancementTextsTest, FailureMessagesAndNotes)
               QStringLiteral("Tekst jest za krótki dla tego trybu (3 słowa lub mniej)."));
     EXPECT_EQ(EnhancementSkip::tooShort().note(), QStringLiteral("Za krótkie (3 słowa lub mniej)"));
     EXPECT_EQ(EnhancementSkip::noKey().note(), QStringLiteral("Brak klucza AI"));
+}
+
+// A history record keeps the note beside its text: it says what happened
+// and what to try in either language, and the service's status stays in
+// the log. A note kept before as the bare code reads as the new one.
+TEST_F(EnhancementTextsTest, AnHTTPFailuresNoteCarriesNoStatusCode)
+{
+    auto english = AppTranslations::catalogue(QStringLiteral("en"));
+    ASSERT_NE(english, nullptr);
+    for (const int status : {401, 403, 429, 500, 502}) {
+        SCOPED_TRACE(status);
+        const EnhancementFailure failure = EnhancementFailure::http(status);
+        const QString polish = failure.note();
+        QCoreApplication::installTranslator(english.get());
+        const QString inEnglish = failure.note();
+        const auto storedEnglish =
+            EnhancementFailure::noteInPlaceOfCode(QStringLiteral("AI error %1").arg(status));
+        QCoreApplication::removeTranslator(english.get());
+        EXPECT_NE(inEnglish, polish) << "the catalogue has it in English";
+        for (const QString &note : {polish, inEnglish}) {
+            EXPECT_FALSE(note.contains(QRegularExpression(QStringLiteral("[0-9]"))))
+                << note.toStdString();
+            EXPECT_TRUE(note.contains(QLatin1Char(','))) << "what happened, then what to try";
+        }
+        EXPECT_TRUE(failure.logName().contains(QString::number(status)));
+        EXPECT_EQ(EnhancementFailure::noteInPlaceOfCode(QStringLiteral(" Błąd AI %1 ").arg(status)),
+                  polish);
+        EXPECT_EQ(storedEnglish, inEnglish);
+    }
+    EXPECT_TRUE(EnhancementFailure::http(401).note().contains(QStringLiteral("Modele")));
+    for (const char *other :
+         {"Błąd sieci", "Błąd AI", "Błąd AI 401 i więcej", "Limit AI wyczerpany"})
+        EXPECT_EQ(EnhancementFailure::noteInPlaceOfCode(QString::fromUtf8(other)), std::nullopt)
+            << other;
 }
 
 TEST(EnhancementOutcomeTest, EqualityCoversPayloads)

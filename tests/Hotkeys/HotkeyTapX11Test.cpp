@@ -5,6 +5,8 @@
 #include "support/TestSupport.h"
 
 #include <QGuiApplication>
+#include <QProcess>
+#include <QThread>
 #include <gtest/gtest.h>
 
 // Last: Xlib defines None, Bool and others as macros.
@@ -77,4 +79,36 @@ TEST(HotkeyTapX11Test, GrabbedKeysAreReleasedBetweenPresses)
         ASSERT_TRUE(TestSupport::waitUntil([&] { return !tap.state().escapeDown; }));
     }
     tap.uninstall();
+}
+
+// The tap reads on a connection of its own. An X server that goes away
+// under it ends its thread, not the program: Xlib's default ended the
+// process from that thread, at the same time as the window's own connection
+// did, and the two exits freed the exit handlers twice.
+TEST(HotkeyTapX11Test, AnXServerThatGoesAwayEndsTheTapNotTheProgram)
+{
+    QProcess server;
+    server.start(QStringLiteral("Xvfb"),
+                 {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-nolisten"),
+                  QStringLiteral("tcp"), QStringLiteral("+extension"),
+                  QStringLiteral("XInputExtension")});
+    if (!server.waitForStarted(5000))
+        GTEST_SKIP() << "needs Xvfb";
+    QByteArray number;
+    ASSERT_TRUE(TestSupport::waitUntil([&] {
+        number += server.readAllStandardOutput();
+        return number.endsWith('\n');
+    }));
+    const QByteArray shared = qgetenv("DISPLAY");
+    qputenv("DISPLAY", ":" + number.trimmed());
+    XInputKeySource source;
+    const bool started = source.start([](auto...) { return false; });
+    qputenv("DISPLAY", shared);
+    ASSERT_TRUE(started);
+
+    server.kill();
+    ASSERT_TRUE(server.waitForFinished(5000));
+    // Still here: the tap's thread saw the broken connection and ended.
+    QThread::msleep(500);
+    source.stop();
 }

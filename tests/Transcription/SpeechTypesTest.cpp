@@ -98,7 +98,7 @@ TEST(DictationError, descriptionsWithValues)
               QStringLiteral("Nie znaleziono mikrofonu."));
     EXPECT_NE(DictationError::noMicrophone(false), DictationError::noMicrophone(true));
     EXPECT_TRUE(DictationError::noMicrophone(true).message().contains(QStringLiteral("Pokrywa")));
-    EXPECT_EQ(DictationError::capture(-50).message(), QStringLiteral("Błąd nagrywania (kod -50)."));
+    EXPECT_FALSE(DictationError::capture(-50).message().contains(QStringLiteral("50")));
     EXPECT_NE(DictationError::capture(1), DictationError::capture(2));
     EXPECT_EQ(DictationError::of(DictationError::Kind::emptyResult).message(),
               QStringLiteral("Nic nie usłyszałem."));

@@ -14,6 +14,54 @@ namespace {
 // A grab must hold whatever Caps Lock and Num Lock are doing.
 constexpr unsigned int lockVariants[] = {0, LockMask, Mod2Mask, LockMask | Mod2Mask};
 
+// Xlib's handler of a broken connection is one for the process, and the
+// toolkit's ends the process. The taps' connections are let through to
+// their own exit handler; every other goes on to the handler before.
+struct TapConnections
+{
+    std::mutex lock;
+    QSet<Display *> displays;
+    XIOErrorHandler before = nullptr;
+};
+
+TapConnections &tapConnections()
+{
+    static TapConnections connections;
+    return connections;
+}
+
+int brokenConnection(Display *display)
+{
+    TapConnections &taps = tapConnections();
+    XIOErrorHandler before = nullptr;
+    {
+        const std::lock_guard guard(taps.lock);
+        if (taps.displays.contains(display))
+            return 0;
+        before = taps.before;
+    }
+    return before ? before(display) : 0;
+}
+
+void watchConnection(Display *display)
+{
+    TapConnections &taps = tapConnections();
+    const std::lock_guard guard(taps.lock);
+    if (taps.displays.isEmpty()) {
+        XIOErrorHandler previous = XSetIOErrorHandler(brokenConnection);
+        if (previous != brokenConnection)
+            taps.before = previous;
+    }
+    taps.displays.insert(display);
+}
+
+void forgetConnection(Display *display)
+{
+    TapConnections &taps = tapConnections();
+    const std::lock_guard guard(taps.lock);
+    taps.displays.remove(display);
+}
+
 } // namespace
 
 XInputKeySource::XInputKeySource(SyntheticKeyLog &log)
@@ -32,9 +80,13 @@ bool XInputKeySource::start(Handler handler)
     m_display = XOpenDisplay(nullptr);
     if (!m_display)
         return false;
+    m_lost = false;
+    watchConnection(m_display);
+    XSetIOErrorExitHandler(m_display, &XInputKeySource::connectionLost, this);
     int event = 0, error = 0, major = 2, minor = 1;
     if (!XQueryExtension(m_display, "XInputExtension", &m_xiOpcode, &event, &error) ||
         XIQueryVersion(m_display, &major, &minor) != Success) {
+        forgetConnection(m_display);
         XCloseDisplay(m_display);
         m_display = nullptr;
         return false;
@@ -63,10 +115,16 @@ void XInputKeySource::stop()
     close(m_wakeFd);
     m_wakeFd = -1;
     XCloseDisplay(m_display);
+    forgetConnection(m_display);
     m_display = nullptr;
     m_grabbed.clear();
     m_down.clear();
     m_heldModifiers.clear();
+}
+
+void XInputKeySource::connectionLost(_XDisplay *, void *source)
+{
+    static_cast<XInputKeySource *>(source)->m_lost = true;
 }
 
 void XInputKeySource::setSwallowed(std::optional<Hotkey> hotkey, bool escape)
@@ -90,8 +148,15 @@ void XInputKeySource::run()
     pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
     while (!m_stop) {
         readEvents();
+        if (m_lost)
+            return;
         if (poll(fds, 2, -1) < 0 && errno != EINTR)
             break;
+        // The server went away: Xlib may not have noticed yet.
+        if (fds[0].revents & (POLLHUP | POLLERR)) {
+            m_lost = true;
+            return;
+        }
         if (fds[1].revents & POLLIN) {
             quint64 count = 0;
             (void)!read(m_wakeFd, &count, sizeof count);
@@ -105,7 +170,7 @@ void XInputKeySource::run()
 
 void XInputKeySource::readEvents()
 {
-    while (XPending(m_display)) {
+    while (!m_lost && XPending(m_display)) {
         XEvent event;
         XNextEvent(m_display, &event);
         // While one of our grabs is active the server sends its key-up to us

@@ -13,7 +13,10 @@ struct _XDisplay;
 // Every key event of the X session as XInput2 raw events on the root window,
 // read on a thread of its own. Raw events cannot be dropped, so the chords
 // the tap swallows are taken away from applications with XGrabKey. Events
-// the synthesis layer posted are recognised by its log and skipped.
+// the synthesis layer posted are recognised by its log and skipped. An X
+// server that goes away ends the thread, not the program: the window's own
+// connection ends the program, and two threads ending it at once broke its
+// exit.
 class XInputKeySource : public KeyEventSource
 {
 public:
@@ -29,6 +32,8 @@ private:
     void readEvents();
     void applyGrabs();
     void dispatch(quint32 x11KeyCode, bool down);
+    // In place of Xlib's exit on a broken connection.
+    static void connectionLost(_XDisplay *display, void *source);
 
     SyntheticKeyLog &m_log;
     Handler m_handler;
@@ -37,6 +42,7 @@ private:
     int m_xiOpcode = 0;
     std::thread m_thread;
     std::atomic<bool> m_stop{false};
+    std::atomic<bool> m_lost{false};
 
     std::mutex m_grabLock;
     std::optional<Hotkey> m_wantedHotkey;

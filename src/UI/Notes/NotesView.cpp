@@ -347,10 +347,12 @@ QCoro::Task<> NotesView::load(quint64 generation, QString query)
         co_return;
     m_notes = NoteListSelection::rows(std::move(fetched), extra);
     m_loadFailed = false;
-    // A load that lands while the selected note is being deleted leaves the
-    // selection to the deletion, which moves it to the neighbour.
+    // The editor shows what the list shows: a note the search hides gives
+    // way to the first one it lists. A load that lands while the selected
+    // note is being deleted leaves the selection to the deletion, which
+    // moves it to the neighbour.
     const bool deletingSelected = m_selection && m_selection == m_deletingSelected;
-    if ((query.isEmpty() || !m_selection) && !deletingSelected)
+    if (!deletingSelected)
         m_selection = NoteListSelection::selection(m_selection, m_notes);
     m_loaded = true;
     ++m_loads;

@@ -314,7 +314,8 @@ TEST(DesignPreviewSamplesTest, RecordsAreTheSameForTheSameNowAndZone)
     EXPECT_EQ(texts.size(), 14u);
     EXPECT_EQ(first[0].enhancementNote, QStringLiteral("Przekroczono limit 3 s"));
     EXPECT_EQ(first[4].enhancementNote, QStringLiteral("Brak klucza AI"));
-    EXPECT_EQ(first[9].enhancementNote, QStringLiteral("Błąd AI 401"));
+    EXPECT_EQ(first[9].enhancementNote,
+              QStringLiteral("Klucz AI odrzucony, sprawdź go w Modele > Zaawansowane"));
     EXPECT_EQ(first[10].enhancementNote, QStringLiteral("Odrzucono: wynik podejrzanie krótki"));
     // Another day gives other times; the generator is not reseeded by the date.
     EXPECT_EQ(DesignPreviewData::sampleRecords(now.addDays(1), zone)[20].createdAt,

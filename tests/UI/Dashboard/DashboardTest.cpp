@@ -329,9 +329,10 @@ TEST_F(DashboardPageTest, AStoreThatNeverLoadedShowsNoFiguresButWhatToDo)
     EXPECT_TRUE(view->figuresMissing());
     const auto figures = view->hero()->figures();
     ASSERT_EQ(figures.size(), 4);
-    for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(figures[i].second, QStringLiteral("-")) << figures[i].first.toStdString();
-    EXPECT_EQ(figures[3].second, QStringLiteral("2,4")) << "the learning data was read";
+    // The rate read from the learning data shows as the figures beside it.
+    for (const auto &[caption, value] : figures)
+        EXPECT_EQ(value, QStringLiteral("-")) << caption.toStdString();
+    EXPECT_EQ(figures[3].first, QStringLiteral("Poprawki/100 słów"));
     EXPECT_FALSE(view->hero()->headline().join(' ').contains(QLatin1Char('0')))
         << view->hero()->headline().join(' ').toStdString();
     EXPECT_TRUE(view->activity()->isHidden());
@@ -356,6 +357,7 @@ TEST_F(DashboardPageTest, AStoreThatNeverLoadedShowsNoFiguresButWhatToDo)
     EXPECT_FALSE(view->loadFailed());
     EXPECT_FALSE(view->figuresMissing());
     EXPECT_EQ(view->hero()->figures()[0].second, QStringLiteral("3"));
+    EXPECT_EQ(view->hero()->figures()[3].second, QStringLiteral("2,4")) << "read, it shows again";
     EXPECT_FALSE(view->activity()->isHidden());
     EXPECT_TRUE(notice->isHidden());
 }

@@ -57,6 +57,10 @@ TEST(HistoryAIStatus, LinesFollowWhatTheEntryStored)
     withNote.enhancementMode = QStringLiteral("   ");
     auto skipped = entry(QStringLiteral("a"));
     skipped.enhancementNote = QStringLiteral("  Przekroczono limit 3 s ");
+    auto bareCode = entry(QStringLiteral("a"));
+    bareCode.enhancementNote = QStringLiteral("Błąd AI 401");
+    auto bareCodeEnglish = entry(QStringLiteral("a"));
+    bareCodeEnglish.enhancementNote = QStringLiteral("AI error 500");
     auto blankNote = entry(QStringLiteral("a"));
     blankNote.enhancementNote = QStringLiteral("  \n ");
     auto onlyMs = entry(QStringLiteral("a"), QStringLiteral("b"));
@@ -77,6 +81,10 @@ TEST(HistoryAIStatus, LinesFollowWhatTheEntryStored)
          QStringLiteral("Tekst poprawiony przez AI")},
         {"skipped, trimmed note", skipped, HistoryAIStatus::Kind::skipped,
          QStringLiteral("AI pominięte: Przekroczono limit 3 s")},
+        {"a bare code kept from before says what to do", bareCode, HistoryAIStatus::Kind::skipped,
+         QStringLiteral("AI pominięte: Klucz AI odrzucony, sprawdź go w Modele > Zaawansowane")},
+        {"so does its English", bareCodeEnglish, HistoryAIStatus::Kind::skipped,
+         QStringLiteral("AI pominięte: Usługa AI zgłosiła błąd, spróbuj ponownie później")},
         {"blank note is none", blankNote, HistoryAIStatus::Kind::none, QStringLiteral("Bez AI")},
         {"only ms", onlyMs, HistoryAIStatus::Kind::enhanced, QStringLiteral("AI: 12 ms")},
         {"every part, unchanged up to blank lines", everything, HistoryAIStatus::Kind::enhanced,

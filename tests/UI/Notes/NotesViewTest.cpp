@@ -234,7 +234,7 @@ TEST_F(NotesViewTest, APendingNoteAskedForBeforeTheFirstLoadIsOpenedAfterIt)
     EXPECT_EQ(page->detail()->noteID(), fixedID(1));
 }
 
-TEST_F(NotesViewTest, TheSelectionSurvivesReloadsAndATypedQuery)
+TEST_F(NotesViewTest, TheSelectionSurvivesReloadsAndASearchThatListsIt)
 {
     create(note(1, QStringLiteral("mleko i chleb")));
     create(note(2, QStringLiteral("spotkanie z Leną")));
@@ -242,23 +242,58 @@ TEST_F(NotesViewTest, TheSelectionSurvivesReloadsAndATypedQuery)
     auto page = makePage();
     ASSERT_EQ(page->notes().size(), 3);
     EXPECT_EQ(page->selection(), fixedID(3)) << "newest first";
-    page->select(fixedID(1));
-    // A query that leaves the selected note out keeps it open.
+    page->select(fixedID(2));
+    // A query that still lists the selected note keeps it open.
     page->setQuery(QStringLiteral("Leną"));
     waitForLoads(*page, 2);
     ASSERT_EQ(page->notes().size(), 1);
-    EXPECT_EQ(page->selection(), fixedID(1));
-    EXPECT_EQ(page->detail()->noteID(), fixedID(1));
+    EXPECT_EQ(page->selection(), fixedID(2));
+    EXPECT_EQ(page->detail()->noteID(), fixedID(2));
     // Cleared, it lists everything again with the selection kept.
     page->setQuery(QString());
     waitForLoads(*page, 3);
     EXPECT_EQ(page->notes().size(), 3);
-    EXPECT_EQ(page->selection(), fixedID(1));
+    EXPECT_EQ(page->selection(), fixedID(2));
     // A change elsewhere reloads through the ticker.
     create(note(4, QStringLiteral("nowa z zewnątrz")));
     ticker.setVersion(ticker.version() + 1);
     waitForLoads(*page, 4);
     EXPECT_EQ(page->notes().size(), 4);
+}
+
+// The editor never shows a note the search hides: the first note listed
+// (the newest, as the store searches) takes its place, and a search that
+// lists none leaves the editor empty.
+TEST_F(NotesViewTest, ASearchThatHidesTheOpenNoteOpensTheFirstItLists)
+{
+    create(note(0, QStringLiteral("spotkanie z zespołem"), QStringLiteral("Notatka 0: spotkanie")));
+    create(note(5, QStringLiteral("telefon od klienta"), QStringLiteral("Notatka 5: klient")));
+    create(note(8, QStringLiteral("oferta dla klienta"), QStringLiteral("Notatka 80: klient")));
+    auto page = makePage();
+    page->select(fixedID(0));
+    ASSERT_EQ(loadedDetail(*page)->noteID(), fixedID(0));
+    const struct
+    {
+        const char *query;
+        std::optional<QUuid> shown;
+    } steps[] = {
+        {"klient", fixedID(8)},
+        {"Notatka 5", fixedID(5)},
+        {"zzzz", std::nullopt},
+        {"spotkanie", fixedID(0)},
+    };
+    int loads = page->loads();
+    for (const auto &step : steps) {
+        SCOPED_TRACE(step.query);
+        page->setQuery(QString::fromUtf8(step.query));
+        waitForLoads(*page, ++loads);
+        EXPECT_EQ(page->selection(), step.shown);
+        const std::optional<QUuid> listed =
+            page->notes().isEmpty() ? std::nullopt : std::optional(page->notes().first().id);
+        EXPECT_EQ(listed, step.shown) << "the first row the list shows";
+        NoteDetailView *detail = loadedDetail(*page);
+        EXPECT_EQ(detail ? std::optional(detail->noteID()) : std::nullopt, step.shown);
+    }
 }
 
 TEST_F(NotesViewTest, DeletingSelectsTheNeighbourAndAFailureIsSaid)

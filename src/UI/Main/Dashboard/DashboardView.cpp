@@ -151,8 +151,11 @@ void SavedTimeHero::show(const DashboardSnapshot *snapshot, std::optional<double
                                     : missing},
         {tr("Słowa/min"), snapshot ? DashboardView::wordsPerMinute(snapshot->wpm) : missing},
     };
+    // Beside figures that did not load, a rate of its own would read as
+    // one of them.
     if (correctionRate)
-        m_figures.append({tr("Poprawki/100 słów"), Stats::decimal(*correctionRate, 1, 1)});
+        m_figures.append(
+            {tr("Poprawki/100 słów"), snapshot ? Stats::decimal(*correctionRate, 1, 1) : missing});
     auto *row = new QHBoxLayout;
     row->setSpacing(26);
     for (qsizetype i = 0; i < m_figures.size(); ++i) {

@@ -1,5 +1,6 @@
 #include "UI/Main/History/HistoryAIStatus.h"
 
+#include "Enhancement/EnhancementOutcome.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassShape.h"
 #include "UI/Glass/GlassSurface.h"
@@ -62,7 +63,8 @@ HistoryAIStatus HistoryAIStatus::of(const DictationRecord &record)
     }
     if (const auto note = trimmed(record.enhancementNote)) {
         status.kind = Kind::skipped;
-        status.note = *note;
+        // A record kept from before may hold the service's bare code.
+        status.note = EnhancementFailure::noteInPlaceOfCode(*note).value_or(*note);
     }
     return status;
 }
