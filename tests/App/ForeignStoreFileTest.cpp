@@ -197,6 +197,7 @@ protected:
         switch (entry) {
         case Entry::check: {
             const auto result = ProcessRunner::run(binary, {"--check"}, environment, 120000);
+            log = result.err;
             EXPECT_EQ(result.exitCode, 0) << result.err.toStdString();
             const QJsonObject report = QJsonDocument::fromJson(result.out).object();
             EXPECT_TRUE(report.value("storeFallback").isBool()) << result.out.toStdString();
@@ -205,6 +206,7 @@ protected:
         case Entry::rebuildSearchIndex: {
             const auto result =
                 ProcessRunner::run(binary, {"--rebuild-search-index"}, environment, 120000);
+            log = result.err;
             const QJsonObject reply = QJsonDocument::fromJson(result.out).object();
             if (result.exitCode == 0)
                 return reply.value("ok") == QJsonValue(true);
@@ -223,7 +225,7 @@ protected:
             ProcessRunner::Running app(binary, {}, environment);
             EXPECT_TRUE(app.waitForOutput(QStringLiteral("Velmora started"), 120000))
                 << app.err().toStdString();
-            const QByteArray log = app.err();
+            log = app.err();
             const bool fellBack = log.contains("Store open failed, using in-memory fallback");
             EXPECT_NE(fellBack, log.contains("Store opened at")) << log.toStdString();
             return !fellBack;
@@ -235,6 +237,7 @@ protected:
     TestSupport::ScratchDir scratch;
     TestSupport::ScratchDir runtime;
     QProcessEnvironment environment = ProcessRunner::appEnvironment(runtime.path());
+    QByteArray log; // what the entry point logged, where it has one
 };
 
 TEST_P(ForeignStoreFile, IsNeverChangedAndGetsNothingBesideIt)
@@ -249,7 +252,7 @@ TEST_P(ForeignStoreFile, IsNeverChangedAndGetsNothingBesideIt)
 
     const bool reader = entry == Entry::mcp;
     const bool writable = standIn.kind == Kind::ours || (standIn.kind == Kind::fresh && !reader);
-    EXPECT_EQ(tookIt, writable);
+    EXPECT_EQ(tookIt, writable) << log.toStdString();
     if (standIn.kind == Kind::ours)
         return;
     if (writable) {
