@@ -2,12 +2,15 @@
 
 #include "App/Base/AppPaths.h"
 #include "Data/Base/DataLog.h"
+#include "Data/SqliteFileLook.h"
 #include "Data/StoreError.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QUrl>
+
+#include <sqlite3.h>
 
 #include <array>
 #include <cerrno>
@@ -170,23 +173,13 @@ void checkCurrentTables(Sql::Connection &connection)
     connection.execute("SELECT spoken FROM segment_counts LIMIT 0;");
 }
 
-qint64 usableVersion(Sql::Connection &connection)
+qint64 sizeOf(const QString &path)
 {
-    const qint64 version = connection.queryInteger("PRAGMA user_version");
-    if (version > schemaVersion || version < 0) {
-        throw StoreError(StoreError::Kind::unknownSchema,
-                         QStringLiteral("Store schema version %1 is newer than %2")
-                             .arg(version)
-                             .arg(schemaVersion));
-    }
-    return version;
-}
-
-void refuseUnusable(Sql::Connection &connection)
-{
-    if (usableVersion(connection) == schemaVersion) {
-        checkCurrentTables(connection);
-    }
+    struct stat info
+    {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return errno == ENOENT ? 0 : -1;
+    return qint64(info.st_size);
 }
 
 // A store this build reads: its schema's version and tables.
@@ -204,10 +197,69 @@ void checkReadable(Sql::Connection &connection)
         checkTables(connection);
 }
 
+// What a file in the store's place holds.
+enum class Standing { fresh, ours, foreign };
+
+// Reads only. Throws StoreError for a newer store and when the file cannot
+// be read.
+Standing standing(Sql::Connection &connection)
+{
+    const qint64 version = connection.queryInteger("PRAGMA user_version");
+    if (version > schemaVersion) {
+        throw StoreError(StoreError::Kind::unknownSchema,
+                         QStringLiteral("Store schema version %1 is newer than %2")
+                             .arg(version)
+                             .arg(schemaVersion));
+    }
+    if (!SqliteFileLook::hasNoOwner(connection))
+        return Standing::foreign;
+    if (version == 0) {
+        return connection.queryInteger("SELECT count(*) FROM sqlite_master") == 0
+                   ? Standing::fresh
+                   : Standing::foreign;
+    }
+    if (version < oldestReadableVersion)
+        return Standing::foreign;
+    try {
+        if (version == schemaVersion) {
+            checkCurrentTables(connection);
+        } else {
+            checkTables(connection);
+            // What the steps up would make is not there yet.
+            if (SqliteFileLook::hasTable(connection, "segment_counts"))
+                return Standing::foreign;
+        }
+    } catch (const StoreError &error) {
+        if ((error.sqliteCode() & 0xff) != SQLITE_ERROR) // busy, damaged: not an answer
+            throw;
+        return Standing::foreign; // no such table or column
+    }
+    return Standing::ours;
+}
+
+// A file of another program, or of this one's tables under another
+// application id or version, is never written to: refused before any
+// statement could.
+void refuseForeign(Standing standing, const QString &path)
+{
+    if (standing == Standing::foreign) {
+        throw StoreError(StoreError::Kind::unknownSchema,
+                         QStringLiteral("Not a Velmora store: %1").arg(path));
+    }
+}
+
+// Judged from a look that changes nothing; a missing or empty file is fresh.
+Standing lookAt(const QString &path)
+{
+    if (sizeOf(path) == 0)
+        return Standing::fresh;
+    return standing(*SqliteFileLook::open(path));
+}
+
 void migrate(Sql::Connection &connection)
 {
-    const qint64 version = usableVersion(connection);
-    for (qint64 step = version; step < schemaVersion; ++step) {
+    for (qint64 step = connection.queryInteger("PRAGMA user_version"); step < schemaVersion;
+         ++step) {
         Sql::Transaction transaction(connection);
         connection.execute(migrations[size_t(step)]);
         transaction.commit();
@@ -231,9 +283,15 @@ ModelContainer openContainer(const QString &path)
         throw StoreError(StoreError::Kind::sqlite,
                          QStringLiteral("Cannot create folder %1").arg(folder));
     }
+    // Read-only first: a file that is not a store of ours is refused before
+    // anything could write to it or beside it.
+    refuseForeign(lookAt(path), path);
     auto connection = std::make_shared<Sql::Connection>(path, Sql::Connection::Mode::readWrite);
-    // Refuse a file this build cannot use before anything is written to it.
-    refuseUnusable(*connection);
+    // The same, as this connection sees the file, in case it was replaced.
+    refuseForeign(standing(*connection), path);
+    // The steps up before the log: one that fails is rolled back, and a file
+    // that never was a store stays as it was.
+    migrate(*connection);
     // FULL syncs the log on every commit: a committed entry survives a crash
     // of the process and of the machine.
     connection->execute("PRAGMA journal_mode = WAL; PRAGMA synchronous = FULL;");
@@ -241,7 +299,6 @@ ModelContainer openContainer(const QString &path)
                                  "journal_mode = 'wal'") != 1) {
         throw StoreError(StoreError::Kind::sqlite, QStringLiteral("Store is not in WAL mode"));
     }
-    migrate(*connection);
     return connection;
 }
 
@@ -263,11 +320,24 @@ Opened makeContainer(const QString &path)
     std::abort();
 }
 
+bool holdsAStore(const QString &path)
+{
+    try {
+        return lookAt(path) == Standing::ours;
+    } catch (const StoreError &) {
+        return false;
+    }
+}
+
 ModelContainer openReadOnlyContainer(const QString &path)
 {
     if (!QFileInfo(path).isFile()) {
         throw StoreError(StoreError::Kind::noSuchFile,
                          QStringLiteral("No store file at %1").arg(path));
+    }
+    if (lookAt(path) != Standing::ours) {
+        throw StoreError(StoreError::Kind::unknownSchema,
+                         QStringLiteral("No Velmora store at %1").arg(path));
     }
     try {
         auto connection = std::make_shared<Sql::Connection>(path, Sql::Connection::Mode::readOnly);
@@ -284,19 +354,6 @@ ModelContainer openReadOnlyContainer(const QString &path)
     checkReadable(*connection);
     return connection;
 }
-
-namespace {
-
-qint64 sizeOf(const QString &path)
-{
-    struct stat info
-    {};
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return errno == ENOENT ? 0 : -1;
-    return qint64(info.st_size);
-}
-
-} // namespace
 
 // A connection in WAL mode maps at least 32 KiB of a shared-memory file
 // beside the database for as long as it lives, and the log holds committed

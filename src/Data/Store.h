@@ -20,7 +20,9 @@ constexpr int schemaVersion = 2;
 ModelContainer makeInMemoryContainer();
 
 // Read-write at `path`, creating its parent folders and the file; brings an
-// older schema up to date. Throws StoreError.
+// older schema up to date. Throws StoreError, and then has changed nothing:
+// only a store of ours, an empty file or none is opened for writing; what
+// the file is is decided read-only first.
 ModelContainer openContainer(const QString &path);
 
 struct Opened
@@ -39,6 +41,10 @@ Opened makeContainer(const QString &path);
 // of the log needs, a store no process has open is read as an unchanging
 // file.
 ModelContainer openReadOnlyContainer(const QString &path);
+
+// Whether the file at `path` is a store this build reads, decided by a look
+// that changes nothing (SqliteFileLook). False for a missing or empty file.
+bool holdsAStore(const QString &path);
 
 // Whether some process may have the SQLite file at `path` open, or its log
 // holds changes not yet in the file: then it must never be read as an

@@ -76,7 +76,12 @@ QFuture<MeetingLibraryReader::Library> MeetingLibraryReader::library()
 
 std::shared_ptr<Database> MeetingLibraryReader::database()
 {
-    ensureWALFile(m_storePath);
+    // Only beside a store of ours: the reader leaves any other file as it
+    // found it.
+    if (!QFileInfo::exists(m_storePath + QStringLiteral("-wal")) &&
+        Store::holdsAStore(m_storePath)) {
+        ensureWALFile(m_storePath);
+    }
     const QStringList current = stamp(m_storePath);
     if (m_opened && m_opened->first == current) {
         return m_opened->second;
@@ -95,7 +100,10 @@ std::shared_ptr<Database> MeetingLibraryReader::database()
 
 std::shared_ptr<MeetingSearchIndex> MeetingLibraryReader::index()
 {
-    ensureWALFile(m_indexPath);
+    if (!QFileInfo::exists(m_indexPath + QStringLiteral("-wal")) &&
+        MeetingSearchIndex::holdsAnIndex(m_indexPath)) {
+        ensureWALFile(m_indexPath);
+    }
     const QStringList current = stamp(m_indexPath);
     if (m_openedIndex && m_openedIndex->first == current) {
         return m_openedIndex->second;

@@ -4,7 +4,9 @@
 #include "Data/Base/DataLog.h"
 #include "Data/Database.h"
 #include "Data/MeetingSearch.h"
+#include "Data/SqliteFileLook.h"
 #include "Data/Store.h"
+#include "Data/StoreError.h"
 #include "Meetings/Search/SearchImpactIndex.h"
 #include "Meetings/Search/SearchIndexRebuildLock.h"
 #include "Meetings/Search/SearchPostingsFile.h"
@@ -441,6 +443,29 @@ qint64 fileSize(const QString &path)
     return info.exists() ? info.size() : 0;
 }
 
+// What a file in the index's place holds, from a look that changes nothing.
+enum class Standing { fresh, index, foreign, unreadable };
+
+Standing standingOf(const QString &path)
+{
+    if (fileSize(path) == 0) {
+        return Standing::fresh;
+    }
+    try {
+        const auto look = SqliteFileLook::open(path);
+        if (!SqliteFileLook::hasNoOwner(*look)) {
+            return Standing::foreign;
+        }
+        if (SqliteFileLook::hasTable(*look, "entries")) {
+            return Standing::index; // of this version or an earlier one
+        }
+        return look->queryInteger("SELECT count(*) FROM sqlite_master") == 0 ? Standing::fresh
+                                                                             : Standing::foreign;
+    } catch (const StoreError &) {
+        return Standing::unreadable; // the open tells damage from a passing failure
+    }
+}
+
 QString idArray(const QList<QUuid> &ids)
 {
     QStringList quoted;
@@ -855,6 +880,9 @@ bool MeetingSearchIndex::openFile()
     if (!QDir().mkpath(folder)) {
         throw std::runtime_error("Could not create the folder " + folder.toStdString());
     }
+    if (standingOf(*m_path) == Standing::foreign) {
+        setAsideForeignFile();
+    }
     const bool existed = QFileInfo::exists(*m_path);
     // Left by a session that did not close the index; this one's own when
     // it opens the file again after a rebuild.
@@ -896,9 +924,42 @@ void MeetingSearchIndex::removeOlderVersion() const
     removeFiles();
 }
 
+// Another program's file where the index belongs is kept whole under a name
+// of its own: the index holds only what the store can give again. What
+// SQLite keeps beside it goes first, so that no log of it is ever left
+// beside the index made in its place.
+void MeetingSearchIndex::setAsideForeignFile() const
+{
+    QString aside = *m_path + QStringLiteral(".foreign");
+    for (int number = 2;
+         QFileInfo::exists(aside) || QFileInfo::exists(aside + QStringLiteral("-wal")); ++number) {
+        aside = *m_path + QStringLiteral(".foreign-%1").arg(number);
+    }
+    for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+        const QString beside = *m_path + QLatin1String(suffix);
+        if (QFileInfo::exists(beside) && !QFile::rename(beside, aside + QLatin1String(suffix))) {
+            throw std::runtime_error("Could not set aside " + beside.toStdString());
+        }
+    }
+    if (!QFile::rename(*m_path, aside)) {
+        throw std::runtime_error("Could not set aside " + m_path->toStdString());
+    }
+    qCWarning(Log::data(), "Search index file was not an index, kept as %s",
+              qUtf8Printable(QDir::toNativeSeparators(aside)));
+}
+
+bool MeetingSearchIndex::holdsAnIndex(const QString &path)
+{
+    return standingOf(path) == Standing::index;
+}
+
 void MeetingSearchIndex::openReadOnly()
 {
     if (!QFileInfo::exists(*m_path)) {
+        return;
+    }
+    if (standingOf(*m_path) == Standing::foreign) {
+        qCInfo(Log::data(), "Read-only search index file is not an index, not used");
         return;
     }
     const auto open = [this](const QString &name) {

@@ -41,6 +41,10 @@ class MeetingSearchIndex : public MeetingIndexing,
 public:
     static constexpr const char *fileName = "Search.sqlite";
 
+    // Whether the file at `path` is an index of this program, of any
+    // version, decided by a look that changes nothing (SqliteFileLook).
+    static bool holdsAnIndex(const QString &path);
+
     struct Failure : std::runtime_error
     {
         Failure()
@@ -135,6 +139,8 @@ private:
     bool openFile();
     void openReadOnly();
     void removeFiles() const;
+    // Throws when the file cannot be moved.
+    void setAsideForeignFile() const;
     // Throws SearchIndexRebuildRunning while another rebuild holds the lock.
     void removeOlderVersion() const;
     void removeUnnamedPostings() const;

@@ -5,8 +5,10 @@
 #include "support/TestSupport.h"
 
 #include <QCoroTask>
+#include <QCryptographicHash>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QThread>
 
@@ -434,6 +436,66 @@ TEST_F(SearchIndexFileTest, CorruptFileIsDeletedAndCreatedAnew)
     MeetingSearchIndex index(path(), false);
     index.indexNote(note(QStringLiteral("a"), QStringLiteral("b")));
     EXPECT_EQ(keyRows(index).size(), 2);
+}
+
+// Another program's SQLite file where the index belongs: the writer keeps it
+// whole under a name of its own and builds its index in its place; a reader
+// leaves it as it is, with nothing beside it.
+TEST_F(SearchIndexFileTest, AnotherProgramsFileIsSetAsideWholeAndNeverChanged)
+{
+    const struct
+    {
+        const char *name;
+        const char *script;
+    } cases[] = {
+        {"rollback journal",
+         "CREATE TABLE photos (id INTEGER PRIMARY KEY, path TEXT);"
+         "INSERT INTO photos (path) VALUES ('a.jpg'); PRAGMA user_version = 1;"},
+        {"WAL mode", "PRAGMA journal_mode = WAL; CREATE TABLE photos (id INTEGER PRIMARY KEY);"
+                     "INSERT INTO photos VALUES (7); PRAGMA user_version = 9;"},
+        {"our table under another application id",
+         "CREATE TABLE entries (x); PRAGMA application_id = 1347375956; PRAGMA user_version = 9;"},
+    };
+    const auto digest = [](const QString &file) {
+        return QCryptographicHash::hash(TestSupport::readFile(file), QCryptographicHash::Sha256);
+    };
+    const auto besides = [](const QString &file) {
+        QStringList found;
+        for (const char *suffix : {"-wal", "-shm", "-journal"}) {
+            if (QFileInfo::exists(file + QLatin1String(suffix)))
+                found << QLatin1String(suffix);
+        }
+        return found;
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        TestSupport::ScratchDir scratch;
+        const QString file = scratch.file(QStringLiteral("Search.sqlite"));
+        {
+            SQLiteConnection foreign(file, false);
+            foreign.execute(QString::fromUtf8(c.script));
+        }
+        ASSERT_EQ(besides(file), QStringList());
+        const QByteArray before = digest(file);
+        {
+            MeetingSearchIndex reader(file, true);
+            EXPECT_THROW(reader.withConnection([](SQLiteConnection &) {}).waitForFinished(),
+                         MeetingSearchIndex::Failure);
+        }
+        EXPECT_EQ(digest(file), before);
+        EXPECT_EQ(besides(file), QStringList());
+
+        {
+            MeetingSearchIndex index(file, false);
+            index.indexNote(note(QStringLiteral("a"), QStringLiteral("b")));
+            EXPECT_EQ(keyRows(index).size(), 2);
+        }
+        const QString aside = file + QStringLiteral(".foreign");
+        EXPECT_EQ(digest(aside), before);
+        EXPECT_EQ(besides(aside), QStringList());
+        SQLiteConnection check(file, true);
+        EXPECT_EQ(check.integer(QStringLiteral("PRAGMA user_version")), 9);
+    }
 }
 
 // A row to take out whose text no one handed over leaves the index unsure
