@@ -393,6 +393,34 @@ TEST(Int8ChoiceTest, EachFormTakesOnlyTheProductsItKeepsWithinTheBound)
         Int8Choice::inEightBits({false, Int8Kind::avx2Words}, "model.encoder.conv2.weight"));
 }
 
+// For measuring each on real speech, the products in 8 bits can be named,
+// for every form, oneDNN's too; a name that is no product fails the load.
+TEST(Int8ChoiceTest, NamedProductsRunInEightBitsByAnyForm)
+{
+    const std::string q = "model.encoder.layers.0.self_attn.q_proj.weight",
+                      out = "model.encoder.layers.0.self_attn.out_proj.weight",
+                      fc2 = "model.encoder.layers.0.fc2.weight",
+                      conv = "model.encoder.conv2.weight";
+    const Int8Choice::Form words{false, Int8Kind::avx2Words}, pairs{false, Int8Kind::avx2Pairs},
+        oneDnn{true, Int8Kind::portable};
+    {
+        const KernelChoices::ScopedVariable named("VELMORA_WHISPER_INT8_PRODUCTS", "out, fc2");
+        for (const Int8Choice::Form &form : {words, pairs, oneDnn}) {
+            SCOPED_TRACE(Int8Choice::name(form));
+            EXPECT_FALSE(Int8Choice::inEightBits(form, q));
+            EXPECT_TRUE(Int8Choice::inEightBits(form, out));
+            EXPECT_TRUE(Int8Choice::inEightBits(form, fc2));
+            EXPECT_FALSE(Int8Choice::inEightBits(form, conv));
+        }
+    }
+    {
+        const KernelChoices::ScopedVariable none("VELMORA_WHISPER_INT8_PRODUCTS", "none");
+        EXPECT_FALSE(Int8Choice::inEightBits(words, q));
+    }
+    const KernelChoices::ScopedVariable unknown("VELMORA_WHISPER_INT8_PRODUCTS", "q,conv2");
+    EXPECT_THROW(Int8Choice::inEightBits(words, q), Error);
+}
+
 TEST(Int8ChoiceTest, KeptOnceAndReadBackByName)
 {
     TestSupport::ScratchDir scratch;

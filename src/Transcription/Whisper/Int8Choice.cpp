@@ -25,8 +25,6 @@ constexpr Named kindNames[] = {
     {Int8Kind::avxVnni, "avx-vnni"},       {Int8Kind::avxVnniWords, "avx-vnni-words"},
     {Int8Kind::avx512Vnni, "avx512-vnni"}, {Int8Kind::avx512VnniWords, "avx512-vnni-words"}};
 
-} // namespace
-
 struct NamedProduct
 {
     const char *name;
@@ -36,15 +34,17 @@ constexpr NamedProduct productNames[] = {{"q", ".q_proj."}, {"k", ".k_proj."},
                                          {"v", ".v_proj."}, {"out", ".out_proj."},
                                          {"fc1", ".fc1."},  {"fc2", ".fc2."}};
 
+} // namespace
+
 bool Int8Choice::inEightBits(const Form &form, const std::string &weightName)
 {
-    if (form.oneDnn)
-        return false;
     const auto has = [&](const std::string &part) {
         return weightName.find(part) != std::string::npos;
     };
     if (const std::optional<std::vector<std::string>> products = forcedProducts())
         return std::any_of(products->begin(), products->end(), has);
+    if (form.oneDnn)
+        return false;
     const Int8Kernels &k = int8Kernels(form.kind);
     const bool attentionInput = has(".q_proj.") || has(".k_proj.") || has(".v_proj.");
     if (k.inputBytes == 2)
