@@ -199,6 +199,58 @@ TEST_P(Int8KindTest, ProductsMatchTheirDequantizedValuesOnOddShapes)
     }
 }
 
+TEST_P(Int8KindTest, ProductsSideBySideGiveEachProductToTheBit)
+{
+    const Int8Kernels &k = kernels();
+    ComputePool pool(3);
+    std::mt19937 random(5);
+    std::normal_distribution<float> value(0.0f, 1.0f);
+    // Outputs not a whole panel, and one of fewer rows than a panel, between others.
+    const int n = 61, in = 200;
+    const struct
+    {
+        int out;
+        Epilogue epilogue;
+        bool bias;
+    } products[] = {{40, Epilogue::store, true},
+                    {9, Epilogue::gelu, true},
+                    {64, Epilogue::addTo, false},
+                    {100, Epilogue::gelu, false}};
+    std::vector<float> x(static_cast<std::size_t>(n) * in);
+    for (float &v : x)
+        v = value(random);
+    std::vector<Int8Matrix> matrices;
+    std::vector<std::vector<float>> biases, alone, together;
+    for (const auto &p : products) {
+        std::vector<std::uint16_t> w(static_cast<std::size_t>(p.out) * in);
+        for (auto &h : w)
+            h = halfFromFloat(value(random));
+        matrices.push_back(Int8Matrix::quantize(pool, {w.data(), p.out, in}, k));
+        biases.emplace_back(p.out);
+        for (float &b : biases.back())
+            b = value(random);
+        alone.emplace_back(static_cast<std::size_t>(n) * p.out, 0.25f);
+        together.push_back(alone.back());
+    }
+    std::vector<Int8Target> targets;
+    Int8Scratch scratch;
+    for (std::size_t m = 0; m < std::size(products); ++m) {
+        const float *bias = products[m].bias ? biases[m].data() : nullptr;
+        linear(pool, x.data(), n, matrices[m], bias, alone[m].data(), scratch,
+               products[m].epilogue);
+        targets.push_back({&matrices[m], bias, together[m].data(), products[m].epilogue});
+    }
+    linearEach(pool, x.data(), n, targets, scratch);
+    for (std::size_t m = 0; m < std::size(products); ++m)
+        EXPECT_EQ(together[m], alone[m]) << "product " << m;
+
+    // Matrices of another width cannot share the input's levels.
+    std::vector<std::uint16_t> narrow(static_cast<std::size_t>(16) * 100, halfFromFloat(0.5f));
+    const Int8Matrix other = Int8Matrix::quantize(pool, {narrow.data(), 16, 100}, k);
+    targets.push_back({&other, nullptr, together[0].data(), Epilogue::store});
+    EXPECT_THROW(linearEach(pool, x.data(), n, targets, scratch), std::invalid_argument);
+}
+
 TEST_P(Int8KindTest, ARowHoldingNanSpoilsOnlyItsOwnOutputs)
 {
     ComputePool pool(2);
