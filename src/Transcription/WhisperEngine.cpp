@@ -7,6 +7,7 @@
 #include "Meetings/WordTimings.h"
 #include "Support/Cancellation.h"
 #include "Transcription/ErrorMessage.h"
+#include "Transcription/TakeFrames.h"
 #include "Transcription/TranscriptionLog.h"
 #include "Transcription/Whisper/HubDownload.h"
 #include "Transcription/Whisper/WhisperError.h"
@@ -481,6 +482,12 @@ WhisperEngine::run(std::vector<float> samples, std::optional<QString> language, 
     options.logProbThreshold = -1.0f;
     options.noSpeechThreshold = isFinal ? std::nullopt : std::optional<float>(0.6f);
     options.chunkByVoiceActivity = samples.size() > windowSamples;
+    // Only the meeting's passes ask for word timings.
+    const TakeFrames::Pass pass = words     ? TakeFrames::Pass::meeting
+                                  : isFinal ? TakeFrames::Pass::dictation
+                                            : TakeFrames::Pass::preview;
+    options.encodeAudioOnly =
+        TakeFrames::audioOnly(pass, static_cast<double>(samples.size()) / sampleRate);
     const long count = static_cast<long>(samples.size());
     auto job =
         std::make_shared<std::tuple<std::shared_ptr<Whisper::Pipeline>, std::vector<float>,

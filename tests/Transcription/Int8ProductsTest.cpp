@@ -199,6 +199,58 @@ TEST_P(Int8KindTest, ProductsMatchTheirDequantizedValuesOnOddShapes)
     }
 }
 
+TEST_P(Int8KindTest, ProductsSideBySideGiveEachProductToTheBit)
+{
+    const Int8Kernels &k = kernels();
+    ComputePool pool(3);
+    std::mt19937 random(5);
+    std::normal_distribution<float> value(0.0f, 1.0f);
+    // Outputs not a whole panel, and one of fewer rows than a panel, between others.
+    const int n = 61, in = 200;
+    const struct
+    {
+        int out;
+        Epilogue epilogue;
+        bool bias;
+    } products[] = {{40, Epilogue::store, true},
+                    {9, Epilogue::gelu, true},
+                    {64, Epilogue::addTo, false},
+                    {100, Epilogue::gelu, false}};
+    std::vector<float> x(static_cast<std::size_t>(n) * in);
+    for (float &v : x)
+        v = value(random);
+    std::vector<Int8Matrix> matrices;
+    std::vector<std::vector<float>> biases, alone, together;
+    for (const auto &p : products) {
+        std::vector<std::uint16_t> w(static_cast<std::size_t>(p.out) * in);
+        for (auto &h : w)
+            h = halfFromFloat(value(random));
+        matrices.push_back(Int8Matrix::quantize(pool, {w.data(), p.out, in}, k));
+        biases.emplace_back(p.out);
+        for (float &b : biases.back())
+            b = value(random);
+        alone.emplace_back(static_cast<std::size_t>(n) * p.out, 0.25f);
+        together.push_back(alone.back());
+    }
+    std::vector<Int8Target> targets;
+    Int8Scratch scratch;
+    for (std::size_t m = 0; m < std::size(products); ++m) {
+        const float *bias = products[m].bias ? biases[m].data() : nullptr;
+        linear(pool, x.data(), n, matrices[m], bias, alone[m].data(), scratch,
+               products[m].epilogue);
+        targets.push_back({&matrices[m], bias, together[m].data(), products[m].epilogue});
+    }
+    linearEach(pool, x.data(), n, targets, scratch);
+    for (std::size_t m = 0; m < std::size(products); ++m)
+        EXPECT_EQ(together[m], alone[m]) << "product " << m;
+
+    // Matrices of another width cannot share the input's levels.
+    std::vector<std::uint16_t> narrow(static_cast<std::size_t>(16) * 100, halfFromFloat(0.5f));
+    const Int8Matrix other = Int8Matrix::quantize(pool, {narrow.data(), 16, 100}, k);
+    targets.push_back({&other, nullptr, together[0].data(), Epilogue::store});
+    EXPECT_THROW(linearEach(pool, x.data(), n, targets, scratch), std::invalid_argument);
+}
+
 TEST_P(Int8KindTest, ARowHoldingNanSpoilsOnlyItsOwnOutputs)
 {
     ComputePool pool(2);
@@ -391,6 +443,34 @@ TEST(Int8ChoiceTest, EachFormTakesOnlyTheProductsItKeepsWithinTheBound)
         }
     EXPECT_FALSE(
         Int8Choice::inEightBits({false, Int8Kind::avx2Words}, "model.encoder.conv2.weight"));
+}
+
+// For measuring each on real speech, the products in 8 bits can be named,
+// for every form, oneDNN's too; a name that is no product fails the load.
+TEST(Int8ChoiceTest, NamedProductsRunInEightBitsByAnyForm)
+{
+    const std::string q = "model.encoder.layers.0.self_attn.q_proj.weight",
+                      out = "model.encoder.layers.0.self_attn.out_proj.weight",
+                      fc2 = "model.encoder.layers.0.fc2.weight",
+                      conv = "model.encoder.conv2.weight";
+    const Int8Choice::Form words{false, Int8Kind::avx2Words}, pairs{false, Int8Kind::avx2Pairs},
+        oneDnn{true, Int8Kind::portable};
+    {
+        const KernelChoices::ScopedVariable named("VELMORA_WHISPER_INT8_PRODUCTS", "out, fc2");
+        for (const Int8Choice::Form &form : {words, pairs, oneDnn}) {
+            SCOPED_TRACE(Int8Choice::name(form));
+            EXPECT_FALSE(Int8Choice::inEightBits(form, q));
+            EXPECT_TRUE(Int8Choice::inEightBits(form, out));
+            EXPECT_TRUE(Int8Choice::inEightBits(form, fc2));
+            EXPECT_FALSE(Int8Choice::inEightBits(form, conv));
+        }
+    }
+    {
+        const KernelChoices::ScopedVariable none("VELMORA_WHISPER_INT8_PRODUCTS", "none");
+        EXPECT_FALSE(Int8Choice::inEightBits(words, q));
+    }
+    const KernelChoices::ScopedVariable unknown("VELMORA_WHISPER_INT8_PRODUCTS", "q,conv2");
+    EXPECT_THROW(Int8Choice::inEightBits(words, q), Error);
 }
 
 TEST(Int8ChoiceTest, KeptOnceAndReadBackByName)

@@ -68,3 +68,30 @@ TEST(ShortAudioStudyTest, OffByDefaultWholeWindowsUnchangedShortOnesStayInTheirB
         }
     }
 }
+
+TEST(ShortAudioStudyTest, ATakeFedWhileRecordingGivesTheSamePassOverItsOwnBlocks)
+{
+    TestSupport::ScratchDir scratch;
+    TinyWhisper::writeModel(scratch.file("model"), scratch.file("tokenizer.json"));
+    const auto pipeline =
+        createPipeline({scratch.file("model"), scratch.file("tokenizer.json"), 2});
+    DecodingOptions options;
+    options.language = QStringLiteral("pl");
+    options.sampleLength = 24;
+    options.temperatureFallbacks = 0;
+    options.encodeAudioOnly = true;
+    // Within one block, across blocks, and a whole window's worth.
+    for (const double seconds : {1.5, 5.0, 29.9}) {
+        SCOPED_TRACE(seconds);
+        const std::vector<float> audio = EngineTestSupport::syllables(seconds);
+        const auto whole = pipeline->transcribe(audio, options, nullptr);
+        const std::shared_ptr<TakeFrontEnd> take = pipeline->beginTake();
+        ASSERT_TRUE(take);
+        for (std::size_t at = 0; at < audio.size(); at += 8'000)
+            take->append(
+                std::span(audio).subspan(at, std::min<std::size_t>(8'000, audio.size() - at)));
+        const auto fed = pipeline->transcribeTake(audio, options, nullptr, take.get());
+        EXPECT_EQ(joined(fed), joined(whole));
+        EXPECT_LE(lastEnd(fed), std::ceil(seconds / 2.0) * 2.0 + 1e-3);
+    }
+}

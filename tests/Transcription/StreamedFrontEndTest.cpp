@@ -156,6 +156,35 @@ TEST_F(StreamedFrontEndTest, TheEncoderFromTheConvolvedRowsIsEncodesOwn)
     EXPECT_LE(largestDifference(model->encodeConvolved(*convolved), encoded), 1e-4);
 }
 
+TEST_F(StreamedFrontEndTest, ATakesOwnPositionsEncodeAlikeFromTheWindowAndFromTheTake)
+{
+    const int width = model->dims().dModel, bands = model->dims().melBins;
+    for (const std::size_t samples : {std::size_t{20'000}, std::size_t{64'000}}) {
+        SCOPED_TRACE(samples);
+        const std::vector<float> audio = takeAudio(samples, Loudness::rising);
+        std::vector<float> window(StreamedFrontEnd::windowSamples, 0.0f);
+        std::copy(audio.begin(), audio.end(), window.begin());
+        // The 2 s blocks that hold the audio, as the pipeline rounds them.
+        const int positions = static_cast<int>((samples + 31'999) / 32'000 * 100);
+        StreamedFrontEnd streamed(model, *mel);
+        streamed.append(std::span(audio).first(samples / 2));
+        std::optional<std::vector<float>> convolved = streamed.finish(audio);
+        ASSERT_TRUE(convolved);
+        convolved->resize(static_cast<std::size_t>(positions) * width);
+        const std::vector<float> fromTake = model->encodeConvolved(*convolved);
+        const std::vector<float> fromWindow = model->encode(mel->compute(window), positions);
+        ASSERT_EQ(fromWindow.size(), static_cast<std::size_t>(positions) * width);
+        EXPECT_LE(largestDifference(fromTake, fromWindow), 1e-4);
+    }
+    const std::vector<float> features =
+        mel->compute(std::vector<float>(StreamedFrontEnd::windowSamples, 0.1f));
+    // Fewer frames than the positions need, and no positions.
+    EXPECT_THROW(
+        model->encode(std::span(features).first(static_cast<std::size_t>(199) * bands), 100),
+        std::invalid_argument);
+    EXPECT_THROW(model->encode(features, 0), std::invalid_argument);
+}
+
 TEST_F(StreamedFrontEndTest, SamplesThatDoNotContinueTheTakeOrOverflowTheWindowAreRefused)
 {
     const std::vector<float> audio = takeAudio(20'000, Loudness::rising);

@@ -7,6 +7,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+#include <iterator>
 #include <limits>
 
 namespace Whisper {
@@ -23,18 +25,59 @@ constexpr Named kindNames[] = {
     {Int8Kind::avxVnni, "avx-vnni"},       {Int8Kind::avxVnniWords, "avx-vnni-words"},
     {Int8Kind::avx512Vnni, "avx512-vnni"}, {Int8Kind::avx512VnniWords, "avx512-vnni-words"}};
 
+struct NamedProduct
+{
+    const char *name;
+    const char *part; // as it stands in the weight's name
+};
+constexpr NamedProduct productNames[] = {{"q", ".q_proj."}, {"k", ".k_proj."},
+                                         {"v", ".v_proj."}, {"out", ".out_proj."},
+                                         {"fc1", ".fc1."},  {"fc2", ".fc2."}};
+
 } // namespace
 
 bool Int8Choice::inEightBits(const Form &form, const std::string &weightName)
 {
+    const auto has = [&](const std::string &part) {
+        return weightName.find(part) != std::string::npos;
+    };
+    if (const std::optional<std::vector<std::string>> products = forcedProducts())
+        return std::any_of(products->begin(), products->end(), has);
     if (form.oneDnn)
         return false;
     const Int8Kernels &k = int8Kernels(form.kind);
-    const auto has = [&](const char *part) { return weightName.find(part) != std::string::npos; };
     const bool attentionInput = has(".q_proj.") || has(".k_proj.") || has(".v_proj.");
     if (k.inputBytes == 2)
         return attentionInput || has(".fc1.");
     return k.inputLargest >= 127 && k.weightLargest >= 127 && attentionInput;
+}
+
+std::optional<std::vector<std::string>> Int8Choice::forcedProducts()
+{
+    const QString value = qEnvironmentVariable("VELMORA_WHISPER_INT8_PRODUCTS").trimmed();
+    if (value.isEmpty())
+        return std::nullopt;
+    std::vector<std::string> parts;
+    if (value == QLatin1String("none"))
+        return parts;
+    for (const QString &word : value.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const std::string name = word.trimmed().toStdString();
+        const auto *named = std::find_if(std::begin(productNames), std::end(productNames),
+                                         [&](const NamedProduct &p) { return name == p.name; });
+        if (named == std::end(productNames))
+            throw Error(
+                QCoreApplication::translate("Whisper", "Nieznane mnożenie kodera silnika mowy: %1.")
+                    .arg(QString::fromStdString(name)),
+                "VELMORA_WHISPER_INT8_PRODUCTS names " + name +
+                    " (q, k, v, out, fc1, fc2 or none)");
+        parts.emplace_back(named->part);
+    }
+    return parts;
+}
+
+bool Int8Choice::smoothing()
+{
+    return qEnvironmentVariable("VELMORA_WHISPER_INT8_SMOOTH").trimmed() != QLatin1String("off");
 }
 
 std::vector<Int8Choice::Form> Int8Choice::candidates()

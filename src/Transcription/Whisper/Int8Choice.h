@@ -47,7 +47,18 @@ public:
     // smoothing needs all of a norm's products in 8 bits, so none go alone.
     // A side in 7 bits (AVX2's byte pairs), or oneDNN's 7-bit input, errs
     // 1.2e-2 to 2.7e-2 with the three alone: those run nothing in 8 bits.
+    // VELMORA_WHISPER_INT8_PRODUCTS overrides that set for measuring each on
+    // real speech: a comma-separated list of q, k, v, out, fc1 and fc2 (or
+    // "none"), run in 8 bits by whichever form is chosen or forced.
     static bool inEightBits(const Form &form, const std::string &weightName);
+    // The products VELMORA_WHISPER_INT8_PRODUCTS names (".q_proj.", ".fc1.",
+    // … as they stand in weight names); none when unset. Throws
+    // Whisper::Error when it names an unknown product.
+    static std::optional<std::vector<std::string>> forcedProducts();
+    // Whether a norm's outlier channels are smoothed into the 8-bit products
+    // it feeds: yes unless VELMORA_WHISPER_INT8_SMOOTH is "off" (for
+    // measuring the products without it).
+    static bool smoothing();
 
     // The share of the F32 products' time the 8-bit ones may take at most.
     static constexpr double payingShare = 0.8;

@@ -211,17 +211,37 @@ void quantizeInputRows(ComputePool &pool, const Int8Kernels &kernels, const floa
 void linear(ComputePool &pool, const float *x, int n, const Int8Matrix &w, const float *bias,
             float *y, Int8Scratch &scratch, Epilogue epilogue)
 {
-    if (n <= 0)
+    const Int8Target target{&w, bias, y, epilogue};
+    linearEach(pool, x, n, std::span(&target, 1), scratch);
+}
+
+void linearEach(ComputePool &pool, const float *x, int n, std::span<const Int8Target> targets,
+                Int8Scratch &scratch)
+{
+    if (n <= 0 || targets.empty())
         return;
-    const Int8Kernels &kernels = *w.kernels;
-    const std::size_t rowBytes = static_cast<std::size_t>(w.depth) * kernels.inputBytes;
+    const Int8Matrix &first = *targets.front().weights;
+    const Int8Kernels &kernels = *first.kernels;
+    for (const Int8Target &target : targets)
+        if (target.weights->kernels != first.kernels || target.weights->cols != first.cols)
+            throw std::invalid_argument("8-bit products side by side differ in kernels or width");
+    const std::size_t rowBytes = static_cast<std::size_t>(first.depth) * kernels.inputBytes;
     scratch.levels.resize(static_cast<std::size_t>(n) * rowBytes);
     scratch.scales.resize(static_cast<std::size_t>(n));
-    quantizeInputRows(pool, kernels, x, n, w.cols, w.depth, scratch.levels.data(),
+    quantizeInputRows(pool, kernels, x, n, first.cols, first.depth, scratch.levels.data(),
                       scratch.scales.data());
-    scratch.bias.assign(static_cast<std::size_t>(w.panels) * int8PanelWidth, 0.0f);
-    if (bias)
-        std::copy(bias, bias + w.rows, scratch.bias.begin());
+    // The matrices' panels side by side: where each one's begin, and their biases.
+    std::vector<int> firstPanels;
+    int panels = 0;
+    for (const Int8Target &target : targets) {
+        firstPanels.push_back(panels);
+        panels += target.weights->panels;
+    }
+    scratch.bias.assign(static_cast<std::size_t>(panels) * int8PanelWidth, 0.0f);
+    for (std::size_t m = 0; m < targets.size(); ++m)
+        if (targets[m].bias)
+            std::copy(targets[m].bias, targets[m].bias + targets[m].weights->rows,
+                      scratch.bias.begin() + firstPanels[m] * int8PanelWidth);
 
     // A tile: a block of rows by a few panels; the rows' levels stay in L2
     // while each panel streams past them. Many small tiles that idle
@@ -232,33 +252,40 @@ void linear(ComputePool &pool, const float *x, int n, const Int8Matrix &w, const
     shape.rows =
         std::clamp((96 << 10) / static_cast<int>(rowBytes) / int8MicroRows * int8MicroRows, 16, 96);
     shape.columns = 4 * int8PanelWidth;
-    const std::size_t panelBytes = static_cast<std::size_t>(w.depth) * int8PanelWidth;
+    const std::size_t panelBytes = static_cast<std::size_t>(first.depth) * int8PanelWidth;
     const Kernels &k = pool.kernels();
-    forTiles(pool, n, w.rows, w.depth, shape, [&](const Tile &tile, int) {
-        const int i1 = tile.row + tile.rows, j1 = tile.column + tile.columns;
-        for (int j0 = tile.column; j0 < j1; j0 += int8PanelWidth) {
+    forTiles(pool, n, panels * int8PanelWidth, first.depth, shape, [&](const Tile &tile, int) {
+        const int i1 = tile.row + tile.rows;
+        for (int p = tile.column / int8PanelWidth;
+             p < (tile.column + tile.columns) / int8PanelWidth; ++p) {
+            const auto m = static_cast<std::size_t>(
+                std::upper_bound(firstPanels.begin(), firstPanels.end(), p) - firstPanels.begin() -
+                1);
+            const Int8Target &target = targets[m];
+            const Int8Matrix &w = *target.weights;
+            const int j0 = (p - firstPanels[m]) * int8PanelWidth;
             Int8Tile t;
             t.lda = rowBytes;
             t.panel = w.levels.data() + static_cast<std::size_t>(j0 / int8PanelWidth) * panelBytes;
             t.depth = w.depth;
             t.wScales = w.scales.data() + j0;
             t.corrections = w.corrections.data() + j0;
-            t.bias = scratch.bias.data() + j0;
+            t.bias = scratch.bias.data() + static_cast<std::size_t>(p) * int8PanelWidth;
             t.ldy = static_cast<std::size_t>(w.rows);
-            t.cols = std::min(int8PanelWidth, j1 - j0);
-            t.accumulate = epilogue == Epilogue::addTo;
+            t.cols = std::min(int8PanelWidth, w.rows - j0);
+            t.accumulate = target.epilogue == Epilogue::addTo;
             for (int i = tile.row; i < i1; i += int8MicroRows) {
                 t.a = scratch.levels.data() + static_cast<std::size_t>(i) * rowBytes;
                 t.rows = std::min(int8MicroRows, i1 - i);
                 t.xScales = scratch.scales.data() + i;
-                t.y = y + static_cast<std::size_t>(i) * w.rows + j0;
+                t.y = target.y + static_cast<std::size_t>(i) * w.rows + j0;
                 kernels.tile(t);
             }
+            if (target.epilogue == Epilogue::gelu)
+                for (int i = tile.row; i < i1; ++i)
+                    k.gelu(target.y + static_cast<std::size_t>(i) * w.rows + j0,
+                           static_cast<std::size_t>(t.cols));
         }
-        if (epilogue == Epilogue::gelu)
-            for (int i = tile.row; i < i1; ++i)
-                k.gelu(y + static_cast<std::size_t>(i) * w.rows + tile.column,
-                       static_cast<std::size_t>(tile.columns));
     });
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <span>
 #include <type_traits>
 #include <vector>
 
@@ -166,6 +167,20 @@ void quantizeInputRows(ComputePool &pool, const Int8Kernels &kernels, const floa
 // y = x W^T + bias, finished by `epilogue`, in 8-bit sums over W's depth.
 void linear(ComputePool &pool, const float *x, int n, const Int8Matrix &w, const float *bias,
             float *y, Int8Scratch &scratch, Epilogue epilogue = Epilogue::store);
+
+struct Int8Target
+{
+    const Int8Matrix *weights = nullptr;
+    const float *bias = nullptr;
+    float *y = nullptr;
+    Epilogue epilogue = Epilogue::store;
+};
+// The products of x [n x cols] by matrices of the same kernels and width,
+// each as `linear` gives it to the bit: the input quantized once, and the
+// matrices' panels side by side in one region, so that threads done with
+// one matrix's tiles go on to the next instead of waiting at its end.
+void linearEach(ComputePool &pool, const float *x, int n, std::span<const Int8Target> targets,
+                Int8Scratch &scratch);
 
 // Smoothing of a LayerNorm's outlier channels into the products it feeds:
 // channel c of its output is divided by scales[c] (its gain and bias are)

@@ -477,6 +477,18 @@ void linearEach(ComputePool &pool, const float *x, int n, std::span<const Linear
         linearEach(pool, x, n, products, scratch.halfPanels);
         return;
     }
+    const bool rowsInt8 = std::all_of(targets.begin(), targets.end(), [&](const auto &t) {
+        return t.weights->form == LinearWeights::Form::rowsInt8 &&
+               t.weights->rowsInt8.kernels == targets.front().weights->rowsInt8.kernels &&
+               t.weights->cols() == cols;
+    });
+    if (rowsInt8) {
+        std::vector<Int8Target> products;
+        for (const LinearTarget &t : targets)
+            products.push_back({&t.weights->rowsInt8, t.bias, t.y, t.epilogue});
+        linearEach(pool, x, n, products, scratch.rowsInt8);
+        return;
+    }
     const bool streamed =
         n <= fusedRowLimit && std::all_of(targets.begin(), targets.end(), [&](const auto &t) {
             return t.weights->form == LinearWeights::Form::blocks && t.weights->cols() == cols;

@@ -79,8 +79,9 @@ struct DecodingOptions
     std::optional<float> logProbThreshold = -1.0f;
     std::optional<float> noSpeechThreshold;
     bool chunkByVoiceActivity = false;
-    // A study, off by default: encode only the whole 2 s blocks that hold
-    // audio instead of the full 30 s window.
+    // Encode only the whole 2 s blocks that hold audio instead of the full
+    // 30 s window, the decoder attending to those alone: a short take then
+    // costs what its speech needs. Off by default: it changes some texts.
     bool encodeAudioOnly = false;
 };
 

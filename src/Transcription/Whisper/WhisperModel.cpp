@@ -644,7 +644,8 @@ void WhisperModel::loadWeights()
         // In 8 bits the norms' outlier channels are smoothed into the weights they feed.
         std::vector<float> selfScales, finalScales;
         const auto inInt8 = [&](std::initializer_list<const char *> products) {
-            return m_int8 && std::all_of(products.begin(), products.end(), [&](const char *p) {
+            return m_int8 && Int8Choice::smoothing() &&
+                   std::all_of(products.begin(), products.end(), [&](const char *p) {
                        return Int8Choice::inEightBits(*m_int8, layerName("encoder", i, p));
                    });
         };
@@ -696,20 +697,33 @@ void WhisperModel::loadWeights()
 
 std::vector<float> WhisperModel::encode(std::span<const float> mel) const
 {
+    const auto frames = mel.size() / static_cast<std::size_t>(m_dims.melBins);
+    if (frames % 2 != 0)
+        throw std::invalid_argument("mel frames do not fit the encoder");
+    return encode(mel, static_cast<int>(frames / 2));
+}
+
+std::vector<float> WhisperModel::encode(std::span<const float> mel, int positions) const
+{
     const int d = m_dims.dModel, bands = m_dims.melBins;
     const int frames = static_cast<int>(mel.size() / static_cast<std::size_t>(bands));
-    const int t = frames / 2;
-    if (frames % 2 != 0 || t < 1 || t > m_dims.sourcePositions)
+    const int t = positions;
+    if (mel.size() % static_cast<std::size_t>(bands) != 0 || t < 1 || t > m_dims.sourcePositions ||
+        frames < 2 * t)
         throw std::invalid_argument("mel frames do not fit the encoder");
+    // The second convolution's last row reads the first's row 2t - 1, which
+    // reads frame 2t: the frames past that change nothing.
+    const int context = std::min(frames, 2 * t + 1);
     const std::lock_guard lock(m_encoderLock);
     const ComputePool::Limit limit(*m_pool, passThreads());
     EncoderBuffers &b = m_encoderBuffers;
     const std::size_t rows = static_cast<std::size_t>(t) * d;
     b.x.resize(rows);
-    b.qkv.resize(3 * rows); // the first convolution's output too
+    b.qkv.resize(3 * rows); // the first convolution's output too: 2t + 1 rows fit in 3t
     float *conv1 = b.qkv.data();
-    convolveFirst(mel, 0, frames, conv1, b.hidden, b.products);
-    convolveSecond({conv1, static_cast<std::size_t>(frames) * d}, 0, t, b.x.data(), b.hidden,
+    convolveFirst(mel.first(static_cast<std::size_t>(context) * bands), 0, context, conv1, b.hidden,
+                  b.products);
+    convolveSecond({conv1, static_cast<std::size_t>(context) * d}, 0, t, b.x.data(), b.hidden,
                    b.products);
     return encodeLayers(t);
 }

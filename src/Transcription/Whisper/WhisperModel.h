@@ -89,6 +89,11 @@ public:
     // 30 s window; fewer encode only the first 2T frames). Result [T x dModel].
     // One pass at a time: a second caller waits.
     std::vector<float> encode(std::span<const float> mel) const;
+    // The first `positions` positions of `mel` [frames x melBins], frames at
+    // least 2 * positions: the frame past them is the convolutions' context,
+    // as in the whole window, and the layers attend over those positions
+    // alone. Result [positions x dModel].
+    std::vector<float> encode(std::span<const float> mel, int positions) const;
 
     // encode's front end in parts, for a window whose audio is still
     // arriving. Rows [first, first + count) of the first convolution (with

@@ -233,8 +233,7 @@ private:
                       window.end(), 0.0f);
             const long segmentFrames = std::min<long>(windowFrames, contentFrames - seek);
             const std::vector<float> encoded =
-                encodeWindow(window, available, options,
-                             seek == 0 && !options.encodeAudioOnly ? streamed : nullptr);
+                encodeWindow(window, available, options, seek == 0 ? streamed : nullptr);
             WhisperModel::Session session(
                 *m_model, encoded,
                 options.wordTimestamps ? m_alignmentHeads : std::vector<std::pair<int, int>>{},
@@ -260,25 +259,26 @@ private:
         return false;
     }
 
-    // The encoder's output for a window holding `available` samples of audio.
+    // The encoder's output for a window holding `available` samples of audio:
+    // over the whole window, or over the 2 s blocks that hold the audio.
     std::vector<float> encodeWindow(std::span<const float> window, std::size_t available,
                                     const DecodingOptions &options, StreamedFrontEnd *streamed)
     {
+        const int positions = options.encodeAudioOnly
+                                  ? std::min(m_model->dims().sourcePositions,
+                                             static_cast<int>(audioBlocksFrames(available) / 2))
+                                  : m_model->dims().sourcePositions;
         if (streamed) {
-            const std::optional<std::vector<float>> convolved =
-                streamed->finish(window.first(available));
+            std::optional<std::vector<float>> convolved = streamed->finish(window.first(available));
             if (convolved) {
                 qCDebug(Log::transcription(),
                         "Whisper front end of %zu samples begun while recording",
                         streamed->received());
+                convolved->resize(static_cast<std::size_t>(positions) * m_model->dims().dModel);
                 return m_model->encodeConvolved(*convolved);
             }
         }
-        std::vector<float> mel = m_mel->compute(window);
-        if (options.encodeAudioOnly)
-            mel.resize(
-                std::min(mel.size(), audioBlocksFrames(available) * m_model->dims().melBins));
-        return m_model->encode(mel);
+        return m_model->encode(m_mel->compute(window), positions);
     }
 
     // Appends the window's segments; returns how many frames the next window moves on.
