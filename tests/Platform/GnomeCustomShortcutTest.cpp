@@ -134,10 +134,11 @@ TEST(GnomeVariantTextTest, ReadsAndWritesStringLists)
         SCOPED_TRACE(text);
         const auto parsed = GnomeCustomShortcut::parseStringList(QString::fromUtf8(text));
         EXPECT_EQ(parsed, expected);
-        if (expected)
+        if (expected) {
             EXPECT_EQ(GnomeCustomShortcut::parseStringList(
                           GnomeCustomShortcut::variantStringList(*expected)),
                       expected);
+        }
     }
 }
 

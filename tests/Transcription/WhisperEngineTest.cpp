@@ -367,7 +367,7 @@ TEST(WhisperEngineTextTest, CreditsAndSoundTagsAreRemoved)
     for (const Case &c : cases) {
         std::vector<Whisper::Segment> segments;
         for (const QString &text : c.segments)
-            segments.push_back({text, 0, 0, std::nullopt});
+            segments.push_back({text, 0, 0, std::nullopt, {}});
         EXPECT_EQ(WhisperEngine::text(segments), c.expected) << qPrintable(c.segments.front());
     }
 }

@@ -24,11 +24,11 @@ struct SessionWaysRowTest : ::testing::Test
 
     SessionWaysInfo gnome43()
     {
-        SessionWaysInfo info{true,
-                             QStringLiteral("gnome-custom-shortcut"),
-                             QStringLiteral("remote-desktop-portal"),
-                             QStringLiteral("qt"),
-                             {}};
+        SessionWaysInfo info;
+        info.wayland = true;
+        info.shortcut = QStringLiteral("gnome-custom-shortcut");
+        info.typing = QStringLiteral("remote-desktop-portal");
+        info.clipboard = QStringLiteral("qt");
         info.bindLines = [](const Hotkey &) {
             return QStringList{QStringLiteral("velmora --dictation toggle")};
         };

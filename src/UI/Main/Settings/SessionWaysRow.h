@@ -22,14 +22,14 @@ struct SessionWaysInfo
     QString clipboard;
     // The lines the user pastes into the desktop's configuration for a
     // shortcut; none where the session reports the shortcut itself.
-    std::function<QStringList(const Hotkey &)> bindLines;
+    std::function<QStringList(const Hotkey &)> bindLines{};
     // Adds the desktop's shortcut for a hotkey, where the program can
     // (GNOME's custom shortcut); false when it could not.
-    std::function<bool(const Hotkey &)> installBinding;
+    std::function<bool(const Hotkey &)> installBinding{};
     // The opt-in reader of the keyboard devices: whether it is on, and
     // turning it on or off for the next start. Unset: not offered here.
-    std::function<bool()> readsKeyboardDevices;
-    std::function<void(bool)> setReadsKeyboardDevices;
+    std::function<bool()> readsKeyboardDevices{};
+    std::function<void(bool)> setReadsKeyboardDevices{};
 };
 
 // Says, in a Wayland session, how the shortcut, the paste and the clipboard
