@@ -116,7 +116,8 @@ public:
         constexpr std::size_t windowSamples = 480'000;
         std::vector<float> window(windowSamples, 0.0f);
         std::copy_n(samples.begin(), std::min(samples.size(), windowSamples), window.begin());
-        const std::vector<float> mel = m_mel.compute(window);
+        const std::vector<float> mel =
+            Whisper::RecordingMel(m_mel, samples, windowSamples).window(window);
         writeFloats(stem + ".mel.f32", mel);
         writeFloats(stem + ".encoder.f32", m_model.encode(mel));
     }

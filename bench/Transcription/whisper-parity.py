@@ -9,7 +9,8 @@ logits processors), and the encoder output's relative RMS difference.
 
 Audio over 30 s goes through the engine's windowing on both sides: 30 s
 windows of audio, the next starting at the last closing timestamp when a
-window ends on an opening one, the language detected on the first window.
+window ends on an opening one, the language detected on the first window,
+every window's log-mel clamped 8 below the whole recording's peak.
 
 The engine keeps weight matrices in F16 (an F32 checkpoint is narrowed at
 load), so the reference's matrices are rounded to F16 the same way unless
@@ -67,8 +68,20 @@ class Reference:
                         parameter.copy_(parameter.half().float())
         self.code_of = {v: k.strip("<|>") for k, v in self.config.lang_to_id.items()}
 
-    def mel(self, window):
-        return self.features(window, sampling_rate=16000, return_tensors="pt").input_features
+    def mel(self, window, floor=None):
+        mel = self.features(window, sampling_rate=16000, return_tensors="pt").input_features
+        return mel if floor is None else torch.clamp(mel, min=floor)
+
+    def recording_floor(self, samples):
+        """Long-form clamps every window 8 below the whole recording's log-mel
+        peak, 2 below its highest feature; None for a recording of one window.
+        A window's own floor is never above it, so clamping its features there
+        gives the whole recording's."""
+        if len(samples) <= WINDOW:
+            return None
+        whole = self.features(samples, sampling_rate=16000, return_tensors="pt",
+                              padding="longest", truncation=False).input_features
+        return float(whole.max()) - 2.0
 
     def encoder(self, mel):
         with torch.no_grad():
@@ -134,12 +147,13 @@ def kept_tokens(ref, tokens, segment_frames):
 def reference_tokens(ref, samples, language, timestamps):
     content = len(samples) // HOP
     seek, tokens, margins = 0, [], []
+    floor = ref.recording_floor(samples)
     while seek < content:
         window = np.zeros(WINDOW, dtype=np.float32)
         piece = samples[seek * HOP: seek * HOP + WINDOW]
         window[: len(piece)] = piece
         segment_frames = min(WINDOW_FRAMES, content - seek)
-        sampled, step_margins, detected = ref.generate(ref.mel(window), language, timestamps)
+        sampled, step_margins, detected = ref.generate(ref.mel(window, floor), language, timestamps)
         if language is None:
             language = detected
         if timestamps:
@@ -194,7 +208,7 @@ def main():
             samples = read_audio(path)
             window = np.zeros(WINDOW, dtype=np.float32)
             window[: min(len(samples), WINDOW)] = samples[:WINDOW]
-            mel = ref.mel(window)
+            mel = ref.mel(window, ref.recording_floor(samples))
             bins = mel.shape[1]
             ours_mel = np.fromfile(os.path.join(dumps, stem + ".mel.f32"), dtype=np.float32)
             ours_mel = ours_mel.reshape(-1, bins).T

@@ -33,8 +33,9 @@ double slaneyHz(double mel)
     return mel < 15 ? mel * 200.0 / 3.0 : 1000.0 * std::pow(6.4, (mel - 15.0) / 27.0);
 }
 
-// log-mel by the book: reflect padding, a DFT per frame, triangles of equal area.
-std::vector<double> referenceLogMel(const std::vector<float> &x, int bands)
+// log10 mel powers by the book: reflect padding, a DFT per frame, triangles
+// of equal area.
+std::vector<double> referenceLogPower(const std::vector<float> &x, int bands)
 {
     const int n = static_cast<int>(x.size()), frames = n / 160;
     std::vector<double> padded;
@@ -46,16 +47,21 @@ std::vector<double> referenceLogMel(const std::vector<float> &x, int bands)
     std::vector<double> edges;
     for (int i = 0; i < bands + 2; ++i)
         edges.push_back(slaneyHz(slaneyMel(8000.0) * i / (bands + 1)));
+    std::vector<double> cosine(201 * 400), sine(201 * 400);
+    for (int k = 0; k <= 200; ++k)
+        for (int j = 0; j < 400; ++j) {
+            const double w = 0.5 * (1 - std::cos(2 * std::numbers::pi * j / 400));
+            cosine[k * 400 + j] = w * std::cos(2 * std::numbers::pi * k * j / 400);
+            sine[k * 400 + j] = w * std::sin(2 * std::numbers::pi * k * j / 400);
+        }
     std::vector<double> out(static_cast<std::size_t>(frames) * bands);
-    double peak = -1e300;
     for (int t = 0; t < frames; ++t) {
         std::vector<double> power(201);
         for (int k = 0; k <= 200; ++k) {
             double re = 0, im = 0;
             for (int j = 0; j < 400; ++j) {
-                const double w = 0.5 * (1 - std::cos(2 * std::numbers::pi * j / 400));
-                re += w * padded[t * 160 + j] * std::cos(2 * std::numbers::pi * k * j / 400);
-                im -= w * padded[t * 160 + j] * std::sin(2 * std::numbers::pi * k * j / 400);
+                re += cosine[k * 400 + j] * padded[t * 160 + j];
+                im -= sine[k * 400 + j] * padded[t * 160 + j];
             }
             power[k] = re * re + im * im;
         }
@@ -71,9 +77,16 @@ std::vector<double> referenceLogMel(const std::vector<float> &x, int bands)
                 sum += weight * 2.0 / (edges[m + 2] - edges[m]) * power[k];
             }
             out[static_cast<std::size_t>(t) * bands + m] = std::log10(std::max(sum, 1e-10));
-            peak = std::max(peak, out[static_cast<std::size_t>(t) * bands + m]);
         }
     }
+    return out;
+}
+
+// The whole of `x`'s log-mel, clamped once, 8 below its peak.
+std::vector<double> referenceLogMel(const std::vector<float> &x, int bands)
+{
+    std::vector<double> out = referenceLogPower(x, bands);
+    const double peak = *std::max_element(out.begin(), out.end());
     for (double &v : out)
         v = (std::max(v, peak - 8.0) + 4.0) / 4.0;
     return out;
@@ -281,6 +294,45 @@ TEST(MelSpectrogramTest, ToneMatchesThePlainComputation)
     const int loudest = static_cast<int>(std::max_element(frame, frame + bands) - frame);
     const double mel1k = slaneyMel(1000.0) / slaneyMel(8000.0) * (bands + 1);
     EXPECT_NEAR(loudest + 1, mel1k, 1.0);
+}
+
+// A long recording whose loud part lies in its first window: the second,
+// quiet window is clamped by the whole recording's peak, as the recording's
+// log-mel computed at once, not by its own.
+TEST(MelSpectrogramTest, WindowsOfALongRecordingTakeItsWholePeak)
+{
+    const int bands = 80, window = 480'000, seconds = 32;
+    std::vector<float> x = tone(440.0, seconds * 16000);
+    for (std::size_t i = 0; i < x.size(); ++i)
+        x[i] *= i < 32'000 ? 1.0f : 0.01f; // 40 dB quieter after 2 s
+    const std::vector<double> whole = referenceLogMel(x, bands);
+
+    const MelSpectrogram mel(bands);
+    const RecordingMel recording(mel, x, window);
+    EXPECT_FALSE(recording.ownPeak());
+    std::vector<float> second(window, 0.0f);
+    std::copy(x.begin() + window, x.end(), second.begin());
+    const std::vector<float> features = recording.window(second);
+    const std::vector<float> ownPeak = mel.compute(second);
+    ASSERT_EQ(features.size(), 3000u * bands);
+    // Frames 0-1 reflect at the window's start, the last content frames at
+    // its padding: the rest read the same samples as the recording's.
+    int differing = 0;
+    for (int f = 2; f < (seconds - 30) * 100 - 2; ++f)
+        for (int b = 0; b < bands; ++b) {
+            const std::size_t i = static_cast<std::size_t>(f) * bands + b;
+            ASSERT_NEAR(features[i], whole[(3000u + f) * bands + b], 2e-3)
+                << "frame " << f << " band " << b;
+            differing += std::abs(ownPeak[i] - features[i]) > 0.1f;
+        }
+    // The window's own peak would floor it 4 log units lower.
+    EXPECT_GT(differing, 100 * bands / 2);
+
+    // A recording of one window keeps that window's own peak.
+    const std::span<const float> take = std::span<const float>(x).first(window);
+    const RecordingMel single(mel, take, window);
+    EXPECT_TRUE(single.ownPeak());
+    EXPECT_EQ(single.window(take), mel.compute(take));
 }
 
 TEST_P(WhisperNumerics, ConvolutionsHalveTheFramesAndRejectOddInput)

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <numbers>
 #include <stdexcept>
 
@@ -70,6 +71,27 @@ std::vector<float> MelSpectrogram::compute(std::span<const float> samples) const
     return mel;
 }
 
+std::vector<float> MelSpectrogram::compute(std::span<const float> samples, float peak) const
+{
+    std::vector<float> mel = logPower(samples, 0, static_cast<long>(samples.size()) / hop);
+    for (float &value : mel)
+        value = scaled(value, peak);
+    return mel;
+}
+
+float MelSpectrogram::peak(std::span<const float> samples) const
+{
+    constexpr long blockFrames = 3000;
+    const long frames = static_cast<long>(samples.size()) / hop;
+    float highest = -std::numeric_limits<float>::infinity();
+    for (long first = 0; first < frames; first += blockFrames) {
+        const std::vector<float> block =
+            logPower(samples, first, std::min(blockFrames, frames - first));
+        highest = std::max(highest, *std::max_element(block.begin(), block.end()));
+    }
+    return highest;
+}
+
 std::vector<float> MelSpectrogram::logPower(std::span<const float> samples, long first,
                                             long frames) const
 {
@@ -106,6 +128,19 @@ std::vector<float> MelSpectrogram::logPower(std::span<const float> samples, long
     for (float &value : mel)
         value = std::log10(std::max(value, 1e-10f));
     return mel;
+}
+
+RecordingMel::RecordingMel(const MelSpectrogram &mel, std::span<const float> recording,
+                           std::size_t windowSamples)
+    : m_mel(mel)
+{
+    if (recording.size() > windowSamples)
+        m_peak = mel.peak(recording);
+}
+
+std::vector<float> RecordingMel::window(std::span<const float> samples) const
+{
+    return m_peak ? m_mel.compute(samples, *m_peak) : m_mel.compute(samples);
 }
 
 } // namespace Whisper

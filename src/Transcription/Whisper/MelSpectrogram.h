@@ -1,6 +1,8 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -26,6 +28,12 @@ public:
     // samples.size() / hop frames, time major: result[frame * melBands + band].
     // Needs at least fftSize / 2 + 1 samples for the reflect padding.
     std::vector<float> compute(std::span<const float> samples) const;
+    // The same, clamped 8 below `peak` instead of the samples' own peak: a
+    // window cut from a longer recording takes that recording's peak.
+    std::vector<float> compute(std::span<const float> samples, float peak) const;
+    // The highest log power of compute's frames of `samples`, taken block by
+    // block so that a long recording needs little memory.
+    float peak(std::span<const float> samples) const;
 
     // Frames [first, first + count) of compute's before their scaling: log10
     // of each band's power, floored at -10. Frame f reads the samples within
@@ -41,6 +49,26 @@ private:
     int m_bands;
     std::vector<float> m_filters;
     std::vector<float> m_basis; // [fftSize x 2*bins]: windowed cos and -sin
+};
+
+// The log-mel of the windows cut from one recording. A recording longer than
+// one window is clamped by its whole log-mel's peak, as when all of it is
+// computed at once; one of a single window keeps each window's own peak.
+// Borrows `mel`, which must outlive it.
+class RecordingMel
+{
+public:
+    RecordingMel(const MelSpectrogram &mel, std::span<const float> recording,
+                 std::size_t windowSamples);
+
+    // Whether each window is clamped by its own peak.
+    bool ownPeak() const { return !m_peak; }
+    // compute's features of a window of the recording's samples.
+    std::vector<float> window(std::span<const float> samples) const;
+
+private:
+    const MelSpectrogram &m_mel;
+    std::optional<float> m_peak;
 };
 
 } // namespace Whisper

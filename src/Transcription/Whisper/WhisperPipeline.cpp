@@ -193,6 +193,11 @@ public:
                                 .arg(*options.language),
                             "Unknown language " + options.language->toStdString());
         }
+        // A take's streamed front end knows only its first window's peak, so it
+        // serves takes of one window alone.
+        const RecordingMel features(*m_mel, samples, windowSamples);
+        if (!features.ownPeak())
+            streamed = nullptr;
         bool stopped = false;
         for (const auto &[begin, end] : chunks) {
             if (stopped)
@@ -201,7 +206,7 @@ public:
             stopped = transcribeChunk(samples.subspan(begin, end - begin),
                                       static_cast<double>(begin) / MelSpectrogram::sampleRate,
                                       options, earlyStop, language, result.segments,
-                                      begin == 0 ? streamed : nullptr);
+                                      {begin == 0 ? streamed : nullptr, features});
             result.language = language ? m_special.languageCode(*language) : QString();
             results.push_back(std::move(result));
         }
@@ -211,12 +216,18 @@ public:
     void unload() override { m_model.reset(); }
 
 private:
+    // How a chunk's windows get their log-mel.
+    struct FrontEnd
+    {
+        StreamedFrontEnd *streamed; // the first window's, begun while it recorded
+        const RecordingMel &mel;    // the whole recording's windows
+    };
+
     // Returns true when the early stop asked to end.
-    // `streamed`: the chunk's first window's front end, begun while it recorded.
     bool transcribeChunk(std::span<const float> audio, double offset,
                          const DecodingOptions &options, const EarlyStop &earlyStop,
                          std::optional<int> &language, std::vector<Segment> &segments,
-                         StreamedFrontEnd *streamed)
+                         const FrontEnd &frontEnd)
     {
         const long contentFrames = static_cast<long>(audio.size()) / MelSpectrogram::hop;
         long seek = 0;
@@ -233,7 +244,8 @@ private:
                       window.end(), 0.0f);
             const long segmentFrames = std::min<long>(windowFrames, contentFrames - seek);
             const std::vector<float> encoded =
-                encodeWindow(window, available, options, seek == 0 ? streamed : nullptr);
+                encodeWindow(window, available, options,
+                             {seek == 0 ? frontEnd.streamed : nullptr, frontEnd.mel});
             WhisperModel::Session session(
                 *m_model, encoded,
                 options.wordTimestamps ? m_alignmentHeads : std::vector<std::pair<int, int>>{},
@@ -262,13 +274,13 @@ private:
     // The encoder's output for a window holding `available` samples of audio:
     // over the whole window, or over the 2 s blocks that hold the audio.
     std::vector<float> encodeWindow(std::span<const float> window, std::size_t available,
-                                    const DecodingOptions &options, StreamedFrontEnd *streamed)
+                                    const DecodingOptions &options, const FrontEnd &frontEnd)
     {
         const int positions = options.encodeAudioOnly
                                   ? std::min(m_model->dims().sourcePositions,
                                              static_cast<int>(audioBlocksFrames(available) / 2))
                                   : m_model->dims().sourcePositions;
-        if (streamed) {
+        if (StreamedFrontEnd *streamed = frontEnd.streamed) {
             std::optional<std::vector<float>> convolved = streamed->finish(window.first(available));
             if (convolved) {
                 qCDebug(Log::transcription(),
@@ -278,7 +290,7 @@ private:
                 return m_model->encodeConvolved(*convolved);
             }
         }
-        return m_model->encode(m_mel->compute(window), positions);
+        return m_model->encode(frontEnd.mel.window(window), positions);
     }
 
     // Appends the window's segments; returns how many frames the next window moves on.
