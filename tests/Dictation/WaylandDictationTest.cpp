@@ -62,7 +62,9 @@ class BindRelay
 public:
     BindRelay()
     {
-        m_dir = QDir::tempPath() + QStringLiteral("/velmora-binds-%1").arg(getpid());
+        // In /tmp, not the run's private TMPDIR: the compositor's binds run
+        // as its own user (nobody, under root), who cannot pass through that.
+        m_dir = QStringLiteral("/tmp/velmora-binds-%1").arg(getpid());
         QDir().mkpath(m_dir);
         ::chmod(QFile::encodeName(m_dir).constData(), 0777);
         const QByteArray fifo = QFile::encodeName(m_dir + QStringLiteral("/words"));
