@@ -16,9 +16,9 @@ class SpeechDetectorStatusLine;
 class ToolProgressTrack;
 
 // The on-device speech model's row of the models page: its state as the
-// store keeps it and the one action that fits (download, try again, delete
-// after asking), with the progress bar, the failure and delete lines and
-// the voice detector's line under it. A download outlives the section; a
+// store keeps it and the one action that fits (download or resume it, cancel
+// it, try again, delete after asking), with the progress bar, the failure
+// and delete lines and the voice detector's line under it. A download outlives the section; a
 // new section shows the store's current fraction.
 class LocalModelSection : public QWidget
 {
