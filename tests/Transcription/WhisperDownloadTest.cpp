@@ -225,8 +225,8 @@ TEST_F(WhisperDownloadTest, AFileIsKeptOnlyWhenItMatchesWhatTheHubNames)
                       TestSupport::readFile(source.file("model/model.safetensors")));
             continue;
         }
-        ASSERT_TRUE(error);
-        if (c.label.sizeOffset == 0) {
+        EXPECT_TRUE(error) << "refused with a reason";
+        if (error && c.label.sizeOffset == 0) {
             EXPECT_TRUE(WhisperEngine::localizedDescription(error).startsWith(
                 QStringLiteral("Pobrany plik model.safetensors jest uszkodzony")))
                 << qPrintable(WhisperEngine::localizedDescription(error));
@@ -263,9 +263,10 @@ TEST_F(WhisperDownloadTest, TheTokenizersSecondSourceIsTakenOnlyWhenTheFirstDoes
             EXPECT_EQ(TestSupport::readFile(WhisperEngine::tokenizerFile()),
                       TestSupport::readFile(source.file("tokenizer.json")));
         } else {
-            ASSERT_TRUE(error);
-            EXPECT_EQ(WhisperEngine::localizedDescription(error),
-                      QStringLiteral("Serwer modeli odpowiedział błędem 500."));
+            EXPECT_TRUE(error);
+            if (error)
+                EXPECT_EQ(WhisperEngine::localizedDescription(error),
+                          QStringLiteral("Serwer modeli odpowiedział błędem 500."));
         }
     }
 }
@@ -346,7 +347,9 @@ TEST_F(WhisperDownloadTest, ACancelledDownloadResumesFromItsPartialFileAndEndsVe
         for (std::size_t i = before; i < requests.size(); ++i)
             if (requests[i].method == "GET" && requests[i].path.ends_with("/model.safetensors"))
                 ranges.push_back(requests[i].range);
-        ASSERT_FALSE(ranges.empty());
+        // One answer finishes it: a whole file sent for a Range is taken as
+        // the file, never appended to the part and then fetched again.
+        ASSERT_EQ(ranges.size(), 1u);
         EXPECT_EQ(ranges.front(), c.hub == Hub::fileChanged
                                       ? std::string()
                                       : "bytes=" + std::to_string(kept) + "-");
