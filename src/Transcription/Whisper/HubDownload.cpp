@@ -10,6 +10,7 @@
 #include "Transcription/Whisper/WhisperError.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoroTimer>
 #include <QCryptographicHash>
@@ -22,6 +23,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>
@@ -163,6 +165,35 @@ void reconcilePart(const QString &partPath, const QString &file, const Expected 
         QFile::remove(partPath);
     }
     writeRecord(partPath, expected);
+}
+
+struct Hashed
+{
+    bool read = false;
+    qint64 size = 0;
+    QByteArray sha256; // lower-case hex
+};
+
+// Reads the whole file on a pool thread (a model's weights take seconds);
+// a stop request ends it early, unread.
+Hashed hashFile(const QString &path, const std::stop_token &stop)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        if (stop.stop_requested())
+            return {};
+        const qint64 length = file.read(chunk.data(), chunk.size());
+        if (length < 0)
+            return {};
+        if (length == 0)
+            break;
+        hash.addData(QByteArrayView(chunk.constData(), length));
+    }
+    return {true, file.size(), hash.result().toHex()};
 }
 
 // The size the hub names for a file it does not serve (403 or 404 with `mayBeAbsent`).
@@ -377,17 +408,22 @@ QCoro::Task<std::vector<VerifiedFile>> downloadHubFiles(QString base, std::vecto
                     fetch(network, urls[i], partPath, expected[i], report, stallLimit, stop);
                 co_await std::move(fetching);
             }
-            QFile part(partPath);
-            QCryptographicHash hash(QCryptographicHash::Sha256);
-            if (!part.open(QIODevice::ReadOnly) || !hash.addData(&part))
+            QFuture<Hashed> hashing = QtConcurrent::run(hashFile, partPath, stop);
+            const Hashed hashed = co_await hashing;
+            throwIfStopped(stop);
+            if (!hashed.read)
                 throw damaged(file.file);
-            size = part.size();
-            part.close();
-            digest = hash.result().toHex();
+            size = hashed.size;
+            digest = hashed.sha256;
             const bool intact = (expected[i].size < 0 || size == expected[i].size) &&
                                 (expected[i].sha256.isEmpty() || digest == expected[i].sha256);
             if (intact)
                 break;
+            qCWarning(Log::transcription(),
+                      "Model download: %s has %lld bytes, SHA-256 %s; the hub named %lld, %s",
+                      qUtf8Printable(file.file), static_cast<long long>(size), digest.constData(),
+                      static_cast<long long>(expected[i].size),
+                      expected[i].sha256.isEmpty() ? "no digest" : expected[i].sha256.constData());
             removePart(partPath);
             if (!present)
                 throw damaged(file.file);

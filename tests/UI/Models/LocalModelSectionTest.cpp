@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -387,11 +388,23 @@ TEST_F(LocalModelSectionTest, CancelReturnsTheRowToDownloadWithTheShareKeptAndDo
     hub.throttle(std::chrono::milliseconds(20));
     LocalModelSection *section = makeSection();
     buttonIn(section->row(), QStringLiteral("Pobierz"))->click();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return store->status().kind == Kind::downloading; }));
+    const QPointer<GlassButton> cancel = buttonIn(section->row(), QStringLiteral("Anuluj"));
+    ASSERT_FALSE(cancel.isNull()) << "a running download offers its cancel";
+    const double first = store->status().fraction;
     ASSERT_TRUE(
         TestSupport::waitUntil([&] { return QFileInfo(partial).size() >= whole / 3; }, 60000));
-    GlassButton *cancel = buttonIn(section->row(), QStringLiteral("Anuluj"));
-    ASSERT_NE(cancel, nullptr) << "a running download offers its cancel";
-    cancel->click();
+    QCoreApplication::processEvents();
+    ASSERT_GT(store->status().fraction, first);
+    // Reports redraw the row they find: the button stays the one under the
+    // pointer, so that a click on it is never lost to a new row.
+    ASSERT_FALSE(cancel.isNull());
+    EXPECT_EQ(buttonIn(section->row(), QStringLiteral("Anuluj")), cancel.data());
+    EXPECT_EQ(subtitleOf(*section), QStringLiteral("Pobieram model... %1%")
+                                        .arg(ModelBanner::percentOf(store->status().fraction)));
+    EXPECT_EQ(badgeIn(section->row())->title(),
+              QStringLiteral("%1%").arg(ModelBanner::percentOf(store->status().fraction)));
+    QTest::mouseClick(cancel.data(), Qt::LeftButton);
     ASSERT_TRUE(
         TestSupport::waitUntil([&] { return store->status().kind == Kind::missing; }, 1000));
     QCoreApplication::processEvents();

@@ -156,10 +156,10 @@ QWidget *LocalModelSection::makeTrailing()
         auto *row = new QHBoxLayout(group);
         row->setContentsMargins(0, 0, 0, 0);
         row->setSpacing(10);
-        row->addWidget(
+        m_downloadBadge =
             new GlassBadge(QStringLiteral("%1%").arg(ModelBanner::percentOf(status.fraction)),
-                           QStringLiteral("arrow.down"), GlassBadge::Tone::accent),
-            0, Qt::AlignVCenter);
+                           QStringLiteral("arrow.down"), GlassBadge::Tone::accent);
+        row->addWidget(m_downloadBadge, 0, Qt::AlignVCenter);
         auto *cancel = new GlassButton(tr("Anuluj"), QStringLiteral("xmark"),
                                        small(GlassButtonStyle::Kind::neutral), group);
         connect(cancel, &QAbstractButton::clicked, this,
@@ -198,9 +198,23 @@ QWidget *LocalModelSection::makeTrailing()
     return nullptr;
 }
 
+bool LocalModelSection::updateDownloadRow(const LocalModelStore::Status &status)
+{
+    GlassLabel *label = m_row ? m_row->subtitleLabel() : nullptr;
+    if (status.kind != Kind::downloading || !m_downloadBadge || !label)
+        return false;
+    label->setText(*subtitle(status, m_showsCloudNote, std::nullopt, QDateTime()));
+    m_downloadBadge->setTitle(QStringLiteral("%1%").arg(ModelBanner::percentOf(status.fraction)));
+    m_progress->setValue(status.fraction);
+    return true;
+}
+
 void LocalModelSection::rebuildRow()
 {
     const LocalModelStore::Status &status = m_store.status();
+    if (updateDownloadRow(status))
+        return;
+    m_downloadBadge = nullptr;
     auto *row = new GlassRow(tr("Model lokalny"),
                              subtitle(status, m_showsCloudNote, m_store.optimizingSince(),
                                       QDateTime::currentDateTimeUtc()),
