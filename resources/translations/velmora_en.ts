@@ -2162,6 +2162,14 @@ Best regards</translation>
         <translation>Downloading the model... %1%</translation>
     </message>
     <message>
+        <source>Anuluj</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Pobieranie wstrzymane na %1%. Pobierz, aby dokończyć.</source>
+        <translation>Download paused at %1%. Download to finish it.</translation>
+    </message>
+    <message>
         <source>Potrzebny, gdy chmura nie odpowie, i do podglądu na żywo podczas nagrywania.</source>
         <translation>Needed when the cloud does not answer, and for the live preview while recording.</translation>
     </message>

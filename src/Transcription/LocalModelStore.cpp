@@ -1,5 +1,6 @@
 #include "Transcription/LocalModelStore.h"
 
+#include "Support/Cancellation.h"
 #include "Transcription/TranscriptionLog.h"
 #include "Transcription/Whisper/WhisperError.h"
 
@@ -26,8 +27,8 @@ LocalModelStore::LocalModelStore(WhisperEngine &engine, std::optional<Status> pi
     , m_legacyFolder(std::move(legacyParakeetFolder))
 {
     if (!m_download)
-        m_download = [](WhisperEngine::Progress progress) {
-            return WhisperEngine::download(std::move(progress));
+        m_download = [](WhisperEngine::Progress progress, std::stop_token stop) {
+            return WhisperEngine::download(std::move(progress), std::move(stop));
         };
     if (!m_clock)
         m_clock = [] { return QDateTime::currentDateTimeUtc(); };
@@ -81,7 +82,7 @@ void LocalModelStore::refresh()
     if (m_status.kind == Status::Kind::downloading)
         return;
     if (!WhisperEngine::isDownloaded()) {
-        setStatus(Status::missing());
+        setStatus(Status::missing(WhisperEngine::downloadedShare()));
         return;
     }
     const WhisperEngine::State state = m_engine.state();
@@ -104,7 +105,7 @@ QCoro::Task<void> LocalModelStore::prewarm()
     if (m_status.kind == Status::Kind::downloading)
         co_return;
     if (!WhisperEngine::isDownloaded()) {
-        setStatus(Status::missing());
+        setStatus(Status::missing(WhisperEngine::downloadedShare()));
         co_return;
     }
     if (m_engine.state().kind != WhisperEngine::State::Kind::ready)
@@ -129,7 +130,8 @@ QCoro::Task<void> LocalModelStore::download()
     std::exception_ptr failure;
     try {
         if (!WhisperEngine::isDownloaded()) {
-            setStatus(Status::downloading(0));
+            // A resumed download goes on from the share already on disk.
+            setStatus(Status::downloading(WhisperEngine::downloadedShare()));
             qCInfo(Log::transcription(), "Whisper download started");
             // Reports come from the downloading thread; each becomes its own
             // main-thread job that holds the store weakly.
@@ -143,7 +145,9 @@ QCoro::Task<void> LocalModelStore::download()
                     },
                     Qt::QueuedConnection);
             };
-            QCoro::Task<void> fetching = m_download(std::move(progress));
+            m_downloadStop = std::stop_source();
+            QCoro::Task<void> fetching =
+                m_download(std::move(progress), m_downloadStop.get_token());
             co_await std::move(fetching);
             // The last report may still be queued behind this resumption;
             // the finished fetch is whole.
@@ -156,6 +160,11 @@ QCoro::Task<void> LocalModelStore::download()
         co_await std::move(loading);
     } catch (...) {
         failure = std::current_exception();
+    }
+    if (failure && isCancellation(failure)) {
+        qCInfo(Log::transcription(), "Whisper download cancelled");
+        setStatus(Status::missing(WhisperEngine::downloadedShare()));
+        co_return;
     }
     if (failure) {
         QString message;
@@ -174,6 +183,12 @@ QCoro::Task<void> LocalModelStore::download()
     qCInfo(Log::transcription(), "Whisper download finished");
     if (onDownloaded)
         onDownloaded();
+}
+
+void LocalModelStore::cancelDownload()
+{
+    if (m_status.kind == Status::Kind::downloading)
+        m_downloadStop.request_stop();
 }
 
 QCoro::Task<void> LocalModelStore::deleteModel()

@@ -10,6 +10,7 @@
 #include <functional>
 #include <optional>
 #include <stdexcept>
+#include <stop_token>
 
 // The one place the interface learns the condition of the on-device model
 // and asks for it to be downloaded, prepared or deleted. Main thread only.
@@ -21,12 +22,14 @@ public:
     {
         enum class Kind { downloading, failed, missing, optimizing, ready };
         Kind kind = Kind::missing;
-        double fraction = 0; // downloading
-        QString message;     // failed
+        // downloading: the share done; missing: the share an unfinished
+        // download left on disk for the next one to resume (0: none)
+        double fraction = 0;
+        QString message; // failed
 
         static Status downloading(double fraction) { return {Kind::downloading, fraction, {}}; }
         static Status failed(QString message) { return {Kind::failed, 0, std::move(message)}; }
-        static Status missing() { return {Kind::missing, 0, {}}; }
+        static Status missing(double downloaded = 0) { return {Kind::missing, downloaded, {}}; }
         static Status optimizing() { return {Kind::optimizing, 0, {}}; }
         static Status ready() { return {Kind::ready, 0, {}}; }
         bool operator==(const Status &) const = default;
@@ -42,7 +45,8 @@ public:
         static QString localizedDescription();
     };
 
-    using Download = std::function<QCoro::Task<void>(WhisperEngine::Progress)>;
+    // Ends with CancelledError once the token is stopped.
+    using Download = std::function<QCoro::Task<void>(WhisperEngine::Progress, std::stop_token)>;
     using Clock = std::function<QDateTime()>;
 
     // `download` defaults to WhisperEngine::download, `legacyParakeetFolder`
@@ -62,6 +66,10 @@ public:
     void pinStatus(Status status);
     QCoro::Task<void> prewarm();
     QCoro::Task<void> download();
+    // Stops a running download at once: the status goes back to missing with
+    // the share kept on disk, which the next download() resumes. Nothing
+    // when no download runs.
+    void cancelDownload();
     QCoro::Task<void> deleteModel();
     // Throws a user error (the folder named in the interface language) when
     // the folder cannot be removed.
@@ -85,6 +93,7 @@ private:
     WhisperEngine &m_engine;
     std::optional<Status> m_pinnedStatus;
     Download m_download;
+    std::stop_source m_downloadStop; // of the running download
     Clock m_clock;
     QString m_legacyFolder;
 };

@@ -152,12 +152,18 @@ QString WhisperEngine::tokenizerFile()
     return WhisperModelFiles::tokenizerFile();
 }
 
-QCoro::Task<void> WhisperEngine::download(Progress progress)
+double WhisperEngine::downloadedShare()
 {
-    return download(std::move(progress), Whisper::defaultStallLimit);
+    return WhisperModelFiles::downloadedShare();
 }
 
-QCoro::Task<void> WhisperEngine::download(Progress progress, std::chrono::milliseconds stallLimit)
+QCoro::Task<void> WhisperEngine::download(Progress progress, std::stop_token stop)
+{
+    return download(std::move(progress), Whisper::defaultStallLimit, std::move(stop));
+}
+
+QCoro::Task<void> WhisperEngine::download(Progress progress, std::chrono::milliseconds stallLimit,
+                                          std::stop_token stop)
 {
     if (!QDir().mkpath(WhisperModelFiles::modelRoot()))
         throw Whisper::Error(
@@ -181,8 +187,8 @@ QCoro::Task<void> WhisperEngine::download(Progress progress, std::chrono::millis
         if (*report)
             (*report)(std::clamp(fraction, 0.0, 1.0));
     };
-    QCoro::Task<std::vector<Whisper::VerifiedFile>> fetching =
-        Whisper::downloadHubFiles(Whisper::hubBaseUrl(), fetched, std::move(clamped), stallLimit);
+    QCoro::Task<std::vector<Whisper::VerifiedFile>> fetching = Whisper::downloadHubFiles(
+        Whisper::hubBaseUrl(), fetched, std::move(clamped), stallLimit, std::move(stop));
     const auto verified = co_await std::move(fetching);
     Whisper::WhisperTokenizer::load(
         tokenizerFile()); // a tokenizer that cannot be read is no download

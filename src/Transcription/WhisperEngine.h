@@ -54,12 +54,18 @@ public:
     static bool isDownloaded();
     static QString modelFolder();
     static QString tokenizerFile();
+    // The share of the model's bytes an unfinished download left on disk, in
+    // [0, 1]; 0 when nothing of it is there or its size is not known yet.
+    static double downloadedShare();
     // Fetches the model files into the model root from the hub ("VELMORA_HUB_BASE"
     // overrides its address); `progress` gets the completed fraction in [0, 1]
     // on the downloading thread. Completeness is judged by isDownloaded().
-    static QCoro::Task<void> download(Progress progress = {});
+    // A stop request ends it at once with CancelledError, the partial files
+    // kept for the next download to resume.
+    static QCoro::Task<void> download(Progress progress = {}, std::stop_token stop = {});
     // The same, giving up on a transfer after `stallLimit` without a byte.
-    static QCoro::Task<void> download(Progress progress, std::chrono::milliseconds stallLimit);
+    static QCoro::Task<void> download(Progress progress, std::chrono::milliseconds stallLimit,
+                                      std::stop_token stop = {});
     static QString text(const std::vector<Whisper::Segment> &segments);
     static void deleteFiles();
     // The user's text of any error the engine or its downloads raise.

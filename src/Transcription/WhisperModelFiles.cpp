@@ -3,6 +3,7 @@
 #include "App/Base/AppPaths.h"
 #include "Support/AtomicFile.h"
 #include "Support/RegularFile.h"
+#include "Transcription/Whisper/HubDownload.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <stdexcept>
 
 namespace WhisperModelFiles {
@@ -98,6 +100,30 @@ bool isComplete()
             return false;
     }
     return true;
+}
+
+double downloadedShare()
+{
+    qint64 have = 0;
+    qint64 total = 0;
+    bool weightsKnown = false;
+    for (const QString &path : expectedFiles()) {
+        const QFileInfo done(path);
+        qint64 fileHave = 0;
+        qint64 fileSize = 0;
+        if (const auto part = Whisper::partialFile(path)) {
+            fileHave = part->have;
+            fileSize = part->size;
+        } else if (done.isFile()) {
+            fileHave = fileSize = done.size();
+        } else {
+            continue;
+        }
+        have += fileHave;
+        total += fileSize;
+        weightsKnown = weightsKnown || done.fileName() == QLatin1String("model.safetensors");
+    }
+    return weightsKnown && total > 0 ? std::min(1.0, double(have) / double(total)) : 0.0;
 }
 
 void writeMarker(const std::vector<Entry> &entries)

@@ -48,6 +48,10 @@ struct Entry
 // True when the marker lists the three model files and the tokenizer and
 // each exists with its recorded size; the first missing item ends the test.
 bool isComplete();
+// The share of the expected files' bytes on disk while they are not
+// complete: files in place and the parts an unfinished download left, over
+// the sizes recorded for them. 0 until the weights' size is known.
+double downloadedShare();
 // Records the verified files; written atomically, after the files themselves.
 void writeMarker(const std::vector<Entry> &entries);
 void removeMarker();

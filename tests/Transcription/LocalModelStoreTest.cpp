@@ -140,8 +140,8 @@ TEST_F(LocalModelStoreTest, PrewarmPreparesAnInstalledModel)
 TEST_F(LocalModelStoreTest, AFailedDownloadIgnoresLateProgress)
 {
     WhisperEngine::Progress kept;
-    auto store =
-        makeStore(std::nullopt, [&](WhisperEngine::Progress progress) -> QCoro::Task<void> {
+    auto store = makeStore(
+        std::nullopt, [&](WhisperEngine::Progress progress, std::stop_token) -> QCoro::Task<void> {
             kept = progress;
             std::thread([progress] { progress(0.5); }).join();
             QTimer wait;
@@ -176,7 +176,8 @@ TEST_F(LocalModelStoreTest, AFailedDownloadIgnoresLateProgress)
 TEST_F(LocalModelStoreTest, ADownloadThatLeavesFilesIncompleteFails)
 {
     auto store =
-        makeStore(std::nullopt, [](WhisperEngine::Progress) -> QCoro::Task<void> { co_return; });
+        makeStore(std::nullopt,
+                  [](WhisperEngine::Progress, std::stop_token) -> QCoro::Task<void> { co_return; });
     await(store->download());
     EXPECT_EQ(store->status(),
               Status::failed(QStringLiteral("Pobrany model jest niekompletny. Spróbuj ponownie.")));
@@ -186,10 +187,11 @@ TEST_F(LocalModelStoreTest, DownloadWithCompleteFilesOnlyPrepares)
 {
     installTinyModel();
     int fetched = 0, announced = 0;
-    auto store = makeStore(std::nullopt, [&](WhisperEngine::Progress) -> QCoro::Task<void> {
-        ++fetched;
-        co_return;
-    });
+    auto store =
+        makeStore(std::nullopt, [&](WhisperEngine::Progress, std::stop_token) -> QCoro::Task<void> {
+            ++fetched;
+            co_return;
+        });
     store->onDownloaded = [&] { ++announced; };
     await(store->download());
     EXPECT_EQ(fetched, 0);

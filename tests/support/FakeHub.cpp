@@ -25,6 +25,8 @@ FakeHub::FakeHub()
         bool drop = false;
         bool refused = false;
         bool stalled = false;
+        bool rangeless = false;
+        Label label;
         std::chrono::milliseconds pause{0};
         const std::string name = req.path.substr(req.path.rfind('/') + 1);
         const bool get = req.method == "GET";
@@ -35,14 +37,26 @@ FakeHub::FakeHub()
                 drop = m_dropsLeft > 0;
                 m_dropsLeft -= drop ? 1 : 0;
             }
-            refused = name == m_refused && (get || m_refusesHead);
+            refused = name == m_refused && (get || m_refusesHead) &&
+                      (m_refusedRepository.empty() ||
+                       req.path.starts_with("/" + m_refusedRepository + "/"));
             stalled = get && name == m_stalled;
+            rangeless = get && m_rangeless.contains(name);
             pause = m_pause;
+            if (const auto labelled = m_labels.find(name); labelled != m_labels.end())
+                label = labelled->second;
+            else if (!name.ends_with(".safetensors"))
+                label.way = Label::Way::none;
         }
-        const auto found = m_files.find(req.path);
-        if (found == m_files.end()) {
-            res.status = 404;
-            return;
+        std::string content;
+        {
+            std::lock_guard lock(m_mutex);
+            const auto found = m_files.find(req.path);
+            if (found == m_files.end()) {
+                res.status = 404;
+                return;
+            }
+            content = found->second;
         }
         if (stalled) {
             // Never answers; bounded, so that a client that left frees the thread.
@@ -57,20 +71,42 @@ FakeHub::FakeHub()
             res.status = m_refusal;
             return;
         }
-        const std::string &content = found->second;
         std::string digest =
             QCryptographicHash::hash(QByteArray::fromStdString(content), QCryptographicHash::Sha256)
                 .toHex()
                 .toStdString();
         if (name == m_lie)
             digest = std::string(64, 'a');
-        if (name.ends_with(".safetensors")) {
-            res.set_header("X-Linked-Etag", "\"" + digest + "\"");
-            res.set_header("X-Linked-Size", std::to_string(content.size()));
+        const std::string etag = label.etag.value_or("\"" + digest + "\"");
+        if (label.way == Label::Way::linked) {
+            res.set_header("X-Linked-Etag", etag);
+            res.set_header("X-Linked-Size", std::to_string(static_cast<long long>(content.size()) +
+                                                           label.sizeOffset));
+        } else if (label.way == Label::Way::direct) {
+            res.set_header("ETag", etag);
         }
+        if (rangeless) {
+            // A chunked answer is one the server never cuts to a range.
+            res.status = 200;
+            res.set_chunked_content_provider(
+                "application/octet-stream", [content = std::move(content), sent = std::size_t(0)](
+                                                size_t, httplib::DataSink &sink) mutable {
+                    if (sent == content.size()) {
+                        sink.done();
+                        return true;
+                    }
+                    const size_t chunk = std::min<size_t>(content.size() - sent, 4096);
+                    sink.write(content.data() + sent, chunk);
+                    sent += chunk;
+                    return true;
+                });
+            return;
+        }
+        auto shared = std::make_shared<const std::string>(std::move(content));
         res.set_content_provider(
-            content.size(), "application/octet-stream",
-            [this, &content, drop, pause](size_t offset, size_t length, httplib::DataSink &sink) {
+            shared->size(), "application/octet-stream",
+            [this, shared, drop, pause](size_t offset, size_t length, httplib::DataSink &sink) {
+                const std::string &content = *shared;
                 if (drop && offset >= content.size() / 2)
                     return false; // the connection goes away mid-file
                 if (pause.count() > 0 && !m_stopping)
@@ -102,12 +138,36 @@ void FakeHub::serveTinyModel(const QString &modelFolder, const QString &tokenize
         m_files["/openai/whisper-large-v3-turbo/resolve/main/" + std::string(name)] =
             readAll(modelFolder + "/" + name);
     m_files["/openai/whisper-large-v3/resolve/main/tokenizer.json"] = readAll(tokenizerFile);
+    // The checkpoint's own copy, where the tokenizer's repository is not served.
+    m_files["/openai/whisper-large-v3-turbo/resolve/main/tokenizer.json"] = readAll(tokenizerFile);
 }
 
-void FakeHub::answerDownloadsOf(const std::string &file, int status, bool headToo)
+void FakeHub::label(const std::string &file, Label label)
+{
+    std::lock_guard lock(m_mutex);
+    m_labels[file] = std::move(label);
+}
+
+void FakeHub::ignoreRangesOf(const std::string &file)
+{
+    std::lock_guard lock(m_mutex);
+    m_rangeless.insert(file);
+}
+
+void FakeHub::replace(const std::string &file, const QByteArray &content)
+{
+    std::lock_guard lock(m_mutex);
+    for (auto &[path, served] : m_files)
+        if (path.ends_with("/" + file))
+            served = content.toStdString();
+}
+
+void FakeHub::answerDownloadsOf(const std::string &file, int status, bool headToo,
+                                const std::string &repository)
 {
     std::lock_guard lock(m_mutex);
     m_refused = file;
+    m_refusedRepository = repository;
     m_refusal = status;
     m_refusesHead = headToo;
 }

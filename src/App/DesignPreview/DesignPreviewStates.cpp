@@ -773,6 +773,7 @@ const std::map<QString, Step> &steps()
         {QStringLiteral("modele-klucz"), modelsKey},
         {QStringLiteral("modele-pobieranie"),
          pinnedModel(LocalModelStore::Status::downloading(0.42))},
+        {QStringLiteral("modele-wstrzymane"), pinnedModel(LocalModelStore::Status::missing(0.42))},
         {QStringLiteral("modele-blad"),
          pinnedModel(LocalModelStore::Status::failed(
              QCoreApplication::translate("Whisper", "Nie udało się pobrać modelu: %1")

@@ -3,20 +3,27 @@
 #include "App/Base/Log.h"
 #include "Networking/ServiceBase.h"
 #include "Networking/TransportErrorText.h"
+#include "Support/AtomicFile.h"
+#include "Support/Cancellation.h"
+#include "Support/RegularFile.h"
 #include "Transcription/TranscriptionLog.h"
 #include "Transcription/Whisper/WhisperError.h"
 
 #include <QCoreApplication>
+#include <QCoro/QCoroFuture>
 #include <QCoro/QCoroNetworkReply>
 #include <QCoroTimer>
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
 
 #include <algorithm>
 #include <memory>
@@ -31,7 +38,16 @@ struct Expected
 {
     qint64 size = -1;
     QByteArray sha256; // empty when the hub does not name it
+    QByteArray tag;    // the hub's tag of this version of the file, as sent; may be empty
 };
+
+// Aborts `reply` when a stop is requested while the callback lives; the
+// abort finishes the reply, which ends the wait on it.
+std::stop_callback<std::function<void()>> abortOnStop(const std::stop_token &stop,
+                                                      QNetworkReply &reply)
+{
+    return std::stop_callback<std::function<void()>>(stop, [&reply] { reply.abort(); });
+}
 
 // Waits for `reply` and goes on from the event loop. Its awaiter is resumed
 // from inside the reply's own signal (inside abort() on a time-out), and the
@@ -102,24 +118,108 @@ QByteArray hexDigest(QByteArray etag)
     return hex ? etag : QByteArray();
 }
 
+QString recordPath(const QString &partPath)
+{
+    return partPath + QStringLiteral(".json");
+}
+
+// The size and tag the hub named when the part was begun.
+std::optional<Expected> readRecord(const QString &partPath)
+{
+    const auto bytes = RegularFile::readBounded(recordPath(partPath), 64 * 1024);
+    if (!std::holds_alternative<QByteArray>(bytes))
+        return std::nullopt;
+    const QJsonObject record = QJsonDocument::fromJson(std::get<QByteArray>(bytes)).object();
+    if (!record.value("size").isDouble())
+        return std::nullopt;
+    return Expected{static_cast<qint64>(record.value("size").toDouble()),
+                    {},
+                    record.value("tag").toString().toLatin1()};
+}
+
+void writeRecord(const QString &partPath, const Expected &expected)
+{
+    const QJsonObject record{{"size", static_cast<double>(expected.size)},
+                             {"tag", QString::fromLatin1(expected.tag)}};
+    if (const auto failure =
+            writeFileAtomically(recordPath(partPath), QJsonDocument(record).toJson()))
+        throw networkError(*failure);
+}
+
+void removePart(const QString &partPath)
+{
+    QFile::remove(partPath);
+    QFile::remove(recordPath(partPath));
+}
+
+// Keeps a part begun on the same version of the file; one begun on another
+// (its tag or size differs) would splice two versions, so it starts over.
+// A part with no record is resumed as it always was, and then gets one.
+void reconcilePart(const QString &partPath, const QString &file, const Expected &expected)
+{
+    const std::optional<Expected> begun = readRecord(partPath);
+    if (begun && QFileInfo::exists(partPath) &&
+        (begun->size != expected.size || begun->tag != expected.tag)) {
+        qCInfo(Log::transcription(), "Model download: %s changed on the hub, starting it again",
+               qUtf8Printable(file));
+        QFile::remove(partPath);
+    }
+    writeRecord(partPath, expected);
+}
+
+struct Hashed
+{
+    bool read = false;
+    qint64 size = 0;
+    QByteArray sha256; // lower-case hex
+};
+
+// Reads the whole file on a pool thread (a model's weights take seconds);
+// a stop request ends it early, unread.
+Hashed hashFile(const QString &path, const std::stop_token &stop)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QByteArray chunk(1 << 20, Qt::Uninitialized);
+    for (;;) {
+        if (stop.stop_requested())
+            return {};
+        const qint64 length = file.read(chunk.data(), chunk.size());
+        if (length < 0)
+            return {};
+        if (length == 0)
+            break;
+        hash.addData(QByteArrayView(chunk.constData(), length));
+    }
+    return {true, file.size(), hash.result().toHex()};
+}
+
 // The size the hub names for a file it does not serve (403 or 404 with `mayBeAbsent`).
 constexpr qint64 absent = -2;
 
 // The size and digest the hub names for a file, read before any redirect.
 QCoro::Task<Expected> resolve(QNetworkAccessManager &network, QUrl url,
-                              std::chrono::milliseconds stallLimit, bool mayBeAbsent)
+                              std::chrono::milliseconds stallLimit, bool mayBeAbsent,
+                              std::stop_token stop)
 {
     for (int hop = 0; hop < redirects; ++hop) {
+        throwIfStopped(stop);
         const std::unique_ptr<QNetworkReply> reply(network.head(request(url, false, stallLimit)));
-        QCoro::Task<void> waiting = finished(*reply);
-        co_await std::move(waiting);
+        {
+            const auto aborting = abortOnStop(stop, *reply);
+            QCoro::Task<void> waiting = finished(*reply);
+            co_await std::move(waiting);
+        }
+        throwIfStopped(stop);
         const int status = statusOf(*reply);
         const QByteArray linkedSize = reply->rawHeader("X-Linked-Size");
         const QByteArray linkedEtag = reply->rawHeader("X-Linked-Etag");
         if (!linkedSize.isEmpty() || !linkedEtag.isEmpty()) {
             bool ok = false;
             const qint64 size = linkedSize.toLongLong(&ok);
-            co_return Expected{ok ? size : -1, hexDigest(linkedEtag)};
+            co_return Expected{ok ? size : -1, hexDigest(linkedEtag), linkedEtag.trimmed()};
         }
         if (status >= 300 && status < 400) {
             url = url.resolved(QUrl::fromEncoded(reply->rawHeader("Location")));
@@ -130,7 +230,8 @@ QCoro::Task<Expected> resolve(QNetworkAccessManager &network, QUrl url,
             // SHA-256; a small file's ETag is no such digest and checks nothing.
             bool ok = false;
             const qint64 size = reply->header(QNetworkRequest::ContentLengthHeader).toLongLong(&ok);
-            co_return Expected{ok ? size : -1, hexDigest(reply->rawHeader("ETag"))};
+            const QByteArray etag = reply->rawHeader("ETag").trimmed();
+            co_return Expected{ok ? size : -1, hexDigest(etag), etag};
         }
         if ((status == 403 || status == 404) && mayBeAbsent)
             co_return Expected{absent, {}};
@@ -144,11 +245,12 @@ QCoro::Task<Expected> resolve(QNetworkAccessManager &network, QUrl url,
 // Appends to `partPath` until the file is whole, resuming after drops.
 QCoro::Task<void> fetch(QNetworkAccessManager &network, QUrl url, QString partPath,
                         Expected expected, std::function<void(qint64)> onBytes,
-                        std::chrono::milliseconds stallLimit)
+                        std::chrono::milliseconds stallLimit, std::stop_token stop)
 {
     QString lastError;
     int lastServerStatus = 0;
     for (int attempt = 0; attempt < attempts; ++attempt) {
+        throwIfStopped(stop);
         lastServerStatus = 0;
         QFile part(partPath);
         if (!part.open(QIODevice::ReadWrite))
@@ -184,11 +286,15 @@ QCoro::Task<void> fetch(QNetworkAccessManager &network, QUrl url, QString partPa
                 reply->readAll();
             }
         });
-        QCoro::Task<void> waiting = finished(*reply);
-        co_await std::move(waiting);
+        {
+            const auto aborting = abortOnStop(stop, *reply);
+            QCoro::Task<void> waiting = finished(*reply);
+            co_await std::move(waiting);
+        }
         if (accepted && reply->bytesAvailable() > 0)
             part.write(reply->readAll());
         part.flush();
+        throwIfStopped(stop); // what arrived stays in the part for the next start
         onBytes(part.pos());
         const int status = statusOf(*reply);
         const bool answered =
@@ -222,6 +328,16 @@ QCoro::Task<void> fetch(QNetworkAccessManager &network, QUrl url, QString partPa
 
 } // namespace
 
+std::optional<PartialFile> partialFile(const QString &destination)
+{
+    const QString partPath = destination + QStringLiteral(".part");
+    const QFileInfo part(partPath);
+    const std::optional<Expected> begun = readRecord(partPath);
+    if (!part.isFile() || !begun || begun->size <= 0)
+        return std::nullopt;
+    return PartialFile{std::min(part.size(), begun->size), begun->size};
+}
+
 QString hubBaseUrl()
 {
     return ServiceBase::resolve(ServiceBase::hubVariable,
@@ -231,7 +347,8 @@ QString hubBaseUrl()
 
 QCoro::Task<std::vector<VerifiedFile>> downloadHubFiles(QString base, std::vector<HubFile> files,
                                                         std::function<void(double)> progress,
-                                                        std::chrono::milliseconds stallLimit)
+                                                        std::chrono::milliseconds stallLimit,
+                                                        std::stop_token stop)
 {
     QNetworkAccessManager network;
     std::vector<Expected> expected;
@@ -246,14 +363,14 @@ QCoro::Task<std::vector<VerifiedFile>> downloadHubFiles(QString base, std::vecto
     for (const HubFile &file : files) {
         urls.push_back(urlOf(file.repository, file));
         QCoro::Task<Expected> resolving =
-            resolve(network, urls.back(), stallLimit, !file.fallbackRepository.isEmpty());
+            resolve(network, urls.back(), stallLimit, !file.fallbackRepository.isEmpty(), stop);
         Expected found = co_await std::move(resolving);
         if (found.size == absent) {
             qCInfo(Log::transcription(), "Model download: %s not served by %s, taking %s's",
                    qUtf8Printable(file.file), qUtf8Printable(file.repository),
                    qUtf8Printable(file.fallbackRepository));
             urls.back() = urlOf(file.fallbackRepository, file);
-            QCoro::Task<Expected> again = resolve(network, urls.back(), stallLimit, false);
+            QCoro::Task<Expected> again = resolve(network, urls.back(), stallLimit, false, stop);
             found = co_await std::move(again);
         }
         expected.push_back(found);
@@ -278,7 +395,7 @@ QCoro::Task<std::vector<VerifiedFile>> downloadHubFiles(QString base, std::vecto
         const QFileInfo existing(file.destination);
         bool present = false;
         if (existing.isFile() && expected[i].size >= 0 && existing.size() == expected[i].size) {
-            QFile::remove(partPath);
+            removePart(partPath);
             QFile::rename(file.destination, partPath); // verified again below like a fresh one
             present = true;
         }
@@ -286,22 +403,28 @@ QCoro::Task<std::vector<VerifiedFile>> downloadHubFiles(QString base, std::vecto
         qint64 size = 0;
         for (;;) {
             if (!present) {
+                reconcilePart(partPath, file.file, expected[i]);
                 QCoro::Task<void> fetching =
-                    fetch(network, urls[i], partPath, expected[i], report, stallLimit);
+                    fetch(network, urls[i], partPath, expected[i], report, stallLimit, stop);
                 co_await std::move(fetching);
             }
-            QFile part(partPath);
-            QCryptographicHash hash(QCryptographicHash::Sha256);
-            if (!part.open(QIODevice::ReadOnly) || !hash.addData(&part))
+            QFuture<Hashed> hashing = QtConcurrent::run(hashFile, partPath, stop);
+            const Hashed hashed = co_await hashing;
+            throwIfStopped(stop);
+            if (!hashed.read)
                 throw damaged(file.file);
-            size = part.size();
-            part.close();
-            digest = hash.result().toHex();
+            size = hashed.size;
+            digest = hashed.sha256;
             const bool intact = (expected[i].size < 0 || size == expected[i].size) &&
                                 (expected[i].sha256.isEmpty() || digest == expected[i].sha256);
             if (intact)
                 break;
-            QFile::remove(partPath);
+            qCWarning(Log::transcription(),
+                      "Model download: %s has %lld bytes, SHA-256 %s; the hub named %lld, %s",
+                      qUtf8Printable(file.file), static_cast<long long>(size), digest.constData(),
+                      static_cast<long long>(expected[i].size),
+                      expected[i].sha256.isEmpty() ? "no digest" : expected[i].sha256.constData());
+            removePart(partPath);
             if (!present)
                 throw damaged(file.file);
             present = false; // a damaged copy from before: fetch it afresh
@@ -309,6 +432,7 @@ QCoro::Task<std::vector<VerifiedFile>> downloadHubFiles(QString base, std::vecto
         QFile::remove(file.destination);
         if (!QFile::rename(partPath, file.destination))
             throw networkError(QStringLiteral("cannot move %1 in place").arg(file.file));
+        QFile::remove(recordPath(partPath));
         finished += size;
         report(0);
         verified.push_back({file.destination, size, digest});

@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
+#include <stop_token>
 #include <vector>
 
 namespace Whisper {
@@ -41,9 +43,24 @@ inline constexpr std::chrono::milliseconds defaultStallLimit{60'000};
 // retrying a dropped connection; checks size and, where the hub names it
 // (X-Linked-Etag, or the ETag of a direct answer when it is a SHA-256 as
 // for the hub's large files), the SHA-256 before moving the file in place. `progress`
-// gets a non-decreasing fraction of all bytes. Throws Whisper::Error.
+// gets a non-decreasing fraction of all bytes. Beside each ".part" a
+// ".part.json" records the size and tag the hub named when it began; a part
+// whose file has since changed on the hub starts again from nothing.
+// A stop request aborts the running request at once and throws
+// CancelledError, keeping the parts for the next call. Throws Whisper::Error.
 QCoro::Task<std::vector<VerifiedFile>>
 downloadHubFiles(QString base, std::vector<HubFile> files, std::function<void(double)> progress,
-                 std::chrono::milliseconds stallLimit = defaultStallLimit);
+                 std::chrono::milliseconds stallLimit = defaultStallLimit,
+                 std::stop_token stop = {});
+
+// What an unfinished download of `destination` left: the bytes its ".part"
+// holds and the whole file's size as the hub named it. None without a part
+// or without its record.
+struct PartialFile
+{
+    qint64 have = 0;
+    qint64 size = 0;
+};
+std::optional<PartialFile> partialFile(const QString &destination);
 
 } // namespace Whisper

@@ -53,6 +53,16 @@ GlassBadge::GlassBadge(const QString &title, std::optional<QString> systemImage,
     setAccessibleName(title);
 }
 
+void GlassBadge::setTitle(const QString &title)
+{
+    if (title == m_title)
+        return;
+    m_title = title;
+    setAccessibleName(title);
+    updateGeometry();
+    update();
+}
+
 QSize GlassBadge::sizeHint() const
 {
     double width = 2 * metrics.horizontalPadding +

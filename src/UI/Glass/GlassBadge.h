@@ -33,6 +33,7 @@ public:
 
     Tone tone() const { return m_tone; }
     QString title() const { return m_title; }
+    void setTitle(const QString &title);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override { return sizeHint(); }

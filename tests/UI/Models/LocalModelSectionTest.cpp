@@ -12,6 +12,7 @@
 #include "UI/Glass/GlassButtonStyle.h"
 #include "UI/Glass/GlassLabel.h"
 #include "UI/Glass/GlassRow.h"
+#include "UI/Main/MainBanners.h"
 #include "UI/Main/Models/LocalModelSection.h"
 #include "UI/Main/Models/SpeechDetectorStatusLine.h"
 #include "UI/Main/OptionalStatusLine.h"
@@ -21,6 +22,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QPointer>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -249,8 +251,9 @@ TEST_F(LocalModelSectionTest, AFailingOrSilentHubShowsItsTextUnderTheRow)
         // times out within the test.
         store = std::make_unique<LocalModelStore>(
             engine, std::nullopt,
-            [](WhisperEngine::Progress progress) {
-                return WhisperEngine::download(std::move(progress), std::chrono::milliseconds(400));
+            [](WhisperEngine::Progress progress, std::stop_token stop) {
+                return WhisperEngine::download(std::move(progress), std::chrono::milliseconds(400),
+                                               std::move(stop));
             },
             LocalModelStore::Clock{}, legacyRoot.file(QStringLiteral("parakeet")));
         LocalModelSection *section = makeSection();
@@ -376,13 +379,72 @@ TEST_F(LocalModelSectionTest, AHostKilledMidFileResumesFromThePartialFileWhenSta
               TestSupport::readFile(source.file("model/config.json")));
 }
 
+// "Anuluj" stops the download at once and the row is back to "Pobierz" with
+// the share kept, no failure shown; "Pobierz" then finishes it from there.
+TEST_F(LocalModelSectionTest, CancelReturnsTheRowToDownloadWithTheShareKeptAndDownloadFinishesIt)
+{
+    const QString partial = QDir(WhisperEngine::modelFolder()).filePath("model.safetensors.part");
+    const qint64 whole = TestSupport::readFile(source.file("model/model.safetensors")).size();
+    hub.throttle(std::chrono::milliseconds(20));
+    LocalModelSection *section = makeSection();
+    buttonIn(section->row(), QStringLiteral("Pobierz"))->click();
+    ASSERT_TRUE(TestSupport::waitUntil([&] { return store->status().kind == Kind::downloading; }));
+    const QPointer<GlassButton> cancel = buttonIn(section->row(), QStringLiteral("Anuluj"));
+    ASSERT_FALSE(cancel.isNull()) << "a running download offers its cancel";
+    const double first = store->status().fraction;
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return QFileInfo(partial).size() >= whole / 3; }, 60000));
+    QCoreApplication::processEvents();
+    ASSERT_GT(store->status().fraction, first);
+    // Reports redraw the row they find: the button stays the one under the
+    // pointer, so that a click on it is never lost to a new row.
+    ASSERT_FALSE(cancel.isNull());
+    EXPECT_EQ(buttonIn(section->row(), QStringLiteral("Anuluj")), cancel.data());
+    EXPECT_EQ(subtitleOf(*section), QStringLiteral("Pobieram model... %1%")
+                                        .arg(ModelBanner::percentOf(store->status().fraction)));
+    EXPECT_EQ(badgeIn(section->row())->title(),
+              QStringLiteral("%1%").arg(ModelBanner::percentOf(store->status().fraction)));
+    QTest::mouseClick(cancel.data(), Qt::LeftButton);
+    ASSERT_TRUE(
+        TestSupport::waitUntil([&] { return store->status().kind == Kind::missing; }, 1000));
+    QCoreApplication::processEvents();
+
+    const int percent = ModelBanner::percentOf(store->status().fraction);
+    EXPECT_GT(percent, 0);
+    EXPECT_LT(percent, 100);
+    EXPECT_EQ(subtitleOf(*section),
+              QStringLiteral("Pobieranie wstrzymane na %1%. Pobierz, aby dokończyć.").arg(percent));
+    EXPECT_NE(buttonIn(section->row(), QStringLiteral("Pobierz")), nullptr);
+    EXPECT_EQ(buttonIn(section->row(), QStringLiteral("Anuluj")), nullptr);
+    EXPECT_FALSE(section->failureLine()->isVisibleTo(section)) << "a cancel is no failure";
+    EXPECT_TRUE(section->progress()->isVisibleTo(section));
+    EXPECT_EQ(section->progress()->value(), store->status().fraction);
+    EXPECT_TRUE(QFile::exists(partial));
+
+    // A new page finds the same share on disk.
+    delete section;
+    section = makeSection();
+    EXPECT_EQ(subtitleOf(*section),
+              QStringLiteral("Pobieranie wstrzymane na %1%. Pobierz, aby dokończyć.").arg(percent));
+
+    hub.throttle(std::chrono::milliseconds(0));
+    downloadFrom(section, QStringLiteral("Pobierz"));
+    EXPECT_EQ(store->status().kind, Kind::ready);
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.front().first, QStringLiteral("Pobieram model... %1%").arg(percent))
+        << "it goes on from the share kept";
+    EXPECT_EQ(
+        TestSupport::readFile(QDir(WhisperEngine::modelFolder()).filePath("model.safetensors")),
+        TestSupport::readFile(source.file("model/model.safetensors")));
+}
+
 // A download that stands still at 42 % until released, for the rebuilt page.
 TEST_F(LocalModelSectionTest, ARebuiltSectionShowsTheRunningDownloadsFraction)
 {
     bool release = false;
     store = std::make_unique<LocalModelStore>(
         engine, std::nullopt,
-        [&release](WhisperEngine::Progress progress) -> QCoro::Task<void> {
+        [&release](WhisperEngine::Progress progress, std::stop_token) -> QCoro::Task<void> {
             progress(0.42);
             while (!release)
                 co_await QCoro::sleepFor(std::chrono::milliseconds(10));

@@ -96,6 +96,9 @@ std::optional<QString> LocalModelSection::subtitle(const LocalModelStore::Status
     case Kind::failed:
         return std::nullopt;
     case Kind::missing:
+        if (status.fraction > 0)
+            return tr("Pobieranie wstrzymane na %1%. Pobierz, aby dokończyć.")
+                .arg(ModelBanner::percentOf(status.fraction));
         return showsCloudNote
                    ? tr("Potrzebny, gdy chmura nie odpowie, i do podglądu na żywo podczas "
                         "nagrywania.")
@@ -148,9 +151,22 @@ QWidget *LocalModelSection::makeTrailing()
         return GlassButtonStyle::smallCapsule(kind);
     };
     switch (status.kind) {
-    case Kind::downloading:
-        return new GlassBadge(QStringLiteral("%1%").arg(ModelBanner::percentOf(status.fraction)),
-                              QStringLiteral("arrow.down"), GlassBadge::Tone::accent);
+    case Kind::downloading: {
+        auto *group = new QWidget;
+        auto *row = new QHBoxLayout(group);
+        row->setContentsMargins(0, 0, 0, 0);
+        row->setSpacing(10);
+        m_downloadBadge =
+            new GlassBadge(QStringLiteral("%1%").arg(ModelBanner::percentOf(status.fraction)),
+                           QStringLiteral("arrow.down"), GlassBadge::Tone::accent);
+        row->addWidget(m_downloadBadge, 0, Qt::AlignVCenter);
+        auto *cancel = new GlassButton(tr("Anuluj"), QStringLiteral("xmark"),
+                                       small(GlassButtonStyle::Kind::neutral), group);
+        connect(cancel, &QAbstractButton::clicked, this,
+                [&store = m_store] { store.cancelDownload(); });
+        row->addWidget(cancel, 0, Qt::AlignVCenter);
+        return group;
+    }
     case Kind::failed: {
         auto *retry =
             new GlassButton(tr("Spróbuj ponownie"), small(GlassButtonStyle::Kind::neutral));
@@ -182,16 +198,33 @@ QWidget *LocalModelSection::makeTrailing()
     return nullptr;
 }
 
+bool LocalModelSection::updateDownloadRow(const LocalModelStore::Status &status)
+{
+    GlassLabel *label = m_row ? m_row->subtitleLabel() : nullptr;
+    if (status.kind != Kind::downloading || !m_downloadBadge || !label)
+        return false;
+    label->setText(*subtitle(status, m_showsCloudNote, std::nullopt, QDateTime()));
+    m_downloadBadge->setTitle(QStringLiteral("%1%").arg(ModelBanner::percentOf(status.fraction)));
+    m_progress->setValue(status.fraction);
+    return true;
+}
+
 void LocalModelSection::rebuildRow()
 {
     const LocalModelStore::Status &status = m_store.status();
+    if (updateDownloadRow(status))
+        return;
+    m_downloadBadge = nullptr;
     auto *row = new GlassRow(tr("Model lokalny"),
                              subtitle(status, m_showsCloudNote, m_store.optimizingSince(),
                                       QDateTime::currentDateTimeUtc()),
                              QStringLiteral("cpu"), false, makeTrailing(), this);
     PageLayout::replace(m_column, m_row, row);
-    m_progress->parentWidget()->setVisible(status.kind == Kind::downloading);
-    if (status.kind == Kind::downloading)
+    // A paused download keeps its bar where it stopped.
+    const bool showsProgress =
+        status.kind == Kind::downloading || (status.kind == Kind::missing && status.fraction > 0);
+    m_progress->parentWidget()->setVisible(showsProgress);
+    if (showsProgress)
         m_progress->setValue(status.fraction);
     m_failure->setStatus(
         status.kind == Kind::failed

@@ -3,11 +3,13 @@
 #include "Transcription/LocalModelStore.h"
 
 #include <QDateTime>
+#include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <optional>
 
+class GlassBadge;
 class GlassRow;
 class OptionalStatusLine;
 class QVBoxLayout;
@@ -16,9 +18,9 @@ class SpeechDetectorStatusLine;
 class ToolProgressTrack;
 
 // The on-device speech model's row of the models page: its state as the
-// store keeps it and the one action that fits (download, try again, delete
-// after asking), with the progress bar, the failure and delete lines and
-// the voice detector's line under it. A download outlives the section; a
+// store keeps it and the one action that fits (download or resume it, cancel
+// it, try again, delete after asking), with the progress bar, the failure
+// and delete lines and the voice detector's line under it. A download outlives the section; a
 // new section shows the store's current fraction.
 class LocalModelSection : public QWidget
 {
@@ -49,6 +51,8 @@ protected:
 
 private:
     void rebuildRow();
+    // A running download's new fraction, drawn in the row it already has.
+    bool updateDownloadRow(const LocalModelStore::Status &status);
     QWidget *makeTrailing();
     void startDownload();
     void confirmDelete();
@@ -58,6 +62,9 @@ private:
     bool m_showsCloudNote;
     QVBoxLayout *m_column;
     GlassRow *m_row = nullptr;
+    // The downloading row's badge: while it lives, reports only redraw it,
+    // so that its cancel button stays under the pointer.
+    QPointer<GlassBadge> m_downloadBadge;
     ToolProgressTrack *m_progress;
     OptionalStatusLine *m_failure;
     OptionalStatusLine *m_deleteError;
