@@ -14,10 +14,12 @@ WaylandField::~WaylandField()
     m_process.waitForFinished(5000);
 }
 
-bool WaylandField::start(const QString &initial)
+bool WaylandField::start(const QString &initial, Bus bus)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
+    if (bus == Bus::off)
+        environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
     m_process.setProcessEnvironment(environment);
     m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readReports(); });
@@ -57,9 +59,10 @@ void WaylandField::readReports()
     while ((end = m_pending.indexOf('\n')) >= 0) {
         const QByteArray line = m_pending.left(end);
         m_pending.remove(0, end + 1);
-        if (line.startsWith("READY "))
+        if (line.startsWith("READY ")) {
             m_ready = true;
-        else if (line.startsWith("TEXT "))
+            m_pid = line.mid(6).toLongLong();
+        } else if (line.startsWith("TEXT "))
             m_text = QString::fromUtf8(QByteArray::fromBase64(line.mid(5)));
     }
 }

@@ -14,9 +14,14 @@ public:
     WaylandField(const WaylandField &) = delete;
     WaylandField &operator=(const WaylandField &) = delete;
 
+    // Whether the toolkit shows the field on the accessibility bus.
+    enum class Bus { on, off };
+
     // Starts it with `initial` in it and waits until it is mapped.
-    bool start(const QString &initial = {});
+    bool start(const QString &initial = {}, Bus bus = Bus::on);
     QString text();
+    // Its process, once it is mapped.
+    qint64 pid() const { return m_pid; }
     // Waits until the text is `expected`; false after `timeoutMs`.
     bool waitForText(const QString &expected, int timeoutMs = 5000);
     void select(int from, int to);
@@ -28,6 +33,7 @@ private:
     QProcess m_process;
     QByteArray m_pending;
     bool m_ready = false;
+    qint64 m_pid = 0;
     QString m_text;
 };
 
