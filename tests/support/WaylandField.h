@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "support/ReportingProcess.h"
+
 #include <QString>
 
 // A GTK text view of another process on the Wayland compositor named by
@@ -9,8 +10,7 @@
 class WaylandField
 {
 public:
-    WaylandField() = default;
-    ~WaylandField();
+    WaylandField();
     WaylandField(const WaylandField &) = delete;
     WaylandField &operator=(const WaylandField &) = delete;
 
@@ -28,13 +28,13 @@ public:
     void insert(const QString &text);
 
 private:
-    void readReports();
+    void report(const QByteArray &line);
 
-    QProcess m_process;
-    QByteArray m_pending;
     bool m_ready = false;
     qint64 m_pid = 0;
     QString m_text;
+    // Last: its reports reach the members above until it goes.
+    ReportingProcess m_process;
 };
 
 // The session's clipboard as another program sees it (wl-clipboard).
