@@ -290,8 +290,8 @@ void AppState::buildOutput()
     m_output = std::make_unique<TextOutput>(*m_pasteboard, [synth] { return synth->postPaste(); });
     m_output->setTyping(m_keyPoster.get());
     m_windowFocus = std::make_unique<X11WindowFocus>();
-    // The X server sees only XWayland's windows in a Wayland session: which
-    // native window has the keyboard, none of ours can tell.
+    // The X server sees only XWayland's windows in a Wayland session: there
+    // the accessibility bus tells the focus, once it is followed.
     if (!m_sessionOffer.wayland)
         m_output->setWindowFocus(m_windowFocus.get());
 

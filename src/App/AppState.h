@@ -45,6 +45,9 @@ class HttpSession;
 class LearningStore;
 class AtspiWorker;
 class X11FrontApplication;
+class AtspiFrontApplication;
+class AtspiWindowFocus;
+class SwayFrontProgram;
 class KeySynth;
 class KeyboardLayout;
 class KeyboardLayoutSource;
@@ -233,7 +236,7 @@ public:
     // Installs the tap of the dictation shortcut unless it runs.
     void ensureHotkeyTap();
     // A command of another process (`velmora --dictation …`, D-Bus), as the
-    // shortcut's events. Main thread.
+    // shortcut's events, or a chord's action. Main thread.
     void runDictationCommand(DictationCommand command);
     // What the session offered at start and the ways chosen from it.
     const SessionOffer &sessionOffer() const { return m_sessionOffer; }
@@ -268,6 +271,8 @@ public:
     EditWatcher &pasteWatcher() const { return *m_pasteWatcher; }
     // What the paste watcher sees of the desktop, for a watcher of one's own.
     EditWatcher::Environment watcherEnvironment() const;
+    // The program in front, as the session tells it.
+    std::function<std::optional<FrontApp>()> frontApplication() const;
     // The system clipboard text delivery writes to; its change count also
     // moves when another application copies.
     Pasteboard &pasteboard() const { return *m_pasteboard; }
@@ -385,6 +390,11 @@ private:
     std::function<bool()> localModelReady() const;
     void installTap();
     void startShortcutTrigger();
+    void runChordCommand(DictationCommand command);
+    // Where the chords are registered: beside the session's dictation
+    // shortcut where it takes them, else the X server's grabs.
+    GlobalHotkeyService &chordService() const;
+    void releaseChords();
     void applyShortcut(std::unique_ptr<GlobalShortcut> &field, const GlobalShortcut::Combo &combo,
                        bool enabled, void (AppState::*action)());
     void startCorrection();
@@ -464,6 +474,12 @@ private:
     // Shared with the call scan, whose last poll may outlive the state.
     std::shared_ptr<AtspiWorker> m_accessibilityWorker;
     std::unique_ptr<X11FrontApplication> m_frontApplication;
+    // A Wayland session's program in front and its focus, which the X
+    // server cannot see: told by the accessibility bus, and by sway itself
+    // where it answers (it knows the programs the bus does not).
+    std::unique_ptr<AtspiFrontApplication> m_busFrontApplication;
+    std::unique_ptr<SwayFrontProgram> m_swayFrontProgram;
+    std::unique_ptr<AtspiWindowFocus> m_busFocus;
     std::unique_ptr<EditWatcher> m_pasteWatcher;
     std::unique_ptr<SelectionReader> m_selectionReader;
     std::unique_ptr<ManualCorrection> m_manualCorrection;
@@ -482,6 +498,8 @@ private:
     std::unique_ptr<GlobalShortcut> m_meetingShortcut;
     std::unique_ptr<GlobalShortcut> m_correctionShortcut;
     std::unique_ptr<GlobalShortcut> m_noteShortcut;
+    // The service the chords above were made with.
+    GlobalHotkeyService *m_chordService = nullptr;
     std::shared_ptr<WakeObserving> m_wakeSource;
     WakeObserving::Token m_wakeObserver;
     QList<QMetaObject::Connection> m_settingsObservation;

@@ -21,9 +21,12 @@
 #include "Output/TextOutput.h"
 #include "Output/WindowFocus.h"
 #include "Platform/Accessibility/AccessibilityWatcher.h"
+#include "Platform/Accessibility/AtspiFrontApplication.h"
+#include "Platform/Accessibility/AtspiWindowFocus.h"
 #include "Platform/Accessibility/AtspiWorker.h"
 #include "Platform/Audio/Sounds.h"
 #include "Platform/Desktop/X11FrontApplication.h"
+#include "Platform/Wayland/SwayFrontProgram.h"
 #include "Support/Clock/ContinuousClock.h"
 #include "Support/Clock/Uptime.h"
 #include "Support/FutureResult.h"
@@ -73,17 +76,37 @@ EditWatcher::Environment AppState::editWatcherEnvironment()
 {
     m_accessibilityWorker = std::make_shared<AtspiWorker>();
     m_frontApplication = std::make_unique<X11FrontApplication>();
+    if (m_sessionOffer.wayland) {
+        AtspiWorker &worker = *m_accessibilityWorker;
+        m_busFrontApplication = std::make_unique<AtspiFrontApplication>(worker);
+        if (m_sessionOffer.swayIpc)
+            m_swayFrontProgram =
+                std::make_unique<SwayFrontProgram>(qEnvironmentVariable("SWAYSOCK"));
+        m_busFocus = std::make_unique<AtspiWindowFocus>(worker, QCoreApplication::applicationPid());
+        // The program the user is in already was focused before we listened.
+        worker.seekFocus();
+        m_output->setWindowFocus(m_busFocus.get(), TextOutput::FocusRule::none);
+    }
     return watcherEnvironment();
+}
+
+std::function<std::optional<FrontApp>()> AppState::frontApplication() const
+{
+    if (SwayFrontProgram *sway = m_swayFrontProgram.get())
+        return [sway] { return sway->current(); };
+    if (AtspiFrontApplication *bus = m_busFrontApplication.get())
+        return [bus] { return bus->current(); };
+    X11FrontApplication *front = m_frontApplication.get();
+    return [front] { return front->current(); };
 }
 
 EditWatcher::Environment AppState::watcherEnvironment() const
 {
     EditWatcher::Environment env;
     AtspiWorker *worker = m_accessibilityWorker.get();
-    X11FrontApplication *front = m_frontApplication.get();
     env.accessibility = worker;
     env.isTrusted = [worker] { return worker->isAvailable(); };
-    env.frontApp = [front] { return front->current(); };
+    env.frontApp = frontApplication();
     env.ownPid = QCoreApplication::applicationPid();
     env.sleep = [](EditWatcher::Milliseconds interval) { return continuousSleep(interval); };
     env.now = [] {
@@ -126,10 +149,11 @@ void AppState::buildManualCorrection()
     AppSettings *settings = &m_settings;
     services.outputSettings = [settings] { return settings->outputSettings(); };
     services.isTrusted = isTrusted;
-    X11FrontApplication *front = m_frontApplication.get();
-    WindowFocus *focus = m_windowFocus.get();
+    const std::function<std::optional<FrontApp>()> front = frontApplication();
+    WindowFocus *focus =
+        m_busFocus ? static_cast<WindowFocus *>(m_busFocus.get()) : m_windowFocus.get();
     services.frontApp = [front, focus]() -> std::optional<FixTarget> {
-        const std::optional<FrontApp> app = front->current();
+        const std::optional<FrontApp> app = front();
         if (!app)
             return std::nullopt;
         return FixTarget{app->pid, app->bundleID, focus->activeWindow()};

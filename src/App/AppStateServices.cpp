@@ -281,7 +281,11 @@ void AppState::startShortcutTrigger()
         qCCritical(Log::hotkey(), "The session refused the dictation shortcut (%s)",
                    qUtf8Printable(m_ways.shortcut.id));
         m_shortcutTrigger.reset();
+        return;
     }
+    // The chords go where the dictation shortcut went.
+    if (m_shortcutTrigger->chords())
+        applyShortcuts();
 }
 
 SessionWaysInfo AppState::sessionWaysInfo() const
@@ -289,7 +293,9 @@ SessionWaysInfo AppState::sessionWaysInfo() const
     SessionWaysInfo info{
         m_sessionOffer.wayland, m_ways.shortcut.id, m_ways.typing.id, m_ways.clipboard.id, {}};
     if (ShortcutBinding *binding = m_shortcutBinding.get()) {
-        info.bindLines = [binding](const Hotkey &hotkey) { return binding->lines(hotkey); };
+        info.bindLines = [binding, chords = m_chords](const Hotkey &hotkey) {
+            return binding->lines(hotkey) + binding->chordLines(chords);
+        };
         if (binding->canInstall())
             info.installBinding = [binding](const Hotkey &hotkey) {
                 return binding->install(hotkey);
@@ -305,6 +311,10 @@ SessionWaysInfo AppState::sessionWaysInfo() const
 
 void AppState::runDictationCommand(DictationCommand command)
 {
+    if (DictationCommands::isChord(command)) {
+        runChordCommand(command);
+        return;
+    }
     const DictationPhase phase = m_dictation->phase();
     const bool running = phase == DictationPhase::recording || phase == DictationPhase::paused;
     qCInfo(Log::hotkey(), "Dictation command %s while %s",
@@ -312,6 +322,24 @@ void AppState::runDictationCommand(DictationCommand command)
            qUtf8Printable(dictationPhaseName(phase)));
     for (const HotkeyEvent &event : DictationCommands::events(command, running, systemUptime()))
         m_relay.handle(event);
+}
+
+// A chord's command does what its chord does, while its setting has it on.
+void AppState::runChordCommand(DictationCommand command)
+{
+    const bool on = command == DictationCommand::note         ? m_settings.notesShortcut()
+                    : command == DictationCommand::correction ? m_settings.learningFixShortcut()
+                                                              : m_settings.meetingsShortcut();
+    qCInfo(Log::hotkey(), "Chord command %s%s", qUtf8Printable(DictationCommands::name(command)),
+           on ? "" : " ignored: its shortcut is off in the settings");
+    if (!on)
+        return;
+    if (command == DictationCommand::note)
+        toggleVoiceNote();
+    else if (command == DictationCommand::correction)
+        startCorrection();
+    else
+        toggleMeetingRecording();
 }
 
 void AppState::followAudioRoutes()
@@ -394,6 +422,12 @@ void AppState::startOldAppDetector()
 
 void AppState::applyShortcuts()
 {
+    if (!m_servicesStarted)
+        return;
+    if (&chordService() != m_chordService) {
+        releaseChords();
+        m_chordService = &chordService();
+    }
     applyMeetingShortcut();
     applyCorrectionShortcut();
     applyNoteShortcut();
@@ -520,9 +554,29 @@ void AppState::flushClipboardRestore()
 void AppState::removeHotkeyTap()
 {
     m_tap->uninstall();
+    if (m_shortcutTrigger && m_shortcutTrigger->chords() == m_chordService)
+        releaseChords();
     if (m_shortcutTrigger)
         m_shortcutTrigger->stop();
     m_shortcutTrigger.reset();
+}
+
+GlobalHotkeyService &AppState::chordService() const
+{
+    if (m_shortcutTrigger) {
+        if (GlobalHotkeyService *chords = m_shortcutTrigger->chords())
+            return *chords;
+    }
+    return m_hotkeyService;
+}
+
+// The chords give their keys back and are made again on the next apply.
+void AppState::releaseChords()
+{
+    m_meetingShortcut.reset();
+    m_correctionShortcut.reset();
+    m_noteShortcut.reset();
+    m_chordService = nullptr;
 }
 
 void AppState::unregisterShortcuts()
@@ -624,7 +678,7 @@ void AppState::applyShortcut(std::unique_ptr<GlobalShortcut> &field,
                 if (self)
                     (self.data()->*action)();
             },
-            m_hotkeyService);
+            *m_chordService);
     }
     field->registerShortcut();
 }

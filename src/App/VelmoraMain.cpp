@@ -76,6 +76,8 @@ QString usageText()
         QStringLiteral("  Velmora --help       print this help"),
         QStringLiteral("  Velmora --dictation  start|stop|toggle (or press|release) the running "
                        "app's dictation"),
+        QStringLiteral("                       note|correction|meeting: its voice-note, "
+                       "fix-selection and meeting chords"),
         QString(),
         QStringLiteral("More: ") + SiteLinks::root(),
     }

@@ -7,12 +7,15 @@
 
 namespace {
 
-constexpr std::array<std::pair<DictationCommand, const char *>, 5> commandNames{{
+constexpr std::array<std::pair<DictationCommand, const char *>, 8> commandNames{{
     {DictationCommand::start, "start"},
     {DictationCommand::stop, "stop"},
     {DictationCommand::toggle, "toggle"},
     {DictationCommand::press, "press"},
     {DictationCommand::release, "release"},
+    {DictationCommand::note, "note"},
+    {DictationCommand::correction, "correction"},
+    {DictationCommand::meeting, "meeting"},
 }};
 
 QList<HotkeyEvent> tap(double now)
@@ -50,6 +53,12 @@ QString names()
     return all.join(QLatin1Char('|'));
 }
 
+bool isChord(DictationCommand command)
+{
+    return command == DictationCommand::note || command == DictationCommand::correction ||
+           command == DictationCommand::meeting;
+}
+
 // A press while a take runs stops it and a short press from idle leaves it
 // running, so start and stop are a tap sent only when they change something.
 QList<HotkeyEvent> events(DictationCommand command, bool takeRunning, double now)
@@ -65,6 +74,10 @@ QList<HotkeyEvent> events(DictationCommand command, bool takeRunning, double now
         return {HotkeyEvents::Down{now}};
     case DictationCommand::release:
         return {HotkeyEvents::Up{now, true}};
+    case DictationCommand::note:
+    case DictationCommand::correction:
+    case DictationCommand::meeting:
+        return {};
     }
     return {};
 }

@@ -20,6 +20,11 @@ enum class DictationCommand {
     // as the program's own shortcut.
     press,
     release,
+    // The program's other chords, where the session gives them no key of
+    // their own: a voice note, fix selection and a meeting, as each chord.
+    note,
+    correction,
+    meeting,
 };
 
 namespace DictationCommands {
@@ -29,8 +34,12 @@ QString name(DictationCommand command);
 // The words the command line and the D-Bus method take, "start|stop|…".
 QString names();
 
+// Whether the command is one of the other chords', not the dictation key's.
+bool isChord(DictationCommand command);
+
 // The shortcut events a command stands for, given whether a take runs now
-// (recording or paused); none when it asks for what already holds.
+// (recording or paused); none when it asks for what already holds, or for
+// a chord's command.
 QList<HotkeyEvent> events(DictationCommand command, bool takeRunning, double now);
 
 } // namespace DictationCommands

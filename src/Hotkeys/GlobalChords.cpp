@@ -33,6 +33,10 @@ const GlobalChords &GlobalChords::standard()
 
 GlobalShortcut::Combo GlobalChords::chord(quint16 keyCode, quint32 modifiers)
 {
-    const Hotkey named{Hotkey::Kind::key, keyCode, hotkeyModifiers(modifiers)};
-    return {keyCode, modifiers, named.displayName()};
+    return {keyCode, modifiers, hotkey({keyCode, modifiers, {}}).displayName()};
+}
+
+Hotkey GlobalChords::hotkey(const GlobalShortcut::Combo &combo)
+{
+    return {Hotkey::Kind::key, quint16(combo.keyCode), hotkeyModifiers(combo.modifiers)};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Hotkeys/GlobalShortcut.h"
+#include "Hotkeys/Hotkey.h"
 
 // The chords of the application's own global commands: the keys the
 // desktop registers and the text every view names them by, both written
@@ -18,6 +19,8 @@ struct GlobalChords
     // combo's bits), named in the desktop's names and order:
     // "Ctrl+Alt+Super+M".
     static GlobalShortcut::Combo chord(quint16 keyCode, quint32 modifiers);
+    // A chord as the dictation key's model keeps a key with its modifiers.
+    static Hotkey hotkey(const GlobalShortcut::Combo &combo);
 
     bool operator==(const GlobalChords &) const = default;
 };

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Hotkeys/GlobalChords.h"
 #include "Hotkeys/Hotkey.h"
 
 #include <QStringList>
@@ -17,6 +18,13 @@ public:
     virtual bool reportsRelease() const = 0;
     // The lines to paste into the desktop's configuration for `hotkey`.
     virtual QStringList lines(const Hotkey &hotkey) const = 0;
+    // The lines for the program's other chords (`velmora --dictation note`
+    // and the like); none where the desktop binds them only one by one.
+    virtual QStringList chordLines(const GlobalChords &chords) const
+    {
+        (void)chords;
+        return {};
+    }
     // Whether the program can add the bind itself.
     virtual bool canInstall() const { return false; }
     // Adds the bind for `hotkey`; false when it could not.

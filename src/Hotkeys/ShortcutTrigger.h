@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Hotkeys/GlobalShortcut.h"
 #include "Hotkeys/Hotkey.h"
 
 #include <functional>
@@ -31,4 +32,8 @@ public:
     virtual void stop() = 0;
     // The user chose another shortcut while the trigger runs.
     virtual void setPreferred(const std::optional<Hotkey> &preferred) { (void)preferred; }
+    // Where the session takes the program's other chords beside the
+    // dictation shortcut (one desktop dialog for all); none: it does not.
+    // It lives as long as the trigger.
+    virtual GlobalHotkeyService *chords() { return nullptr; }
 };

@@ -66,7 +66,7 @@ Anchor anchor(const QString &text, const TextRange &paste)
 {
     const qsizetype from = std::max<qsizetype>(0, paste.location - anchorUnits);
     return {text.mid(from, paste.location - from), text.mid(paste.end(), anchorUnits),
-            paste.location};
+            paste.location, text.size() - paste.end()};
 }
 
 std::optional<QString> extract(const QString &value, const Anchor &anchor)
@@ -81,9 +81,13 @@ std::optional<QString> extract(const QString &value, const Anchor &anchor)
     }
     qsizetype end = value.size();
     if (!anchor.suffix.isEmpty()) {
-        end = value.indexOf(anchor.suffix, start);
-        if (end == -1)
+        // A short suffix (the trailing space) may recur inside the span: the
+        // one that keeps its distance to the field's end is the paste's.
+        const std::optional<qsizetype> found =
+            nearest(value.mid(start), anchor.suffix, value.size() - anchor.tail - start);
+        if (!found)
             return std::nullopt;
+        end = start + *found;
     }
     return value.mid(start, end - start);
 }

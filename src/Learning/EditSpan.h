@@ -17,12 +17,14 @@ struct TextRange
 // and around it. Offsets are UTF-16 code units (QString indices). Pure.
 namespace EditSpan {
 
-// Up to 40 units before and after the paste, and where it began.
+// Up to 40 units before and after the paste, where it began, and how
+// many units followed it to the field's end.
 struct Anchor
 {
     QString prefix;
     QString suffix;
     qsizetype location = 0;
+    qsizetype tail = 0;
     bool operator==(const Anchor &) const = default;
 };
 

@@ -71,17 +71,25 @@ QCoro::Task<bool> TextOutput::reachTarget(PasteTarget target)
     if (!m_focus)
         co_return true;
     const std::optional<WindowFocus::WindowId> active = m_focus->activeWindow();
-    if (!active || *active == target.window || !m_focus->isOwnWindow(*active))
-        co_return true;
-    // One of our windows took the focus after the take began (a window
-    // manager's Alt+Escape, say): the text belongs to the take's window.
-    if (!target.window) {
-        qCWarning(Log::output(), "The focus moved to our own window and the take had none");
-        co_return false;
+    if (m_focusRule == FocusRule::none) {
+        // A take begun with no known window has nowhere to wait for.
+        if (!target.window || active == target.window)
+            co_return true;
+        qCInfo(Log::output(), "The focus left the take's window, waiting for it to come back");
+    } else {
+        if (!active || *active == target.window || !m_focus->isOwnWindow(*active))
+            co_return true;
+        // One of our windows took the focus after the take began (a window
+        // manager's Alt+Escape, say): the text belongs to the take's window.
+        if (!target.window) {
+            qCWarning(Log::output(), "The focus moved to our own window and the take had none");
+            co_return false;
+        }
+        qCInfo(Log::output(),
+               "The focus moved to our own window, activating the take's window again");
+        m_focus->requestActivation(*target.window);
     }
     const WindowFocus::WindowId window = *target.window;
-    qCInfo(Log::output(), "The focus moved to our own window, activating the take's window again");
-    m_focus->requestActivation(window);
     QPointer<TextOutput> self(this);
     const std::chrono::milliseconds wait = m_timing.activationWait;
     auto activating = WindowFocus::waitUntilActive(*m_focus, window, wait);

@@ -15,6 +15,8 @@
 // gives the user's clipboard back unless something else was copied since.
 // With a window focus, a paste never lands in one of our own windows that
 // took the focus after the take began: the take's window gets it back first.
+// Where the session cannot give the focus back (Wayland), a paste goes to
+// the take's own window or, once it stays away, onto the clipboard alone.
 // Main thread only.
 class TextOutput : public QObject, public TextDelivering
 {
@@ -41,8 +43,20 @@ public:
                QObject *parent = nullptr);
     TextOutput(Pasteboard &pasteboard, PasteAction pasteAction, QObject *parent = nullptr);
 
+    // Which windows a paste may land in, besides the take's.
+    enum class FocusRule {
+        // Any but ours: our window is left for the take's (X11).
+        notOurs,
+        // None: another program's window cannot be left for the take's
+        // by us, and the text is not the other program's.
+        none,
+    };
     // `focus` outlives the output; none leaves the focus unchecked.
-    void setWindowFocus(WindowFocus *focus) { m_focus = focus; }
+    void setWindowFocus(WindowFocus *focus, FocusRule rule = FocusRule::notOurs)
+    {
+        m_focus = focus;
+        m_focusRule = rule;
+    }
     // The session's way of typing the paste, asked before each paste; none:
     // the paste action alone decides. Outlives the output.
     void setTyping(const KeyEventPosting *typing) { m_typing = typing; }
@@ -71,8 +85,8 @@ private:
         QString written;
     };
 
-    // True when the paste may go to the active window: not ours, or the
-    // target, or the target is active again within the wait.
+    // True when the paste may go to the active window: the target, one the
+    // rule lets it go to, or the target is active again within the wait.
     QCoro::Task<bool> reachTarget(PasteTarget target);
     PasteboardSnapshot usersClipboard() const;
     void cancelPendingRestore();
@@ -88,6 +102,7 @@ private:
     PasteAction m_pasteAction;
     Timing m_timing;
     WindowFocus *m_focus = nullptr;
+    FocusRule m_focusRule = FocusRule::notOurs;
     const KeyEventPosting *m_typing = nullptr;
     std::optional<PendingRestore> m_pending;
     // The user's clipboard as prepareDelivery() found it.

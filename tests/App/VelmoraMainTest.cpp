@@ -32,6 +32,8 @@ const QByteArray usage =
     "  Velmora --version    print the version\n"
     "  Velmora --help       print this help\n"
     "  Velmora --dictation  start|stop|toggle (or press|release) the running app's dictation\n"
+    "                       note|correction|meeting: its voice-note, fix-selection and meeting "
+    "chords\n"
     "\n"
     "More: https://velmora.app\n";
 

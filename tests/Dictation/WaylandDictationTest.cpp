@@ -3,6 +3,7 @@
 #include "Data/Database.h"
 #include "Data/Store.h"
 #include "Dictation/DictationController.h"
+#include "Learning/LearningStore.h"
 #include "Networking/KeyStore.h"
 #include "Output/TextOutput.h"
 #include "Platform/Desktop/DictationBus.h"
@@ -12,6 +13,9 @@
 #include "Platform/Wayland/WaylandKeymap.h"
 #include "Platform/Wayland/WlrVirtualKeyboard.h"
 #include "Support/Settings/UserDefaults.h"
+#include "UI/Correction/CorrectionModel.h"
+#include "UI/Correction/CorrectionPanel.h"
+#include "UI/Correction/ManualCorrection.h"
 #include "UI/Recorder/RecorderPanelController.h"
 #include "UI/Recorder/ToastCenter.h"
 
@@ -121,7 +125,7 @@ protected:
     {
         if (!qEnvironmentVariableIsSet("VELMORA_TEST_SWAY"))
             GTEST_SKIP() << "needs scripts/with-test-services --sway";
-        ASSERT_TRUE(field.start());
+        ASSERT_TRUE(field.start({}, fieldBus));
         ASSERT_TRUE(WaylandClipboard::copy(usersClipboard.toUtf8()));
     }
 
@@ -130,9 +134,12 @@ protected:
         if (state)
             state->stopServices();
         state.reset();
-        swaymsg({QStringLiteral("unbindsym"), QStringLiteral("Alt_R")});
-        swaymsg(
-            {QStringLiteral("unbindsym"), QStringLiteral("--release"), QStringLiteral("Alt_R")});
+        for (const QString &line : std::as_const(bound)) {
+            QString unbind = line.left(line.indexOf(QStringLiteral(" exec ")));
+            unbind.replace(QStringLiteral("bindsym"), QStringLiteral("unbindsym"))
+                .remove(QStringLiteral(" --no-repeat"));
+            swaymsg({unbind});
+        }
     }
 
     void start(std::optional<SessionOffer> offer = std::nullopt)
@@ -159,23 +166,28 @@ protected:
                          [this](DictationCommand command) { state->runDictationCommand(command); });
     }
 
-    // The binds the settings show, made in the compositor (through the relay).
+    // The binds the settings show, the dictation key's and the chords',
+    // made in the compositor (through the relay).
     void bindAsTheSettingsSay()
     {
         const ShortcutBinding *binding = state->shortcutBinding();
         ASSERT_NE(binding, nullptr);
         ASSERT_TRUE(binding->reportsRelease());
-        const QStringList shown = binding->lines(settings->hotkey());
+        const QStringList shown =
+            binding->lines(settings->hotkey()) + binding->chordLines(state->chords());
+        const SwayBinding relaying(WaylandKeymap::fromDefaults(),
+                                   relay.program() + QStringLiteral(" velmora"));
         const QStringList relayed =
-            SwayBinding(WaylandKeymap::fromDefaults(), relay.program() + QStringLiteral(" velmora"))
-                .lines(settings->hotkey());
+            relaying.lines(settings->hotkey()) + relaying.chordLines(state->chords());
         ASSERT_EQ(shown.size(), relayed.size());
+        ASSERT_EQ(shown.size(), 5);
         for (qsizetype i = 0; i < shown.size(); ++i) {
             ASSERT_EQ(QString(relayed[i])
                           .replace(relay.program() + QStringLiteral(" velmora"),
                                    QStringLiteral("velmora")),
                       shown[i]);
             ASSERT_TRUE(swaymsg({relayed[i]})) << relayed[i].toStdString();
+            bound.append(relayed[i]);
         }
     }
 
@@ -195,6 +207,43 @@ protected:
         const TestSupport::MicrophonePlayer microphone(tone());
         ASSERT_TRUE(waitUntil([&] { return microphone.done(); }, 20000));
     }
+    // The accessibility bus names `pid` as the program in front.
+    bool waitForFront(qint64 pid)
+    {
+        const auto front = state->frontApplication();
+        return waitUntil(
+            [&] {
+                const std::optional<FrontApp> app = front();
+                return app && app->pid == pid;
+            },
+            20000);
+    }
+    void toggle()
+    {
+        // Detached: the answer needs this process's event loop.
+        QProcess::startDetached(QStringLiteral(VELMORA_BINARY),
+                                {QStringLiteral("--dictation"), QStringLiteral("toggle")});
+    }
+    // Whether the learning engine holds `misheard` as `correct`, learned or
+    // still a candidate.
+    bool learned(const QString &misheard, const QString &correct) const
+    {
+        const LearningData &data = state->learningStore().data();
+        for (const LearningCandidate &candidate : data.candidates) {
+            if (candidate.pair.misheard == misheard && candidate.pair.correct == correct)
+                return true;
+        }
+        for (const LearnedTerm &term : data.learned) {
+            if (term.pair.misheard == misheard && term.pair.correct == correct)
+                return true;
+        }
+        return false;
+    }
+    bool clipboardIsTheUsers()
+    {
+        return waitUntil([&] { return WaylandClipboard::paste() == usersClipboard.toUtf8(); },
+                         10000);
+    }
     void expectPastedAndRestored()
     {
         EXPECT_TRUE(field.waitForText(pastedText, 20000)) << field.text().toStdString();
@@ -205,8 +254,10 @@ protected:
     }
 
     TestSupport::ScratchDir scratch;
+    WaylandField::Bus fieldBus = WaylandField::Bus::on;
     WaylandField field;
     BindRelay relay;
+    QStringList bound;
     DictationBusService bus;
     std::shared_ptr<UserDefaults> defaults;
     std::unique_ptr<AppSettings> settings;
@@ -221,6 +272,21 @@ std::unique_ptr<WlrVirtualKeyboard> usersKeyboard()
         WaylandConnection::open(qEnvironmentVariable("WAYLAND_DISPLAY")),
         WaylandKeymap::fromDefaults());
 }
+
+// The user presses and lets go Ctrl+Alt+Super with `key` (an X key code).
+void pressChord(WlrVirtualKeyboard &keyboard, quint32 key)
+{
+    constexpr quint32 held[] = {37, 64, 133}; // Control_L, Alt_L, Super_L
+    for (const quint32 modifier : held)
+        ASSERT_TRUE(keyboard.post(modifier, true));
+    ASSERT_TRUE(keyboard.post(key, true));
+    ASSERT_TRUE(keyboard.post(key, false));
+    for (const quint32 modifier : held)
+        ASSERT_TRUE(keyboard.post(modifier, false));
+}
+
+constexpr quint32 keyN = 57;
+constexpr quint32 keyP = 33;
 
 } // namespace
 
@@ -295,4 +361,171 @@ TEST_F(WaylandDictationTest, NoWayToTypeLeavesTheTakeOnTheClipboardAndSaysSo)
     // The take is kept.
     ASSERT_TRUE(waitUntil(
         [&] { return state->database().history(QString(), 10).result().size() == 1; }, 10000));
+}
+
+// The pasted field is followed over the accessibility bus as on X11: a word
+// the user retypes over its selection is learned once the user goes on
+// elsewhere.
+TEST_F(WaylandDictationTest, AWordRetypedInThePastedTextIsLearned)
+{
+    router->spokenText = QStringLiteral("Spotkanie z firmą akme jutro");
+    start();
+    ASSERT_TRUE(waitForFront(field.pid()));
+    toggle();
+    ASSERT_TRUE(waitForRecording());
+    speak();
+    toggle();
+    const QString pasted = QStringLiteral("Spotkanie z firmą akme jutro ");
+    ASSERT_TRUE(field.waitForText(pasted, 20000)) << field.text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return state->pasteWatcher().isWatching(); }, 20000));
+    const int at = int(pasted.indexOf(QStringLiteral("akme")));
+    field.select(at, at + 4);
+    field.insert(QStringLiteral("Acme"));
+    ASSERT_TRUE(field.waitForText(QStringLiteral("Spotkanie z firmą Acme jutro ")));
+    QTest::qWait(1500); // the edit stands
+    // The user goes on in another program: the watch ends and reports.
+    WaylandField other;
+    ASSERT_TRUE(other.start());
+    EXPECT_TRUE(
+        waitUntil([&] { return learned(QStringLiteral("akme"), QStringLiteral("Acme")); }, 30000));
+    EXPECT_TRUE(clipboardIsTheUsers());
+}
+
+// The take belongs to the program it began in: a focus that moved to
+// another one by the end leaves the text on the clipboard and says so,
+// and the take is kept.
+TEST_F(WaylandDictationTest, AFocusMovedToAnotherProgramKeepsTheTakeOnTheClipboard)
+{
+    start();
+    ASSERT_TRUE(waitForFront(field.pid()));
+    toggle();
+    ASSERT_TRUE(waitForRecording());
+    speak();
+    WaylandField other;
+    ASSERT_TRUE(other.start());
+    ASSERT_TRUE(waitForFront(other.pid()));
+    toggle();
+    ASSERT_TRUE(waitUntil([&] { return WaylandClipboard::paste() == pastedText.toUtf8(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return state->toasts().current().has_value(); }, 5000));
+    EXPECT_EQ(state->toasts().current()->message, QStringLiteral("Skopiowano - naciśnij Ctrl+V"));
+    EXPECT_TRUE(field.text().isEmpty());
+    EXPECT_TRUE(other.text().isEmpty());
+    ASSERT_TRUE(waitUntil(
+        [&] { return state->database().history(QString(), 10).result().size() == 1; }, 10000));
+}
+
+namespace {
+
+// Who names the program in front, and whether the field is on the
+// accessibility bus (else its selection is read by a copy).
+enum class Front { compositor, bus };
+
+struct FixCase
+{
+    const char *name;
+    const char *layout;
+    Front front;
+    WaylandField::Bus field;
+};
+
+// The fix-selection command in a native field, typed in the user's layout.
+class WaylandFixSelectionTest : public WaylandDictationTest,
+                                public ::testing::WithParamInterface<FixCase>
+{
+protected:
+    void SetUp() override
+    {
+        qputenv("XKB_DEFAULT_LAYOUT", GetParam().layout);
+        fieldBus = GetParam().field;
+        WaylandDictationTest::SetUp();
+    }
+    void TearDown() override
+    {
+        WaylandDictationTest::TearDown();
+        qunsetenv("XKB_DEFAULT_LAYOUT");
+    }
+    // The compositor's own ways, with or without its command socket.
+    std::optional<SessionOffer> offer() const
+    {
+        if (GetParam().front == Front::compositor)
+            return std::nullopt;
+        SessionOffer offer;
+        offer.wayland = true;
+        offer.waylandGlobals = {QStringLiteral("zwp_virtual_keyboard_manager_v1"),
+                                QStringLiteral("zwlr_data_control_manager_v1")};
+        return offer;
+    }
+    // The chord as the sway bind runs it, else its command word.
+    void pressTheCorrectionChord()
+    {
+        if (GetParam().front == Front::compositor) {
+            pressChord(*user, keyP);
+            return;
+        }
+        QProcess::startDetached(QStringLiteral(VELMORA_BINARY),
+                                {QStringLiteral("--dictation"), QStringLiteral("correction")});
+    }
+
+    std::unique_ptr<WlrVirtualKeyboard> user;
+};
+
+} // namespace
+
+TEST_P(WaylandFixSelectionTest, TheFixReplacesTheSelectedWordAndIsLearned)
+{
+    const QString sentence = QStringLiteral("Spotkanie z firmą akme jutro");
+    field.insert(sentence);
+    ASSERT_TRUE(field.waitForText(sentence));
+    start(offer());
+    if (GetParam().front == Front::compositor) {
+        bindAsTheSettingsSay();
+        user = usersKeyboard();
+    }
+    ASSERT_TRUE(waitForFront(field.pid()));
+    const int at = int(sentence.indexOf(QStringLiteral("akme")));
+    field.select(at, at + 4);
+    QTest::qWait(300); // the field has taken the selection
+    pressTheCorrectionChord();
+    ASSERT_TRUE(waitUntil([&] { return state->manualCorrection().panel() != nullptr; }, 10000));
+    CorrectionModel &model = state->manualCorrection().panel()->model();
+    EXPECT_EQ(model.original(), QStringLiteral("akme"));
+    model.setText(QStringLiteral("Acme"));
+    model.onSubmit();
+    EXPECT_TRUE(field.waitForText(QStringLiteral("Spotkanie z firmą Acme jutro"), 20000))
+        << field.text().toStdString();
+    EXPECT_TRUE(clipboardIsTheUsers());
+    EXPECT_TRUE(
+        waitUntil([&] { return learned(QStringLiteral("akme"), QStringLiteral("Acme")); }, 10000));
+}
+
+const FixCase fixCases[] = {
+    {"us", "us", Front::compositor, WaylandField::Bus::on},
+    {"polish", "pl", Front::compositor, WaylandField::Bus::on},
+    {"usNamedByTheBus", "us", Front::bus, WaylandField::Bus::on},
+    {"usByACopy", "us", Front::compositor, WaylandField::Bus::off},
+    {"polishByACopy", "pl", Front::compositor, WaylandField::Bus::off},
+};
+
+INSTANTIATE_TEST_SUITE_P(Roads, WaylandFixSelectionTest, ::testing::ValuesIn(fixCases),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+// The voice-note chord, bound in the compositor as the settings show it,
+// keeps the take as a note: nothing is pasted.
+TEST_F(WaylandDictationTest, TheVoiceNoteChordKeepsTheTakeAsANote)
+{
+    start();
+    bindAsTheSettingsSay();
+    const std::unique_ptr<WlrVirtualKeyboard> user = usersKeyboard();
+    pressChord(*user, keyN);
+    ASSERT_TRUE(waitForRecording());
+    speak();
+    pressChord(*user, keyN);
+    QList<NoteRecord> notes;
+    ASSERT_TRUE(waitUntil(
+        [&] { return (notes = state->database().notes(QString(), 10).result()).size() == 1; },
+        20000));
+    EXPECT_EQ(notes.front().body, pastedText.trimmed());
+    EXPECT_TRUE(field.text().isEmpty());
+    EXPECT_EQ(relay.ran(), (QStringList{QStringLiteral("--dictation note"),
+                                        QStringLiteral("--dictation note")}));
 }

@@ -36,6 +36,10 @@ const CommandCase commands[] = {
     {"toggleWhileRunning", DictationCommand::toggle, true, tap},
     {"press", DictationCommand::press, false, {Down{7.5}}},
     {"release", DictationCommand::release, true, {Up{7.5, true}}},
+    // A chord's command is the chord's action, no event of the dictation key.
+    {"note", DictationCommand::note, false, {}},
+    {"correctionWhileRunning", DictationCommand::correction, true, {}},
+    {"meeting", DictationCommand::meeting, false, {}},
 };
 
 INSTANTIATE_TEST_SUITE_P(Commands, DictationCommandTest, ::testing::ValuesIn(commands),

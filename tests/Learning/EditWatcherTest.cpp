@@ -517,3 +517,43 @@ TEST(EditSpanTest, AnchorsAtTheEdgesOfTheField)
         EditSpan::anchor(QString(50, QLatin1Char('x')) + u8("ab"), {50, 2});
     EXPECT_EQ(longPrefix.prefix.size(), 40);
 }
+
+// A suffix that recurs inside the pasted words (the trailing space the
+// paste itself left) ends the span where the paste ended, not at its first
+// word, however the user edits inside it.
+TEST(EditSpanTest, ARecurringSuffixEndsTheSpanWhereThePasteEnded)
+{
+    struct Case
+    {
+        const char *name;
+        QString field;
+        TextRange paste;
+        QString edited;
+        std::optional<QString> span;
+    };
+    const Case cases[] = {
+        {"a word retyped in a paste that fills the field",
+         u8("Spotkanie z firmą akme jutro "),
+         {0, 28},
+         u8("Spotkanie z firmą Acme jutro "),
+         u8("Spotkanie z firmą Acme jutro")},
+        {"words deleted inside it",
+         u8("Spotkanie z firmą akme jutro "),
+         {0, 28},
+         u8("Spotkanie akme jutro "),
+         u8("Spotkanie akme jutro")},
+        {"a paste after text, words added inside it",
+         u8("Notatka: Spotkanie z firmą jutro. Koniec"),
+         {9, 23},
+         u8("Notatka: Spotkanie z firmą Acme jutro. Koniec"),
+         u8("Spotkanie z firmą Acme jutro")},
+        {"the suffix gone", u8("ab cd "), {0, 5}, u8("ab_cd"), std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const EditSpan::Anchor anchor = EditSpan::anchor(c.field, c.paste);
+        EXPECT_EQ(EditSpan::extract(c.field, anchor),
+                  c.field.mid(c.paste.location, c.paste.length));
+        EXPECT_EQ(EditSpan::extract(c.edited, anchor), c.span);
+    }
+}

@@ -366,8 +366,12 @@ TEST(TextOutputRestoreFaultTest, AnUnreadableSnapshotDoesNotWipeTheClipboard)
         PasteboardSnapshot::Entry{QString::fromLatin1(TextOutput::plainTextType), "tekst "}));
 }
 
+// Where the session cannot hand the focus back (a Wayland session, the
+// rule `none`), a paste waits for the take's own window and is kept on the
+// clipboard when it stays away.
 TEST_F(TextOutputTest, PastesOnlyWhereTheTakeBeganOnceOurOwnWindowTookTheFocus)
 {
+    using Rule = TextOutput::FocusRule;
     const struct Case
     {
         const char *name;
@@ -376,6 +380,9 @@ TEST_F(TextOutputTest, PastesOnlyWhereTheTakeBeganOnceOurOwnWindowTookTheFocus)
         bool grants;
         bool pasted;
         QList<quint64> requests;
+        Rule rule = Rule::notOurs;
+        // The window active a moment after the paste began to wait.
+        std::optional<quint64> later;
     } cases[] = {
         {"the same window", 1, 1, true, true, {}},
         {"another program took the focus: the user moved on", 1, 2, true, true, {}},
@@ -384,6 +391,11 @@ TEST_F(TextOutputTest, PastesOnlyWhereTheTakeBeganOnceOurOwnWindowTookTheFocus)
         {"our window took it and the take's window stays away", 1, 7, false, false, {1}},
         {"the take began in our own window", 8, 8, true, true, {}},
         {"our window took the focus and the take had none", std::nullopt, 7, true, false, {}},
+        {"only the take's: it kept the focus", 1, 1, true, true, {}, Rule::none},
+        {"only the take's: another program took the focus", 1, 2, true, false, {}, Rule::none},
+        {"only the take's: no window is active", 1, std::nullopt, true, false, {}, Rule::none},
+        {"only the take's: the take had none", std::nullopt, 2, true, true, {}, Rule::none},
+        {"only the take's: it is back within the wait", 1, 2, true, true, {}, Rule::none, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -392,11 +404,13 @@ TEST_F(TextOutputTest, PastesOnlyWhereTheTakeBeganOnceOurOwnWindowTookTheFocus)
         FakeWindowFocus focus;
         focus.grants = c.grants;
         TextOutput output(pasteboard, recordingPaste(true), {0ms, 0ms, 100ms});
-        output.setWindowFocus(&focus);
+        output.setWindowFocus(&focus, c.rule);
         focus.active = c.atStart;
         const PasteTarget target = output.pasteTarget();
         EXPECT_EQ(target.window, c.atStart);
         focus.active = c.atPaste;
+        if (c.later)
+            QTimer::singleShot(30ms, [&focus, &c] { focus.active = c.later; });
 
         const OutputResult result =
             QCoro::waitFor(output.deliver(QStringLiteral("tekst"), quickRestore(), target));

@@ -2,6 +2,7 @@
 #include "Output/KeyboardLayout.h"
 #include "Output/TextOutput.h"
 #include "Platform/Session/NoTyping.h"
+#include "Platform/Wayland/SwayFrontProgram.h"
 #include "Platform/Wayland/WaylandConnection.h"
 #include "Platform/Wayland/WlrDataControlPasteboard.h"
 #include "Platform/Wayland/WlrWays.h"
@@ -186,3 +187,27 @@ TEST(WaylandNoTypingTest, TextStaysOnTheClipboardWithTheMessage)
 }
 
 } // namespace
+
+// The compositor names the program whose window has the focus, whether
+// the accessibility bus knows it or not.
+TEST(SwayFrontProgramTest, NamesTheProgramWhoseWindowHasTheFocus)
+{
+    if (!haveSway())
+        GTEST_SKIP() << "needs scripts/with-test-services --sway";
+    SwayFrontProgram front(qEnvironmentVariable("SWAYSOCK"));
+    const auto inFront = [&front](const WaylandField &field) {
+        return waitUntil(
+            [&] {
+                const std::optional<FrontApp> app = front.current();
+                return app && app->pid == field.pid();
+            },
+            10000);
+    };
+    WaylandField first;
+    ASSERT_TRUE(first.start({}, WaylandField::Bus::off));
+    EXPECT_TRUE(inFront(first));
+    WaylandField second;
+    ASSERT_TRUE(second.start());
+    EXPECT_TRUE(inFront(second));
+    EXPECT_EQ(SwayFrontProgram("/nonexistent/sway-ipc.sock").current(), std::nullopt);
+}

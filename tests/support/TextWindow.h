@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "support/ReportingProcess.h"
+
 #include <QString>
 #include <QtGlobal>
 #include <optional>
@@ -11,8 +12,7 @@
 class TextWindow
 {
 public:
-    TextWindow() = default;
-    ~TextWindow();
+    TextWindow();
     TextWindow(const TextWindow &) = delete;
     TextWindow &operator=(const TextWindow &) = delete;
 
@@ -22,10 +22,10 @@ public:
     QString text();
 
 private:
-    void readReports();
+    void report(const QByteArray &line);
 
-    QProcess m_process;
-    QByteArray m_pending;
     std::optional<quint64> m_window;
     QString m_text;
+    // Last: its reports reach the members above until it goes.
+    ReportingProcess m_process;
 };

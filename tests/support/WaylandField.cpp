@@ -4,34 +4,27 @@
 
 #include <QProcessEnvironment>
 
-WaylandField::~WaylandField()
-{
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.closeWriteChannel(); // it quits when its input closes
-    if (!m_process.waitForFinished(5000))
-        m_process.kill();
-    m_process.waitForFinished(5000);
-}
+WaylandField::WaylandField()
+    : m_process([this](const QByteArray &line) { report(line); })
+{}
 
-bool WaylandField::start(const QString &initial)
+bool WaylandField::start(const QString &initial, Bus bus)
 {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("GDK_BACKEND"), QStringLiteral("wayland"));
-    m_process.setProcessEnvironment(environment);
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    QObject::connect(&m_process, &QProcess::readyReadStandardOutput, [this] { readReports(); });
-    m_process.start(
-        QStringLiteral("/usr/bin/python3"),
-        {QStringLiteral(VELMORA_WAYLAND_FIELD), QString::fromLatin1(initial.toUtf8().toBase64())});
-    if (!m_process.waitForStarted(10000))
+    if (bus == Bus::off)
+        environment.insert(QStringLiteral("NO_AT_BRIDGE"), QStringLiteral("1"));
+    if (!m_process.start(QStringLiteral("/usr/bin/python3"),
+                         {QStringLiteral(VELMORA_WAYLAND_FIELD),
+                          QString::fromLatin1(initial.toUtf8().toBase64())},
+                         environment))
         return false;
     return TestSupport::waitUntil([this] { return m_ready; }, 20000);
 }
 
 QString WaylandField::text()
 {
-    readReports();
+    m_process.readReports();
     return m_text;
 }
 
@@ -42,25 +35,21 @@ bool WaylandField::waitForText(const QString &expected, int timeoutMs)
 
 void WaylandField::select(int from, int to)
 {
-    m_process.write(QStringLiteral("select %1 %2\n").arg(from).arg(to).toLatin1());
+    m_process.command(QStringLiteral("select %1 %2").arg(from).arg(to).toLatin1());
 }
 
 void WaylandField::insert(const QString &text)
 {
-    m_process.write("insert " + text.toUtf8().toBase64() + "\n");
+    m_process.command("insert " + text.toUtf8().toBase64());
 }
 
-void WaylandField::readReports()
+void WaylandField::report(const QByteArray &line)
 {
-    m_pending += m_process.readAllStandardOutput();
-    qsizetype end = 0;
-    while ((end = m_pending.indexOf('\n')) >= 0) {
-        const QByteArray line = m_pending.left(end);
-        m_pending.remove(0, end + 1);
-        if (line.startsWith("READY "))
-            m_ready = true;
-        else if (line.startsWith("TEXT "))
-            m_text = QString::fromUtf8(QByteArray::fromBase64(line.mid(5)));
+    if (line.startsWith("READY ")) {
+        m_ready = true;
+        m_pid = line.mid(6).toLongLong();
+    } else if (line.startsWith("TEXT ")) {
+        m_text = QString::fromUtf8(QByteArray::fromBase64(line.mid(5)));
     }
 }
 

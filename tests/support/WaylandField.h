@@ -1,6 +1,7 @@
 #pragma once
 
-#include <QProcess>
+#include "support/ReportingProcess.h"
+
 #include <QString>
 
 // A GTK text view of another process on the Wayland compositor named by
@@ -9,26 +10,31 @@
 class WaylandField
 {
 public:
-    WaylandField() = default;
-    ~WaylandField();
+    WaylandField();
     WaylandField(const WaylandField &) = delete;
     WaylandField &operator=(const WaylandField &) = delete;
 
+    // Whether the toolkit shows the field on the accessibility bus.
+    enum class Bus { on, off };
+
     // Starts it with `initial` in it and waits until it is mapped.
-    bool start(const QString &initial = {});
+    bool start(const QString &initial = {}, Bus bus = Bus::on);
     QString text();
+    // Its process, once it is mapped.
+    qint64 pid() const { return m_pid; }
     // Waits until the text is `expected`; false after `timeoutMs`.
     bool waitForText(const QString &expected, int timeoutMs = 5000);
     void select(int from, int to);
     void insert(const QString &text);
 
 private:
-    void readReports();
+    void report(const QByteArray &line);
 
-    QProcess m_process;
-    QByteArray m_pending;
     bool m_ready = false;
+    qint64 m_pid = 0;
     QString m_text;
+    // Last: its reports reach the members above until it goes.
+    ReportingProcess m_process;
 };
 
 // The session's clipboard as another program sees it (wl-clipboard).

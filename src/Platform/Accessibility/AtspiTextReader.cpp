@@ -137,6 +137,8 @@ void AtspiTextReader::onFocus(AtspiAccessible *source, bool gained)
     }
     if (previous)
         g_object_unref(previous);
+    if (m_focusFollower)
+        m_focusFollower(pid, gained);
 }
 
 void AtspiTextReader::onWindow(AtspiAccessible *source, bool active)
@@ -316,6 +318,35 @@ AtspiAccessible *AtspiTextReader::applicationOf(qint64 pid)
         return app.release();
     }
     return nullptr;
+}
+
+void AtspiTextReader::seekFocus()
+{
+    Owned<AtspiAccessible> desktop(atspi_get_desktop(0));
+    if (!desktop)
+        return;
+    GError *error = nullptr;
+    const int apps = atspi_accessible_get_child_count(desktop.get(), &error);
+    if (error) {
+        g_error_free(error);
+        return;
+    }
+    int budget = searchNodes;
+    for (int i = 0; i < apps && budget > 0; ++i) {
+        Owned<AtspiAccessible> app(atspi_accessible_get_child_at_index(desktop.get(), i, &error));
+        if (error) {
+            g_error_free(error);
+            error = nullptr;
+            continue;
+        }
+        if (!app)
+            continue;
+        Owned<AtspiAccessible> found(searchFocused(app.get(), 0, budget));
+        if (found) {
+            onFocus(found.get(), true);
+            return;
+        }
+    }
 }
 
 bool AtspiTextReader::answers(qint64 pid)

@@ -26,6 +26,15 @@ public:
 
     // Starts following the bus's focus and window changes, until the reader goes.
     void start(AtspiBus &bus);
+    // Told, on the bus thread, of every process that gains the focus or
+    // loses it (the element it had reported focused).
+    void setFocusFollower(std::function<void(qint64 pid, bool gained)> follower)
+    {
+        m_focusFollower = std::move(follower);
+    }
+    // Looks through every application for an element that has the focus
+    // already, as the follower would have been told had it listened then.
+    void seekFocus();
 
     std::optional<AXElementRef> focusedElement(qint64 pid) override;
     std::optional<AXElementRef> focusedChild(std::optional<qint64> pid) override;
@@ -65,6 +74,7 @@ private:
     bool isPassword(AtspiAccessible *accessible);
 
     Identify m_identify;
+    std::function<void(qint64, bool)> m_focusFollower;
     AtspiBus *m_bus = nullptr;
     int m_changeListener = 0;
     // The element each process last reported focused, until it reported

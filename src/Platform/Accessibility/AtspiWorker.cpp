@@ -6,6 +6,7 @@
 #include "Platform/Accessibility/AtspiTextReader.h"
 
 #include <future>
+#include <unistd.h>
 
 namespace {
 
@@ -24,6 +25,11 @@ public:
     bool setSelectedRange(const AXElementRef &, const TextRange &) override { return false; }
     std::optional<bool> isFocused(const AXElementRef &) override { return std::nullopt; }
 };
+
+std::optional<qint64> known(qint64 pid)
+{
+    return pid > 0 ? std::optional<qint64>(pid) : std::nullopt;
+}
 
 } // namespace
 
@@ -57,6 +63,19 @@ void AtspiWorker::start(const Identify &identify)
             const AppName app = identify(pid);
             return std::make_pair(app.id, app.name);
         });
+        // Our own windows' focus says nothing of the other programs': where
+        // the bus tells it (our toolkit's bridge on), the program that had
+        // the focus before tells its loss too.
+        m_text->setFocusFollower([this, own = qint64(getpid())](qint64 pid, bool gained) {
+            if (pid == own)
+                return;
+            if (gained) {
+                m_focusedPid = pid;
+                m_lastFocusedPid = pid;
+            } else {
+                m_focusedPid.compare_exchange_strong(pid, 0);
+            }
+        });
         m_text->start(m_bus);
     } else {
         qCWarning(Log::learning(), "The accessibility bus cannot be reached");
@@ -88,4 +107,22 @@ AXText &AtspiWorker::text()
     if (!m_unavailable)
         m_unavailable = std::make_unique<Unavailable>();
     return *m_unavailable;
+}
+
+std::optional<qint64> AtspiWorker::focusedProcess() const
+{
+    return known(m_focusedPid);
+}
+
+std::optional<qint64> AtspiWorker::lastFocusedProcess() const
+{
+    return known(m_lastFocusedPid);
+}
+
+void AtspiWorker::seekFocus()
+{
+    post([this] {
+        if (m_text)
+            m_text->seekFocus();
+    });
 }

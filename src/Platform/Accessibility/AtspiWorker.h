@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
@@ -42,6 +43,18 @@ public:
 
     // Whether the bus could be reached when the process first set it up.
     bool isAvailable();
+    // The bus's focus names the program in front where no window system
+    // does (a Wayland session): another program than this one. Both are
+    // read on any thread.
+    // The process whose element the bus last reported focused, while it
+    // keeps the focus: none once it reported the loss and no other gained it.
+    std::optional<qint64> focusedProcess() const;
+    // The process that last gained the focus, kept through a loss: a
+    // toolkit drops its focus state for a moment while its text changes.
+    std::optional<qint64> lastFocusedProcess() const;
+    // Looks, on the bus thread, for a focus a program had before the bus
+    // was followed, as if its event had come.
+    void seekFocus();
 
     // Runs `job` here and hands its result back on the caller's thread, or
     // none when `deadline` passes first (the late result is dropped).
@@ -65,4 +78,6 @@ private:
     bool m_started = false;
     bool m_available = false;
     std::condition_variable m_startedCondition;
+    std::atomic<qint64> m_focusedPid{0};
+    std::atomic<qint64> m_lastFocusedPid{0};
 };

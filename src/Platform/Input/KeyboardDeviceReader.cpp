@@ -10,7 +10,6 @@
 #include <fcntl.h>
 #include <linux/input.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -49,7 +48,7 @@ bool KeyboardDeviceReader::hasLetterKeys(int fd)
 
 bool KeyboardDeviceReader::start(Handler handler)
 {
-    if (m_thread.joinable())
+    if (m_thread.isRunning())
         return true;
     const QStringList names = QDir(m_directory).entryList({QStringLiteral("event*")}, QDir::System);
     bool refused = false;
@@ -73,23 +72,17 @@ bool KeyboardDeviceReader::start(Handler handler)
     }
     m_problem = Problem::none;
     qCInfo(Log::hotkey()) << "Reading" << m_fds.size() << "keyboard device(s)";
-    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_handler = std::move(handler);
-    m_stop = false;
-    m_thread = std::thread([this] { run(); });
+    m_thread.start("keyboard-devices", m_fds,
+                   [this](std::span<pollfd> devices, bool) { return read(devices); });
     return true;
 }
 
 void KeyboardDeviceReader::stop()
 {
-    if (!m_thread.joinable())
+    if (!m_thread.isRunning())
         return;
-    m_stop = true;
-    const quint64 one = 1;
-    (void)!write(m_wakeFd, &one, sizeof one);
-    m_thread.join();
-    close(m_wakeFd);
-    m_wakeFd = -1;
+    m_thread.stop();
     for (const int fd : m_fds)
         close(fd);
     m_fds.clear();
@@ -105,35 +98,25 @@ void KeyboardDeviceReader::setSwallowed(std::optional<Hotkey> hotkey, bool escap
     Q_UNUSED(escape);
 }
 
-void KeyboardDeviceReader::run()
+ReaderThread::Next KeyboardDeviceReader::read(std::span<pollfd> devices)
 {
-    std::vector<pollfd> polled;
-    polled.push_back({m_wakeFd, POLLIN, 0});
-    for (const int fd : m_fds)
-        polled.push_back({fd, POLLIN, 0});
-    while (!m_stop) {
-        if (poll(polled.data(), nfds_t(polled.size()), -1) < 0) {
-            if (errno == EINTR)
-                continue;
-            return;
+    for (pollfd &device : devices) {
+        if (device.revents & (POLLHUP | POLLERR | POLLNVAL)) {
+            // Unplugged: no more events from it.
+            device.fd = -1;
+            continue;
         }
-        for (size_t i = 1; i < polled.size(); ++i) {
-            if (polled[i].revents & (POLLHUP | POLLERR | POLLNVAL)) {
-                // Unplugged: no more events from it.
-                polled[i].fd = -1;
-                continue;
-            }
-            if (!(polled[i].revents & POLLIN))
-                continue;
-            input_event events[64];
-            const ssize_t n = read(polled[i].fd, events, sizeof events);
-            if (n < 0 && errno == ENODEV)
-                polled[i].fd = -1;
-            for (ssize_t k = 0; k < n / ssize_t(sizeof(input_event)); ++k)
-                if (events[k].type == EV_KEY)
-                    dispatch(events[k].code, events[k].value);
-        }
+        if (!(device.revents & POLLIN))
+            continue;
+        input_event events[64];
+        const ssize_t n = ::read(device.fd, events, sizeof events);
+        if (n < 0 && errno == ENODEV)
+            device.fd = -1;
+        for (ssize_t k = 0; k < n / ssize_t(sizeof(input_event)); ++k)
+            if (events[k].type == EV_KEY)
+                dispatch(events[k].code, events[k].value);
     }
+    return ReaderThread::Next::wait;
 }
 
 void KeyboardDeviceReader::dispatch(quint16 evdevCode, int value)

@@ -1,12 +1,11 @@
 #pragma once
 
 #include "Hotkeys/KeyEventSource.h"
+#include "Platform/Input/ReaderThread.h"
 
 #include <QSet>
 #include <QString>
-#include <atomic>
 #include <functional>
-#include <thread>
 #include <vector>
 
 // Every key of every keyboard device (/dev/input/event*), read on a thread
@@ -37,19 +36,18 @@ public:
     static bool hasLetterKeys(int fd);
 
 private:
-    void run();
+    ReaderThread::Next read(std::span<pollfd> devices);
     void dispatch(quint16 evdevCode, int value);
 
     QString m_directory;
     DeviceFilter m_isKeyboard;
     Handler m_handler;
     std::vector<int> m_fds;
-    int m_wakeFd = -1;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
     Problem m_problem = Problem::none;
 
     // Reader-thread state.
     QSet<quint32> m_down;
     QSet<quint16> m_heldModifiers;
+    // Last: it stops before the state it reads into goes.
+    ReaderThread m_thread;
 };

@@ -6,7 +6,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
 #include <poll.h>
-#include <sys/eventfd.h>
 #include <unistd.h>
 
 namespace {
@@ -75,7 +74,7 @@ XInputKeySource::~XInputKeySource()
 
 bool XInputKeySource::start(Handler handler)
 {
-    if (m_thread.joinable())
+    if (m_thread.isRunning())
         return true;
     m_display = XOpenDisplay(nullptr);
     if (!m_display)
@@ -97,23 +96,23 @@ bool XInputKeySource::start(Handler handler)
     XISetMask(bits, XI_RawKeyRelease);
     XISelectEvents(m_display, DefaultRootWindow(m_display), &mask, 1);
     XSync(m_display, False);
-    m_wakeFd = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     m_handler = std::move(handler);
-    m_stop = false;
-    m_thread = std::thread([this] { run(); });
+    m_thread.start("hotkey-tap", {ConnectionNumber(m_display)},
+                   [this](std::span<pollfd> fds, bool woken) { return step(fds[0], woken); });
     return true;
 }
 
 void XInputKeySource::stop()
 {
-    if (!m_thread.joinable())
+    if (!m_thread.isRunning())
         return;
-    m_stop = true;
-    const quint64 one = 1;
-    (void)!write(m_wakeFd, &one, sizeof one);
-    m_thread.join();
-    close(m_wakeFd);
-    m_wakeFd = -1;
+    m_thread.stop();
+    // The thread is done with the connection: its grabs go back here.
+    if (!m_lost) {
+        for (const auto &[code, modifiers] : m_grabbed)
+            XUngrabKey(m_display, int(code), modifiers, DefaultRootWindow(m_display));
+        XSync(m_display, False);
+    }
     XCloseDisplay(m_display);
     forgetConnection(m_display);
     m_display = nullptr;
@@ -135,37 +134,20 @@ void XInputKeySource::setSwallowed(std::optional<Hotkey> hotkey, bool escape)
         m_wantedEscape = escape;
         m_grabsDirty = true;
     }
-    if (m_wakeFd >= 0) {
-        const quint64 one = 1;
-        (void)!write(m_wakeFd, &one, sizeof one);
-    }
+    m_thread.wake();
 }
 
-void XInputKeySource::run()
+ReaderThread::Next XInputKeySource::step(const pollfd &connection, bool woken)
 {
-    pthread_setname_np(pthread_self(), "hotkey-tap");
-    applyGrabs();
-    pollfd fds[2] = {{ConnectionNumber(m_display), POLLIN, 0}, {m_wakeFd, POLLIN, 0}};
-    while (!m_stop) {
-        readEvents();
-        if (m_lost)
-            return;
-        if (poll(fds, 2, -1) < 0 && errno != EINTR)
-            break;
-        // The server went away: Xlib may not have noticed yet.
-        if (fds[0].revents & (POLLHUP | POLLERR)) {
-            m_lost = true;
-            return;
-        }
-        if (fds[1].revents & POLLIN) {
-            quint64 count = 0;
-            (void)!read(m_wakeFd, &count, sizeof count);
-            applyGrabs();
-        }
+    // The server went away: Xlib may not have noticed yet.
+    if (connection.revents & (POLLHUP | POLLERR)) {
+        m_lost = true;
+        return ReaderThread::Next::end;
     }
-    for (const auto &[code, modifiers] : m_grabbed)
-        XUngrabKey(m_display, int(code), modifiers, DefaultRootWindow(m_display));
-    XSync(m_display, False);
+    if (woken)
+        applyGrabs();
+    readEvents();
+    return m_lost ? ReaderThread::Next::end : ReaderThread::Next::wait;
 }
 
 void XInputKeySource::readEvents()

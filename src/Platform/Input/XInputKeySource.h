@@ -1,12 +1,12 @@
 #pragma once
 
 #include "Hotkeys/KeyEventSource.h"
+#include "Platform/Input/ReaderThread.h"
 #include "Platform/Input/SyntheticKeyLog.h"
 
 #include <QSet>
 #include <atomic>
 #include <mutex>
-#include <thread>
 
 struct _XDisplay;
 
@@ -28,7 +28,7 @@ public:
     void setSwallowed(std::optional<Hotkey> hotkey, bool escape) override;
 
 private:
-    void run();
+    ReaderThread::Next step(const pollfd &connection, bool woken);
     void readEvents();
     void applyGrabs();
     void dispatch(quint32 x11KeyCode, bool down);
@@ -38,10 +38,7 @@ private:
     SyntheticKeyLog &m_log;
     Handler m_handler;
     _XDisplay *m_display = nullptr;
-    int m_wakeFd = -1;
     int m_xiOpcode = 0;
-    std::thread m_thread;
-    std::atomic<bool> m_stop{false};
     std::atomic<bool> m_lost{false};
 
     std::mutex m_grabLock;
@@ -53,4 +50,6 @@ private:
     // Tap-thread state.
     QSet<quint32> m_down;
     QSet<quint16> m_heldModifiers;
+    // Last: it stops before the state it reads into goes.
+    ReaderThread m_thread;
 };

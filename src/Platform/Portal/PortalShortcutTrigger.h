@@ -5,7 +5,8 @@
 #include "Platform/Portal/PortalShortcuts.h"
 
 // The dictation shortcut through the GlobalShortcuts portal: the desktop
-// reports its press and its release (hold and tap as on X11). The bind is
+// reports its press and its release (hold and tap as on X11). The other
+// chords are bound in the same session. The bind is
 // answered later, in the desktop's dialog; a refusal is logged there.
 // Main thread.
 class PortalShortcutTrigger : public ShortcutTrigger
@@ -17,6 +18,7 @@ public:
     bool start(const std::optional<Hotkey> &preferred, Events events) override;
     void stop() override;
     void setPreferred(const std::optional<Hotkey> &preferred) override;
+    GlobalHotkeyService *chords() override { return &m_shortcuts; }
 
 private:
     void bind(const std::optional<Hotkey> &preferred);

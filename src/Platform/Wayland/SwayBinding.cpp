@@ -1,5 +1,6 @@
 #include "Platform/Wayland/SwayBinding.h"
 
+#include "Hotkeys/DictationCommand.h"
 #include "Platform/Input/X11KeyTranslation.h"
 
 #include <array>
@@ -49,4 +50,21 @@ QStringList SwayBinding::lines(const Hotkey &hotkey) const
     return {
         QStringLiteral("bindsym --no-repeat %1 exec %2 --dictation press").arg(keys, m_program),
         QStringLiteral("bindsym --release %1 exec %2 --dictation release").arg(keys, m_program)};
+}
+
+QStringList SwayBinding::chordLines(const GlobalChords &chords) const
+{
+    const std::pair<const GlobalShortcut::Combo *, DictationCommand> bound[] = {
+        {&chords.note, DictationCommand::note},
+        {&chords.correction, DictationCommand::correction},
+        {&chords.meeting, DictationCommand::meeting},
+    };
+    QStringList lines;
+    for (const auto &[combo, command] : bound) {
+        const QString keys = combination(GlobalChords::hotkey(*combo));
+        if (!keys.isEmpty())
+            lines.append(QStringLiteral("bindsym --no-repeat %1 exec %2 --dictation %3")
+                             .arg(keys, m_program, DictationCommands::name(command)));
+    }
+    return lines;
 }

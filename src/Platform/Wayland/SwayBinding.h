@@ -16,6 +16,8 @@ public:
 
     bool reportsRelease() const override { return true; }
     QStringList lines(const Hotkey &hotkey) const override;
+    // A press bind for each chord.
+    QStringList chordLines(const GlobalChords &chords) const override;
 
     // The bind's key combination ("Ctrl+Shift+d", "Alt_R"); empty when the
     // keymap has no key for it.
