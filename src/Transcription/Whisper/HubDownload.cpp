@@ -234,7 +234,7 @@ QCoro::Task<Expected> resolve(QNetworkAccessManager &network, QUrl url,
             co_return Expected{ok ? size : -1, hexDigest(etag), etag};
         }
         if ((status == 403 || status == 404) && mayBeAbsent)
-            co_return Expected{absent, {}};
+            co_return Expected{absent, {}, {}};
         if (status == 0)
             throw networkError(transportText(*reply));
         throw serverError(status);
