@@ -382,7 +382,7 @@ TEST_F(TextOutputTest, PastesOnlyWhereTheTakeBeganOnceOurOwnWindowTookTheFocus)
         QList<quint64> requests;
         Rule rule = Rule::notOurs;
         // The window active a moment after the paste began to wait.
-        std::optional<quint64> later;
+        std::optional<quint64> later = std::nullopt;
     } cases[] = {
         {"the same window", 1, 1, true, true, {}},
         {"another program took the focus: the user moved on", 1, 2, true, true, {}},

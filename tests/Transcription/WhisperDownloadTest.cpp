@@ -264,9 +264,10 @@ TEST_F(WhisperDownloadTest, TheTokenizersSecondSourceIsTakenOnlyWhenTheFirstDoes
                       TestSupport::readFile(source.file("tokenizer.json")));
         } else {
             EXPECT_TRUE(error);
-            if (error)
+            if (error) {
                 EXPECT_EQ(WhisperEngine::localizedDescription(error),
                           QStringLiteral("Serwer modeli odpowiedział błędem 500."));
+            }
         }
     }
 }
