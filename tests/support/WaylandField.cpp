@@ -40,6 +40,12 @@ bool WaylandField::waitForText(const QString &expected, int timeoutMs)
     return TestSupport::waitUntil([&] { return text() == expected; }, timeoutMs);
 }
 
+bool WaylandField::hasFocus()
+{
+    readReports();
+    return m_focused;
+}
+
 void WaylandField::select(int from, int to)
 {
     m_process.write(QStringLiteral("select %1 %2\n").arg(from).arg(to).toLatin1());
@@ -48,6 +54,24 @@ void WaylandField::select(int from, int to)
 void WaylandField::insert(const QString &text)
 {
     m_process.write("insert " + text.toUtf8().toBase64() + "\n");
+}
+
+void WaylandField::copy(const QString &text)
+{
+    m_process.write("copy " + text.toUtf8().toBase64() + "\n");
+}
+
+QString WaylandField::clipboard()
+{
+    m_clipboard.reset();
+    m_process.write("paste\n");
+    TestSupport::waitUntil(
+        [this] {
+            readReports();
+            return m_clipboard.has_value();
+        },
+        5000);
+    return m_clipboard.value_or(QString());
 }
 
 void WaylandField::readReports()
@@ -61,6 +85,10 @@ void WaylandField::readReports()
             m_ready = true;
         else if (line.startsWith("TEXT "))
             m_text = QString::fromUtf8(QByteArray::fromBase64(line.mid(5)));
+        else if (line.startsWith("FOCUS "))
+            m_focused = line == "FOCUS in";
+        else if (line.startsWith("CLIPBOARD "))
+            m_clipboard = QString::fromUtf8(QByteArray::fromBase64(line.mid(10)));
     }
 }
 
