@@ -244,6 +244,8 @@ TEST_F(GnomeDictationTest, SessionWaysAreWhatTheShellOffers)
         EXPECT_EQ(ways.clipboard.id, QStringLiteral("qt"));
     }
     EXPECT_EQ(ways.typing.id, QStringLiteral("remote-desktop-portal"));
+    // The shell's own global tells the probe to ask GNOME's settings.
+    EXPECT_TRUE(SessionProbe::probe().gnomeCustomShortcuts);
 }
 
 TEST_P(GnomeLayoutTest, TappingTheCustomShortcutTwicePastesTheTakeIntoTheField)
