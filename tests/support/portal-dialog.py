@@ -16,6 +16,11 @@ answer = sys.argv[1] if len(sys.argv) > 1 else "share"
 bound = time.monotonic() + (float(sys.argv[2]) if len(sys.argv) > 2 else 30)
 
 
+def actionable(node):
+    actions = node.get_action_iface()
+    return actions is not None and actions.get_n_actions() > 0
+
+
 def find(node, role, word, depth=0):
     if node is None or depth > 30:
         return None
@@ -23,8 +28,10 @@ def find(node, role, word, depth=0):
         name, kind = node.get_name() or "", node.get_role_name()
     except gi.repository.GLib.Error:
         return None
-    # GTK 4 names a mnemonic button "_Share Share".
-    if kind == role and word in name.split():
+    # GTK 4 names a mnemonic button "_Share Share"; GNOME 48 writes
+    # "Allow Remote Interaction", and its row is a check box without an
+    # action around the one that has it.
+    if kind == role and word in name.lower().split() and actionable(node):
         return node
     for i in range(min(node.get_child_count(), 64)):
         found = find(node.get_child_at_index(i), role, word, depth + 1)
@@ -50,19 +57,22 @@ def press(node):
     node.get_action_iface().do_action(0)
 
 
+def sensitive(node):
+    return node.get_state_set().contains(Atspi.StateType.SENSITIVE)
+
+
 if answer == "share":
     interaction = dialog_part("check box", "interaction")
-    if interaction is None:
+    button = dialog_part("push button", "share")
+    if interaction is None or button is None:
         sys.exit(1)
     if not interaction.get_state_set().contains(Atspi.StateType.CHECKED):
         press(interaction)
-    button = dialog_part("push button", "Share")
     # It takes a moment to become sensitive.
-    while (button and time.monotonic() < bound
-           and not button.get_state_set().contains(Atspi.StateType.SENSITIVE)):
+    while time.monotonic() < bound and not sensitive(button):
         time.sleep(0.1)
 else:
-    button = dialog_part("push button", "Cancel")
+    button = dialog_part("push button", "cancel")
 if button is None:
     sys.exit(1)
 press(button)
