@@ -6,6 +6,7 @@
 #include "Networking/KeyStore.h"
 #include "Platform/Desktop/DictationBus.h"
 #include "Platform/Desktop/GnomeCustomShortcut.h"
+#include "Platform/Portal/RemoteDesktopPortal.h"
 #include "Platform/Session/SessionProbe.h"
 #include "Support/Settings/UserDefaults.h"
 #include "UI/Main/Settings/SessionWaysRow.h"
@@ -20,8 +21,11 @@
 #include "support/WaylandField.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
 #include <QProcess>
 #include <QTest>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -64,6 +68,33 @@ bool setGnomeLayout(const QString &layout)
     return process.waitForFinished(5000) && process.exitCode() == 0;
 }
 
+// The program's desktop entry, where an installed copy has it: the portal
+// knows a program outside a sandbox by it (GNOME 48 refuses global
+// shortcuts to one it cannot name).
+bool installDesktopEntry()
+{
+    QFile entry(QStringLiteral(VELMORA_DESKTOP_ENTRY));
+    if (!entry.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text = entry.readAll();
+    const qsizetype exec = text.indexOf("\nExec=");
+    const qsizetype end = text.indexOf('\n', exec + 1);
+    text.replace(exec + 1, end - exec - 1, "Exec=" + QByteArray(VELMORA_BINARY) + " %U");
+    const QString folder =
+        qEnvironmentVariable("VELMORA_TEST_GNOME_DATA") + QStringLiteral("/applications");
+    QFile installed(folder + QStringLiteral("/com.velmora.app.desktop"));
+    if (installed.exists())
+        return true;
+    if (!QDir().mkpath(folder) || !installed.open(QIODevice::WriteOnly) ||
+        installed.write(text) != text.size())
+        return false;
+    installed.close();
+    // The portal's index of entries sees a new one a moment later, and a
+    // program it could not name once stays unnamed on that connection.
+    QTest::qWait(2000);
+    return true;
+}
+
 // The user answering the desktop's remote-desktop dialog.
 class PortalDialogAnswer
 {
@@ -76,7 +107,7 @@ public:
     }
     ~PortalDialogAnswer()
     {
-        if (!m_process.waitForFinished(1000))
+        if (!m_process.waitForFinished(100))
             m_process.kill();
         m_process.waitForFinished(2000);
     }
@@ -100,6 +131,9 @@ protected:
         // The program and the desktop share the user's settings folder:
         // GNOME's settings are read from each reader's own.
         qputenv("XDG_CONFIG_HOME", qgetenv("VELMORA_TEST_GNOME_CONFIG"));
+        ASSERT_TRUE(installDesktopEntry());
+        // Each test starts with the desktop asking.
+        UserDefaults::standard().remove(QString::fromLatin1(RemoteDesktopPortal::restoreTokenKey));
         ASSERT_TRUE(setGnomeLayout(QStringLiteral("us")));
         GnomeCustomShortcut().remove();
         // A headless shell's seat has no keyboard until a key of one is
@@ -142,16 +176,30 @@ protected:
         overrides.sessionOffer = std::move(offer);
         state = std::make_unique<AppState>(*settings, overrides);
         state->startServices();
-        ASSERT_TRUE(bus.registerOnBus());
+        if (!std::exchange(busServing, true))
+            ASSERT_TRUE(bus.registerOnBus());
         QObject::connect(&bus, &DictationBusService::commandReceived, state.get(),
                          [this](DictationCommand command) { state->runDictationCommand(command); });
     }
 
+    // Starts the program and answers the desktop's remote-desktop dialog
+    // with `answer`; from GNOME 48 also the global shortcuts' with Add,
+    // which the desktop shows at this program's first bind only.
     void startAnswering(const QString &answer)
     {
         PortalDialogAnswer dialog(answer);
+        std::optional<PortalDialogAnswer> shortcuts;
+        if (gnomeVersion() >= 48)
+            shortcuts.emplace(QStringLiteral("add"));
         start();
         ASSERT_TRUE(dialog.answered());
+    }
+    void expectPastedAndRestored()
+    {
+        EXPECT_TRUE(field.waitForText(pastedText, 20000)) << field.text().toStdString();
+        EXPECT_TRUE(waitUntil([&] { return field.clipboard() == usersClipboard; }, 10000))
+            << field.clipboard().toStdString();
+        expectOneTake();
     }
 
     // The custom shortcut as the settings' button adds it, running the
@@ -220,6 +268,7 @@ protected:
     TestSupport::ScratchDir scratch;
     WaylandField field;
     DictationBusService bus;
+    bool busServing = false;
     std::shared_ptr<UserDefaults> defaults;
     std::unique_ptr<AppSettings> settings;
     std::shared_ptr<ListeningRouter> router = std::make_shared<ListeningRouter>(spokenText);
@@ -228,6 +277,36 @@ protected:
 
 class GnomeLayoutTest : public GnomeDictationTest, public ::testing::WithParamInterface<QString>
 {};
+
+// GNOME 48 and later: the GlobalShortcuts portal reports press and release.
+class GnomeGlobalShortcutsTest : public GnomeDictationTest
+{
+protected:
+    void SetUp() override
+    {
+        GnomeDictationTest::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        if (gnomeVersion() < 48)
+            GTEST_SKIP() << "GNOME has the GlobalShortcuts portal from 48";
+        startAnswering(QStringLiteral("share"));
+        ASSERT_TRUE(waitUntil(
+            [&] { return log.contains(QStringLiteral("Global shortcuts bound")); }, 10000));
+        ASSERT_TRUE(waitUntil(
+            [&] { return log.contains(QStringLiteral("Remote desktop session started")); }, 10000));
+    }
+    // The chord's keys pressed in order, or released in reverse.
+    bool press(bool down)
+    {
+        QList<quint32> keys = chordKeys;
+        if (!down)
+            std::reverse(keys.begin(), keys.end());
+        for (const quint32 code : keys)
+            if (!user.post(code, down))
+                return false;
+        return true;
+    }
+};
 
 } // namespace
 
@@ -266,10 +345,7 @@ TEST_P(GnomeLayoutTest, TappingTheCustomShortcutTwicePastesTheTakeIntoTheField)
     // Released long ago, the take still records: the shortcut reports presses only.
     EXPECT_EQ(state->dictation().phase(), DictationPhase::recording);
     ASSERT_TRUE(user.chord(chordKeys));
-    EXPECT_TRUE(field.waitForText(pastedText, 20000)) << field.text().toStdString();
-    EXPECT_TRUE(waitUntil([&] { return field.clipboard() == usersClipboard; }, 10000))
-        << field.clipboard().toStdString();
-    expectOneTake();
+    expectPastedAndRestored();
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, GnomeLayoutTest,
@@ -299,4 +375,42 @@ TEST_F(GnomeDictationTest, MissingRemoteDesktopLeavesTheTakeOnTheClipboardAndSay
     speak();
     toggleFromTheCommandLine();
     expectLeftOnTheClipboard();
+}
+
+TEST_F(GnomeGlobalShortcutsTest, HoldingTheChordRecordsUntilItsRelease)
+{
+    ASSERT_TRUE(press(true));
+    ASSERT_TRUE(waitForRecording());
+    speak();
+    ASSERT_TRUE(press(false));
+    expectPastedAndRestored();
+}
+
+TEST_F(GnomeGlobalShortcutsTest, TappingTheChordTwiceRunsATake)
+{
+    ASSERT_TRUE(user.chord(chordKeys));
+    ASSERT_TRUE(waitForRecording());
+    speak();
+    EXPECT_EQ(state->dictation().phase(), DictationPhase::recording);
+    ASSERT_TRUE(user.chord(chordKeys));
+    expectPastedAndRestored();
+}
+
+TEST_F(GnomeGlobalShortcutsTest, TheKeptGrantTypesAtTheNextStartWithoutAsking)
+{
+    ASSERT_TRUE(UserDefaults::standard()
+                    .string(QString::fromLatin1(RemoteDesktopPortal::restoreTokenKey))
+                    .has_value());
+    state->stopServices();
+    state.reset();
+    log.clear();
+    // No one answers a dialog now.
+    start();
+    ASSERT_TRUE(waitUntil(
+        [&] { return log.contains(QStringLiteral("Remote desktop session started")); }, 10000));
+    toggleFromTheCommandLine();
+    ASSERT_TRUE(waitForRecording());
+    speak();
+    toggleFromTheCommandLine();
+    expectPastedAndRestored();
 }

@@ -245,7 +245,10 @@ private:
         reply(message.createReply(QVariant::fromValue(QDBusObjectPath(path))));
         const uint code = m_behaviour.responseCodes.value(message.member(), 0);
         sendSignal(path, QStringLiteral("org.freedesktop.portal.Request"),
-                   QStringLiteral("Response"), {code, code == 0 ? results : QVariantMap()},
+                   QStringLiteral("Response"),
+                   {code, code == 0 || m_behaviour.resultsWithAnyCode.contains(message.member())
+                              ? results
+                              : QVariantMap()},
                    message.service());
         return true;
     }

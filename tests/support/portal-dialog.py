@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
-# Answers the GNOME portal's remote-desktop dialog through the accessibility
-# bus, as the user's click would: "share" ticks "Allow remote interaction"
-# (the keyboard) and presses Share, "cancel" presses Cancel. Waits up to
+# Answers the GNOME portal's dialogs through the accessibility bus, as the
+# user's click would: "share" ticks "Allow remote interaction" (the
+# keyboard) in the remote-desktop dialog and presses Share, "cancel" presses
+# its Cancel, "add" presses Add in GNOME 48's dialog of a program's global
+# shortcuts (from the settings' shortcuts provider). Waits up to
 # argv[2] seconds (default 30) for the dialog; prints "ANSWERED" once done,
 # exits 1 when no dialog came.
 import sys
@@ -14,6 +16,9 @@ from gi.repository import Atspi  # noqa: E402
 
 answer = sys.argv[1] if len(sys.argv) > 1 else "share"
 bound = time.monotonic() + (float(sys.argv[2]) if len(sys.argv) > 2 else 30)
+
+
+dialogs = ("xdg-desktop-portal-gnome", "gnome-control-center-global-shortcuts-provider")
 
 
 def actionable(node):
@@ -45,7 +50,7 @@ def dialog_part(role, word):
         desktop = Atspi.get_desktop(0)
         for i in range(desktop.get_child_count()):
             application = desktop.get_child_at_index(i)
-            if application and application.get_name() == "xdg-desktop-portal-gnome":
+            if application and application.get_name() in dialogs:
                 found = find(application, role, word)
                 if found:
                     return found
@@ -72,7 +77,7 @@ if answer == "share":
     while time.monotonic() < bound and not sensitive(button):
         time.sleep(0.1)
 else:
-    button = dialog_part("push button", "cancel")
+    button = dialog_part("push button", answer)
 if button is None:
     sys.exit(1)
 press(button)

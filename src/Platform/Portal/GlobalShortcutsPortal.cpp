@@ -120,7 +120,11 @@ QCoro::Task<bool> GlobalShortcutsPortal::bind(QList<Shortcut> shortcuts)
     const auto bound = co_await PortalRequest::call(m_connection, bindCall);
     if (!self)
         co_return false;
-    if (!bound.granted()) {
+    // GNOME 48 ends a bind it made with "ended otherwise" (2), the bound
+    // shortcuts beside it: the list, not the code, says that it holds.
+    const bool made = bound.granted() || (bound.code == 2 && bound.error.isEmpty() &&
+                                          bound.results.contains(QStringLiteral("shortcuts")));
+    if (!made) {
         qCWarning(Log::hotkey()).noquote()
             << "Global shortcuts not bound" << bound.code << bound.error;
         listen(false);
