@@ -124,6 +124,9 @@ private:
 class GnomeDictationTest : public ::testing::Test
 {
 protected:
+    // The shell's keyboard layout the test starts on.
+    virtual QString layout() const { return QStringLiteral("us"); }
+
     void SetUp() override
     {
         if (!qEnvironmentVariableIsSet("VELMORA_TEST_GNOME"))
@@ -134,7 +137,7 @@ protected:
         ASSERT_TRUE(installDesktopEntry());
         // Each test starts with the desktop asking.
         UserDefaults::standard().remove(QString::fromLatin1(RemoteDesktopPortal::restoreTokenKey));
-        ASSERT_TRUE(setGnomeLayout(QStringLiteral("us")));
+        ASSERT_TRUE(setGnomeLayout(layout()));
         GnomeCustomShortcut().remove();
         // A headless shell's seat has no keyboard until a key of one is
         // pressed: without it no Wayland program gets the keyboard, nor the
@@ -184,7 +187,10 @@ protected:
 
     // Starts the program and answers the desktop's remote-desktop dialog
     // with `answer`; from GNOME 48 also the global shortcuts' with Add,
-    // which the desktop shows at this program's first bind only.
+    // which the desktop shows at this program's first bind only. Returns
+    // once the session has started or been refused: GNOME 48's portal
+    // backend dies when a session is closed while its start is still
+    // answering, and the next test's session then finds none.
     void startAnswering(const QString &answer)
     {
         PortalDialogAnswer dialog(answer);
@@ -193,6 +199,11 @@ protected:
             shortcuts.emplace(QStringLiteral("add"));
         start();
         ASSERT_TRUE(dialog.answered());
+        const QString outcome = answer == QLatin1String("cancel")
+                                    ? QStringLiteral("refused or failed")
+                                    : QStringLiteral("Remote desktop session started");
+        ASSERT_TRUE(waitUntil([&] { return log.contains(outcome); }, 10000))
+            << outcome.toStdString();
     }
     void expectPastedAndRestored()
     {
@@ -292,8 +303,6 @@ protected:
         startAnswering(QStringLiteral("share"));
         ASSERT_TRUE(waitUntil(
             [&] { return log.contains(QStringLiteral("Global shortcuts bound")); }, 10000));
-        ASSERT_TRUE(waitUntil(
-            [&] { return log.contains(QStringLiteral("Remote desktop session started")); }, 10000));
     }
     // The chord's keys pressed in order, or released in reverse.
     bool press(bool down)
@@ -306,6 +315,13 @@ protected:
                 return false;
         return true;
     }
+};
+
+class GnomeGlobalShortcutsLayoutTest : public GnomeGlobalShortcutsTest,
+                                       public ::testing::WithParamInterface<QString>
+{
+protected:
+    QString layout() const override { return GetParam(); }
 };
 
 } // namespace
@@ -336,8 +352,6 @@ TEST_P(GnomeLayoutTest, TappingTheCustomShortcutTwicePastesTheTakeIntoTheField)
     // The shell's layout is XWayland's too: the program reads it there.
     if (GetParam() == QStringLiteral("pl"))
         EXPECT_TRUE(log.contains(QStringLiteral("Right Alt is AltGr")));
-    ASSERT_TRUE(waitUntil(
-        [&] { return log.contains(QStringLiteral("Remote desktop session started")); }, 10000));
     installShortcut();
     ASSERT_TRUE(user.chord(chordKeys));
     ASSERT_TRUE(waitForRecording());
@@ -355,8 +369,6 @@ INSTANTIATE_TEST_SUITE_P(Layouts, GnomeLayoutTest,
 TEST_F(GnomeDictationTest, RefusedRemoteDesktopLeavesTheTakeOnTheClipboardAndSaysSo)
 {
     startAnswering(QStringLiteral("cancel"));
-    ASSERT_TRUE(
-        waitUntil([&] { return log.contains(QStringLiteral("refused or failed")); }, 10000));
     toggleFromTheCommandLine();
     ASSERT_TRUE(waitForRecording());
     speak();
@@ -386,8 +398,11 @@ TEST_F(GnomeGlobalShortcutsTest, HoldingTheChordRecordsUntilItsRelease)
     expectPastedAndRestored();
 }
 
-TEST_F(GnomeGlobalShortcutsTest, TappingTheChordTwiceRunsATake)
+TEST_P(GnomeGlobalShortcutsLayoutTest, TappingTheChordTwiceRunsATake)
 {
+    // The shell's layout is XWayland's too: the program reads it there.
+    if (GetParam() == QStringLiteral("pl"))
+        EXPECT_TRUE(log.contains(QStringLiteral("Right Alt is AltGr")));
     ASSERT_TRUE(user.chord(chordKeys));
     ASSERT_TRUE(waitForRecording());
     speak();
@@ -395,6 +410,10 @@ TEST_F(GnomeGlobalShortcutsTest, TappingTheChordTwiceRunsATake)
     ASSERT_TRUE(user.chord(chordKeys));
     expectPastedAndRestored();
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, GnomeGlobalShortcutsLayoutTest,
+                         ::testing::Values(QStringLiteral("us"), QStringLiteral("pl")),
+                         [](const auto &info) { return info.param.toStdString(); });
 
 TEST_F(GnomeGlobalShortcutsTest, TheKeptGrantTypesAtTheNextStartWithoutAsking)
 {
