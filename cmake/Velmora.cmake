@@ -19,12 +19,14 @@ endfunction()
 
 # velmora_add_test(<name> SOURCES files... [LIBS libs...] [LABELS labels...]
 #                  [NEEDS_DISPLAY] [NEEDS_AUDIO] [NEEDS_KEYRING] [NEEDS_SWAY]
-#                  [TIMEOUT seconds] [ARGS args...])
+#                  [NEEDS_GNOME] [TIMEOUT seconds] [ARGS args...])
 # One CTest test of GoogleTest cases. It links the lowest layer that holds
 # every program header its sources include, and carries that layer's name as
 # a label. Tests without NEEDS_DISPLAY run on the offscreen platform; every
 # test is a test host. NEEDS_SWAY adds a headless Wayland compositor (sway)
-# to the display's set (WAYLAND_DISPLAY, SWAYSOCK).
+# to the display's set (WAYLAND_DISPLAY, SWAYSOCK); NEEDS_GNOME a headless
+# GNOME session (scripts/with-gnome-session), whose tests skip where GNOME
+# is not installed.
 #
 # The tests of one folder that share a layer and the services they need are
 # linked into one program (velmora_group_program): <name> is then an object
@@ -33,8 +35,8 @@ endfunction()
 # test of the program already defines, and one that registers a global
 # environment keep a program of their own.
 function(velmora_add_test name)
-  cmake_parse_arguments(T "NEEDS_DISPLAY;NEEDS_AUDIO;NEEDS_KEYRING;NEEDS_SWAY" "TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
-  if(T_NEEDS_SWAY)
+  cmake_parse_arguments(T "NEEDS_DISPLAY;NEEDS_AUDIO;NEEDS_KEYRING;NEEDS_SWAY;NEEDS_GNOME" "TIMEOUT" "SOURCES;LIBS;LABELS;ARGS" ${ARGN})
+  if(T_NEEDS_SWAY OR T_NEEDS_GNOME)
     set(T_NEEDS_DISPLAY TRUE)
   endif()
   velmora_test_layer(layer ${T_SOURCES})
@@ -57,7 +59,7 @@ function(velmora_add_test name)
   # side without sharing a keyboard, a clipboard or a sound server.
   set(wrapper "")
   set(kind "")
-  foreach(need IN ITEMS DISPLAY AUDIO KEYRING SWAY)
+  foreach(need IN ITEMS DISPLAY AUDIO KEYRING SWAY GNOME)
     if(T_NEEDS_${need})
       string(TOLOWER "_${need}" suffix)
       string(APPEND kind "${suffix}")
@@ -73,6 +75,9 @@ function(velmora_add_test name)
     endif()
     if(T_NEEDS_SWAY)
       list(APPEND wrapper --sway)
+    endif()
+    if(T_NEEDS_GNOME)
+      list(APPEND wrapper "${PROJECT_SOURCE_DIR}/scripts/with-gnome-session")
     endif()
   endif()
 
@@ -104,7 +109,7 @@ function(velmora_add_test name)
   if(NOT T_NEEDS_DISPLAY)
     list(APPEND env "QT_QPA_PLATFORM=offscreen")
   endif()
-  if(T_NEEDS_SWAY)
+  if(T_NEEDS_SWAY OR T_NEEDS_GNOME)
     # The program's windows are X11 windows in a Wayland session too.
     list(APPEND env "QT_QPA_PLATFORM=xcb")
   endif()

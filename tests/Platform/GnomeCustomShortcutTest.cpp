@@ -25,7 +25,8 @@ const QString mediaKeys = QStringLiteral("org.gnome.settings-daemon.plugins.medi
 const QString theirs =
     QStringLiteral("/org/gnome/settings-daemon/plugins/media-keys/custom-keybindings/custom0/");
 
-// A settings store of its own: the keyfile backend in a temporary folder.
+// A settings store of its own: the keyfile backend and the schemas in a
+// temporary folder.
 class GnomeCustomShortcutTest : public ::testing::Test
 {
 protected:
@@ -39,7 +40,10 @@ protected:
         for (const auto &[name, value] :
              {std::pair{"GSETTINGS_SCHEMA_DIR", dir.path()},
               std::pair{"GSETTINGS_BACKEND", QStringLiteral("keyfile")},
-              std::pair{"XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config"))}}) {
+              std::pair{"XDG_CONFIG_HOME", dir.filePath(QStringLiteral("config"))},
+              // Only these schemas: where GNOME is installed its own are
+              // found in the system's data folders.
+              std::pair{"XDG_DATA_DIRS", dir.filePath(QStringLiteral("data"))}}) {
             saved.append({name, qgetenv(name)});
             qputenv(name, value.toUtf8());
         }

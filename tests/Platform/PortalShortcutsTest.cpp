@@ -155,6 +155,27 @@ TEST(GlobalShortcutsPortalTest, ARefusedBindLeavesNoSession)
         [&standIn] { return !standIn.calls(QStringLiteral("Close")).isEmpty(); }));
 }
 
+TEST(GlobalShortcutsPortalTest, ABindEndedWithItsShortcutsHoldsAndOneWithoutIsRefused)
+{
+    for (const bool withShortcuts : {true, false}) {
+        SCOPED_TRACE(withShortcuts ? "with the shortcuts" : "without");
+        PortalStandIn::Behaviour behaviour;
+        behaviour.responseCodes.insert(QStringLiteral("BindShortcuts"), 2);
+        if (withShortcuts)
+            behaviour.resultsWithAnyCode.insert(QStringLiteral("BindShortcuts"));
+        PortalStandIn standIn(behaviour);
+        ASSERT_TRUE(standIn.isServing());
+        GlobalShortcutsPortal portal;
+
+        EXPECT_EQ(TestAwait::run(portal.bind(
+                      {{dictation, QStringLiteral("Dyktowanie"), QStringLiteral("Alt_R")}})),
+                  withShortcuts);
+        EXPECT_EQ(portal.isOpen(), withShortcuts);
+        EXPECT_EQ(portal.triggerDescription(dictation),
+                  withShortcuts ? QStringLiteral("Alt_R") : QString());
+    }
+}
+
 TEST(GlobalShortcutsPortalTest, IsOfferedOnlyWhereThePortalHasTheInterface)
 {
     {

@@ -2,6 +2,7 @@
 #include "Output/KeyboardLayout.h"
 #include "Output/TextOutput.h"
 #include "Platform/Session/NoTyping.h"
+#include "Platform/Session/SessionProbe.h"
 #include "Platform/Wayland/SwayFrontProgram.h"
 #include "Platform/Wayland/WaylandConnection.h"
 #include "Platform/Wayland/WlrDataControlPasteboard.h"
@@ -11,6 +12,7 @@
 #include "support/WaylandField.h"
 
 #include <QCoroTask>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace std::chrono_literals;
@@ -184,6 +186,30 @@ TEST(WaylandNoTypingTest, TextStaysOnTheClipboardWithTheMessage)
     EXPECT_FALSE(
         WaylandClipboard::types().contains(QString::fromLatin1(TextOutput::transientType)));
     EXPECT_EQ(field.text(), QStringLiteral("bez zmian"));
+}
+
+TEST(WaylandProbeTest, GnomesSettingsAreNotAskedOutsideGnome)
+{
+    if (!haveSway())
+        GTEST_SKIP() << "needs scripts/with-test-services --sway";
+    // A settings tool that says it has GNOME's custom shortcuts, and notes
+    // that it ran.
+    const TestSupport::ScratchDir scratch;
+    const QString ran = scratch.file(QStringLiteral("ran"));
+    QFile tool(scratch.file(QStringLiteral("gsettings")));
+    ASSERT_TRUE(tool.open(QIODevice::WriteOnly));
+    tool.write("#!/bin/sh\necho \"$*\" >>'" + QFile::encodeName(ran) +
+               "'\necho custom-keybindings\n");
+    tool.close();
+    tool.setPermissions(tool.permissions() | QFileDevice::ExeOwner);
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", QFile::encodeName(scratch.path()) + ':' + path);
+    const SessionOffer offer = SessionProbe::probe();
+    qputenv("PATH", path);
+
+    EXPECT_TRUE(offer.wayland);
+    EXPECT_FALSE(offer.gnomeCustomShortcuts);
+    EXPECT_FALSE(QFile::exists(ran)) << "sway's session ran the GNOME settings tool";
 }
 
 } // namespace

@@ -193,12 +193,16 @@ public:
             QMutexLocker lock(&mutex);
             foreign = data;
         }
+        // As the frontend sends them: the list inside a structure, "(as)".
+        QDBusArgument types;
+        types.beginStructure();
+        types << QStringList(data.keyBegin(), data.keyEnd());
+        types.endStructure();
         sendSignal(portalPath, QString::fromLatin1(PortalStandIn::clipboard),
                    QStringLiteral("SelectionOwnerChanged"),
                    {QVariant::fromValue(QDBusObjectPath(session)),
-                    QVariantMap{
-                        {QStringLiteral("mime_types"), QStringList(data.keyBegin(), data.keyEnd())},
-                        {QStringLiteral("session_is_owner"), false}}},
+                    QVariantMap{{QStringLiteral("mime_types"), QVariant::fromValue(types)},
+                                {QStringLiteral("session_is_owner"), false}}},
                    owner(session));
     }
     void requestPaste(const QString &session, const QString &mimeType)
@@ -245,7 +249,10 @@ private:
         reply(message.createReply(QVariant::fromValue(QDBusObjectPath(path))));
         const uint code = m_behaviour.responseCodes.value(message.member(), 0);
         sendSignal(path, QStringLiteral("org.freedesktop.portal.Request"),
-                   QStringLiteral("Response"), {code, code == 0 ? results : QVariantMap()},
+                   QStringLiteral("Response"),
+                   {code, code == 0 || m_behaviour.resultsWithAnyCode.contains(message.member())
+                              ? results
+                              : QVariantMap()},
                    message.service());
         return true;
     }

@@ -34,6 +34,9 @@ public:
                                  QString::fromLatin1(registry)};
         // The Response code of a request method (1: the user said no).
         QHash<QString, uint> responseCodes;
+        // Members whose answer carries its results whatever its code (GNOME
+        // 48 ends a bind it made with 2, the bound shortcuts beside it).
+        QSet<QString> resultsWithAnyCode;
         // Start hands out restore-1, restore-2, ...
         uint devices = 1;
         bool clipboardEnabled = true;

@@ -33,6 +33,12 @@ bool WaylandField::waitForText(const QString &expected, int timeoutMs)
     return TestSupport::waitUntil([&] { return text() == expected; }, timeoutMs);
 }
 
+bool WaylandField::hasFocus()
+{
+    m_process.readReports();
+    return m_focused;
+}
+
 void WaylandField::select(int from, int to)
 {
     m_process.command(QStringLiteral("select %1 %2").arg(from).arg(to).toLatin1());
@@ -43,6 +49,24 @@ void WaylandField::insert(const QString &text)
     m_process.command("insert " + text.toUtf8().toBase64());
 }
 
+void WaylandField::copy(const QString &text)
+{
+    m_process.command("copy " + text.toUtf8().toBase64());
+}
+
+QString WaylandField::clipboard()
+{
+    m_clipboard.reset();
+    m_process.command("paste");
+    TestSupport::waitUntil(
+        [this] {
+            m_process.readReports();
+            return m_clipboard.has_value();
+        },
+        5000);
+    return m_clipboard.value_or(QString());
+}
+
 void WaylandField::report(const QByteArray &line)
 {
     if (line.startsWith("READY ")) {
@@ -50,6 +74,10 @@ void WaylandField::report(const QByteArray &line)
         m_pid = line.mid(6).toLongLong();
     } else if (line.startsWith("TEXT ")) {
         m_text = QString::fromUtf8(QByteArray::fromBase64(line.mid(5)));
+    } else if (line.startsWith("FOCUS ")) {
+        m_focused = line == "FOCUS in";
+    } else if (line.startsWith("CLIPBOARD ")) {
+        m_clipboard = QString::fromUtf8(QByteArray::fromBase64(line.mid(10)));
     }
 }
 

@@ -2,11 +2,14 @@
 # A text view of its own process on the Wayland compositor (GTK 3, native
 # Wayland), for the tests of a Wayland session's ways. Prints "READY <pid>"
 # once mapped, "FOCUS in" whenever it gets the keyboard (a seat without
-# keyboards gives it none until a virtual one is made) and "TEXT <base64>"
+# keyboards gives it none until a virtual one is made), "FOCUS out" when it
+# loses it, and "TEXT <base64>"
 # after every change. Commands
 # on standard input, one a line: "select <from> <to>" (character offsets),
-# "insert <base64 text>" (at the caret, replacing a selection). Quits when
-# standard input closes.
+# "insert <base64 text>" (at the caret, replacing a selection), "copy <base64
+# text>" (onto the clipboard, as this program's own copy) and "paste" (prints
+# "CLIPBOARD <base64>", what this program would paste). Quits when standard
+# input closes.
 import base64
 import os
 import sys
@@ -46,6 +49,19 @@ def focused(*_):
     return False
 
 
+def clipboard():
+    return Gtk.Clipboard.get(Gdk.SELECTION_CLIPBOARD)
+
+
+def pasted(_clipboard, content):
+    print("CLIPBOARD " + base64.b64encode((content or "").encode()).decode(), flush=True)
+
+
+def unfocused(*_):
+    print("FOCUS out", flush=True)
+    return False
+
+
 def command(channel, condition):
     if condition & (GLib.IO_HUP | GLib.IO_ERR):
         Gtk.main_quit()
@@ -61,12 +77,17 @@ def command(channel, condition):
     elif words[:1] == ["insert"]:
         buffer.delete_selection(True, True)
         buffer.insert_at_cursor(base64.b64decode(words[1]).decode() if len(words) > 1 else "")
+    elif words[:1] == ["copy"]:
+        clipboard().set_text(base64.b64decode(words[1]).decode() if len(words) > 1 else "", -1)
+    elif words[:1] == ["paste"]:
+        clipboard().request_text(pasted)
     return True
 
 
 buffer.connect("changed", report)
 window.connect("map-event", mapped)
 window.connect("focus-in-event", focused)
+window.connect("focus-out-event", unfocused)
 window.connect("destroy", Gtk.main_quit)
 GLib.io_add_watch(GLib.IOChannel.unix_new(0), GLib.PRIORITY_DEFAULT,
                   GLib.IO_IN | GLib.IO_HUP | GLib.IO_ERR, command)

@@ -101,20 +101,12 @@ QCoro::Task<bool> GlobalShortcutsPortal::bind(QList<Shortcut> shortcuts)
 {
     const QPointer<GlobalShortcutsPortal> self(this);
     listen(false);
-    m_session.close();
     m_triggers.clear();
 
-    co_await PortalRequest::registerApplication(m_connection);
+    const auto created = co_await m_session.open(shortcutsInterface);
     if (!self)
         co_return false;
-    QDBusMessage create =
-        PortalRequest::method(shortcutsInterface, QStringLiteral("CreateSession"));
-    create.setArguments(
-        {QVariantMap{{QStringLiteral("session_handle_token"), PortalRequest::newToken()}}});
-    const auto created = co_await PortalRequest::call(m_connection, create);
-    if (!self)
-        co_return false;
-    if (!created.granted() || !m_session.adopt(created.results)) {
+    if (!created.granted()) {
         qCWarning(Log::hotkey()).noquote()
             << "Global shortcuts session refused" << created.code << created.error;
         co_return false;
@@ -128,7 +120,11 @@ QCoro::Task<bool> GlobalShortcutsPortal::bind(QList<Shortcut> shortcuts)
     const auto bound = co_await PortalRequest::call(m_connection, bindCall);
     if (!self)
         co_return false;
-    if (!bound.granted()) {
+    // GNOME 48 ends a bind it made with "ended otherwise" (2), the bound
+    // shortcuts beside it: the list, not the code, says that it holds.
+    const bool made = bound.granted() || (bound.code == 2 && bound.error.isEmpty() &&
+                                          bound.results.contains(QStringLiteral("shortcuts")));
+    if (!made) {
         qCWarning(Log::hotkey()).noquote()
             << "Global shortcuts not bound" << bound.code << bound.error;
         listen(false);

@@ -5,6 +5,7 @@
 #include "Platform/Portal/RemoteDesktopPortal.h"
 #include "Support/Clock/Uptime.h"
 
+#include <QDBusArgument>
 #include <QDBusObjectPath>
 #include <QDBusReply>
 #include <QDBusUnixFileDescriptor>
@@ -75,6 +76,24 @@ std::optional<QByteArray> readPipe(int fd)
         if (n > 0)
             data.append(buffer, n);
     }
+}
+
+// The types of a new owner: the frontend sends the list in a structure,
+// "(as)"; a bare list is taken too.
+QStringList mimeTypes(const QVariant &value)
+{
+    if (value.userType() != qMetaTypeId<QDBusArgument>())
+        return value.toStringList();
+    const QDBusArgument argument = value.value<QDBusArgument>();
+    QStringList types;
+    if (argument.currentType() == QDBusArgument::StructureType) {
+        argument.beginStructure();
+        argument >> types;
+        argument.endStructure();
+    } else if (argument.currentType() == QDBusArgument::ArrayType) {
+        argument >> types;
+    }
+    return types;
 }
 
 } // namespace
@@ -205,7 +224,7 @@ void PortalPasteboard::onOwnerChanged(const QDBusObjectPath &session, const QVar
         return;
     m_owner = false;
     m_own.clear();
-    m_offered = options.value(QStringLiteral("mime_types")).toStringList();
+    m_offered = mimeTypes(options.value(QStringLiteral("mime_types")));
     ++m_changeCount;
 }
 

@@ -1,5 +1,7 @@
 #include "Platform/Portal/PortalRequest.h"
 
+#include "App/Base/Log.h"
+
 #include <QCoroDBusPendingCall>
 #include <QCoroSignal>
 #include <QDBusObjectPath>
@@ -84,7 +86,15 @@ QCoro::Task<> registerApplication(QDBusConnection connection)
         QString::fromLatin1(service), QString::fromLatin1(path),
         QStringLiteral("org.freedesktop.host.portal.Registry"), QStringLiteral("Register"));
     registration.setArguments({QString::fromLatin1(applicationID), QVariantMap()});
-    co_await send(connection, registration);
+    const QDBusMessage reply = co_await send(connection, registration);
+    // A frontend with the registry that cannot name the program (no desktop
+    // entry installed) leaves it unnamed, and some desktops then refuse it.
+    // The second registration of one connection is refused as such.
+    if (reply.type() == QDBusMessage::ErrorMessage &&
+        reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.UnknownMethod") &&
+        reply.errorName() != QLatin1String("org.freedesktop.DBus.Error.UnknownInterface") &&
+        !reply.errorMessage().contains(QLatin1String("already associated")))
+        qCWarning(Log::app()).noquote() << "Portal registration refused:" << errorText(reply);
 }
 
 QDBusMessage method(const QString &interface, const QString &name)

@@ -3,6 +3,7 @@
 #include "Platform/Portal/PortalRequest.h"
 
 #include <QDBusObjectPath>
+#include <QPointer>
 
 namespace {
 const QString sessionInterface = QStringLiteral("org.freedesktop.portal.Session");
@@ -16,6 +17,24 @@ PortalSession::PortalSession(QDBusConnection connection, QObject *parent)
 PortalSession::~PortalSession()
 {
     close();
+}
+
+QCoro::Task<PortalRequest::Response> PortalSession::open(QString interface)
+{
+    const QPointer<PortalSession> self(this);
+    close();
+    co_await PortalRequest::registerApplication(m_connection);
+    if (!self)
+        co_return PortalRequest::Response{2, {}, QStringLiteral("ended")};
+    QDBusMessage create = PortalRequest::method(interface, QStringLiteral("CreateSession"));
+    create.setArguments(
+        {QVariantMap{{QStringLiteral("session_handle_token"), PortalRequest::newToken()}}});
+    PortalRequest::Response created = co_await PortalRequest::call(m_connection, create);
+    if (!self)
+        co_return PortalRequest::Response{2, {}, QStringLiteral("ended")};
+    if (created.granted() && !adopt(created.results))
+        created = {2, {}, QStringLiteral("no session handle")};
+    co_return created;
 }
 
 bool PortalSession::adopt(const QVariantMap &results)

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Platform/Portal/PortalRequest.h"
+
+#include <QCoroTask>
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
@@ -14,8 +17,11 @@ public:
     explicit PortalSession(QDBusConnection connection, QObject *parent = nullptr);
     ~PortalSession() override;
 
-    // Takes the handle a CreateSession answer carries; false when it has none.
-    bool adopt(const QVariantMap &results);
+    // Names this program to the portal, asks `interface` (a portal with
+    // sessions: "org.freedesktop.portal.GlobalShortcuts", ...) for a new
+    // session and keeps its handle, closing one already open. Granted only
+    // with a handle; otherwise the answer says why.
+    QCoro::Task<PortalRequest::Response> open(QString interface);
     QString handle() const { return m_handle; }
     bool isOpen() const { return !m_handle.isEmpty(); }
     // Ends the session at the desktop; nothing when none is open.
@@ -30,6 +36,8 @@ private Q_SLOTS:
     void onOwnerChanged(const QString &name, const QString &oldOwner, const QString &newOwner);
 
 private:
+    // Takes the handle a CreateSession answer carries; false when it has none.
+    bool adopt(const QVariantMap &results);
     void forget();
 
     QDBusConnection m_connection;

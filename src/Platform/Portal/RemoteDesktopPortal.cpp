@@ -61,17 +61,10 @@ QCoro::Task<bool> RemoteDesktopPortal::start()
 QCoro::Task<bool> RemoteDesktopPortal::open()
 {
     const QPointer<RemoteDesktopPortal> self(this);
-    co_await PortalRequest::registerApplication(m_connection);
+    const auto created = co_await m_session.open(remoteDesktopInterface);
     if (!self)
         co_return false;
-    QDBusMessage create =
-        PortalRequest::method(remoteDesktopInterface, QStringLiteral("CreateSession"));
-    create.setArguments(
-        {QVariantMap{{QStringLiteral("session_handle_token"), PortalRequest::newToken()}}});
-    const auto created = co_await PortalRequest::call(m_connection, create);
-    if (!self)
-        co_return false;
-    if (!created.granted() || !m_session.adopt(created.results)) {
+    if (!created.granted()) {
         fail(State::refused, "CreateSession", created.error);
         co_return false;
     }

@@ -86,7 +86,11 @@ SessionOffer probe()
         return offer; // an X11 session: its ways need nothing more
     const QString swaySocket = qEnvironmentVariable("SWAYSOCK");
     offer.swayIpc = !swaySocket.isEmpty() && QFileInfo(swaySocket).exists();
-    offer.gnomeCustomShortcuts = GnomeCustomShortcut().isAvailable();
+    // GNOME's settings tool only where the compositor is GNOME's own (it
+    // offers the GTK shell global): elsewhere each start would run it, and
+    // maybe a settings service, for nothing.
+    offer.gnomeCustomShortcuts =
+        offer.hasGlobal(QStringLiteral("gtk_shell1")) && GnomeCustomShortcut().isAvailable();
     if (QDBusConnection::sessionBus().isConnected()) {
         for (const QString &interface : portalInterfaces()) {
             if (const uint version = portalVersion(interface))
