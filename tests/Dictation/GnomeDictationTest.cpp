@@ -179,8 +179,9 @@ protected:
         overrides.sessionOffer = std::move(offer);
         state = std::make_unique<AppState>(*settings, overrides);
         state->startServices();
-        if (!std::exchange(busServing, true))
+        if (!std::exchange(busServing, true)) {
             ASSERT_TRUE(bus.registerOnBus());
+        }
         QObject::connect(&bus, &DictationBusService::commandReceived, state.get(),
                          [this](DictationCommand command) { state->runDictationCommand(command); });
     }
@@ -350,8 +351,9 @@ TEST_P(GnomeLayoutTest, TappingTheCustomShortcutTwicePastesTheTakeIntoTheField)
     ASSERT_TRUE(setGnomeLayout(GetParam()));
     startAnswering(QStringLiteral("share"));
     // The shell's layout is XWayland's too: the program reads it there.
-    if (GetParam() == QStringLiteral("pl"))
+    if (GetParam() == QStringLiteral("pl")) {
         EXPECT_TRUE(log.contains(QStringLiteral("Right Alt is AltGr")));
+    }
     installShortcut();
     ASSERT_TRUE(user.chord(chordKeys));
     ASSERT_TRUE(waitForRecording());
@@ -401,8 +403,9 @@ TEST_F(GnomeGlobalShortcutsTest, HoldingTheChordRecordsUntilItsRelease)
 TEST_P(GnomeGlobalShortcutsLayoutTest, TappingTheChordTwiceRunsATake)
 {
     // The shell's layout is XWayland's too: the program reads it there.
-    if (GetParam() == QStringLiteral("pl"))
+    if (GetParam() == QStringLiteral("pl")) {
         EXPECT_TRUE(log.contains(QStringLiteral("Right Alt is AltGr")));
+    }
     ASSERT_TRUE(user.chord(chordKeys));
     ASSERT_TRUE(waitForRecording());
     speak();
