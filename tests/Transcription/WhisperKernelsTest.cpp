@@ -425,6 +425,42 @@ TEST_P(KernelTest, EpiloguesApplyGeluOrAddToTheResidual)
     }
 }
 
+// A product's layer norm taken as its blocks of rows complete gives the bits
+// of the product followed by layerNorm: streamed rows, odd tiles, and
+// panels past one block (the norm must wait for the last block's columns).
+TEST_P(KernelTest, ANormTakenInTheProductIsTheNormAfterIt)
+{
+    struct Shape
+    {
+        int n, out, in;
+    };
+    std::vector<std::uint16_t> scratch;
+    for (const Shape s : {Shape{5, 70, 29}, Shape{37, 70, 45}, Shape{30, 6200, 1024}})
+        for (const Epilogue epilogue : {Epilogue::store, Epilogue::addTo}) {
+            SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in << ", "
+                                            << (epilogue == Epilogue::addTo ? "added" : "stored"));
+            const std::vector<std::uint16_t> w =
+                halfValues(static_cast<std::size_t>(s.out) * s.in, random);
+            const std::vector<float> x = floatValues(static_cast<std::size_t>(s.n) * s.in, random);
+            const std::vector<float> bias = floatValues(static_cast<std::size_t>(s.out), random);
+            const std::vector<float> gamma = floatValues(static_cast<std::size_t>(s.out), random);
+            const std::vector<float> beta = floatValues(static_cast<std::size_t>(s.out), random);
+            const std::vector<float> residual =
+                floatValues(static_cast<std::size_t>(s.n) * s.out, random);
+            std::vector<float> plain = residual, fused = residual;
+            std::vector<float> plainNorm(residual.size()), fusedNorm(residual.size(), -1.0f);
+            linear(pool, x.data(), s.n, {w.data(), s.out, s.in}, bias.data(), plain.data(), scratch,
+                   epilogue);
+            layerNorm(pool, plain.data(), s.n, s.out, gamma.data(), beta.data(), plainNorm.data());
+            const RowNorm norm{gamma.data(), beta.data(), fusedNorm.data()};
+            linear(pool, x.data(), s.n, {w.data(), s.out, s.in}, bias.data(), fused.data(), scratch,
+                   epilogue, &norm);
+            ASSERT_EQ(fused, plain);
+            for (std::size_t i = 0; i < plainNorm.size(); ++i)
+                ASSERT_EQ(fusedNorm[i], plainNorm[i]) << "at " << i;
+        }
+}
+
 TEST_P(KernelTest, HalfSpecialsWidenExactlyAndPropagate)
 {
     // Every F16 bit pattern widens as the plain conversion does.
@@ -533,18 +569,24 @@ TEST_P(KernelTest, LayerNormAndAddMatchThePlainLoopsOnOddLengths)
     }
 }
 
+// Over the keys at once and in blocks of one panel and of a few (a last
+// block shorter than the rest): a later block's larger scores rescale what
+// the earlier ones summed, to the plain softmax's result.
 TEST_P(KernelTest, AttentionMatchesThePlainSoftmaxProduct)
 {
     for (const AttentionShape s : attentionShapes()) {
-        SCOPED_TRACE(testing::Message() << s.t << " positions, " << s.heads << " heads");
         const AttentionInputs in(s, random);
-        std::vector<float> out(in.q.size());
-        AttentionScratch scratch;
-        attention(pool, in.q.data(), in.k.data(), in.v.data(), s.t, s.d, s.heads, out.data(),
-                  scratch);
         const std::vector<double> expected = referenceAttention(in);
-        for (std::size_t i = 0; i < out.size(); ++i)
-            ASSERT_NEAR(out[i], expected[i], 1e-5) << "at " << i;
+        AttentionScratch scratch;
+        for (const int keyBlock : {attentionKeys, 1, 40}) {
+            SCOPED_TRACE(testing::Message() << s.t << " positions, " << s.heads << " heads, keys "
+                                            << keyBlock << " at a time");
+            std::vector<float> out(in.q.size());
+            attention(pool, in.q.data(), in.k.data(), in.v.data(), s.t, s.d, s.heads, out.data(),
+                      scratch, keyBlock);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                ASSERT_NEAR(out[i], expected[i], 1e-5) << "at " << i;
+        }
     }
 }
 

@@ -191,15 +191,32 @@ struct TileShape
     int rows = 96, columns = 256;
 };
 
+// Runs once every tile of the rows [row, row + rows) is done, on the thread
+// that did the last of them.
+using RowsDone = std::function<void(int row, int rows, int worker)>;
+
 // Cuts [0, rows) x [0, columns) into many tiles and runs `body(tile,
 // worker)` for each on the pool: every thread takes the next tile as it
 // finishes one, so a thread the system pauses holds up only its tile, not a
 // share of the product. Tiles of the same columns come one after another,
 // so the threads running at one time read the same panels. A product of
 // fewer than about 65,000 multiply-adds (rows x columns x depth, its inner
-// dimension) runs on the caller alone. Returns once every tile is done.
+// dimension) runs on the caller alone. With `rowsDone`, each block of rows
+// is handed to it as soon as its last tile ends. Returns once every tile
+// is done.
 void forTiles(ComputePool &pool, int rows, int columns, int depth, const TileShape &shape,
-              const std::function<void(const Tile &, int worker)> &body);
+              const std::function<void(const Tile &, int worker)> &body,
+              const RowsDone &rowsDone = {});
+
+// A layer norm taken of a product's output rows as soon as each block of
+// them is complete, while they are still in cache: out = LN(y) by gamma
+// and beta, its rows as long as y's.
+struct RowNorm
+{
+    const float *gamma = nullptr;
+    const float *beta = nullptr;
+    float *out = nullptr;
+};
 
 // Fills F32 panels [first, end) of a weight matrix as Kernels::packPanels does.
 using PackPanels = std::function<void(int first, int end, float *dst)>;
@@ -216,8 +233,10 @@ void forRowChunks(ComputePool &pool, int rows, const std::function<void(int, int
 // eight rows stream the F16 weights through a matrix-vector kernel; more
 // pack W once per call into `scratch` (F16 panels shared by all threads) and
 // run the blocked product, which widens them as it loads them.
+// With `norm`, its layer norm of y's rows too, to the bits of layerNorm.
 void linear(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const float *bias,
-            float *y, std::vector<std::uint16_t> &scratch, Epilogue epilogue = Epilogue::store);
+            float *y, std::vector<std::uint16_t> &scratch, Epilogue epilogue = Epilogue::store,
+            const RowNorm *norm = nullptr);
 
 // One of several products of the same input by F16 weights of its width.
 struct HalfProduct
@@ -266,10 +285,15 @@ using AttentionBlock = std::function<void(int h, int i0, int rows, int worker, f
 void forAttentionBlocks(ComputePool &pool, int t, int d, int heads, float *out,
                         AttentionScratch &scratch, const AttentionBlock &block);
 
+// Keys of one step of attention's softmax: a block's scores (attentionRows
+// x this) and its keys' and values' panels stay in L2 together.
+constexpr int attentionKeys = 256;
+
 // Full (non-causal) multi-head attention over T positions: q, k, v and out are
 // [T x d] with heads side by side. Each head and block of query rows is one
-// task: scores, exponentials, and the value product stay in the thread's cache.
+// task, over the keys `keyBlock` at a time (rounded up to whole panels):
+// scores, exponentials, and the value product stay in the thread's cache.
 void attention(ComputePool &pool, const float *q, const float *k, const float *v, int t, int d,
-               int heads, float *out, AttentionScratch &scratch);
+               int heads, float *out, AttentionScratch &scratch, int keyBlock = attentionKeys);
 
 } // namespace Whisper
