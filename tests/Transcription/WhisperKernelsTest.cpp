@@ -1139,6 +1139,67 @@ TEST_P(ComputePoolTest, OthersTakeTheRangesOfAThreadHeldUpInItsFirst)
     EXPECT_FALSE(stalled.load()) << "the rest waited for the held thread's share";
 }
 
+// A pool of a thread for each processor the process may use runs each
+// worker on a processor of its own, and the thread handing out the work on
+// the first while an OwnerPin holds it, then on all it had again; a pool of
+// fewer threads leaves the system to place them.
+TEST(ComputePoolPlacementTest, APoolOfOneThreadPerProcessorKeepsEachOnItsOwn)
+{
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE && processors.size() < 3; ++cpu)
+        if (CPU_ISSET(cpu, &original))
+            processors.push_back(cpu);
+    if (processors.size() < 3)
+        GTEST_SKIP() << "needs three processors, the process may use " << processors.size();
+    cpu_set_t three;
+    CPU_ZERO(&three);
+    for (const int cpu : processors)
+        CPU_SET(cpu, &three);
+    ASSERT_EQ(sched_setaffinity(0, sizeof three, &three), 0);
+    const std::unique_ptr<cpu_set_t, void (*)(cpu_set_t *)> restore(
+        &original, [](cpu_set_t *set) { sched_setaffinity(0, sizeof *set, set); });
+
+    // The processors each worker index ran on over many regions, as bits of
+    // their places in `processors` (bit 31 for any other).
+    const auto place = [&] {
+        const auto at = std::find(processors.begin(), processors.end(), sched_getcpu());
+        return at == processors.end() ? 1u << 31 : 1u << (at - processors.begin());
+    };
+    const auto placements = [&](ComputePool &pool) {
+        std::vector<std::atomic<unsigned>> seen(static_cast<std::size_t>(pool.threads()));
+        for (int round = 0; round < 200; ++round)
+            pool.runTasks(static_cast<std::size_t>(pool.threads()) * 4,
+                          [&](std::size_t, int worker) {
+                              const auto spinUntil =
+                                  std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+                              while (std::chrono::steady_clock::now() < spinUntil) {
+                              }
+                              seen[static_cast<std::size_t>(worker)].fetch_or(place());
+                          });
+        std::vector<unsigned> bits;
+        for (const auto &s : seen)
+            bits.push_back(s.load());
+        return bits;
+    };
+    {
+        ComputePool pool(3);
+        const ComputePool::OwnerPin pin(pool);
+        const std::vector<unsigned> seen = placements(pool);
+        for (std::size_t worker = 0; worker < seen.size(); ++worker)
+            EXPECT_EQ(seen[worker], 1u << worker) << "worker " << worker;
+    }
+    cpu_set_t after;
+    ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+    EXPECT_TRUE(CPU_EQUAL(&after, &three)) << "the pin outlived its pass";
+
+    ComputePool fewer(2);
+    const ComputePool::OwnerPin pin(fewer);
+    ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+    EXPECT_TRUE(CPU_EQUAL(&after, &three)) << "a pool of fewer threads pinned its owner";
+}
+
 INSTANTIATE_TEST_SUITE_P(FreeAndHeld, ComputePoolTest, ::testing::Bool(),
                          [](const auto &info) { return info.param ? "Held" : "Free"; });
 

@@ -1,6 +1,7 @@
 #include "Transcription/Whisper/WhisperCompute.h"
 
 #include <cblas.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <bit>
@@ -16,32 +17,12 @@ using Clock = std::chrono::steady_clock;
 // Long enough to bridge the gaps between the regions of one decoder step,
 // short enough not to hold cores through the decoding logic between steps.
 constexpr auto spinTime = std::chrono::microseconds(200);
-// How long the thread that hands out a region spins for a worker still in
-// it before it sleeps: about a tile's last stretch when every thread runs.
-// Past that the worker has most likely been paused by the system, and a
-// spinning waiter keeps its own core busy, so the kernel cannot move the
-// paused worker there; asleep, it frees the core for it at once.
-constexpr auto leavingSpinTime = std::chrono::microseconds(50);
 
 void relax()
 {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
 #endif
-}
-
-// Returns once `presence` no longer holds `generation`: spins a short
-// while, then sleeps until the worker, leaving, wakes it.
-void awaitLeaving(std::atomic<std::uint64_t> &presence, std::uint64_t generation)
-{
-    const auto deadline = Clock::now() + leavingSpinTime;
-    for (unsigned spin = 0; presence.load() == generation; ++spin) {
-        if (spin % 64 == 63 && Clock::now() > deadline) {
-            presence.wait(generation);
-            return;
-        }
-        relax();
-    }
 }
 
 // The matrix library's own thread count, read before the pool takes over.
@@ -351,6 +332,13 @@ ComputePool::ComputePool(int threads, Isa isa)
     : m_kernels(Whisper::kernels(isaSupported(isa) ? isa : bestIsa()))
 {
     const int total = threads > 0 ? threads : defaultThreads();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (total > 1 && sched_getaffinity(0, sizeof allowed, &allowed) == 0 &&
+        CPU_COUNT(&allowed) == total)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed))
+                m_processors.push_back(cpu);
     m_shares = std::make_unique<Share[]>(static_cast<std::size_t>(total));
     m_presence = std::make_unique<Presence[]>(static_cast<std::size_t>(total));
     m_active.store(total);
@@ -454,8 +442,15 @@ void ComputePool::run(std::size_t tasks, Shares shares)
     // state; this closes, then looks at the marks (all sequentially
     // consistent): a worker either sees it closed or is seen and waited for.
     m_state.store(generation << 1 | 1);
-    for (std::size_t w = 1; w < parts; ++w)
-        awaitLeaving(m_presence[w].generation, generation);
+    for (std::size_t w = 1; w < parts; ++w) {
+        const auto deadline = Clock::now() + spinTime;
+        for (unsigned spin = 0; m_presence[w].generation.load() == generation; ++spin) {
+            if (spin % 256 == 255 && Clock::now() > deadline)
+                std::this_thread::yield();
+            else
+                relax();
+        }
+    }
 }
 
 ComputePool::Region::Region(ComputePool &pool)
@@ -505,8 +500,36 @@ void ComputePool::claim(int worker)
     }
 }
 
+namespace {
+
+bool pinTo(int processor)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    return pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+}
+
+} // namespace
+
+ComputePool::OwnerPin::OwnerPin(const ComputePool &pool)
+{
+    if (pool.m_processors.empty() ||
+        pthread_getaffinity_np(pthread_self(), sizeof m_previous, &m_previous) != 0)
+        return;
+    m_pinned = pinTo(pool.m_processors.front());
+}
+
+ComputePool::OwnerPin::~OwnerPin()
+{
+    if (m_pinned)
+        pthread_setaffinity_np(pthread_self(), sizeof m_previous, &m_previous);
+}
+
 void ComputePool::workerLoop(int index)
 {
+    if (!m_processors.empty())
+        pinTo(m_processors[static_cast<std::size_t>(index)]);
     std::atomic<std::uint64_t> &presence = m_presence[static_cast<std::size_t>(index)].generation;
     // Nothing has run before the workers exist, however late this one starts.
     std::uint64_t seen = 0;
@@ -548,8 +571,7 @@ void ComputePool::workerLoop(int index)
         presence.store(seen);
         if (m_state.load() == state && index < m_active.load())
             claim(index);
-        presence.store(0);
-        presence.notify_one(); // the region's owner may sleep on it
+        presence.store(0, std::memory_order_release);
     }
 }
 

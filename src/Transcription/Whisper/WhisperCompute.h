@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sched.h>
 #include <span>
 #include <thread>
 #include <vector>
@@ -27,10 +28,31 @@ void widenHalf(const std::uint16_t *src, float *dst, std::size_t count);
 // by whichever threads took part: a worker the system has not run yet is
 // never waited for, so that an oversubscribed machine slows a region by
 // its share of the work, not by a time slice. One thread at a time hands
-// it work.
+// it work. A pool of one thread for each processor the process may run on
+// keeps each worker on a processor of its own (and the thread handing out
+// a pass's work, while an OwnerPin holds it, on the first): left to
+// themselves, the threads woken at each region were put where no other
+// program ran, two to a processor, and programs that never sleep kept the
+// rest, so that a pass beside two such on four processors ran on two.
 class ComputePool
 {
 public:
+    // Keeps the thread that makes it on the pool's first processor while it
+    // lives, where the pool keeps its workers on processors of their own;
+    // gives it back the processors it had after. Does nothing otherwise.
+    class OwnerPin
+    {
+    public:
+        explicit OwnerPin(const ComputePool &pool);
+        ~OwnerPin();
+        OwnerPin(const OwnerPin &) = delete;
+        OwnerPin &operator=(const OwnerPin &) = delete;
+
+    private:
+        bool m_pinned = false;
+        cpu_set_t m_previous;
+    };
+
     // Holds the workers in one parallel region while it lives: between the
     // pieces of work handed to the pool meanwhile (its parallelFor and
     // runTasks calls, each then one step of the region, ended by its
@@ -109,6 +131,9 @@ private:
     void wakeSleepers();
 
     const Kernels &m_kernels;
+    // The processor of each thread, the owner's first; empty when the
+    // threads are not kept on processors of their own.
+    std::vector<int> m_processors;
     std::vector<std::thread> m_workers;
     // The region being run; written while no worker is inside one.
     const std::function<void(std::size_t, std::size_t)> *m_ranges = nullptr;

@@ -716,6 +716,7 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel, int position
     const int context = std::min(frames, 2 * t + 1);
     const std::lock_guard lock(m_encoderLock);
     const ComputePool::Limit limit(*m_pool, passThreads());
+    const ComputePool::OwnerPin pin(*m_pool);
     EncoderBuffers &b = m_encoderBuffers;
     const std::size_t rows = static_cast<std::size_t>(t) * d;
     b.x.resize(rows);
@@ -736,6 +737,7 @@ std::vector<float> WhisperModel::encodeConvolved(std::span<const float> convolve
         throw std::invalid_argument("convolved rows do not fit the encoder");
     const std::lock_guard lock(m_encoderLock);
     const ComputePool::Limit limit(*m_pool, passThreads());
+    const ComputePool::OwnerPin pin(*m_pool);
     m_encoderBuffers.x.assign(convolved.begin(), convolved.end());
     return encodeLayers(t);
 }
