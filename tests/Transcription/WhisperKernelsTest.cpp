@@ -578,7 +578,7 @@ TEST_P(KernelTest, AttentionMatchesThePlainSoftmaxProduct)
         const AttentionInputs in(s, random);
         const std::vector<double> expected = referenceAttention(in);
         AttentionScratch scratch;
-        for (const int keyBlock : {attentionKeys, 1, 40}) {
+        for (const int keyBlock : {0, 1, 40}) {
             SCOPED_TRACE(testing::Message() << s.t << " positions, " << s.heads << " heads, keys "
                                             << keyBlock << " at a time");
             std::vector<float> out(in.q.size());

@@ -699,12 +699,13 @@ void attention(ComputePool &pool, const float *q, const float *k, const float *v
             }
         },
         panelFloats);
-    // Keys a block at a time, so that a block's scores, keys and values stay
-    // in L2 from the scores' product through the values' one. Each row's
+    // Keys a block at a time (all of them without a keyBlock), so that a
+    // block's scores, keys and values stay in L2 from the scores' product
+    // through the values' one. Each row's
     // softmax is relative to the largest score so far; when a later block
     // holds a larger one, what the row summed and mixed so far is scaled down
     // to it.
-    const int block = std::min(t, (std::max(keyBlock, 1) + nr - 1) / nr * nr);
+    const int block = keyBlock > 0 ? std::min(t, (keyBlock + nr - 1) / nr * nr) : t;
     forAttentionBlocks(
         pool, t, d, heads, out, scratch,
         [&](int h, int i0, int rows, int, float *scores, float *sums, float *dst) {

@@ -310,15 +310,15 @@ using AttentionBlock = std::function<void(int h, int i0, int rows, int worker, f
 void forAttentionBlocks(ComputePool &pool, int t, int d, int heads, float *out,
                         AttentionScratch &scratch, const AttentionBlock &block);
 
-// Keys of one step of attention's softmax: a block's scores (attentionRows
-// x this) and its keys' and values' panels stay in L2 together.
-constexpr int attentionKeys = 256;
-
 // Full (non-causal) multi-head attention over T positions: q, k, v and out are
 // [T x d] with heads side by side. Each head and block of query rows is one
-// task, over the keys `keyBlock` at a time (rounded up to whole panels):
-// scores, exponentials, and the value product stay in the thread's cache.
+// task: scores, exponentials, and the value product stay in the thread's
+// cache. With a `keyBlock`, each task runs over the keys that many at a time
+// (rounded up to whole panels) with a running softmax, so that a block's
+// scores, keys and values stay in L2 together where a task's whole rows of
+// scores would not; 0 takes them all at once, which on Zen 3 (512 KB of L2
+// holding a task's 48 x 1,500 scores) was about 8 % faster at 4 threads.
 void attention(ComputePool &pool, const float *q, const float *k, const float *v, int t, int d,
-               int heads, float *out, AttentionScratch &scratch, int keyBlock = attentionKeys);
+               int heads, float *out, AttentionScratch &scratch, int keyBlock = 0);
 
 } // namespace Whisper
