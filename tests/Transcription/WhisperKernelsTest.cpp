@@ -425,6 +425,42 @@ TEST_P(KernelTest, EpiloguesApplyGeluOrAddToTheResidual)
     }
 }
 
+// A product's layer norm taken as its blocks of rows complete gives the bits
+// of the product followed by layerNorm: streamed rows, odd tiles, and
+// panels past one block (the norm must wait for the last block's columns).
+TEST_P(KernelTest, ANormTakenInTheProductIsTheNormAfterIt)
+{
+    struct Shape
+    {
+        int n, out, in;
+    };
+    std::vector<std::uint16_t> scratch;
+    for (const Shape s : {Shape{5, 70, 29}, Shape{37, 70, 45}, Shape{30, 6200, 1024}})
+        for (const Epilogue epilogue : {Epilogue::store, Epilogue::addTo}) {
+            SCOPED_TRACE(testing::Message() << s.n << " x " << s.out << " x " << s.in << ", "
+                                            << (epilogue == Epilogue::addTo ? "added" : "stored"));
+            const std::vector<std::uint16_t> w =
+                halfValues(static_cast<std::size_t>(s.out) * s.in, random);
+            const std::vector<float> x = floatValues(static_cast<std::size_t>(s.n) * s.in, random);
+            const std::vector<float> bias = floatValues(static_cast<std::size_t>(s.out), random);
+            const std::vector<float> gamma = floatValues(static_cast<std::size_t>(s.out), random);
+            const std::vector<float> beta = floatValues(static_cast<std::size_t>(s.out), random);
+            const std::vector<float> residual =
+                floatValues(static_cast<std::size_t>(s.n) * s.out, random);
+            std::vector<float> plain = residual, fused = residual;
+            std::vector<float> plainNorm(residual.size()), fusedNorm(residual.size(), -1.0f);
+            linear(pool, x.data(), s.n, {w.data(), s.out, s.in}, bias.data(), plain.data(), scratch,
+                   epilogue);
+            layerNorm(pool, plain.data(), s.n, s.out, gamma.data(), beta.data(), plainNorm.data());
+            const RowNorm norm{gamma.data(), beta.data(), fusedNorm.data()};
+            linear(pool, x.data(), s.n, {w.data(), s.out, s.in}, bias.data(), fused.data(), scratch,
+                   epilogue, &norm);
+            ASSERT_EQ(fused, plain);
+            for (std::size_t i = 0; i < plainNorm.size(); ++i)
+                ASSERT_EQ(fusedNorm[i], plainNorm[i]) << "at " << i;
+        }
+}
+
 TEST_P(KernelTest, HalfSpecialsWidenExactlyAndPropagate)
 {
     // Every F16 bit pattern widens as the plain conversion does.
@@ -533,18 +569,24 @@ TEST_P(KernelTest, LayerNormAndAddMatchThePlainLoopsOnOddLengths)
     }
 }
 
+// Over the keys at once and in blocks of one panel and of a few (a last
+// block shorter than the rest): a later block's larger scores rescale what
+// the earlier ones summed, to the plain softmax's result.
 TEST_P(KernelTest, AttentionMatchesThePlainSoftmaxProduct)
 {
     for (const AttentionShape s : attentionShapes()) {
-        SCOPED_TRACE(testing::Message() << s.t << " positions, " << s.heads << " heads");
         const AttentionInputs in(s, random);
-        std::vector<float> out(in.q.size());
-        AttentionScratch scratch;
-        attention(pool, in.q.data(), in.k.data(), in.v.data(), s.t, s.d, s.heads, out.data(),
-                  scratch);
         const std::vector<double> expected = referenceAttention(in);
-        for (std::size_t i = 0; i < out.size(); ++i)
-            ASSERT_NEAR(out[i], expected[i], 1e-5) << "at " << i;
+        AttentionScratch scratch;
+        for (const int keyBlock : {0, 1, 40}) {
+            SCOPED_TRACE(testing::Message() << s.t << " positions, " << s.heads << " heads, keys "
+                                            << keyBlock << " at a time");
+            std::vector<float> out(in.q.size());
+            attention(pool, in.q.data(), in.k.data(), in.v.data(), s.t, s.d, s.heads, out.data(),
+                      scratch, keyBlock);
+            for (std::size_t i = 0; i < out.size(); ++i)
+                ASSERT_NEAR(out[i], expected[i], 1e-5) << "at " << i;
+        }
     }
 }
 
@@ -1095,6 +1137,67 @@ TEST_P(ComputePoolTest, OthersTakeTheRangesOfAThreadHeldUpInItsFirst)
     for (std::size_t i = 0; i < items; ++i)
         ASSERT_EQ(covered[i].load(), 1) << "item " << i;
     EXPECT_FALSE(stalled.load()) << "the rest waited for the held thread's share";
+}
+
+// A pool of a thread for each processor the process may use runs each
+// worker on a processor of its own, and the thread handing out the work on
+// the first while an OwnerPin holds it, then on all it had again; a pool of
+// fewer threads leaves the system to place them.
+TEST(ComputePoolPlacementTest, APoolOfOneThreadPerProcessorKeepsEachOnItsOwn)
+{
+    cpu_set_t original;
+    ASSERT_EQ(sched_getaffinity(0, sizeof original, &original), 0);
+    std::vector<int> processors;
+    for (int cpu = 0; cpu < CPU_SETSIZE && processors.size() < 3; ++cpu)
+        if (CPU_ISSET(cpu, &original))
+            processors.push_back(cpu);
+    if (processors.size() < 3)
+        GTEST_SKIP() << "needs three processors, the process may use " << processors.size();
+    cpu_set_t three;
+    CPU_ZERO(&three);
+    for (const int cpu : processors)
+        CPU_SET(cpu, &three);
+    ASSERT_EQ(sched_setaffinity(0, sizeof three, &three), 0);
+    const std::unique_ptr<cpu_set_t, void (*)(cpu_set_t *)> restore(
+        &original, [](cpu_set_t *set) { sched_setaffinity(0, sizeof *set, set); });
+
+    // The processors each worker index ran on over many regions, as bits of
+    // their places in `processors` (bit 31 for any other).
+    const auto place = [&] {
+        const auto at = std::find(processors.begin(), processors.end(), sched_getcpu());
+        return at == processors.end() ? 1u << 31 : 1u << (at - processors.begin());
+    };
+    const auto placements = [&](ComputePool &pool) {
+        std::vector<std::atomic<unsigned>> seen(static_cast<std::size_t>(pool.threads()));
+        for (int round = 0; round < 200; ++round)
+            pool.runTasks(static_cast<std::size_t>(pool.threads()) * 4,
+                          [&](std::size_t, int worker) {
+                              const auto spinUntil =
+                                  std::chrono::steady_clock::now() + std::chrono::microseconds(50);
+                              while (std::chrono::steady_clock::now() < spinUntil) {
+                              }
+                              seen[static_cast<std::size_t>(worker)].fetch_or(place());
+                          });
+        std::vector<unsigned> bits;
+        for (const auto &s : seen)
+            bits.push_back(s.load());
+        return bits;
+    };
+    {
+        ComputePool pool(3);
+        const ComputePool::OwnerPin pin(pool);
+        const std::vector<unsigned> seen = placements(pool);
+        for (std::size_t worker = 0; worker < seen.size(); ++worker)
+            EXPECT_EQ(seen[worker], 1u << worker) << "worker " << worker;
+    }
+    cpu_set_t after;
+    ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+    EXPECT_TRUE(CPU_EQUAL(&after, &three)) << "the pin outlived its pass";
+
+    ComputePool fewer(2);
+    const ComputePool::OwnerPin pin(fewer);
+    ASSERT_EQ(sched_getaffinity(0, sizeof after, &after), 0);
+    EXPECT_TRUE(CPU_EQUAL(&after, &three)) << "a pool of fewer threads pinned its owner";
 }
 
 INSTANTIATE_TEST_SUITE_P(FreeAndHeld, ComputePoolTest, ::testing::Bool(),

@@ -423,8 +423,10 @@ void attention(ComputePool &pool, const Bf16Kernels &kernels, const float *q, co
         });
 }
 
-void linear(ComputePool &pool, const float *x, int n, const LinearWeights &w, const float *bias,
-            float *y, ProductScratch &scratch, Epilogue epilogue)
+namespace {
+
+void linearInItsForm(ComputePool &pool, const float *x, int n, const LinearWeights &w,
+                     const float *bias, float *y, ProductScratch &scratch, Epilogue epilogue)
 {
     switch (w.form) {
     case LinearWeights::Form::bf16:
@@ -448,6 +450,20 @@ void linear(ComputePool &pool, const float *x, int n, const LinearWeights &w, co
         break;
     }
     linear(pool, x, n, w.half, bias, y, scratch.halfPanels, epilogue);
+}
+
+} // namespace
+
+void linear(ComputePool &pool, const float *x, int n, const LinearWeights &w, const float *bias,
+            float *y, ProductScratch &scratch, Epilogue epilogue, const RowNorm *norm)
+{
+    if (w.form == LinearWeights::Form::half) {
+        linear(pool, x, n, w.half, bias, y, scratch.halfPanels, epilogue, norm);
+        return;
+    }
+    linearInItsForm(pool, x, n, w, bias, y, scratch, epilogue);
+    if (norm)
+        layerNorm(pool, y, n, w.rows(), norm->gamma, norm->beta, norm->out);
 }
 
 void linear(ComputePool &pool, const std::uint16_t *x, int n, const LinearWeights &w,

@@ -101,9 +101,12 @@ struct LinearWeights
 void quantizeBlocks(const Kernels &k, const float *x, int n, int cols,
                     std::vector<std::int8_t> &values, std::vector<float> &scales);
 
-// y = x W^T + bias, finished by `epilogue`, in the weights' own form.
+// y = x W^T + bias, finished by `epilogue`, in the weights' own form; with
+// `norm`, its layer norm of y's rows too (in the product's own region where
+// the form allows).
 void linear(ComputePool &pool, const float *x, int n, const LinearWeights &w, const float *bias,
-            float *y, ProductScratch &scratch, Epilogue epilogue = Epilogue::store);
+            float *y, ProductScratch &scratch, Epilogue epilogue = Epilogue::store,
+            const RowNorm *norm = nullptr);
 // One of several products of the same input (linearEach).
 struct LinearTarget
 {

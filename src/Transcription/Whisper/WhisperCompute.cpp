@@ -1,11 +1,13 @@
 #include "Transcription/Whisper/WhisperCompute.h"
 
 #include <cblas.h>
+#include <pthread.h>
 
 #include <algorithm>
 #include <bit>
 #include <chrono>
 #include <cmath>
+#include <limits>
 #include <span>
 
 namespace Whisper {
@@ -146,7 +148,7 @@ struct PanelProduct
 template<class Element, class Gemm>
 void productOverPanels(ComputePool &pool, const float *x, int n, int in,
                        std::span<const PanelProduct<Element>> products, const Gemm &gemm,
-                       std::vector<Element> &scratch)
+                       std::vector<Element> &scratch, const RowNorm *norm = nullptr)
 {
     const Kernels &k = pool.kernels();
     const int nr = k.panelWidth;
@@ -199,7 +201,7 @@ void productOverPanels(ComputePool &pool, const float *x, int n, int in,
         // tile's work, so a paused thread holds up no more than before.
         if (in <= wideTileDepth)
             shape.columns *= 2;
-        forTiles(pool, n, count * nr, in, shape, [&](const Tile &tile, int) {
+        const auto tileBody = [&](const Tile &tile, int) {
             const int begin = p0 + tile.column / nr;
             overlapping(begin, begin + (tile.columns + nr - 1) / nr,
                         [&](std::size_t i, int from, int to) {
@@ -212,7 +214,18 @@ void productOverPanels(ComputePool &pool, const float *x, int n, int in,
                                  p.epilogue == Epilogue::addTo);
                             finishRows(c, p.out, tile.rows, j0, j0 + cols, p.bias, p.epilogue, k);
                         });
-        });
+        };
+        // A row's norm needs all its columns: those of the last block of panels.
+        if (norm && products.size() == 1 && p0 + count == panels) {
+            const PanelProduct<Element> &p = products.front();
+            forTiles(pool, n, count * nr, in, shape, tileBody, [&](int row, int rows, int) {
+                for (int i = row; i < row + rows; ++i)
+                    k.layerNorm(p.y + static_cast<std::size_t>(i) * p.out, p.out, norm->gamma,
+                                norm->beta, norm->out + static_cast<std::size_t>(i) * p.out);
+            });
+        } else {
+            forTiles(pool, n, count * nr, in, shape, tileBody);
+        }
     }
 }
 
@@ -226,14 +239,21 @@ void panelProduct(ComputePool &pool, const float *x, int n, int out, int in, con
 }
 
 void forTiles(ComputePool &pool, int rows, int columns, int depth, const TileShape &shape,
-              const std::function<void(const Tile &, int worker)> &body)
+              const std::function<void(const Tile &, int worker)> &body, const RowsDone &rowsDone)
 {
     if (rows <= 0 || columns <= 0)
         return;
     const TileGrid grid = tileGrid(rows, columns, shape, pool.activeThreads());
     const std::size_t tiles = static_cast<std::size_t>(grid.rowTiles) * grid.columnTiles;
+    // Tiles of each block of rows still running or waiting.
+    std::vector<std::atomic<int>> left(rowsDone ? static_cast<std::size_t>(grid.rowTiles) : 0);
+    for (std::atomic<int> &count : left)
+        count.store(grid.columnTiles, std::memory_order_relaxed);
     const auto run = [&](std::size_t index, int worker) {
-        body(grid.tile(index, rows, columns), worker);
+        const Tile tile = grid.tile(index, rows, columns);
+        body(tile, worker);
+        if (rowsDone && left[index % static_cast<std::size_t>(grid.rowTiles)].fetch_sub(1) == 1)
+            rowsDone(tile.row, tile.rows, worker);
     };
     if (static_cast<std::size_t>(rows) * columns * std::max(depth, 1) < matrixVectorSharing) {
         for (std::size_t index = 0; index < tiles; ++index)
@@ -312,6 +332,13 @@ ComputePool::ComputePool(int threads, Isa isa)
     : m_kernels(Whisper::kernels(isaSupported(isa) ? isa : bestIsa()))
 {
     const int total = threads > 0 ? threads : defaultThreads();
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (total > 1 && sched_getaffinity(0, sizeof allowed, &allowed) == 0 &&
+        CPU_COUNT(&allowed) == total)
+        for (int cpu = 0; cpu < CPU_SETSIZE; ++cpu)
+            if (CPU_ISSET(cpu, &allowed))
+                m_processors.push_back(cpu);
     m_shares = std::make_unique<Share[]>(static_cast<std::size_t>(total));
     m_presence = std::make_unique<Presence[]>(static_cast<std::size_t>(total));
     m_active.store(total);
@@ -473,8 +500,36 @@ void ComputePool::claim(int worker)
     }
 }
 
+namespace {
+
+bool pinTo(int processor)
+{
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(processor, &one);
+    return pthread_setaffinity_np(pthread_self(), sizeof one, &one) == 0;
+}
+
+} // namespace
+
+ComputePool::OwnerPin::OwnerPin(const ComputePool &pool)
+{
+    if (pool.m_processors.empty() ||
+        pthread_getaffinity_np(pthread_self(), sizeof m_previous, &m_previous) != 0)
+        return;
+    m_pinned = pinTo(pool.m_processors.front());
+}
+
+ComputePool::OwnerPin::~OwnerPin()
+{
+    if (m_pinned)
+        pthread_setaffinity_np(pthread_self(), sizeof m_previous, &m_previous);
+}
+
 void ComputePool::workerLoop(int index)
 {
+    if (!m_processors.empty())
+        pinTo(m_processors[static_cast<std::size_t>(index)]);
     std::atomic<std::uint64_t> &presence = m_presence[static_cast<std::size_t>(index)].generation;
     // Nothing has run before the workers exist, however late this one starts.
     std::uint64_t seen = 0;
@@ -521,16 +576,24 @@ void ComputePool::workerLoop(int index)
 }
 
 void linear(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const float *bias,
-            float *y, std::vector<std::uint16_t> &scratch, Epilogue epilogue)
+            float *y, std::vector<std::uint16_t> &scratch, Epilogue epilogue, const RowNorm *norm)
 {
     if (n <= 0 || w.rows <= 0)
         return;
     if (n <= fusedRowLimit) {
         matrixVector(pool, x, n, w, bias, y, epilogue);
+        if (norm)
+            layerNorm(pool, y, n, w.rows, norm->gamma, norm->beta, norm->out);
         return;
     }
-    const HalfProduct product{w, bias, y, epilogue};
-    linearEach(pool, x, n, std::span(&product, 1), scratch);
+    const Kernels &k = pool.kernels();
+    const PanelProduct<std::uint16_t> product{w.rows,
+                                              [&k, w](int first, int end, std::uint16_t *dst) {
+                                                  k.packHalfPanels(w.data, w.rows, w.cols, first,
+                                                                   end, dst);
+                                              },
+                                              bias, y, epilogue};
+    productOverPanels(pool, x, n, w.cols, std::span(&product, 1), k.gemmHalf, scratch, norm);
 }
 
 void linearEach(ComputePool &pool, const float *x, int n, std::span<const HalfProduct> products,
@@ -595,7 +658,7 @@ void softmaxRows(ComputePool &pool, float *x, int n, int len)
 }
 
 void attention(ComputePool &pool, const float *q, const float *k, const float *v, int t, int d,
-               int heads, float *out, AttentionScratch &scratch)
+               int heads, float *out, AttentionScratch &scratch, int keyBlock)
 {
     const Kernels &kern = pool.kernels();
     const int hd = d / heads, nr = kern.panelWidth;
@@ -636,15 +699,46 @@ void attention(ComputePool &pool, const float *q, const float *k, const float *v
             }
         },
         panelFloats);
+    // Keys a block at a time (all of them without a keyBlock), so that a
+    // block's scores, keys and values stay in L2 from the scores' product
+    // through the values' one. Each row's
+    // softmax is relative to the largest score so far; when a later block
+    // holds a larger one, what the row summed and mixed so far is scaled down
+    // to it.
+    const int block = keyBlock > 0 ? std::min(t, (keyBlock + nr - 1) / nr * nr) : t;
     forAttentionBlocks(
         pool, t, d, heads, out, scratch,
         [&](int h, int i0, int rows, int, float *scores, float *sums, float *dst) {
-            kern.gemm(rows, t, hd, q + static_cast<std::size_t>(i0) * d + h * hd, d,
-                      scratch.keys.data() + h * headFloats, nr, panelFloats, scores, t, false);
-            for (int i = 0; i < rows; ++i)
-                sums[i] = kern.softmaxExp(scores + static_cast<std::size_t>(i) * t, t, scale);
-            kern.gemm(rows, hd, t, scores, t, scratch.values.data() + h * headValueFloats, nr,
-                      valuePanelFloats, dst, d, false);
+            const float *keys = scratch.keys.data() + h * headFloats;
+            const float *values = scratch.values.data() + h * headValueFloats;
+            float peaks[attentionRows];
+            std::fill(peaks, peaks + rows, -std::numeric_limits<float>::infinity());
+            for (int j0 = 0; j0 < t; j0 += block) {
+                const int len = std::min(block, t - j0);
+                kern.gemm(rows, len, hd, q + static_cast<std::size_t>(i0) * d + h * hd, d,
+                          keys + static_cast<std::size_t>(j0 / nr) * panelFloats, nr, panelFloats,
+                          scores, block, false);
+                for (int i = 0; i < rows; ++i) {
+                    const float before = peaks[i];
+                    const float sum = kern.softmaxExpFrom(
+                        scores + static_cast<std::size_t>(i) * block, len, scale, &peaks[i]);
+                    if (j0 == 0) {
+                        sums[i] = sum;
+                        continue;
+                    }
+                    if (peaks[i] == before) {
+                        sums[i] += sum;
+                        continue;
+                    }
+                    const float fall = std::exp(scale * (before - peaks[i]));
+                    sums[i] = sums[i] * fall + sum;
+                    float *mixedRow = dst + static_cast<std::size_t>(i) * d;
+                    for (int c = 0; c < hd; ++c)
+                        mixedRow[c] *= fall;
+                }
+                kern.gemm(rows, hd, len, scores, block, values + static_cast<std::size_t>(j0) * nr,
+                          nr, valuePanelFloats, dst, d, j0 > 0);
+            }
         });
 }
 

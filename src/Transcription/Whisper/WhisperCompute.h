@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <sched.h>
 #include <span>
 #include <thread>
 #include <vector>
@@ -27,10 +28,31 @@ void widenHalf(const std::uint16_t *src, float *dst, std::size_t count);
 // by whichever threads took part: a worker the system has not run yet is
 // never waited for, so that an oversubscribed machine slows a region by
 // its share of the work, not by a time slice. One thread at a time hands
-// it work.
+// it work. A pool of one thread for each processor the process may run on
+// keeps each worker on a processor of its own (and the thread handing out
+// a pass's work, while an OwnerPin holds it, on the first): left to
+// themselves, the threads woken at each region were put where no other
+// program ran, two to a processor, and programs that never sleep kept the
+// rest, so that a pass beside two such on four processors ran on two.
 class ComputePool
 {
 public:
+    // Keeps the thread that makes it on the pool's first processor while it
+    // lives, where the pool keeps its workers on processors of their own;
+    // gives it back the processors it had after. Does nothing otherwise.
+    class OwnerPin
+    {
+    public:
+        explicit OwnerPin(const ComputePool &pool);
+        ~OwnerPin();
+        OwnerPin(const OwnerPin &) = delete;
+        OwnerPin &operator=(const OwnerPin &) = delete;
+
+    private:
+        bool m_pinned = false;
+        cpu_set_t m_previous;
+    };
+
     // Holds the workers in one parallel region while it lives: between the
     // pieces of work handed to the pool meanwhile (its parallelFor and
     // runTasks calls, each then one step of the region, ended by its
@@ -109,6 +131,9 @@ private:
     void wakeSleepers();
 
     const Kernels &m_kernels;
+    // The processor of each thread, the owner's first; empty when the
+    // threads are not kept on processors of their own.
+    std::vector<int> m_processors;
     std::vector<std::thread> m_workers;
     // The region being run; written while no worker is inside one.
     const std::function<void(std::size_t, std::size_t)> *m_ranges = nullptr;
@@ -191,15 +216,32 @@ struct TileShape
     int rows = 96, columns = 256;
 };
 
+// Runs once every tile of the rows [row, row + rows) is done, on the thread
+// that did the last of them.
+using RowsDone = std::function<void(int row, int rows, int worker)>;
+
 // Cuts [0, rows) x [0, columns) into many tiles and runs `body(tile,
 // worker)` for each on the pool: every thread takes the next tile as it
 // finishes one, so a thread the system pauses holds up only its tile, not a
 // share of the product. Tiles of the same columns come one after another,
 // so the threads running at one time read the same panels. A product of
 // fewer than about 65,000 multiply-adds (rows x columns x depth, its inner
-// dimension) runs on the caller alone. Returns once every tile is done.
+// dimension) runs on the caller alone. With `rowsDone`, each block of rows
+// is handed to it as soon as its last tile ends. Returns once every tile
+// is done.
 void forTiles(ComputePool &pool, int rows, int columns, int depth, const TileShape &shape,
-              const std::function<void(const Tile &, int worker)> &body);
+              const std::function<void(const Tile &, int worker)> &body,
+              const RowsDone &rowsDone = {});
+
+// A layer norm taken of a product's output rows as soon as each block of
+// them is complete, while they are still in cache: out = LN(y) by gamma
+// and beta, its rows as long as y's.
+struct RowNorm
+{
+    const float *gamma = nullptr;
+    const float *beta = nullptr;
+    float *out = nullptr;
+};
 
 // Fills F32 panels [first, end) of a weight matrix as Kernels::packPanels does.
 using PackPanels = std::function<void(int first, int end, float *dst)>;
@@ -216,8 +258,10 @@ void forRowChunks(ComputePool &pool, int rows, const std::function<void(int, int
 // eight rows stream the F16 weights through a matrix-vector kernel; more
 // pack W once per call into `scratch` (F16 panels shared by all threads) and
 // run the blocked product, which widens them as it loads them.
+// With `norm`, its layer norm of y's rows too, to the bits of layerNorm.
 void linear(ComputePool &pool, const float *x, int n, const HalfMatrix &w, const float *bias,
-            float *y, std::vector<std::uint16_t> &scratch, Epilogue epilogue = Epilogue::store);
+            float *y, std::vector<std::uint16_t> &scratch, Epilogue epilogue = Epilogue::store,
+            const RowNorm *norm = nullptr);
 
 // One of several products of the same input by F16 weights of its width.
 struct HalfProduct
@@ -268,8 +312,13 @@ void forAttentionBlocks(ComputePool &pool, int t, int d, int heads, float *out,
 
 // Full (non-causal) multi-head attention over T positions: q, k, v and out are
 // [T x d] with heads side by side. Each head and block of query rows is one
-// task: scores, exponentials, and the value product stay in the thread's cache.
+// task: scores, exponentials, and the value product stay in the thread's
+// cache. With a `keyBlock`, each task runs over the keys that many at a time
+// (rounded up to whole panels) with a running softmax, so that a block's
+// scores, keys and values stay in L2 together where a task's whole rows of
+// scores would not; 0 takes them all at once, which on Zen 3 (512 KB of L2
+// holding a task's 48 x 1,500 scores) was about 8 % faster at 4 threads.
 void attention(ComputePool &pool, const float *q, const float *k, const float *v, int t, int d,
-               int heads, float *out, AttentionScratch &scratch);
+               int heads, float *out, AttentionScratch &scratch, int keyBlock = 0);
 
 } // namespace Whisper

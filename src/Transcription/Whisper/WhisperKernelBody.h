@@ -685,18 +685,35 @@ struct Body
             out[j] = (x[j] - mean) * scale * gamma[j] + beta[j];
     }
 
-    static float softmaxExp(float *row, int len, float scale)
+    static float rowPeak(const float *row, int len, float top)
     {
-        V peak = S::broadcast(row[0]);
+        V peak = S::broadcast(top);
         int j = 0;
         for (; j + W <= len; j += W)
             peak = S::max(peak, S::load(row + j));
-        float top = S::maxLanes(peak);
+        top = S::maxLanes(peak);
         for (; j < len; ++j)
             top = row[j] > top ? row[j] : top;
+        return top;
+    }
+
+    static float softmaxExp(float *row, int len, float scale)
+    {
+        return expBelow(row, len, scale, rowPeak(row, len, row[0]));
+    }
+
+    static float softmaxExpFrom(float *row, int len, float scale, float *peak)
+    {
+        *peak = rowPeak(row, len, *peak);
+        return expBelow(row, len, scale, *peak);
+    }
+
+    // row[j] = exp(scale * (row[j] - top)); returns the sum of the row.
+    static float expBelow(float *row, int len, float scale, float top)
+    {
+        int j = 0;
         const V shift = S::broadcast(-top * scale), factor = S::broadcast(scale);
         V total = S::zero();
-        j = 0;
         for (; j + W <= len; j += W) {
             const V e = expVector(S::fmadd(S::load(row + j), factor, shift));
             S::store(row + j, e);
@@ -735,6 +752,7 @@ struct Body
         k.widenHalf = &widenHalf;
         k.gelu = &gelu;
         k.softmaxExp = &softmaxExp;
+        k.softmaxExpFrom = &softmaxExpFrom;
         k.add = &add;
         k.layerNorm = &layerNorm;
         k.exp = &exp;

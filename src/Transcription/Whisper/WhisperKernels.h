@@ -16,7 +16,7 @@ const char *isaName(Isa isa);
 // Raised whenever our kernels change how fast they run, so that what was
 // measured and kept on older kernels (the thread count, the product choice)
 // is measured again.
-inline constexpr int kernelsRevision = 7;
+inline constexpr int kernelsRevision = 8;
 // The highest set VELMORA_WHISPER_ISA lets the engine use: "avx2" (AVX2 +
 // FMA + F16C, so that processor's figures can be taken on a newer one),
 // "avx512" or "portable"; unset or empty, none. Throws Whisper::Error for an
@@ -96,6 +96,9 @@ struct Kernels
     void (*gelu)(float *x, std::size_t count);
     // row[j] = exp(scale * (row[j] - max(row))); returns the sum of the row.
     float (*softmaxExp)(float *row, int len, float scale);
+    // The same relative to the larger of *peak and the row's largest value,
+    // which *peak becomes: a softmax taken over a row in parts.
+    float (*softmaxExpFrom)(float *row, int len, float scale, float *peak);
     // x[j] = exp(x[j]).
     void (*exp)(float *x, std::size_t count);
     // y[j] += x[j].

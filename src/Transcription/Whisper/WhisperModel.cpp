@@ -716,6 +716,7 @@ std::vector<float> WhisperModel::encode(std::span<const float> mel, int position
     const int context = std::min(frames, 2 * t + 1);
     const std::lock_guard lock(m_encoderLock);
     const ComputePool::Limit limit(*m_pool, passThreads());
+    const ComputePool::OwnerPin pin(*m_pool);
     EncoderBuffers &b = m_encoderBuffers;
     const std::size_t rows = static_cast<std::size_t>(t) * d;
     b.x.resize(rows);
@@ -736,6 +737,7 @@ std::vector<float> WhisperModel::encodeConvolved(std::span<const float> convolve
         throw std::invalid_argument("convolved rows do not fit the encoder");
     const std::lock_guard lock(m_encoderLock);
     const ComputePool::Limit limit(*m_pool, passThreads());
+    const ComputePool::OwnerPin pin(*m_pool);
     m_encoderBuffers.x.assign(convolved.begin(), convolved.end());
     return encodeLayers(t);
 }
@@ -816,8 +818,20 @@ std::vector<float> WhisperModel::encodeLayers(int t) const
     float *q = b.qkv.data(), *k = q + rows, *v = k + rows;
     const Bf16Kernels *bf16 =
         encoderInBf16(m_arithmetic.encoder) ? &bf16KernelsFor(m_arithmetic.encoder) : nullptr;
-    for (const BlockWeights &block : m_encoderBlocks) {
-        layerNorm(pool, x, t, d, block.selfNorm.gamma.data(), block.selfNorm.beta.data(), normed);
+    std::vector<float> encoded(rows);
+    const auto normOf = [](const auto &norm, float *out) {
+        return RowNorm{norm.gamma.data(), norm.beta.data(), out};
+    };
+    // Each block's first norm is taken by the product that ends the block
+    // before it, the encoder's last by the last block's.
+    if (!m_encoderBlocks.empty())
+        layerNorm(pool, x, t, d, m_encoderBlocks.front().selfNorm.gamma.data(),
+                  m_encoderBlocks.front().selfNorm.beta.data(), normed);
+    for (std::size_t layer = 0; layer < m_encoderBlocks.size(); ++layer) {
+        const BlockWeights &block = m_encoderBlocks[layer];
+        const RowNorm next = layer + 1 < m_encoderBlocks.size()
+                                 ? normOf(m_encoderBlocks[layer + 1].selfNorm, normed)
+                                 : normOf(m_encoderNorm, encoded.data());
         if (bf16) { // the three products share one narrowing of their input
             narrowRows(pool, *bf16, normed, t, d, b.products.narrowed);
             const std::uint16_t *in = b.products.narrowed.data();
@@ -832,10 +846,9 @@ std::vector<float> WhisperModel::encodeLayers(int t) const
             linearEach(pool, normed, t, projections, b.products);
             attention(pool, q, k, v, t, d, m_dims.encoderHeads, mixed, b.attention);
         }
+        const RowNorm final = normOf(block.finalNorm, normed);
         linear(pool, mixed, t, block.self.out, block.self.outBias.data(), x, b.products,
-               Epilogue::addTo);
-
-        layerNorm(pool, x, t, d, block.finalNorm.gamma.data(), block.finalNorm.beta.data(), normed);
+               Epilogue::addTo, &final);
         if (bf16) { // fc1 leaves its result narrowed for fc2 while it is in cache
             narrowRows(pool, *bf16, normed, t, d, b.products.narrowed);
             const int ldHidden = (m_dims.encoderFfn + 1) / 2 * 2;
@@ -844,15 +857,17 @@ std::vector<float> WhisperModel::encodeLayers(int t) const
                    Epilogue::gelu, b.narrowedHidden.data());
             linear(pool, b.narrowedHidden.data(), t, block.fc2, block.fc2Bias.data(), x,
                    Epilogue::addTo);
+            layerNorm(pool, x, t, d, next.gamma, next.beta, next.out);
         } else {
             linear(pool, normed, t, block.fc1, block.fc1Bias.data(), hidden, b.products,
                    Epilogue::gelu);
-            linear(pool, hidden, t, block.fc2, block.fc2Bias.data(), x, b.products,
-                   Epilogue::addTo);
+            linear(pool, hidden, t, block.fc2, block.fc2Bias.data(), x, b.products, Epilogue::addTo,
+                   &next);
         }
     }
-    std::vector<float> encoded(rows);
-    layerNorm(pool, x, t, d, m_encoderNorm.gamma.data(), m_encoderNorm.beta.data(), encoded.data());
+    if (m_encoderBlocks.empty())
+        layerNorm(pool, x, t, d, m_encoderNorm.gamma.data(), m_encoderNorm.beta.data(),
+                  encoded.data());
     return encoded;
 }
 
