@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <string_view>
 
 namespace Whisper {
 namespace {
@@ -34,7 +35,54 @@ constexpr NamedProduct productNames[] = {{"q", ".q_proj."}, {"k", ".k_proj."},
                                          {"v", ".v_proj."}, {"out", ".out_proj."},
                                          {"fc1", ".fc1."},  {"fc2", ".fc2."}};
 
+constexpr const char *productNameOf(std::string_view part)
+{
+    for (const NamedProduct &p : productNames)
+        if (part == p.part)
+            return p.name;
+    return "?";
+}
+
 } // namespace
+
+bool Int8Choice::Setup::runs(const std::string &weightName) const
+{
+    return std::any_of(products.begin(), products.end(), [&](const std::string &part) {
+        return weightName.find(part) != std::string::npos;
+    });
+}
+
+std::string Int8Choice::Setup::text() const
+{
+    std::string listed;
+    for (const std::string &part : products)
+        listed += (listed.empty() ? "" : ", ") + std::string(productNameOf(part));
+    return name(form) + " (" + (listed.empty() ? "none" : listed) + "; " +
+           (smoothed ? "smoothed" : "raw") + ")";
+}
+
+const std::vector<Int8Choice::Setup> &Int8Choice::allowed()
+{
+    static const std::vector<Setup> setups{};
+    return setups;
+}
+
+Int8Choice::Setup Int8Choice::overridden(const Form &form, std::vector<std::string> products,
+                                         bool smoothed)
+{
+    if (std::optional<std::vector<std::string>> named = forcedProducts())
+        products = std::move(*named);
+    return {form, std::move(products), smoothed && smoothing()};
+}
+
+Int8Choice::Setup Int8Choice::forcedSetup(const Form &form)
+{
+    std::vector<std::string> products;
+    for (const NamedProduct &p : productNames)
+        if (inEightBits(form, p.part))
+            products.emplace_back(p.part);
+    return {form, std::move(products), smoothing()};
+}
 
 bool Int8Choice::inEightBits(const Form &form, const std::string &weightName)
 {
@@ -80,13 +128,18 @@ bool Int8Choice::smoothing()
     return qEnvironmentVariable("VELMORA_WHISPER_INT8_SMOOTH").trimmed() != QLatin1String("off");
 }
 
-std::vector<Int8Choice::Form> Int8Choice::candidates()
+std::vector<Int8Choice::Setup> Int8Choice::candidates(const std::vector<Setup> &setups)
 {
-    std::vector<Form> forms;
-    for (const Int8Kind kind : int8Candidates())
-        if (kind != Int8Kind::portable && inEightBits({false, kind}, ".q_proj."))
-            forms.push_back({false, kind});
-    return forms;
+    std::vector<Setup> runnable;
+    for (const Setup &setup : setups) {
+        const Form &form = setup.form;
+        if (!form.oneDnn && (form.kind == Int8Kind::portable || !int8Supported(form.kind)))
+            continue;
+        Setup chosen = overridden(form, setup.products, setup.smoothed);
+        if (!chosen.products.empty())
+            runnable.push_back(std::move(chosen));
+    }
+    return runnable;
 }
 
 std::optional<Int8Choice::Form>
@@ -163,7 +216,11 @@ std::optional<Int8Choice::Form> Int8Choice::forced()
 
 std::string Int8Choice::processorKey(Isa isa, int threads)
 {
-    return ProductChoice::processorKey(EncoderArithmetic::f32, isa, threads) + " | 8-bit";
+    std::string setups;
+    for (const Setup &setup : allowed())
+        setups += (setups.empty() ? "" : ", ") + setup.text();
+    return ProductChoice::processorKey(EncoderArithmetic::f32, isa, threads) + " | 8-bit of " +
+           (setups.empty() ? "none" : setups);
 }
 
 std::optional<std::optional<Int8Choice::Form>> Int8Choice::kept(const QString &file,
