@@ -63,7 +63,14 @@ std::string Int8Choice::Setup::text() const
 
 const std::vector<Int8Choice::Setup> &Int8Choice::allowed()
 {
-    static const std::vector<Setup> setups{};
+    static const std::vector<std::string> all{".q_proj.",   ".k_proj.", ".v_proj.",
+                                              ".out_proj.", ".fc1.",    ".fc2."};
+    // Ours F32 17.8 % word errors; faster-whisper's int8 texts change 32.6 %.
+    // AVX2's byte pairs on all six products, not smoothed: 17.1 %, 16.3 % of
+    // texts changed.
+    static const std::vector<Setup> setups{
+        {{false, Int8Kind::avx2Pairs}, all, false},
+    };
     return setups;
 }
 
