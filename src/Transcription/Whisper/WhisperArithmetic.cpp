@@ -143,6 +143,9 @@ const Bf16Kernels &bf16KernelsFor(EncoderArithmetic path)
 
 std::span<const DecoderWeights> allowedDecoderWeights()
 {
+    // Large-v3 turbo over the speech set, the encoder in F32 (17.8 % word
+    // errors): 8-bit layers 17.8 %, no text changed; 6-bit where they hold
+    // 17.9 %, 4.7 % of texts changed (faster-whisper's int8 32.6 %).
     static constexpr DecoderWeights allowed[] = {DecoderWeights::int8, DecoderWeights::sixBit};
     return allowed;
 }
