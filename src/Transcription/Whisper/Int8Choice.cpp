@@ -65,14 +65,17 @@ const std::vector<Int8Choice::Setup> &Int8Choice::allowed()
 {
     static const std::vector<std::string> all{".q_proj.",   ".k_proj.", ".v_proj.",
                                               ".out_proj.", ".fc1.",    ".fc2."};
+    static const std::vector<std::string> own{".q_proj.", ".k_proj.", ".v_proj.", ".fc1."};
     // Ours F32 17.8 % word errors; faster-whisper's int8 texts change 32.6 %.
     // AVX2's byte pairs on all six products, not smoothed: 17.1 %, 16.3 % of
     // texts changed (smoothed 15.7 %, 18.6 %: the fewer changes kept); two
-    // pair sums in 16 bits, smoothed: 17.2 %, 32.6 %. oneDNN's u8s8s32 on all
-    // six, smoothed, failed: 18.2 %, 23.3 %.
+    // pair sums in 16 bits, smoothed: 17.2 %, 32.6 % (raw 15.5 %, 32.6 %);
+    // 12-bit input on q, k, v and fc1, smoothed: 17.6 %, 2.3 %. oneDNN's
+    // u8s8s32 on all six, smoothed, failed: 18.2 %, 23.3 %.
     static const std::vector<Setup> setups{
         {{false, Int8Kind::avx2Pairs}, all, false},
         {{false, Int8Kind::avx2Quads}, all, true},
+        {{false, Int8Kind::avx2Words}, own, true},
     };
     return setups;
 }
