@@ -13,6 +13,7 @@
 // references run; --detect lets the model name the language (else the set's);
 // --audio-only encodes only the 2 s blocks that hold audio; --product-choice
 // keeps the processor's measured choices in FILE, as the program does.
+#include "PassJson.h"
 #include "Transcription/Whisper/WhisperError.h"
 #include "Transcription/Whisper/WhisperPipeline.h"
 
@@ -150,23 +151,10 @@ QJsonObject transcribed(Whisper::Pipeline &pipeline, const QJsonValue &entry, co
     const std::vector<float> samples = readWav(entry[QLatin1String("file")].toString());
     QElapsedTimer timer;
     timer.start();
-    const std::vector<Whisper::TranscriptionResult> results =
-        pipeline.transcribe(samples, decoding, {});
-    QString text, language;
-    QJsonArray segments;
-    for (const Whisper::TranscriptionResult &result : results) {
-        language = result.language;
-        for (const Whisper::Segment &segment : result.segments) {
-            text += segment.text;
-            QJsonArray tokens;
-            for (const int t : segment.tokens)
-                tokens.append(t);
-            segments.append(tokens);
-        }
-    }
-    return {{QStringLiteral("text"), text.trimmed()},
-            {QStringLiteral("language"), language},
-            {QStringLiteral("segments"), segments},
+    const PassJson pass = PassJson::of(pipeline.transcribe(samples, decoding, {}));
+    return {{QStringLiteral("text"), pass.text},
+            {QStringLiteral("language"), pass.language},
+            {QStringLiteral("segments"), pass.segments},
             {QStringLiteral("ms"), static_cast<double>(timer.elapsed())}};
 }
 

@@ -624,7 +624,10 @@ void runPath(const BenchPath &path, const QString &modelFolder, const Options &o
         path.arithmetic, choiceFile);
     run.loadSeconds = seconds(begin);
     std::snprintf(run.int8, sizeof run.int8, "%s",
-                  Whisper::Int8Choice::name(model.int8Products()).c_str());
+                  Whisper::Int8Choice::name(model.int8Products()
+                                                ? std::optional(model.int8Products()->form)
+                                                : std::nullopt)
+                      .c_str());
     run.threads = model.pool().threads();
     run.layers = model.decoderLayerForms();
     std::snprintf(run.byOneDnn, sizeof run.byOneDnn, "%s",

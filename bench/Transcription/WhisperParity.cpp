@@ -12,6 +12,8 @@
 // [3000 x bins] and encoder output [1500 x d_model] as raw F32 there.
 // VELMORA_WHISPER_KERNELS picks the arithmetic as in the product.
 
+#include "PassJson.h"
+
 #include "Audio/AudioDecoder.h"
 #include "Transcription/Whisper/MelSpectrogram.h"
 #include "Transcription/Whisper/ModelDimensions.h"
@@ -131,22 +133,10 @@ private:
 QJsonObject transcribed(Whisper::Pipeline &pipeline, const Whisper::DecodingOptions &decoding,
                         const QString &path, const std::vector<float> &samples)
 {
-    QJsonArray segments;
-    QString language;
-    for (const Whisper::TranscriptionResult &result : pipeline.transcribe(samples, decoding, {})) {
-        language = result.language;
-        for (const Whisper::Segment &segment : result.segments) {
-            QJsonArray tokens;
-            for (const int token : segment.tokens)
-                tokens.append(token);
-            segments.append(QJsonObject{{"start", segment.start},
-                                        {"end", segment.end},
-                                        {"text", segment.text},
-                                        {"tokens", tokens}});
-        }
-    }
-    return QJsonObject{
-        {"file", QFileInfo(path).fileName()}, {"language", language}, {"segments", segments}};
+    const PassJson pass = PassJson::of(pipeline.transcribe(samples, decoding, {}));
+    return QJsonObject{{"file", QFileInfo(path).fileName()},
+                       {"language", pass.language},
+                       {"segments", pass.segments}};
 }
 
 int run(const Options &options)

@@ -6,6 +6,7 @@
 #include "Transcription/Whisper/Int8Choice.h"
 #include "Transcription/Whisper/Int8Products.h"
 #include "Transcription/Whisper/KeptMeasure.h"
+#include "Transcription/Whisper/WhisperArithmetic.h"
 #include "Transcription/Whisper/WhisperError.h"
 
 #include "support/TestSupport.h"
@@ -359,7 +360,9 @@ Int8Choice::Timer timesOf(std::vector<double> times)
 
 } // namespace
 
-TEST(Int8ChoiceTest, EightBitsRunOnlyWhereTheyClearlyPay)
+// Real speech decides which forms may run; of those the fastest runs where
+// it beats F32 by more than a tie.
+TEST(Int8ChoiceTest, EightBitsRunWhereTheyAreFaster)
 {
     using Form = Int8Choice::Form;
     const Form quads{false, Int8Kind::avx2Quads}, pairs{false, Int8Kind::avx2Pairs},
@@ -371,16 +374,19 @@ TEST(Int8ChoiceTest, EightBitsRunOnlyWhereTheyClearlyPay)
         std::vector<std::vector<double>> candidates; // quads, pairs, oneDNN
         std::optional<Form> chosen;
     } cases[] = {
-        // Zen 3's AVX2: 8 bits a little faster, not enough to spend the accuracy on.
-        {"barely faster", {1.0}, {{0.86}, {0.9}, {0.95}}, std::nullopt},
-        {"at the paying share", {1.0}, {{0.8}, {0.9}, {0.95}}, quads},
+        {"a tie", {1.0}, {{0.99}, {1.0}, {1.01}}, std::nullopt},
+        {"barely faster", {1.0}, {{0.96}, {0.97}, {0.99}}, quads},
+        {"at the paying share", {1.0}, {{0.98}, {0.99}, {0.995}}, quads},
         {"twice as fast", {1.0}, {{0.55}, {0.5}, {0.6}}, pairs},
         {"oneDNN the fastest", {1.0}, {{0.7}, {0.75}, {0.4}}, oneDnn},
         {"slower", {1.0}, {{1.3}, {1.2}, {1.1}}, std::nullopt},
         // The warm-up run is not timed; the best of the rounds counts.
         {"a slow warm-up", {1.0}, {{9.0, 0.5, 0.6, 0.7}, {1.0}, {1.0}}, quads},
         {"one slow round", {1.0, 1.0, 3.0, 1.0}, {{0.9, 2.0, 0.7, 0.9}, {1.0}, {1.0}}, quads},
-        {"F32 slowed in one round only", {1.0, 0.6, 0.6, 0.6}, {{0.5}, {1.0}, {1.0}}, std::nullopt},
+        {"F32 slowed in one round only",
+         {1.0, 0.6, 0.6, 0.6},
+         {{0.59}, {1.0}, {1.0}},
+         std::nullopt},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);
@@ -395,21 +401,85 @@ TEST(Int8ChoiceTest, EightBitsRunOnlyWhereTheyClearlyPay)
     EXPECT_EQ(Int8Choice::fastest({}, {}), std::nullopt);
 }
 
-TEST(Int8ChoiceTest, TheCandidatesAreWhatTheProcessorRunsWithinTheBound)
+// The setups measured at load are those allowed that this process runs and
+// that run something in 8 bits, as allowed unless a variable overrides them.
+TEST(Int8ChoiceTest, TheCandidatesAreTheAllowedSetupsTheProcessorRuns)
 {
-    for (const Int8Choice::Form &form : Int8Choice::candidates()) {
-        EXPECT_FALSE(form.oneDnn);
-        EXPECT_TRUE(int8Supported(form.kind)) << int8KindName(form.kind);
-        EXPECT_NE(form.kind, Int8Kind::portable);
-        EXPECT_TRUE(
-            Int8Choice::inEightBits(form, "model.encoder.layers.3.self_attn.q_proj.weight"));
-    }
+    if (!isaSupported(Isa::avx2))
+        GTEST_SKIP() << "the table's forms need AVX2";
+    using Setup = Int8Choice::Setup;
+    const std::vector<std::string> all{".q_proj.",   ".k_proj.", ".v_proj.",
+                                       ".out_proj.", ".fc1.",    ".fc2."},
+        qkv{".q_proj.", ".k_proj.", ".v_proj."};
+    const Setup pairsRaw{{false, Int8Kind::avx2Pairs}, all, false},
+        words{{false, Int8Kind::avx2Words}, qkv, true},
+        oneDnn{{true, Int8Kind::portable}, all, true},
+        portable{{false, Int8Kind::portable}, qkv, true},
+        vnni{{false, Int8Kind::avx512Vnni}, qkv, true},
+        empty{{false, Int8Kind::avx2Quads}, {}, true};
+    const struct
+    {
+        const char *what;
+        std::vector<Setup> allowed;
+        const char *products; // VELMORA_WHISPER_INT8_PRODUCTS
+        const char *smooth;   // VELMORA_WHISPER_INT8_SMOOTH
+        std::vector<Setup> candidates;
+    } cases[] = {
+        {"none allowed", {}, "", "", {}},
+        {"as allowed", {pairsRaw, words, oneDnn}, "", "", {pairsRaw, words, oneDnn}},
+        {"the portable kind and VNNI (capped) are not run",
+         {portable, vnni, words},
+         "",
+         "",
+         {words}},
+        {"a setup of no products", {empty, pairsRaw}, "", "", {pairsRaw}},
+        {"products named",
+         {pairsRaw, words},
+         "fc1",
+         "",
+         {{pairsRaw.form, {".fc1."}, false}, {words.form, {".fc1."}, true}}},
+        {"smoothing off", {words}, "", "off", {{words.form, qkv, false}}},
+        {"no products named", {words, oneDnn}, "none", "", {}},
+    };
     const KernelChoices::ScopedVariable capped("VELMORA_WHISPER_ISA", "avx2");
-    const std::vector<Int8Choice::Form> forms = Int8Choice::candidates();
-    if (isaSupported(Isa::avx2)) {
-        EXPECT_EQ(forms, (std::vector<Int8Choice::Form>{{false, Int8Kind::avx2Words}}))
-            << "capped at AVX2 no VNNI, and the byte pairs run nothing";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const KernelChoices::ScopedVariable products("VELMORA_WHISPER_INT8_PRODUCTS", c.products);
+        const KernelChoices::ScopedVariable smooth("VELMORA_WHISPER_INT8_SMOOTH", c.smooth);
+        const std::vector<Setup> got = Int8Choice::candidates(c.allowed);
+        ASSERT_EQ(got.size(), c.candidates.size());
+        for (std::size_t i = 0; i < got.size(); ++i)
+            EXPECT_EQ(got[i], c.candidates[i]) << got[i].text();
     }
+    // The int8 path, forced, measures the kinds by the guard's products:
+    // capped at AVX2 with no VNNI the byte pairs run nothing.
+    std::vector<Setup> forced;
+    for (const Int8Kind kind : int8Candidates())
+        forced.push_back(Int8Choice::forcedSetup({false, kind}));
+    const std::vector<Setup> measured = Int8Choice::candidates(forced);
+    ASSERT_EQ(measured.size(), 1u);
+    EXPECT_EQ(measured.front().form, (Int8Choice::Form{false, Int8Kind::avx2Words}));
+}
+
+// Of the decoder layers' forms real speech allows, the fastest.
+TEST(Int8ChoiceTest, TheDecoderTakesTheFastestAllowedLayers)
+{
+    const struct
+    {
+        std::vector<DecoderWeights> allowed;
+        DecoderWeights chosen;
+    } cases[] = {
+        {{}, DecoderWeights::half},
+        {{DecoderWeights::int8}, DecoderWeights::int8},
+        {{DecoderWeights::sixBit}, DecoderWeights::sixBit},
+        {{DecoderWeights::int8, DecoderWeights::sixBit}, DecoderWeights::sixBit},
+        {{DecoderWeights::half, DecoderWeights::int8}, DecoderWeights::int8},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.allowed.size());
+        EXPECT_EQ(fastestDecoder(c.allowed), c.chosen) << decoderName(fastestDecoder(c.allowed));
+    }
+    EXPECT_EQ(Arithmetic::fastest().decoder, fastestDecoder(allowedDecoderWeights()));
 }
 
 // Which products each form takes to 8 bits, as the accuracy test measured.

@@ -1680,6 +1680,7 @@ TEST(ArithmeticChoiceTest, AForcedPathRunsAsNamedOrFailsClearly)
         {"f32/8bit", forced(EncoderArithmetic::f32, DecoderWeights::int8)},
         {"bf16/6bit", forced(EncoderArithmetic::bf16, DecoderWeights::sixBit)},
         {"int8/8bit", forced(EncoderArithmetic::int8, DecoderWeights::int8)},
+        {"int8/f16", forced(EncoderArithmetic::int8, DecoderWeights::half)},
         {"avx9", std::nullopt},
         {"BF16", std::nullopt},
         {"f32/4bit", std::nullopt},

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <iterator>
 #include <limits>
+#include <string_view>
 
 namespace Whisper {
 namespace {
@@ -34,7 +35,67 @@ constexpr NamedProduct productNames[] = {{"q", ".q_proj."}, {"k", ".k_proj."},
                                          {"v", ".v_proj."}, {"out", ".out_proj."},
                                          {"fc1", ".fc1."},  {"fc2", ".fc2."}};
 
+constexpr const char *productNameOf(std::string_view part)
+{
+    for (const NamedProduct &p : productNames)
+        if (part == p.part)
+            return p.name;
+    return "?";
+}
+
 } // namespace
+
+bool Int8Choice::Setup::runs(const std::string &weightName) const
+{
+    return std::any_of(products.begin(), products.end(), [&](const std::string &part) {
+        return weightName.find(part) != std::string::npos;
+    });
+}
+
+std::string Int8Choice::Setup::text() const
+{
+    std::string listed;
+    for (const std::string &part : products)
+        listed += (listed.empty() ? "" : ", ") + std::string(productNameOf(part));
+    return name(form) + " (" + (listed.empty() ? "none" : listed) + "; " +
+           (smoothed ? "smoothed" : "raw") + ")";
+}
+
+const std::vector<Int8Choice::Setup> &Int8Choice::allowed()
+{
+    static const std::vector<std::string> all{".q_proj.",   ".k_proj.", ".v_proj.",
+                                              ".out_proj.", ".fc1.",    ".fc2."};
+    static const std::vector<std::string> own{".q_proj.", ".k_proj.", ".v_proj.", ".fc1."};
+    // Ours F32 17.8 % word errors; faster-whisper's int8 texts change 32.6 %.
+    // AVX2's byte pairs on all six products, not smoothed: 17.1 %, 16.3 % of
+    // texts changed (smoothed 15.7 %, 18.6 %: the fewer changes kept); two
+    // pair sums in 16 bits, smoothed: 17.2 %, 32.6 % (raw 15.5 %, 32.6 %);
+    // 12-bit input on q, k, v and fc1, smoothed: 17.6 %, 2.3 %. oneDNN's
+    // u8s8s32 on all six, smoothed, failed: 18.2 %, 23.3 %.
+    static const std::vector<Setup> setups{
+        {{false, Int8Kind::avx2Pairs}, all, false},
+        {{false, Int8Kind::avx2Quads}, all, true},
+        {{false, Int8Kind::avx2Words}, own, true},
+    };
+    return setups;
+}
+
+Int8Choice::Setup Int8Choice::overridden(const Form &form, std::vector<std::string> products,
+                                         bool smoothed)
+{
+    if (std::optional<std::vector<std::string>> named = forcedProducts())
+        products = std::move(*named);
+    return {form, std::move(products), smoothed && smoothing()};
+}
+
+Int8Choice::Setup Int8Choice::forcedSetup(const Form &form)
+{
+    std::vector<std::string> products;
+    for (const NamedProduct &p : productNames)
+        if (inEightBits(form, p.part))
+            products.emplace_back(p.part);
+    return {form, std::move(products), smoothing()};
+}
 
 bool Int8Choice::inEightBits(const Form &form, const std::string &weightName)
 {
@@ -80,13 +141,18 @@ bool Int8Choice::smoothing()
     return qEnvironmentVariable("VELMORA_WHISPER_INT8_SMOOTH").trimmed() != QLatin1String("off");
 }
 
-std::vector<Int8Choice::Form> Int8Choice::candidates()
+std::vector<Int8Choice::Setup> Int8Choice::candidates(const std::vector<Setup> &setups)
 {
-    std::vector<Form> forms;
-    for (const Int8Kind kind : int8Candidates())
-        if (kind != Int8Kind::portable && inEightBits({false, kind}, ".q_proj."))
-            forms.push_back({false, kind});
-    return forms;
+    std::vector<Setup> runnable;
+    for (const Setup &setup : setups) {
+        const Form &form = setup.form;
+        if (!form.oneDnn && (form.kind == Int8Kind::portable || !int8Supported(form.kind)))
+            continue;
+        Setup chosen = overridden(form, setup.products, setup.smoothed);
+        if (!chosen.products.empty())
+            runnable.push_back(std::move(chosen));
+    }
+    return runnable;
 }
 
 std::optional<Int8Choice::Form>
@@ -163,7 +229,11 @@ std::optional<Int8Choice::Form> Int8Choice::forced()
 
 std::string Int8Choice::processorKey(Isa isa, int threads)
 {
-    return ProductChoice::processorKey(EncoderArithmetic::f32, isa, threads) + " | 8-bit";
+    std::string setups;
+    for (const Setup &setup : allowed())
+        setups += (setups.empty() ? "" : ", ") + setup.text();
+    return ProductChoice::processorKey(EncoderArithmetic::f32, isa, threads) + " | 8-bit of " +
+           (setups.empty() ? "none" : setups);
 }
 
 std::optional<std::optional<Int8Choice::Form>> Int8Choice::kept(const QString &file,

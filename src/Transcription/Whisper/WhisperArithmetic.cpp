@@ -6,6 +6,8 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
+
 #include <cpuid.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -139,14 +141,31 @@ const Bf16Kernels &bf16KernelsFor(EncoderArithmetic path)
     return path == EncoderArithmetic::amx ? amxKernels() : bf16Kernels();
 }
 
+std::span<const DecoderWeights> allowedDecoderWeights()
+{
+    // Large-v3 turbo over the speech set, the encoder in F32 (17.8 % word
+    // errors): 8-bit layers 17.8 %, no text changed; 6-bit where they hold
+    // 17.9 %, 4.7 % of texts changed (faster-whisper's int8 32.6 %).
+    static constexpr DecoderWeights allowed[] = {DecoderWeights::int8, DecoderWeights::sixBit};
+    return allowed;
+}
+
+DecoderWeights fastestDecoder(std::span<const DecoderWeights> allowed)
+{
+    // 6-bit layers: a token 6 % faster than with 8-bit ones natively
+    // (AVX-512 VNNI; medians 4.07 against 4.33 ms) and 11 % capped at AVX2
+    // (4.27 against 4.80 ms), for 10 % fewer bytes (bench_whisper
+    // --decoder-only, AMD EPYC, 8 threads, seven alternated runs each).
+    for (const DecoderWeights weights : {DecoderWeights::sixBit, DecoderWeights::int8})
+        if (std::find(allowed.begin(), allowed.end(), weights) != allowed.end())
+            return weights;
+    return DecoderWeights::half;
+}
+
 Arithmetic Arithmetic::fastest()
 {
     Arithmetic a;
-    // 6-bit layers where they hold: a token 6 % faster than with 8-bit ones
-    // natively (AVX-512 VNNI; medians 4.07 against 4.33 ms) and 11 % capped
-    // at AVX2 (4.27 against 4.80 ms), for 10 % fewer bytes (bench_whisper
-    // --decoder-only, AMD EPYC, 8 threads, seven alternated runs each).
-    a.decoder = DecoderWeights::sixBit;
+    a.decoder = fastestDecoder(allowedDecoderWeights());
     for (const EncoderArithmetic path : {EncoderArithmetic::amx, EncoderArithmetic::bf16})
         if (encoderAvailable(path)) {
             a.encoder = path;
@@ -163,7 +182,7 @@ Arithmetic Arithmetic::chosen()
         return fastest();
     const std::optional<Arithmetic> path = fromName(forced);
     QString why = QStringLiteral("unknown name (f32, bf16, amx or int8, each optionally with "
-                                 "/8bit or /6bit)");
+                                 "/8bit, /6bit or /f16)");
     if (!path || !encoderAvailable(path->encoder, &why))
         throw Error(QCoreApplication::translate(
                         "Whisper", "Wybrana arytmetyka silnika mowy (%1) jest niedostępna: %2.")
@@ -187,6 +206,8 @@ std::optional<Arithmetic> Arithmetic::fromName(const QString &name)
         a.decoder = DecoderWeights::int8;
     else if (parts.back() == QLatin1String("6bit"))
         a.decoder = DecoderWeights::sixBit;
+    else if (parts.back() == QLatin1String("f16"))
+        a.decoder = DecoderWeights::half;
     else
         return std::nullopt;
     return a;

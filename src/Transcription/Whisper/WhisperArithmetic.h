@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 #include <string>
 
 namespace Whisper {
@@ -10,12 +11,12 @@ namespace Whisper {
 struct Bf16Kernels;
 
 // How the encoder multiplies: F32 throughout; BF16 with F32 sums by
-// AVX512-BF16 or by AMX tiles; or F32 with the products an 8-bit form keeps
-// within the accuracy bound (Int8Choice::inEightBits) on 8-bit weights
+// AVX512-BF16 or by AMX tiles; or F32 with some products on 8-bit weights
 // summed over the whole depth (Int8Products), the norms' outlier channels
-// smoothed into the weights. The F32 path takes them by itself where this
-// processor measured them to pay (Int8Choice); the int8 path forces them,
-// for measuring them on any processor.
+// smoothed into the weights. The F32 path takes those real speech allows
+// by itself where this processor measured them to pay (Int8Choice); the
+// int8 path forces a form with the products the unit tests' bound keeps
+// (Int8Choice::inEightBits), for measuring them on any processor.
 enum class EncoderArithmetic { f32, bf16, amx, int8 };
 
 // Whether the path's encoder products take BF16 input.
@@ -27,6 +28,13 @@ constexpr bool encoderInBf16(EncoderArithmetic path)
 // The form of the decoder layers' weights: F16 as stored, 8-bit blocks, or
 // 6-bit blocks for each matrix whose error allows them (the others 8-bit).
 enum class DecoderWeights { half, int8, sixBit };
+
+// The decoder layers' forms real speech allows beside F16, by the rule and
+// on the set the encoder's 8-bit setups are allowed by (Int8Choice::allowed).
+std::span<const DecoderWeights> allowedDecoderWeights();
+// The fastest of `allowed`: 6-bit layers before 8-bit ones, F16 where
+// neither is allowed.
+DecoderWeights fastestDecoder(std::span<const DecoderWeights> allowed);
 
 // How many bits of its 8-bit levels the screen of the vocabulary projection
 // reads for every row (ScreenedProjection); the rows it cannot rule out
@@ -46,9 +54,10 @@ struct Arithmetic
     // The weights of the file multiplied as they are: the plain path.
     static Arithmetic exact() { return {}; }
     // The fastest this process may run: the encoder path from CPUID and the
-    // kernel's permission, 6-bit decoder layers where they hold. Where there is no BF16 the
-    // encoder is F32, which takes 8-bit products where the processor
-    // measured them to pay (Int8Choice).
+    // kernel's permission, the fastest decoder layers real speech allows.
+    // Where there is no BF16 the encoder is F32, which takes the 8-bit
+    // products real speech allows where the processor measured them to pay
+    // (Int8Choice).
     static Arithmetic fastest();
     // `fastest()`, unless VELMORA_WHISPER_KERNELS names a path (fromName).
     // Throws Whisper::Error when it names an unknown or unavailable one: a
@@ -56,8 +65,8 @@ struct Arithmetic
     // here too (isaCeiling).
     static Arithmetic chosen();
     // "f32" the plain path (`exact()`); "bf16", "amx" or "int8" that encoder
-    // with fastest()'s decoder layers; any of them with "/8bit" or "/6bit"
-    // with those decoder layers instead, for comparing them.
+    // with fastest()'s decoder layers; any of them with "/8bit", "/6bit" or
+    // "/f16" with those decoder layers instead, for comparing them.
     static std::optional<Arithmetic> fromName(const QString &name);
 
     bool operator==(const Arithmetic &) const = default;

@@ -189,6 +189,19 @@ void addInPlace(float *x, const float *y, std::size_t count)
         x[i] += y[i];
 }
 
+// The setup of `form` among `setups`; none for F32 or a form not among them.
+std::optional<Int8Choice::Setup> setupOf(const std::vector<Int8Choice::Setup> &setups,
+                                         const std::optional<Int8Choice::Form> &form)
+{
+    if (!form)
+        return std::nullopt;
+    const auto found = std::find_if(setups.begin(), setups.end(),
+                                    [&](const Int8Choice::Setup &s) { return s.form == *form; });
+    if (found == setups.end())
+        return std::nullopt;
+    return *found;
+}
+
 } // namespace
 
 WhisperModel::WhisperModel(const ModelDimensions &dims, const QString &weightsPath, int threads,
@@ -207,45 +220,50 @@ WhisperModel::WhisperModel(const ModelDimensions &dims, const QString &weightsPa
     }
     m_byOneDnn = chooseProducts(productChoiceFile);
     m_int8 = chooseInt8(productChoiceFile);
-    if (m_int8) {
-        std::string products;
-        for (const auto &[part, name] :
-             {std::pair{".q_proj.", "q"}, std::pair{".k_proj.", "k"}, std::pair{".v_proj.", "v"},
-              std::pair{".out_proj.", "out"}, std::pair{".fc1.", "fc1"}, std::pair{".fc2.", "fc2"}})
-            if (Int8Choice::inEightBits(*m_int8, part))
-                products += (products.empty() ? "" : ", ") + std::string(name);
-        qCInfo(Log::transcription(), "Whisper encoder products in 8 bits by %s: %s",
-               int8KindName(m_int8->kind), products.empty() ? "none" : products.c_str());
-    }
+    if (m_int8)
+        qCInfo(Log::transcription(), "Whisper encoder products in 8 bits by %s",
+               m_int8->text().c_str());
     loadWeights();
 }
 
-std::optional<Int8Choice::Form> WhisperModel::chooseInt8(const QString &file) const
+std::optional<Int8Choice::Setup> WhisperModel::chooseInt8(const QString &file) const
 {
     const EncoderArithmetic path = m_arithmetic.encoder;
     if (path == EncoderArithmetic::int8) {
         if (const std::optional<Int8Choice::Form> forced = Int8Choice::forced())
-            return forced;
+            return Int8Choice::forcedSetup(*forced);
+        const std::vector<Int8Choice::Setup> forms = [] {
+            std::vector<Int8Choice::Setup> all;
+            for (const Int8Kind kind : int8Candidates())
+                all.push_back(Int8Choice::forcedSetup({false, kind}));
+            return all;
+        }();
         if (file.isEmpty()) // a fixed choice where none is measured: ours, the best kind
-            return Int8Choice::Form{false, int8Candidates().front()};
-        return measureInt8(false);
+            return forms.front();
+        const std::vector<Int8Choice::Setup> running = Int8Choice::candidates(forms);
+        return setupOf(running, measureInt8(running, false));
     }
-    // The default F32 path takes 8 bits where this processor measured them to pay.
+    // The default F32 path takes the 8-bit setups real speech allows where
+    // this processor measured them to pay.
     if (path != EncoderArithmetic::f32 || !m_arithmetic.oneDnn || file.isEmpty())
         return std::nullopt;
+    const std::vector<Int8Choice::Setup> allowed = Int8Choice::candidates(Int8Choice::allowed());
     const std::string key = Int8Choice::processorKey(m_pool->kernels().isa, m_pool->threads());
-    if (const auto kept = Int8Choice::kept(file, key))
-        return *kept;
-    const std::optional<Int8Choice::Form> measured = measureInt8(true);
+    if (const auto kept = Int8Choice::kept(file, key); kept && (!*kept || setupOf(allowed, *kept)))
+        return setupOf(allowed, *kept);
+    const std::optional<Int8Choice::Form> measured = measureInt8(allowed, true);
     Int8Choice::keep(file, key, measured);
     qCInfo(Log::transcription(),
            "Whisper 8-bit encoder products measured on this processor (%s): %s", key.c_str(),
            Int8Choice::name(measured).c_str());
-    return measured;
+    return setupOf(allowed, measured);
 }
 
-std::optional<Int8Choice::Form> WhisperModel::measureInt8(bool againstF32) const
+std::optional<Int8Choice::Form>
+WhisperModel::measureInt8(const std::vector<Int8Choice::Setup> &setups, bool againstF32) const
 {
+    if (setups.empty())
+        return std::nullopt;
     const int d = m_dims.dModel, ffn = m_dims.encoderFfn, t = m_dims.sourcePositions;
     // One encoder layer's products.
     const struct
@@ -295,13 +313,13 @@ std::optional<Int8Choice::Form> WhisperModel::measureInt8(bool againstF32) const
         };
     };
     std::vector<Int8Choice::Candidate> candidates;
-    for (const Int8Choice::Form &form : Int8Choice::candidates()) {
+    for (const Int8Choice::Setup &setup : setups) {
         std::vector<LinearWeights> forms;
         for (std::size_t i = 0; i < std::size(products); ++i)
-            forms.push_back(Int8Choice::inEightBits(form, products[i].name)
-                                ? int8Matrix(products[i].name, products[i].shape, form)
+            forms.push_back(setup.runs(products[i].name)
+                                ? int8Matrix(products[i].name, products[i].shape, setup.form)
                                 : f32Forms[i]);
-        candidates.push_back({form, timer(std::move(forms))});
+        candidates.push_back({setup.form, timer(std::move(forms))});
     }
     return Int8Choice::fastest(againstF32 ? timer(f32Forms) : Int8Choice::Timer{}, candidates);
 }
@@ -543,8 +561,8 @@ LinearWeights WhisperModel::matrix(const std::string &name, const std::vector<st
     w.half = {m_file->halfTensor(name, shape), rows, cols};
     const bool packedLikeEncoder = stack == Stack::encoder || stack == Stack::window;
     const bool bf16 = encoderInBf16(m_arithmetic.encoder);
-    if (stack == Stack::encoder && m_int8 && Int8Choice::inEightBits(*m_int8, name)) {
-        w = int8Matrix(name, shape, *m_int8, columnScales);
+    if (stack == Stack::encoder && m_int8 && m_int8->runs(name)) {
+        w = int8Matrix(name, shape, m_int8->form, columnScales);
         m_file->release(name); // quantized: the encoder reads the F16 form no more
         return w;
     }
@@ -616,7 +634,7 @@ std::vector<float> WhisperModel::smoothedNorm(NormWeights &norm,
     for (const std::string &name : consumers)
         matrices.push_back({m_file->halfTensor(name, {rowsEach, d}), rowsEach, d});
     std::vector<float> scales = smoothingScales(*m_pool, norm.gamma.data(), norm.beta.data(), d,
-                                                matrices, int8Kernels(m_int8->kind).migration);
+                                                matrices, int8Kernels(m_int8->form.kind).migration);
     smoothNorm(norm.gamma.data(), norm.beta.data(), scales);
     return scales;
 }
@@ -644,9 +662,9 @@ void WhisperModel::loadWeights()
         // In 8 bits the norms' outlier channels are smoothed into the weights they feed.
         std::vector<float> selfScales, finalScales;
         const auto inInt8 = [&](std::initializer_list<const char *> products) {
-            return m_int8 && Int8Choice::smoothing() &&
+            return m_int8 && m_int8->smoothed &&
                    std::all_of(products.begin(), products.end(), [&](const char *p) {
-                       return Int8Choice::inEightBits(*m_int8, layerName("encoder", i, p));
+                       return m_int8->runs(layerName("encoder", i, p));
                    });
         };
         if (inInt8(

@@ -82,8 +82,8 @@ public:
     // The encoder's products oneDNN serves.
     const ProductChoice::ByOneDnn &oneDnnProducts() const { return m_byOneDnn; }
     // The form of the encoder's 8-bit projections and feed-forward
-    // products; none where they are F32.
-    const std::optional<Int8Choice::Form> &int8Products() const { return m_int8; }
+    // products and which run so; none where they are all F32.
+    const std::optional<Int8Choice::Setup> &int8Products() const { return m_int8; }
 
     // mel: [2T x melBins], time major, T at most sourcePositions (1,500 for a
     // 30 s window; fewer encode only the first 2T frames). Result [T x dModel].
@@ -227,10 +227,11 @@ private:
     int passThreads() const;
     ProductChoice::ByOneDnn chooseProducts(const QString &file) const;
     ProductChoice::ByOneDnn measureProducts() const;
-    std::optional<Int8Choice::Form> chooseInt8(const QString &file) const;
-    // The fastest 8-bit form of one encoder layer's products; with
+    std::optional<Int8Choice::Setup> chooseInt8(const QString &file) const;
+    // The fastest of `candidates` on one encoder layer's products; with
     // `againstF32` none where it does not pay against their F32 forms.
-    std::optional<Int8Choice::Form> measureInt8(bool againstF32) const;
+    std::optional<Int8Choice::Form> measureInt8(const std::vector<Int8Choice::Setup> &candidates,
+                                                bool againstF32) const;
 
     ModelDimensions m_dims;
     Arithmetic m_arithmetic;
@@ -240,7 +241,7 @@ private:
     // were given, and every pass runs on all of them.
     int m_coresForLoad = 0;
     ProductChoice::ByOneDnn m_byOneDnn;
-    std::optional<Int8Choice::Form> m_int8;
+    std::optional<Int8Choice::Setup> m_int8;
     LinearWeights m_conv1, m_conv2;
     std::vector<float> m_conv1Bias, m_conv2Bias;
     std::vector<float> m_encoderPositions, m_decoderPositions;
