@@ -14,9 +14,9 @@
 #include <QTimer>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace {
@@ -130,13 +130,18 @@ public:
     }
     ~StreamWorker() override { stopStream(); }
 
-    double heardSeconds() const { return m_heard.load(); }
+    double heardSeconds() const
+    {
+        const std::lock_guard lock(m_heardMutex);
+        return m_heard;
+    }
     // From any thread: the position until the restart `generation` asks
     // for is under way.
     void expect(quint64 generation, double seconds)
     {
-        m_wanted.store(generation);
-        m_heard.store(seconds);
+        const std::lock_guard lock(m_heardMutex);
+        m_wanted = generation;
+        m_heard = seconds;
     }
 
     void setRate(double rate) { m_feed.setRate(rate); }
@@ -210,10 +215,16 @@ private:
 
     void publish()
     {
-        if (!m_sink || m_generation != m_wanted.load())
+        if (!m_sink)
             return;
         const double taken = double(m_sink->processedUSecs()) * m_format.sampleRate() / 1e6;
-        m_heard.store(m_feed.fileSecondsAt(std::max<qint64>(0, qint64(taken) - queuedFrames())));
+        const double heard =
+            m_feed.fileSecondsAt(std::max<qint64>(0, qint64(taken) - queuedFrames()));
+        // Checked and written at once: a seek between the two would
+        // otherwise be overwritten by the old stream's place.
+        const std::lock_guard lock(m_heardMutex);
+        if (m_generation == m_wanted)
+            m_heard = heard;
     }
 
     // What the stream has taken but not played yet.
@@ -248,8 +259,9 @@ private:
     Events m_events;
     QAudioSink *m_sink = nullptr;
     QTimer m_clock{this};
-    std::atomic<double> m_heard{0};
-    std::atomic<quint64> m_wanted{0};
+    mutable std::mutex m_heardMutex;
+    double m_heard = 0;   // under m_heardMutex
+    quint64 m_wanted = 0; // under m_heardMutex
     quint64 m_generation = 0;
     // The stream has been let play since its last start.
     bool m_played = false;
