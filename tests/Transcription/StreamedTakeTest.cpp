@@ -75,6 +75,10 @@ class StreamedTakeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // The streamed rows equal the whole audio's in F32; an 8-bit input's
+        // rounding can turn a last-bit difference of a product chosen for its
+        // speed into another token, so these passes keep the F32 products.
+        qputenv("VELMORA_WHISPER_INT8_PRODUCTS", "none");
         WhisperEngine::deleteFiles();
         installTinyModel();
         engine = std::make_unique<WhisperEngine>(
@@ -89,6 +93,7 @@ protected:
     {
         engine.reset();
         WhisperEngine::deleteFiles();
+        qunsetenv("VELMORA_WHISPER_INT8_PRODUCTS");
     }
 
     std::unique_ptr<WhisperEngine> engine;
