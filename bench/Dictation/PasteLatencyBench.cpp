@@ -15,7 +15,7 @@
 // compositor's virtual keyboard and data-control clipboard.
 //
 //   scripts/with-test-services build/release/bench/Dictation/bench_paste_latency
-//       [--engine [--paths=f32,bf16,amx]] [--takes=N]
+//       [--engine [--paths=f32,bf16,amx | --product]] [--takes=N]
 //   QT_QPA_PLATFORM=xcb scripts/with-test-services --sway
 //       build/release/bench/Dictation/bench_paste_latency --wayland [--takes=N]
 #include "App/AppState.h"
@@ -349,21 +349,30 @@ int main(int argc, char **argv)
         report(wayland ? "stand-in engine, sway" : "stand-in engine, X11", *latencies);
         return 0;
     }
+    // --product: one series with nothing forced, the choices the program
+    // measures at the model's first load (its 8-bit form among them).
+    const bool asTheProductRuns = flag(argc, argv, "product");
+    if (asTheProductRuns)
+        paths.resize(1);
     int failures = 0;
     for (const Whisper::EncoderArithmetic path : paths) {
         QString why;
-        if (!Whisper::encoderAvailable(path, &why)) {
+        if (asTheProductRuns) {
+            qunsetenv("VELMORA_WHISPER_KERNELS");
+        } else if (!Whisper::encoderAvailable(path, &why)) {
             std::printf("path %s: skipped, %s\n", Whisper::encoderName(path), qPrintable(why));
             continue;
+        } else {
+            qputenv("VELMORA_WHISPER_KERNELS", Whisper::encoderName(path));
         }
-        qputenv("VELMORA_WHISPER_KERNELS", Whisper::encoderName(path));
+        const char *name = asTheProductRuns ? "product" : Whisper::encoderName(path);
         engineRouter->engine = std::make_shared<WhisperEngine>(
             [](const Whisper::PipelineConfiguration &configuration) {
                 return std::make_shared<CappedPipeline>(Whisper::createPipeline(configuration),
                                                         [](std::size_t) { return engineSteps; });
             });
         QCoro::waitFor(engineRouter->engine->load());
-        std::printf("path %s: model loaded (%s)\n", Whisper::encoderName(path),
+        std::printf("path %s: model loaded (%s)\n", name,
                     Whisper::describe(Whisper::Arithmetic::chosen()).c_str());
         const auto latencies = series(
             speech, [&] { return engineRouter->engineTime; }, false);
@@ -372,7 +381,7 @@ int main(int argc, char **argv)
             ++failures;
             continue;
         }
-        report(Whisper::encoderName(path), *latencies);
+        report(name, *latencies);
     }
     state.stopServices();
     return failures == 0 ? 0 : 1;
