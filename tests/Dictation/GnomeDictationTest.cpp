@@ -439,6 +439,8 @@ TEST_F(GnomeDictationTest, TheFixReplacesTheSelectedWordAndIsLearned)
     ASSERT_TRUE(waitUntil([&] { return state->manualCorrection().panel() != nullptr; }, 10000));
     CorrectionModel &model = state->manualCorrection().panel()->model();
     EXPECT_EQ(model.original(), QStringLiteral("akme"));
+    // Not by a copy: the copy road would pass as well.
+    EXPECT_TRUE(log.contains(QStringLiteral("Fix selection: read over the accessibility bus")));
     model.setText(QStringLiteral("Acme"));
     model.onSubmit();
     EXPECT_TRUE(field.waitForText(QStringLiteral("Spotkanie z firmą Acme jutro"), 20000))
