@@ -3,12 +3,16 @@
 #include "Data/Database.h"
 #include "Data/Store.h"
 #include "Dictation/DictationController.h"
+#include "Learning/LearningStore.h"
 #include "Networking/KeyStore.h"
 #include "Platform/Desktop/DictationBus.h"
 #include "Platform/Desktop/GnomeCustomShortcut.h"
 #include "Platform/Portal/RemoteDesktopPortal.h"
 #include "Platform/Session/SessionProbe.h"
 #include "Support/Settings/UserDefaults.h"
+#include "UI/Correction/CorrectionModel.h"
+#include "UI/Correction/CorrectionPanel.h"
+#include "UI/Correction/ManualCorrection.h"
 #include "UI/Main/Settings/SessionWaysRow.h"
 #include "UI/Recorder/RecorderPanelController.h"
 #include "UI/Recorder/ToastCenter.h"
@@ -275,6 +279,32 @@ protected:
         expectOneTake();
     }
 
+    // Whether the learning engine holds `misheard` as `correct`, learned or
+    // still a candidate.
+    bool learned(const QString &misheard, const QString &correct) const
+    {
+        const LearningData &data = state->learningStore().data();
+        const auto isThePair = [&](const auto &entry) {
+            return entry.pair.misheard == misheard && entry.pair.correct == correct;
+        };
+        return std::any_of(data.candidates.begin(), data.candidates.end(), isThePair) ||
+               std::any_of(data.learned.begin(), data.learned.end(), isThePair);
+    }
+    bool waitForFront(qint64 pid)
+    {
+        const auto front = state->frontApplication();
+        return waitUntil(
+            [&] {
+                const std::optional<FrontApp> app = front();
+                return app && app->pid == pid;
+            },
+            20000);
+    }
+    bool clipboardIsTheUsers()
+    {
+        return waitUntil([&] { return field.clipboard() == usersClipboard; }, 10000);
+    }
+
     LogCapture log;
     MutterKeyboard user;
     TestSupport::ScratchDir scratch;
@@ -389,6 +419,62 @@ TEST_F(GnomeDictationTest, MissingRemoteDesktopLeavesTheTakeOnTheClipboardAndSay
     speak();
     toggleFromTheCommandLine();
     expectLeftOnTheClipboard();
+}
+
+// The selection of the GTK field is read over the accessibility bus, and
+// the fix typed through the remote-desktop session over it.
+TEST_F(GnomeDictationTest, TheFixReplacesTheSelectedWordAndIsLearned)
+{
+    const QString sentence = QStringLiteral("Spotkanie z firmą akme jutro");
+    field.insert(sentence);
+    ASSERT_TRUE(field.waitForText(sentence));
+    startAnswering(QStringLiteral("share"));
+    ASSERT_TRUE(waitForFront(field.pid()));
+    const int at = int(sentence.indexOf(QStringLiteral("akme")));
+    field.select(at, at + 4);
+    QTest::qWait(300); // the field has taken the selection
+    // As the desktop's shortcut for the correction chord runs it.
+    QProcess::startDetached(QStringLiteral(VELMORA_BINARY),
+                            {QStringLiteral("--dictation"), QStringLiteral("correction")});
+    ASSERT_TRUE(waitUntil([&] { return state->manualCorrection().panel() != nullptr; }, 10000));
+    CorrectionModel &model = state->manualCorrection().panel()->model();
+    EXPECT_EQ(model.original(), QStringLiteral("akme"));
+    // Not by a copy: the copy road would pass as well.
+    EXPECT_TRUE(log.contains(QStringLiteral("Fix selection: read over the accessibility bus")));
+    model.setText(QStringLiteral("Acme"));
+    model.onSubmit();
+    EXPECT_TRUE(field.waitForText(QStringLiteral("Spotkanie z firmą Acme jutro"), 20000))
+        << field.text().toStdString();
+    EXPECT_TRUE(clipboardIsTheUsers()) << field.clipboard().toStdString();
+    EXPECT_TRUE(
+        waitUntil([&] { return learned(QStringLiteral("akme"), QStringLiteral("Acme")); }, 10000));
+}
+
+// The pasted field is followed over the accessibility bus: a word the user
+// retypes over its selection is learned once the user goes on elsewhere.
+TEST_F(GnomeDictationTest, AWordRetypedInThePastedTextIsLearned)
+{
+    router->spokenText = QStringLiteral("Spotkanie z firmą akme jutro");
+    startAnswering(QStringLiteral("share"));
+    ASSERT_TRUE(waitForFront(field.pid()));
+    toggleFromTheCommandLine();
+    ASSERT_TRUE(waitForRecording());
+    speak();
+    toggleFromTheCommandLine();
+    const QString pasted = QStringLiteral("Spotkanie z firmą akme jutro ");
+    ASSERT_TRUE(field.waitForText(pasted, 20000)) << field.text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return state->pasteWatcher().isWatching(); }, 20000));
+    const int at = int(pasted.indexOf(QStringLiteral("akme")));
+    field.select(at, at + 4);
+    field.insert(QStringLiteral("Acme"));
+    ASSERT_TRUE(field.waitForText(QStringLiteral("Spotkanie z firmą Acme jutro ")));
+    QTest::qWait(1500); // the edit stands
+    // The user goes on in another program: the watch ends and reports.
+    WaylandField other;
+    ASSERT_TRUE(other.start());
+    EXPECT_TRUE(
+        waitUntil([&] { return learned(QStringLiteral("akme"), QStringLiteral("Acme")); }, 30000));
+    EXPECT_TRUE(clipboardIsTheUsers()) << field.clipboard().toStdString();
 }
 
 TEST_F(GnomeGlobalShortcutsTest, HoldingTheChordRecordsUntilItsRelease)
