@@ -10,6 +10,8 @@
 #include <QPointer>
 #include <QStandardPaths>
 
+#include <algorithm>
+
 QString LocalModelStore::Failure::localizedDescription()
 {
     return QCoreApplication::translate("LocalModelStore",
@@ -140,8 +142,11 @@ QCoro::Task<void> LocalModelStore::download()
                 QMetaObject::invokeMethod(
                     self.data(),
                     [self, fraction] {
+                        // The bar never goes back: a resumed download starts at
+                        // the share on disk, before its files are checked again.
                         if (self && self->m_status.kind == Status::Kind::downloading)
-                            self->setStatus(Status::downloading(fraction));
+                            self->setStatus(Status::downloading(
+                                std::max(fraction, self->m_status.fraction)));
                     },
                     Qt::QueuedConnection);
             };

@@ -112,6 +112,11 @@ protected:
     static void SetUpTestSuite()
     {
         qputenv("VELMORA_WHISPER_REPOSITORY", checkpoint);
+        // The references' words are F32's. The 8-bit forms were allowed on
+        // the product's model; on tiny they change a word of a short Polish
+        // sentence, which would hide what these cases are for: the weights,
+        // the front end and the prompt.
+        qputenv("VELMORA_WHISPER_INT8_PRODUCTS", "none");
         s_engine = std::make_unique<WhisperEngine>();
         s_failure = fetchModel(*s_engine);
         if (s_failure.isEmpty())
@@ -122,6 +127,7 @@ protected:
         s_engine.reset();
         s_samples.reset();
         qunsetenv("VELMORA_WHISPER_REPOSITORY");
+        qunsetenv("VELMORA_WHISPER_INT8_PRODUCTS");
     }
 
     // Seeds the download from the cache, runs the store's download and
