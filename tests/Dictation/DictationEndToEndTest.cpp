@@ -22,11 +22,12 @@
 
 #include "../App/AppPagesFixture.h"
 #include "../Enhancement/FakeChatService.h"
+#include "DictationTestApp.h"
 #include "support/ListeningRouter.h"
 #include "support/TestMicrophone.h"
 #include "support/TestSupport.h"
-#include "support/UserClipboard.h"
 #include "support/TextWindow.h"
+#include "support/UserClipboard.h"
 #include "support/WindowManager.h"
 
 #include <QApplication>
@@ -175,17 +176,9 @@ protected:
         defaults = std::make_shared<UserDefaults>(QStringLiteral("com.velmora.app.e2e"));
         defaults->removeAll();
         settings = std::make_unique<AppSettings>(defaults);
-        // The cloud engine needs no model on disk; the stand-in router hears the take.
-        settings->setSttEngine(STTEngine::elevenLabs);
-        settings->setLivePreview(false);
-        settings->setSounds(false);
+        DictationTestApp::quietCloudSettings(*settings);
 
-        AppStateOverrides overrides;
-        overrides.modelContainer =
-            Store::openContainer(scratch.file(QStringLiteral("Velmora.store")));
-        overrides.searchIndexURL = scratch.file(QStringLiteral("Search.sqlite"));
-        overrides.dictionaryURL = scratch.file(QStringLiteral("dictionary.json"));
-        overrides.systemMuteDefaults = defaults;
+        AppStateOverrides overrides = DictationTestApp::scratchOverrides(scratch, defaults);
         overrides.keyStore = keyStore;
         // No accessibility switch: the test server offers XTest and XInput2
         // and has no accessibility bus at all.

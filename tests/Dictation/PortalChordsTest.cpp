@@ -9,6 +9,7 @@
 #include "Support/Settings/UserDefaults.h"
 #include "UI/Recorder/RecorderPanelController.h"
 
+#include "DictationTestApp.h"
 #include "support/ListeningRouter.h"
 #include "support/PortalStandIn.h"
 #include "support/TestMicrophone.h"
@@ -53,14 +54,8 @@ TEST(PortalChordsTest, TheVoiceNoteChordOfThePortalKeepsANote)
         std::make_shared<UserDefaults>(QStringLiteral("com.velmora.app.portal-chords"));
     defaults->removeAll();
     AppSettings settings(defaults);
-    settings.setSttEngine(STTEngine::elevenLabs);
-    settings.setLivePreview(false);
-    settings.setSounds(false);
-    AppStateOverrides overrides;
-    overrides.modelContainer = Store::openContainer(scratch.file(QStringLiteral("Velmora.store")));
-    overrides.searchIndexURL = scratch.file(QStringLiteral("Search.sqlite"));
-    overrides.dictionaryURL = scratch.file(QStringLiteral("dictionary.json"));
-    overrides.systemMuteDefaults = defaults;
+    DictationTestApp::quietCloudSettings(settings);
+    AppStateOverrides overrides = DictationTestApp::scratchOverrides(scratch, defaults);
     overrides.keyStore = KeyStore::inMemory();
     overrides.router = std::make_shared<ListeningRouter>(QStringLiteral("notatka głosowa"));
     overrides.sessionOffer = portalSession();

@@ -19,6 +19,7 @@
 #include "UI/Recorder/RecorderPanelController.h"
 #include "UI/Recorder/ToastCenter.h"
 
+#include "DictationTestApp.h"
 #include "support/ListeningRouter.h"
 #include "support/TestMicrophone.h"
 #include "support/TestSupport.h"
@@ -147,15 +148,8 @@ protected:
         defaults = std::make_shared<UserDefaults>(QStringLiteral("com.velmora.app.wayland-e2e"));
         defaults->removeAll();
         settings = std::make_unique<AppSettings>(defaults);
-        settings->setSttEngine(STTEngine::elevenLabs);
-        settings->setLivePreview(false);
-        settings->setSounds(false);
-        AppStateOverrides overrides;
-        overrides.modelContainer =
-            Store::openContainer(scratch.file(QStringLiteral("Velmora.store")));
-        overrides.searchIndexURL = scratch.file(QStringLiteral("Search.sqlite"));
-        overrides.dictionaryURL = scratch.file(QStringLiteral("dictionary.json"));
-        overrides.systemMuteDefaults = defaults;
+        DictationTestApp::quietCloudSettings(*settings);
+        AppStateOverrides overrides = DictationTestApp::scratchOverrides(scratch, defaults);
         overrides.keyStore = KeyStore::inMemory();
         overrides.router = router;
         overrides.sessionOffer = std::move(offer);
