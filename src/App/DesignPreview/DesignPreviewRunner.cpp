@@ -24,6 +24,8 @@
 #include "UI/Glass/GlassGallery.h"
 #include "UI/Main/MainRouter.h"
 #include "UI/Main/MainView.h"
+#include "UI/Main/Player/AudioPlayerModel.h"
+#include "UI/Main/Player/AudioPlayerView.h"
 #include "UI/Onboarding/OnboardingModel.h"
 #include "UI/Onboarding/OnboardingView.h"
 #include "UI/Panels/FloatingPanel.h"
@@ -155,6 +157,17 @@ bool readsAnswered()
     const QWidgetList tops = QApplication::topLevelWidgets();
     return std::none_of(tops.cbegin(), tops.cend(),
                         [](const QWidget *top) { return PendingReads::anyIn(*top); });
+}
+
+// Nor does a player on the screens still open its recording: its bar shows
+// the length only once the file has answered.
+bool playersOpened()
+{
+    for (const QWidget *top : QApplication::topLevelWidgets())
+        for (const AudioPlayerView *player : top->findChildren<AudioPlayerView *>())
+            if (player->isVisible() && player->model().isOpening())
+                return false;
+    return true;
 }
 
 QByteArray errorLine(const QString &message)
@@ -626,12 +639,14 @@ QCoro::Task<int> DesignPreviewRunner::run(DesignPreviewTarget target)
     co_await settling;
     // A staged banner slides in, the widget springs into place and the pages
     // read the store; the picture waits until the screens are idle and every
-    // read has answered, however long a busy machine takes (a step that
-    // holds a pose mid-way steps the animations itself). Settled only when
-    // still so a turn later: an answer may start the next read.
+    // read and every player's file has answered, however long a busy machine
+    // takes (a step that holds a pose mid-way steps the animations itself).
+    // Settled only when still so a turn later: an answer may start the next
+    // read.
     for (const auto bound = std::chrono::steady_clock::now() + settleBound;;) {
         const auto settled = [this] {
-            return m_shotHold.use_count() == 1 && isIdle(m_mainView) && readsAnswered();
+            return m_shotHold.use_count() == 1 && isIdle(m_mainView) && readsAnswered() &&
+                   playersOpened();
         };
         if (settled()) {
             auto turning = pause(50ms);

@@ -29,6 +29,8 @@ public:
     ~AudioPlayerModel() override;
 
     bool isLoaded() const { return m_isLoaded; }
+    // A file is being opened: neither its length nor a failure is known yet.
+    bool isOpening() const { return m_openingURL.has_value(); }
     bool isPlaying() const { return m_isPlaying; }
     double currentTime() const { return m_currentTime; }
     double duration() const { return m_duration; }
