@@ -18,6 +18,7 @@
 #include "UI/Recorder/ToastCenter.h"
 
 #include "DictationTestApp.h"
+#include "WaylandDictationSteps.h"
 #include "support/ListeningRouter.h"
 #include "support/LogCapture.h"
 #include "support/MutterKeyboard.h"
@@ -273,27 +274,11 @@ protected:
         expectOneTake();
     }
 
-    // Whether the learning engine holds `misheard` as `correct`, learned or
-    // still a candidate.
     bool learned(const QString &misheard, const QString &correct) const
     {
-        const LearningData &data = state->learningStore().data();
-        const auto isThePair = [&](const auto &entry) {
-            return entry.pair.misheard == misheard && entry.pair.correct == correct;
-        };
-        return std::any_of(data.candidates.begin(), data.candidates.end(), isThePair) ||
-               std::any_of(data.learned.begin(), data.learned.end(), isThePair);
+        return WaylandDictationSteps::learned(*state, misheard, correct);
     }
-    bool waitForFront(qint64 pid)
-    {
-        const auto front = state->frontApplication();
-        return waitUntil(
-            [&] {
-                const std::optional<FrontApp> app = front();
-                return app && app->pid == pid;
-            },
-            20000);
-    }
+    bool waitForFront(qint64 pid) const { return WaylandDictationSteps::waitForFront(*state, pid); }
     bool clipboardIsTheUsers()
     {
         return waitUntil([&] { return field.clipboard() == usersClipboard; }, 10000);
@@ -455,17 +440,11 @@ TEST_F(GnomeDictationTest, AWordRetypedInThePastedTextIsLearned)
     ASSERT_TRUE(waitForRecording());
     speak();
     toggleFromTheCommandLine();
-    const QString pasted = QStringLiteral("Spotkanie z firmą akme jutro ");
-    ASSERT_TRUE(field.waitForText(pasted, 20000)) << field.text().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return state->pasteWatcher().isWatching(); }, 20000));
-    const int at = int(pasted.indexOf(QStringLiteral("akme")));
-    field.select(at, at + 4);
-    field.insert(QStringLiteral("Acme"));
-    ASSERT_TRUE(field.waitForText(QStringLiteral("Spotkanie z firmą Acme jutro ")));
-    QTest::qWait(1500); // the edit stands
     // The user goes on in another program: the watch ends and reports.
     WaylandField other;
-    ASSERT_TRUE(other.start());
+    ASSERT_NO_FATAL_FAILURE(WaylandDictationSteps::retypeThenLeave(
+        *state, field, other, QStringLiteral("Spotkanie z firmą akme jutro "),
+        QStringLiteral("akme"), QStringLiteral("Acme")));
     EXPECT_TRUE(
         waitUntil([&] { return learned(QStringLiteral("akme"), QStringLiteral("Acme")); }, 30000));
     EXPECT_TRUE(clipboardIsTheUsers()) << field.clipboard().toStdString();

@@ -20,6 +20,7 @@
 #include "UI/Recorder/ToastCenter.h"
 
 #include "DictationTestApp.h"
+#include "WaylandDictationSteps.h"
 #include "support/ListeningRouter.h"
 #include "support/TestMicrophone.h"
 #include "support/TestSupport.h"
@@ -201,17 +202,7 @@ protected:
         const TestSupport::MicrophonePlayer microphone(tone());
         ASSERT_TRUE(waitUntil([&] { return microphone.done(); }, 20000));
     }
-    // The accessibility bus names `pid` as the program in front.
-    bool waitForFront(qint64 pid)
-    {
-        const auto front = state->frontApplication();
-        return waitUntil(
-            [&] {
-                const std::optional<FrontApp> app = front();
-                return app && app->pid == pid;
-            },
-            20000);
-    }
+    bool waitForFront(qint64 pid) const { return WaylandDictationSteps::waitForFront(*state, pid); }
     void toggle()
     {
         // Detached: the answer needs this process's event loop.
@@ -222,16 +213,7 @@ protected:
     // still a candidate.
     bool learned(const QString &misheard, const QString &correct) const
     {
-        const LearningData &data = state->learningStore().data();
-        for (const LearningCandidate &candidate : data.candidates) {
-            if (candidate.pair.misheard == misheard && candidate.pair.correct == correct)
-                return true;
-        }
-        for (const LearnedTerm &term : data.learned) {
-            if (term.pair.misheard == misheard && term.pair.correct == correct)
-                return true;
-        }
-        return false;
+        return WaylandDictationSteps::learned(*state, misheard, correct);
     }
     bool clipboardIsTheUsers()
     {
@@ -369,17 +351,11 @@ TEST_F(WaylandDictationTest, AWordRetypedInThePastedTextIsLearned)
     ASSERT_TRUE(waitForRecording());
     speak();
     toggle();
-    const QString pasted = QStringLiteral("Spotkanie z firmą akme jutro ");
-    ASSERT_TRUE(field.waitForText(pasted, 20000)) << field.text().toStdString();
-    ASSERT_TRUE(waitUntil([&] { return state->pasteWatcher().isWatching(); }, 20000));
-    const int at = int(pasted.indexOf(QStringLiteral("akme")));
-    field.select(at, at + 4);
-    field.insert(QStringLiteral("Acme"));
-    ASSERT_TRUE(field.waitForText(QStringLiteral("Spotkanie z firmą Acme jutro ")));
-    QTest::qWait(1500); // the edit stands
     // The user goes on in another program: the watch ends and reports.
     WaylandField other;
-    ASSERT_TRUE(other.start());
+    ASSERT_NO_FATAL_FAILURE(WaylandDictationSteps::retypeThenLeave(
+        *state, field, other, QStringLiteral("Spotkanie z firmą akme jutro "),
+        QStringLiteral("akme"), QStringLiteral("Acme")));
     EXPECT_TRUE(
         waitUntil([&] { return learned(QStringLiteral("akme"), QStringLiteral("Acme")); }, 30000));
     EXPECT_TRUE(clipboardIsTheUsers());
